@@ -1,0 +1,218 @@
+#include "platform/defaults/user_defaults.h"
+
+#include <QDir>
+#include <QHash>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <map>
+
+namespace platform {
+
+UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
+    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+UserDefaults::~UserDefaults()
+{
+    m_settings->sync();
+}
+
+QString UserDefaults::configFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/TamberPlan");
+}
+
+QString UserDefaults::suitesFolder()
+{
+    return configFolder() + QStringLiteral("/suites");
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults store(configFolder() + QStringLiteral("/standard.ini"));
+    return store;
+}
+
+UserDefaults& UserDefaults::suite(const QString& name)
+{
+    static QMutex mutex;
+    static std::map<QString, std::unique_ptr<UserDefaults>> suites;
+    QMutexLocker lock(&mutex);
+    auto it = suites.find(name);
+    if (it == suites.end()) {
+        // The name becomes a file name: keep only safe characters.
+        QString safe;
+        for (QChar c : name)
+            safe.append((c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_') ? c : QChar(u'_'));
+        if (safe.isEmpty() || safe.startsWith(u'.'))
+            safe.prepend(u'_');
+        it = suites.emplace(name, std::make_unique<UserDefaults>(suitesFolder() + u'/' + safe + QStringLiteral(".ini"))).first;
+    }
+    return *it->second;
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_settings->fileName();
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    return m_settings->contains(key);
+}
+
+QVariant UserDefaults::value(const QString& key) const
+{
+    return m_settings->value(key);
+}
+
+QStringList UserDefaults::keys() const
+{
+    return m_settings->allKeys();
+}
+
+QString UserDefaults::string(const QString& key, const QString& fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList
+        || v.typeId() == QMetaType::QVariantMap)
+        return fallback;
+    return v.canConvert<QString>() ? v.toString() : fallback;
+}
+
+bool UserDefaults::boolean(const QString& key, bool fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        return v.toLongLong() != 0;
+    // INI files keep every scalar as text.
+    const QString s = v.toString().trimmed().toLower();
+    if (s == u"true" || s == u"1" || s == u"yes")
+        return true;
+    if (s == u"false" || s == u"0" || s == u"no")
+        return false;
+    return fallback;
+}
+
+double UserDefaults::number(const QString& key, double fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    bool ok = false;
+    double d = 0;
+    if (v.typeId() == QMetaType::QString)
+        d = QLocale::c().toDouble(v.toString().trimmed(), &ok);
+    else if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    else
+        d = v.toDouble(&ok);
+    return ok ? d : fallback;
+}
+
+qint64 UserDefaults::integer(const QString& key, qint64 fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    bool ok = false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        const qint64 i = QLocale::c().toLongLong(s, &ok);
+        if (ok)
+            return i;
+        // A whole number written as a decimal ("30.0") still reads as that number.
+        const double d = QLocale::c().toDouble(s, &ok);
+        if (ok && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+            return qint64(d);
+        return fallback;
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    const qint64 i = v.toLongLong(&ok);
+    return ok ? i : fallback;
+}
+
+namespace {
+bool isScalar(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t != QMetaType::QVariantList && t != QMetaType::QVariantMap && t != QMetaType::QStringList
+        && t != QMetaType::QVariantHash;
+}
+
+// INI files give every scalar back as text after a reload, so "true" and true are one value.
+bool sameStoredValue(const QVariant& old, const QVariant& value)
+{
+    if (old == value)
+        return true;
+    return isScalar(old) && isScalar(value) && old.toString() == value.toString();
+}
+}  // namespace
+
+void UserDefaults::set(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    const QVariant old = m_settings->value(key);
+    if (old.isValid() && sameStoredValue(old, value))
+        return;
+    m_settings->setValue(key, value);
+    emit changed(key);
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    if (!m_settings->contains(key))
+        return;
+    m_settings->remove(key);
+    emit changed(key);
+}
+
+QHash<QString, QVariant> UserDefaults::snapshot() const
+{
+    QHash<QString, QVariant> out;
+    for (const QString& k : m_settings->allKeys())
+        out.insert(k, m_settings->value(k));
+    return out;
+}
+
+void UserDefaults::sync()
+{
+    const auto before = snapshot();
+    m_settings->sync();
+    const auto after = snapshot();
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old == before.cend() || old.value().toString() != it.value().toString())
+            emit changed(it.key());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!after.contains(it.key()))
+            emit changed(it.key());
+}
+
+void UserDefaults::setPreservingUnreadable(const QString& key, const QString& newText)
+{
+    const QString old = string(key);
+    if (!old.isEmpty() && old != newText)
+        set(unreadableKey(key), old);
+    set(key, newText);
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// The persisted key–value store of the application and of the suite it shares with the widget.
+// Backed by an INI file (QSettings); unlike QSettings it says what changed.
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace platform {
+
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    // A store backed by the INI file at `filePath`.
+    explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    // The application's own store: <config>/TamberPlan/standard.ini.
+    static UserDefaults& standard();
+    // A named suite shared between programs, e.g. "group.kelp.marsh.TamberCourseOptimizer":
+    // <config>/TamberPlan/suites/<name>.ini. One object per name in this process.
+    static UserDefaults& suite(const QString& name);
+    // The folder that holds the suites' files (the widget host watches stamps there).
+    static QString suitesFolder();
+    static QString configFolder();
+
+    QString filePath() const;
+    bool contains(const QString& key) const;
+    QVariant value(const QString& key) const;
+    QStringList keys() const;
+
+    // Typed reads: a missing value, or one stored with a type that does not convert cleanly,
+    // reads as `fallback`.
+    QString string(const QString& key, const QString& fallback = {}) const;
+    bool boolean(const QString& key, bool fallback = false) const;
+    double number(const QString& key, double fallback = 0) const;
+    qint64 integer(const QString& key, qint64 fallback = 0) const;
+
+    // Writes; `changed(key)` fires only when the stored value really differs.
+    void set(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    // Writes pending changes to disk and picks up what other processes wrote; emits `changed`
+    // for every key that another process changed.
+    void sync();
+
+    // Replaces a stored text that its reader could not decode: the old text is kept once under
+    // key + ".unreadable" (the newest such copy) before `newText` is written.
+    void setPreservingUnreadable(const QString& key, const QString& newText);
+    static QString unreadableKey(const QString& key) { return key + QStringLiteral(".unreadable"); }
+
+signals:
+    void changed(const QString& key);
+
+private:
+    QHash<QString, QVariant> snapshot() const;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// A typed key with its declared default, for the one table of settings keys.
+template <typename T>
+struct DefaultsKey {
+    const char* name;
+    T fallback;
+    QString key() const { return QString::fromLatin1(name); }
+};
+
+}  // namespace platform

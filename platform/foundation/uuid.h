@@ -1,0 +1,16 @@
+#pragma once
+// UUID text as the stored records and other devices speak it: upper case, 8-4-4-4-12, no braces.
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace platform {
+
+QString uuidText(const QUuid& uuid);
+QString newUuidText();
+// Strict reading: exactly 36 characters, hex digits (either case) with hyphens at 8-4-4-4-12.
+std::optional<QUuid> parseUuid(const QString& text);
+// A UUID derived from a name (version 5), for identifiers that must come out the same every time.
+QUuid stableUuid(const QString& name);
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include "catalog/time_label.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/dates.h"
+#include "platform/foundation/formats.h"
+#include "platform/foundation/text.h"
+#include "platform/foundation/uuid.h"
+#include "support/fixtures.h"
+
+using namespace platform;
+using testsupport::newYork;
+
+TEST(ReferenceEpoch, ConvertsBothWays)
+{
+    EXPECT_EQ(dateFromReferenceSeconds(0), QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    const QDateTime t(QDate(2026, 9, 2), QTime(13, 30, 15, 250), QTimeZone::utc());
+    const double s = referenceSeconds(t);
+    EXPECT_DOUBLE_EQ(s, 810048615.25);
+    EXPECT_EQ(dateFromReferenceSeconds(s), t);
+    EXPECT_EQ(dateFromReferenceSeconds(-86400), QDateTime(QDate(2000, 12, 31), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_FALSE(dateFromReferenceSeconds(std::numeric_limits<double>::quiet_NaN()).isValid());
+    EXPECT_FALSE(dateFromReferenceSeconds(std::numeric_limits<double>::infinity()).isValid());
+}
+
+TEST(Uuid, WritesUpperCaseAndReadsStrictly)
+{
+    const QString text = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    const auto parsed = parseUuid(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(uuidText(*parsed), text);
+    EXPECT_TRUE(parseUuid(text.toLower()));  // lower-case hex digits are still a UUID
+
+    const QString rejected[] = {
+        QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"),
+        QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950"),    // 35
+        QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950EA"),  // 37
+        QStringLiteral("0F8FAD5BD-9CB-469F-A165-70867728950E"),   // hyphen misplaced
+        QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950G"),
+        QString(),
+    };
+    for (const QString& r : rejected)
+        EXPECT_FALSE(parseUuid(r)) << r.toStdString();
+
+    const QString fresh = newUuidText();
+    EXPECT_EQ(fresh, fresh.toUpper());
+    EXPECT_TRUE(parseUuid(fresh));
+    EXPECT_EQ(stableUuid(QStringLiteral("x")), stableUuid(QStringLiteral("x")));
+    EXPECT_NE(stableUuid(QStringLiteral("x")), stableUuid(QStringLiteral("y")));
+}
+
+TEST(Weekdays, ConvertBetweenNumberings)
+{
+    // stored (1 = Sunday) → Qt (1 = Monday)
+    const int table[][2] = {{1, 7}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}};
+    for (const auto& row : table) {
+        EXPECT_EQ(qtDayOfWeek(row[0]), row[1]);
+        EXPECT_EQ(weekdayFromQtDayOfWeek(row[1]), row[0]);
+    }
+    EXPECT_FALSE(qtDayOfWeek(0));
+    EXPECT_FALSE(qtDayOfWeek(8));
+    EXPECT_FALSE(qtDayOfWeek(-3));
+    EXPECT_EQ(weekdayOf(QDate(2026, 12, 13)), 1);  // a Sunday
+    EXPECT_EQ(weekdayOf(QDate(2026, 12, 14)), 2);  // a Monday
+}
+
+TEST(WallClock, KeepsLocalTimeAcrossDaylightSaving)
+{
+    const QTimeZone ny = newYork();
+    // 2026-11-01: clocks fall back at 2:00. 9:00 is still 9:00 on the wall.
+    const QDateTime fallDay = wallClock(QDate(2026, 11, 1), 9 * 60, ny);
+    EXPECT_EQ(fallDay.toTimeZone(ny).time(), QTime(9, 0));
+    EXPECT_EQ(fallDay.toTimeZone(ny).date(), QDate(2026, 11, 1));
+    EXPECT_EQ(fallDay.toUTC().time(), QTime(14, 0));  // EST
+    // Midnight plus elapsed seconds would be 8:00 here.
+    EXPECT_NE(startOfDay(QDate(2026, 11, 1), ny).addSecs(9 * 3600), fallDay);
+
+    // 2027-03-14: clocks spring forward at 2:00; 2:30 does not exist and moves to 3:00.
+    const QDateTime gap = wallClock(QDate(2027, 3, 14), 150, ny);
+    EXPECT_EQ(gap.toTimeZone(ny).time(), QTime(3, 0));
+    const QDateTime springDay = wallClock(QDate(2027, 3, 14), 10 * 60 + 30, ny);
+    EXPECT_EQ(springDay.toTimeZone(ny).time(), QTime(10, 30));
+    EXPECT_EQ(springDay.toUTC().time(), QTime(14, 30));  // EDT
+
+    // The repeated hour on 2026-11-01 takes its first occurrence (EDT).
+    const QDateTime repeated = wallClock(QDate(2026, 11, 1), 90, ny);
+    EXPECT_EQ(repeated.toUTC().time(), QTime(5, 30));
+
+    // 1440 is the next midnight.
+    EXPECT_EQ(wallClock(QDate(2026, 9, 1), 1440, ny).toTimeZone(ny), QDateTime(QDate(2026, 9, 2), QTime(0, 0), ny));
+    EXPECT_FALSE(wallClock(QDate(), 60, ny).isValid());
+}
+
+TEST(LocalizedComparison, OrdersNumbersAndIgnoresCase)
+{
+    EXPECT_LT(localizedStandardCompare(QStringLiteral("CPSC 9"), QStringLiteral("CPSC 10")), 0);
+    EXPECT_LT(localizedStandardCompare(QStringLiteral("apple"), QStringLiteral("Banana")), 0);
+    EXPECT_GT(localizedStandardCompare(QStringLiteral("MATH 027"), QStringLiteral("CPSC 035")), 0);
+
+    struct Item { QString key; int order; };
+    QList<Item> items = {{QStringLiteral("b"), 0}, {QStringLiteral("A"), 1}, {QStringLiteral("a"), 2},
+                         {QStringLiteral("B"), 3}, {QStringLiteral("item 10"), 4}, {QStringLiteral("item 2"), 5}};
+    stableSortLocalized(items, [](const Item& i) { return i.key; });
+    QList<int> orders;
+    for (const auto& i : items)
+        orders << i.order;
+    // Equal keys under case-insensitive comparison keep their original order.
+    const int cmpAa = localizedStandardCompare(QStringLiteral("A"), QStringLiteral("a"));
+    if (cmpAa == 0)
+        EXPECT_EQ(orders, (QList<int>{1, 2, 0, 3, 5, 4}));
+    else
+        EXPECT_EQ(orders.mid(4), (QList<int>{5, 4}));
+}
+
+TEST(Folding, DropsCaseAndDiacritics)
+{
+    EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("Économie")), QStringLiteral("economie"));
+    EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("José Núñez")), QStringLiteral("jose nunez"));
+    EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("STRASSE")), QStringLiteral("strasse"));
+}
+
+TEST(Formats, PercentAndSkeletonsFollowTheLocale)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale fr(QLocale::French, QLocale::France);
+    EXPECT_EQ(percentText(0.87, 0, us), QStringLiteral("87%"));
+    EXPECT_EQ(percentText(0.875, 1, us), QStringLiteral("87.5%"));
+    EXPECT_EQ(percentText(1.0, 0, us), QStringLiteral("100%"));
+    // French puts a (narrow) no-break space before the sign and uses a decimal comma.
+    const QString frText = percentText(0.875, 1, fr);
+    EXPECT_TRUE(frText.startsWith(QStringLiteral("87,5"))) << frText.toStdString();
+    EXPECT_TRUE(frText.endsWith(u'%'));
+    EXPECT_NE(frText, QStringLiteral("87,5%"));
+
+    const QDate d(2026, 9, 2);
+    EXPECT_EQ(skeletonText(d, QStringLiteral("MMMd"), us), QStringLiteral("Sep 2"));
+    EXPECT_EQ(skeletonText(d, QStringLiteral("EEEEMMMd"), us), QStringLiteral("Wednesday, Sep 2"));
+    EXPECT_EQ(skeletonText(d, QStringLiteral("MMMMy"), us), QStringLiteral("September 2026"));
+    EXPECT_EQ(skeletonText(d, QStringLiteral("MMMd"), fr), QStringLiteral("2 sept."));
+    EXPECT_EQ(skeletonText(d, QStringLiteral("MMMMy"), fr), QStringLiteral("septembre 2026"));
+    // An instant is shown in the zone given: 02:30 UTC is still the 1st in New York.
+    const QDateTime late(QDate(2026, 9, 2), QTime(2, 30), QTimeZone::utc());
+    EXPECT_EQ(skeletonText(late, QStringLiteral("MMMd"), us, newYork()), QStringLiteral("Sep 1"));
+}
+
+TEST(Clock, FixedClockIsInjectable)
+{
+    FixedClock clock(testsupport::nyTime(2026, 9, 2, 9, 0));
+    const Clock& c = clock;
+    EXPECT_EQ(c.now(), testsupport::nyTime(2026, 9, 2, 9, 0));
+    clock.advanceSeconds(90);
+    EXPECT_EQ(c.now(), testsupport::nyTime(2026, 9, 2, 9, 1).addSecs(30));
+    EXPECT_TRUE(Clock::system().now().isValid());
+}
+
+TEST(TimeLabel, TwelveHourClockTable)
+{
+    const struct { qint64 minutes; const char* text; } rows[] = {
+        {0, "12 AM"}, {5, "12:05 AM"}, {59, "12:59 AM"}, {60, "1 AM"}, {540, "9 AM"}, {545, "9:05 AM"},
+        {590, "9:50 AM"}, {719, "11:59 AM"}, {720, "12 PM"}, {725, "12:05 PM"}, {780, "1 PM"},
+        {805, "1:25 PM"}, {1020, "5 PM"}, {1439, "11:59 PM"},
+        {1440, "12 AM"},  // the end of the day is midnight, not noon
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(timeLabel(row.minutes), QString::fromLatin1(row.text)) << row.minutes;
+}

@@ -1,0 +1,31 @@
+// The main() of every test executable: a pinned time zone, locale and platform, a private
+// configuration folder, and one QApplication.
+#include <QApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    // Nothing a test writes may reach the developer's own settings.
+    QTemporaryDir home;
+    setenv("XDG_CONFIG_HOME", qPrintable(home.path() + QStringLiteral("/config")), 1);
+    setenv("XDG_DATA_HOME", qPrintable(home.path() + QStringLiteral("/data")), 1);
+    setenv("XDG_CACHE_HOME", qPrintable(home.path() + QStringLiteral("/cache")), 1);
+    setenv("XDG_RUNTIME_DIR", qPrintable(home.path() + QStringLiteral("/runtime")), 1);
+
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::setlocale(LC_NUMERIC, "C");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
