@@ -1,0 +1,25 @@
+#include <QApplication>
+#include <QStyle>
+#include <gtest/gtest.h>
+
+#include "shell/app_style.h"
+#include "shell/main_window.h"
+
+TEST(MainWindow, OpensAtItsDesktopSizeWithAMinimum)
+{
+    MainWindow window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("TamberPlan"));
+    EXPECT_EQ(window.size(), QSize(1180, 820));
+    EXPECT_EQ(window.minimumSize(), QSize(640, 520));
+    window.resize(300, 200);
+    EXPECT_EQ(window.size(), QSize(640, 520));
+}
+
+TEST(AppStyle, UsesFusionAndTheThemePalette)
+{
+    applyAppStyle(*qApp);
+    EXPECT_EQ(qApp->style()->name().toLower(), QStringLiteral("fusion"));
+    // Canvas of the classic light theme behind windows, white cards for inputs.
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor::fromRgbF(0.965f, 0.961f, 0.937f));
+    EXPECT_EQ(qApp->palette().color(QPalette::Base), QColor(Qt::white));
+}
