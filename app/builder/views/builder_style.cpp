@@ -1,0 +1,233 @@
+#include "builder/views/builder_style.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#if __has_include("catalog/app_theme.h")
+#include "catalog/app_theme.h"
+#define TAMBER_HAS_APP_THEME 1
+#endif
+#include "platform/defaults/user_defaults.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/fonts.h"
+
+namespace {
+
+// Gaussian blur of standard deviation sigma approximated by three box blurs (the error is a
+// few per cent, invisible at a shadow's opacity).
+void boxBlurPass(std::vector<float>& data, int w, int h, int r, bool horizontal)
+{
+    if (r <= 0)
+        return;
+    std::vector<float> out(data.size());
+    const int len = horizontal ? w : h;
+    const int lines = horizontal ? h : w;
+    const float norm = 1.0f / float(2 * r + 1);
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> float {
+            if (i < 0 || i >= len)
+                return 0.0f;
+            return horizontal ? data[size_t(line * w + i)] : data[size_t(i * w + line)];
+        };
+        float sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += at(i);
+        for (int i = 0; i < len; ++i) {
+            const size_t idx = horizontal ? size_t(line * w + i) : size_t(i * w + line);
+            out[idx] = sum * norm;
+            sum += at(i + r + 1) - at(i - r);
+        }
+    }
+    data.swap(out);
+}
+
+int blurExtent(double radius)
+{
+    // The blur radius is read as twice the standard deviation; three deviations hold
+    // everything visible.
+    return int(std::ceil(1.5 * std::max(0.0, radius)));
+}
+
+// A shadow of a rounded square of corner radius `corner`, blurred, padded by the blur extent,
+// with a one-point stretchable middle: the nine-slice source for any card size.
+QImage shadowTile(double corner, const CardShadow& shadow)
+{
+    const int extent = blurExtent(shadow.radius);
+    const int c = int(std::ceil(corner));
+    const int side = 2 * (extent + c) + 1;
+    QImage mask(side, side, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(extent, extent, 2 * c + 1, 2 * c + 1), corner, corner);
+    }
+    std::vector<float> a(size_t(side * side));
+    for (int y = 0; y < side; ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (int x = 0; x < side; ++x)
+            a[size_t(y * side + x)] = line[x] / 255.0f;
+    }
+    const double sigma = shadow.radius / 2.0;
+    // Box width for three passes that add up to the wanted variance.
+    const int r = std::max(0, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurPass(a, side, side, r, true);
+        boxBlurPass(a, side, side, r, false);
+    }
+    QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+    const float cr = float(shadow.color.redF()), cg = float(shadow.color.greenF()),
+                cb = float(shadow.color.blueF()), ca = float(shadow.color.alphaF());
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const float alpha = std::clamp(a[size_t(y * side + x)] * ca, 0.0f, 1.0f);
+            line[x] = qRgba(int(cr * alpha * 255 + 0.5f), int(cg * alpha * 255 + 0.5f),
+                            int(cb * alpha * 255 + 0.5f), int(alpha * 255 + 0.5f));
+        }
+    }
+    return out;
+}
+
+const QImage& cachedShadowTile(double corner, const CardShadow& shadow)
+{
+    // Painting happens on the GUI thread and the PDF writer's thread at most; one cache each.
+    thread_local QHash<QString, QImage> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(corner).arg(shadow.radius).arg(shadow.color.rgba64().toArgb32());
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, shadowTile(corner, shadow));
+    return *it;
+}
+
+}  // namespace
+
+CardShadow optionCardShadow()
+{
+    return CardShadow{platform::srgb(0, 0, 0, 0.045), 16.0, QPointF(0, 8)};
+}
+
+QMarginsF cardShadowMargins(const CardShadow& shadow)
+{
+    const double e = blurExtent(shadow.radius);
+    return QMarginsF(std::max(0.0, e - shadow.offset.x()), std::max(0.0, e - shadow.offset.y()),
+                     std::max(0.0, e + shadow.offset.x()), std::max(0.0, e + shadow.offset.y()));
+}
+
+QPainterPath roundedCardPath(const QRectF& rect, double cornerRadius)
+{
+    QPainterPath path;
+    const double r = std::min(cornerRadius, std::min(rect.width(), rect.height()) / 2.0);
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+void paintCardShadow(QPainter& painter, const QRectF& rect, double cornerRadius, const CardShadow& shadow)
+{
+    if (shadow.color.alpha() == 0 || rect.isEmpty())
+        return;
+    const double corner = std::min(cornerRadius, std::min(rect.width(), rect.height()) / 2.0);
+    const QImage& tile = cachedShadowTile(corner, shadow);
+    const double e = blurExtent(shadow.radius);
+    const double edge = e + std::ceil(corner);  // the fixed border of the nine-slice source
+    const QRectF target = rect.translated(shadow.offset).adjusted(-e, -e, e, e);
+    const double side = tile.width();
+    // Source and target columns/rows: fixed border, stretched middle, fixed border.
+    const double sx[4] = {0, edge, side - edge, side};
+    const double tx[4] = {target.left(), target.left() + edge, target.right() - edge, target.right()};
+    const double ty[4] = {target.top(), target.top() + edge, target.bottom() - edge, target.bottom()};
+    if (tx[2] < tx[1] || ty[2] < ty[1]) {
+        painter.drawImage(target, tile);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF src(sx[col], sx[row], sx[col + 1] - sx[col], sx[row + 1] - sx[row]);
+            const QRectF dst(tx[col], ty[row], tx[col + 1] - tx[col], ty[row + 1] - ty[row]);
+            if (dst.width() > 0 && dst.height() > 0)
+                painter.drawImage(dst, tile, src);
+        }
+    }
+    painter.restore();
+}
+
+void paintCardBackground(QPainter& painter, const QRectF& rect, double cornerRadius, const QColor& fill,
+                         const std::optional<CardShadow>& shadow)
+{
+    if (shadow)
+        paintCardShadow(painter, rect, cornerRadius, *shadow);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(roundedCardPath(rect, cornerRadius));
+    painter.restore();
+}
+
+void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const double r = std::min(rect.width(), rect.height()) / 2.0;
+    painter.drawRoundedRect(rect, r, r);
+    painter.restore();
+}
+
+bool builderDarkMode()
+{
+    return platform::UserDefaults::standard().boolean(QStringLiteral("appDarkMode"), false);
+}
+
+QColor softTint()
+{
+    if (builderDarkMode())
+        return platform::srgb(1, 1, 1, 0.08);
+#ifdef TAMBER_HAS_APP_THEME
+    return platform::withOpacity(AppPalette::canvas(), 0.72);
+#else
+    return platform::srgb(0.965, 0.961, 0.937, 0.72);
+#endif
+}
+
+QSizeF symbolSize(const QString& symbolName, double points)
+{
+    Q_UNUSED(symbolName);
+    return QSizeF(points * 1.1, points * 1.1);
+}
+
+void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& box, double points,
+                 const QColor& color)
+{
+    // Simple vector stand-ins until the shared symbol table is available.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double s = points * 0.8;
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    if (symbolName == QLatin1String("xmark")) {
+        painter.setPen(QPen(color, std::max(1.0, points / 6.0), Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(r.topLeft(), r.bottomRight());
+        painter.drawLine(r.topRight(), r.bottomLeft());
+    } else if (symbolName == QLatin1String("chevron.left")) {
+        painter.setPen(QPen(color, std::max(1.0, points / 6.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF pts[3] = {QPointF(r.center().x() + s / 4, r.top()), QPointF(r.center().x() - s / 4, r.center().y()),
+                                QPointF(r.center().x() + s / 4, r.bottom())};
+        painter.drawPolyline(pts, 3);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(r);
+    }
+    painter.restore();
+}
