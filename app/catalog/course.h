@@ -26,6 +26,7 @@ QColor courseAccentColor(CourseAccent accent);
 enum class FallHalfTerm { first, second };
 
 // Whether the day of `instant` (in `zone`) lies within the half-term, both ends inclusive.
+// An instant or zone that cannot place a day answers true: nothing is dimmed or skipped then.
 bool fallHalfTermContains(FallHalfTerm term, const QDateTime& instant, const QTimeZone& zone);
 bool fallHalfTermContains(FallHalfTerm term, const QDate& day);
 QDate fallHalfTermFirstDay(FallHalfTerm term);
@@ -38,6 +39,8 @@ inline constexpr std::array<PreferredClassTime, 3> kAllPreferredClassTimes = {
 QString rawValue(PreferredClassTime time);
 // Exact, case-sensitive match of "none", "morning" or "afternoon".
 std::optional<PreferredClassTime> preferredClassTimeFromRawValue(const QString& raw);
+size_t qHash(PreferredClassTime time, size_t seed = 0);
+size_t qHash(CourseAccent accent, size_t seed = 0);
 
 struct CourseMeeting {
     int weekday = 2;  // 1 = Sunday … 7 = Saturday
