@@ -1,0 +1,198 @@
+#include "catalog/record_json.h"
+
+#include <QJsonDocument>
+#include <charconv>
+#include <cmath>
+
+#include "platform/foundation/uuid.h"
+
+namespace recordjson {
+
+QString quoted(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QLatin1StringView("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1StringView("\\\\");
+            break;
+        case u'/':
+            out += QLatin1StringView("\\/");
+            break;
+        case u'\n':
+            out += QLatin1StringView("\\n");
+            break;
+        case u'\r':
+            out += QLatin1StringView("\\r");
+            break;
+        case u'\t':
+            out += QLatin1StringView("\\t");
+            break;
+        case u'\b':
+            out += QLatin1StringView("\\b");
+            break;
+        case u'\f':
+            out += QLatin1StringView("\\f");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+std::optional<QString> number(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc())
+        return std::nullopt;
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+QString integer(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString boolean(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString uuid(const QUuid& id)
+{
+    return quoted(platform::uuidText(id));
+}
+
+QString array(const QStringList& values)
+{
+    return u'[' + values.join(u',') + u']';
+}
+
+ObjectWriter& ObjectWriter::member(const QString& key, const QString& writtenValue)
+{
+    m_members.append(quoted(key) + u':' + writtenValue);
+    return *this;
+}
+
+QString ObjectWriter::text() const
+{
+    return u'{' + m_members.join(u',') + u'}';
+}
+
+namespace {
+
+std::optional<QJsonDocument> parse(const QString& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return document;
+}
+
+}  // namespace
+
+std::optional<QJsonArray> parseArray(const QString& text)
+{
+    const auto document = parse(text);
+    if (!document || !document->isArray())
+        return std::nullopt;
+    return document->array();
+}
+
+std::optional<QJsonObject> parseObject(const QString& text)
+{
+    const auto document = parse(text);
+    if (!document || !document->isObject())
+        return std::nullopt;
+    return document->object();
+}
+
+Field<QString> stringField(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return Field<QString>::absent();
+    if (!v.isString())
+        return Field<QString>::error();
+    return Field<QString>::of(v.toString());
+}
+
+Field<bool> boolField(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return Field<bool>::absent();
+    if (!v.isBool())
+        return Field<bool>::error();
+    return Field<bool>::of(v.toBool());
+}
+
+std::optional<int> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -2147483648.0 || d > 2147483647.0)
+        return std::nullopt;
+    return int(d);
+}
+
+Field<int> intField(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return Field<int>::absent();
+    const auto n = wholeNumber(v);
+    if (!n)
+        return Field<int>::error();
+    return Field<int>::of(*n);
+}
+
+Field<double> doubleField(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return Field<double>::absent();
+    if (!v.isDouble())
+        return Field<double>::error();
+    return Field<double>::of(v.toDouble());
+}
+
+Field<QUuid> uuidField(const QJsonObject& object, const QString& key)
+{
+    const Field<QString> text = stringField(object, key);
+    if (text.typeError)
+        return Field<QUuid>::error();
+    if (!text.value)
+        return Field<QUuid>::absent();
+    const auto id = platform::parseUuid(*text.value);
+    if (!id)
+        return Field<QUuid>::error();
+    return Field<QUuid>::of(*id);
+}
+
+Field<QJsonArray> arrayField(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return Field<QJsonArray>::absent();
+    if (!v.isArray())
+        return Field<QJsonArray>::error();
+    return Field<QJsonArray>::of(v.toArray());
+}
+
+}  // namespace recordjson
