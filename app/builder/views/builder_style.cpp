@@ -9,11 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#if __has_include("catalog/app_theme.h")
 #include "catalog/app_theme.h"
-#define TAMBER_HAS_APP_THEME 1
-#endif
-#include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 
@@ -187,18 +183,12 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill)
 
 bool builderDarkMode()
 {
-    return platform::UserDefaults::standard().boolean(QStringLiteral("appDarkMode"), false);
+    return AppPalette::isDarkMode();
 }
 
 QColor softTint()
 {
-    if (builderDarkMode())
-        return platform::srgb(1, 1, 1, 0.08);
-#ifdef TAMBER_HAS_APP_THEME
-    return platform::withOpacity(AppPalette::canvas(), 0.72);
-#else
-    return platform::srgb(0.965, 0.961, 0.937, 0.72);
-#endif
+    return AppPalette::softTint();
 }
 
 QSizeF symbolSize(const QString& symbolName, double points)
