@@ -1,0 +1,198 @@
+#include "catalog/todo_item.h"
+
+#include <QHash>
+#include <QHashFunctions>
+#include <QJsonDocument>
+
+#include "catalog/record_json.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/foundation/dates.h"
+#include "platform/foundation/uuid.h"
+
+using namespace recordjson;
+
+namespace {
+
+Field<QDateTime> dateField(const QJsonObject& object, const QString& key)
+{
+    const auto seconds = doubleField(object, key);
+    if (seconds.typeError)
+        return Field<QDateTime>::error();
+    if (!seconds.value)
+        return Field<QDateTime>::absent();
+    const QDateTime date = platform::dateFromReferenceSeconds(*seconds.value);
+    if (!date.isValid())
+        return Field<QDateTime>::error();
+    return Field<QDateTime>::of(date);
+}
+
+// One task object; `fallbackID` stands in for a missing or null "id".
+std::optional<TodoItem> readItem(const QJsonObject& object, const QUuid& fallbackID)
+{
+    const auto id = uuidField(object, QStringLiteral("id"));
+    const auto title = stringField(object, QStringLiteral("title"));
+    const auto isCompleted = boolField(object, QStringLiteral("isCompleted"));
+    const auto courseID = stringField(object, QStringLiteral("courseID"));
+    const auto dueDate = dateField(object, QStringLiteral("dueDate"));
+    const auto start = intField(object, QStringLiteral("startMinutes"));
+    const auto end = intField(object, QStringLiteral("endMinutes"));
+    const auto completedAt = dateField(object, QStringLiteral("completedAt"));
+    const auto tags = arrayField(object, QStringLiteral("tags"));
+    if (id.typeError || !title.value || isCompleted.typeError || courseID.typeError || dueDate.typeError
+        || start.typeError || end.typeError || completedAt.typeError || tags.typeError)
+        return std::nullopt;
+
+    TodoItem item;
+    item.id = id.value.value_or(fallbackID);
+    item.title = *title.value;
+    item.isCompleted = isCompleted.value.value_or(false);
+    item.courseID = courseID.value;
+    item.dueDate = dueDate.value;
+    item.startMinutes = start.value;
+    item.endMinutes = end.value;
+    item.completedAt = completedAt.value;
+    if (tags.value) {
+        for (const QJsonValue& tag : *tags.value) {
+            if (!tag.isString())
+                return std::nullopt;
+            item.tags.append(tag.toString());
+        }
+    }
+    return item;
+}
+
+std::optional<QString> writeDate(const std::optional<QDateTime>& date)
+{
+    if (!date->isValid())
+        return std::nullopt;
+    return number(platform::referenceSeconds(*date));
+}
+
+}  // namespace
+
+std::optional<QList<TodoItem>> TodoItem::decodeStrict(const QString& json)
+{
+    const auto elements = parseArray(json);
+    if (!elements)
+        return std::nullopt;
+    QList<TodoItem> items;
+    items.reserve(elements->size());
+    // How often each id-less task content has been seen, so identical id-less tasks still get
+    // distinct identifiers, and inserting other tasks does not change them.
+    QHash<QByteArray, int> occurrences;
+    for (const QJsonValue& element : *elements) {
+        if (!element.isObject())
+            return std::nullopt;
+        const QJsonObject object = element.toObject();
+        QUuid fallbackID;
+        const QJsonValue storedID = object.value(QStringLiteral("id"));
+        if (storedID.isUndefined() || storedID.isNull()) {
+            // QJsonDocument writes members sorted, so the name ignores key order and spacing.
+            const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
+            const int occurrence = occurrences[content]++;
+            fallbackID = platform::stableUuid(QStringLiteral("todoItem:%1:").arg(occurrence)
+                                              + QString::fromUtf8(content));
+        }
+        auto item = readItem(object, fallbackID);
+        if (!item)
+            return std::nullopt;
+        items.append(std::move(*item));
+    }
+    return items;
+}
+
+QList<TodoItem> TodoItem::decode(const QString& json)
+{
+    QList<TodoItem> items = decodeStrict(json).value_or(QList<TodoItem>{});
+    items.removeIf([](const TodoItem& item) { return item.title.trimmed().isEmpty(); });
+    return items;
+}
+
+std::optional<QString> TodoItem::encodeStrict(const QList<TodoItem>& items)
+{
+    QStringList written;
+    written.reserve(items.size());
+    for (const TodoItem& item : items) {
+        ObjectWriter object;
+        object.member(QStringLiteral("id"), uuid(item.id))
+            .member(QStringLiteral("title"), quoted(item.title))
+            .member(QStringLiteral("isCompleted"), boolean(item.isCompleted));
+        if (item.courseID)
+            object.member(QStringLiteral("courseID"), quoted(*item.courseID));
+        if (item.dueDate) {
+            const auto seconds = writeDate(item.dueDate);
+            if (!seconds)
+                return std::nullopt;
+            object.member(QStringLiteral("dueDate"), *seconds);
+        }
+        if (item.startMinutes)
+            object.member(QStringLiteral("startMinutes"), integer(*item.startMinutes));
+        if (item.endMinutes)
+            object.member(QStringLiteral("endMinutes"), integer(*item.endMinutes));
+        if (item.completedAt) {
+            const auto seconds = writeDate(item.completedAt);
+            if (!seconds)
+                return std::nullopt;
+            object.member(QStringLiteral("completedAt"), *seconds);
+        }
+        QStringList tags;
+        for (const QString& tag : item.tags)
+            tags.append(quoted(tag));
+        object.member(QStringLiteral("tags"), array(tags));
+        written.append(object.text());
+    }
+    return array(written);
+}
+
+QString TodoItem::encode(const QList<TodoItem>& items)
+{
+    return encodeStrict(items).value_or(QStringLiteral("[]"));
+}
+
+void TodoItem::store(platform::UserDefaults& defaults, const QString& key, const QList<TodoItem>& items)
+{
+    const auto text = encodeStrict(items);
+    if (!text)
+        return;
+    const QString old = defaults.string(key);
+    if (!old.isEmpty() && !decodeStrict(old))
+        defaults.setPreservingUnreadable(key, *text);
+    else
+        defaults.set(key, *text);
+}
+
+QString TodoItem::timeLabel(int minutes)
+{
+    if (minutes == 1440)
+        return QStringLiteral("midnight");
+    const int hour = minutes / 60;
+    const int minute = minutes % 60;
+    int clockHour = hour % 12;
+    if (clockHour == 0)
+        clockHour = 12;
+    const QString suffix = minutes < 720 ? QStringLiteral("AM") : QStringLiteral("PM");
+    if (minute == 0)
+        return QStringLiteral("%1 %2").arg(clockHour).arg(suffix);
+    return QStringLiteral("%1:%2 %3").arg(clockHour).arg(minute, 2, 10, QLatin1Char('0')).arg(suffix);
+}
+
+std::optional<QString> TodoItem::timeRangeText() const
+{
+    if (!startMinutes || !endMinutes)
+        return std::nullopt;
+    const int start = *startMinutes;
+    const int end = *endMinutes;
+    if (start < 0 || start > 1439 || end < 1 || end > 1440 || start >= end)
+        return std::nullopt;
+    return timeLabel(start) + QChar(0x2013) + timeLabel(end);
+}
+
+size_t qHash(const TodoItem& item, size_t seed)
+{
+    const auto optionalHash = [seed](const auto& value) -> size_t {
+        return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
+    };
+    return qHashMulti(seed, item.id, item.title, item.isCompleted, optionalHash(item.courseID),
+                      optionalHash(item.dueDate), optionalHash(item.startMinutes),
+                      optionalHash(item.endMinutes), optionalHash(item.completedAt), item.tags);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A task of the to-do list, stored as a JSON list under "todoItems" and read by sync and import.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+namespace platform {
+class UserDefaults;
+}
+
+struct TodoItem {
+    QUuid id = QUuid::createUuid();
+    QString title;
+    bool isCompleted = false;
+    std::optional<QString> courseID;  // Course::id() of the course the task belongs to
+    std::optional<QDateTime> dueDate;  // a moment within the due day
+    std::optional<int> startMinutes;
+    std::optional<int> endMinutes;  // 1440 is midnight at the end of the day
+    std::optional<QDateTime> completedAt;
+    QStringList tags;  // TodoTag names, matched without regard to letter case
+
+    // "9 AM–10 AM", "11 PM–midnight"; nothing unless both times are set, start in 0…1439, end in
+    // 1…1440 and start before end.
+    std::optional<QString> timeRangeText() const;
+
+    // The tolerant reader: the tasks of a stored text, in order, without those whose title is
+    // blank; the empty list when the text does not decode. A task stored without "id" gets an
+    // identifier derived from its own content and how many identical id-less tasks precede it,
+    // so every read of the same text (on any device) gives it the same identifier.
+    static QList<TodoItem> decode(const QString& json);
+    // Every task of the text as stored (blank titles included); nullopt when the text is not a
+    // JSON array or any element breaks a rule (missing title, a value of the wrong type).
+    static std::optional<QList<TodoItem>> decodeStrict(const QString& json);
+    // Compact, keys in field order, absent optionals left out, dates as seconds since
+    // 2001-01-01 UTC; "[]" when a date cannot be written.
+    static QString encode(const QList<TodoItem>& items);
+    // As encode, but nullopt instead of "[]" when the list cannot be written.
+    static std::optional<QString> encodeStrict(const QList<TodoItem>& items);
+    // Stores `items` under `key`. A stored text that does not decode is kept first under
+    // key + ".unreadable"; a list that cannot be written leaves the stored text as it is.
+    static void store(platform::UserDefaults& defaults, const QString& key, const QList<TodoItem>& items);
+
+    friend bool operator==(const TodoItem&, const TodoItem&) = default;
+
+private:
+    // 12-hour clock time of a task; 1440 reads "midnight".
+    static QString timeLabel(int minutes);
+};
+
+size_t qHash(const TodoItem& item, size_t seed = 0);
