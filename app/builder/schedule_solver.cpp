@@ -1,0 +1,548 @@
+#include "builder/schedule_solver.h"
+
+#include <QMutex>
+#include <algorithm>
+#include <bit>
+#include <memory>
+#include <vector>
+
+#include "builder/schedule_scoring.h"
+#include "platform/foundation/text.h"
+
+using namespace schedulescoring;
+
+namespace {
+
+using Word = quint64;
+constexpr int kWordBits = 64;
+
+// A weekday with a list of its own: 0 … 7 (0 is never used by the catalog but has a slot).
+bool hasWeekdayList(int weekday)
+{
+    return weekday >= 0 && weekday <= 7;
+}
+
+bool touchesBlockedTime(const CourseMeeting& meeting, const TimeExclusion& blocked)
+{
+    return blocked.weekdays.contains(meeting.weekday)
+           && qint64(blocked.startMinutes) < qint64(meeting.endMinutes)
+           && qint64(meeting.startMinutes) < qint64(blocked.endMinutes);
+}
+
+struct PreparedCourse {
+    const Course* course = nullptr;
+    QList<const CourseOption*> options;
+};
+
+// What the search needs of one surviving section, computed once per call.
+struct Section {
+    const Course* course = nullptr;
+    const CourseOption* option = nullptr;
+    quint8 weekdayMask5 = 0;  // bit d: meets on weekday d + 2 (Monday … Friday)
+    quint8 weekdayMask8 = 0;  // bit d: meets on weekday d (0 … 7)
+    std::vector<int> otherWeekdays;  // weekday numbers outside 0 … 7, which no catalog entry has
+    qint64 classMinutes = 0;
+    qint64 insideMinutes = 0;  // inside the preferred window
+    double courseValue = 0.5;
+    bool hasLowRating = false;
+    int foundBegin = 0;  // into Search::m_foundIds / m_foundRatings
+    int foundEnd = 0;
+    QString key;     // code|title|section id
+    QString nfcKey;  // the same, canonically composed, for ordering
+};
+
+// One kept timetable. Its sections, in course-code order, live in the pool at `slot`.
+struct Kept {
+    double rankingScore = 0;
+    double distributionScore = 0;
+    double timePreferenceScore = 0.5;
+    double average = 0;
+    bool hasAverage = false;
+    int ratedCount = 0;
+    int classDayCount = 0;
+    bool hasLowRating = false;
+    int slot = 0;
+};
+
+// The lookup built from the last rating list, reused while callers pass the same list (the
+// embedded snapshot in practice); equal lists give equal lookups, so this changes no result.
+std::shared_ptr<const ProfessorRatingLookup> lookupFor(const QList<ProfessorRating>& ratings)
+{
+    static QMutex mutex;
+    static QList<ProfessorRating> cachedRatings;
+    static std::shared_ptr<const ProfessorRatingLookup> cachedLookup;
+    {
+        QMutexLocker lock(&mutex);
+        if (cachedLookup && cachedRatings.size() == ratings.size()
+            && (cachedRatings.constData() == ratings.constData() || cachedRatings == ratings))
+            return cachedLookup;
+    }
+    auto lookup = std::make_shared<const ProfessorRatingLookup>(ratings);
+    QMutexLocker lock(&mutex);
+    cachedRatings = ratings;
+    cachedLookup = lookup;
+    return lookup;
+}
+
+class Search {
+public:
+    Search(const QList<PreparedCourse>& courses, const ScheduleRankingPreferences& ranking,
+           const ProfessorRatingLookup& lookup, const std::atomic<bool>* cancelFlag)
+        : m_ranking(ranking), m_weights(RankingWeights::from(ranking)), m_cancel(cancelFlag),
+          m_depthCount(int(courses.size()))
+    {
+        prepareSections(courses, lookup);
+        prepareCodeOrder();
+        prepareConflicts();
+    }
+
+    void run()
+    {
+        m_chosen.assign(size_t(m_depthCount), 0);
+        m_newKeys.assign(size_t(m_depthCount), 0);
+        m_heap.reserve(ScheduleSolver::kResultLimit);
+        m_pool.assign(size_t(ScheduleSolver::kResultLimit) * size_t(std::max(m_depthCount, 1)), 0);
+        search(0);
+    }
+
+    ScheduleSearchResult result(const QDateTime& weekStart) const
+    {
+        std::vector<Kept> ordered = m_heap;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [this](const Kept& a, const Kept& b) { return preferred(a, keys(a), b, keys(b)); });
+        ScheduleSearchResult out;
+        out.candidates.reserve(qsizetype(ordered.size()));
+        for (const Kept& kept : ordered) {
+            TimetableCandidate candidate;
+            const int* sectionKeys = keys(kept);
+            QStringList pieces;
+            for (int k = 0; k < m_depthCount; ++k) {
+                const Section& section = m_sections[size_t(sectionKeys[k])];
+                candidate.choices.append(ScheduledCourseChoice{*section.course, *section.option});
+                pieces.append(section.key);
+                if (section.hasLowRating)
+                    candidate.lowRatedCourseIDs.insert(section.course->id());
+            }
+            candidate.id = pieces.join(QStringLiteral("||"));
+            candidate.events = ScheduleSolver::makeEvents(candidate.choices, weekStart);
+            candidate.distributionScore = kept.distributionScore;
+            if (kept.hasAverage)
+                candidate.averageProfessorRating = kept.average;
+            candidate.ratedProfessorCount = kept.ratedCount;
+            candidate.timePreferenceScore = kept.timePreferenceScore;
+            candidate.rankingScore = kept.rankingScore;
+            out.candidates.append(std::move(candidate));
+        }
+        out.wasLimited = m_limited || m_found > ScheduleSolver::kResultLimit;
+        return out;
+    }
+
+private:
+    void prepareSections(const QList<PreparedCourse>& courses, const ProfessorRatingLookup& lookup)
+    {
+        qint64 windowStart = 0;
+        qint64 windowEnd = 0;
+        if (m_ranking.preferredClassTime == PreferredClassTime::morning) {
+            windowStart = m_ranking.morningStartMinutes;
+            windowEnd = m_ranking.morningEndMinutes;
+        } else if (m_ranking.preferredClassTime == PreferredClassTime::afternoon) {
+            windowStart = m_ranking.afternoonStartMinutes;
+            windowEnd = m_ranking.afternoonEndMinutes;
+        }
+        m_usesTimeWindow =
+            m_ranking.preferredClassTime != PreferredClassTime::none && windowStart < windowEnd;
+
+        for (const PreparedCourse& prepared : courses) {
+            m_depthStart.push_back(int(m_sections.size()));
+            m_depthSize.push_back(int(prepared.options.size()));
+            for (const CourseOption* option : prepared.options) {
+                Section s;
+                s.course = prepared.course;
+                s.option = option;
+                for (const CourseMeeting& m : option->meetings) {
+                    if (m.weekday >= 2 && m.weekday <= 6)
+                        s.weekdayMask5 |= quint8(1u << (m.weekday - 2));
+                    if (hasWeekdayList(m.weekday))
+                        s.weekdayMask8 |= quint8(1u << m.weekday);
+                    else if (std::find(s.otherWeekdays.begin(), s.otherWeekdays.end(), m.weekday)
+                             == s.otherWeekdays.end())
+                        s.otherWeekdays.push_back(m.weekday);
+                    s.classMinutes += std::max<qint64>(0, qint64(m.endMinutes) - qint64(m.startMinutes));
+                    if (m_usesTimeWindow)
+                        s.insideMinutes += minutesInside(m.startMinutes, m.endMinutes, windowStart, windowEnd);
+                }
+                const SectionRatings ratings =
+                    sectionRatings(*option, lookup, m_ranking.lowProfessorRatingThreshold);
+                s.courseValue = ratings.courseValue;
+                s.hasLowRating = ratings.hasLowRating;
+                s.foundBegin = int(m_foundIds.size());
+                for (const ProfessorRating* r : ratings.found) {
+                    m_foundIds.push_back(r->id);
+                    m_foundRatings.push_back(r->rating);
+                }
+                s.foundEnd = int(m_foundIds.size());
+                s.key = prepared.course->code + u'|' + prepared.course->title + u'|' + option->id;
+                s.nfcKey = s.key.normalized(QString::NormalizationForm_C);
+                m_sections.push_back(std::move(s));
+            }
+        }
+    }
+
+    // Every timetable lists its choices in course-code order; the courses are fixed per depth,
+    // so that order is one permutation of the depths, worked out once.
+    void prepareCodeOrder()
+    {
+        m_codeOrder.resize(size_t(m_depthCount));
+        for (int d = 0; d < m_depthCount; ++d)
+            m_codeOrder[size_t(d)] = d;
+        std::stable_sort(m_codeOrder.begin(), m_codeOrder.end(), [this](int a, int b) {
+            return platform::localizedStandardCompare(m_sections[size_t(m_depthStart[size_t(a)])].course->code,
+                                                      m_sections[size_t(m_depthStart[size_t(b)])].course->code)
+                   < 0;
+        });
+    }
+
+    // For each section, one bit per section of every later course that it overlaps. The search
+    // then narrows the sections left for later courses with a few word operations per step,
+    // instead of comparing meetings.
+    void prepareConflicts()
+    {
+        m_wordStart.resize(size_t(m_depthCount) + 1);
+        int words = 0;
+        for (int d = 0; d < m_depthCount; ++d) {
+            m_wordStart[size_t(d)] = words;
+            words += (m_depthSize[size_t(d)] + kWordBits - 1) / kWordBits;
+        }
+        m_wordStart[size_t(m_depthCount)] = words;
+        m_wordCount = words;
+        m_conflicts.assign(m_sections.size() * size_t(words), 0);
+        m_allowed.assign(size_t(m_depthCount + 1) * size_t(words), 0);
+        for (int d = 0; d < m_depthCount; ++d) {
+            for (int j = 0; j < m_depthSize[size_t(d)]; ++j)
+                m_allowed[size_t(m_wordStart[size_t(d)] + j / kWordBits)] |= Word(1) << (j % kWordBits);
+        }
+
+        // Meetings with a weekday list, by section.
+        struct Slot {
+            int weekday;
+            qint64 start;
+            qint64 end;
+        };
+        std::vector<std::vector<Slot>> placed(m_sections.size());
+        for (size_t g = 0; g < m_sections.size(); ++g) {
+            for (const CourseMeeting& m : m_sections[g].option->meetings) {
+                if (hasWeekdayList(m.weekday))
+                    placed[g].push_back({m.weekday, m.startMinutes, m.endMinutes});
+            }
+        }
+        for (int d = 0; d < m_depthCount; ++d) {
+            for (int j = 0; j < m_depthSize[size_t(d)]; ++j) {
+                const size_t g = size_t(m_depthStart[size_t(d)] + j);
+                if (placed[g].empty())
+                    continue;
+                Word* row = &m_conflicts[g * size_t(words)];
+                for (int e = d + 1; e < m_depthCount; ++e) {
+                    for (int k = 0; k < m_depthSize[size_t(e)]; ++k) {
+                        const size_t h = size_t(m_depthStart[size_t(e)] + k);
+                        bool overlap = false;
+                        for (const Slot& a : placed[g]) {
+                            for (const Slot& b : placed[h]) {
+                                if (a.weekday == b.weekday && a.start < b.end && b.start < a.end) {
+                                    overlap = true;
+                                    break;
+                                }
+                            }
+                            if (overlap)
+                                break;
+                        }
+                        if (overlap)
+                            row[m_wordStart[size_t(e)] + k / kWordBits] |= Word(1) << (k % kWordBits);
+                    }
+                }
+            }
+        }
+    }
+
+    void search(int depth)
+    {
+        if (m_limited)
+            return;
+        if ((m_cancel && m_cancel->load(std::memory_order_relaxed)) || m_nodes >= ScheduleSolver::kNodeLimit) {
+            m_limited = true;
+            return;
+        }
+        ++m_nodes;
+        if (depth == m_depthCount) {
+            evaluate();
+            return;
+        }
+        const size_t level = size_t(depth) * size_t(m_wordCount);
+        const int firstWord = m_wordStart[size_t(depth)];
+        const int lastWord = m_wordStart[size_t(depth) + 1];
+        const int nextWord = lastWord;  // the words of every later course
+        for (int w = firstWord; w < lastWord; ++w) {
+            Word bits = m_allowed[level + size_t(w)];
+            while (bits) {
+                const int bit = std::countr_zero(bits);
+                bits &= bits - 1;
+                const int section = m_depthStart[size_t(depth)] + (w - firstWord) * kWordBits + bit;
+                m_chosen[size_t(depth)] = section;
+                const Word* from = &m_allowed[level];
+                Word* to = &m_allowed[level + size_t(m_wordCount)];
+                const Word* conflicts = &m_conflicts[size_t(section) * size_t(m_wordCount)];
+                for (int k = nextWord; k < m_wordCount; ++k)
+                    to[k] = from[k] & ~conflicts[k];
+                search(depth + 1);
+                if (m_limited)
+                    return;
+            }
+        }
+    }
+
+    void evaluate()
+    {
+        int counters[5] = {0, 0, 0, 0, 0};
+        quint8 days = 0;
+        bool otherDays = false;
+        qint64 classMinutes = 0;
+        qint64 inside = 0;
+        bool low = false;
+        for (int d = 0; d < m_depthCount; ++d) {
+            const Section& s = m_sections[size_t(m_chosen[size_t(d)])];
+            for (int b = 0; b < 5; ++b)
+                counters[b] += (s.weekdayMask5 >> b) & 1;
+            days |= s.weekdayMask8;
+            otherDays = otherDays || !s.otherWeekdays.empty();
+            classMinutes += s.classMinutes;
+            inside += s.insideMinutes;
+            low = low || s.hasLowRating;
+        }
+        Kept kept;
+        kept.distributionScore = distributionFromCounters(counters);
+        kept.classDayCount = std::popcount(days);
+        if (otherDays)
+            kept.classDayCount += countOtherWeekdays();
+        kept.timePreferenceScore = m_usesTimeWindow ? timeShare(classMinutes, inside) : 0.5;
+        kept.hasLowRating = low;
+
+        // Course values and ratings are summed in course-code order, as the timetable lists them.
+        double valueSum = 0;
+        double ratingSum = 0;
+        m_seenIds.clear();
+        for (int k = 0; k < m_depthCount; ++k) {
+            const int g = m_chosen[size_t(m_codeOrder[size_t(k)])];
+            m_newKeys[size_t(k)] = g;
+            const Section& s = m_sections[size_t(g)];
+            valueSum += s.courseValue;
+            for (int f = s.foundBegin; f < s.foundEnd; ++f) {
+                const int id = m_foundIds[size_t(f)];
+                if (std::find(m_seenIds.begin(), m_seenIds.end(), id) != m_seenIds.end())
+                    continue;
+                m_seenIds.push_back(id);
+                ratingSum += m_foundRatings[size_t(f)];
+            }
+        }
+        const double professorScore = m_depthCount == 0 ? 0.5 : valueSum / double(m_depthCount);
+        kept.ratedCount = int(m_seenIds.size());
+        if (!m_seenIds.empty()) {
+            kept.hasAverage = true;
+            kept.average = ratingSum / double(m_seenIds.size());
+        }
+        kept.rankingScore =
+            m_weights.score(kept.distributionScore, professorScore, kept.timePreferenceScore, low);
+
+        ++m_found;
+        keep(kept);
+    }
+
+    int countOtherWeekdays()
+    {
+        std::vector<int> all;
+        for (int d = 0; d < m_depthCount; ++d) {
+            const Section& s = m_sections[size_t(m_chosen[size_t(d)])];
+            all.insert(all.end(), s.otherWeekdays.begin(), s.otherWeekdays.end());
+        }
+        std::sort(all.begin(), all.end());
+        return int(std::unique(all.begin(), all.end()) - all.begin());
+    }
+
+    // The bounded heap: the root is the worst kept timetable, so a newcomer costs one comparison
+    // with it, and one sift when it gets in.
+    void keep(Kept kept)
+    {
+        const int* newKeys = m_newKeys.data();
+        if (int(m_heap.size()) < ScheduleSolver::kResultLimit) {
+            kept.slot = int(m_heap.size());
+            storeKeys(kept.slot, newKeys);
+            m_heap.push_back(kept);
+            siftWorstUp(int(m_heap.size()) - 1);
+        } else if (preferred(kept, newKeys, m_heap.front(), keys(m_heap.front()))) {
+            kept.slot = m_heap.front().slot;
+            storeKeys(kept.slot, newKeys);
+            m_heap.front() = kept;
+            siftWorstDown(0);
+        }
+    }
+
+    void siftWorstUp(int index)
+    {
+        while (index > 0) {
+            const int parent = (index - 1) / 2;
+            if (!better(parent, index))
+                return;
+            std::swap(m_heap[size_t(parent)], m_heap[size_t(index)]);
+            index = parent;
+        }
+    }
+
+    void siftWorstDown(int index)
+    {
+        const int count = int(m_heap.size());
+        int left = 2 * index + 1;
+        while (left < count) {
+            int worse = left;
+            const int right = left + 1;
+            if (right < count && better(left, right))
+                worse = right;
+            if (!better(index, worse))
+                return;
+            std::swap(m_heap[size_t(index)], m_heap[size_t(worse)]);
+            index = worse;
+            left = 2 * index + 1;
+        }
+    }
+
+    bool better(int a, int b) const
+    {
+        const Kept& x = m_heap[size_t(a)];
+        const Kept& y = m_heap[size_t(b)];
+        return preferred(x, keys(x), y, keys(y));
+    }
+
+    bool preferred(const Kept& a, const int* aKeys, const Kept& b, const int* bKeys) const
+    {
+        if (!m_ranking.isEnabled) {
+            if (a.classDayCount != b.classDayCount)
+                return a.classDayCount < b.classDayCount;
+            return compareIds(aKeys, bKeys) < 0;
+        }
+        if (a.rankingScore != b.rankingScore)
+            return a.rankingScore > b.rankingScore;
+        if (m_ranking.distributionWeight > 0 && a.distributionScore != b.distributionScore)
+            return a.distributionScore > b.distributionScore;
+        if (m_ranking.professorRatingWeight > 0) {
+            const double x = a.hasAverage ? a.average : 2.5;
+            const double y = b.hasAverage ? b.average : 2.5;
+            if (x != y)
+                return x > y;
+        }
+        if (m_ranking.preferredClassTime != PreferredClassTime::none && m_ranking.timePreferenceWeight > 0
+            && a.timePreferenceScore != b.timePreferenceScore)
+            return a.timePreferenceScore > b.timePreferenceScore;
+        return compareIds(aKeys, bKeys) < 0;
+    }
+
+    // Compares two ids (section keys joined with "||") without building them: equal leading
+    // sections are skipped, and the first differing key usually decides.
+    int compareIds(const int* a, const int* b) const
+    {
+        for (int k = 0; k < m_depthCount; ++k) {
+            if (a[k] == b[k])
+                continue;
+            const QString& x = m_sections[size_t(a[k])].nfcKey;
+            const QString& y = m_sections[size_t(b[k])].nfcKey;
+            if (x == y)
+                continue;
+            const qsizetype n = std::min(x.size(), y.size());
+            if (compareCodePoints(QStringView(x).left(n), QStringView(y).left(n)) != 0)
+                return compareCodePoints(QStringView(x).left(n), QStringView(y).left(n));
+            // One key is a prefix of the other: what follows it in the whole id decides.
+            return compareCodePoints(joinedFrom(a, k), joinedFrom(b, k));
+        }
+        return 0;
+    }
+
+    QString joinedFrom(const int* keys, int from) const
+    {
+        QString out;
+        for (int k = from; k < m_depthCount; ++k) {
+            if (k > from)
+                out += QStringLiteral("||");
+            out += m_sections[size_t(keys[k])].nfcKey;
+        }
+        return out;
+    }
+
+    const int* keys(const Kept& kept) const { return &m_pool[size_t(kept.slot) * size_t(std::max(m_depthCount, 1))]; }
+    void storeKeys(int slot, const int* source)
+    {
+        std::copy(source, source + m_depthCount, &m_pool[size_t(slot) * size_t(std::max(m_depthCount, 1))]);
+    }
+
+    const ScheduleRankingPreferences m_ranking;
+    const RankingWeights m_weights;
+    const std::atomic<bool>* m_cancel;
+    const int m_depthCount;
+    bool m_usesTimeWindow = false;
+
+    std::vector<Section> m_sections;  // by depth, then catalog order
+    std::vector<int> m_depthStart;
+    std::vector<int> m_depthSize;
+    std::vector<int> m_foundIds;
+    std::vector<double> m_foundRatings;
+    std::vector<int> m_codeOrder;
+    std::vector<int> m_wordStart;
+    int m_wordCount = 0;
+    std::vector<Word> m_conflicts;
+    std::vector<Word> m_allowed;  // per depth: the sections of each course still open
+
+    std::vector<int> m_chosen;
+    std::vector<int> m_newKeys;
+    std::vector<int> m_seenIds;
+    std::vector<Kept> m_heap;
+    std::vector<int> m_pool;
+    int m_nodes = 0;
+    int m_found = 0;
+    bool m_limited = false;
+};
+
+}  // namespace
+
+ScheduleSearchResult ScheduleSolver::solve(const QList<Course>& courses, const QDateTime& weekStart,
+                                           const QList<TimeExclusion>& exclusions,
+                                           const ScheduleRankingPreferences& ranking,
+                                           const QList<ProfessorRating>& professorRatings,
+                                           const std::atomic<bool>* cancelFlag)
+{
+    QList<PreparedCourse> prepared;
+    prepared.reserve(courses.size());
+    for (const Course& course : courses) {
+        PreparedCourse p{&course, {}};
+        for (const CourseOption& option : course.options) {
+            const bool blocked = std::any_of(option.meetings.cbegin(), option.meetings.cend(),
+                                             [&](const CourseMeeting& meeting) {
+                                                 return std::any_of(exclusions.cbegin(), exclusions.cend(),
+                                                                    [&](const TimeExclusion& ex) {
+                                                                        return touchesBlockedTime(meeting, ex);
+                                                                    });
+                                             });
+            if (!blocked)
+                p.options.append(&option);
+        }
+        if (p.options.isEmpty())
+            return {};
+        prepared.append(std::move(p));
+    }
+
+    // Fewest sections first, so a dead end shows near the root; equal counts by course code.
+    std::stable_sort(prepared.begin(), prepared.end(), [](const PreparedCourse& a, const PreparedCourse& b) {
+        if (a.options.size() != b.options.size())
+            return a.options.size() < b.options.size();
+        return platform::localizedStandardCompare(a.course->code, b.course->code) < 0;
+    });
+
+    const std::shared_ptr<const ProfessorRatingLookup> lookup = lookupFor(professorRatings);
+    Search search(prepared, ranking.sanitized(), *lookup, cancelFlag);
+    search.run();
+    return search.result(weekStart);
+}
