@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "catalog/todo_item.h"
+#include "catalog/todo_tag.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/foundation/uuid.h"
+#include "support/fixtures.h"
+
+namespace {
+
+QDateTime utc(int y, int m, int d, int h, int min, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, 0, ms), QTimeZone::utc());
+}
+
+TodoItem timed(std::optional<int> start, std::optional<int> end)
+{
+    TodoItem item;
+    item.title = QStringLiteral("Study");
+    item.startMinutes = start;
+    item.endMinutes = end;
+    return item;
+}
+
+}  // namespace
+
+TEST(TodoItemTest, ReadsTextWrittenByOtherDevices)
+{
+    const QString stored = QStringLiteral(
+        R"([{"id":"6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","title":"Read chapter 3","isCompleted":true,)"
+        R"("courseID":"CPSC 035|Data Structures and Algorithms","dueDate":811699200,"startMinutes":570,)"
+        R"("endMinutes":630,"completedAt":811700000.5,"tags":["Reading","hw\/1"]},)"
+        R"({"id":"7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","title":"Call home","isCompleted":false,"tags":[]}])");
+    const auto items = TodoItem::decode(stored);
+    ASSERT_EQ(items.size(), 2);
+    const TodoItem& a = items[0];
+    EXPECT_EQ(platform::uuidText(a.id), QStringLiteral("6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"));
+    EXPECT_TRUE(a.isCompleted);
+    EXPECT_EQ(a.courseID, QStringLiteral("CPSC 035|Data Structures and Algorithms"));
+    EXPECT_EQ(a.dueDate, utc(2026, 9, 21, 16, 0));
+    EXPECT_EQ(a.completedAt, utc(2026, 9, 21, 16, 13, 500).addSecs(20));
+    EXPECT_EQ(a.startMinutes, 570);
+    EXPECT_EQ(a.tags, (QStringList{QStringLiteral("Reading"), QStringLiteral("hw/1")}));
+    EXPECT_EQ(items[1].courseID, std::nullopt);
+    EXPECT_EQ(items[1].dueDate, std::nullopt);
+
+    // Written back in the same shape, upper-case ids and all.
+    EXPECT_EQ(TodoItem::encode({items[1]}),
+              QStringLiteral(R"([{"id":"7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","title":"Call home","isCompleted":false,"tags":[]}])"));
+    EXPECT_EQ(TodoItem::decode(TodoItem::encode(items)), items);
+}
+
+TEST(TodoItemTest, ReaderRules)
+{
+    const struct {
+        const char* text;
+        QStringList titles;  // of the tasks read, in order
+    } cases[] = {
+        {"[]", {}},
+        {"", {}},
+        {"{}", {}},
+        {"null", {}},
+        {R"([{"title":"A"},{"title":" \n\t "},{"title":"B"}])", {"A", "B"}},
+        {R"([{"title":"A"},{"isCompleted":true}])", {}},                  // missing title
+        {R"([{"title":"A"},{"title":null}])", {}},
+        {R"([{"title":"A"},{"title":"B","dueDate":"2026-09-21"}])", {}},  // date as text
+        {R"([{"title":"A","isCompleted":1}])", {}},
+        {R"([{"title":"A","tags":["x",null]}])", {}},
+        {R"([{"title":"A","startMinutes":9.5}])", {}},
+        {R"([{"title":"A","id":"nope"}])", {}},
+        {R"([{"title":"A","courseID":null,"dueDate":null,"unknown":{"x":1}}])", {"A"}},
+        {R"([{"title":" padded "}])", {" padded "}},
+    };
+    for (const auto& c : cases) {
+        QStringList titles;
+        for (const TodoItem& item : TodoItem::decode(QString::fromUtf8(c.text)))
+            titles.append(item.title);
+        EXPECT_EQ(titles, c.titles) << c.text;
+    }
+
+    const auto defaults = TodoItem::decode(QStringLiteral(R"([{"title":"A","isCompleted":null,"tags":null},{"title":"B"}])"));
+    ASSERT_EQ(defaults.size(), 2);
+    for (const TodoItem& item : defaults) {
+        EXPECT_FALSE(item.isCompleted);
+        EXPECT_TRUE(item.tags.isEmpty());
+    }
+    // The strict reader tells "nothing stored" apart from "could not read", and keeps blanks.
+    EXPECT_FALSE(TodoItem::decodeStrict(QStringLiteral("[{\"isCompleted\":true}]")).has_value());
+    EXPECT_EQ(TodoItem::decodeStrict(QStringLiteral(R"([{"title":"  "}])"))->size(), 1);
+}
+
+TEST(TodoItemTest, TasksWithoutIdKeepTheirIdentifierAcrossReads)
+{
+    const QString stored = QStringLiteral(R"([{"title":"Same"},{"title":"Other"},{"title":"Same"}])");
+    const auto first = TodoItem::decode(stored);
+    const auto second = TodoItem::decode(stored);
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first[0].id, first[2].id);  // identical tasks are still told apart
+    EXPECT_NE(first[0].id, first[1].id);
+
+    // Key order and spacing do not change the identifier, nor does a task added in front.
+    const auto reordered = TodoItem::decode(QStringLiteral(" [ {\"title\" : \"Other\"} ] "));
+    EXPECT_EQ(reordered[0].id, first[1].id);
+    const auto inserted = TodoItem::decode(QStringLiteral(R"([{"title":"New","id":"7B1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"},)"
+                                                          R"({"title":"Same"},{"title":"Other"},{"title":"Same"}])"));
+    EXPECT_EQ(inserted[1].id, first[0].id);
+    EXPECT_EQ(inserted[3].id, first[2].id);
+
+    // An edit made through one read finds the task in the next one.
+    QList<TodoItem> edited = first;
+    edited[1].isCompleted = true;
+    const auto afterWrite = TodoItem::decode(TodoItem::encode(edited));
+    EXPECT_EQ(afterWrite[1].id, first[1].id);
+    EXPECT_TRUE(afterWrite[1].isCompleted);
+}
+
+TEST(TodoItemTest, WriterLeavesOutAbsentOptionals)
+{
+    TodoItem bare;
+    bare.id = *platform::parseUuid(QStringLiteral("6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
+    bare.title = QStringLiteral("Plain");
+    EXPECT_EQ(TodoItem::encode({bare}),
+              QStringLiteral(R"([{"id":"6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","title":"Plain","isCompleted":false,"tags":[]}])"));
+    EXPECT_EQ(TodoItem::encode({}), QStringLiteral("[]"));
+
+    TodoItem full = bare;
+    full.isCompleted = true;
+    full.courseID = QStringLiteral("ECON 001|Introduction to Economics");
+    full.dueDate = utc(2026, 9, 22, 0, 0);
+    full.startMinutes = 0;
+    full.endMinutes = 1440;
+    full.completedAt = utc(2026, 9, 21, 16, 13, 250);
+    full.tags = {QStringLiteral("a \"b\""), QStringLiteral("é")};
+    EXPECT_EQ(TodoItem::encode({full}),
+              QString::fromUtf8(R"([{"id":"6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","title":"Plain","isCompleted":true,)"
+                                R"("courseID":"ECON 001|Introduction to Economics","dueDate":811728000,"startMinutes":0,)"
+                                R"("endMinutes":1440,"completedAt":811699980.25,"tags":["a \"b\"","é"]}])"));
+    EXPECT_EQ(TodoItem::decode(TodoItem::encode({full, bare})), (QList<TodoItem>{full, bare}));
+
+    // A date that cannot be written: the plain writer falls back, the strict one says so.
+    TodoItem broken = bare;
+    broken.dueDate = QDateTime();
+    EXPECT_EQ(TodoItem::encode({broken}), QStringLiteral("[]"));
+    EXPECT_FALSE(TodoItem::encodeStrict({broken}).has_value());
+}
+
+TEST(TodoItemTest, StoreNeverDestroysSilently)
+{
+    testsupport::TempDefaults temp;
+    auto& store = temp.store();
+    const QString key = QStringLiteral("todoItems");
+    TodoItem task;
+    task.title = QStringLiteral("Essay");
+
+    // One malformed element makes the list read as empty; the write that follows keeps it.
+    const QString damaged = QStringLiteral(R"([{"title":"Keep me"},{"title":"Bad","dueDate":"soon"}])");
+    store.set(key, damaged);
+    ASSERT_TRUE(TodoItem::decode(store.string(key)).isEmpty());
+    TodoItem::store(store, key, {task});
+    EXPECT_EQ(TodoItem::decode(store.string(key)), QList<TodoItem>{task});
+    EXPECT_EQ(store.string(platform::UserDefaults::unreadableKey(key)), damaged);
+
+    // A list that cannot be written leaves the stored text alone instead of writing "[]".
+    TodoItem broken = task;
+    broken.completedAt = QDateTime();
+    TodoItem::store(store, key, {broken});
+    EXPECT_EQ(TodoItem::decode(store.string(key)), QList<TodoItem>{task});
+}
+
+TEST(TodoItemTest, TimeRangeText)
+{
+    const struct {
+        std::optional<int> start, end;
+        const char* text;  // nullptr: no text
+    } cases[] = {
+        {540, 600, "9 AM–10 AM"},
+        {570, 630, "9:30 AM–10:30 AM"},
+        {0, 30, "12 AM–12:30 AM"},
+        {720, 765, "12 PM–12:45 PM"},
+        {1380, 1440, "11 PM–midnight"},
+        {1439, 1440, "11:59 PM–midnight"},
+        {0, 1440, "12 AM–midnight"},
+        {600, 600, nullptr},
+        {1440, 1441, nullptr},
+        {-1, 30, nullptr},
+        {0, 0, nullptr},
+        {700, 600, nullptr},
+        {600, std::nullopt, nullptr},
+        {std::nullopt, 600, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto text = timed(c.start, c.end).timeRangeText();
+        if (c.text)
+            EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.text;
+        else
+            EXPECT_EQ(text, std::nullopt) << c.start.value_or(-99) << " " << c.end.value_or(-99);
+    }
+}
+
+TEST(TodoTagTest, ReaderRulesAndRoundTrip)
+{
+    const QString stored = QStringLiteral(
+        R"([{"id":"1A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":"Exam","color":"coral"},)"
+        R"({"id":"2a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","name":" exam ","color":"blue"},)"
+        R"({"id":"3A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":"  ","color":"gold"},)"
+        R"({"id":"4A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":" Lab ","color":"plum","extra":1}])");
+    const auto tags = TodoTag::decode(stored);
+    ASSERT_EQ(tags.size(), 2);
+    EXPECT_EQ(tags[0].name, QStringLiteral("Exam"));
+    EXPECT_EQ(tags[0].color, TodoTagColor::coral);
+    EXPECT_EQ(tags[1].name, QStringLiteral(" Lab "));  // kept exactly as stored
+    EXPECT_EQ(TodoTag::decodeStrict(stored)->size(), 4);
+    EXPECT_EQ(TodoTag::decode(TodoTag::encode(tags)), tags);
+    EXPECT_EQ(TodoTag::encode({tags[1]}),
+              QStringLiteral(R"([{"id":"4A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":" Lab ","color":"plum"}])"));
+
+    for (const char* text : {"[]", "", "{}", "null",
+                             R"([{"id":"1A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":"Exam","color":"red"}])",
+                             R"([{"id":"1A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":"Exam","color":"Coral"}])",
+                             R"([{"id":"1A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","name":"Exam"}])",
+                             R"([{"name":"Exam","color":"blue"}])"}) {
+        EXPECT_TRUE(TodoTag::decode(QString::fromUtf8(text)).isEmpty()) << text;
+    }
+
+    testsupport::TempDefaults temp;
+    const QString damaged = QStringLiteral(R"([{"name":"Exam","color":"blue"}])");
+    temp.store().set(QStringLiteral("todoTags"), damaged);
+    TodoTag::store(temp.store(), QStringLiteral("todoTags"), tags);
+    EXPECT_EQ(TodoTag::decode(temp.store().string(QStringLiteral("todoTags"))), tags);
+    EXPECT_EQ(temp.store().string(QStringLiteral("todoTags.unreadable")), damaged);
+}
+
+TEST(TodoTagTest, ColoursCycle)
+{
+    QStringList raw;
+    for (TodoTagColor c : kAllTodoTagColors)
+        raw.append(rawValue(c));
+    EXPECT_EQ(raw.join(u','), QStringLiteral("coral,blue,green,gold,plum"));
+    EXPECT_EQ(suggestedTodoTagColor(0), TodoTagColor::coral);
+    EXPECT_EQ(suggestedTodoTagColor(4), TodoTagColor::plum);
+    EXPECT_EQ(suggestedTodoTagColor(5), TodoTagColor::coral);
+    EXPECT_EQ(suggestedTodoTagColor(7), TodoTagColor::green);
+    EXPECT_EQ(suggestedTodoTagColor(-1), TodoTagColor::plum);
+    EXPECT_EQ(todoTagColorFromRawValue(QStringLiteral("Gold")), std::nullopt);
+}
