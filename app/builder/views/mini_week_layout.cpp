@@ -60,3 +60,46 @@ QRectF miniWeekClassRect(const MiniWeekGeometry& g, int column, int startMinutes
     const double w = g.dayWidth() - 8;
     return QRectF(g.columnCentre(column) - w / 2, y0, w, h);
 }
+
+MiniWeekLayout miniWeekLayout(const MiniWeekGeometry& g, const QList<ScheduleEvent>& events,
+                              const QSet<QString>& lowRatedCourseIDs, const QList<TimeExclusion>& exclusions,
+                              bool highlights, bool dims, const QTimeZone& zone)
+{
+    MiniWeekLayout out;
+    out.columns = miniWeekColumns(g);
+    if (g.span() <= 0)
+        return out;  // no window to place anything in
+    for (int c = 0; c < 5; ++c) {
+        const int weekday = c + 2;
+        for (const TimeExclusion& ex : exclusions) {
+            if (!ex.weekdays.contains(weekday))
+                continue;
+            if (const auto r = miniWeekBlockedRect(g, c, ex.startMinutes, ex.endMinutes))
+                out.blockedTimes.append({ex.id, c, *r});
+        }
+    }
+    for (const ScheduleEvent& e : events) {
+        const auto c = miniWeekColumn(e.meeting.weekday);
+        if (!c)
+            continue;
+        MiniWeekClassBlock block;
+        block.eventId = e.id;
+        block.column = *c;
+        block.rect = miniWeekClassRect(g, *c, e.meeting.startMinutes, e.meeting.endMinutes);
+        block.accent = e.course.accent;
+        block.outlined = highlights && lowRatedCourseIDs.contains(e.course.id());
+        if (dims) {
+            if (const auto term = e.course.fallHalfTerm())
+                block.dimmed = !fallHalfTermContains(*term, e.start, zone);
+        }
+        out.classes.append(block);
+    }
+    return out;
+}
+
+QColor miniWeekDimmedColor(const QColor& color)
+{
+    // Luminance weights of sRGB (Rec. 709) keep the grey as light as the colour looked.
+    const double y = 0.2126 * color.redF() + 0.7152 * color.greenF() + 0.0722 * color.blueF();
+    return QColor::fromRgbF(float(y), float(y), float(y), float(color.alphaF() * 0.42));
+}

@@ -3,9 +3,16 @@
 // blocked times and class blocks placed by time of day. Pure functions of their inputs.
 #include <QList>
 #include <QRectF>
+#include <QSet>
+#include <QTimeZone>
+#include <QUuid>
 #include <QSizeF>
 #include <QString>
 #include <optional>
+
+#include "catalog/course.h"
+#include "catalog/schedule_event.h"
+#include "catalog/time_exclusion.h"
 
 // The frame a mini week is drawn in and the day window it shows.
 struct MiniWeekGeometry {
@@ -54,3 +61,38 @@ QRectF miniWeekClassRect(const MiniWeekGeometry& geometry, int column, int start
 inline constexpr double kMiniWeekColumnRadius = 7;
 inline constexpr double kMiniWeekBlockRadius = 3;
 inline constexpr double kMiniWeekOutlineWidth = 2;
+
+struct MiniWeekBlockedTime {
+    QUuid exclusionId;
+    int column = 0;
+    QRectF rect;
+
+    friend bool operator==(const MiniWeekBlockedTime&, const MiniWeekBlockedTime&) = default;
+};
+
+struct MiniWeekClassBlock {
+    QUuid eventId;
+    int column = 0;
+    QRectF rect;
+    CourseAccent accent = CourseAccent::coral;
+    bool outlined = false;  // the course has a low-rated instructor and highlighting is on
+    bool dimmed = false;    // a half-term course outside its half-term: grey at opacity 0.42
+
+    friend bool operator==(const MiniWeekClassBlock&, const MiniWeekClassBlock&) = default;
+};
+
+// Everything the mini week draws, in drawing order within each list.
+struct MiniWeekLayout {
+    QList<MiniWeekColumn> columns;
+    QList<MiniWeekBlockedTime> blockedTimes;  // by column, then in list order
+    QList<MiniWeekClassBlock> classes;        // in event order; weekend meetings left out
+};
+
+// `zone` decides on which day a class falls for the half-term test.
+MiniWeekLayout miniWeekLayout(const MiniWeekGeometry& geometry, const QList<ScheduleEvent>& events,
+                              const QSet<QString>& lowRatedCourseIDs, const QList<TimeExclusion>& exclusions,
+                              bool highlightsLowRatedProfessors, bool dimsInactiveHalfTermCourses,
+                              const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// The colour of a dimmed class: its grey (saturation 0, same luminance) at opacity 0.42.
+QColor miniWeekDimmedColor(const QColor& color);
