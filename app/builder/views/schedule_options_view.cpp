@@ -259,7 +259,8 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     column->addLayout(titleBlock);
 
     // Empty state, with room on both sides like the list.
-    auto* emptyRow = new QHBoxLayout;
+    m_emptyRow = new QWidget;
+    auto* emptyRow = new QHBoxLayout(m_emptyRow);
     emptyRow->setContentsMargins(kSideMargin, kTitleBlockBottom, kSideMargin, kBottomSpace);
     m_emptyCard = new EmptyStateCard;
     m_emptyCard->setObjectName(QStringLiteral("noResultsCard"));
@@ -290,7 +291,7 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     });
     empty->addWidget(edit, 0, Qt::AlignHCenter);
     emptyRow->addWidget(m_emptyCard);
-    column->addLayout(emptyRow);
+    column->addWidget(m_emptyRow);
 
     // The cards: the list starts with the title block's bottom space (which also holds the
     // first card's shadow) and ends with the bottom space.
@@ -299,6 +300,7 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     column->addStretch(1);
 
     m_scroll->setWidget(page);
+    page->setAutoFillBackground(false);  // setWidget turns it on; the page's host paints the canvas
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_list, [this] { m_list->placeCards(); });
     m_scroll->viewport()->installEventFilter(this);
     repaintOnAppearanceChange(this);
@@ -332,7 +334,7 @@ void ScheduleOptionsView::rebuild()
     m_title->setText(scheduleOptionsTitle(n, m_limited));
     m_description->setText(scheduleOptionsDescription(n, m_limited, m_showsRanking));
     m_emptyHint->setText(scheduleOptionsEmptyHint(m_limited));
-    m_emptyCard->setVisible(n == 0);
+    m_emptyRow->setVisible(n == 0);
     m_list->setVisible(n > 0);
     OptionCardList::Options options{m_exclusions, m_showsRanking, m_preferred, m_penalizes, m_highlights, m_dims};
     m_list->setCandidates(m_candidates, options, [this](qsizetype index) {

@@ -53,6 +53,7 @@ private:
     QLabel* m_heading = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;
+    QWidget* m_emptyRow = nullptr;  // the empty state's card with its surrounding space
     QWidget* m_emptyCard = nullptr;
     QLabel* m_emptyHint = nullptr;
     OptionCardList* m_list = nullptr;
