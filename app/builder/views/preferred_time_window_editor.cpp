@@ -1,0 +1,74 @@
+#include "builder/views/preferred_time_window_editor.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "builder/views/ranking_controls_logic.h"
+#include "builder/views/themed_widgets.h"
+#include "catalog/app_theme.h"
+
+using platform::FontWeight;
+
+QLayout* makeTimeRangeRow(CaptionedTimePicker* from, CaptionedTimePicker* until)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(9);
+    row->addWidget(from, 1);
+    row->addWidget(new SymbolBadge(QStringLiteral("arrow.right"), 11, &AppPalette::secondaryInk, QSize(14, 14)), 0,
+                   Qt::AlignBottom);
+    row->addWidget(until, 1);
+    return row;
+}
+
+PreferredTimeWindowEditor::PreferredTimeWindowEditor(const QString& title, std::function<qint64()> startMinutes,
+                                                     std::function<void(qint64)> setStartMinutes,
+                                                     std::function<qint64()> endMinutes,
+                                                     std::function<void(qint64)> setEndMinutes, bool isEnabled,
+                                                     QWidget* parent)
+    : QWidget(parent), m_startMinutes(std::move(startMinutes)), m_setStartMinutes(std::move(setStartMinutes)),
+      m_endMinutes(std::move(endMinutes)), m_setEndMinutes(std::move(setEndMinutes))
+{
+    setObjectName(QStringLiteral("preferredTimeWindowEditor"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(14, 14, 14, 14);
+    stack->setSpacing(10);
+    auto* heading = new ThemedLabel(title.toUpper(), roundedTextFont(9, FontWeight::Bold, 1.1), &AppPalette::secondaryInk);
+    heading->setObjectName(QStringLiteral("windowTitle"));
+    stack->addWidget(heading);
+
+    m_start = new CaptionedTimePicker(tr("FROM"));
+    m_start->setObjectName(QStringLiteral("fromPicker"));
+    m_end = new CaptionedTimePicker(tr("UNTIL"));
+    m_end->setObjectName(QStringLiteral("untilPicker"));
+    stack->addLayout(makeTimeRangeRow(m_start, m_end));
+    stack->addWidget(new ThemedLabel(tr("Schedule options score higher for the share of class minutes inside this window."),
+                                     roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true));
+
+    // Each pick reads the other bound value at that moment and writes exactly one setting.
+    connect(m_start, &CaptionedTimePicker::picked, this, [this](const QTime& time) {
+        m_setStartMinutes(windowStartAfterPick(minutesFromTime(time), m_endMinutes()));
+        refresh();
+    });
+    connect(m_end, &CaptionedTimePicker::picked, this, [this](const QTime& time) {
+        m_setEndMinutes(windowEndAfterPick(minutesFromTime(time), m_startMinutes()));
+        refresh();
+    });
+
+    setEnabled(isEnabled);
+    refresh();
+    onThemeChange(this, [this] { update(); });
+}
+
+void PreferredTimeWindowEditor::refresh()
+{
+    m_start->showTime(pickerTime(m_startMinutes()));
+    m_end->showTime(pickerTime(m_endMinutes()));
+}
+
+void PreferredTimeWindowEditor::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedCardPath(rect(), 18), AppPalette::canvas());
+}

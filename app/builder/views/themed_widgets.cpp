@@ -1,0 +1,351 @@
+#include "builder/views/themed_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "catalog/app_theme.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/symbols.h"
+
+namespace {
+
+void drawSymbol(QPainter& p, const QString& symbol, const QRectF& box, double points, const QColor& color)
+{
+    p.save();
+    p.setFont(platform::symbolFont(points));
+    p.setPen(color);
+    p.drawText(box, Qt::AlignCenter, platform::symbolText(symbol));
+    p.restore();
+}
+
+QColor separatorGrey()
+{
+    return AppPalette::isDarkMode() ? platform::srgb(0.33, 0.33, 0.35, 0.6) : platform::srgb(0.24, 0.24, 0.26, 0.29);
+}
+
+}  // namespace
+
+void onThemeChange(QObject* owner, std::function<void()> refresh)
+{
+    QObject::connect(&platform::UserDefaults::standard(), &platform::UserDefaults::changed, owner,
+                     [refresh = std::move(refresh)](const QString& key) {
+                         if (key == QLatin1String("appTheme") || key == QLatin1String("appDarkMode"))
+                             refresh();
+                     });
+}
+
+QFont roundedTextFont(double points, platform::FontWeight weight, double tracking)
+{
+    QFont font = platform::roundedFont(points, weight);
+    if (tracking != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+// ThemedLabel
+
+ThemedLabel::ThemedLabel(const QString& text, const QFont& font, ColorFn color, bool wraps, QWidget* parent)
+    : QLabel(parent), m_color(std::move(color))
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+    setWordWrap(wraps);
+    if (wraps)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    applyColor();
+    onThemeChange(this, [this] { applyColor(); });
+}
+
+void ThemedLabel::setColorFn(ColorFn color)
+{
+    m_color = std::move(color);
+    applyColor();
+}
+
+void ThemedLabel::applyColor()
+{
+    if (!m_color)
+        return;
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, m_color());
+    pal.setColor(QPalette::Text, m_color());
+    setPalette(pal);
+}
+
+// SymbolBadge
+
+SymbolBadge::SymbolBadge(const QString& symbol, double points, ColorFn color, QSize box, Shape shape, ColorFn fill,
+                         double cornerRadius, QWidget* parent)
+    : QWidget(parent), m_symbol(symbol), m_points(points), m_color(std::move(color)), m_box(box), m_shape(shape),
+      m_fill(std::move(fill)), m_corner(cornerRadius)
+{
+    setFixedSize(box);
+    setAttribute(Qt::WA_TranslucentBackground);
+    onThemeChange(this, [this] { update(); });
+}
+
+void SymbolBadge::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    update();
+}
+
+void SymbolBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    if (m_shape != Shape::None && m_fill) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill());
+        if (m_shape == Shape::Circle)
+            p.drawEllipse(box);
+        else
+            p.drawPath(roundedCardPath(box, m_corner));
+    }
+    drawSymbol(p, m_symbol, box, m_points, m_color());
+}
+
+// NumberBadge
+
+NumberBadge::NumberBadge(int number, QWidget* parent) : QWidget(parent), m_text(QString::number(number))
+{
+    setFixedSize(30, 30);
+    onThemeChange(this, [this] { update(); });
+}
+
+void NumberBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppPalette::accent());
+    p.drawEllipse(QRectF(rect()));
+    p.setFont(roundedTextFont(13, platform::FontWeight::Bold));
+    p.setPen(Qt::white);
+    p.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+// CapsuleBadge
+
+CapsuleBadge::CapsuleBadge(const QString& text, ColorFn color, QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(std::move(color))
+{
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    onThemeChange(this, [this] { update(); });
+}
+
+QSize CapsuleBadge::sizeHint() const
+{
+    const QFontMetrics fm(roundedTextFont(10, platform::FontWeight::Bold));
+    return {fm.horizontalAdvance(m_text) + 18, fm.height() + 10};
+}
+
+void CapsuleBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QColor color = m_color();
+    paintCapsule(p, rect(), platform::withOpacity(color, 0.11));
+    p.setFont(roundedTextFont(10, platform::FontWeight::Bold));
+    p.setPen(color);
+    p.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+// Rule
+
+Rule::Rule(ColorFn overlay, QWidget* parent) : QWidget(parent), m_overlay(std::move(overlay))
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    onThemeChange(this, [this] { update(); });
+}
+
+void Rule::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), separatorGrey());
+    p.fillRect(rect(), m_overlay());
+}
+
+// RoundedPanel
+
+RoundedPanel::RoundedPanel(double cornerRadius, ColorFn fill, QWidget* parent)
+    : QWidget(parent), m_corner(cornerRadius), m_fill(std::move(fill))
+{
+    onThemeChange(this, [this] { update(); });
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPainterPath path = roundedCardPath(box, m_corner);
+    p.fillPath(path, m_fill());
+    if (m_outline) {
+        p.setPen(QPen(m_outline(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+}
+
+// CardColumn
+
+CardColumn::CardColumn(ColorFn background, double cornerRadius, ColorFn cardFill, CardShadow shadow, QWidget* parent)
+    : QWidget(parent), m_background(std::move(background)), m_corner(cornerRadius), m_cardFill(std::move(cardFill)),
+      m_shadow(std::move(shadow))
+{
+    onThemeChange(this, [this] { update(); });
+}
+
+void CardColumn::addCard(QWidget* card)
+{
+    m_cards.append(card);
+}
+
+void CardColumn::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    if (m_background)
+        p.fillRect(rect(), m_background());
+    const QColor fill = m_cardFill();
+    for (const QPointer<QWidget>& card : m_cards) {
+        if (!card || !card->isVisible())
+            continue;
+        const QRectF box(card->mapTo(this, QPoint(0, 0)), card->size());
+        // Only cards near the exposed area: a long page repaints cheaply while scrolling.
+        if (!box.adjusted(-40, -40, 40, 40).intersects(event->rect()))
+            continue;
+        paintCardBackground(p, box, m_corner, fill, m_shadow);
+    }
+}
+
+// FilledButton
+
+FilledButton::FilledButton(const QString& symbol, const QString& text, const QFont& font, ColorFn textColor,
+                           ColorFn fill, double cornerRadius, QMargins padding, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_font(font), m_textColor(std::move(textColor)),
+      m_fill(std::move(fill)), m_corner(cornerRadius), m_padding(padding)
+{
+    setText(text);
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    onThemeChange(this, [this] { update(); });
+}
+
+QSize FilledButton::sizeHint() const
+{
+    const QFontMetrics fm(m_font);
+    const int symbol = qRound(m_font.pixelSize() * 1.2);
+    return {fm.horizontalAdvance(text()) + symbol + 8 + m_padding.left() + m_padding.right(),
+            std::max(fm.height(), symbol) + m_padding.top() + m_padding.bottom()};
+}
+
+QSize FilledButton::minimumSizeHint() const
+{
+    return {sizeHint().height() * 2, sizeHint().height()};
+}
+
+void FilledButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_fill();
+    if (isDown())
+        fill = platform::withOpacity(fill, 0.8);
+    p.fillPath(roundedCardPath(rect(), m_corner), fill);
+    if (hasFocus()) {
+        p.setPen(QPen(platform::withOpacity(m_textColor(), 0.6), 1.5));
+        p.drawPath(roundedCardPath(QRectF(rect()).adjusted(2, 2, -2, -2), m_corner - 2));
+    }
+    const QFontMetrics fm(m_font);
+    const double symbolBox = m_font.pixelSize() * 1.2;
+    const double textWidth = std::min<double>(fm.horizontalAdvance(text()), width() - symbolBox - 8);
+    const double total = symbolBox + 8 + textWidth;
+    const double x = (width() - total) / 2;
+    const QColor ink = m_textColor();
+    drawSymbol(p, m_symbol, QRectF(x, 0, symbolBox, height()), m_font.pixelSize(), ink);
+    p.setFont(m_font);
+    p.setPen(ink);
+    p.drawText(QRectF(x + symbolBox + 8, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(text(), Qt::ElideRight, int(textWidth)));
+}
+
+// CircleSymbolButton
+
+CircleSymbolButton::CircleSymbolButton(const QString& symbol, double points, ColorFn symbolColor, ColorFn fill,
+                                       int diameter, QWidget* parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_points(points), m_symbolColor(std::move(symbolColor)),
+      m_fill(std::move(fill)), m_diameter(diameter)
+{
+    setFixedSize(diameter, diameter);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    onThemeChange(this, [this] { update(); });
+}
+
+void CircleSymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_fill();
+    if (isDown())
+        fill = platform::blend(fill, m_symbolColor(), 0.12);
+    p.setPen(hasFocus() ? QPen(platform::withOpacity(m_symbolColor(), 0.5), 1.5) : Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    drawSymbol(p, m_symbol, rect(), m_points, m_symbolColor());
+}
+
+// CaptionedTimePicker
+
+CaptionedTimePicker::CaptionedTimePicker(const QString& caption, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_caption = new ThemedLabel(caption, roundedTextFont(9, platform::FontWeight::Bold, 1.0), &AppPalette::secondaryInk);
+    m_field = new QTimeEdit;
+    m_field->setDisplayFormat(QStringLiteral("h:mm AP"));
+    m_field->setKeyboardTracking(false);
+    m_field->setFont(roundedTextFont(14, platform::FontWeight::Medium));
+    m_field->setAccessibleName(caption);
+    m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_field);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_field, &QTimeEdit::timeChanged, this, [this](QTime t) { emit picked(t); });
+    applyColors();
+    onThemeChange(this, [this] { applyColors(); });
+}
+
+void CaptionedTimePicker::showTime(const QTime& time)
+{
+    if (m_field->time() == time)
+        return;
+    const QSignalBlocker block(m_field);
+    m_field->setTime(time);
+}
+
+QTime CaptionedTimePicker::time() const
+{
+    return m_field->time();
+}
+
+void CaptionedTimePicker::applyColors()
+{
+    QPalette pal = m_field->palette();
+    pal.setColor(QPalette::Highlight, AppPalette::accent());
+    pal.setColor(QPalette::Text, AppPalette::ink());
+    pal.setColor(QPalette::Base, AppPalette::card());
+    m_field->setPalette(pal);
+}

@@ -1,0 +1,201 @@
+#pragma once
+// Small building blocks of the ranking page, the ranking controls and the export card: labels
+// and painted shapes whose colours are functions, asked again at every paint and re-applied
+// whenever "appTheme" or "appDarkMode" changes, so a theme switch needs no rebuild.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "builder/views/builder_style.h"
+#include "platform/ui/fonts.h"
+
+class QTimeEdit;
+
+using ColorFn = std::function<QColor()>;
+
+// Calls `refresh` (in `owner`'s thread, while it lives) whenever the theme or dark mode changes.
+void onThemeChange(QObject* owner, std::function<void()> refresh);
+
+// A rounded-design font; `tracking` is letter spacing in points.
+QFont roundedTextFont(double points, platform::FontWeight weight, double tracking = 0);
+
+// Plain text (never guessed as rich text) in a font and a colour that follows the theme.
+class ThemedLabel : public QLabel {
+    Q_OBJECT
+public:
+    ThemedLabel(const QString& text, const QFont& font, ColorFn color, bool wraps = false, QWidget* parent = nullptr);
+    void setColorFn(ColorFn color);
+    void applyColor();
+
+private:
+    ColorFn m_color;
+};
+
+// A symbol centred in a fixed box over an optional circle or rounded square.
+class SymbolBadge : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shape { None, Circle, RoundedSquare };
+    SymbolBadge(const QString& symbol, double points, ColorFn color, QSize box, Shape shape = Shape::None,
+                ColorFn fill = {}, double cornerRadius = 0, QWidget* parent = nullptr);
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return m_symbol; }
+    QSize sizeHint() const override { return m_box; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_symbol;
+    double m_points;
+    ColorFn m_color;
+    QSize m_box;
+    Shape m_shape;
+    ColorFn m_fill;
+    double m_corner;
+};
+
+// A number in a filled circle (the step badges of the ranking page).
+class NumberBadge : public QWidget {
+    Q_OBJECT
+public:
+    NumberBadge(int number, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {30, 30}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+};
+
+// A short text on a capsule of the same colour at low opacity ("ON", "OFF").
+class CapsuleBadge : public QWidget {
+    Q_OBJECT
+public:
+    CapsuleBadge(const QString& text, ColorFn color, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+    ColorFn m_color;
+};
+
+// A one-point rule in `color` over the platform's separator grey.
+class Rule : public QWidget {
+    Q_OBJECT
+public:
+    explicit Rule(ColorFn overlay, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorFn m_overlay;
+};
+
+// A rounded panel: fill, optional one-point outline and optional shadow, painted by itself
+// behind its children. Its contents margins are the padding.
+class RoundedPanel : public QWidget {
+    Q_OBJECT
+public:
+    RoundedPanel(double cornerRadius, ColorFn fill, QWidget* parent = nullptr);
+    void setOutline(ColorFn outline) { m_outline = std::move(outline); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_corner;
+    ColorFn m_fill;
+    ColorFn m_outline;
+};
+
+// A column of cards that paints the cards' shadows and backgrounds beneath them. A shadow
+// reaches beyond its card, so the column (which has the room) paints it, not the card.
+class CardColumn : public QWidget {
+    Q_OBJECT
+public:
+    CardColumn(ColorFn background, double cornerRadius, ColorFn cardFill, CardShadow shadow, QWidget* parent = nullptr);
+    // `card` is a child of this column (directly or through layouts); its geometry is the card.
+    void addCard(QWidget* card);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorFn m_background;
+    double m_corner;
+    ColorFn m_cardFill;
+    CardShadow m_shadow;
+    QList<QPointer<QWidget>> m_cards;
+};
+
+// A filled button with a symbol and a label, drawn by itself (no platform chrome).
+class FilledButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    FilledButton(const QString& symbol, const QString& text, const QFont& font, ColorFn textColor,
+                 ColorFn fill, double cornerRadius, QMargins padding, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_symbol;
+    QFont m_font;
+    ColorFn m_textColor;
+    ColorFn m_fill;
+    double m_corner;
+    QMargins m_padding;
+};
+
+// A symbol on a circle of fixed size, as a button (back, delete).
+class CircleSymbolButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    CircleSymbolButton(const QString& symbol, double points, ColorFn symbolColor, ColorFn fill, int diameter,
+                       QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_symbol;
+    double m_points;
+    ColorFn m_symbolColor;
+    ColorFn m_fill;
+    int m_diameter;
+};
+
+// The captioned time-of-day picker of the window editor and the blocked-time row: a caption
+// above a compact hour-and-minute field. `picked` fires when the user commits a time (arrows,
+// wheel, Enter or leaving the field), never while a time is half typed.
+class CaptionedTimePicker : public QWidget {
+    Q_OBJECT
+public:
+    CaptionedTimePicker(const QString& caption, QWidget* parent = nullptr);
+    // Shows `time` without reporting it as picked.
+    void showTime(const QTime& time);
+    QTime time() const;
+    QTimeEdit* field() const { return m_field; }
+    void applyColors();
+
+signals:
+    void picked(const QTime& time);
+
+private:
+    ThemedLabel* m_caption;
+    QTimeEdit* m_field;
+};
