@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+
+#include "reference_solver.h"
+#include "solver_fixtures.h"
+
+using namespace solverfixtures;
+
+namespace {
+
+ScheduleSearchResult solve(const QList<Course>& courses, const QList<TimeExclusion>& exclusions = {},
+                           const ScheduleRankingPreferences& prefs = {},
+                           const QList<ProfessorRating>& ratings = {})
+{
+    return ScheduleSolver::solve(courses, monday(), exclusions, prefs, ratings);
+}
+
+QStringList ids(const ScheduleSearchResult& r)
+{
+    QStringList out;
+    for (const auto& c : r.candidates)
+        out.append(c.id);
+    return out;
+}
+
+// A course with `count` sections that never meet, so every combination is conflict-free.
+Course freeCourse(const QString& code, int count)
+{
+    Course c = course(code, {});
+    for (int i = 0; i < count; ++i)
+        c.options.append(section(QString::number(i), {}));
+    return c;
+}
+
+TEST(ScheduleSearch, EmptyPickGivesOneEmptyTimetable)
+{
+    const ScheduleSearchResult r = solve({});
+    ASSERT_EQ(r.candidates.size(), 1);
+    EXPECT_EQ(r.candidates[0].id, "");
+    EXPECT_TRUE(r.candidates[0].choices.isEmpty());
+    EXPECT_TRUE(r.candidates[0].events.isEmpty());
+    EXPECT_EQ(r.candidates[0].summary(), "0 class days");
+    EXPECT_FALSE(r.wasLimited);
+}
+
+TEST(ScheduleSearch, BlockedTimesRemoveSectionsThatOverlapThem)
+{
+    const Course early = course("A 001", {section("1", {meeting(2, 420, 470)}), section("2", {meeting(3, 450, 540)})});
+    const Course free = freeCourse("B 001", 3);
+    // Every section of one course inside the sleep hours empties the whole result, not limited.
+    const ScheduleSearchResult allBlocked = solve({early, free}, TimeExclusion::defaultSleepPeriods());
+    EXPECT_TRUE(allBlocked.candidates.isEmpty());
+    EXPECT_FALSE(allBlocked.wasLimited);
+
+    // A blocked time that ends where a class starts does not touch it; other weekdays do not count.
+    const Course atEight = course("C 001", {section("1", {meeting(2, 480, 530)}), section("2", {meeting(2, 479, 530)}),
+                                            section("3", {meeting(4, 300, 330)})});
+    const ScheduleSearchResult r = solve({atEight}, {blocked({2, 3}, 0, 480)});
+    EXPECT_EQ(ids(r), (QStringList{"C 001|Course|1", "C 001|Course|3"}));
+}
+
+TEST(ScheduleSearch, OverlapRules)
+{
+    const Course first = course("A 001", {section("1", {meeting(2, 540, 600)})});
+    const Course touching = course("B 001", {section("1", {meeting(2, 600, 660)})});
+    const Course overlapping = course("C 001", {section("1", {meeting(2, 599, 660)})});
+    const Course otherDay = course("D 001", {section("1", {meeting(3, 540, 600)})});
+    const Course selfOverlap = course("E 001", {section("1", {meeting(4, 540, 600), meeting(4, 550, 610)})});
+    const Course noMeetings = course("F 001", {section("1", {})});
+
+    EXPECT_EQ(solve({first, touching}).candidates.size(), 1);
+    const ScheduleSearchResult clash = solve({first, overlapping});
+    EXPECT_TRUE(clash.candidates.isEmpty());
+    EXPECT_FALSE(clash.wasLimited);
+    EXPECT_EQ(solve({first, otherDay, selfOverlap, noMeetings}).candidates.size(), 1);
+}
+
+TEST(ScheduleSearch, KeepsTheBest200AndSaysWhenItFoundMore)
+{
+    const ScheduleSearchResult exact = solve({freeCourse("A 001", 20), freeCourse("B 001", 10)});
+    EXPECT_EQ(exact.candidates.size(), 200);
+    EXPECT_FALSE(exact.wasLimited);
+    const ScheduleSearchResult more = solve({freeCourse("A 001", 201)});
+    EXPECT_EQ(more.candidates.size(), 200);
+    EXPECT_TRUE(more.wasLimited);
+    // With everything tied, ids decide: code-point order, so "10" before "9".
+    EXPECT_EQ(more.candidates.first().id, "A 001|Course|0");
+    EXPECT_EQ(more.candidates[2].id, "A 001|Course|10");
+}
+
+TEST(ScheduleSearch, StopsAtTheNodeCapWithTheBestFoundSoFar)
+{
+    // Seven courses of ten sections that never clash among the first six, so the walk is far
+    // larger than the cap; the last course fits only after Monday picks of the first three, so
+    // most of the walk ends one step before a complete timetable.
+    QList<Course> courses;
+    for (int i = 0; i < 6; ++i) {
+        Course c = course(QStringLiteral("CAP %1").arg(i + 1, 3, 10, QChar(u'0')), {});
+        for (int j = 0; j < 10; ++j)
+            c.options.append(section(QString::number(j), {meeting(2 + (i + j) % 5, 480 + 60 * i, 530 + 60 * i)},
+                                     j % 3 ? QStringLiteral("Prof, P%1").arg(j) : QString()));
+        courses.append(c);
+    }
+    Course last = course("CAP 999", {});
+    for (int j = 0; j < 11; ++j) {
+        CourseOption o = section(QString::number(j), {}, QStringLiteral("Prof, P%1").arg(j % 5));
+        for (int day = 3; day <= 6; ++day)
+            for (int i = 0; i < 3; ++i)
+                o.meetings.append(meeting(day, 480 + 60 * i + j, 530 + 60 * i));
+        last.options.append(o);
+    }
+    courses.append(last);
+    const QList<ProfessorRating> ratings = {rating(1, "P1 Prof", 4.5), rating(2, "P2 Prof", 2.0), rating(4, "P4 Prof", 3.0)};
+    ScheduleRankingPreferences prefs;
+    prefs.preferredClassTime = PreferredClassTime::morning;
+    const ScheduleSearchResult r = solve(courses, {}, prefs, ratings);
+    const reference::Result expected = reference::solve(courses, {}, prefs, ratings);
+    EXPECT_TRUE(r.wasLimited);
+    EXPECT_GT(expected.found, 200);
+    ASSERT_EQ(r.candidates.size(), expected.kept.size());
+    for (qsizetype i = 0; i < r.candidates.size(); ++i) {
+        EXPECT_EQ(r.candidates[i].id, expected.kept[i].id) << i;
+        EXPECT_EQ(r.candidates[i].rankingScore, expected.kept[i].rankingScore) << i;
+    }
+}
+
+TEST(ScheduleSearch, CancelledBeforeTheFirstStepReturnsNothing)
+{
+    std::atomic<bool> cancelled{true};
+    const ScheduleSearchResult r = ScheduleSolver::solve({freeCourse("A 001", 3)}, monday(), {}, {}, {}, &cancelled);
+    EXPECT_TRUE(r.candidates.isEmpty());
+    EXPECT_TRUE(r.wasLimited);
+}
+
+TEST(ScheduleSearch, ChoicesFollowCourseCodeOrderWhateverTheSearchOrder)
+{
+    // "CPSC 100" has fewer sections, so it is searched first; the timetable still lists the
+    // courses by code, with numbers compared by value.
+    const Course big = course("CPSC 100", {section("1", {meeting(2, 540, 600)})}, "Big");
+    const Course small = course("CPSC 20", {section("1", {meeting(3, 540, 600)}), section("2", {meeting(4, 540, 600)})},
+                                "Small");
+    const ScheduleSearchResult r = solve({big, small});
+    ASSERT_EQ(r.candidates.size(), 2);
+    EXPECT_EQ(r.candidates[0].choices[0].course.code, "CPSC 20");
+    EXPECT_EQ(r.candidates[0].id.section("||", 0, 0), "CPSC 20|Small|" + r.candidates[0].choices[0].option.id);
+    EXPECT_EQ(r.candidates[0].events.size(), 2);
+    EXPECT_EQ(r.candidates[0].events[0].course.code, "CPSC 20");
+}
+
+TEST(ScheduleSearch, RankingOffOrdersByFewerClassDaysThenId)
+{
+    const Course a = course("A 001", {section("1", {meeting(2, 540, 600), meeting(3, 540, 600)}),
+                                      section("2", {meeting(2, 600, 660)}), section("3", {meeting(2, 660, 720)})});
+    const Course b = course("B 001", {section("1", {meeting(4, 540, 600)}), section("2", {meeting(2, 540, 600)})});
+    ScheduleRankingPreferences off;
+    off.isEnabled = false;
+    const ScheduleSearchResult r = solve({a, b}, {}, off);
+    EXPECT_EQ(ids(r), (QStringList{"A 001|Course|2||B 001|Course|2", "A 001|Course|3||B 001|Course|2",
+                                   "A 001|Course|2||B 001|Course|1", "A 001|Course|3||B 001|Course|1",
+                                   "A 001|Course|1||B 001|Course|1"}));
+    // Ranked, the Monday-only timetables come last for their poor spread.
+    const ScheduleSearchResult ranked = solve({a, b});
+    EXPECT_EQ(ranked.candidates.first().id, "A 001|Course|1||B 001|Course|1");
+    EXPECT_EQ(ranked.candidates.last().id, "A 001|Course|3||B 001|Course|2");
+}
+
+TEST(ScheduleSearch, DamagedInputNeverBreaksTheSearch)
+{
+    // Weekdays outside 1…7 place nothing in a weekday list and conflict with nothing.
+    const Course odd = course("A 001", {section("1", {meeting(9, 540, 600), meeting(-3, 540, 600), meeting(0, 540, 600)})});
+    const Course other = course("B 001", {section("1", {meeting(9, 540, 600), meeting(0, 700, 800)})});
+    const ScheduleSearchResult r = solve({odd, other});
+    ASSERT_EQ(r.candidates.size(), 1);
+
+    // Weights and thresholds that are not numbers rank like the defaults.
+    ScheduleRankingPreferences broken;
+    broken.distributionWeight = std::numeric_limits<double>::quiet_NaN();
+    broken.professorRatingWeight = -std::numeric_limits<double>::infinity();
+    broken.lowProfessorRatingThreshold = std::numeric_limits<double>::quiet_NaN();
+    const QList<Course> courses = {course("A 001", {section("1", {meeting(2, 540, 600)}, "Low, Al"), section("2", {meeting(3, 540, 600)})}),
+                                   course("B 001", {section("1", {meeting(2, 540, 600)}), section("2", {meeting(4, 540, 600)}, "High, Bo")})};
+    const QList<ProfessorRating> ratings = {rating(1, "Al Low", 1.5), rating(2, "Bo High", 4.9)};
+    const ScheduleSearchResult a = solve(courses, {}, broken, ratings);
+    const ScheduleSearchResult b = solve(courses, {}, {}, ratings);
+    EXPECT_EQ(ids(a), ids(b));
+    ASSERT_FALSE(a.candidates.isEmpty());
+    EXPECT_EQ(a.candidates.first().rankingScore, b.candidates.first().rankingScore);
+    ASSERT_EQ(a.candidates.size(), 3);
+    EXPECT_EQ(a.candidates[1].id, "A 001|Course|1||B 001|Course|2");
+    EXPECT_EQ(a.candidates[1].lowRatedCourseIDs, QSet<QString>{"A 001|Course"});
+}
+
+TEST(TimetableCandidate, Summary)
+{
+    auto summaryOf = [](std::initializer_list<CourseMeeting> meetings) {
+        TimetableCandidate c;
+        c.choices = {choice(course("A 001", {section("1", meetings)}))};
+        return c.summary();
+    };
+    EXPECT_EQ(summaryOf({meeting(2, 540, 600), meeting(4, 600, 1020), meeting(6, 540, 600)}),
+              QString::fromUtf8("3 days  \u2022  9 AM\u20135 PM"));
+    EXPECT_EQ(summaryOf({meeting(2, 570, 600), meeting(4, 600, 1005), meeting(6, 600, 700)}),
+              QString::fromUtf8("3 days  \u2022  9:30 AM\u20134:45 PM"));
+    EXPECT_EQ(summaryOf({meeting(3, 0, 1440)}), QString::fromUtf8("1 days  \u2022  12 AM\u201312 AM"));
+    EXPECT_EQ(summaryOf({}), "0 class days");
+}
+
+}  // namespace
