@@ -32,6 +32,7 @@ RankingWeightSlider::RankingWeightSlider(const QString& title, const QString& de
     texts->addWidget(new ThemedLabel(title, roundedTextFont(14, FontWeight::Bold), &AppPalette::ink));
     texts->addWidget(new ThemedLabel(detail, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true));
     header->addLayout(texts, 1);
+    header->setAlignment(texts, Qt::AlignVCenter);
     m_valueText = new ThemedLabel(QString(), platform::monospacedDigitFont(13, FontWeight::Bold), &AppPalette::accent);
     m_valueText->setObjectName(QStringLiteral("weightValue"));
     header->addWidget(m_valueText, 0, Qt::AlignVCenter);

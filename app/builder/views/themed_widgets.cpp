@@ -56,8 +56,6 @@ ThemedLabel::ThemedLabel(const QString& text, const QFont& font, ColorFn color, 
     setText(text);
     setFont(font);
     setWordWrap(wraps);
-    if (wraps)
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     applyColor();
     onThemeChange(this, [this] { applyColor(); });
 }
@@ -217,7 +215,8 @@ void CardColumn::paintEvent(QPaintEvent* event)
         p.fillRect(rect(), m_background());
     const QColor fill = m_cardFill();
     for (const QPointer<QWidget>& card : m_cards) {
-        if (!card || !card->isVisible())
+        // Hidden, not "not visible": an offscreen grab paints widgets that were never shown.
+        if (!card || card->isHidden())
             continue;
         const QRectF box(card->mapTo(this, QPoint(0, 0)), card->size());
         // Only cards near the exposed area: a long page repaints cheaply while scrolling.
