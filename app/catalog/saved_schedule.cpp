@@ -1,5 +1,6 @@
 #include "catalog/saved_schedule.h"
 
+#include "catalog/course_catalog.h"
 #include "catalog/record_json.h"
 #include "platform/defaults/user_defaults.h"
 
@@ -93,4 +94,15 @@ void SavedSchedule::store(platform::UserDefaults& defaults, const QString& key,
         defaults.setPreservingUnreadable(key, text);
     else
         defaults.set(key, text);
+}
+
+std::optional<QList<ScheduledCourseChoice>> SavedSchedule::resolvedChoices() const
+{
+    return resolvedChoices(CourseCatalog::coursesByID());
+}
+
+void SavedSchedule::store(platform::UserDefaults& defaults, const QString& key,
+                          const QList<ScheduledCourseChoice>& choices)
+{
+    store(defaults, key, choices, CourseCatalog::coursesByID());
 }

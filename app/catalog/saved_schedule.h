@@ -44,6 +44,8 @@ struct SavedSchedule {
     // is not in `coursesByID`. Duplicates stay, each resolved on its own.
     std::optional<QList<ScheduledCourseChoice>> resolvedChoices(
         const QHash<QString, Course>& coursesByID) const;
+    // Against the embedded catalog.
+    std::optional<QList<ScheduledCourseChoice>> resolvedChoices() const;
 
     // Whether a stored text holds a timetable that a write would destroy: it does not decode, or
     // it names a course or section that `coursesByID` does not hold.
@@ -53,4 +55,7 @@ struct SavedSchedule {
     static void store(platform::UserDefaults& defaults, const QString& key,
                       const QList<ScheduledCourseChoice>& choices,
                       const QHash<QString, Course>& coursesByID);
+    // Against the embedded catalog.
+    static void store(platform::UserDefaults& defaults, const QString& key,
+                      const QList<ScheduledCourseChoice>& choices);
 };
