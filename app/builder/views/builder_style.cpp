@@ -129,7 +129,10 @@ QPainterPath roundedCardPath(const QRectF& rect, double cornerRadius)
     return path;
 }
 
-void paintCardShadow(QPainter& painter, const QRectF& rect, double cornerRadius, const CardShadow& shadow)
+namespace {
+
+void paintShadowSlices(QPainter& painter, const QRectF& rect, double cornerRadius, const CardShadow& shadow,
+                       bool skipCentre)
 {
     if (shadow.color.alpha() == 0 || rect.isEmpty())
         return;
@@ -147,24 +150,37 @@ void paintCardShadow(QPainter& painter, const QRectF& rect, double cornerRadius,
         painter.drawImage(target, tile);
         return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The edges are stretched only along the direction in which the tile does not change, so
+    // plain (unsmoothed) sampling is exact and much cheaper.
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
+            if (skipCentre && row == 1 && col == 1)
+                continue;
             const QRectF src(sx[col], sx[row], sx[col + 1] - sx[col], sx[row + 1] - sx[row]);
             const QRectF dst(tx[col], ty[row], tx[col + 1] - tx[col], ty[row + 1] - ty[row]);
             if (dst.width() > 0 && dst.height() > 0)
                 painter.drawImage(dst, tile, src);
         }
     }
-    painter.restore();
+}
+
+}  // namespace
+
+void paintCardShadow(QPainter& painter, const QRectF& rect, double cornerRadius, const CardShadow& shadow)
+{
+    paintShadowSlices(painter, rect, cornerRadius, shadow, false);
 }
 
 void paintCardBackground(QPainter& painter, const QRectF& rect, double cornerRadius, const QColor& fill,
                          const std::optional<CardShadow>& shadow)
 {
-    if (shadow)
-        paintCardShadow(painter, rect, cornerRadius, *shadow);
+    if (shadow) {
+        // The shadow's flat middle lies under an opaque card when the offset is smaller than
+        // the corner: the largest part of the shadow need not be drawn at all.
+        const bool covered = fill.alpha() == 255 && std::abs(shadow->offset.x()) < cornerRadius &&
+                             std::abs(shadow->offset.y()) < cornerRadius;
+        paintShadowSlices(painter, rect, cornerRadius, *shadow, covered);
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
