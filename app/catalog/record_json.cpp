@@ -1,6 +1,7 @@
 #include "catalog/record_json.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -146,9 +147,12 @@ std::optional<int> wholeNumber(const QJsonValue& value)
     if (!value.isDouble())
         return std::nullopt;
     const double d = value.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -2147483648.0 || d > 2147483647.0)
+    // Other devices read whole numbers into 64 bits; beyond that the value is unreadable there
+    // too. Within it, a number past our int range saturates, which keeps every range check
+    // (weekday, minutes) giving the same verdict as the exact value would.
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
         return std::nullopt;
-    return int(d);
+    return int(std::clamp(d, -2147483648.0, 2147483647.0));
 }
 
 Field<int> intField(const QJsonObject& object, const QString& key)

@@ -53,7 +53,8 @@ struct Field {
 
 Field<QString> stringField(const QJsonObject& object, const QString& key);
 Field<bool> boolField(const QJsonObject& object, const QString& key);
-// A whole number that fits an int (e.g. 3 or 3.0; 3.5 and 1e12 are type errors).
+// A whole number (3 or 3.0; 3.5, "3" and numbers past 64 bits are type errors), saturated to
+// the int range.
 Field<int> intField(const QJsonObject& object, const QString& key);
 Field<double> doubleField(const QJsonObject& object, const QString& key);
 // UUID text in the strict 8-4-4-4-12 form, either letter case.

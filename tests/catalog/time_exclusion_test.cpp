@@ -46,6 +46,7 @@ TEST(TimeExclusionTest, WholeTextFailures)
         u'[' + element(R"("weekdays":[1.5],"startMinutes":0,"endMinutes":60)") + u']',
         u'[' + element(R"("weekdays":[1],"startMinutes":"0","endMinutes":60)") + u']',
         u'[' + element(R"("weekdays":[1],"startMinutes":0.5,"endMinutes":60)") + u']',
+        u'[' + element(R"("weekdays":[1],"startMinutes":0,"endMinutes":1e20)") + u']',
         QStringLiteral(R"([{"id":"not-a-uuid","weekdays":[1],"startMinutes":0,"endMinutes":60}])"),
         QStringLiteral(R"([{"id":"{AF682C4A-A0F3-4F86-BFD4-C07028F08000}","weekdays":[1],"startMinutes":0,"endMinutes":60}])"),
     };
@@ -73,6 +74,10 @@ TEST(TimeExclusionTest, ValidityDropsOnlyTheBrokenEntries)
         {R"("weekdays":[1],"startMinutes":600,"endMinutes":1441)", false},
         {R"("weekdays":[1],"startMinutes":1200,"endMinutes":60)", false},
         {R"("label":null,"weekdays":[1],"startMinutes":0,"endMinutes":60,"colour":"red")", true},
+        // Past the int range but whole: dropped as out of range, not an unreadable list.
+        {R"("weekdays":[4294967298],"startMinutes":0,"endMinutes":60)", false},
+        {R"("weekdays":[1],"startMinutes":0,"endMinutes":1e10)", false},
+        {R"("weekdays":[1],"startMinutes":-4294967296,"endMinutes":60)", false},
     };
     for (const auto& c : cases) {
         // Each case sits between two valid entries, which must survive either way.
