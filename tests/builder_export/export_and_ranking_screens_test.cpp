@@ -222,6 +222,25 @@ TEST(TimeExclusionRow, EditsReplaceTheWholeBlockedTime)
     EXPECT_EQ(row.findChild<QAbstractButton*>("deleteButton")->accessibleName(), "Delete blocked time");
 }
 
+TEST(ThemedWidgets, FollowDarkModeWithoutRebuilding)
+{
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.set("appDarkMode", false);
+    ThemedLabel label("How ranking works", roundedTextFont(18, platform::FontWeight::Bold), &AppPalette::ink);
+    WeekdayChip chip({"M", 2});
+    chip.setChecked(true);
+    chip.resize(40, 30);
+    const QColor lightInk = AppPalette::ink();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), lightInk);
+    EXPECT_EQ(chip.grab().toImage().pixel(4, 15), lightInk.rgb()); // a selected chip is ink in light mode
+
+    defaults.set("appDarkMode", true);
+    EXPECT_NE(AppPalette::ink(), lightInk);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), AppPalette::ink());
+    EXPECT_EQ(chip.grab().toImage().pixel(4, 15), AppPalette::accent().rgb()); // and accent in dark mode
+    defaults.remove("appDarkMode");
+}
+
 // Renders every screen to PNG files for a person to look at; runs only when asked to:
 // TAMBER_SCREENSHOT_DIR=/tmp/shots tests_builder_export --gtest_filter='*Screenshots*'
 TEST(ExportAndRankingScreenshots, LightDarkNarrow)
