@@ -7,4 +7,6 @@
 struct ProfessorRatingCatalog {
     ProfessorRatingCatalog() = delete;
     static const QList<ProfessorRating>& ratings();
+    // A fresh build of the list from the compiled-in rows: what ratings() does once.
+    static QList<ProfessorRating> buildRatings();
 };

@@ -3,9 +3,7 @@
 #include "catalog/catalog_data.h"
 #include "platform/foundation/text.h"
 
-namespace {
-
-QList<Course> buildCourses()
+QList<Course> CourseCatalog::buildCourses()
 {
     using namespace catalogdata;
     QList<Course> courses;
@@ -38,8 +36,6 @@ QList<Course> buildCourses()
     }
     return courses;
 }
-
-}  // namespace
 
 const QList<Course>& CourseCatalog::courses()
 {

@@ -19,6 +19,9 @@ public:
     // The courses keyed by their course key (code + "|" + title).
     static const QHash<QString, Course>& coursesByID();
 
+    // A fresh build of the course table from the compiled-in rows: what courses() does once.
+    static QList<Course> buildCourses();
+
     // The grouping behind departments(), for any course list: groups in order of first
     // appearance, each group stably sorted by code, then the groups stably sorted by name.
     static QList<CourseDepartment> groupIntoDepartments(const QList<Course>& courses);
