@@ -39,6 +39,7 @@ struct Section {
     const Course* course = nullptr;
     const CourseOption* option = nullptr;
     quint8 weekdayMask5 = 0;  // bit d: meets on weekday d + 2 (Monday … Friday)
+    quint64 dayIncrement = 0;  // byte d: 1 when it meets on weekday d + 2, for packed counting
     quint8 weekdayMask8 = 0;  // bit d: meets on weekday d (0 … 7)
     std::vector<int> otherWeekdays;  // weekday numbers outside 0 … 7, which no catalog entry has
     qint64 classMinutes = 0;
@@ -49,6 +50,17 @@ struct Section {
     int foundEnd = 0;
     QString key;     // code|title|section id
     QString nfcKey;  // the same, canonically composed, for ordering
+};
+
+// What the sections chosen so far add up to, kept per depth so a complete timetable reads its
+// totals instead of summing its sections again.
+struct Totals {
+    quint64 dayCounts = 0;  // byte d: sections meeting on weekday d + 2 (valid while < 256 courses)
+    quint8 days = 0;
+    bool otherDays = false;
+    qint64 classMinutes = 0;
+    qint64 insideMinutes = 0;
+    bool hasLowRating = false;
 };
 
 // One kept timetable. Its sections, in course-code order, live in the pool at `slot`.
@@ -93,12 +105,14 @@ public:
     {
         prepareSections(courses, lookup);
         prepareCodeOrder();
+        prepareIdRanks();
         prepareConflicts();
     }
 
     void run()
     {
         m_chosen.assign(size_t(m_depthCount), 0);
+        m_totals.assign(size_t(m_depthCount) + 1, Totals{});
         m_newKeys.assign(size_t(m_depthCount), 0);
         m_heap.reserve(ScheduleSolver::kResultLimit);
         m_pool.assign(size_t(ScheduleSolver::kResultLimit) * size_t(std::max(m_depthCount, 1)), 0);
@@ -171,6 +185,8 @@ private:
                     if (m_usesTimeWindow)
                         s.insideMinutes += minutesInside(m.startMinutes, m.endMinutes, windowStart, windowEnd);
                 }
+                for (int b = 0; b < 5; ++b)
+                    s.dayIncrement |= quint64((s.weekdayMask5 >> b) & 1) << (8 * b);
                 const SectionRatings ratings =
                     sectionRatings(*option, lookup, m_ranking.lowProfessorRatingThreshold);
                 s.courseValue = ratings.courseValue;
@@ -200,6 +216,37 @@ private:
                                                       m_sections[size_t(m_depthStart[size_t(b)])].course->code)
                    < 0;
         });
+    }
+
+    // Two timetables' ids first differ inside the key of one course, and what follows a key in the
+    // id is fixed ("||" or the end), so each section's key can be ranked once among its course's
+    // keys. Only when one such key with its follower is a prefix of another (a section id holding
+    // "|") does the comparison fall back to the texts.
+    void prepareIdRanks()
+    {
+        m_idRank.assign(m_sections.size(), 0);
+        m_rankable.assign(size_t(m_depthCount), true);
+        for (int k = 0; k < m_depthCount; ++k) {
+            const int depth = m_codeOrder[size_t(k)];
+            const bool lastPiece = k == m_depthCount - 1;
+            std::vector<std::pair<QString, int>> keys;
+            for (int j = 0; j < m_depthSize[size_t(depth)]; ++j) {
+                const int g = m_depthStart[size_t(depth)] + j;
+                keys.emplace_back(lastPiece ? m_sections[size_t(g)].nfcKey : m_sections[size_t(g)].nfcKey + u'|', g);
+            }
+            std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+                return compareCodePoints(a.first, b.first) < 0;
+            });
+            int rank = 0;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (i > 0 && keys[i].first != keys[i - 1].first) {
+                    ++rank;
+                    if (!lastPiece && keys[i].first.startsWith(keys[i - 1].first))
+                        m_rankable[size_t(depth)] = false;
+                }
+                m_idRank[size_t(keys[i].second)] = rank;
+            }
+        }
     }
 
     // For each section, one bit per section of every later course that it overlaps. The search
@@ -287,6 +334,7 @@ private:
                 bits &= bits - 1;
                 const int section = m_depthStart[size_t(depth)] + (w - firstWord) * kWordBits + bit;
                 m_chosen[size_t(depth)] = section;
+                addToTotals(depth, m_sections[size_t(section)]);
                 const Word* from = &m_allowed[level];
                 Word* to = &m_allowed[level + size_t(m_wordCount)];
                 const Word* conflicts = &m_conflicts[size_t(section) * size_t(m_wordCount)];
@@ -299,30 +347,52 @@ private:
         }
     }
 
+    void addToTotals(int depth, const Section& s)
+    {
+        const Totals& from = m_totals[size_t(depth)];
+        Totals& to = m_totals[size_t(depth) + 1];
+        to.dayCounts = from.dayCounts + s.dayIncrement;
+        to.days = from.days | s.weekdayMask8;
+        to.otherDays = from.otherDays || !s.otherWeekdays.empty();
+        to.classMinutes = from.classMinutes + s.classMinutes;
+        to.insideMinutes = from.insideMinutes + s.insideMinutes;
+        to.hasLowRating = from.hasLowRating || s.hasLowRating;
+    }
+
+    // The spread depends only on the five day counts, and a search meets few distinct ones.
+    double distribution(quint64 dayCounts)
+    {
+        if (m_depthCount > 255) {
+            int counters[5] = {0, 0, 0, 0, 0};
+            for (int d = 0; d < m_depthCount; ++d) {
+                const quint8 mask = m_sections[size_t(m_chosen[size_t(d)])].weekdayMask5;
+                for (int b = 0; b < 5; ++b)
+                    counters[b] += (mask >> b) & 1;
+            }
+            return distributionFromCounters(counters);
+        }
+        DistributionMemo& memo = m_distributionMemo[(dayCounts ^ (dayCounts >> 17)) % kMemoSize];
+        if (memo.dayCounts != dayCounts) {
+            int counters[5];
+            for (int b = 0; b < 5; ++b)
+                counters[b] = int((dayCounts >> (8 * b)) & 0xFF);
+            memo.dayCounts = dayCounts;
+            memo.score = distributionFromCounters(counters);
+        }
+        return memo.score;
+    }
+
     void evaluate()
     {
-        int counters[5] = {0, 0, 0, 0, 0};
-        quint8 days = 0;
-        bool otherDays = false;
-        qint64 classMinutes = 0;
-        qint64 inside = 0;
-        bool low = false;
-        for (int d = 0; d < m_depthCount; ++d) {
-            const Section& s = m_sections[size_t(m_chosen[size_t(d)])];
-            for (int b = 0; b < 5; ++b)
-                counters[b] += (s.weekdayMask5 >> b) & 1;
-            days |= s.weekdayMask8;
-            otherDays = otherDays || !s.otherWeekdays.empty();
-            classMinutes += s.classMinutes;
-            inside += s.insideMinutes;
-            low = low || s.hasLowRating;
-        }
+        const Totals& totals = m_totals[size_t(m_depthCount)];
+        const bool low = totals.hasLowRating;
         Kept kept;
-        kept.distributionScore = distributionFromCounters(counters);
-        kept.classDayCount = std::popcount(days);
-        if (otherDays)
+        kept.distributionScore = distribution(totals.dayCounts);
+        kept.classDayCount = std::popcount(totals.days);
+        if (totals.otherDays)
             kept.classDayCount += countOtherWeekdays();
-        kept.timePreferenceScore = m_usesTimeWindow ? timeShare(classMinutes, inside) : 0.5;
+        kept.timePreferenceScore =
+            m_usesTimeWindow ? timeShare(totals.classMinutes, totals.insideMinutes) : 0.5;
         kept.hasLowRating = low;
 
         // Course values and ratings are summed in course-code order, as the timetable lists them.
@@ -449,6 +519,13 @@ private:
         for (int k = 0; k < m_depthCount; ++k) {
             if (a[k] == b[k])
                 continue;
+            if (m_rankable[size_t(m_codeOrder[size_t(k)])]) {
+                const int x = m_idRank[size_t(a[k])];
+                const int y = m_idRank[size_t(b[k])];
+                if (x != y)
+                    return x < y ? -1 : 1;
+                continue;
+            }
             const QString& x = m_sections[size_t(a[k])].nfcKey;
             const QString& y = m_sections[size_t(b[k])].nfcKey;
             if (x == y)
@@ -491,12 +568,21 @@ private:
     std::vector<int> m_foundIds;
     std::vector<double> m_foundRatings;
     std::vector<int> m_codeOrder;
+    std::vector<int> m_idRank;      // by section
+    std::vector<bool> m_rankable;   // by depth
     std::vector<int> m_wordStart;
     int m_wordCount = 0;
     std::vector<Word> m_conflicts;
     std::vector<Word> m_allowed;  // per depth: the sections of each course still open
 
     std::vector<int> m_chosen;
+    std::vector<Totals> m_totals;  // [d]: the sections chosen at depths below d
+    struct DistributionMemo {
+        quint64 dayCounts = ~quint64(0);  // no real count pattern has every bit set
+        double score = 0;
+    };
+    static constexpr size_t kMemoSize = 1021;
+    std::vector<DistributionMemo> m_distributionMemo = std::vector<DistributionMemo>(kMemoSize);
     std::vector<int> m_newKeys;
     std::vector<int> m_seenIds;
     std::vector<Kept> m_heap;

@@ -37,10 +37,12 @@ RandomInput randomInput(QRandomGenerator& rng)
         Course course;
         course.code = codes[rng.bounded(codes.size())];
         course.title = QStringLiteral("T%1").arg(c);
+        // Section ids that are prefixes of one another, hold "|" or need composing.
+        QStringList ids = {"1", "10", "100", "1|0", "1|", "2", "A", "a", QString::fromUtf8("e\u0301"), "Z9", "01", "1a"};
         const int sections = rng.bounded(1, 7);
         for (int s = 0; s < sections; ++s) {
             CourseOption o;
-            o.id = QString::number(rng.bounded(1, 30)) + QString(QChar(u'a' + s));
+            o.id = ids.takeAt(rng.bounded(ids.size()));
             o.instructor = instructors[rng.bounded(instructors.size())];
             const int meetings = rng.bounded(0, 4);
             for (int m = 0; m < meetings; ++m) {
