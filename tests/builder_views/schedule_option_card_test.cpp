@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/views/mini_week_layout.h"
+#include "builder/views/mini_week_view.h"
 #include "builder/views/schedule_option_card_view.h"
 #include "view_fixtures.h"
 
@@ -155,4 +156,34 @@ TEST(MiniWeekLayout, PlacesTheCandidatesClassesWithOutlinesAndDimming)
     late.events = makeScheduleEvents(c.choices, mondayStartingWeek(testsupport::nyTime(2026, 11, 4, 12)));
     EXPECT_FALSE(miniWeekLayout(g, late.events, {}, {}, false, true).classes[4].dimmed);
     EXPECT_TRUE(miniWeekLayout(g, {}, {}, exclusions, true, true).classes.isEmpty());
+}
+
+TEST(MiniWeekView, ColoursFollowDarkModeAtTheNextPaint)
+{
+    TimeExclusion lunch;
+    lunch.weekdays = {2};
+    lunch.startMinutes = 720;
+    lunch.endMinutes = 840;
+    MiniWeekView view(threeCourseCandidate(), {lunch}, true, false, 420, 1380, 20);
+    view.resize(500, 116);
+    auto& defaults = platform::UserDefaults::standard();
+    // An empty part of Tuesday's column, and the middle of Monday's blocked lunch.
+    auto sample = [&](QPoint at) {
+        QImage image(view.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());  // no window background
+        return image.pixelColor(at);
+    };
+    const QPoint column(150, 100), blocked(50, 20 + 36);
+    defaults.set("appDarkMode", false);
+    const QColor lightColumn = sample(column), lightBlocked = sample(blocked);
+    defaults.set("appDarkMode", true);
+    const QColor darkColumn = sample(column), darkBlocked = sample(blocked);
+    defaults.remove("appDarkMode");
+    // Light: the canvas at 0.72 × 0.68; dark: white at 0.08 × 0.68.
+    EXPECT_NEAR(lightColumn.alphaF(), 0.72 * 0.68, 0.02);
+    EXPECT_NEAR(darkColumn.alphaF(), 0.08 * 0.68, 0.02);
+    EXPECT_GT(darkColumn.redF(), 0.95);
+    // The blocked time takes the accent of the mode in force.
+    EXPECT_NE(lightBlocked, darkBlocked);
 }

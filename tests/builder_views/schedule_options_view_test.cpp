@@ -125,6 +125,26 @@ TEST(ScheduleOptionsView, EmptyResultsShowTheEmptyStateAndItsHint)
 
 TEST(ScheduleOptionsView, NewResultsReplaceTheCards)
 {
+    // A host that answers a selection by emptying the screen at once, from inside the click.
+    std::unique_ptr<ScheduleOptionsView> view;
+    int selections = 0;
+    view = std::make_unique<ScheduleOptionsView>(
+        manyCandidates(2), false, QList<TimeExclusion>{}, false, PreferredClassTime::none, false, false, false, [] {},
+        [&](const TimetableCandidate&) {
+            ++selections;
+            view->setResults({}, false, {}, false, PreferredClassTime::none, false, false, false);
+        });
+    view->resize(420, 800);
+    view->show();
+    QApplication::processEvents();
+    auto* first = view->findChild<ScheduleOptionCardView*>("scheduleOptionCard1");
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(selections, 1);
+    EXPECT_TRUE(view->findChild<QWidget*>("noResultsCard")->isVisible());
+    EXPECT_TRUE(view->findChildren<ScheduleOptionCardView*>().isEmpty());
+
     Harness h({}, false, false);
     h.view->setResults(manyCandidates(3), false, {}, true, PreferredClassTime::morning, false, false, false);
     QApplication::processEvents();

@@ -72,7 +72,14 @@ public:
     void setCandidates(const QList<TimetableCandidate>& candidates, const Options& options,
                        std::function<void(qsizetype)> onSelect)
     {
-        qDeleteAll(m_cards);
+        // New results may arrive from inside a card's own click (the host reacts to a
+        // selection at once): old cards go away only after that click has returned.
+        for (ScheduleOptionCardView* card : std::as_const(m_cards)) {
+            if (card) {
+                card->hide();
+                card->deleteLater();
+            }
+        }
         m_cards = QList<ScheduleOptionCardView*>(candidates.size(), nullptr);
         m_candidates = candidates;
         m_options = options;
