@@ -5,7 +5,7 @@
 namespace catalogdata {
 
 // Every text of the catalog, back to back; the rows below point into it.
-const char16_t kText[40558] =
+const char16_t kText[55177] =
     u"01"
     u"Kessler Hall 139"
     u"ASLG 001-01"
@@ -17,10 +17,12 @@ const char16_t kText[40558] =
     u"American Sign Language I"
     u"American Sign Language"
     u"character.bubble.fill"
+    u"ASLG 001|American Sign Language I"
     u"Tolland Hall 212"
     u"ASLG 003-01"
     u"ASLG 003"
     u"American Sign Language III"
+    u"ASLG 003|American Sign Language III"
     u"Marlowe Hall 214"
     u"ANCH 001-01"
     u"Norberg,Willa"
@@ -29,6 +31,7 @@ const char16_t kText[40558] =
     u"The Ancient Mediterranean World"
     u"Ancient History"
     u"book.closed.fill"
+    u"ANCH 001|The Ancient Mediterranean World"
     u"Whitcomb Hall 327"
     u"ANTH 002D-01"
     u"Brandt,Gwen"
@@ -36,30 +39,36 @@ const char16_t kText[40558] =
     u"ANTH 002D"
     u"Introduction to Cultural Anthropology"
     u"Anthropology"
+    u"ANTH 002D|Introduction to Cultural Anthropology"
     u"Kessler Hall 140"
     u"ANTH 020J-01"
     u"Bergstrom,Aram"
     u"ANTH 020J"
     u"Anthropology of Food and Eating"
+    u"ANTH 020J|Anthropology of Food and Eating"
     u"Tolland Hall 213"
     u"ANTH 022-01"
     u"Petrakis,Aiko"
     u"ANTH 022"
     u"Medical Anthropology"
+    u"ANTH 022|Medical Anthropology"
     u"Pemberton Library 326"
     u"ANTH 031-01"
     u"Ishikawa,Dorothea"
     u"ANTH 031"
     u"Language, Culture, and Power"
+    u"ANTH 031|Language, Culture, and Power"
     u"Ashgrove Hall 139"
     u"ANTH 044-01"
     u"Ramaswamy,Dalia"
     u"ANTH 044"
     u"Ethnographic Methods"
+    u"ANTH 044|Ethnographic Methods"
     u"Marlowe Hall 212"
     u"ANTH 054-01"
     u"ANTH 054"
     u"Anthropology of Climate and Environment"
+    u"ANTH 054|Anthropology of Climate and Environment"
     u"A"
     u"Whitcomb Hall 325"
     u"Seminar B"
@@ -68,6 +77,7 @@ const char16_t kText[40558] =
     u"Bergstrom,Aram / Bergstrom,Aram"
     u"ANTH 102"
     u"Senior Seminar in Anthropology"
+    u"ANTH 102|Senior Seminar in Anthropology"
     u"Tolland Hall 214"
     u"ARAB 001-01"
     u"Harrow,In\u00E9s"
@@ -75,23 +85,28 @@ const char16_t kText[40558] =
     u"ARAB 001"
     u"First-Year Arabic I"
     u"Arabic"
+    u"ARAB 001|First-Year Arabic I"
     u"Ashgrove Hall 327"
     u"ARAB 003-01"
     u"Morrow,Evander"
     u"ARAB 003"
     u"Second-Year Arabic I"
+    u"ARAB 003|Second-Year Arabic I"
     u"ARAB 011-01"
     u"Lyle,Simone"
     u"ARAB 011"
     u"Third-Year Arabic I"
+    u"ARAB 011|Third-Year Arabic I"
     u"ARAB 020-01"
     u"Redfern,Bram"
     u"ARAB 020"
     u"Arabic Literature in Translation"
+    u"ARAB 020|Arabic Literature in Translation"
     u"Ashgrove Hall 326"
     u"ARAB 045-01"
     u"ARAB 045"
     u"Modern Arab Cinema"
+    u"ARAB 045|Modern Arab Cinema"
     u"Calder Arts Center 214"
     u"ARTH 001-01"
     u"Sandoval,Idris"
@@ -103,38 +118,46 @@ const char16_t kText[40558] =
     u"Introduction to Art History: Image, Object, and Power"
     u"Art History"
     u"paintpalette.fill"
+    u"ARTH 001|Introduction to Art History: Image, Object, and Power"
     u"Calder Arts Center PRINTSHOP"
     u"ARTH 005-01"
     u"ARTH 005"
     u"Art and Architecture of Ancient Egypt"
+    u"ARTH 005|Art and Architecture of Ancient Egypt"
     u"Calder Arts Center 213"
     u"ARTH 012-01"
     u"Westbrook,Ruth"
     u"ARTH 012"
     u"Renaissance Art in Italy"
+    u"ARTH 012|Renaissance Art in Italy"
     u"Calder Arts Center 326"
     u"ARTH 023-01"
     u"Nakashima,Magnus"
     u"ARTH 023"
     u"Modern Architecture"
+    u"ARTH 023|Modern Architecture"
     u"Calder Arts Center CERAMICS"
     u"ARTH 031-01"
     u"Fitzgerald,Petra"
     u"ARTH 031"
     u"Art of the Islamic World"
+    u"ARTH 031|Art of the Islamic World"
     u"Calder Arts Center 212"
     u"ARTH 045-01"
     u"Balogun,Desmond"
     u"ARTH 045"
     u"Photography and Its Histories"
+    u"ARTH 045|Photography and Its Histories"
     u"Calder Arts Center 325"
     u"ARTH 061-01"
     u"ARTH 061"
     u"Contemporary Art Since 1960"
+    u"ARTH 061|Contemporary Art Since 1960"
     u"ARTH 102-A+Seminar B"
     u"Zimmer,Chiara / Zimmer,Chiara"
     u"ARTH 102"
     u"Seminar: Museums and the Politics of Display"
+    u"ARTH 102|Seminar: Museums and the Politics of Display"
     u"Kessler Hall 138"
     u"ASAM 011-01"
     u"Darrow,Amir"
@@ -142,10 +165,12 @@ const char16_t kText[40558] =
     u"ASAM 011"
     u"Introduction to Asian American Studies"
     u"Asian American Studies"
+    u"ASAM 011|Introduction to Asian American Studies"
     u"Tolland Hall 211"
     u"ASAM 052-01"
     u"ASAM 052"
     u"Asian American Literature and Film"
+    u"ASAM 052|Asian American Literature and Film"
     u"Lab M"
     u"Corliss Laboratory 222"
     u"Brightwater Hall 214"
@@ -169,11 +194,13 @@ const char16_t kText[40558] =
     u"Introduction to Astronomy"
     u"Astronomy"
     u"atom"
+    u"ASTR 001|Introduction to Astronomy"
     u"Halvorsen Science Center 139"
     u"ASTR 016-01"
     u"Radcliffe,Gregor"
     u"ASTR 016"
     u"Stars, Galaxies, and the Universe"
+    u"ASTR 016|Stars, Galaxies, and the Universe"
     u"Brightwater Hall 212"
     u"Lab A"
     u"Corliss Laboratory 228"
@@ -181,6 +208,7 @@ const char16_t kText[40558] =
     u"01 \u00B7 Lab A"
     u"ASTR 061"
     u"Observational Astronomy"
+    u"ASTR 061|Observational Astronomy"
     u"Halvorsen Science Center 138"
     u"Brightwater Hall 220"
     u"BIOL 001-01+Lab A"
@@ -204,6 +232,7 @@ const char16_t kText[40558] =
     u"Cellular and Molecular Biology"
     u"Biology"
     u"leaf.fill"
+    u"BIOL 001|Cellular and Molecular Biology"
     u"Corliss Laboratory 323"
     u"Lab MA"
     u"Halvorsen Science Center 215"
@@ -226,6 +255,7 @@ const char16_t kText[40558] =
     u"01 \u00B7 Lab WB"
     u"BIOL 002"
     u"Organismal and Population Biology"
+    u"BIOL 002|Organismal and Population Biology"
     u"Brightwater Hall 208"
     u"Brightwater Hall 202"
     u"BIOL 010-01+Lab R"
@@ -238,6 +268,7 @@ const char16_t kText[40558] =
     u"Mallory,Harriet / Mukherjee,Nadia"
     u"BIOL 010"
     u"Genetics"
+    u"BIOL 010|Genetics"
     u"Halvorsen Science Center 224"
     u"Corliss Laboratory 320"
     u"BIOL 017-01+Lab A"
@@ -247,6 +278,7 @@ const char16_t kText[40558] =
     u"Valdez,Eamon / Madsen,Jun"
     u"BIOL 017"
     u"Microbiology"
+    u"BIOL 017|Microbiology"
     u"Corliss Laboratory 319"
     u"Halvorsen Science Center 227"
     u"BIOL 020-01+Lab A"
@@ -255,36 +287,43 @@ const char16_t kText[40558] =
     u"Mukherjee,Nadia / Montague,Imogen"
     u"BIOL 020"
     u"Animal Physiology"
+    u"BIOL 020|Animal Physiology"
     u"Halvorsen Science Center 200"
     u"Corliss Laboratory 318"
     u"BIOL 024-01+Lab A"
     u"Madsen,Jun / Montague,Imogen"
     u"BIOL 024"
     u"Developmental Biology"
+    u"BIOL 024|Developmental Biology"
     u"Brightwater Hall 204"
     u"BIOL 026-01+Lab A"
     u"Montague,Imogen / Marsh,Damian"
     u"BIOL 026"
     u"Plant Biology"
+    u"BIOL 026|Plant Biology"
     u"Halvorsen Science Center 130"
     u"BIOL 030-01"
     u"Marsh,Damian"
     u"BIOL 030"
     u"Neurobiology"
+    u"BIOL 030|Neurobiology"
     u"Brightwater Hall 203"
     u"BIOL 034-01"
     u"Ortega,Teodor"
     u"BIOL 034"
     u"Evolution"
+    u"BIOL 034|Evolution"
     u"Corliss Laboratory 316"
     u"Off Campus"
     u"BIOL 036-01+Lab A"
     u"BIOL 036"
     u"Ecology"
+    u"BIOL 036|Ecology"
     u"Halvorsen Science Center 129"
     u"BIOL 116-A+Seminar B"
     u"BIOL 116"
     u"Seminar in Microbial Pathogenesis"
+    u"BIOL 116|Seminar in Microbial Pathogenesis"
     u"Pemberton Library 324"
     u"BLST 001-01"
     u"Bastian,Adaeze"
@@ -292,41 +331,49 @@ const char16_t kText[40558] =
     u"BLST 001"
     u"Introduction to Black Studies"
     u"Black Studies"
+    u"BLST 001|Introduction to Black Studies"
     u"Ashgrove Hall 137"
     u"BLST 015N-01"
     u"Menon,Aurelio"
     u"BLST 015N"
     u"Black Freedom Movements"
+    u"BLST 015N|Black Freedom Movements"
     u"Marlowe Hall 210"
     u"BLST 022W-01"
     u"Galloway,Nikos"
     u"BLST 022W"
     u"African American Literature"
+    u"BLST 022W|African American Literature"
     u"Whitcomb Hall 323"
     u"BLST 030U-01"
     u"Quintero,Odile"
     u"BLST 030U"
     u"Music of the African Diaspora"
+    u"BLST 030U|Music of the African Diaspora"
     u"Kessler Hall 136"
     u"BLST 036C-01"
     u"Navarro,Uma"
     u"BLST 036C"
     u"Race, Law, and Citizenship"
+    u"BLST 036C|Race, Law, and Citizenship"
     u"Tolland Hall 209"
     u"BLST 045-01"
     u"BLST 045"
     u"Caribbean Histories"
+    u"BLST 045|Caribbean Histories"
     u"Pemberton Library 322"
     u"BLST 091-A+Seminar B"
     u"Menon,Aurelio / Menon,Aurelio"
     u"BLST 091"
     u"Black Feminist Thought"
+    u"BLST 091|Black Feminist Thought"
     u"CHEM 001-01"
     u"Tennant,Cosima"
     u"CHEM"
     u"CHEM 001"
     u"Chemistry in Context"
     u"Chemistry"
+    u"CHEM 001|Chemistry in Context"
     u"Corliss Laboratory 315"
     u"Halvorsen Science Center 209"
     u"CHEM 010-01+Lab A"
@@ -379,6 +426,7 @@ const char16_t kText[40558] =
     u"03 \u00B7 Lab F"
     u"CHEM 010"
     u"Foundations of Chemical Principles"
+    u"CHEM 010|Foundations of Chemical Principles"
     u"Halvorsen Science Center 126"
     u"CHEM 022-01+Lab A"
     u"CHEM 022-01+Lab B"
@@ -388,6 +436,7 @@ const char16_t kText[40558] =
     u"CHEM 022-01+Lab D"
     u"CHEM 022"
     u"Organic Chemistry I"
+    u"CHEM 022|Organic Chemistry I"
     u"Corliss Laboratory 311"
     u"CHEM 032-01"
     u"Lowell,Mina"
@@ -396,6 +445,7 @@ const char16_t kText[40558] =
     u"Granger,Esteban"
     u"CHEM 032"
     u"Analytical Chemistry"
+    u"CHEM 032|Analytical Chemistry"
     u"Brightwater Hall 237"
     u"CHEM 038-01"
     u"Corliss Laboratory 310"
@@ -403,10 +453,12 @@ const char16_t kText[40558] =
     u"Larkspur,Soraya"
     u"CHEM 038"
     u"Biochemistry"
+    u"CHEM 038|Biochemistry"
     u"Halvorsen Science Center 123"
     u"CHEM 043-01"
     u"CHEM 043"
     u"Inorganic Chemistry"
+    u"CHEM 043|Inorganic Chemistry"
     u"Brightwater Hall 236"
     u"Problem X"
     u"Halvorsen Science Center 122"
@@ -416,15 +468,18 @@ const char16_t kText[40558] =
     u"Tennant,Cosima / Brixton,Rhiannon / Ostrowski,Noor"
     u"CHEM 044"
     u"Physical Chemistry: Quantum Mechanics and Spectroscopy"
+    u"CHEM 044|Physical Chemistry: Quantum Mechanics and Spectroscopy"
     u"Brightwater Hall 235"
     u"CHEM 046-01"
     u"Brixton,Rhiannon"
     u"CHEM 046"
     u"Physical Chemistry: Thermodynamics and Kinetics"
+    u"CHEM 046|Physical Chemistry: Thermodynamics and Kinetics"
     u"Corliss Laboratory 308"
     u"CHEM 105-A+Seminar B"
     u"CHEM 105"
     u"Advanced Topics in Organic Synthesis"
+    u"CHEM 105|Advanced Topics in Organic Synthesis"
     u"Ashgrove Hall 325"
     u"Drill A"
     u"Kessler Hall 209"
@@ -443,6 +498,7 @@ const char16_t kText[40558] =
     u"CHIN 001"
     u"First-Year Mandarin Chinese I"
     u"Chinese"
+    u"CHIN 001|First-Year Mandarin Chinese I"
     u"Ashgrove Hall 324"
     u"Language A"
     u"Kessler Hall 212"
@@ -455,6 +511,7 @@ const char16_t kText[40558] =
     u"Hawthorne,Pavel / Hutchins,Thea"
     u"CHIN 003"
     u"Second-Year Mandarin Chinese I"
+    u"CHIN 003|Second-Year Mandarin Chinese I"
     u"Ashgrove Hall 323"
     u"Kessler Hall 215"
     u"CHIN 011-01+Drill A"
@@ -464,26 +521,31 @@ const char16_t kText[40558] =
     u"Zamora,Zara / Greaves,Sunita"
     u"CHIN 011"
     u"Third-Year Mandarin Chinese I"
+    u"CHIN 011|Third-Year Mandarin Chinese I"
     u"Ashgrove Hall 322"
     u"CHIN 020-01"
     u"Hutchins,Thea"
     u"CHIN 020"
     u"Chinese Literature in Translation"
+    u"CHIN 020|Chinese Literature in Translation"
     u"Kessler Hall 135"
     u"CHIN 025-01"
     u"Greaves,Sunita"
     u"CHIN 025"
     u"Modern Chinese Cinema"
+    u"CHIN 025|Modern Chinese Cinema"
     u"Tolland Hall 208"
     u"CHIN 041-01"
     u"Zielinski,Ada"
     u"CHIN 041"
     u"Classical Chinese"
+    u"CHIN 041|Classical Chinese"
     u"Ashgrove Hall 321"
     u"CHIN 062-01"
     u"Hawthorne,Pavel"
     u"CHIN 062"
     u"Readings in Contemporary Chinese"
+    u"CHIN 062|Readings in Contemporary Chinese"
     u"Ashgrove Hall 135"
     u"CLST 011-01"
     u"Ahlberg,Gaia"
@@ -491,15 +553,18 @@ const char16_t kText[40558] =
     u"CLST 011"
     u"Greek and Roman Mythology"
     u"Classics"
+    u"CLST 011|Greek and Roman Mythology"
     u"Marlowe Hall 208"
     u"CLST 031-01"
     u"Saunders,Maren"
     u"CLST 031"
     u"The Roman Republic"
+    u"CLST 031|The Roman Republic"
     u"Whitcomb Hall 321"
     u"CLST 060-01"
     u"CLST 060"
     u"Ancient Political Thought"
+    u"CLST 060|Ancient Political Thought"
     u"Halvorsen Science Center 121"
     u"Brightwater Hall 211"
     u"COGS 001-01+Lab A"
@@ -508,6 +573,7 @@ const char16_t kText[40558] =
     u"COGS 001"
     u"Introduction to Cognitive Science"
     u"Cognitive Science"
+    u"COGS 001|Introduction to Cognitive Science"
     u"Sayre Hall 222"
     u"Halvorsen Science Center 214"
     u"CPSC 021-01+Lab A"
@@ -557,10 +623,12 @@ const char16_t kText[40558] =
     u"Introduction to Computer Science"
     u"Computer Science"
     u"desktopcomputer"
+    u"CPSC 021|Introduction to Computer Science"
     u"Sayre Hall 325"
     u"CPSC 031-01+Lab A"
     u"CPSC 031"
     u"Introduction to Computer Systems"
+    u"CPSC 031|Introduction to Computer Systems"
     u"Sayre Hall 211"
     u"Halvorsen Science Center 201"
     u"CPSC 035-01+Lab A"
@@ -570,51 +638,61 @@ const char16_t kText[40558] =
     u"Delacroix,Laila / Marchetti,Jonah"
     u"CPSC 035"
     u"Data Structures and Algorithms"
+    u"CPSC 035|Data Structures and Algorithms"
     u"Halvorsen Science Center 210"
     u"CPSC 041-01"
     u"Bhattacharya,Matteo"
     u"CPSC 041"
     u"Algorithms"
+    u"CPSC 041|Algorithms"
     u"Sayre Hall 323"
     u"CPSC 043-01+Lab A"
     u"Marchetti,Jonah / Tanaka,Ewa"
     u"CPSC 043"
     u"Computer Architecture"
+    u"CPSC 043|Computer Architecture"
     u"Sayre Hall 209"
     u"CPSC 044-01"
     u"Tanaka,Ewa"
     u"CPSC 044"
     u"Database Systems"
+    u"CPSC 044|Database Systems"
     u"Halvorsen Science Center 322"
     u"CPSC 045-01"
     u"Fairley,Lior"
     u"CPSC 045"
     u"Operating Systems"
+    u"CPSC 045|Operating Systems"
     u"Sayre Hall 135"
     u"CPSC 063-01"
     u"Umarov,Cassius"
     u"CPSC 063"
     u"Artificial Intelligence"
+    u"CPSC 063|Artificial Intelligence"
     u"Halvorsen Science Center 208"
     u"CPSC 066-01"
     u"Mahler,Alessia"
     u"CPSC 066"
     u"Machine Learning"
+    u"CPSC 066|Machine Learning"
     u"Sayre Hall 321"
     u"CPSC 073-01"
     u"Gon\u00E7alves,Jo\u00E3o"
     u"CPSC 073"
     u"Computer Graphics"
+    u"CPSC 073|Computer Graphics"
     u"Halvorsen Science Center 134"
     u"CPSC 075-01"
     u"Ogundipe,Ingrid"
     u"CPSC 075"
     u"Principles of Language Design and Implementation"
+    u"CPSC 075|Principles of Language Design and Implementation"
     u"Sayre Hall 207"
     u"CPSC 087-01"
     u"Delacroix,Laila"
     u"CPSC 087"
     u"Parallel and Distributed Computing"
+    u"CPSC 087|Parallel and Distributed Computing"
     u"Hollins Dance Center STUDIO B"
     u"DANC 001-01"
     u"Alcott,Anneliese"
@@ -623,6 +701,7 @@ const char16_t kText[40558] =
     u"Dance and Culture: Introduction to Dance Studies"
     u"Dance"
     u"figure.dance"
+    u"DANC 001|Dance and Culture: Introduction to Dance Studies"
     u"Hollins Dance Center MAIN STUDIO"
     u"DANC 011A-01"
     u"Colby,Amara"
@@ -636,12 +715,15 @@ const char16_t kText[40558] =
     u"DANC 011A-05"
     u"DANC 011A"
     u"Ballet I"
+    u"DANC 011A|Ballet I"
     u"DANC 011B-01"
     u"DANC 011B"
     u"Ballet II"
+    u"DANC 011B|Ballet II"
     u"DANC 011C-01"
     u"DANC 011C"
     u"Ballet III"
+    u"DANC 011C|Ballet III"
     u"DANC 012A-A"
     u"Jiang,Kamal"
     u"B"
@@ -658,38 +740,47 @@ const char16_t kText[40558] =
     u"DANC 012A-F"
     u"DANC 012A"
     u"Modern Dance I"
+    u"DANC 012A|Modern Dance I"
     u"DANC 012B-01"
     u"DANC 012B"
     u"Modern Dance II"
+    u"DANC 012B|Modern Dance II"
     u"DANC 012C-01"
     u"DANC 012C"
     u"Modern Dance III"
+    u"DANC 012C|Modern Dance III"
     u"DANC 013A-01"
     u"Park,Daniel"
     u"DANC 013A-02"
     u"Kirby,Alasdair"
     u"DANC 013A"
     u"Jazz Dance I"
+    u"DANC 013A|Jazz Dance I"
     u"DANC 013B-01"
     u"DANC 013B"
     u"Jazz Dance II"
+    u"DANC 013B|Jazz Dance II"
     u"DANC 014A-01"
     u"Tiwari,Josefa"
     u"DANC 014A"
     u"Tap Dance I"
+    u"DANC 014A|Tap Dance I"
     u"DANC 014B-01"
     u"Reinholt,Meera"
     u"DANC 014B"
     u"Tap Dance II"
+    u"DANC 014B|Tap Dance II"
     u"DANC 015A-01"
     u"Wojcik,Brigid"
     u"DANC 015A-02"
     u"Dewhurst,Cecily"
     u"DANC 015A"
     u"West African Dance I"
+    u"DANC 015A|West African Dance I"
     u"DANC 015B-01"
     u"DANC 015B"
     u"West African Dance II"
+    u"DANC 015B|West African Dance II"
     u"DANC 016A-01"
     u"Zapata,Astrid"
     u"DANC 016A-02"
@@ -699,99 +790,126 @@ const char16_t kText[40558] =
     u"DANC 016A-04"
     u"DANC 016A"
     u"Hip Hop Dance I"
+    u"DANC 016A|Hip Hop Dance I"
     u"DANC 016B-01"
     u"DANC 016B"
     u"Hip Hop Dance II"
+    u"DANC 016B|Hip Hop Dance II"
     u"DANC 017A-01"
     u"DANC 017A-02"
     u"Andrade,Beatrix"
     u"DANC 017A"
     u"Contemporary Dance I"
+    u"DANC 017A|Contemporary Dance I"
     u"DANC 017B-01"
     u"DANC 017B"
     u"Contemporary Dance II"
+    u"DANC 017B|Contemporary Dance II"
     u"DANC 018A-01"
     u"Mbeki,Isadora"
     u"DANC 018A"
     u"Bharatanatyam I"
+    u"DANC 018A|Bharatanatyam I"
     u"DANC 018B-01"
     u"Dorsey,Fiona"
     u"DANC 018B"
     u"Bharatanatyam II"
+    u"DANC 018B|Bharatanatyam II"
     u"DANC 019A-01"
     u"Elwood,Flora"
     u"DANC 019A"
     u"Flamenco I"
+    u"DANC 019A|Flamenco I"
     u"DANC 020A-01"
     u"Reyes,Tom"
     u"DANC 020A"
     u"Yoga"
+    u"DANC 020A|Yoga"
     u"DANC 021-01"
     u"Garber,Marisol"
     u"DANC 021"
     u"Pilates and Body Conditioning"
+    u"DANC 021|Pilates and Body Conditioning"
     u"DANC 022-01"
     u"Vachon,Selim"
     u"DANC 022"
     u"Somatic Practices"
+    u"DANC 022|Somatic Practices"
     u"DANC 025-01"
     u"Van Horne,Elizabeth"
     u"DANC 025"
     u"Dance Improvisation"
+    u"DANC 025|Dance Improvisation"
     u"DANC 026-01"
     u"Abernathy,Dmitri"
     u"DANC 026"
     u"Dance Composition"
+    u"DANC 026|Dance Composition"
     u"DANC 031-01"
     u"Nkemelu,Ayesha"
     u"DANC 031"
     u"Dance History: Ritual to Revolution"
+    u"DANC 031|Dance History: Ritual to Revolution"
     u"DANC 032-01"
     u"Avakian,Silas"
     u"DANC 032"
     u"Dance in World Cultures"
+    u"DANC 032|Dance in World Cultures"
     u"DANC 036-01"
     u"Whitfield-Osei,Amara"
     u"DANC 036"
     u"Dance and the Camera"
+    u"DANC 036|Dance and the Camera"
     u"DANC 040-01"
     u"Donnelly,Delphine"
     u"DANC 040"
     u"Anatomy and Kinesiology for Dancers"
+    u"DANC 040|Anatomy and Kinesiology for Dancers"
     u"DANC 045-01"
     u"DANC 045"
     u"Lighting Design for Dance"
+    u"DANC 045|Lighting Design for Dance"
     u"DANC 048A-01"
     u"DANC 048A"
     u"Dance Repertory: Ballet"
+    u"DANC 048A|Dance Repertory: Ballet"
     u"DANC 048B-01"
     u"DANC 048B"
     u"Dance Repertory: Modern"
+    u"DANC 048B|Dance Repertory: Modern"
     u"DANC 051AP-01"
     u"DANC 051AP"
     u"Performance: Contemporary Repertory"
+    u"DANC 051AP|Performance: Contemporary Repertory"
     u"DANC 051BP-01"
     u"DANC 051BP"
     u"Performance: Ballet Repertory"
+    u"DANC 051BP|Performance: Ballet Repertory"
     u"DANC 051CP-01"
     u"DANC 051CP"
     u"Performance: West African Repertory"
+    u"DANC 051CP|Performance: West African Repertory"
     u"DANC 051DP-01"
     u"DANC 051DP"
     u"Performance: Hip Hop Repertory"
+    u"DANC 051DP|Performance: Hip Hop Repertory"
     u"DANC 061-01"
     u"DANC 061"
     u"Dance Pedagogy"
+    u"DANC 061|Dance Pedagogy"
     u"DANC 071-01"
     u"DANC 071"
     u"Choreography Workshop"
+    u"DANC 071|Choreography Workshop"
     u"DANC 081-01"
     u"DANC 081"
     u"Dance and Social Change"
+    u"DANC 081|Dance and Social Change"
     u"TBA"
     u"DANC 091-01"
     u"DANC 091"
     u"Senior Dance Project"
+    u"DANC 091|Senior Dance Project"
     u"Kessler Hall 134"
     u"ECON 001-01"
     u"Aldana,Yusuf"
@@ -810,6 +928,7 @@ const char16_t kText[40558] =
     u"Introduction to Economics"
     u"Economics"
     u"chart.line.uptrend.xyaxis"
+    u"ECON 001|Introduction to Economics"
     u"Whitcomb Hall 319"
     u"ECON 011-01"
     u"Kessler Hall 132"
@@ -821,12 +940,14 @@ const char16_t kText[40558] =
     u"ECON 011-04"
     u"ECON 011"
     u"Intermediate Microeconomics"
+    u"ECON 011|Intermediate Microeconomics"
     u"Ashgrove Hall 131"
     u"ECON 012-01"
     u"Marlowe Hall 204"
     u"ECON 012-02"
     u"ECON 012"
     u"Intermediate Macroeconomics"
+    u"ECON 012|Intermediate Macroeconomics"
     u"Whitcomb Hall 317"
     u"ECON 021-01"
     u"Kessler Hall 130"
@@ -834,6 +955,7 @@ const char16_t kText[40558] =
     u"Lockhart,Cormac"
     u"ECON 021"
     u"Statistics for Economics"
+    u"ECON 021|Statistics for Economics"
     u"Tolland Hall 203"
     u"ECON 031-01"
     u"Pemberton Library 316"
@@ -846,52 +968,63 @@ const char16_t kText[40558] =
     u"ECON 031-04"
     u"ECON 031"
     u"Introduction to Econometrics"
+    u"ECON 031|Introduction to Econometrics"
     u"Whitcomb Hall 315"
     u"ECON 032-01"
     u"ECON 032"
     u"Behavioral Economics"
+    u"ECON 032|Behavioral Economics"
     u"Kessler Hall 128"
     u"ECON 041-01"
     u"ECON 041"
     u"Public Economics"
+    u"ECON 041|Public Economics"
     u"Tolland Hall 201"
     u"ECON 044-01"
     u"Sundberg,Elspeth"
     u"ECON 044"
     u"Urban Economics"
+    u"ECON 044|Urban Economics"
     u"Pemberton Library 314"
     u"ECON 051-01"
     u"Kettering,Priya"
     u"ECON 051"
     u"International Trade"
+    u"ECON 051|International Trade"
     u"Ashgrove Hall 127"
     u"ECON 053-01"
     u"Lambert,Greta"
     u"ECON 053"
     u"Development Economics"
+    u"ECON 053|Development Economics"
     u"Marlowe Hall 240"
     u"ECON 061-01"
     u"Mazur,Ilse"
     u"ECON 061"
     u"Labor Economics"
+    u"ECON 061|Labor Economics"
     u"Whitcomb Hall 313"
     u"ECON 073-01"
     u"ECON 073"
     u"Environmental Economics"
+    u"ECON 073|Environmental Economics"
     u"Kessler Hall 126"
     u"ECON 081-01"
     u"ECON 081"
     u"Game Theory and Strategic Behavior"
+    u"ECON 081|Game Theory and Strategic Behavior"
     u"Tolland Hall 239"
     u"ECON 101-A+Seminar B"
     u"Castellano,Lachlan / Castellano,Lachlan"
     u"ECON 101"
     u"Advanced Microeconomics"
+    u"ECON 101|Advanced Microeconomics"
     u"Pemberton Library 312"
     u"ECON 102-A+Seminar B"
     u"Toledo,Leander / Toledo,Leander"
     u"ECON 102"
     u"Advanced Macroeconomics"
+    u"ECON 102|Advanced Macroeconomics"
     u"Ashgrove Hall 125"
     u"EDUC 001C-01"
     u"Vantongeren,Carmen"
@@ -900,10 +1033,12 @@ const char16_t kText[40558] =
     u"Introduction to Education: Rural Schools"
     u"Educational Studies"
     u"graduationcap.fill"
+    u"EDUC 001C|Introduction to Education: Rural Schools"
     u"Marlowe Hall 238"
     u"EDUC 001C-02"
     u"Chaudhry,Oskar"
     u"Introduction to Education: Urban Schools"
+    u"EDUC 001C|Introduction to Education: Urban Schools"
     u"Whitcomb Hall 311"
     u"EDUC 014-01"
     u"Boateng,Hamid"
@@ -912,28 +1047,34 @@ const char16_t kText[40558] =
     u"Iyer,Emil"
     u"EDUC 014"
     u"Educational Psychology"
+    u"EDUC 014|Educational Psychology"
     u"Tolland Hall 237"
     u"EDUC 021-01"
     u"EDUC 021"
     u"Special Education: Issues and Practice"
+    u"EDUC 021|Special Education: Issues and Practice"
     u"Pemberton Library 310"
     u"EDUC 023-01"
     u"Abiodun,Valentina"
     u"EDUC 023"
     u"Adolescence and Schooling"
+    u"EDUC 023|Adolescence and Schooling"
     u"Ashgrove Hall 123"
     u"EDUC 026-01"
     u"Suzuki,Ione"
     u"EDUC 026"
     u"Literacy and Language in the Classroom"
+    u"EDUC 026|Literacy and Language in the Classroom"
     u"EDUC 041-01"
     u"Lemaire,Efua"
     u"EDUC 041"
     u"Educational Policy"
+    u"EDUC 041|Educational Policy"
     u"Whitcomb Hall 309"
     u"EDUC 061-01"
     u"EDUC 061"
     u"Social Studies Methods"
+    u"EDUC 061|Social Studies Methods"
     u"Kessler Hall 122"
     u"Attachment A"
     u"EDUC 068-01+Attachment A"
@@ -941,11 +1082,13 @@ const char16_t kText[40558] =
     u"Chaudhry,Oskar / Chaudhry,Oskar"
     u"EDUC 068"
     u"Urban Education"
+    u"EDUC 068|Urban Education"
     u"Tolland Hall 235"
     u"EDUC 092-A+Seminar B"
     u"Boateng,Hamid / Boateng,Hamid"
     u"EDUC 092"
     u"Student Teaching Seminar"
+    u"EDUC 092|Student Teaching Seminar"
     u"Sayre Hall 224"
     u"Halvorsen Science Center 320"
     u"ENGR 005-01+Lab A"
@@ -966,6 +1109,7 @@ const char16_t kText[40558] =
     u"Engineering Design and Practice"
     u"Engineering"
     u"gearshape.2.fill"
+    u"ENGR 005|Engineering Design and Practice"
     u"Sayre Hall 131"
     u"Problem A"
     u"Halvorsen Science Center 211"
@@ -988,6 +1132,7 @@ const char16_t kText[40558] =
     u"01 \u00B7 Problem E"
     u"ENGR 006"
     u"Mechanics"
+    u"ENGR 006|Mechanics"
     u"Sayre Hall 129"
     u"ENGR 011-01+Lab A"
     u"Estrada,Darius / Jarvis,Ansel"
@@ -1000,6 +1145,7 @@ const char16_t kText[40558] =
     u"ENGR 011-01+Lab D"
     u"ENGR 011"
     u"Electrical Circuit Analysis"
+    u"ENGR 011|Electrical Circuit Analysis"
     u"Halvorsen Science Center 314"
     u"ENGR 012-01+Lab A"
     u"Jarvis,Ansel / Haverford,Naveen"
@@ -1008,44 +1154,53 @@ const char16_t kText[40558] =
     u"Jarvis,Ansel / Caldwell,Javier"
     u"ENGR 012"
     u"Linear Physical Systems Analysis"
+    u"ENGR 012|Linear Physical Systems Analysis"
     u"Sayre Hall 313"
     u"ENGR 015-01+Lab A"
     u"Haverford,Naveen / Caldwell,Javier"
     u"ENGR 015"
     u"Digital Systems Design"
+    u"ENGR 015|Digital Systems Design"
     u"Sayre Hall 239"
     u"ENGR 022-01"
     u"Caldwell,Javier"
     u"ENGR 022"
     u"Thermodynamics and Heat Transfer"
+    u"ENGR 022|Thermodynamics and Heat Transfer"
     u"Halvorsen Science Center 312"
     u"ENGR 028-01"
     u"Nguyen,Eleni"
     u"ENGR 028"
     u"Water Quality and Pollution Control"
+    u"ENGR 028|Water Quality and Pollution Control"
     u"Sayre Hall 125"
     u"ENGR 041-01"
     u"Pryce,Hollis"
     u"ENGR 041"
     u"Fluid Mechanics"
+    u"ENGR 041|Fluid Mechanics"
     u"Halvorsen Science Center 238"
     u"ENGR 052-01"
     u"Prado,Jasper"
     u"ENGR 052"
     u"Signals and Systems"
+    u"ENGR 052|Signals and Systems"
     u"Sayre Hall 311"
     u"ENGR 057-01"
     u"Kwan,Hana"
     u"ENGR 057"
     u"Structural Analysis"
+    u"ENGR 057|Structural Analysis"
     u"Sayre Hall 202"
     u"ENGR 059-01+Lab A"
     u"ENGR 059"
     u"Solid-State Electronics"
+    u"ENGR 059|Solid-State Electronics"
     u"ENGR 090-01"
     u"Estrada,Darius"
     u"ENGR 090"
     u"Engineering Senior Design Project"
+    u"ENGR 090|Engineering Senior Design Project"
     u"Pemberton Library 308"
     u"ENGL 009A-01"
     u"Wakefield,Wendell"
@@ -1053,21 +1208,25 @@ const char16_t kText[40558] =
     u"ENGL 009A"
     u"First-Year Seminar: Reading Monsters"
     u"English Literature"
+    u"ENGL 009A|First-Year Seminar: Reading Monsters"
     u"Ashgrove Hall 121"
     u"ENGL 009B-01"
     u"Liu,Stellan"
     u"ENGL 009B"
     u"First-Year Seminar: Literature and Medicine"
+    u"ENGL 009B|First-Year Seminar: Literature and Medicine"
     u"Marlowe Hall 234"
     u"ENGL 009C-01"
     u"Quayle,Xavier"
     u"ENGL 009C"
     u"First-Year Seminar: The Art of the Essay"
+    u"ENGL 009C|First-Year Seminar: The Art of the Essay"
     u"Whitcomb Hall 307"
     u"ENGL 009D-01"
     u"Fennimore,Juniper"
     u"ENGL 009D"
     u"First-Year Seminar: Stories of Migration"
+    u"ENGL 009D|First-Year Seminar: Stories of Migration"
     u"Kessler Hall 120"
     u"ENGL 010V-01"
     u"Porter,Mary"
@@ -1076,11 +1235,13 @@ const char16_t kText[40558] =
     u"Achebe,Yara"
     u"ENGL 010V"
     u"Introduction to Literary Studies"
+    u"ENGL 010V|Introduction to Literary Studies"
     u"01W"
     u"Pemberton Library 306"
     u"ENGL 013T-01W"
     u"ENGL 013T"
     u"Introduction to Poetry"
+    u"ENGL 013T|Introduction to Poetry"
     u"Ashgrove Hall 119"
     u"ENGL 016Y-01"
     u"Gorski,Arjun"
@@ -1089,35 +1250,42 @@ const char16_t kText[40558] =
     u"Marquez,Emeka"
     u"ENGL 016Y"
     u"Shakespeare"
+    u"ENGL 016Y|Shakespeare"
     u"Whitcomb Hall 305"
     u"ENGL 020A-01"
     u"ENGL 020A"
     u"Chaucer and Medieval Literature"
+    u"ENGL 020A|Chaucer and Medieval Literature"
     u"Kessler Hall 118"
     u"ENGL 023D-01"
     u"Blackwood,Sabine"
     u"ENGL 023D"
     u"Renaissance Drama"
+    u"ENGL 023D|Renaissance Drama"
     u"Tolland Hall 231"
     u"ENGL 025U-01"
     u"Salgado,Oksana"
     u"ENGL 025U"
     u"Milton and the Seventeenth Century"
+    u"ENGL 025U|Milton and the Seventeenth Century"
     u"Pemberton Library 304"
     u"ENGL 030R-01"
     u"Yamamoto,Miriam"
     u"ENGL 030R"
     u"The Eighteenth-Century Novel"
+    u"ENGL 030R|The Eighteenth-Century Novel"
     u"Ashgrove Hall 117"
     u"ENGL 033J-01"
     u"Lachance,Rowan"
     u"ENGL 033J"
     u"Romantic Poetry"
+    u"ENGL 033J|Romantic Poetry"
     u"Marlowe Hall 230"
     u"ENGL 038U-01"
     u"Doherty,Seren"
     u"ENGL 038U"
     u"Victorian Literature and Culture"
+    u"ENGL 038U|Victorian Literature and Culture"
     u"Whitcomb Hall 303"
     u"ENGL 041V-01"
     u"Duarte,Nell"
@@ -1126,6 +1294,7 @@ const char16_t kText[40558] =
     u"Eriksen,Leona"
     u"ENGL 041V"
     u"Modernist Fiction"
+    u"ENGL 041V|Modernist Fiction"
     u"Tolland Hall 229"
     u"ENGL 045P-01"
     u"Pemberton Library 302"
@@ -1133,58 +1302,71 @@ const char16_t kText[40558] =
     u"Sadowski,Katya"
     u"ENGL 045P"
     u"American Literature to 1865"
+    u"ENGL 045P|American Literature to 1865"
     u"ENGL 046M-01"
     u"ENGL 046M"
     u"American Literature, 1865 to 1945"
+    u"ENGL 046M|American Literature, 1865 to 1945"
     u"ENGL 051M-01"
     u"Wright,Camille"
     u"ENGL 051M"
     u"Contemporary American Fiction"
+    u"ENGL 051M|Contemporary American Fiction"
     u"ENGL 055E-01"
     u"Eckhart,Saoirse"
     u"ENGL 055E"
     u"Postcolonial Literature"
+    u"ENGL 055E|Postcolonial Literature"
     u"ENGL 061B-01"
     u"Osei,Alejandro"
     u"ENGL 061B"
     u"Queer Literature and Theory"
+    u"ENGL 061B|Queer Literature and Theory"
     u"ENGL 065G-01"
     u"ENGL 065G"
     u"Environmental Literature"
+    u"ENGL 065G|Environmental Literature"
     u"Pemberton Library 340"
     u"ENGL 070A-01"
     u"Ashgrove Hall 113"
     u"ENGL 070A-02"
     u"ENGL 070A"
     u"Creative Writing: Fiction"
+    u"ENGL 070A|Creative Writing: Fiction"
     u"Marlowe Hall 226"
     u"ENGL 070B-01"
     u"Whitcomb Hall 339"
     u"ENGL 070B-02"
     u"ENGL 070B"
     u"Creative Writing: Poetry"
+    u"ENGL 070B|Creative Writing: Poetry"
     u"Kessler Hall 112"
     u"ENGL 070C-01"
     u"Tolland Hall 225"
     u"ENGL 070C-02"
     u"ENGL 070C"
     u"Creative Writing: Nonfiction"
+    u"ENGL 070C|Creative Writing: Nonfiction"
     u"Pemberton Library 338"
     u"ENGL 071T-01"
     u"ENGL 071T"
     u"Screenwriting"
+    u"ENGL 071T|Screenwriting"
     u"ENGL 081R-01"
     u"ENGL 081R"
     u"Literary Theory"
+    u"ENGL 081R|Literary Theory"
     u"Marlowe Hall 224"
     u"ENGL 091U-01"
     u"ENGL 091U"
     u"Senior Seminar: Literature and the Archive"
+    u"ENGL 091U|Senior Seminar: Literature and the Archive"
     u"Whitcomb Hall 337"
     u"ENGL 101E-A+Seminar B"
     u"Marquez,Emeka / Marquez,Emeka"
     u"ENGL 101E"
     u"Honors Seminar: Jane Austen and Her Readers"
+    u"ENGL 101E|Honors Seminar: Jane Austen and Her Readers"
     u"Corliss Laboratory 307"
     u"ENVS 001-01"
     u"Rasmussen,Paloma,Ekwueme,Magnus,Dimitriou,Petra"
@@ -1195,91 +1377,110 @@ const char16_t kText[40558] =
     u"ENVS 001"
     u"Introduction to Environmental Studies"
     u"Environmental Studies"
+    u"ENVS 001|Introduction to Environmental Studies"
     u"Brightwater Hall 233"
     u"ENVS 002-01+Lab A"
     u"Lef\u00E8vre,H\u00E9l\u00E8ne / Kaur,Tamsin"
     u"ENVS 002"
     u"Environmental Science"
+    u"ENVS 002|Environmental Science"
     u"Halvorsen Science Center 119"
     u"ENVS 010-01"
     u"Kaur,Tamsin"
     u"ENVS 010"
     u"Environmental Justice"
+    u"ENVS 010|Environmental Justice"
     u"Brightwater Hall 232"
     u"ENVS 012-01"
     u"Lundgren,Lars"
     u"ENVS 012"
     u"Climate Change: Science and Policy"
+    u"ENVS 012|Climate Change: Science and Policy"
     u"Corliss Laboratory 305"
     u"ENVS 017-01"
     u"Arkwright,Milo"
     u"ENVS 017"
     u"Food Systems and Sustainability"
+    u"ENVS 017|Food Systems and Sustainability"
     u"Halvorsen Science Center 118"
     u"ENVS 020-01"
     u"Herrera,Bettina"
     u"ENVS 020"
     u"Environmental Ethics"
+    u"ENVS 020|Environmental Ethics"
     u"Brightwater Hall 231"
     u"ENVS 022-01"
     u"Jorgensen,Olu"
     u"ENVS 022"
     u"Water and Society"
+    u"ENVS 022|Water and Society"
     u"Corliss Laboratory 304"
     u"ENVS 024-01"
     u"Oyelaran,Bertrand"
     u"ENVS 024"
     u"Energy and the Environment"
+    u"ENVS 024|Energy and the Environment"
     u"Halvorsen Science Center 117"
     u"ENVS 026-01"
     u"Malik,Rafael"
     u"ENVS 026"
     u"Political Ecology"
+    u"ENVS 026|Political Ecology"
     u"Brightwater Hall 230"
     u"ENVS 030-01+Lab A"
     u"Birkett,Benedikt / Tabor,Rosalind"
     u"ENVS 030"
     u"Conservation Biology"
+    u"ENVS 030|Conservation Biology"
     u"Corliss Laboratory 303"
     u"ENVS 031-01"
     u"Tabor,Rosalind"
     u"ENVS 031"
     u"Environmental History of North America"
+    u"ENVS 031|Environmental History of North America"
     u"Halvorsen Science Center 116"
     u"ENVS 033-01"
     u"Rinaldi,Kenji"
     u"ENVS 033"
     u"Global Environmental Politics"
+    u"ENVS 033|Global Environmental Politics"
     u"ENVS 036-01"
     u"Schroeder,Tobias"
     u"ENVS 036"
     u"Urban Ecology"
+    u"ENVS 036|Urban Ecology"
     u"Corliss Laboratory 302"
     u"ENVS 040-01"
     u"Gunnarsson,Felipe"
     u"ENVS 040"
     u"Geographic Information Systems"
+    u"ENVS 040|Geographic Information Systems"
     u"Halvorsen Science Center 115"
     u"ENVS 042-01"
     u"Rasmussen,Paloma"
     u"ENVS 042"
     u"Environmental Economics and Policy"
+    u"ENVS 042|Environmental Economics and Policy"
     u"Brightwater Hall 228"
     u"ENVS 044-01"
     u"ENVS 044"
     u"Environmental Writing"
+    u"ENVS 044|Environmental Writing"
     u"Corliss Laboratory 301"
     u"ENVS 051-01"
     u"ENVS 051"
     u"Landscape and Memory"
+    u"ENVS 051|Landscape and Memory"
     u"ENVS 065-01"
     u"ENVS 065"
     u"Restoration Ecology Practicum"
+    u"ENVS 065|Restoration Ecology Practicum"
     u"Brightwater Hall 227"
     u"ENVS 091-A+Seminar B"
     u"Arkwright,Milo / Arkwright,Milo"
     u"ENVS 091"
     u"Capstone Seminar in Environmental Studies"
+    u"ENVS 091|Capstone Seminar in Environmental Studies"
     u"FMST 001-01"
     u"Weatherby,Florian"
     u"FMST"
@@ -1287,38 +1488,46 @@ const char16_t kText[40558] =
     u"Introduction to Film and Media Studies"
     u"Film and Media Studies"
     u"film.fill"
+    u"FMST 001|Introduction to Film and Media Studies"
     u"Calder Arts Center 207"
     u"FMST 010-01"
     u"Drummond,Willa"
     u"FMST 010"
     u"Film History: Silent to Sound"
+    u"FMST 010|Film History: Silent to Sound"
     u"Calder Arts Center 320"
     u"FMST 022-01"
     u"Oduya,Gwen"
     u"FMST 022"
     u"Documentary Film"
+    u"FMST 022|Documentary Film"
     u"FMST 025-01"
     u"Yardley,Aram"
     u"FMST 025"
     u"Television and Seriality"
+    u"FMST 025|Television and Seriality"
     u"Calder Arts Center 206"
     u"FMST 030-01"
     u"Pellegrino,Aiko"
     u"FMST 030"
     u"Digital Media and Networked Culture"
+    u"FMST 030|Digital Media and Networked Culture"
     u"Calder Arts Center 319"
     u"FMST 041-01"
     u"Wexler,Dorothea"
     u"FMST 041"
     u"Global Cinema"
+    u"FMST 041|Global Cinema"
     u"FMST 045-01"
     u"FMST 045"
     u"Video Production I"
+    u"FMST 045|Video Production I"
     u"Calder Arts Center 205"
     u"FMST 090-A+Seminar B"
     u"Drummond,Willa / Drummond,Willa"
     u"FMST 090"
     u"Senior Seminar in Film and Media Studies"
+    u"FMST 090|Senior Seminar in Film and Media Studies"
     u"Tolland Hall 202"
     u"FREN 001-01+Drill A"
     u"M\u00FCller,J\u00FCrgen / Baird,In\u00E9s"
@@ -1329,42 +1538,51 @@ const char16_t kText[40558] =
     u"FREN 001"
     u"Introductory French I"
     u"French and Francophone Studies"
+    u"FREN 001|Introductory French I"
     u"Kessler Hall 133"
     u"FREN 003-01"
     u"Baird,In\u00E9s"
     u"FREN 003"
     u"Intermediate French I"
+    u"FREN 003|Intermediate French I"
     u"Tolland Hall 206"
     u"FREN 005-01"
     u"Soderberg,Evander"
     u"FREN 005"
     u"French Conversation and Composition"
+    u"FREN 005|French Conversation and Composition"
     u"Ashgrove Hall 319"
     u"FREN 012-01"
     u"Xu,Simone"
     u"FREN 012"
     u"Introduction to Francophone Literatures"
+    u"FREN 012|Introduction to Francophone Literatures"
     u"FREN 021-01"
     u"Kavanagh,Bram"
     u"FREN 021"
     u"Paris: Capital of Modernity"
+    u"FREN 021|Paris: Capital of Modernity"
     u"FREN 024-01"
     u"Hammond,Idris"
     u"FREN 024"
     u"French Cinema"
+    u"FREN 024|French Cinema"
     u"Ashgrove Hall 318"
     u"FREN 032-01"
     u"M\u00FCller,J\u00FCrgen"
     u"FREN 032"
     u"Francophone Caribbean Literature"
+    u"FREN 032|Francophone Caribbean Literature"
     u"Kessler Hall 131"
     u"FREN 045-01"
     u"FREN 045"
     u"The Enlightenment and Its Critics"
+    u"FREN 045|The Enlightenment and Its Critics"
     u"Tolland Hall 204"
     u"FREN 091-01"
     u"FREN 091"
     u"Senior Seminar in French"
+    u"FREN 091|Senior Seminar in French"
     u"Whitcomb Hall 335"
     u"GSST 001-01"
     u"Sinclair,Orla,Brennan,Chiara"
@@ -1372,11 +1590,13 @@ const char16_t kText[40558] =
     u"GSST 001"
     u"Introduction to Gender and Sexuality Studies"
     u"Gender and Sexuality Studies"
+    u"GSST 001|Introduction to Gender and Sexuality Studies"
     u"Kessler Hall 108"
     u"GSST 031-01"
     u"Sinclair,Orla"
     u"GSST 031"
     u"Queer Theory"
+    u"GSST 031|Queer Theory"
     u"Ashgrove Hall 317"
     u"Kessler Hall 203"
     u"GMST 001-01+Language A"
@@ -1385,20 +1605,24 @@ const char16_t kText[40558] =
     u"GMST 001"
     u"Introductory German I"
     u"German Studies"
+    u"GMST 001|Introductory German I"
     u"GMST 003-01"
     u"Bellamy,Desmond"
     u"GMST 003"
     u"Intermediate German I"
+    u"GMST 003|Intermediate German I"
     u"Ashgrove Hall 316"
     u"GMST 020-01"
     u"Atwater,Quentin"
     u"GMST 020"
     u"Berlin: Histories of a City"
+    u"GMST 020|Berlin: Histories of a City"
     u"Kessler Hall 129"
     u"GMST 045-01"
     u"Costa,Petra"
     u"GMST 045"
     u"German Cinema from Weimar to the Present"
+    u"GMST 045|German Cinema from Weimar to the Present"
     u"Kessler Hall 110"
     u"GLBL 001-01"
     u"Vance,Chiara"
@@ -1408,30 +1632,36 @@ const char16_t kText[40558] =
     u"GLBL 001"
     u"Introduction to Global Studies"
     u"Global Studies"
+    u"GLBL 001|Introduction to Global Studies"
     u"Pemberton Library 336"
     u"GLBL 020-01"
     u"GLBL 020"
     u"Migration and Borders"
+    u"GLBL 020|Migration and Borders"
     u"Ashgrove Hall 109"
     u"GLBL 031-01"
     u"Petrosyan,Magnus"
     u"GLBL 031"
     u"Global Health"
+    u"GLBL 031|Global Health"
     u"Marlowe Hall 222"
     u"GLBL 091-A+Seminar B"
     u"Vance,Chiara / Vance,Chiara"
     u"GLBL 091"
     u"Global Studies Capstone Seminar"
+    u"GLBL 091|Global Studies Capstone Seminar"
     u"GREK 001-01"
     u"Nielsen,Anika"
     u"GREK"
     u"GREK 001"
     u"Introduction to Ancient Greek I"
     u"Greek"
+    u"GREK 001|Introduction to Ancient Greek I"
     u"Ashgrove Hall 315"
     u"GREK 011-01"
     u"GREK 011"
     u"Homer: The Odyssey"
+    u"GREK 011|Homer: The Odyssey"
     u"Tolland Hall 221"
     u"HIST 001A-01"
     u"Vogel,Fenna"
@@ -1439,50 +1669,60 @@ const char16_t kText[40558] =
     u"HIST 001A"
     u"First-Year Seminar: Empires and Their Enemies"
     u"History"
+    u"HIST 001A|First-Year Seminar: Empires and Their Enemies"
     u"Pemberton Library 334"
     u"HIST 002H-01"
     u"Landry,Kofi"
     u"HIST 002H"
     u"The Making of the Modern World"
+    u"HIST 002H|The Making of the Modern World"
     u"Ashgrove Hall 107"
     u"HIST 003U-01"
     u"Cordova,Kalinda"
     u"HIST 003U"
     u"Medieval Europe"
+    u"HIST 003U|Medieval Europe"
     u"Marlowe Hall 220"
     u"HIST 005F-01"
     u"\u00D3lafsd\u00F3ttir,Sigr\u00FAn"
     u"HIST 005F"
     u"Early Modern Europe"
+    u"HIST 005F|Early Modern Europe"
     u"Whitcomb Hall 333"
     u"HIST 008X-01"
     u"Bexley,Mabel"
     u"HIST 008X"
     u"Modern Latin America"
+    u"HIST 008X|Modern Latin America"
     u"Kessler Hall 106"
     u"HIST 011U-01"
     u"Orloff,Bao"
     u"HIST 011U"
     u"Colonial North America"
+    u"HIST 011U|Colonial North America"
     u"Tolland Hall 219"
     u"HIST 012A-01"
     u"O'Connell,Brigid"
     u"HIST 012A"
     u"The United States Since 1945"
+    u"HIST 012A|The United States Since 1945"
     u"Pemberton Library 332"
     u"HIST 022U-01"
     u"Mendoza,Teodor"
     u"HIST 022U"
     u"Modern China"
+    u"HIST 022U|Modern China"
     u"Ashgrove Hall 105"
     u"HIST 025C-01"
     u"Esposito,Kiran"
     u"HIST 025C"
     u"Modern Japan"
+    u"HIST 025C|Modern Japan"
     u"Marlowe Hall 218"
     u"HIST 031X-01"
     u"HIST 031X"
     u"Africa Since 1800"
+    u"HIST 031X|Africa Since 1800"
     u"Whitcomb Hall 331"
     u"Attachment H"
     u"HIST 044U-01+Attachment H"
@@ -1490,11 +1730,13 @@ const char16_t kText[40558] =
     u"Landry,Kofi / Landry,Kofi"
     u"HIST 044U"
     u"The Middle East Since 1800"
+    u"HIST 044U|The Middle East Since 1800"
     u"Kessler Hall 104"
     u"HIST 091G-A+Seminar B"
     u"Cordova,Kalinda / Cordova,Kalinda"
     u"HIST 091G"
     u"History Research Seminar"
+    u"HIST 091G|History Research Seminar"
     u"JPNS 001-01+Language A"
     u"Halloran,Harriet / Finch,Eamon"
     u"Ashgrove Hall 201"
@@ -1507,6 +1749,7 @@ const char16_t kText[40558] =
     u"JPNS 001"
     u"First-Year Japanese I"
     u"Japanese"
+    u"JPNS 001|First-Year Japanese I"
     u"Kessler Hall 127"
     u"JPNS 003-01+Drill A"
     u"Ashgrove Hall 204"
@@ -1514,24 +1757,29 @@ const char16_t kText[40558] =
     u"Finch,Eamon / Brannigan,Jun"
     u"JPNS 003"
     u"Second-Year Japanese I"
+    u"JPNS 003|Second-Year Japanese I"
     u"JPNS 011-01"
     u"Gideon,Nadia"
     u"JPNS 011"
     u"Third-Year Japanese I"
+    u"JPNS 011|Third-Year Japanese I"
     u"JPNS 021-01"
     u"Brannigan,Jun"
     u"JPNS 021"
     u"Japanese Literature in Translation"
+    u"JPNS 021|Japanese Literature in Translation"
     u"Ashgrove Hall 312"
     u"JPNS 024-01"
     u"Halloran,Harriet"
     u"JPNS 024"
     u"Japanese Popular Culture"
+    u"JPNS 024|Japanese Popular Culture"
     u"Kessler Hall 125"
     u"JPNS 061-01"
     u"Finch,Eamon"
     u"JPNS 061"
     u"Advanced Readings in Japanese"
+    u"JPNS 061|Advanced Readings in Japanese"
     u"Tolland Hall 238"
     u"LATN 001-01"
     u"Linwood,Damian"
@@ -1539,10 +1787,12 @@ const char16_t kText[40558] =
     u"LATN 001"
     u"Introduction to Latin I"
     u"Latin"
+    u"LATN 001|Introduction to Latin I"
     u"Ashgrove Hall 311"
     u"LATN 012-01"
     u"LATN 012"
     u"Virgil's Aeneid"
+    u"LATN 012|Virgil's Aeneid"
     u"Tolland Hall 217"
     u"LALS 001-01"
     u"Clement,Imogen,Thibodeaux,Ruth"
@@ -1550,11 +1800,13 @@ const char16_t kText[40558] =
     u"LALS 001"
     u"Introduction to Latin American and Latino Studies"
     u"Latin American and Latino Studies"
+    u"LALS 001|Introduction to Latin American and Latino Studies"
     u"Pemberton Library 330"
     u"LALS 040-01"
     u"Clement,Imogen"
     u"LALS 040"
     u"Latinx Communities in the United States"
+    u"LALS 040|Latinx Communities in the United States"
     u"Ashgrove Hall 103"
     u"LING 001-01"
     u"Huang,Adaeze"
@@ -1565,10 +1817,12 @@ const char16_t kText[40558] =
     u"LING 001"
     u"Introduction to Linguistics"
     u"Linguistics"
+    u"LING 001|Introduction to Linguistics"
     u"Whitcomb Hall 329"
     u"LING 008-01"
     u"LING 008"
     u"Language and Identity"
+    u"LING 008|Language and Identity"
     u"Kessler Hall 102"
     u"LING 020-01"
     u"Draper,Nikos"
@@ -1577,6 +1831,7 @@ const char16_t kText[40558] =
     u"Takahashi,Odile"
     u"LING 020"
     u"Phonetics and Phonology"
+    u"LING 020|Phonetics and Phonology"
     u"Pemberton Library 328"
     u"LING 021-01"
     u"Ashgrove Hall 101"
@@ -1584,66 +1839,83 @@ const char16_t kText[40558] =
     u"Hosseini,Uma"
     u"LING 021"
     u"Syntax"
+    u"LING 021|Syntax"
     u"LING 022-01"
     u"LING 022"
     u"Semantics"
+    u"LING 022|Semantics"
     u"LING 026-01"
     u"Bancroft,Cosima"
     u"LING 026"
     u"Morphology"
+    u"LING 026|Morphology"
     u"LING 040-01"
     u"Padgett,Rhiannon"
     u"LING 040"
     u"Sociolinguistics"
+    u"LING 040|Sociolinguistics"
     u"LING 043-01"
     u"Vega,Noor"
     u"LING 043"
     u"Historical Linguistics"
+    u"LING 043|Historical Linguistics"
     u"LING 045-01"
     u"Sherwood,Mina"
     u"LING 045"
     u"Psycholinguistics"
+    u"LING 045|Psycholinguistics"
     u"LING 050-01"
     u"LING 050"
     u"Computational Linguistics"
+    u"LING 050|Computational Linguistics"
     u"LING 053-01"
     u"LING 053"
     u"Field Methods in Linguistics"
+    u"LING 053|Field Methods in Linguistics"
     u"LING 060-01"
     u"LING 060"
     u"Language Documentation and Revitalization"
+    u"LING 060|Language Documentation and Revitalization"
     u"LING 090-A+Seminar B"
     u"Takahashi,Odile / Takahashi,Odile"
     u"LING 090"
     u"Senior Seminar in Linguistics"
+    u"LING 090|Senior Seminar in Linguistics"
     u"LITR 011K-01"
     u"Olsen,Esteban"
     u"LITR"
     u"LITR 011K"
     u"Introduction to Comparative Literature"
     u"Literature"
+    u"LITR 011K|Introduction to Comparative Literature"
     u"LITR 020X-01"
     u"Underhill,Soraya"
     u"LITR 020X"
     u"The Novel Across Borders"
+    u"LITR 020X|The Novel Across Borders"
     u"LITR 025G-01"
     u"Guerrero,Ada"
     u"LITR 025G"
     u"Literature and Translation"
+    u"LITR 025G|Literature and Translation"
     u"LITR 030D-01"
     u"Bajwa,Pavel"
     u"LITR 030D"
     u"Myth and Modernity"
+    u"LITR 030D|Myth and Modernity"
     u"LITR 033M-01"
     u"Tsai,Zara"
     u"LITR 033M"
     u"Russian Fiction in Translation"
+    u"LITR 033M|Russian Fiction in Translation"
     u"LITR 041M-01"
     u"LITR 041M"
     u"Literatures of Exile"
+    u"LITR 041M|Literatures of Exile"
     u"LITR 045M-01"
     u"LITR 045M"
     u"The Short Story Around the World"
+    u"LITR 045M|The Short Story Around the World"
     u"Sayre Hall 123"
     u"MATH 015-01+Problem A"
     u"Fleming,Thea / MACALLISTER,Fiona"
@@ -1680,6 +1952,7 @@ const char16_t kText[40558] =
     u"Calculus I"
     u"Mathematics"
     u"function"
+    u"MATH 015|Calculus I"
     u"Sayre Hall 235"
     u"MATH 025-01+Problem A"
     u"Sayre Hall 200"
@@ -1695,6 +1968,7 @@ const char16_t kText[40558] =
     u"02 \u00B7 Problem D"
     u"MATH 025"
     u"Calculus II"
+    u"MATH 025|Calculus II"
     u"MATH 027-01"
     u"Ibarra,Gaia"
     u"MATH 027-02"
@@ -1704,6 +1978,7 @@ const char16_t kText[40558] =
     u"MATH 027-04"
     u"MATH 027"
     u"Linear Algebra"
+    u"MATH 027|Linear Algebra"
     u"Sayre Hall 233"
     u"MATH 029-01"
     u"Halvorsen Science Center 306"
@@ -1715,6 +1990,7 @@ const char16_t kText[40558] =
     u"MATH 029-04"
     u"MATH 029"
     u"Discrete Mathematics"
+    u"MATH 029|Discrete Mathematics"
     u"Sayre Hall 305"
     u"MATH 034-01+Problem A"
     u"Egan,Lucian / Laurent,Abena"
@@ -1730,6 +2006,7 @@ const char16_t kText[40558] =
     u"Laurent,Abena / Dunleavy,Ingrid"
     u"MATH 034"
     u"Multivariable Calculus"
+    u"MATH 034|Multivariable Calculus"
     u"Sayre Hall 303"
     u"MATH 039-01"
     u"MATH 039-02"
@@ -1741,10 +2018,12 @@ const char16_t kText[40558] =
     u"MATH 039-04"
     u"MATH 039"
     u"Differential Equations"
+    u"MATH 039|Differential Equations"
     u"Sayre Hall 115"
     u"MATH 043-01"
     u"MATH 043"
     u"Number Theory"
+    u"MATH 043|Number Theory"
     u"Halvorsen Science Center 228"
     u"MATH 044-01"
     u"Sayre Hall 301"
@@ -1752,6 +2031,7 @@ const char16_t kText[40558] =
     u"Hedlund,Matteo"
     u"MATH 044"
     u"Real Analysis I"
+    u"MATH 044|Real Analysis I"
     u"Halvorsen Science Center 114"
     u"MATH 046-01"
     u"Sayre Hall 227"
@@ -1759,28 +2039,34 @@ const char16_t kText[40558] =
     u"Laszlo,Jonah"
     u"MATH 046"
     u"Abstract Algebra I"
+    u"MATH 046|Abstract Algebra I"
     u"Halvorsen Science Center 340"
     u"MATH 053-01"
     u"MATH 053"
     u"Probability"
+    u"MATH 053|Probability"
     u"Sayre Hall 113"
     u"MATH 055-01"
     u"Fleming,Thea"
     u"MATH 055"
     u"Topology"
+    u"MATH 055|Topology"
     u"Halvorsen Science Center 226"
     u"MATH 057-01"
     u"MACALLISTER,Fiona"
     u"MATH 057"
     u"Complex Analysis"
+    u"MATH 057|Complex Analysis"
     u"Sayre Hall 339"
     u"MATH 061-01"
     u"MATH 061"
     u"Combinatorics"
+    u"MATH 061|Combinatorics"
     u"Halvorsen Science Center 112"
     u"MATH 097-01"
     u"MATH 097"
     u"Senior Conference"
+    u"MATH 097|Senior Conference"
     u"Lindqvist Music Center 214"
     u"MUSI 001-01"
     u"Pardo,Ewa"
@@ -1792,10 +2078,12 @@ const char16_t kText[40558] =
     u"Introduction to Music Theory"
     u"Music"
     u"music.note"
+    u"MUSI 001|Introduction to Music Theory"
     u"Lindqvist Music Center RECITAL HALL"
     u"MUSI 003-01"
     u"MUSI 003"
     u"Musicianship and Ear Training"
+    u"MUSI 003|Musicianship and Ear Training"
     u"Lindqvist Music Center 213"
     u"MUSI 004-01"
     u"Kowalczyk,Cassius"
@@ -1804,19 +2092,23 @@ const char16_t kText[40558] =
     u"Janssen,Alessia"
     u"MUSI 004"
     u"Music Theory I: Harmony and Counterpoint"
+    u"MUSI 004|Music Theory I: Harmony and Counterpoint"
     u"MUSI 011-01"
     u"MUSI 011"
     u"Music and Global Cultures"
+    u"MUSI 011|Music and Global Cultures"
     u"Lindqvist Music Center 212"
     u"MUSI 013-01"
     u"Frost,Anneliese"
     u"MUSI 013"
     u"Jazz History"
+    u"MUSI 013|Jazz History"
     u"Lindqvist Music Center 325"
     u"MUSI 015-01"
     u"Jablonski,Amara"
     u"MUSI 015"
     u"Music of the Baroque"
+    u"MUSI 015|Music of the Baroque"
     u"MUSI 020-01"
     u"Salazar,Reuben"
     u"Lindqvist Music Center 211"
@@ -1824,14 +2116,17 @@ const char16_t kText[40558] =
     u"Albrecht,Farah"
     u"MUSI 020"
     u"Introduction to Composition"
+    u"MUSI 020|Introduction to Composition"
     u"Lindqvist Music Center 324"
     u"MUSI 023-01"
     u"MUSI 023"
     u"Electronic and Computer Music"
+    u"MUSI 023|Electronic and Computer Music"
     u"MUSI 030-01"
     u"Engstrom,Kamal"
     u"MUSI 030"
     u"Opera"
+    u"MUSI 030|Opera"
     u"MUSI 040A-01"
     u"Mathers,Gideon"
     u"MUSI 040A-02"
@@ -1845,6 +2140,7 @@ const char16_t kText[40558] =
     u""
     u"MUSI 040A"
     u"Private Lessons: Piano"
+    u"MUSI 040A|Private Lessons: Piano"
     u"MUSI 040B-01"
     u"MUSI 040B-02"
     u"MUSI 040B-03"
@@ -1853,6 +2149,7 @@ const char16_t kText[40558] =
     u"MUSI 040B-05"
     u"MUSI 040B"
     u"Private Lessons: Voice"
+    u"MUSI 040B|Private Lessons: Voice"
     u"MUSI 040C-01"
     u"MUSI 040C-02"
     u"MUSI 040C-03"
@@ -1861,17 +2158,21 @@ const char16_t kText[40558] =
     u"Staff,Music"
     u"MUSI 040C"
     u"Private Lessons: Strings"
+    u"MUSI 040C|Private Lessons: Strings"
     u"Lindqvist Music Center 209"
     u"MUSI 043A-01"
     u"MUSI 043A"
     u"College Orchestra"
+    u"MUSI 043A|College Orchestra"
     u"Lindqvist Music Center 322"
     u"MUSI 043B-01"
     u"MUSI 043B"
     u"College Chorus"
+    u"MUSI 043B|College Chorus"
     u"MUSI 043C-01"
     u"MUSI 043C"
     u"Jazz Ensemble"
+    u"MUSI 043C|Jazz Ensemble"
     u"10"
     u"Lindqvist Music Center 208"
     u"MUSI 043D-10"
@@ -1880,91 +2181,113 @@ const char16_t kText[40558] =
     u"MUSI 043D-20"
     u"MUSI 043D"
     u"Chamber Music"
+    u"MUSI 043D|Chamber Music"
     u"MUSI 043E-01"
     u"MUSI 043E"
     u"Gamelan Ensemble"
+    u"MUSI 043E|Gamelan Ensemble"
     u"Lindqvist Music Center 207"
     u"MUSI 050-01"
     u"MUSI 050"
     u"Music in Film and Media"
+    u"MUSI 050|Music in Film and Media"
     u"Lindqvist Music Center 320"
     u"MUSI 060-01"
     u"MUSI 060-02"
     u"MUSI 060"
     u"Analysis of Tonal Music"
+    u"MUSI 060|Analysis of Tonal Music"
     u"Lindqvist Music Center 206"
     u"MUSI 091-01"
     u"MUSI 091"
     u"Senior Seminar in Music"
+    u"MUSI 091|Senior Seminar in Music"
     u"PEAC 015-01"
     u"St. Clair,Miles,Santoro,Idris"
     u"PEAC"
     u"PEAC 015"
     u"Introduction to Peace and Conflict Studies"
     u"Peace and Conflict Studies"
+    u"PEAC 015|Introduction to Peace and Conflict Studies"
     u"PEAC 021-01"
     u"Walcott,Brigid"
     u"PEAC 021"
     u"Nonviolent Resistance"
+    u"PEAC 021|Nonviolent Resistance"
     u"PEAC 033-01"
     u"Rahman,Cecily"
     u"PEAC 033"
     u"Conflict Resolution and Mediation"
+    u"PEAC 033|Conflict Resolution and Mediation"
     u"PEAC 045-01"
     u"Pasternak,Astrid"
     u"PEAC 045"
     u"Peacebuilding After Civil War"
+    u"PEAC 045|Peacebuilding After Civil War"
     u"PEAC 091-A+Seminar B"
     u"St. Clair,Miles / St. Clair,Miles"
     u"PEAC 091"
     u"Senior Seminar in Peace and Conflict Studies"
+    u"PEAC 091|Senior Seminar in Peace and Conflict Studies"
     u"PHIL 001T-01"
     u"Ibsen,Cormac"
     u"PHIL"
     u"PHIL 001T"
     u"Morality, Freedom, and the Self"
     u"Philosophy"
+    u"PHIL 001T|Morality, Freedom, and the Self"
     u"PHIL 004-01"
     u"Beaumont,Elif"
     u"PHIL 004"
     u"Introduction to Philosophy"
+    u"PHIL 004|Introduction to Philosophy"
     u"PHIL 012-01"
     u"Tavares,Rania"
     u"PHIL 012"
     u"Logic"
+    u"PHIL 012|Logic"
     u"PHIL 016-01"
     u"Shapiro,Elspeth"
     u"PHIL 016"
     u"Ethics"
+    u"PHIL 016|Ethics"
     u"PHIL 019-01"
     u"Steinberg,Priya"
     u"PHIL 019"
     u"Philosophy of Mind"
+    u"PHIL 019|Philosophy of Mind"
     u"PHIL 021-01"
     u"Ivanova,Greta"
     u"PHIL 021"
     u"Philosophy of Science"
+    u"PHIL 021|Philosophy of Science"
     u"PHIL 024-01"
     u"Quarles,Ilse"
     u"PHIL 024"
     u"Political Philosophy"
+    u"PHIL 024|Political Philosophy"
     u"PHIL 031-01"
     u"Fairbanks,Carmen"
     u"PHIL 031"
     u"Ancient Greek Philosophy"
+    u"PHIL 031|Ancient Greek Philosophy"
     u"PHIL 033-01"
     u"Jaramillo,Oskar"
     u"PHIL 033"
     u"Modern Philosophy: Descartes to Kant"
+    u"PHIL 033|Modern Philosophy: Descartes to Kant"
     u"PHIL 039-01"
     u"PHIL 039"
     u"Existentialism"
+    u"PHIL 039|Existentialism"
     u"PHIL 045-01"
     u"PHIL 045"
     u"Philosophy of Language"
+    u"PHIL 045|Philosophy of Language"
     u"PHIL 049-01"
     u"PHIL 049"
     u"Feminist Philosophy"
+    u"PHIL 049|Feminist Philosophy"
     u"Fenwick Fieldhouse COURTS"
     u"PHED 002A-01"
     u"Arslan,Mei"
@@ -1973,25 +2296,30 @@ const char16_t kText[40558] =
     u"Beginning Swimming - Fall I"
     u"Physical Education"
     u"figure.run"
+    u"PHED 002A|Beginning Swimming - Fall I"
     u"Fenwick Fieldhouse GYM"
     u"PHED 002B-01"
     u"Farrow,Zoltan"
     u"PHED 002B"
     u"Intermediate Swimming - Fall I"
+    u"PHED 002B|Intermediate Swimming - Fall I"
     u"Fenwick Fieldhouse CLIMBING WALL"
     u"PHED 002B-02"
     u"Ashdown,Beatrix"
     u"Intermediate Swimming - Fall II"
+    u"PHED 002B|Intermediate Swimming - Fall II"
     u"Fenwick Fieldhouse FITNESS CENTER"
     u"PHED 003A-01"
     u"Delgado,Isadora"
     u"PHED 003A"
     u"Lifeguard Training"
+    u"PHED 003A|Lifeguard Training"
     u"Fenwick Fieldhouse TRACK"
     u"PHED 004A-01"
     u"Keller,Anna"
     u"PHED 004A"
     u"Aqua Fitness-Fall II"
+    u"PHED 004A|Aqua Fitness-Fall II"
     u"Fenwick Fieldhouse POOL"
     u"PHED 005A-01"
     u"Winslow,Flora"
@@ -1999,87 +2327,109 @@ const char16_t kText[40558] =
     u"Stroud,Adrian"
     u"PHED 005A"
     u"Intro to Tennis- Fall I"
+    u"PHED 005A|Intro to Tennis- Fall I"
     u"PHED 005B-01"
     u"PHED 005B-02"
     u"Fontaine,Marisol"
     u"PHED 005B"
     u"Intro to Tennis- Fall II"
+    u"PHED 005B|Intro to Tennis- Fall II"
     u"PHED 006A-01"
     u"PHED 006A"
     u"Intro to Squash -Fall I"
+    u"PHED 006A|Intro to Squash -Fall I"
     u"PHED 006B-01"
     u"Kapoor,Selim"
     u"PHED 006B"
     u"Intro to Squash -Fall II"
+    u"PHED 006B|Intro to Squash -Fall II"
     u"PHED 008A-01"
     u"Gaillard,Esme"
     u"PHED 008A"
     u"Badminton - Fall I"
+    u"PHED 008A|Badminton - Fall I"
     u"PHED 011A-01"
     u"Dunmore,Dmitri"
     u"PHED 011A-02"
     u"Holloway,Ayesha"
     u"PHED 011A"
     u"Fitness Training-Fall I"
+    u"PHED 011A|Fitness Training-Fall I"
     u"PHED 011A-03"
     u"PHED 011A-04"
     u"Dahlberg,Silas"
     u"Fitness Training-Fall II"
+    u"PHED 011A|Fitness Training-Fall II"
     u"PHED 011B-01"
     u"PHED 011B-02"
     u"Verhoeven,Anders"
     u"PHED 011B"
     u"Strength Training-Fall I"
+    u"PHED 011B|Strength Training-Fall I"
     u"PHED 011B-03"
     u"PHED 011B-04"
     u"Langford,Delphine"
     u"Strength Training-Fall II"
+    u"PHED 011B|Strength Training-Fall II"
     u"PHED 012A-01"
     u"PHED 012A-02"
     u"Gomperts,Yusuf"
     u"PHED 012A"
     u"Running Fundamentals - Fall I"
+    u"PHED 012A|Running Fundamentals - Fall I"
     u"PHED 012B-01"
     u"PHED 012B"
     u"Marathon Preparation - Fall II"
+    u"PHED 012B|Marathon Preparation - Fall II"
     u"PHED 015A-01"
     u"Moss,Klara"
     u"PHED 015A-02"
     u"Dubois,Anne-Marie"
     u"PHED 015A"
     u"Intro to Rock Climbing- Fall I"
+    u"PHED 015A|Intro to Rock Climbing- Fall I"
     u"PHED 015B-01"
     u"PHED 015B-02"
     u"Forsythe,Leander"
     u"PHED 015B"
     u"Intro to Rock Climbing- Fall II"
+    u"PHED 015B|Intro to Rock Climbing- Fall II"
     u"PHED 021A-01"
     u"PHED 021A"
     u"Volleyball Fundamentals -Fall I"
+    u"PHED 021A|Volleyball Fundamentals -Fall I"
     u"PHED 022A-01"
     u"PHED 022A"
     u"Ultimate Frisbee - Fall II"
+    u"PHED 022A|Ultimate Frisbee - Fall II"
     u"PHED 025A-01"
     u"PHED 025A"
     u"Tai Chi - Fall I"
+    u"PHED 025A|Tai Chi - Fall I"
     u"PHED 025B-01"
     u"PHED 025B"
     u"Tai Chi - Fall II"
+    u"PHED 025B|Tai Chi - Fall II"
     u"PHED 031A-01"
     u"PHED 031A"
     u"Self-Defense Fundamentals - Fall I"
+    u"PHED 031A|Self-Defense Fundamentals - Fall I"
     u"PHED 033A-01"
     u"PHED 033A"
     u"Mindful Movement-Fall II"
+    u"PHED 033A|Mindful Movement-Fall II"
     u"PHED 035A-01"
     u"PHED 035A"
     u"Wilderness First Aid - Fall I"
+    u"PHED 035A|Wilderness First Aid - Fall I"
     u"PHED 035B-01"
     u"PHED 035B"
     u"Wilderness First Aid - Fall II"
+    u"PHED 035B|Wilderness First Aid - Fall II"
     u"PHED 041A-01"
     u"PHED 041A"
     u"Golf Fundamentals - Fall II"
+    u"PHED 041A|Golf Fundamentals - Fall II"
     u"Corliss Laboratory 340"
     u"PHYS 003-01+Lab A+Problem X"
     u"Ricci,Hamid / Shimizu,Emil / Castile,Valentina"
@@ -2095,6 +2445,7 @@ const char16_t kText[40558] =
     u"PHYS 003"
     u"General Physics I"
     u"Physics"
+    u"PHYS 003|General Physics I"
     u"Corliss Laboratory 338"
     u"Brightwater Hall 224"
     u"PHYS 005-01+Lab A+Problem A"
@@ -2110,6 +2461,7 @@ const char16_t kText[40558] =
     u"01 \u00B7 Lab B \u00B7 Problem B"
     u"PHYS 005"
     u"Physics for Scientists and Engineers I"
+    u"PHYS 005|Physics for Scientists and Engineers I"
     u"PHYS 007-01+Lab M"
     u"Castile,Valentina / Cardenas,Ione"
     u"Halvorsen Science Center 206"
@@ -2121,6 +2473,7 @@ const char16_t kText[40558] =
     u"PHYS 007-01+Lab W"
     u"PHYS 007"
     u"Introduction to Modern Physics"
+    u"PHYS 007|Introduction to Modern Physics"
     u"Halvorsen Science Center 108"
     u"PHYS 008-01"
     u"Cardenas,Ione"
@@ -2129,6 +2482,7 @@ const char16_t kText[40558] =
     u"Adeyemi,Efua"
     u"PHYS 008"
     u"Waves and Optics"
+    u"PHYS 008|Waves and Optics"
     u"Corliss Laboratory 334"
     u"PHYS 014-01"
     u"Halvorsen Science Center 107"
@@ -2136,26 +2490,31 @@ const char16_t kText[40558] =
     u"Sayers,Wendell"
     u"PHYS 014"
     u"Classical Mechanics"
+    u"PHYS 014|Classical Mechanics"
     u"PHYS 016-01"
     u"Corliss Laboratory 333"
     u"PHYS 016-02"
     u"Ricci,Hamid"
     u"PHYS 016"
     u"Thermal and Statistical Physics"
+    u"PHYS 016|Thermal and Statistical Physics"
     u"Halvorsen Science Center 106"
     u"Corliss Laboratory 332"
     u"PHYS 050-01+Lab A+Problem X"
     u"PHYS 050"
     u"Electricity and Magnetism"
+    u"PHYS 050|Electricity and Magnetism"
     u"Halvorsen Science Center 105"
     u"PHYS 063-01"
     u"Shimizu,Emil"
     u"PHYS 063"
     u"Quantum Mechanics"
+    u"PHYS 063|Quantum Mechanics"
     u"Brightwater Hall 218"
     u"PHYS 111-A+Seminar B"
     u"PHYS 111"
     u"Seminar in Condensed Matter Physics"
+    u"PHYS 111|Seminar in Condensed Matter Physics"
     u"POLS 001-01"
     u"Cho,Stellan"
     u"POLS 001-02"
@@ -2165,55 +2524,69 @@ const char16_t kText[40558] =
     u"American Politics"
     u"Political Science"
     u"building.columns.fill"
+    u"POLS 001|American Politics"
     u"POLS 002W-01"
     u"POLS 002W"
     u"Comparative Politics"
+    u"POLS 002W|Comparative Politics"
     u"POLS 003A-01"
     u"Usher,Juniper"
     u"POLS 003A"
     u"International Politics"
+    u"POLS 003A|International Politics"
     u"POLS 004R-01"
     u"Coyle,Niamh"
     u"POLS 004R"
     u"Political Theory"
+    u"POLS 004R|Political Theory"
     u"POLS 010Y-01"
     u"Okafor,Sarah"
     u"POLS 010Y"
     u"The American Presidency"
+    u"POLS 010Y|The American Presidency"
     u"POLS 012X-01"
     u"Kasprzak,Arjun"
     u"POLS 012X"
     u"Congress and Representation"
+    u"POLS 012X|Congress and Representation"
     u"POLS 020N-01"
     u"Trujillo,Emeka"
     u"POLS 020N"
     u"Constitutional Law"
+    u"POLS 020N|Constitutional Law"
     u"POLS 023Y-01"
     u"Sethi,Sabine"
     u"POLS 023Y"
     u"Elections and Public Opinion"
+    u"POLS 023Y|Elections and Public Opinion"
     u"POLS 031M-01"
     u"Strand,Oksana"
     u"POLS 031M"
     u"European Politics"
+    u"POLS 031M|European Politics"
     u"POLS 036W-01"
     u"Rosenthal,Miriam"
     u"POLS 036W"
     u"Politics of the Middle East"
+    u"POLS 036W|Politics of the Middle East"
     u"POLS 042S-01+Attachment H"
     u"Cho,Stellan / Cho,Stellan"
     u"POLS 042S"
     u"Human Rights and International Law"
+    u"POLS 042S|Human Rights and International Law"
     u"POLS 051R-01"
     u"POLS 051R"
     u"Democracy and Authoritarianism"
+    u"POLS 051R|Democracy and Authoritarianism"
     u"POLS 068U-01"
     u"POLS 068U"
     u"Urban Politics"
+    u"POLS 068U|Urban Politics"
     u"POLS 105J-A+Seminar B"
     u"Coyle,Niamh / Coyle,Niamh"
     u"POLS 105J"
     u"Seminar in Political Theory: Democracy, Citizenship, and the Moral Limits of World Markets"
+    u"POLS 105J|Seminar in Political Theory: Democracy, Citizenship, and the Moral Limits of World Markets"
     u"Corliss Laboratory 331"
     u"PSYC 001-01"
     u"Rousseau,Rowan"
@@ -2225,26 +2598,31 @@ const char16_t kText[40558] =
     u"Introduction to Psychology"
     u"Psychology"
     u"brain.head.profile.fill"
+    u"PSYC 001|Introduction to Psychology"
     u"Corliss Laboratory 213"
     u"PSYC 021-01+Lab A"
     u"Kimura,Seren / Kuznetsov,Nell"
     u"PSYC 021"
     u"Cognitive Psychology"
+    u"PSYC 021|Cognitive Psychology"
     u"Halvorsen Science Center 103"
     u"PSYC 022-01"
     u"Kuznetsov,Nell"
     u"PSYC 022"
     u"Developmental Psychology"
+    u"PSYC 022|Developmental Psychology"
     u"Brightwater Hall 216"
     u"PSYC 023-01"
     u"Yilmaz,Leona"
     u"PSYC 023"
     u"Social Psychology"
+    u"PSYC 023|Social Psychology"
     u"Corliss Laboratory 329"
     u"PSYC 024-01"
     u"Gutierrez,Katya"
     u"PSYC 024"
     u"Clinical Psychology"
+    u"PSYC 024|Clinical Psychology"
     u"Halvorsen Science Center 102"
     u"PSYC 025-01+Lab A"
     u"Kinsella,Camille / Inglis,Saoirse"
@@ -2253,133 +2631,163 @@ const char16_t kText[40558] =
     u"Kinsella,Camille / Ferraro,Alejandro"
     u"PSYC 025"
     u"Research Design and Analysis"
+    u"PSYC 025|Research Design and Analysis"
     u"Halvorsen Science Center 101"
     u"PSYC 026-01"
     u"Inglis,Saoirse"
     u"PSYC 026"
     u"Biological Psychology"
+    u"PSYC 026|Biological Psychology"
     u"PSYC 030-01"
     u"Ferraro,Alejandro"
     u"PSYC 030"
     u"Perception"
+    u"PSYC 030|Perception"
     u"Corliss Laboratory 327"
     u"PSYC 032-01"
     u"Fiore,Hana"
     u"PSYC 032"
     u"Psychology of Language"
+    u"PSYC 032|Psychology of Language"
     u"Halvorsen Science Center 140"
     u"PSYC 034-01"
     u"Demir,Calla"
     u"PSYC 034"
     u"Health Psychology"
+    u"PSYC 034|Health Psychology"
     u"Brightwater Hall 213"
     u"PSYC 036-01"
     u"PSYC 036"
     u"Personality"
+    u"PSYC 036|Personality"
     u"Corliss Laboratory 326"
     u"PSYC 038-01"
     u"PSYC 038"
     u"Cultural Psychology"
+    u"PSYC 038|Cultural Psychology"
     u"PSYC 039-01"
     u"PSYC 039"
     u"Psychology of Emotion"
+    u"PSYC 039|Psychology of Emotion"
     u"PSYC 110-A+Seminar B"
     u"Yilmaz,Leona / Yilmaz,Leona"
     u"PSYC 110"
     u"Seminar in Memory"
+    u"PSYC 110|Seminar in Memory"
     u"RELG 001-01"
     u"Gandhi,Darius"
     u"RELG"
     u"RELG 001"
     u"Introduction to Religion"
     u"Religion"
+    u"RELG 001|Introduction to Religion"
     u"RELG 003D-01"
     u"DeVries,Pieter"
     u"RELG 003D"
     u"Religions of South Asia"
+    u"RELG 003D|Religions of South Asia"
     u"RELG 005J-01"
     u"Waring,Naveen"
     u"RELG 005J"
     u"Judaism: Text and Tradition"
+    u"RELG 005J|Judaism: Text and Tradition"
     u"RELG 008W-01"
     u"Faraday,Javier"
     u"RELG 008W"
     u"Islam in the Modern World"
+    u"RELG 008W|Islam in the Modern World"
     u"RELG 012H-01"
     u"N\u00FA\u00F1ez,Sof\u00EDa"
     u"RELG 012H"
     u"Christianity and Its Critics"
+    u"RELG 012H|Christianity and Its Critics"
     u"RELG 018X-01"
     u"Corbin,Hollis"
     u"RELG 018X"
     u"Buddhist Traditions"
+    u"RELG 018X|Buddhist Traditions"
     u"Marlowe Hall 236"
     u"RELG 022T-01"
     u"RELG 022T"
     u"Religion and Politics in America"
+    u"RELG 022T|Religion and Politics in America"
     u"RELG 031H-01"
     u"RELG 031H"
     u"Religion, Magic, and Science"
+    u"RELG 031H|Religion, Magic, and Science"
     u"RUSS 001-01+Language B"
     u"Jakobsen,Jasper / Falkner,Paloma"
     u"RUSS"
     u"RUSS 001"
     u"First-Year Russian I"
     u"Russian"
+    u"RUSS 001|First-Year Russian I"
     u"Ashgrove Hall 310"
     u"RUSS 003-01"
     u"Falkner,Paloma"
     u"RUSS 003"
     u"Second-Year Russian I"
+    u"RUSS 003|Second-Year Russian I"
     u"Kessler Hall 123"
     u"RUSS 013-01"
     u"Pak,Hannes"
     u"RUSS 013"
     u"Russian Literature in Translation"
+    u"RUSS 013|Russian Literature in Translation"
     u"Tolland Hall 236"
     u"RUSS 021-01"
     u"Jakobsen,Jasper"
     u"RUSS 021"
     u"Soviet Cinema"
+    u"RUSS 021|Soviet Cinema"
     u"SOCI 001-01"
     u"Ravenscroft,Bettina"
     u"SOCI"
     u"SOCI 001"
     u"Introduction to Sociology"
     u"Sociology"
+    u"SOCI 001|Introduction to Sociology"
     u"SOCI 007-01"
     u"Nakamura,Olu"
     u"SOCI 007"
     u"Race and Ethnicity"
+    u"SOCI 007|Race and Ethnicity"
     u"SOCI 015-01"
     u"Sebastian,Bertrand"
     u"SOCI 015"
     u"Sociology of Education"
+    u"SOCI 015|Sociology of Education"
     u"SOCI 021-01"
     u"Thackeray,Rafael"
     u"SOCI 021"
     u"Urban Sociology"
+    u"SOCI 021|Urban Sociology"
     u"SOCI 034-01"
     u"SOCI 034"
     u"Sociology of Health and Illness"
+    u"SOCI 034|Sociology of Health and Illness"
     u"SOAN 010-01"
     u"Horvath,Tamsin"
     u"SOAN"
     u"SOAN 010"
     u"Qualitative Research Methods"
     u"Sociology and Anthropology"
+    u"SOAN 010|Qualitative Research Methods"
     u"SOAN 020-01"
     u"Garnett,Lars"
     u"SOAN 020"
     u"Social Theory"
+    u"SOAN 020|Social Theory"
     u"SOAN 030-01"
     u"Colquitt,Milo"
     u"SOAN 030"
     u"Global Inequality"
+    u"SOAN 030|Global Inequality"
     u"SOAN 091-A+Seminar B"
     u"Horvath,Tamsin / Horvath,Tamsin"
     u"SOAN 091"
     u"Senior Thesis Seminar"
+    u"SOAN 091|Senior Thesis Seminar"
     u"Ashgrove Hall 309"
     u"Kessler Hall 227"
     u"SPAN 001-01+Drill A"
@@ -2390,6 +2798,7 @@ const char16_t kText[40558] =
     u"SPAN 001"
     u"First-Year Spanish I"
     u"Spanish"
+    u"SPAN 001|First-Year Spanish I"
     u"Ashgrove Hall 308"
     u"SPAN 002B-01"
     u"Weller,Rosalind"
@@ -2398,6 +2807,7 @@ const char16_t kText[40558] =
     u"Pham,Kenji"
     u"SPAN 002B"
     u"Intermediate Spanish"
+    u"SPAN 002B|Intermediate Spanish"
     u"Tolland Hall 234"
     u"SPAN 003-01"
     u"Ashgrove Hall 307"
@@ -2405,36 +2815,44 @@ const char16_t kText[40558] =
     u"de la Cruz,Ana"
     u"SPAN 003"
     u"Spanish Conversation"
+    u"SPAN 003|Spanish Conversation"
     u"SPAN 008-01"
     u"SPAN 008"
     u"Spanish for Heritage Speakers"
+    u"SPAN 008|Spanish for Heritage Speakers"
     u"SPAN 011-01"
     u"Zuberi,Felipe"
     u"SPAN 011"
     u"Introduction to Hispanic Literatures"
+    u"SPAN 011|Introduction to Hispanic Literatures"
     u"Ashgrove Hall 306"
     u"SPAN 021-01"
     u"Ross,Florian"
     u"SPAN 021"
     u"Latin American Short Fiction"
+    u"SPAN 021|Latin American Short Fiction"
     u"Kessler Hall 119"
     u"SPAN 023-01"
     u"Karlsson,Willa"
     u"SPAN 023"
     u"Don Quixote"
+    u"SPAN 023|Don Quixote"
     u"Tolland Hall 232"
     u"SPAN 031-01"
     u"Gellert,Benedikt"
     u"SPAN 031"
     u"Contemporary Latin American Cinema"
+    u"SPAN 031|Contemporary Latin American Cinema"
     u"Ashgrove Hall 305"
     u"SPAN 044-01"
     u"SPAN 044"
     u"Poetry of the Spanish-Speaking World"
+    u"SPAN 044|Poetry of the Spanish-Speaking World"
     u"SPAN 091-A+Seminar B"
     u"Pham,Kenji / Pham,Kenji"
     u"SPAN 091"
     u"Senior Seminar in Hispanic Studies"
+    u"SPAN 091|Senior Seminar in Hispanic Studies"
     u"Sayre Hall 225"
     u"STAT 011-01"
     u"Quinlan,Gwen"
@@ -2446,21 +2864,25 @@ const char16_t kText[40558] =
     u"Statistical Methods"
     u"Statistics"
     u"chart.bar.fill"
+    u"STAT 011|Statistical Methods"
     u"Sayre Hall 111"
     u"STAT 021-01"
     u"STAT 021-02"
     u"Dufresne,Aiko"
     u"STAT 021"
     u"Introduction to Data Science"
+    u"STAT 021|Introduction to Data Science"
     u"Sayre Hall 337"
     u"STAT 031-01+Lab A"
     u"Dufresne,Aiko / Quinlan,Gwen"
     u"STAT 031"
     u"Regression Analysis"
+    u"STAT 031|Regression Analysis"
     u"Sayre Hall 223"
     u"STAT 061-01"
     u"STAT 061"
     u"Bayesian Statistics"
+    u"STAT 061|Bayesian Statistics"
     u"Calder Arts Center 211"
     u"ARTT 001-01"
     u"Sokolov,Quentin"
@@ -2471,14 +2893,17 @@ const char16_t kText[40558] =
     u"ARTT 001"
     u"Foundation Drawing"
     u"Studio Art"
+    u"ARTT 001|Foundation Drawing"
     u"ARTT 008-01"
     u"ARTT 008"
     u"Foundation Painting"
+    u"ARTT 008|Foundation Painting"
     u"Calder Arts Center 210"
     u"ARTT 010-01"
     u"Fujimoto,Orla"
     u"ARTT 010"
     u"Introduction to Sculpture"
+    u"ARTT 010|Introduction to Sculpture"
     u"Calder Arts Center 323"
     u"ARTT 012-01"
     u"Pennington,Fenna"
@@ -2486,26 +2911,32 @@ const char16_t kText[40558] =
     u"Hennessy,Kofi"
     u"ARTT 012"
     u"Ceramics: Wheel and Hand-Building"
+    u"ARTT 012|Ceramics: Wheel and Hand-Building"
     u"Calder Arts Center 209"
     u"ARTT 014-01"
     u"ARTT 014"
     u"Printmaking: Relief and Intaglio"
+    u"ARTT 014|Printmaking: Relief and Intaglio"
     u"Calder Arts Center 322"
     u"ARTT 016-01"
     u"Jovanovic,Kalinda"
     u"ARTT 016"
     u"Photography I"
+    u"ARTT 016|Photography I"
     u"ARTT 022-01"
     u"ARTT 022"
     u"Digital Media Studio"
+    u"ARTT 022|Digital Media Studio"
     u"Calder Arts Center 208"
     u"ARTT 032-01"
     u"ARTT 032"
     u"Advanced Drawing"
+    u"ARTT 032|Advanced Drawing"
     u"Calder Arts Center 321"
     u"ARTT 090-01"
     u"ARTT 090"
     u"Senior Studio"
+    u"ARTT 090|Senior Studio"
     u"Birchwood Theater 214"
     u"THEA 001-01"
     u"Sullivan,Dorothea"
@@ -2514,6 +2945,7 @@ const char16_t kText[40558] =
     u"Introduction to Theater"
     u"Theater"
     u"theatermasks.fill"
+    u"THEA 001|Introduction to Theater"
     u"Birchwood Theater 327"
     u"THEA 002-01"
     u"Whitcombe,Dalia"
@@ -2522,1120 +2954,1127 @@ const char16_t kText[40558] =
     u"Ellingsen,In\u00E9s"
     u"THEA 002"
     u"Acting I"
+    u"THEA 002|Acting I"
     u"Birchwood Theater 213"
     u"THEA 004-01"
     u"THEA 004"
     u"Voice and Movement"
+    u"THEA 004|Voice and Movement"
     u"Birchwood Theater 326"
     u"THEA 012-01"
     u"Takeda,Evander"
     u"THEA 012"
     u"Directing"
+    u"THEA 012|Directing"
     u"Birchwood Theater MAINSTAGE"
     u"THEA 015-01"
     u"Ambrose,Simone"
     u"THEA 015"
     u"Design for the Stage"
+    u"THEA 015|Design for the Stage"
     u"Birchwood Theater 212"
     u"THEA 022-01"
     u"Goldfarb,Bram"
     u"THEA 022"
     u"Theater History"
+    u"THEA 022|Theater History"
     u"Birchwood Theater 325"
     u"THEA 025-01"
     u"THEA 025"
     u"Playwriting"
+    u"THEA 025|Playwriting"
     u"THEA 090-01"
     u"THEA 090"
-    u"Senior Company";
+    u"Senior Company"
+    u"THEA 090|Senior Company";
 
 const CourseRow kCourses[kCourseCount] = {
-    {{58, 4}, {62, 8}, {70, 24}, {94, 22}, {116, 21}, CourseAccent::indigo, 0, 2},
-    {{58, 4}, {164, 8}, {172, 26}, {94, 22}, {116, 21}, CourseAccent::indigo, 2, 1},
-    {{238, 4}, {242, 8}, {250, 31}, {281, 15}, {296, 16}, CourseAccent::coral, 3, 1},
-    {{352, 4}, {356, 9}, {365, 37}, {402, 12}, {296, 16}, CourseAccent::blue, 4, 1},
-    {{352, 4}, {456, 9}, {465, 31}, {402, 12}, {296, 16}, CourseAccent::blue, 5, 1},
-    {{352, 4}, {536, 8}, {544, 20}, {402, 12}, {296, 16}, CourseAccent::blue, 6, 1},
-    {{352, 4}, {613, 8}, {621, 28}, {402, 12}, {296, 16}, CourseAccent::blue, 7, 1},
-    {{352, 4}, {692, 8}, {700, 20}, {402, 12}, {296, 16}, CourseAccent::blue, 8, 1},
-    {{352, 4}, {747, 8}, {755, 39}, {402, 12}, {296, 16}, CourseAccent::blue, 9, 1},
-    {{352, 4}, {885, 8}, {893, 30}, {402, 12}, {296, 16}, CourseAccent::blue, 10, 1},
-    {{961, 4}, {965, 8}, {973, 19}, {992, 6}, {116, 21}, CourseAccent::green, 11, 1},
-    {{961, 4}, {1040, 8}, {1048, 20}, {992, 6}, {116, 21}, CourseAccent::green, 12, 1},
-    {{961, 4}, {1090, 8}, {1098, 19}, {992, 6}, {116, 21}, CourseAccent::green, 13, 1},
-    {{961, 4}, {1140, 8}, {1148, 32}, {992, 6}, {116, 21}, CourseAccent::green, 14, 1},
-    {{961, 4}, {1208, 8}, {1216, 18}, {992, 6}, {116, 21}, CourseAccent::green, 15, 1},
-    {{1327, 4}, {1331, 8}, {1339, 53}, {1392, 11}, {1403, 17}, CourseAccent::plum, 16, 2},
-    {{1327, 4}, {1459, 8}, {1467, 37}, {1392, 11}, {1403, 17}, CourseAccent::plum, 18, 1},
-    {{1327, 4}, {1551, 8}, {1559, 24}, {1392, 11}, {1403, 17}, CourseAccent::plum, 19, 1},
-    {{1327, 4}, {1632, 8}, {1640, 19}, {1392, 11}, {1403, 17}, CourseAccent::plum, 20, 1},
-    {{1327, 4}, {1713, 8}, {1721, 24}, {1392, 11}, {1403, 17}, CourseAccent::plum, 21, 1},
-    {{1327, 4}, {1793, 8}, {1801, 29}, {1392, 11}, {1403, 17}, CourseAccent::plum, 22, 1},
-    {{1327, 4}, {1863, 8}, {1871, 27}, {1392, 11}, {1403, 17}, CourseAccent::plum, 23, 1},
-    {{1327, 4}, {1947, 8}, {1955, 44}, {1392, 11}, {1403, 17}, CourseAccent::plum, 24, 1},
-    {{2037, 4}, {2041, 8}, {2049, 38}, {2087, 22}, {296, 16}, CourseAccent::teal, 25, 1},
-    {{2037, 4}, {2136, 8}, {2144, 34}, {2087, 22}, {296, 16}, CourseAccent::teal, 26, 1},
-    {{2456, 4}, {2460, 8}, {2468, 25}, {2493, 9}, {2502, 4}, CourseAccent::rose, 27, 4},
-    {{2456, 4}, {2561, 8}, {2569, 33}, {2493, 9}, {2502, 4}, CourseAccent::rose, 31, 1},
-    {{2456, 4}, {2676, 8}, {2684, 23}, {2493, 9}, {2502, 4}, CourseAccent::rose, 32, 1},
-    {{3026, 4}, {3030, 8}, {3038, 30}, {3068, 7}, {3075, 9}, CourseAccent::coral, 33, 4},
-    {{3026, 4}, {3428, 8}, {3436, 33}, {3068, 7}, {3075, 9}, CourseAccent::coral, 37, 4},
-    {{3026, 4}, {3706, 8}, {3714, 8}, {3068, 7}, {3075, 9}, CourseAccent::coral, 41, 3},
-    {{3026, 4}, {3881, 8}, {3889, 12}, {3068, 7}, {3075, 9}, CourseAccent::coral, 44, 2},
-    {{3026, 4}, {4046, 8}, {4054, 17}, {3068, 7}, {3075, 9}, CourseAccent::coral, 46, 2},
-    {{3026, 4}, {4166, 8}, {4174, 21}, {3068, 7}, {3075, 9}, CourseAccent::coral, 48, 1},
-    {{3026, 4}, {4262, 8}, {4270, 13}, {3068, 7}, {3075, 9}, CourseAccent::coral, 49, 1},
-    {{3026, 4}, {4334, 8}, {4342, 12}, {3068, 7}, {3075, 9}, CourseAccent::coral, 50, 1},
-    {{3026, 4}, {4398, 8}, {4406, 9}, {3068, 7}, {3075, 9}, CourseAccent::coral, 51, 1},
-    {{3026, 4}, {4464, 8}, {4472, 7}, {3068, 7}, {3075, 9}, CourseAccent::coral, 52, 1},
-    {{3026, 4}, {4527, 8}, {4535, 33}, {3068, 7}, {3075, 9}, CourseAccent::coral, 53, 1},
-    {{4614, 4}, {4618, 8}, {4626, 29}, {4655, 13}, {296, 16}, CourseAccent::blue, 54, 1},
-    {{4614, 4}, {4710, 9}, {4719, 23}, {4655, 13}, {296, 16}, CourseAccent::blue, 55, 1},
-    {{4614, 4}, {4784, 9}, {4793, 27}, {4655, 13}, {296, 16}, CourseAccent::blue, 56, 1},
-    {{4614, 4}, {4863, 9}, {4872, 29}, {4655, 13}, {296, 16}, CourseAccent::blue, 57, 1},
-    {{4614, 4}, {4940, 9}, {4949, 26}, {4655, 13}, {296, 16}, CourseAccent::blue, 58, 1},
-    {{4614, 4}, {5002, 8}, {5010, 19}, {4655, 13}, {296, 16}, CourseAccent::blue, 59, 1},
-    {{4614, 4}, {5099, 8}, {5107, 22}, {4655, 13}, {296, 16}, CourseAccent::blue, 60, 1},
-    {{5154, 4}, {5158, 8}, {5166, 20}, {5186, 9}, {2502, 4}, CourseAccent::green, 61, 1},
-    {{5154, 4}, {6093, 8}, {6101, 34}, {5186, 9}, {2502, 4}, CourseAccent::green, 62, 18},
-    {{5154, 4}, {6283, 8}, {6291, 19}, {5186, 9}, {2502, 4}, CourseAccent::green, 80, 4},
-    {{5154, 4}, {6408, 8}, {6416, 20}, {5186, 9}, {2502, 4}, CourseAccent::green, 84, 2},
-    {{5154, 4}, {6515, 8}, {6523, 12}, {5186, 9}, {2502, 4}, CourseAccent::green, 86, 2},
-    {{5154, 4}, {6574, 8}, {6582, 19}, {5186, 9}, {2502, 4}, CourseAccent::green, 88, 1},
-    {{5154, 4}, {6779, 8}, {6787, 54}, {5186, 9}, {2502, 4}, CourseAccent::green, 89, 1},
-    {{5154, 4}, {6888, 8}, {6896, 47}, {5186, 9}, {2502, 4}, CourseAccent::green, 90, 1},
-    {{5154, 4}, {6985, 8}, {6993, 36}, {5186, 9}, {2502, 4}, CourseAccent::green, 91, 1},
-    {{7272, 4}, {7276, 8}, {7284, 29}, {7313, 7}, {116, 21}, CourseAccent::plum, 92, 3},
-    {{7272, 4}, {7494, 8}, {7502, 30}, {7313, 7}, {116, 21}, CourseAccent::plum, 95, 2},
-    {{7272, 4}, {7674, 8}, {7682, 29}, {7313, 7}, {116, 21}, CourseAccent::plum, 97, 2},
-    {{7272, 4}, {7752, 8}, {7760, 33}, {7313, 7}, {116, 21}, CourseAccent::plum, 99, 1},
-    {{7272, 4}, {7834, 8}, {7842, 21}, {7313, 7}, {116, 21}, CourseAccent::plum, 100, 1},
-    {{7272, 4}, {7903, 8}, {7911, 17}, {7313, 7}, {116, 21}, CourseAccent::plum, 101, 1},
-    {{7272, 4}, {7971, 8}, {7979, 32}, {7313, 7}, {116, 21}, CourseAccent::plum, 102, 1},
-    {{8051, 4}, {8055, 8}, {8063, 25}, {8088, 8}, {296, 16}, CourseAccent::gold, 103, 1},
-    {{8051, 4}, {8137, 8}, {8145, 18}, {8088, 8}, {296, 16}, CourseAccent::gold, 104, 1},
-    {{8051, 4}, {8191, 8}, {8199, 25}, {8088, 8}, {296, 16}, CourseAccent::gold, 105, 1},
-    {{8320, 4}, {8324, 8}, {8332, 33}, {8365, 17}, {296, 16}, CourseAccent::teal, 106, 1},
-    {{9242, 4}, {9246, 8}, {9254, 32}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 107, 23},
-    {{9242, 4}, {9348, 8}, {9356, 32}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 130, 1},
-    {{9242, 4}, {9548, 8}, {9556, 30}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 131, 2},
-    {{9242, 4}, {9644, 8}, {9652, 10}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 133, 1},
-    {{9242, 4}, {9721, 8}, {9729, 21}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 134, 1},
-    {{9242, 4}, {9785, 8}, {9793, 16}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 135, 1},
-    {{9242, 4}, {9860, 8}, {9868, 17}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 136, 1},
-    {{9242, 4}, {9924, 8}, {9932, 23}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 137, 1},
-    {{9242, 4}, {10008, 8}, {10016, 16}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 138, 1},
-    {{9242, 4}, {10071, 8}, {10079, 17}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 139, 1},
-    {{9242, 4}, {10150, 8}, {10158, 48}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 140, 1},
-    {{9242, 4}, {10246, 8}, {10254, 34}, {9286, 16}, {9302, 15}, CourseAccent::indigo, 141, 1},
-    {{10344, 4}, {10348, 8}, {10356, 48}, {10404, 5}, {10409, 12}, CourseAccent::rose, 142, 1},
-    {{10344, 4}, {10576, 9}, {10585, 8}, {10404, 5}, {10409, 12}, CourseAccent::rose, 143, 5},
-    {{10344, 4}, {10605, 9}, {10614, 9}, {10404, 5}, {10409, 12}, CourseAccent::rose, 148, 1},
-    {{10344, 4}, {10635, 9}, {10644, 10}, {10404, 5}, {10409, 12}, CourseAccent::rose, 149, 1},
-    {{10344, 4}, {10764, 9}, {10773, 14}, {10404, 5}, {10409, 12}, CourseAccent::rose, 150, 6},
-    {{10344, 4}, {10799, 9}, {10808, 15}, {10404, 5}, {10409, 12}, CourseAccent::rose, 156, 1},
-    {{10344, 4}, {10835, 9}, {10844, 16}, {10404, 5}, {10409, 12}, CourseAccent::rose, 157, 1},
-    {{10344, 4}, {10909, 9}, {10918, 12}, {10404, 5}, {10409, 12}, CourseAccent::rose, 158, 2},
-    {{10344, 4}, {10942, 9}, {10951, 13}, {10404, 5}, {10409, 12}, CourseAccent::rose, 160, 1},
-    {{10344, 4}, {10989, 9}, {10998, 11}, {10404, 5}, {10409, 12}, CourseAccent::rose, 161, 1},
-    {{10344, 4}, {11035, 9}, {11044, 12}, {10404, 5}, {10409, 12}, CourseAccent::rose, 162, 1},
-    {{10344, 4}, {11108, 9}, {11117, 20}, {10404, 5}, {10409, 12}, CourseAccent::rose, 163, 2},
-    {{10344, 4}, {11149, 9}, {11158, 21}, {10404, 5}, {10409, 12}, CourseAccent::rose, 165, 1},
-    {{10344, 4}, {11263, 9}, {11272, 15}, {10404, 5}, {10409, 12}, CourseAccent::rose, 166, 4},
-    {{10344, 4}, {11299, 9}, {11308, 16}, {10404, 5}, {10409, 12}, CourseAccent::rose, 170, 1},
-    {{10344, 4}, {11363, 9}, {11372, 20}, {10404, 5}, {10409, 12}, CourseAccent::rose, 171, 2},
-    {{10344, 4}, {11404, 9}, {11413, 21}, {10404, 5}, {10409, 12}, CourseAccent::rose, 173, 1},
-    {{10344, 4}, {11459, 9}, {11468, 15}, {10404, 5}, {10409, 12}, CourseAccent::rose, 174, 1},
-    {{10344, 4}, {11507, 9}, {11516, 16}, {10404, 5}, {10409, 12}, CourseAccent::rose, 175, 1},
-    {{10344, 4}, {11556, 9}, {11565, 10}, {10404, 5}, {10409, 12}, CourseAccent::rose, 176, 1},
-    {{10344, 4}, {11596, 9}, {11605, 4}, {10404, 5}, {10409, 12}, CourseAccent::rose, 177, 1},
-    {{10344, 4}, {11634, 8}, {11642, 29}, {10404, 5}, {10409, 12}, CourseAccent::rose, 178, 1},
-    {{10344, 4}, {11694, 8}, {11702, 17}, {10404, 5}, {10409, 12}, CourseAccent::rose, 179, 1},
-    {{10344, 4}, {11749, 8}, {11757, 19}, {10404, 5}, {10409, 12}, CourseAccent::rose, 180, 1},
-    {{10344, 4}, {11803, 8}, {11811, 17}, {10404, 5}, {10409, 12}, CourseAccent::rose, 181, 1},
-    {{10344, 4}, {11853, 8}, {11861, 35}, {10404, 5}, {10409, 12}, CourseAccent::rose, 182, 1},
-    {{10344, 4}, {11920, 8}, {11928, 23}, {10404, 5}, {10409, 12}, CourseAccent::rose, 183, 1},
-    {{10344, 4}, {11982, 8}, {11990, 20}, {10404, 5}, {10409, 12}, CourseAccent::rose, 184, 1},
-    {{10344, 4}, {12038, 8}, {12046, 35}, {10404, 5}, {10409, 12}, CourseAccent::rose, 185, 1},
-    {{10344, 4}, {12092, 8}, {12100, 25}, {10404, 5}, {10409, 12}, CourseAccent::rose, 186, 1},
-    {{10344, 4}, {12137, 9}, {12146, 23}, {10404, 5}, {10409, 12}, CourseAccent::rose, 187, 1},
-    {{10344, 4}, {12181, 9}, {12190, 23}, {10404, 5}, {10409, 12}, CourseAccent::rose, 188, 1},
-    {{10344, 4}, {12226, 10}, {12236, 35}, {10404, 5}, {10409, 12}, CourseAccent::rose, 189, 1},
-    {{10344, 4}, {12284, 10}, {12294, 29}, {10404, 5}, {10409, 12}, CourseAccent::rose, 190, 1},
-    {{10344, 4}, {12336, 10}, {12346, 35}, {10404, 5}, {10409, 12}, CourseAccent::rose, 191, 1},
-    {{10344, 4}, {12394, 10}, {12404, 30}, {10404, 5}, {10409, 12}, CourseAccent::rose, 192, 1},
-    {{10344, 4}, {12445, 8}, {12453, 14}, {10404, 5}, {10409, 12}, CourseAccent::rose, 193, 1},
-    {{10344, 4}, {12478, 8}, {12486, 21}, {10404, 5}, {10409, 12}, CourseAccent::rose, 194, 1},
-    {{10344, 4}, {12518, 8}, {12526, 23}, {10404, 5}, {10409, 12}, CourseAccent::rose, 195, 1},
-    {{10344, 4}, {12563, 8}, {12571, 20}, {10404, 5}, {10409, 12}, CourseAccent::rose, 196, 1},
-    {{12773, 4}, {12777, 8}, {12785, 25}, {12810, 9}, {12819, 25}, CourseAccent::coral, 197, 5},
-    {{12773, 4}, {12972, 8}, {12980, 27}, {12810, 9}, {12819, 25}, CourseAccent::coral, 202, 4},
-    {{12773, 4}, {13062, 8}, {13070, 27}, {12810, 9}, {12819, 25}, CourseAccent::coral, 206, 2},
-    {{12773, 4}, {13167, 8}, {13175, 24}, {12810, 9}, {12819, 25}, CourseAccent::coral, 208, 2},
-    {{12773, 4}, {13336, 8}, {13344, 28}, {12810, 9}, {12819, 25}, CourseAccent::coral, 210, 4},
-    {{12773, 4}, {13400, 8}, {13408, 20}, {12810, 9}, {12819, 25}, CourseAccent::coral, 214, 1},
-    {{12773, 4}, {13455, 8}, {13463, 16}, {12810, 9}, {12819, 25}, CourseAccent::coral, 215, 1},
-    {{12773, 4}, {13522, 8}, {13530, 15}, {12810, 9}, {12819, 25}, CourseAccent::coral, 216, 1},
-    {{12773, 4}, {13592, 8}, {13600, 19}, {12810, 9}, {12819, 25}, CourseAccent::coral, 217, 1},
-    {{12773, 4}, {13660, 8}, {13668, 21}, {12810, 9}, {12819, 25}, CourseAccent::coral, 218, 1},
-    {{12773, 4}, {13726, 8}, {13734, 15}, {12810, 9}, {12819, 25}, CourseAccent::coral, 219, 1},
-    {{12773, 4}, {13777, 8}, {13785, 23}, {12810, 9}, {12819, 25}, CourseAccent::coral, 220, 1},
-    {{12773, 4}, {13835, 8}, {13843, 34}, {12810, 9}, {12819, 25}, CourseAccent::coral, 221, 1},
-    {{12773, 4}, {13952, 8}, {13960, 23}, {12810, 9}, {12819, 25}, CourseAccent::coral, 222, 1},
-    {{12773, 4}, {14055, 8}, {14063, 23}, {12810, 9}, {12819, 25}, CourseAccent::coral, 223, 1},
-    {{14133, 4}, {14137, 9}, {14146, 40}, {14186, 19}, {14205, 18}, CourseAccent::blue, 224, 1},
-    {{14133, 4}, {14137, 9}, {14265, 40}, {14186, 19}, {14205, 18}, CourseAccent::blue, 225, 1},
-    {{14133, 4}, {14382, 8}, {14390, 22}, {14186, 19}, {14205, 18}, CourseAccent::blue, 226, 2},
-    {{14133, 4}, {14439, 8}, {14447, 38}, {14186, 19}, {14205, 18}, CourseAccent::blue, 228, 1},
-    {{14133, 4}, {14534, 8}, {14542, 25}, {14186, 19}, {14205, 18}, CourseAccent::blue, 229, 1},
-    {{14133, 4}, {14606, 8}, {14614, 38}, {14186, 19}, {14205, 18}, CourseAccent::blue, 230, 1},
-    {{14133, 4}, {14675, 8}, {14683, 18}, {14186, 19}, {14205, 18}, CourseAccent::blue, 231, 1},
-    {{14133, 4}, {14729, 8}, {14737, 22}, {14186, 19}, {14205, 18}, CourseAccent::blue, 232, 1},
-    {{14133, 4}, {14859, 8}, {14867, 15}, {14186, 19}, {14205, 18}, CourseAccent::blue, 233, 1},
-    {{14133, 4}, {14947, 8}, {14955, 24}, {14186, 19}, {14205, 18}, CourseAccent::blue, 234, 1},
-    {{15278, 4}, {15282, 8}, {15290, 31}, {15321, 11}, {15332, 16}, CourseAccent::plum, 235, 6},
-    {{15278, 4}, {15693, 8}, {15701, 9}, {15321, 11}, {15332, 16}, CourseAccent::plum, 241, 5},
-    {{15278, 4}, {15913, 8}, {15921, 27}, {15321, 11}, {15332, 16}, CourseAccent::plum, 246, 4},
-    {{15278, 4}, {16099, 8}, {16107, 32}, {15321, 11}, {15332, 16}, CourseAccent::plum, 250, 2},
-    {{15278, 4}, {16204, 8}, {16212, 22}, {15321, 11}, {15332, 16}, CourseAccent::plum, 252, 1},
-    {{15278, 4}, {16274, 8}, {16282, 32}, {15321, 11}, {15332, 16}, CourseAccent::plum, 253, 1},
-    {{15278, 4}, {16365, 8}, {16373, 35}, {15321, 11}, {15332, 16}, CourseAccent::plum, 254, 1},
-    {{15278, 4}, {16445, 8}, {16453, 15}, {15321, 11}, {15332, 16}, CourseAccent::plum, 255, 1},
-    {{15278, 4}, {16519, 8}, {16527, 19}, {15321, 11}, {15332, 16}, CourseAccent::plum, 256, 1},
-    {{15278, 4}, {16580, 8}, {16588, 19}, {15321, 11}, {15332, 16}, CourseAccent::plum, 257, 1},
-    {{15278, 4}, {16638, 8}, {16646, 23}, {15321, 11}, {15332, 16}, CourseAccent::plum, 258, 1},
-    {{15278, 4}, {16694, 8}, {16702, 33}, {15321, 11}, {15332, 16}, CourseAccent::plum, 259, 1},
-    {{16785, 4}, {16789, 9}, {16798, 36}, {16834, 18}, {296, 16}, CourseAccent::green, 260, 1},
-    {{16785, 4}, {16892, 9}, {16901, 43}, {16834, 18}, {296, 16}, CourseAccent::green, 261, 1},
-    {{16785, 4}, {16985, 9}, {16994, 40}, {16834, 18}, {296, 16}, CourseAccent::green, 262, 1},
-    {{16785, 4}, {17080, 9}, {17089, 40}, {16834, 18}, {296, 16}, CourseAccent::green, 263, 1},
-    {{16785, 4}, {17207, 9}, {17216, 32}, {16834, 18}, {296, 16}, CourseAccent::green, 264, 2},
-    {{16785, 4}, {17285, 9}, {17294, 22}, {16834, 18}, {296, 16}, CourseAccent::green, 266, 1},
-    {{16785, 4}, {17398, 9}, {17407, 11}, {16834, 18}, {296, 16}, CourseAccent::green, 267, 2},
-    {{16785, 4}, {17447, 9}, {17456, 31}, {16834, 18}, {296, 16}, CourseAccent::green, 269, 1},
-    {{16785, 4}, {17531, 9}, {17540, 17}, {16834, 18}, {296, 16}, CourseAccent::green, 270, 1},
-    {{16785, 4}, {17599, 9}, {17608, 34}, {16834, 18}, {296, 16}, CourseAccent::green, 271, 1},
-    {{16785, 4}, {17690, 9}, {17699, 28}, {16834, 18}, {296, 16}, CourseAccent::green, 272, 1},
-    {{16785, 4}, {17770, 9}, {17779, 15}, {16834, 18}, {296, 16}, CourseAccent::green, 273, 1},
-    {{16785, 4}, {17835, 9}, {17844, 32}, {16834, 18}, {296, 16}, CourseAccent::green, 274, 1},
-    {{16785, 4}, {17957, 9}, {17966, 17}, {16834, 18}, {296, 16}, CourseAccent::green, 275, 2},
-    {{16785, 4}, {18058, 9}, {18067, 27}, {16834, 18}, {296, 16}, CourseAccent::green, 277, 2},
-    {{16785, 4}, {18106, 9}, {18115, 33}, {16834, 18}, {296, 16}, CourseAccent::green, 279, 1},
-    {{16785, 4}, {18174, 9}, {18183, 29}, {16834, 18}, {296, 16}, CourseAccent::green, 280, 1},
-    {{16785, 4}, {18239, 9}, {18248, 23}, {16834, 18}, {296, 16}, CourseAccent::green, 281, 1},
-    {{16785, 4}, {18297, 9}, {18306, 27}, {16834, 18}, {296, 16}, CourseAccent::green, 282, 1},
-    {{16785, 4}, {18345, 9}, {18354, 24}, {16834, 18}, {296, 16}, CourseAccent::green, 283, 1},
-    {{16785, 4}, {18440, 9}, {18449, 25}, {16834, 18}, {296, 16}, CourseAccent::green, 284, 2},
-    {{16785, 4}, {18531, 9}, {18540, 24}, {16834, 18}, {296, 16}, CourseAccent::green, 286, 2},
-    {{16785, 4}, {18620, 9}, {18629, 28}, {16834, 18}, {296, 16}, CourseAccent::green, 288, 2},
-    {{16785, 4}, {18690, 9}, {18699, 13}, {16834, 18}, {296, 16}, CourseAccent::green, 290, 1},
-    {{16785, 4}, {18724, 9}, {18733, 15}, {16834, 18}, {296, 16}, CourseAccent::green, 291, 1},
-    {{16785, 4}, {18776, 9}, {18785, 42}, {16834, 18}, {296, 16}, CourseAccent::green, 292, 1},
-    {{16785, 4}, {18894, 9}, {18903, 43}, {16834, 18}, {296, 16}, CourseAccent::green, 293, 1},
-    {{19079, 4}, {19083, 8}, {19091, 37}, {19128, 21}, {3075, 9}, CourseAccent::gold, 294, 2},
-    {{19079, 4}, {19214, 8}, {19222, 21}, {19128, 21}, {3075, 9}, CourseAccent::gold, 296, 1},
-    {{19079, 4}, {19293, 8}, {19301, 21}, {19128, 21}, {3075, 9}, CourseAccent::gold, 297, 1},
-    {{19079, 4}, {19366, 8}, {19374, 34}, {19128, 21}, {3075, 9}, CourseAccent::gold, 298, 1},
-    {{19079, 4}, {19455, 8}, {19463, 31}, {19128, 21}, {3075, 9}, CourseAccent::gold, 299, 1},
-    {{19079, 4}, {19548, 8}, {19556, 20}, {19128, 21}, {3075, 9}, CourseAccent::gold, 300, 1},
-    {{19079, 4}, {19620, 8}, {19628, 17}, {19128, 21}, {3075, 9}, CourseAccent::gold, 301, 1},
-    {{19079, 4}, {19695, 8}, {19703, 26}, {19128, 21}, {3075, 9}, CourseAccent::gold, 302, 1},
-    {{19079, 4}, {19780, 8}, {19788, 17}, {19128, 21}, {3075, 9}, CourseAccent::gold, 303, 1},
-    {{19079, 4}, {19875, 8}, {19883, 20}, {19128, 21}, {3075, 9}, CourseAccent::gold, 304, 1},
-    {{19079, 4}, {19950, 8}, {19958, 38}, {19128, 21}, {3075, 9}, CourseAccent::gold, 305, 1},
-    {{19079, 4}, {20048, 8}, {20056, 29}, {19128, 21}, {3075, 9}, CourseAccent::gold, 306, 1},
-    {{19079, 4}, {20112, 8}, {20120, 13}, {19128, 21}, {3075, 9}, CourseAccent::gold, 307, 1},
-    {{19079, 4}, {20183, 8}, {20191, 30}, {19128, 21}, {3075, 9}, CourseAccent::gold, 308, 1},
-    {{19079, 4}, {20276, 8}, {20284, 34}, {19128, 21}, {3075, 9}, CourseAccent::gold, 309, 1},
-    {{19079, 4}, {20349, 8}, {20357, 21}, {19128, 21}, {3075, 9}, CourseAccent::gold, 310, 1},
-    {{19079, 4}, {20411, 8}, {20419, 20}, {19128, 21}, {3075, 9}, CourseAccent::gold, 311, 1},
-    {{19079, 4}, {20450, 8}, {20458, 29}, {19128, 21}, {3075, 9}, CourseAccent::gold, 312, 1},
-    {{19079, 4}, {20558, 8}, {20566, 41}, {19128, 21}, {3075, 9}, CourseAccent::gold, 313, 1},
-    {{20635, 4}, {20639, 8}, {20647, 38}, {20685, 22}, {20707, 9}, CourseAccent::teal, 314, 1},
-    {{20635, 4}, {20763, 8}, {20771, 29}, {20685, 22}, {20707, 9}, CourseAccent::teal, 315, 1},
-    {{20635, 4}, {20843, 8}, {20851, 16}, {20685, 22}, {20707, 9}, CourseAccent::teal, 316, 1},
-    {{20635, 4}, {20890, 8}, {20898, 24}, {20685, 22}, {20707, 9}, CourseAccent::teal, 317, 1},
-    {{20635, 4}, {20970, 8}, {20978, 35}, {20685, 22}, {20707, 9}, CourseAccent::teal, 318, 1},
-    {{20635, 4}, {21061, 8}, {21069, 13}, {20685, 22}, {20707, 9}, CourseAccent::teal, 319, 1},
-    {{20635, 4}, {21093, 8}, {21101, 18}, {20685, 22}, {20707, 9}, CourseAccent::teal, 320, 1},
-    {{20635, 4}, {21192, 8}, {21200, 40}, {20685, 22}, {20707, 9}, CourseAccent::teal, 321, 1},
-    {{21370, 4}, {21374, 8}, {21382, 21}, {21403, 30}, {116, 21}, CourseAccent::indigo, 322, 2},
-    {{21370, 4}, {21470, 8}, {21478, 21}, {21403, 30}, {116, 21}, CourseAccent::indigo, 324, 1},
-    {{21370, 4}, {21543, 8}, {21551, 35}, {21403, 30}, {116, 21}, CourseAccent::indigo, 325, 1},
-    {{21370, 4}, {21623, 8}, {21631, 39}, {21403, 30}, {116, 21}, CourseAccent::indigo, 326, 1},
-    {{21370, 4}, {21694, 8}, {21702, 27}, {21403, 30}, {116, 21}, CourseAccent::indigo, 327, 1},
-    {{21370, 4}, {21753, 8}, {21761, 13}, {21403, 30}, {116, 21}, CourseAccent::indigo, 328, 1},
-    {{21370, 4}, {21815, 8}, {21823, 32}, {21403, 30}, {116, 21}, CourseAccent::indigo, 329, 1},
-    {{21370, 4}, {21882, 8}, {21890, 33}, {21403, 30}, {116, 21}, CourseAccent::indigo, 330, 1},
-    {{21370, 4}, {21950, 8}, {21958, 24}, {21403, 30}, {116, 21}, CourseAccent::indigo, 331, 1},
-    {{22038, 4}, {22042, 8}, {22050, 44}, {22094, 28}, {296, 16}, CourseAccent::green, 332, 1},
-    {{22038, 4}, {22162, 8}, {22170, 12}, {22094, 28}, {296, 16}, CourseAccent::green, 333, 1},
-    {{22266, 4}, {22270, 8}, {22278, 21}, {22299, 14}, {116, 21}, CourseAccent::coral, 334, 1},
-    {{22266, 4}, {22339, 8}, {22347, 21}, {22299, 14}, {116, 21}, CourseAccent::coral, 335, 1},
-    {{22266, 4}, {22411, 8}, {22419, 27}, {22299, 14}, {116, 21}, CourseAccent::coral, 336, 1},
-    {{22266, 4}, {22484, 8}, {22492, 40}, {22299, 14}, {116, 21}, CourseAccent::coral, 337, 1},
-    {{22595, 4}, {22599, 8}, {22607, 30}, {22637, 14}, {296, 16}, CourseAccent::rose, 338, 2},
-    {{22595, 4}, {22683, 8}, {22691, 21}, {22637, 14}, {296, 16}, CourseAccent::rose, 340, 1},
-    {{22595, 4}, {22756, 8}, {22764, 13}, {22637, 14}, {296, 16}, CourseAccent::rose, 341, 1},
-    {{22595, 4}, {22840, 8}, {22848, 31}, {22637, 14}, {296, 16}, CourseAccent::rose, 342, 1},
-    {{22903, 4}, {22907, 8}, {22915, 31}, {22946, 5}, {116, 21}, CourseAccent::blue, 343, 1},
-    {{22903, 4}, {22979, 8}, {22987, 18}, {22946, 5}, {116, 21}, CourseAccent::blue, 344, 1},
-    {{23044, 4}, {23048, 9}, {23057, 45}, {23102, 7}, {296, 16}, CourseAccent::plum, 345, 1},
-    {{23044, 4}, {23153, 9}, {23162, 30}, {23102, 7}, {296, 16}, CourseAccent::plum, 346, 1},
-    {{23044, 4}, {23236, 9}, {23245, 15}, {23102, 7}, {296, 16}, CourseAccent::plum, 347, 1},
-    {{23044, 4}, {23306, 9}, {23315, 19}, {23102, 7}, {296, 16}, CourseAccent::plum, 348, 1},
-    {{23044, 4}, {23375, 9}, {23384, 20}, {23102, 7}, {296, 16}, CourseAccent::plum, 349, 1},
-    {{23044, 4}, {23442, 9}, {23451, 22}, {23102, 7}, {296, 16}, CourseAccent::plum, 350, 1},
-    {{23044, 4}, {23517, 9}, {23526, 28}, {23102, 7}, {296, 16}, CourseAccent::plum, 351, 1},
-    {{23044, 4}, {23601, 9}, {23610, 12}, {23102, 7}, {296, 16}, CourseAccent::plum, 352, 1},
-    {{23044, 4}, {23665, 9}, {23674, 12}, {23102, 7}, {296, 16}, CourseAccent::plum, 353, 1},
-    {{23044, 4}, {23714, 9}, {23723, 17}, {23102, 7}, {296, 16}, CourseAccent::plum, 354, 1},
-    {{23044, 4}, {23836, 9}, {23845, 26}, {23102, 7}, {296, 16}, CourseAccent::plum, 355, 1},
-    {{23044, 4}, {23941, 9}, {23950, 24}, {23102, 7}, {296, 16}, CourseAccent::plum, 356, 1},
-    {{24159, 4}, {24163, 8}, {24171, 21}, {24192, 8}, {116, 21}, CourseAccent::gold, 357, 3},
-    {{24159, 4}, {24298, 8}, {24306, 22}, {24192, 8}, {116, 21}, CourseAccent::gold, 360, 2},
-    {{24159, 4}, {24351, 8}, {24359, 21}, {24192, 8}, {116, 21}, CourseAccent::gold, 362, 1},
-    {{24159, 4}, {24404, 8}, {24412, 34}, {24192, 8}, {116, 21}, CourseAccent::gold, 363, 1},
-    {{24159, 4}, {24490, 8}, {24498, 24}, {24192, 8}, {116, 21}, CourseAccent::gold, 364, 1},
-    {{24159, 4}, {24560, 8}, {24568, 29}, {24192, 8}, {116, 21}, CourseAccent::gold, 365, 1},
-    {{24638, 4}, {24642, 8}, {24650, 23}, {24673, 5}, {116, 21}, CourseAccent::indigo, 366, 1},
-    {{24638, 4}, {24706, 8}, {24714, 15}, {24673, 5}, {116, 21}, CourseAccent::indigo, 367, 1},
-    {{24786, 4}, {24790, 8}, {24798, 49}, {24847, 33}, {296, 16}, CourseAccent::teal, 368, 1},
-    {{24786, 4}, {24926, 8}, {24934, 39}, {24847, 33}, {296, 16}, CourseAccent::teal, 369, 1},
-    {{25056, 4}, {25060, 8}, {25068, 27}, {25095, 11}, {116, 21}, CourseAccent::rose, 370, 2},
-    {{25056, 4}, {25134, 8}, {25142, 21}, {25095, 11}, {116, 21}, CourseAccent::rose, 372, 1},
-    {{25056, 4}, {25244, 8}, {25252, 23}, {25095, 11}, {116, 21}, CourseAccent::rose, 373, 2},
-    {{25056, 4}, {25347, 8}, {25355, 6}, {25095, 11}, {116, 21}, CourseAccent::rose, 375, 2},
-    {{25056, 4}, {25372, 8}, {25380, 9}, {25095, 11}, {116, 21}, CourseAccent::rose, 377, 1},
-    {{25056, 4}, {25415, 8}, {25423, 10}, {25095, 11}, {116, 21}, CourseAccent::rose, 378, 1},
-    {{25056, 4}, {25460, 8}, {25468, 16}, {25095, 11}, {116, 21}, CourseAccent::rose, 379, 1},
-    {{25056, 4}, {25504, 8}, {25512, 22}, {25095, 11}, {116, 21}, CourseAccent::rose, 380, 1},
-    {{25056, 4}, {25558, 8}, {25566, 17}, {25095, 11}, {116, 21}, CourseAccent::rose, 381, 1},
-    {{25056, 4}, {25594, 8}, {25602, 25}, {25095, 11}, {116, 21}, CourseAccent::rose, 382, 1},
-    {{25056, 4}, {25638, 8}, {25646, 28}, {25095, 11}, {116, 21}, CourseAccent::rose, 383, 1},
-    {{25056, 4}, {25685, 8}, {25693, 41}, {25095, 11}, {116, 21}, CourseAccent::rose, 384, 1},
-    {{25056, 4}, {25787, 8}, {25795, 29}, {25095, 11}, {116, 21}, CourseAccent::rose, 385, 1},
-    {{25849, 4}, {25853, 9}, {25862, 38}, {25900, 10}, {296, 16}, CourseAccent::coral, 386, 1},
-    {{25849, 4}, {25938, 9}, {25947, 24}, {25900, 10}, {296, 16}, CourseAccent::coral, 387, 1},
-    {{25849, 4}, {25995, 9}, {26004, 26}, {25900, 10}, {296, 16}, CourseAccent::coral, 388, 1},
-    {{25849, 4}, {26053, 9}, {26062, 18}, {25900, 10}, {296, 16}, CourseAccent::coral, 389, 1},
-    {{25849, 4}, {26101, 9}, {26110, 30}, {25900, 10}, {296, 16}, CourseAccent::coral, 390, 1},
-    {{25849, 4}, {26152, 9}, {26161, 20}, {25900, 10}, {296, 16}, CourseAccent::coral, 391, 1},
-    {{25849, 4}, {26193, 9}, {26202, 32}, {25900, 10}, {296, 16}, CourseAccent::coral, 392, 1},
-    {{26893, 4}, {26897, 8}, {26905, 10}, {26915, 11}, {26926, 8}, CourseAccent::blue, 393, 12},
-    {{26893, 4}, {27202, 8}, {27210, 11}, {26915, 11}, {26926, 8}, CourseAccent::blue, 405, 8},
-    {{26893, 4}, {27299, 8}, {27307, 14}, {26915, 11}, {26926, 8}, CourseAccent::blue, 413, 4},
-    {{26893, 4}, {27462, 8}, {27470, 20}, {26915, 11}, {26926, 8}, CourseAccent::blue, 417, 4},
-    {{26893, 4}, {27792, 8}, {27800, 22}, {26915, 11}, {26926, 8}, CourseAccent::blue, 421, 7},
-    {{26893, 4}, {27949, 8}, {27957, 22}, {26915, 11}, {26926, 8}, CourseAccent::blue, 428, 4},
-    {{26893, 4}, {28004, 8}, {28012, 13}, {26915, 11}, {26926, 8}, CourseAccent::blue, 432, 1},
-    {{26893, 4}, {28103, 8}, {28111, 15}, {26915, 11}, {26926, 8}, CourseAccent::blue, 433, 2},
-    {{26893, 4}, {28202, 8}, {28210, 18}, {26915, 11}, {26926, 8}, CourseAccent::blue, 435, 2},
-    {{26893, 4}, {28267, 8}, {28275, 11}, {26915, 11}, {26926, 8}, CourseAccent::blue, 437, 1},
-    {{26893, 4}, {28323, 8}, {28331, 8}, {26915, 11}, {26926, 8}, CourseAccent::blue, 438, 1},
-    {{26893, 4}, {28395, 8}, {28403, 16}, {26915, 11}, {26926, 8}, CourseAccent::blue, 439, 1},
-    {{26893, 4}, {28444, 8}, {28452, 13}, {26915, 11}, {26926, 8}, CourseAccent::blue, 440, 1},
-    {{26893, 4}, {28504, 8}, {28512, 17}, {26915, 11}, {26926, 8}, CourseAccent::blue, 441, 1},
-    {{28625, 4}, {28629, 8}, {28637, 28}, {28665, 5}, {28670, 10}, CourseAccent::green, 442, 2},
-    {{28625, 4}, {28726, 8}, {28734, 29}, {28665, 5}, {28670, 10}, CourseAccent::green, 444, 1},
-    {{28625, 4}, {28869, 8}, {28877, 40}, {28665, 5}, {28670, 10}, CourseAccent::green, 445, 2},
-    {{28625, 4}, {28928, 8}, {28936, 25}, {28665, 5}, {28670, 10}, CourseAccent::green, 447, 1},
-    {{28625, 4}, {29013, 8}, {29021, 12}, {28665, 5}, {28670, 10}, CourseAccent::green, 448, 1},
-    {{28625, 4}, {29085, 8}, {29093, 20}, {28665, 5}, {28670, 10}, CourseAccent::green, 449, 1},
-    {{28625, 4}, {29189, 8}, {29197, 27}, {28665, 5}, {28670, 10}, CourseAccent::green, 450, 2},
-    {{28625, 4}, {29261, 8}, {29269, 29}, {28665, 5}, {28670, 10}, CourseAccent::green, 452, 1},
-    {{28625, 4}, {29323, 8}, {29331, 5}, {28665, 5}, {28670, 10}, CourseAccent::green, 453, 1},
-    {{28625, 4}, {29446, 9}, {29455, 22}, {28665, 5}, {28670, 10}, CourseAccent::green, 454, 6},
-    {{28625, 4}, {29555, 9}, {29564, 22}, {28665, 5}, {28670, 10}, CourseAccent::green, 460, 5},
-    {{28625, 4}, {29661, 9}, {29670, 24}, {28665, 5}, {28670, 10}, CourseAccent::green, 465, 4},
-    {{28625, 4}, {29732, 9}, {29741, 17}, {28665, 5}, {28670, 10}, CourseAccent::green, 469, 1},
-    {{28625, 4}, {29796, 9}, {29805, 14}, {28665, 5}, {28670, 10}, CourseAccent::green, 470, 1},
-    {{28625, 4}, {29831, 9}, {29840, 13}, {28665, 5}, {28670, 10}, CourseAccent::green, 471, 1},
-    {{28625, 4}, {29933, 9}, {29942, 13}, {28665, 5}, {28670, 10}, CourseAccent::green, 472, 2},
-    {{28625, 4}, {29967, 9}, {29976, 16}, {28665, 5}, {28670, 10}, CourseAccent::green, 474, 1},
-    {{28625, 4}, {30029, 8}, {30037, 23}, {28665, 5}, {28670, 10}, CourseAccent::green, 475, 1},
-    {{28625, 4}, {30108, 8}, {30116, 23}, {28665, 5}, {28670, 10}, CourseAccent::green, 476, 2},
-    {{28625, 4}, {30176, 8}, {30184, 23}, {28665, 5}, {28670, 10}, CourseAccent::green, 478, 1},
-    {{30247, 4}, {30251, 8}, {30259, 42}, {30301, 26}, {296, 16}, CourseAccent::plum, 479, 1},
-    {{30247, 4}, {30352, 8}, {30360, 21}, {30301, 26}, {296, 16}, CourseAccent::plum, 480, 1},
-    {{30247, 4}, {30405, 8}, {30413, 33}, {30301, 26}, {296, 16}, CourseAccent::plum, 481, 1},
-    {{30247, 4}, {30473, 8}, {30481, 29}, {30301, 26}, {296, 16}, CourseAccent::plum, 482, 1},
-    {{30247, 4}, {30563, 8}, {30571, 44}, {30301, 26}, {296, 16}, CourseAccent::plum, 483, 1},
-    {{30639, 4}, {30643, 9}, {30652, 31}, {30683, 10}, {296, 16}, CourseAccent::teal, 484, 1},
-    {{30639, 4}, {30717, 8}, {30725, 26}, {30683, 10}, {296, 16}, CourseAccent::teal, 485, 1},
-    {{30639, 4}, {30775, 8}, {30783, 5}, {30683, 10}, {296, 16}, CourseAccent::teal, 486, 1},
-    {{30639, 4}, {30814, 8}, {30822, 6}, {30683, 10}, {296, 16}, CourseAccent::teal, 487, 1},
-    {{30639, 4}, {30854, 8}, {30862, 18}, {30683, 10}, {296, 16}, CourseAccent::teal, 488, 1},
-    {{30639, 4}, {30904, 8}, {30912, 21}, {30683, 10}, {296, 16}, CourseAccent::teal, 489, 1},
-    {{30639, 4}, {30956, 8}, {30964, 20}, {30683, 10}, {296, 16}, CourseAccent::teal, 490, 1},
-    {{30639, 4}, {31011, 8}, {31019, 24}, {30683, 10}, {296, 16}, CourseAccent::teal, 491, 1},
-    {{30639, 4}, {31069, 8}, {31077, 36}, {30683, 10}, {296, 16}, CourseAccent::teal, 492, 1},
-    {{30639, 4}, {31124, 8}, {31132, 14}, {30683, 10}, {296, 16}, CourseAccent::teal, 493, 1},
-    {{30639, 4}, {31157, 8}, {31165, 22}, {30683, 10}, {296, 16}, CourseAccent::teal, 494, 1},
-    {{30639, 4}, {31198, 8}, {31206, 19}, {30683, 10}, {296, 16}, CourseAccent::teal, 495, 1},
-    {{31272, 4}, {31276, 9}, {31285, 27}, {31312, 18}, {31330, 10}, CourseAccent::gold, 496, 1},
-    {{31272, 4}, {31387, 9}, {31396, 30}, {31312, 18}, {31330, 10}, CourseAccent::gold, 497, 1},
-    {{31272, 4}, {31387, 9}, {31485, 31}, {31312, 18}, {31330, 10}, CourseAccent::gold, 498, 1},
-    {{31272, 4}, {31576, 9}, {31585, 18}, {31312, 18}, {31330, 10}, CourseAccent::gold, 499, 1},
-    {{31272, 4}, {31650, 9}, {31659, 20}, {31312, 18}, {31330, 10}, CourseAccent::gold, 500, 1},
-    {{31272, 4}, {31752, 9}, {31761, 23}, {31312, 18}, {31330, 10}, CourseAccent::gold, 501, 2},
-    {{31272, 4}, {31824, 9}, {31833, 24}, {31312, 18}, {31330, 10}, CourseAccent::gold, 503, 2},
-    {{31272, 4}, {31869, 9}, {31878, 23}, {31312, 18}, {31330, 10}, CourseAccent::gold, 505, 1},
-    {{31272, 4}, {31925, 9}, {31934, 24}, {31312, 18}, {31330, 10}, CourseAccent::gold, 506, 1},
-    {{31272, 4}, {31983, 9}, {31992, 18}, {31312, 18}, {31330, 10}, CourseAccent::gold, 507, 1},
-    {{31272, 4}, {32063, 9}, {32072, 23}, {31312, 18}, {31330, 10}, CourseAccent::gold, 508, 2},
-    {{31272, 4}, {32063, 9}, {32133, 24}, {31312, 18}, {31330, 10}, CourseAccent::gold, 510, 2},
-    {{31272, 4}, {32197, 9}, {32206, 24}, {31312, 18}, {31330, 10}, CourseAccent::gold, 512, 2},
-    {{31272, 4}, {32197, 9}, {32271, 25}, {31312, 18}, {31330, 10}, CourseAccent::gold, 514, 2},
-    {{31272, 4}, {32334, 9}, {32343, 29}, {31312, 18}, {31330, 10}, CourseAccent::gold, 516, 2},
-    {{31272, 4}, {32384, 9}, {32393, 30}, {31312, 18}, {31330, 10}, CourseAccent::gold, 518, 1},
-    {{31272, 4}, {32474, 9}, {32483, 30}, {31312, 18}, {31330, 10}, CourseAccent::gold, 519, 2},
-    {{31272, 4}, {32553, 9}, {32562, 31}, {31312, 18}, {31330, 10}, CourseAccent::gold, 521, 2},
-    {{31272, 4}, {32605, 9}, {32614, 31}, {31312, 18}, {31330, 10}, CourseAccent::gold, 523, 1},
-    {{31272, 4}, {32657, 9}, {32666, 26}, {31312, 18}, {31330, 10}, CourseAccent::gold, 524, 1},
-    {{31272, 4}, {32704, 9}, {32713, 16}, {31312, 18}, {31330, 10}, CourseAccent::gold, 525, 1},
-    {{31272, 4}, {32741, 9}, {32750, 17}, {31312, 18}, {31330, 10}, CourseAccent::gold, 526, 1},
-    {{31272, 4}, {32779, 9}, {32788, 34}, {31312, 18}, {31330, 10}, CourseAccent::gold, 527, 1},
-    {{31272, 4}, {32834, 9}, {32843, 24}, {31312, 18}, {31330, 10}, CourseAccent::gold, 528, 1},
-    {{31272, 4}, {32879, 9}, {32888, 29}, {31312, 18}, {31330, 10}, CourseAccent::gold, 529, 1},
-    {{31272, 4}, {32929, 9}, {32938, 30}, {31312, 18}, {31330, 10}, CourseAccent::gold, 530, 1},
-    {{31272, 4}, {32980, 9}, {32989, 27}, {31312, 18}, {31330, 10}, CourseAccent::gold, 531, 1},
-    {{33354, 4}, {33358, 8}, {33366, 17}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 532, 4},
-    {{33354, 4}, {33742, 8}, {33750, 38}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 536, 4},
-    {{33354, 4}, {34006, 8}, {34014, 30}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 540, 4},
-    {{33354, 4}, {34139, 8}, {34147, 16}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 544, 2},
-    {{33354, 4}, {34249, 8}, {34257, 19}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 546, 2},
-    {{33354, 4}, {34331, 8}, {34339, 31}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 548, 2},
-    {{33354, 4}, {34447, 8}, {34455, 25}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 550, 1},
-    {{33354, 4}, {34531, 8}, {34539, 17}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 551, 1},
-    {{33354, 4}, {34596, 8}, {34604, 35}, {33383, 7}, {2502, 4}, CourseAccent::indigo, 552, 1},
-    {{34685, 4}, {34689, 8}, {34697, 17}, {34714, 17}, {34731, 21}, CourseAccent::rose, 553, 2},
-    {{34685, 4}, {34764, 9}, {34773, 20}, {34714, 17}, {34731, 21}, CourseAccent::rose, 555, 1},
-    {{34685, 4}, {34818, 9}, {34827, 22}, {34714, 17}, {34731, 21}, CourseAccent::rose, 556, 1},
-    {{34685, 4}, {34872, 9}, {34881, 16}, {34714, 17}, {34731, 21}, CourseAccent::rose, 557, 1},
-    {{34685, 4}, {34921, 9}, {34930, 23}, {34714, 17}, {34731, 21}, CourseAccent::rose, 558, 1},
-    {{34685, 4}, {34979, 9}, {34988, 27}, {34714, 17}, {34731, 21}, CourseAccent::rose, 559, 1},
-    {{34685, 4}, {35041, 9}, {35050, 18}, {34714, 17}, {34731, 21}, CourseAccent::rose, 560, 1},
-    {{34685, 4}, {35092, 9}, {35101, 28}, {34714, 17}, {34731, 21}, CourseAccent::rose, 561, 1},
-    {{34685, 4}, {35154, 9}, {35163, 17}, {34714, 17}, {34731, 21}, CourseAccent::rose, 562, 1},
-    {{34685, 4}, {35208, 9}, {35217, 27}, {34714, 17}, {34731, 21}, CourseAccent::rose, 563, 1},
-    {{34685, 4}, {35294, 9}, {35303, 34}, {34714, 17}, {34731, 21}, CourseAccent::rose, 564, 1},
-    {{34685, 4}, {35349, 9}, {35358, 30}, {34714, 17}, {34731, 21}, CourseAccent::rose, 565, 1},
-    {{34685, 4}, {35400, 9}, {35409, 14}, {34714, 17}, {34731, 21}, CourseAccent::rose, 566, 1},
-    {{34685, 4}, {35469, 9}, {35478, 90}, {34714, 17}, {34731, 21}, CourseAccent::rose, 567, 1},
-    {{35666, 4}, {35670, 8}, {35678, 26}, {35704, 10}, {35714, 23}, CourseAccent::coral, 568, 2},
-    {{35666, 4}, {35805, 8}, {35813, 20}, {35704, 10}, {35714, 23}, CourseAccent::coral, 570, 1},
-    {{35666, 4}, {35886, 8}, {35894, 24}, {35704, 10}, {35714, 23}, CourseAccent::coral, 571, 1},
-    {{35666, 4}, {35961, 8}, {35969, 17}, {35704, 10}, {35714, 23}, CourseAccent::coral, 572, 1},
-    {{35666, 4}, {36034, 8}, {36042, 19}, {35704, 10}, {35714, 23}, CourseAccent::coral, 573, 1},
-    {{35666, 4}, {36214, 8}, {36222, 28}, {35704, 10}, {35714, 23}, CourseAccent::coral, 574, 2},
-    {{35666, 4}, {36303, 8}, {36311, 21}, {35704, 10}, {35714, 23}, CourseAccent::coral, 576, 1},
-    {{35666, 4}, {36360, 8}, {36368, 10}, {35704, 10}, {35714, 23}, CourseAccent::coral, 577, 1},
-    {{35666, 4}, {36421, 8}, {36429, 22}, {35704, 10}, {35714, 23}, CourseAccent::coral, 578, 1},
-    {{35666, 4}, {36501, 8}, {36509, 17}, {35704, 10}, {35714, 23}, CourseAccent::coral, 579, 1},
-    {{35666, 4}, {36557, 8}, {36565, 11}, {35704, 10}, {35714, 23}, CourseAccent::coral, 580, 1},
-    {{35666, 4}, {36609, 8}, {36617, 19}, {35704, 10}, {35714, 23}, CourseAccent::coral, 581, 1},
-    {{35666, 4}, {36647, 8}, {36655, 21}, {35704, 10}, {35714, 23}, CourseAccent::coral, 582, 1},
-    {{35666, 4}, {36723, 8}, {36731, 17}, {35704, 10}, {35714, 23}, CourseAccent::coral, 583, 1},
-    {{36772, 4}, {36776, 8}, {36784, 24}, {36808, 8}, {296, 16}, CourseAccent::blue, 584, 1},
-    {{36772, 4}, {36842, 9}, {36851, 23}, {36808, 8}, {296, 16}, CourseAccent::blue, 585, 1},
-    {{36772, 4}, {36899, 9}, {36908, 27}, {36808, 8}, {296, 16}, CourseAccent::blue, 586, 1},
-    {{36772, 4}, {36961, 9}, {36970, 25}, {36808, 8}, {296, 16}, CourseAccent::blue, 587, 1},
-    {{36772, 4}, {37018, 9}, {37027, 28}, {36808, 8}, {296, 16}, CourseAccent::blue, 588, 1},
-    {{36772, 4}, {37080, 9}, {37089, 19}, {36808, 8}, {296, 16}, CourseAccent::blue, 589, 1},
-    {{36772, 4}, {37136, 9}, {37145, 32}, {36808, 8}, {296, 16}, CourseAccent::blue, 590, 1},
-    {{36772, 4}, {37189, 9}, {37198, 28}, {36808, 8}, {296, 16}, CourseAccent::blue, 591, 1},
-    {{37280, 4}, {37284, 8}, {37292, 20}, {37312, 7}, {116, 21}, CourseAccent::green, 592, 1},
-    {{37280, 4}, {37361, 8}, {37369, 21}, {37312, 7}, {116, 21}, CourseAccent::green, 593, 1},
-    {{37280, 4}, {37427, 8}, {37435, 33}, {37312, 7}, {116, 21}, CourseAccent::green, 594, 1},
-    {{37280, 4}, {37510, 8}, {37518, 13}, {37312, 7}, {116, 21}, CourseAccent::green, 595, 1},
-    {{37561, 4}, {37565, 8}, {37573, 25}, {37598, 9}, {296, 16}, CourseAccent::gold, 596, 1},
-    {{37561, 4}, {37630, 8}, {37638, 18}, {37598, 9}, {296, 16}, CourseAccent::gold, 597, 1},
-    {{37561, 4}, {37685, 8}, {37693, 22}, {37598, 9}, {296, 16}, CourseAccent::gold, 598, 1},
-    {{37561, 4}, {37742, 8}, {37750, 15}, {37598, 9}, {296, 16}, CourseAccent::gold, 599, 1},
-    {{37561, 4}, {37776, 8}, {37784, 31}, {37598, 9}, {296, 16}, CourseAccent::gold, 600, 1},
-    {{37840, 4}, {37844, 8}, {37852, 28}, {37880, 26}, {296, 16}, CourseAccent::plum, 601, 1},
-    {{37840, 4}, {37929, 8}, {37937, 13}, {37880, 26}, {296, 16}, CourseAccent::plum, 602, 1},
-    {{37840, 4}, {37974, 8}, {37982, 17}, {37880, 26}, {296, 16}, CourseAccent::plum, 603, 1},
-    {{37840, 4}, {38050, 8}, {38058, 21}, {37880, 26}, {296, 16}, CourseAccent::plum, 604, 1},
-    {{38213, 4}, {38217, 8}, {38225, 20}, {38245, 7}, {116, 21}, CourseAccent::teal, 605, 2},
-    {{38213, 4}, {38334, 9}, {38343, 20}, {38245, 7}, {116, 21}, CourseAccent::teal, 607, 2},
-    {{38213, 4}, {38432, 8}, {38440, 20}, {38245, 7}, {116, 21}, CourseAccent::teal, 609, 2},
-    {{38213, 4}, {38471, 8}, {38479, 29}, {38245, 7}, {116, 21}, CourseAccent::teal, 611, 1},
-    {{38213, 4}, {38532, 8}, {38540, 36}, {38245, 7}, {116, 21}, CourseAccent::teal, 612, 1},
-    {{38213, 4}, {38616, 8}, {38624, 28}, {38245, 7}, {116, 21}, CourseAccent::teal, 613, 1},
-    {{38213, 4}, {38693, 8}, {38701, 11}, {38245, 7}, {116, 21}, CourseAccent::teal, 614, 1},
-    {{38213, 4}, {38755, 8}, {38763, 34}, {38245, 7}, {116, 21}, CourseAccent::teal, 615, 1},
-    {{38213, 4}, {38825, 8}, {38833, 36}, {38245, 7}, {116, 21}, CourseAccent::teal, 616, 1},
-    {{38213, 4}, {38912, 8}, {38920, 34}, {38245, 7}, {116, 21}, CourseAccent::teal, 617, 1},
-    {{39044, 4}, {39048, 8}, {39056, 19}, {39075, 10}, {39085, 14}, CourseAccent::indigo, 618, 2},
-    {{39044, 4}, {39148, 8}, {39156, 28}, {39075, 10}, {39085, 14}, CourseAccent::indigo, 620, 2},
-    {{39044, 4}, {39243, 8}, {39251, 19}, {39075, 10}, {39085, 14}, CourseAccent::indigo, 622, 1},
-    {{39044, 4}, {39295, 8}, {39303, 19}, {39075, 10}, {39085, 14}, CourseAccent::indigo, 623, 1},
-    {{39416, 4}, {39420, 8}, {39428, 18}, {39446, 10}, {1403, 17}, CourseAccent::gold, 624, 2},
-    {{39416, 4}, {39467, 8}, {39475, 19}, {39446, 10}, {1403, 17}, CourseAccent::gold, 626, 1},
-    {{39416, 4}, {39540, 8}, {39548, 25}, {39446, 10}, {1403, 17}, CourseAccent::gold, 627, 1},
-    {{39416, 4}, {39646, 8}, {39654, 33}, {39446, 10}, {1403, 17}, CourseAccent::gold, 628, 2},
-    {{39416, 4}, {39720, 8}, {39728, 32}, {39446, 10}, {1403, 17}, CourseAccent::gold, 630, 1},
-    {{39416, 4}, {39810, 8}, {39818, 13}, {39446, 10}, {1403, 17}, CourseAccent::gold, 631, 1},
-    {{39416, 4}, {39842, 8}, {39850, 20}, {39446, 10}, {1403, 17}, CourseAccent::gold, 632, 1},
-    {{39416, 4}, {39903, 8}, {39911, 16}, {39446, 10}, {1403, 17}, CourseAccent::gold, 633, 1},
-    {{39416, 4}, {39960, 8}, {39968, 13}, {39446, 10}, {1403, 17}, CourseAccent::gold, 634, 1},
-    {{40030, 4}, {40034, 8}, {40042, 23}, {40065, 7}, {40072, 17}, CourseAccent::rose, 635, 1},
-    {{40030, 4}, {40188, 8}, {40196, 8}, {40065, 7}, {40072, 17}, CourseAccent::rose, 636, 2},
-    {{40030, 4}, {40236, 8}, {40244, 18}, {40065, 7}, {40072, 17}, CourseAccent::rose, 638, 1},
-    {{40030, 4}, {40308, 8}, {40316, 9}, {40065, 7}, {40072, 17}, CourseAccent::rose, 639, 1},
-    {{40030, 4}, {40377, 8}, {40385, 20}, {40065, 7}, {40072, 17}, CourseAccent::rose, 640, 1},
-    {{40030, 4}, {40450, 8}, {40458, 15}, {40065, 7}, {40072, 17}, CourseAccent::rose, 641, 1},
-    {{40030, 4}, {40505, 8}, {40513, 11}, {40065, 7}, {40072, 17}, CourseAccent::rose, 642, 1},
-    {{40030, 4}, {40535, 8}, {40543, 14}, {40065, 7}, {40072, 17}, CourseAccent::rose, 643, 1},
+    {{58, 4}, {62, 8}, {70, 24}, {94, 22}, {116, 21}, {137, 33}, CourseAccent::indigo, 0, 2},
+    {{58, 4}, {197, 8}, {205, 26}, {94, 22}, {116, 21}, {231, 35}, CourseAccent::indigo, 2, 1},
+    {{306, 4}, {310, 8}, {318, 31}, {349, 15}, {364, 16}, {380, 40}, CourseAccent::coral, 3, 1},
+    {{460, 4}, {464, 9}, {473, 37}, {510, 12}, {364, 16}, {522, 47}, CourseAccent::blue, 4, 1},
+    {{460, 4}, {611, 9}, {620, 31}, {510, 12}, {364, 16}, {651, 41}, CourseAccent::blue, 5, 1},
+    {{460, 4}, {732, 8}, {740, 20}, {510, 12}, {364, 16}, {760, 29}, CourseAccent::blue, 6, 1},
+    {{460, 4}, {838, 8}, {846, 28}, {510, 12}, {364, 16}, {874, 37}, CourseAccent::blue, 7, 1},
+    {{460, 4}, {954, 8}, {962, 20}, {510, 12}, {364, 16}, {982, 29}, CourseAccent::blue, 8, 1},
+    {{460, 4}, {1038, 8}, {1046, 39}, {510, 12}, {364, 16}, {1085, 48}, CourseAccent::blue, 9, 1},
+    {{460, 4}, {1224, 8}, {1232, 30}, {510, 12}, {364, 16}, {1262, 39}, CourseAccent::blue, 10, 1},
+    {{1339, 4}, {1343, 8}, {1351, 19}, {1370, 6}, {116, 21}, {1376, 28}, CourseAccent::green, 11, 1},
+    {{1339, 4}, {1446, 8}, {1454, 20}, {1370, 6}, {116, 21}, {1474, 29}, CourseAccent::green, 12, 1},
+    {{1339, 4}, {1525, 8}, {1533, 19}, {1370, 6}, {116, 21}, {1552, 28}, CourseAccent::green, 13, 1},
+    {{1339, 4}, {1603, 8}, {1611, 32}, {1370, 6}, {116, 21}, {1643, 41}, CourseAccent::green, 14, 1},
+    {{1339, 4}, {1712, 8}, {1720, 18}, {1370, 6}, {116, 21}, {1738, 27}, CourseAccent::green, 15, 1},
+    {{1858, 4}, {1862, 8}, {1870, 53}, {1923, 11}, {1934, 17}, {1951, 62}, CourseAccent::plum, 16, 2},
+    {{1858, 4}, {2052, 8}, {2060, 37}, {1923, 11}, {1934, 17}, {2097, 46}, CourseAccent::plum, 18, 1},
+    {{1858, 4}, {2190, 8}, {2198, 24}, {1923, 11}, {1934, 17}, {2222, 33}, CourseAccent::plum, 19, 1},
+    {{1858, 4}, {2304, 8}, {2312, 19}, {1923, 11}, {1934, 17}, {2331, 28}, CourseAccent::plum, 20, 1},
+    {{1858, 4}, {2413, 8}, {2421, 24}, {1923, 11}, {1934, 17}, {2445, 33}, CourseAccent::plum, 21, 1},
+    {{1858, 4}, {2526, 8}, {2534, 29}, {1923, 11}, {1934, 17}, {2563, 38}, CourseAccent::plum, 22, 1},
+    {{1858, 4}, {2634, 8}, {2642, 27}, {1923, 11}, {1934, 17}, {2669, 36}, CourseAccent::plum, 23, 1},
+    {{1858, 4}, {2754, 8}, {2762, 44}, {1923, 11}, {1934, 17}, {2806, 53}, CourseAccent::plum, 24, 1},
+    {{2897, 4}, {2901, 8}, {2909, 38}, {2947, 22}, {364, 16}, {2969, 47}, CourseAccent::teal, 25, 1},
+    {{2897, 4}, {3043, 8}, {3051, 34}, {2947, 22}, {364, 16}, {3085, 43}, CourseAccent::teal, 26, 1},
+    {{3406, 4}, {3410, 8}, {3418, 25}, {3443, 9}, {3452, 4}, {3456, 34}, CourseAccent::rose, 27, 4},
+    {{3406, 4}, {3545, 8}, {3553, 33}, {3443, 9}, {3452, 4}, {3586, 42}, CourseAccent::rose, 31, 1},
+    {{3406, 4}, {3702, 8}, {3710, 23}, {3443, 9}, {3452, 4}, {3733, 32}, CourseAccent::rose, 32, 1},
+    {{4084, 4}, {4088, 8}, {4096, 30}, {4126, 7}, {4133, 9}, {4142, 39}, CourseAccent::coral, 33, 4},
+    {{4084, 4}, {4525, 8}, {4533, 33}, {4126, 7}, {4133, 9}, {4566, 42}, CourseAccent::coral, 37, 4},
+    {{4084, 4}, {4845, 8}, {4853, 8}, {4126, 7}, {4133, 9}, {4861, 17}, CourseAccent::coral, 41, 3},
+    {{4084, 4}, {5037, 8}, {5045, 12}, {4126, 7}, {4133, 9}, {5057, 21}, CourseAccent::coral, 44, 2},
+    {{4084, 4}, {5223, 8}, {5231, 17}, {4126, 7}, {4133, 9}, {5248, 26}, CourseAccent::coral, 46, 2},
+    {{4084, 4}, {5369, 8}, {5377, 21}, {4126, 7}, {4133, 9}, {5398, 30}, CourseAccent::coral, 48, 1},
+    {{4084, 4}, {5495, 8}, {5503, 13}, {4126, 7}, {4133, 9}, {5516, 22}, CourseAccent::coral, 49, 1},
+    {{4084, 4}, {5589, 8}, {5597, 12}, {4126, 7}, {4133, 9}, {5609, 21}, CourseAccent::coral, 50, 1},
+    {{4084, 4}, {5674, 8}, {5682, 9}, {4126, 7}, {4133, 9}, {5691, 18}, CourseAccent::coral, 51, 1},
+    {{4084, 4}, {5758, 8}, {5766, 7}, {4126, 7}, {4133, 9}, {5773, 16}, CourseAccent::coral, 52, 1},
+    {{4084, 4}, {5837, 8}, {5845, 33}, {4126, 7}, {4133, 9}, {5878, 42}, CourseAccent::coral, 53, 1},
+    {{5966, 4}, {5970, 8}, {5978, 29}, {6007, 13}, {364, 16}, {6020, 38}, CourseAccent::blue, 54, 1},
+    {{5966, 4}, {6100, 9}, {6109, 23}, {6007, 13}, {364, 16}, {6132, 33}, CourseAccent::blue, 55, 1},
+    {{5966, 4}, {6207, 9}, {6216, 27}, {6007, 13}, {364, 16}, {6243, 37}, CourseAccent::blue, 56, 1},
+    {{5966, 4}, {6323, 9}, {6332, 29}, {6007, 13}, {364, 16}, {6361, 39}, CourseAccent::blue, 57, 1},
+    {{5966, 4}, {6439, 9}, {6448, 26}, {6007, 13}, {364, 16}, {6474, 36}, CourseAccent::blue, 58, 1},
+    {{5966, 4}, {6537, 8}, {6545, 19}, {6007, 13}, {364, 16}, {6564, 28}, CourseAccent::blue, 59, 1},
+    {{5966, 4}, {6662, 8}, {6670, 22}, {6007, 13}, {364, 16}, {6692, 31}, CourseAccent::blue, 60, 1},
+    {{6748, 4}, {6752, 8}, {6760, 20}, {6780, 9}, {3452, 4}, {6789, 29}, CourseAccent::green, 61, 1},
+    {{6748, 4}, {7716, 8}, {7724, 34}, {6780, 9}, {3452, 4}, {7758, 43}, CourseAccent::green, 62, 18},
+    {{6748, 4}, {7949, 8}, {7957, 19}, {6780, 9}, {3452, 4}, {7976, 28}, CourseAccent::green, 80, 4},
+    {{6748, 4}, {8102, 8}, {8110, 20}, {6780, 9}, {3452, 4}, {8130, 29}, CourseAccent::green, 84, 2},
+    {{6748, 4}, {8238, 8}, {8246, 12}, {6780, 9}, {3452, 4}, {8258, 21}, CourseAccent::green, 86, 2},
+    {{6748, 4}, {8318, 8}, {8326, 19}, {6780, 9}, {3452, 4}, {8345, 28}, CourseAccent::green, 88, 1},
+    {{6748, 4}, {8551, 8}, {8559, 54}, {6780, 9}, {3452, 4}, {8613, 63}, CourseAccent::green, 89, 1},
+    {{6748, 4}, {8723, 8}, {8731, 47}, {6780, 9}, {3452, 4}, {8778, 56}, CourseAccent::green, 90, 1},
+    {{6748, 4}, {8876, 8}, {8884, 36}, {6780, 9}, {3452, 4}, {8920, 45}, CourseAccent::green, 91, 1},
+    {{9208, 4}, {9212, 8}, {9220, 29}, {9249, 7}, {116, 21}, {9256, 38}, CourseAccent::plum, 92, 3},
+    {{9208, 4}, {9468, 8}, {9476, 30}, {9249, 7}, {116, 21}, {9506, 39}, CourseAccent::plum, 95, 2},
+    {{9208, 4}, {9687, 8}, {9695, 29}, {9249, 7}, {116, 21}, {9724, 38}, CourseAccent::plum, 97, 2},
+    {{9208, 4}, {9803, 8}, {9811, 33}, {9249, 7}, {116, 21}, {9844, 42}, CourseAccent::plum, 99, 1},
+    {{9208, 4}, {9927, 8}, {9935, 21}, {9249, 7}, {116, 21}, {9956, 30}, CourseAccent::plum, 100, 1},
+    {{9208, 4}, {10026, 8}, {10034, 17}, {9249, 7}, {116, 21}, {10051, 26}, CourseAccent::plum, 101, 1},
+    {{9208, 4}, {10120, 8}, {10128, 32}, {9249, 7}, {116, 21}, {10160, 41}, CourseAccent::plum, 102, 1},
+    {{10241, 4}, {10245, 8}, {10253, 25}, {10278, 8}, {364, 16}, {10286, 34}, CourseAccent::gold, 103, 1},
+    {{10241, 4}, {10361, 8}, {10369, 18}, {10278, 8}, {364, 16}, {10387, 27}, CourseAccent::gold, 104, 1},
+    {{10241, 4}, {10442, 8}, {10450, 25}, {10278, 8}, {364, 16}, {10475, 34}, CourseAccent::gold, 105, 1},
+    {{10605, 4}, {10609, 8}, {10617, 33}, {10650, 17}, {364, 16}, {10667, 42}, CourseAccent::teal, 106, 1},
+    {{11569, 4}, {11573, 8}, {11581, 32}, {11613, 16}, {11629, 15}, {11644, 41}, CourseAccent::indigo, 107, 23},
+    {{11569, 4}, {11716, 8}, {11724, 32}, {11613, 16}, {11629, 15}, {11756, 41}, CourseAccent::indigo, 130, 1},
+    {{11569, 4}, {11957, 8}, {11965, 30}, {11613, 16}, {11629, 15}, {11995, 39}, CourseAccent::indigo, 131, 2},
+    {{11569, 4}, {12092, 8}, {12100, 10}, {11613, 16}, {11629, 15}, {12110, 19}, CourseAccent::indigo, 133, 1},
+    {{11569, 4}, {12188, 8}, {12196, 21}, {11613, 16}, {11629, 15}, {12217, 30}, CourseAccent::indigo, 134, 1},
+    {{11569, 4}, {12282, 8}, {12290, 16}, {11613, 16}, {11629, 15}, {12306, 25}, CourseAccent::indigo, 135, 1},
+    {{11569, 4}, {12382, 8}, {12390, 17}, {11613, 16}, {11629, 15}, {12407, 26}, CourseAccent::indigo, 136, 1},
+    {{11569, 4}, {12472, 8}, {12480, 23}, {11613, 16}, {11629, 15}, {12503, 32}, CourseAccent::indigo, 137, 1},
+    {{11569, 4}, {12588, 8}, {12596, 16}, {11613, 16}, {11629, 15}, {12612, 25}, CourseAccent::indigo, 138, 1},
+    {{11569, 4}, {12676, 8}, {12684, 17}, {11613, 16}, {11629, 15}, {12701, 26}, CourseAccent::indigo, 139, 1},
+    {{11569, 4}, {12781, 8}, {12789, 48}, {11613, 16}, {11629, 15}, {12837, 57}, CourseAccent::indigo, 140, 1},
+    {{11569, 4}, {12934, 8}, {12942, 34}, {11613, 16}, {11629, 15}, {12976, 43}, CourseAccent::indigo, 141, 1},
+    {{13075, 4}, {13079, 8}, {13087, 48}, {13135, 5}, {13140, 12}, {13152, 57}, CourseAccent::rose, 142, 1},
+    {{13075, 4}, {13364, 9}, {13373, 8}, {13135, 5}, {13140, 12}, {13381, 18}, CourseAccent::rose, 143, 5},
+    {{13075, 4}, {13411, 9}, {13420, 9}, {13135, 5}, {13140, 12}, {13429, 19}, CourseAccent::rose, 148, 1},
+    {{13075, 4}, {13460, 9}, {13469, 10}, {13135, 5}, {13140, 12}, {13479, 20}, CourseAccent::rose, 149, 1},
+    {{13075, 4}, {13609, 9}, {13618, 14}, {13135, 5}, {13140, 12}, {13632, 24}, CourseAccent::rose, 150, 6},
+    {{13075, 4}, {13668, 9}, {13677, 15}, {13135, 5}, {13140, 12}, {13692, 25}, CourseAccent::rose, 156, 1},
+    {{13075, 4}, {13729, 9}, {13738, 16}, {13135, 5}, {13140, 12}, {13754, 26}, CourseAccent::rose, 157, 1},
+    {{13075, 4}, {13829, 9}, {13838, 12}, {13135, 5}, {13140, 12}, {13850, 22}, CourseAccent::rose, 158, 2},
+    {{13075, 4}, {13884, 9}, {13893, 13}, {13135, 5}, {13140, 12}, {13906, 23}, CourseAccent::rose, 160, 1},
+    {{13075, 4}, {13954, 9}, {13963, 11}, {13135, 5}, {13140, 12}, {13974, 21}, CourseAccent::rose, 161, 1},
+    {{13075, 4}, {14021, 9}, {14030, 12}, {13135, 5}, {13140, 12}, {14042, 22}, CourseAccent::rose, 162, 1},
+    {{13075, 4}, {14116, 9}, {14125, 20}, {13135, 5}, {13140, 12}, {14145, 30}, CourseAccent::rose, 163, 2},
+    {{13075, 4}, {14187, 9}, {14196, 21}, {13135, 5}, {13140, 12}, {14217, 31}, CourseAccent::rose, 165, 1},
+    {{13075, 4}, {14332, 9}, {14341, 15}, {13135, 5}, {13140, 12}, {14356, 25}, CourseAccent::rose, 166, 4},
+    {{13075, 4}, {14393, 9}, {14402, 16}, {13135, 5}, {13140, 12}, {14418, 26}, CourseAccent::rose, 170, 1},
+    {{13075, 4}, {14483, 9}, {14492, 20}, {13135, 5}, {13140, 12}, {14512, 30}, CourseAccent::rose, 171, 2},
+    {{13075, 4}, {14554, 9}, {14563, 21}, {13135, 5}, {13140, 12}, {14584, 31}, CourseAccent::rose, 173, 1},
+    {{13075, 4}, {14640, 9}, {14649, 15}, {13135, 5}, {13140, 12}, {14664, 25}, CourseAccent::rose, 174, 1},
+    {{13075, 4}, {14713, 9}, {14722, 16}, {13135, 5}, {13140, 12}, {14738, 26}, CourseAccent::rose, 175, 1},
+    {{13075, 4}, {14788, 9}, {14797, 10}, {13135, 5}, {13140, 12}, {14807, 20}, CourseAccent::rose, 176, 1},
+    {{13075, 4}, {14848, 9}, {14857, 4}, {13135, 5}, {13140, 12}, {14861, 14}, CourseAccent::rose, 177, 1},
+    {{13075, 4}, {14900, 8}, {14908, 29}, {13135, 5}, {13140, 12}, {14937, 38}, CourseAccent::rose, 178, 1},
+    {{13075, 4}, {14998, 8}, {15006, 17}, {13135, 5}, {13140, 12}, {15023, 26}, CourseAccent::rose, 179, 1},
+    {{13075, 4}, {15079, 8}, {15087, 19}, {13135, 5}, {13140, 12}, {15106, 28}, CourseAccent::rose, 180, 1},
+    {{13075, 4}, {15161, 8}, {15169, 17}, {13135, 5}, {13140, 12}, {15186, 26}, CourseAccent::rose, 181, 1},
+    {{13075, 4}, {15237, 8}, {15245, 35}, {13135, 5}, {13140, 12}, {15280, 44}, CourseAccent::rose, 182, 1},
+    {{13075, 4}, {15348, 8}, {15356, 23}, {13135, 5}, {13140, 12}, {15379, 32}, CourseAccent::rose, 183, 1},
+    {{13075, 4}, {15442, 8}, {15450, 20}, {13135, 5}, {13140, 12}, {15470, 29}, CourseAccent::rose, 184, 1},
+    {{13075, 4}, {15527, 8}, {15535, 35}, {13135, 5}, {13140, 12}, {15570, 44}, CourseAccent::rose, 185, 1},
+    {{13075, 4}, {15625, 8}, {15633, 25}, {13135, 5}, {13140, 12}, {15658, 34}, CourseAccent::rose, 186, 1},
+    {{13075, 4}, {15704, 9}, {15713, 23}, {13135, 5}, {13140, 12}, {15736, 33}, CourseAccent::rose, 187, 1},
+    {{13075, 4}, {15781, 9}, {15790, 23}, {13135, 5}, {13140, 12}, {15813, 33}, CourseAccent::rose, 188, 1},
+    {{13075, 4}, {15859, 10}, {15869, 35}, {13135, 5}, {13140, 12}, {15904, 46}, CourseAccent::rose, 189, 1},
+    {{13075, 4}, {15963, 10}, {15973, 29}, {13135, 5}, {13140, 12}, {16002, 40}, CourseAccent::rose, 190, 1},
+    {{13075, 4}, {16055, 10}, {16065, 35}, {13135, 5}, {13140, 12}, {16100, 46}, CourseAccent::rose, 191, 1},
+    {{13075, 4}, {16159, 10}, {16169, 30}, {13135, 5}, {13140, 12}, {16199, 41}, CourseAccent::rose, 192, 1},
+    {{13075, 4}, {16251, 8}, {16259, 14}, {13135, 5}, {13140, 12}, {16273, 23}, CourseAccent::rose, 193, 1},
+    {{13075, 4}, {16307, 8}, {16315, 21}, {13135, 5}, {13140, 12}, {16336, 30}, CourseAccent::rose, 194, 1},
+    {{13075, 4}, {16377, 8}, {16385, 23}, {13135, 5}, {13140, 12}, {16408, 32}, CourseAccent::rose, 195, 1},
+    {{13075, 4}, {16454, 8}, {16462, 20}, {13135, 5}, {13140, 12}, {16482, 29}, CourseAccent::rose, 196, 1},
+    {{16693, 4}, {16697, 8}, {16705, 25}, {16730, 9}, {16739, 25}, {16764, 34}, CourseAccent::coral, 197, 5},
+    {{16693, 4}, {16926, 8}, {16934, 27}, {16730, 9}, {16739, 25}, {16961, 36}, CourseAccent::coral, 202, 4},
+    {{16693, 4}, {17052, 8}, {17060, 27}, {16730, 9}, {16739, 25}, {17087, 36}, CourseAccent::coral, 206, 2},
+    {{16693, 4}, {17193, 8}, {17201, 24}, {16730, 9}, {16739, 25}, {17225, 33}, CourseAccent::coral, 208, 2},
+    {{16693, 4}, {17395, 8}, {17403, 28}, {16730, 9}, {16739, 25}, {17431, 37}, CourseAccent::coral, 210, 4},
+    {{16693, 4}, {17496, 8}, {17504, 20}, {16730, 9}, {16739, 25}, {17524, 29}, CourseAccent::coral, 214, 1},
+    {{16693, 4}, {17580, 8}, {17588, 16}, {16730, 9}, {16739, 25}, {17604, 25}, CourseAccent::coral, 215, 1},
+    {{16693, 4}, {17672, 8}, {17680, 15}, {16730, 9}, {16739, 25}, {17695, 24}, CourseAccent::coral, 216, 1},
+    {{16693, 4}, {17766, 8}, {17774, 19}, {16730, 9}, {16739, 25}, {17793, 28}, CourseAccent::coral, 217, 1},
+    {{16693, 4}, {17862, 8}, {17870, 21}, {16730, 9}, {16739, 25}, {17891, 30}, CourseAccent::coral, 218, 1},
+    {{16693, 4}, {17958, 8}, {17966, 15}, {16730, 9}, {16739, 25}, {17981, 24}, CourseAccent::coral, 219, 1},
+    {{16693, 4}, {18033, 8}, {18041, 23}, {16730, 9}, {16739, 25}, {18064, 32}, CourseAccent::coral, 220, 1},
+    {{16693, 4}, {18123, 8}, {18131, 34}, {16730, 9}, {16739, 25}, {18165, 43}, CourseAccent::coral, 221, 1},
+    {{16693, 4}, {18283, 8}, {18291, 23}, {16730, 9}, {16739, 25}, {18314, 32}, CourseAccent::coral, 222, 1},
+    {{16693, 4}, {18418, 8}, {18426, 23}, {16730, 9}, {16739, 25}, {18449, 32}, CourseAccent::coral, 223, 1},
+    {{18528, 4}, {18532, 9}, {18541, 40}, {18581, 19}, {18600, 18}, {18618, 50}, CourseAccent::blue, 224, 1},
+    {{18528, 4}, {18532, 9}, {18710, 40}, {18581, 19}, {18600, 18}, {18750, 50}, CourseAccent::blue, 225, 1},
+    {{18528, 4}, {18877, 8}, {18885, 22}, {18581, 19}, {18600, 18}, {18907, 31}, CourseAccent::blue, 226, 2},
+    {{18528, 4}, {18965, 8}, {18973, 38}, {18581, 19}, {18600, 18}, {19011, 47}, CourseAccent::blue, 228, 1},
+    {{18528, 4}, {19107, 8}, {19115, 25}, {18581, 19}, {18600, 18}, {19140, 34}, CourseAccent::blue, 229, 1},
+    {{18528, 4}, {19213, 8}, {19221, 38}, {18581, 19}, {18600, 18}, {19259, 47}, CourseAccent::blue, 230, 1},
+    {{18528, 4}, {19329, 8}, {19337, 18}, {18581, 19}, {18600, 18}, {19355, 27}, CourseAccent::blue, 231, 1},
+    {{18528, 4}, {19410, 8}, {19418, 22}, {18581, 19}, {18600, 18}, {19440, 31}, CourseAccent::blue, 232, 1},
+    {{18528, 4}, {19571, 8}, {19579, 15}, {18581, 19}, {18600, 18}, {19594, 24}, CourseAccent::blue, 233, 1},
+    {{18528, 4}, {19683, 8}, {19691, 24}, {18581, 19}, {18600, 18}, {19715, 33}, CourseAccent::blue, 234, 1},
+    {{20047, 4}, {20051, 8}, {20059, 31}, {20090, 11}, {20101, 16}, {20117, 40}, CourseAccent::plum, 235, 6},
+    {{20047, 4}, {20502, 8}, {20510, 9}, {20090, 11}, {20101, 16}, {20519, 18}, CourseAccent::plum, 241, 5},
+    {{20047, 4}, {20740, 8}, {20748, 27}, {20090, 11}, {20101, 16}, {20775, 36}, CourseAccent::plum, 246, 4},
+    {{20047, 4}, {20962, 8}, {20970, 32}, {20090, 11}, {20101, 16}, {21002, 41}, CourseAccent::plum, 250, 2},
+    {{20047, 4}, {21108, 8}, {21116, 22}, {20090, 11}, {20101, 16}, {21138, 31}, CourseAccent::plum, 252, 1},
+    {{20047, 4}, {21209, 8}, {21217, 32}, {20090, 11}, {20101, 16}, {21249, 41}, CourseAccent::plum, 253, 1},
+    {{20047, 4}, {21341, 8}, {21349, 35}, {20090, 11}, {20101, 16}, {21384, 44}, CourseAccent::plum, 254, 1},
+    {{20047, 4}, {21465, 8}, {21473, 15}, {20090, 11}, {20101, 16}, {21488, 24}, CourseAccent::plum, 255, 1},
+    {{20047, 4}, {21563, 8}, {21571, 19}, {20090, 11}, {20101, 16}, {21590, 28}, CourseAccent::plum, 256, 1},
+    {{20047, 4}, {21652, 8}, {21660, 19}, {20090, 11}, {20101, 16}, {21679, 28}, CourseAccent::plum, 257, 1},
+    {{20047, 4}, {21738, 8}, {21746, 23}, {20090, 11}, {20101, 16}, {21769, 32}, CourseAccent::plum, 258, 1},
+    {{20047, 4}, {21826, 8}, {21834, 33}, {20090, 11}, {20101, 16}, {21867, 42}, CourseAccent::plum, 259, 1},
+    {{21959, 4}, {21963, 9}, {21972, 36}, {22008, 18}, {364, 16}, {22026, 46}, CourseAccent::green, 260, 1},
+    {{21959, 4}, {22112, 9}, {22121, 43}, {22008, 18}, {364, 16}, {22164, 53}, CourseAccent::green, 261, 1},
+    {{21959, 4}, {22258, 9}, {22267, 40}, {22008, 18}, {364, 16}, {22307, 50}, CourseAccent::green, 262, 1},
+    {{21959, 4}, {22403, 9}, {22412, 40}, {22008, 18}, {364, 16}, {22452, 50}, CourseAccent::green, 263, 1},
+    {{21959, 4}, {22580, 9}, {22589, 32}, {22008, 18}, {364, 16}, {22621, 42}, CourseAccent::green, 264, 2},
+    {{21959, 4}, {22700, 9}, {22709, 22}, {22008, 18}, {364, 16}, {22731, 32}, CourseAccent::green, 266, 1},
+    {{21959, 4}, {22845, 9}, {22854, 11}, {22008, 18}, {364, 16}, {22865, 21}, CourseAccent::green, 267, 2},
+    {{21959, 4}, {22915, 9}, {22924, 31}, {22008, 18}, {364, 16}, {22955, 41}, CourseAccent::green, 269, 1},
+    {{21959, 4}, {23040, 9}, {23049, 17}, {22008, 18}, {364, 16}, {23066, 27}, CourseAccent::green, 270, 1},
+    {{21959, 4}, {23135, 9}, {23144, 34}, {22008, 18}, {364, 16}, {23178, 44}, CourseAccent::green, 271, 1},
+    {{21959, 4}, {23270, 9}, {23279, 28}, {22008, 18}, {364, 16}, {23307, 38}, CourseAccent::green, 272, 1},
+    {{21959, 4}, {23388, 9}, {23397, 15}, {22008, 18}, {364, 16}, {23412, 25}, CourseAccent::green, 273, 1},
+    {{21959, 4}, {23478, 9}, {23487, 32}, {22008, 18}, {364, 16}, {23519, 42}, CourseAccent::green, 274, 1},
+    {{21959, 4}, {23642, 9}, {23651, 17}, {22008, 18}, {364, 16}, {23668, 27}, CourseAccent::green, 275, 2},
+    {{21959, 4}, {23770, 9}, {23779, 27}, {22008, 18}, {364, 16}, {23806, 37}, CourseAccent::green, 277, 2},
+    {{21959, 4}, {23855, 9}, {23864, 33}, {22008, 18}, {364, 16}, {23897, 43}, CourseAccent::green, 279, 1},
+    {{21959, 4}, {23966, 9}, {23975, 29}, {22008, 18}, {364, 16}, {24004, 39}, CourseAccent::green, 280, 1},
+    {{21959, 4}, {24070, 9}, {24079, 23}, {22008, 18}, {364, 16}, {24102, 33}, CourseAccent::green, 281, 1},
+    {{21959, 4}, {24161, 9}, {24170, 27}, {22008, 18}, {364, 16}, {24197, 37}, CourseAccent::green, 282, 1},
+    {{21959, 4}, {24246, 9}, {24255, 24}, {22008, 18}, {364, 16}, {24279, 34}, CourseAccent::green, 283, 1},
+    {{21959, 4}, {24375, 9}, {24384, 25}, {22008, 18}, {364, 16}, {24409, 35}, CourseAccent::green, 284, 2},
+    {{21959, 4}, {24501, 9}, {24510, 24}, {22008, 18}, {364, 16}, {24534, 34}, CourseAccent::green, 286, 2},
+    {{21959, 4}, {24624, 9}, {24633, 28}, {22008, 18}, {364, 16}, {24661, 38}, CourseAccent::green, 288, 2},
+    {{21959, 4}, {24732, 9}, {24741, 13}, {22008, 18}, {364, 16}, {24754, 23}, CourseAccent::green, 290, 1},
+    {{21959, 4}, {24789, 9}, {24798, 15}, {22008, 18}, {364, 16}, {24813, 25}, CourseAccent::green, 291, 1},
+    {{21959, 4}, {24866, 9}, {24875, 42}, {22008, 18}, {364, 16}, {24917, 52}, CourseAccent::green, 292, 1},
+    {{21959, 4}, {25036, 9}, {25045, 43}, {22008, 18}, {364, 16}, {25088, 53}, CourseAccent::green, 293, 1},
+    {{25274, 4}, {25278, 8}, {25286, 37}, {25323, 21}, {4133, 9}, {25344, 46}, CourseAccent::gold, 294, 2},
+    {{25274, 4}, {25455, 8}, {25463, 21}, {25323, 21}, {4133, 9}, {25484, 30}, CourseAccent::gold, 296, 1},
+    {{25274, 4}, {25564, 8}, {25572, 21}, {25323, 21}, {4133, 9}, {25593, 30}, CourseAccent::gold, 297, 1},
+    {{25274, 4}, {25667, 8}, {25675, 34}, {25323, 21}, {4133, 9}, {25709, 43}, CourseAccent::gold, 298, 1},
+    {{25274, 4}, {25799, 8}, {25807, 31}, {25323, 21}, {4133, 9}, {25838, 40}, CourseAccent::gold, 299, 1},
+    {{25274, 4}, {25932, 8}, {25940, 20}, {25323, 21}, {4133, 9}, {25960, 29}, CourseAccent::gold, 300, 1},
+    {{25274, 4}, {26033, 8}, {26041, 17}, {25323, 21}, {4133, 9}, {26058, 26}, CourseAccent::gold, 301, 1},
+    {{25274, 4}, {26134, 8}, {26142, 26}, {25323, 21}, {4133, 9}, {26168, 35}, CourseAccent::gold, 302, 1},
+    {{25274, 4}, {26254, 8}, {26262, 17}, {25323, 21}, {4133, 9}, {26279, 26}, CourseAccent::gold, 303, 1},
+    {{25274, 4}, {26375, 8}, {26383, 20}, {25323, 21}, {4133, 9}, {26403, 29}, CourseAccent::gold, 304, 1},
+    {{25274, 4}, {26479, 8}, {26487, 38}, {25323, 21}, {4133, 9}, {26525, 47}, CourseAccent::gold, 305, 1},
+    {{25274, 4}, {26624, 8}, {26632, 29}, {25323, 21}, {4133, 9}, {26661, 38}, CourseAccent::gold, 306, 1},
+    {{25274, 4}, {26726, 8}, {26734, 13}, {25323, 21}, {4133, 9}, {26747, 22}, CourseAccent::gold, 307, 1},
+    {{25274, 4}, {26819, 8}, {26827, 30}, {25323, 21}, {4133, 9}, {26857, 39}, CourseAccent::gold, 308, 1},
+    {{25274, 4}, {26951, 8}, {26959, 34}, {25323, 21}, {4133, 9}, {26993, 43}, CourseAccent::gold, 309, 1},
+    {{25274, 4}, {27067, 8}, {27075, 21}, {25323, 21}, {4133, 9}, {27096, 30}, CourseAccent::gold, 310, 1},
+    {{25274, 4}, {27159, 8}, {27167, 20}, {25323, 21}, {4133, 9}, {27187, 29}, CourseAccent::gold, 311, 1},
+    {{25274, 4}, {27227, 8}, {27235, 29}, {25323, 21}, {4133, 9}, {27264, 38}, CourseAccent::gold, 312, 1},
+    {{25274, 4}, {27373, 8}, {27381, 41}, {25323, 21}, {4133, 9}, {27422, 50}, CourseAccent::gold, 313, 1},
+    {{27500, 4}, {27504, 8}, {27512, 38}, {27550, 22}, {27572, 9}, {27581, 47}, CourseAccent::teal, 314, 1},
+    {{27500, 4}, {27675, 8}, {27683, 29}, {27550, 22}, {27572, 9}, {27712, 38}, CourseAccent::teal, 315, 1},
+    {{27500, 4}, {27793, 8}, {27801, 16}, {27550, 22}, {27572, 9}, {27817, 25}, CourseAccent::teal, 316, 1},
+    {{27500, 4}, {27865, 8}, {27873, 24}, {27550, 22}, {27572, 9}, {27897, 33}, CourseAccent::teal, 317, 1},
+    {{27500, 4}, {27978, 8}, {27986, 35}, {27550, 22}, {27572, 9}, {28021, 44}, CourseAccent::teal, 318, 1},
+    {{27500, 4}, {28113, 8}, {28121, 13}, {27550, 22}, {27572, 9}, {28134, 22}, CourseAccent::teal, 319, 1},
+    {{27500, 4}, {28167, 8}, {28175, 18}, {27550, 22}, {27572, 9}, {28193, 27}, CourseAccent::teal, 320, 1},
+    {{27500, 4}, {28293, 8}, {28301, 40}, {27550, 22}, {27572, 9}, {28341, 49}, CourseAccent::teal, 321, 1},
+    {{28520, 4}, {28524, 8}, {28532, 21}, {28553, 30}, {116, 21}, {28583, 30}, CourseAccent::indigo, 322, 2},
+    {{28520, 4}, {28650, 8}, {28658, 21}, {28553, 30}, {116, 21}, {28679, 30}, CourseAccent::indigo, 324, 1},
+    {{28520, 4}, {28753, 8}, {28761, 35}, {28553, 30}, {116, 21}, {28796, 44}, CourseAccent::indigo, 325, 1},
+    {{28520, 4}, {28877, 8}, {28885, 39}, {28553, 30}, {116, 21}, {28924, 48}, CourseAccent::indigo, 326, 1},
+    {{28520, 4}, {28996, 8}, {29004, 27}, {28553, 30}, {116, 21}, {29031, 36}, CourseAccent::indigo, 327, 1},
+    {{28520, 4}, {29091, 8}, {29099, 13}, {28553, 30}, {116, 21}, {29112, 22}, CourseAccent::indigo, 328, 1},
+    {{28520, 4}, {29175, 8}, {29183, 32}, {28553, 30}, {116, 21}, {29215, 41}, CourseAccent::indigo, 329, 1},
+    {{28520, 4}, {29283, 8}, {29291, 33}, {28553, 30}, {116, 21}, {29324, 42}, CourseAccent::indigo, 330, 1},
+    {{28520, 4}, {29393, 8}, {29401, 24}, {28553, 30}, {116, 21}, {29425, 33}, CourseAccent::indigo, 331, 1},
+    {{29514, 4}, {29518, 8}, {29526, 44}, {29570, 28}, {364, 16}, {29598, 53}, CourseAccent::green, 332, 1},
+    {{29514, 4}, {29691, 8}, {29699, 12}, {29570, 28}, {364, 16}, {29711, 21}, CourseAccent::green, 333, 1},
+    {{29816, 4}, {29820, 8}, {29828, 21}, {29849, 14}, {116, 21}, {29863, 30}, CourseAccent::coral, 334, 1},
+    {{29816, 4}, {29919, 8}, {29927, 21}, {29849, 14}, {116, 21}, {29948, 30}, CourseAccent::coral, 335, 1},
+    {{29816, 4}, {30021, 8}, {30029, 27}, {29849, 14}, {116, 21}, {30056, 36}, CourseAccent::coral, 336, 1},
+    {{29816, 4}, {30130, 8}, {30138, 40}, {29849, 14}, {116, 21}, {30178, 49}, CourseAccent::coral, 337, 1},
+    {{30290, 4}, {30294, 8}, {30302, 30}, {30332, 14}, {364, 16}, {30346, 39}, CourseAccent::rose, 338, 2},
+    {{30290, 4}, {30417, 8}, {30425, 21}, {30332, 14}, {364, 16}, {30446, 30}, CourseAccent::rose, 340, 1},
+    {{30290, 4}, {30520, 8}, {30528, 13}, {30332, 14}, {364, 16}, {30541, 22}, CourseAccent::rose, 341, 1},
+    {{30290, 4}, {30626, 8}, {30634, 31}, {30332, 14}, {364, 16}, {30665, 40}, CourseAccent::rose, 342, 1},
+    {{30729, 4}, {30733, 8}, {30741, 31}, {30772, 5}, {116, 21}, {30777, 40}, CourseAccent::blue, 343, 1},
+    {{30729, 4}, {30845, 8}, {30853, 18}, {30772, 5}, {116, 21}, {30871, 27}, CourseAccent::blue, 344, 1},
+    {{30937, 4}, {30941, 9}, {30950, 45}, {30995, 7}, {364, 16}, {31002, 55}, CourseAccent::plum, 345, 1},
+    {{30937, 4}, {31101, 9}, {31110, 30}, {30995, 7}, {364, 16}, {31140, 40}, CourseAccent::plum, 346, 1},
+    {{30937, 4}, {31224, 9}, {31233, 15}, {30995, 7}, {364, 16}, {31248, 25}, CourseAccent::plum, 347, 1},
+    {{30937, 4}, {31319, 9}, {31328, 19}, {30995, 7}, {364, 16}, {31347, 29}, CourseAccent::plum, 348, 1},
+    {{30937, 4}, {31417, 9}, {31426, 20}, {30995, 7}, {364, 16}, {31446, 30}, CourseAccent::plum, 349, 1},
+    {{30937, 4}, {31514, 9}, {31523, 22}, {30995, 7}, {364, 16}, {31545, 32}, CourseAccent::plum, 350, 1},
+    {{30937, 4}, {31621, 9}, {31630, 28}, {30995, 7}, {364, 16}, {31658, 38}, CourseAccent::plum, 351, 1},
+    {{30937, 4}, {31743, 9}, {31752, 12}, {30995, 7}, {364, 16}, {31764, 22}, CourseAccent::plum, 352, 1},
+    {{30937, 4}, {31829, 9}, {31838, 12}, {30995, 7}, {364, 16}, {31850, 22}, CourseAccent::plum, 353, 1},
+    {{30937, 4}, {31900, 9}, {31909, 17}, {30995, 7}, {364, 16}, {31926, 27}, CourseAccent::plum, 354, 1},
+    {{30937, 4}, {32049, 9}, {32058, 26}, {30995, 7}, {364, 16}, {32084, 36}, CourseAccent::plum, 355, 1},
+    {{30937, 4}, {32190, 9}, {32199, 24}, {30995, 7}, {364, 16}, {32223, 34}, CourseAccent::plum, 356, 1},
+    {{32442, 4}, {32446, 8}, {32454, 21}, {32475, 8}, {116, 21}, {32483, 30}, CourseAccent::gold, 357, 3},
+    {{32442, 4}, {32611, 8}, {32619, 22}, {32475, 8}, {116, 21}, {32641, 31}, CourseAccent::gold, 360, 2},
+    {{32442, 4}, {32695, 8}, {32703, 21}, {32475, 8}, {116, 21}, {32724, 30}, CourseAccent::gold, 362, 1},
+    {{32442, 4}, {32778, 8}, {32786, 34}, {32475, 8}, {116, 21}, {32820, 43}, CourseAccent::gold, 363, 1},
+    {{32442, 4}, {32907, 8}, {32915, 24}, {32475, 8}, {116, 21}, {32939, 33}, CourseAccent::gold, 364, 1},
+    {{32442, 4}, {33010, 8}, {33018, 29}, {32475, 8}, {116, 21}, {33047, 38}, CourseAccent::gold, 365, 1},
+    {{33126, 4}, {33130, 8}, {33138, 23}, {33161, 5}, {116, 21}, {33166, 32}, CourseAccent::indigo, 366, 1},
+    {{33126, 4}, {33226, 8}, {33234, 15}, {33161, 5}, {116, 21}, {33249, 24}, CourseAccent::indigo, 367, 1},
+    {{33330, 4}, {33334, 8}, {33342, 49}, {33391, 33}, {364, 16}, {33424, 58}, CourseAccent::teal, 368, 1},
+    {{33330, 4}, {33528, 8}, {33536, 39}, {33391, 33}, {364, 16}, {33575, 48}, CourseAccent::teal, 369, 1},
+    {{33706, 4}, {33710, 8}, {33718, 27}, {33745, 11}, {116, 21}, {33756, 36}, CourseAccent::rose, 370, 2},
+    {{33706, 4}, {33820, 8}, {33828, 21}, {33745, 11}, {116, 21}, {33849, 30}, CourseAccent::rose, 372, 1},
+    {{33706, 4}, {33960, 8}, {33968, 23}, {33745, 11}, {116, 21}, {33991, 32}, CourseAccent::rose, 373, 2},
+    {{33706, 4}, {34095, 8}, {34103, 6}, {33745, 11}, {116, 21}, {34109, 15}, CourseAccent::rose, 375, 2},
+    {{33706, 4}, {34135, 8}, {34143, 9}, {33745, 11}, {116, 21}, {34152, 18}, CourseAccent::rose, 377, 1},
+    {{33706, 4}, {34196, 8}, {34204, 10}, {33745, 11}, {116, 21}, {34214, 19}, CourseAccent::rose, 378, 1},
+    {{33706, 4}, {34260, 8}, {34268, 16}, {33745, 11}, {116, 21}, {34284, 25}, CourseAccent::rose, 379, 1},
+    {{33706, 4}, {34329, 8}, {34337, 22}, {33745, 11}, {116, 21}, {34359, 31}, CourseAccent::rose, 380, 1},
+    {{33706, 4}, {34414, 8}, {34422, 17}, {33745, 11}, {116, 21}, {34439, 26}, CourseAccent::rose, 381, 1},
+    {{33706, 4}, {34476, 8}, {34484, 25}, {33745, 11}, {116, 21}, {34509, 34}, CourseAccent::rose, 382, 1},
+    {{33706, 4}, {34554, 8}, {34562, 28}, {33745, 11}, {116, 21}, {34590, 37}, CourseAccent::rose, 383, 1},
+    {{33706, 4}, {34638, 8}, {34646, 41}, {33745, 11}, {116, 21}, {34687, 50}, CourseAccent::rose, 384, 1},
+    {{33706, 4}, {34790, 8}, {34798, 29}, {33745, 11}, {116, 21}, {34827, 38}, CourseAccent::rose, 385, 1},
+    {{34890, 4}, {34894, 9}, {34903, 38}, {34941, 10}, {364, 16}, {34951, 48}, CourseAccent::coral, 386, 1},
+    {{34890, 4}, {35027, 9}, {35036, 24}, {34941, 10}, {364, 16}, {35060, 34}, CourseAccent::coral, 387, 1},
+    {{34890, 4}, {35118, 9}, {35127, 26}, {34941, 10}, {364, 16}, {35153, 36}, CourseAccent::coral, 388, 1},
+    {{34890, 4}, {35212, 9}, {35221, 18}, {34941, 10}, {364, 16}, {35239, 28}, CourseAccent::coral, 389, 1},
+    {{34890, 4}, {35288, 9}, {35297, 30}, {34941, 10}, {364, 16}, {35327, 40}, CourseAccent::coral, 390, 1},
+    {{34890, 4}, {35379, 9}, {35388, 20}, {34941, 10}, {364, 16}, {35408, 30}, CourseAccent::coral, 391, 1},
+    {{34890, 4}, {35450, 9}, {35459, 32}, {34941, 10}, {364, 16}, {35491, 42}, CourseAccent::coral, 392, 1},
+    {{36192, 4}, {36196, 8}, {36204, 10}, {36214, 11}, {36225, 8}, {36233, 19}, CourseAccent::blue, 393, 12},
+    {{36192, 4}, {36520, 8}, {36528, 11}, {36214, 11}, {36225, 8}, {36539, 20}, CourseAccent::blue, 405, 8},
+    {{36192, 4}, {36637, 8}, {36645, 14}, {36214, 11}, {36225, 8}, {36659, 23}, CourseAccent::blue, 413, 4},
+    {{36192, 4}, {36823, 8}, {36831, 20}, {36214, 11}, {36225, 8}, {36851, 29}, CourseAccent::blue, 417, 4},
+    {{36192, 4}, {37182, 8}, {37190, 22}, {36214, 11}, {36225, 8}, {37212, 31}, CourseAccent::blue, 421, 7},
+    {{36192, 4}, {37370, 8}, {37378, 22}, {36214, 11}, {36225, 8}, {37400, 31}, CourseAccent::blue, 428, 4},
+    {{36192, 4}, {37456, 8}, {37464, 13}, {36214, 11}, {36225, 8}, {37477, 22}, CourseAccent::blue, 432, 1},
+    {{36192, 4}, {37577, 8}, {37585, 15}, {36214, 11}, {36225, 8}, {37600, 24}, CourseAccent::blue, 433, 2},
+    {{36192, 4}, {37700, 8}, {37708, 18}, {36214, 11}, {36225, 8}, {37726, 27}, CourseAccent::blue, 435, 2},
+    {{36192, 4}, {37792, 8}, {37800, 11}, {36214, 11}, {36225, 8}, {37811, 20}, CourseAccent::blue, 437, 1},
+    {{36192, 4}, {37868, 8}, {37876, 8}, {36214, 11}, {36225, 8}, {37884, 17}, CourseAccent::blue, 438, 1},
+    {{36192, 4}, {37957, 8}, {37965, 16}, {36214, 11}, {36225, 8}, {37981, 25}, CourseAccent::blue, 439, 1},
+    {{36192, 4}, {38031, 8}, {38039, 13}, {36214, 11}, {36225, 8}, {38052, 22}, CourseAccent::blue, 440, 1},
+    {{36192, 4}, {38113, 8}, {38121, 17}, {36214, 11}, {36225, 8}, {38138, 26}, CourseAccent::blue, 441, 1},
+    {{38260, 4}, {38264, 8}, {38272, 28}, {38300, 5}, {38305, 10}, {38315, 37}, CourseAccent::green, 442, 2},
+    {{38260, 4}, {38398, 8}, {38406, 29}, {38300, 5}, {38305, 10}, {38435, 38}, CourseAccent::green, 444, 1},
+    {{38260, 4}, {38579, 8}, {38587, 40}, {38300, 5}, {38305, 10}, {38627, 49}, CourseAccent::green, 445, 2},
+    {{38260, 4}, {38687, 8}, {38695, 25}, {38300, 5}, {38305, 10}, {38720, 34}, CourseAccent::green, 447, 1},
+    {{38260, 4}, {38806, 8}, {38814, 12}, {38300, 5}, {38305, 10}, {38826, 21}, CourseAccent::green, 448, 1},
+    {{38260, 4}, {38899, 8}, {38907, 20}, {38300, 5}, {38305, 10}, {38927, 29}, CourseAccent::green, 449, 1},
+    {{38260, 4}, {39032, 8}, {39040, 27}, {38300, 5}, {38305, 10}, {39067, 36}, CourseAccent::green, 450, 2},
+    {{38260, 4}, {39140, 8}, {39148, 29}, {38300, 5}, {38305, 10}, {39177, 38}, CourseAccent::green, 452, 1},
+    {{38260, 4}, {39240, 8}, {39248, 5}, {38300, 5}, {38305, 10}, {39253, 14}, CourseAccent::green, 453, 1},
+    {{38260, 4}, {39377, 9}, {39386, 22}, {38300, 5}, {38305, 10}, {39408, 32}, CourseAccent::green, 454, 6},
+    {{38260, 4}, {39518, 9}, {39527, 22}, {38300, 5}, {38305, 10}, {39549, 32}, CourseAccent::green, 460, 5},
+    {{38260, 4}, {39656, 9}, {39665, 24}, {38300, 5}, {38305, 10}, {39689, 34}, CourseAccent::green, 465, 4},
+    {{38260, 4}, {39761, 9}, {39770, 17}, {38300, 5}, {38305, 10}, {39787, 27}, CourseAccent::green, 469, 1},
+    {{38260, 4}, {39852, 9}, {39861, 14}, {38300, 5}, {38305, 10}, {39875, 24}, CourseAccent::green, 470, 1},
+    {{38260, 4}, {39911, 9}, {39920, 13}, {38300, 5}, {38305, 10}, {39933, 23}, CourseAccent::green, 471, 1},
+    {{38260, 4}, {40036, 9}, {40045, 13}, {38300, 5}, {38305, 10}, {40058, 23}, CourseAccent::green, 472, 2},
+    {{38260, 4}, {40093, 9}, {40102, 16}, {38300, 5}, {38305, 10}, {40118, 26}, CourseAccent::green, 474, 1},
+    {{38260, 4}, {40181, 8}, {40189, 23}, {38300, 5}, {38305, 10}, {40212, 32}, CourseAccent::green, 475, 1},
+    {{38260, 4}, {40292, 8}, {40300, 23}, {38300, 5}, {38305, 10}, {40323, 32}, CourseAccent::green, 476, 2},
+    {{38260, 4}, {40392, 8}, {40400, 23}, {38300, 5}, {38305, 10}, {40423, 32}, CourseAccent::green, 478, 1},
+    {{40495, 4}, {40499, 8}, {40507, 42}, {40549, 26}, {364, 16}, {40575, 51}, CourseAccent::plum, 479, 1},
+    {{40495, 4}, {40651, 8}, {40659, 21}, {40549, 26}, {364, 16}, {40680, 30}, CourseAccent::plum, 480, 1},
+    {{40495, 4}, {40734, 8}, {40742, 33}, {40549, 26}, {364, 16}, {40775, 42}, CourseAccent::plum, 481, 1},
+    {{40495, 4}, {40844, 8}, {40852, 29}, {40549, 26}, {364, 16}, {40881, 38}, CourseAccent::plum, 482, 1},
+    {{40495, 4}, {40972, 8}, {40980, 44}, {40549, 26}, {364, 16}, {41024, 53}, CourseAccent::plum, 483, 1},
+    {{41101, 4}, {41105, 9}, {41114, 31}, {41145, 10}, {364, 16}, {41155, 41}, CourseAccent::teal, 484, 1},
+    {{41101, 4}, {41220, 8}, {41228, 26}, {41145, 10}, {364, 16}, {41254, 35}, CourseAccent::teal, 485, 1},
+    {{41101, 4}, {41313, 8}, {41321, 5}, {41145, 10}, {364, 16}, {41326, 14}, CourseAccent::teal, 486, 1},
+    {{41101, 4}, {41366, 8}, {41374, 6}, {41145, 10}, {364, 16}, {41380, 15}, CourseAccent::teal, 487, 1},
+    {{41101, 4}, {41421, 8}, {41429, 18}, {41145, 10}, {364, 16}, {41447, 27}, CourseAccent::teal, 488, 1},
+    {{41101, 4}, {41498, 8}, {41506, 21}, {41145, 10}, {364, 16}, {41527, 30}, CourseAccent::teal, 489, 1},
+    {{41101, 4}, {41580, 8}, {41588, 20}, {41145, 10}, {364, 16}, {41608, 29}, CourseAccent::teal, 490, 1},
+    {{41101, 4}, {41664, 8}, {41672, 24}, {41145, 10}, {364, 16}, {41696, 33}, CourseAccent::teal, 491, 1},
+    {{41101, 4}, {41755, 8}, {41763, 36}, {41145, 10}, {364, 16}, {41799, 45}, CourseAccent::teal, 492, 1},
+    {{41101, 4}, {41855, 8}, {41863, 14}, {41145, 10}, {364, 16}, {41877, 23}, CourseAccent::teal, 493, 1},
+    {{41101, 4}, {41911, 8}, {41919, 22}, {41145, 10}, {364, 16}, {41941, 31}, CourseAccent::teal, 494, 1},
+    {{41101, 4}, {41983, 8}, {41991, 19}, {41145, 10}, {364, 16}, {42010, 28}, CourseAccent::teal, 495, 1},
+    {{42085, 4}, {42089, 9}, {42098, 27}, {42125, 18}, {42143, 10}, {42153, 37}, CourseAccent::gold, 496, 1},
+    {{42085, 4}, {42237, 9}, {42246, 30}, {42125, 18}, {42143, 10}, {42276, 40}, CourseAccent::gold, 497, 1},
+    {{42085, 4}, {42237, 9}, {42375, 31}, {42125, 18}, {42143, 10}, {42406, 41}, CourseAccent::gold, 498, 1},
+    {{42085, 4}, {42507, 9}, {42516, 18}, {42125, 18}, {42143, 10}, {42534, 28}, CourseAccent::gold, 499, 1},
+    {{42085, 4}, {42609, 9}, {42618, 20}, {42125, 18}, {42143, 10}, {42638, 30}, CourseAccent::gold, 500, 1},
+    {{42085, 4}, {42741, 9}, {42750, 23}, {42125, 18}, {42143, 10}, {42773, 33}, CourseAccent::gold, 501, 2},
+    {{42085, 4}, {42846, 9}, {42855, 24}, {42125, 18}, {42143, 10}, {42879, 34}, CourseAccent::gold, 503, 2},
+    {{42085, 4}, {42925, 9}, {42934, 23}, {42125, 18}, {42143, 10}, {42957, 33}, CourseAccent::gold, 505, 1},
+    {{42085, 4}, {43014, 9}, {43023, 24}, {42125, 18}, {42143, 10}, {43047, 34}, CourseAccent::gold, 506, 1},
+    {{42085, 4}, {43106, 9}, {43115, 18}, {42125, 18}, {42143, 10}, {43133, 28}, CourseAccent::gold, 507, 1},
+    {{42085, 4}, {43214, 9}, {43223, 23}, {42125, 18}, {42143, 10}, {43246, 33}, CourseAccent::gold, 508, 2},
+    {{42085, 4}, {43214, 9}, {43317, 24}, {42125, 18}, {42143, 10}, {43341, 34}, CourseAccent::gold, 510, 2},
+    {{42085, 4}, {43415, 9}, {43424, 24}, {42125, 18}, {42143, 10}, {43448, 34}, CourseAccent::gold, 512, 2},
+    {{42085, 4}, {43415, 9}, {43523, 25}, {42125, 18}, {42143, 10}, {43548, 35}, CourseAccent::gold, 514, 2},
+    {{42085, 4}, {43621, 9}, {43630, 29}, {42125, 18}, {42143, 10}, {43659, 39}, CourseAccent::gold, 516, 2},
+    {{42085, 4}, {43710, 9}, {43719, 30}, {42125, 18}, {42143, 10}, {43749, 40}, CourseAccent::gold, 518, 1},
+    {{42085, 4}, {43840, 9}, {43849, 30}, {42125, 18}, {42143, 10}, {43879, 40}, CourseAccent::gold, 519, 2},
+    {{42085, 4}, {43959, 9}, {43968, 31}, {42125, 18}, {42143, 10}, {43999, 41}, CourseAccent::gold, 521, 2},
+    {{42085, 4}, {44052, 9}, {44061, 31}, {42125, 18}, {42143, 10}, {44092, 41}, CourseAccent::gold, 523, 1},
+    {{42085, 4}, {44145, 9}, {44154, 26}, {42125, 18}, {42143, 10}, {44180, 36}, CourseAccent::gold, 524, 1},
+    {{42085, 4}, {44228, 9}, {44237, 16}, {42125, 18}, {42143, 10}, {44253, 26}, CourseAccent::gold, 525, 1},
+    {{42085, 4}, {44291, 9}, {44300, 17}, {42125, 18}, {42143, 10}, {44317, 27}, CourseAccent::gold, 526, 1},
+    {{42085, 4}, {44356, 9}, {44365, 34}, {42125, 18}, {42143, 10}, {44399, 44}, CourseAccent::gold, 527, 1},
+    {{42085, 4}, {44455, 9}, {44464, 24}, {42125, 18}, {42143, 10}, {44488, 34}, CourseAccent::gold, 528, 1},
+    {{42085, 4}, {44534, 9}, {44543, 29}, {42125, 18}, {42143, 10}, {44572, 39}, CourseAccent::gold, 529, 1},
+    {{42085, 4}, {44623, 9}, {44632, 30}, {42125, 18}, {42143, 10}, {44662, 40}, CourseAccent::gold, 530, 1},
+    {{42085, 4}, {44714, 9}, {44723, 27}, {42125, 18}, {42143, 10}, {44750, 37}, CourseAccent::gold, 531, 1},
+    {{45125, 4}, {45129, 8}, {45137, 17}, {45154, 7}, {3452, 4}, {45161, 26}, CourseAccent::indigo, 532, 4},
+    {{45125, 4}, {45539, 8}, {45547, 38}, {45154, 7}, {3452, 4}, {45585, 47}, CourseAccent::indigo, 536, 4},
+    {{45125, 4}, {45850, 8}, {45858, 30}, {45154, 7}, {3452, 4}, {45888, 39}, CourseAccent::indigo, 540, 4},
+    {{45125, 4}, {46022, 8}, {46030, 16}, {45154, 7}, {3452, 4}, {46046, 25}, CourseAccent::indigo, 544, 2},
+    {{45125, 4}, {46157, 8}, {46165, 19}, {45154, 7}, {3452, 4}, {46184, 28}, CourseAccent::indigo, 546, 2},
+    {{45125, 4}, {46267, 8}, {46275, 31}, {45154, 7}, {3452, 4}, {46306, 40}, CourseAccent::indigo, 548, 2},
+    {{45125, 4}, {46423, 8}, {46431, 25}, {45154, 7}, {3452, 4}, {46456, 34}, CourseAccent::indigo, 550, 1},
+    {{45125, 4}, {46541, 8}, {46549, 17}, {45154, 7}, {3452, 4}, {46566, 26}, CourseAccent::indigo, 551, 1},
+    {{45125, 4}, {46632, 8}, {46640, 35}, {45154, 7}, {3452, 4}, {46675, 44}, CourseAccent::indigo, 552, 1},
+    {{46765, 4}, {46769, 8}, {46777, 17}, {46794, 17}, {46811, 21}, {46832, 26}, CourseAccent::rose, 553, 2},
+    {{46765, 4}, {46870, 9}, {46879, 20}, {46794, 17}, {46811, 21}, {46899, 30}, CourseAccent::rose, 555, 1},
+    {{46765, 4}, {46954, 9}, {46963, 22}, {46794, 17}, {46811, 21}, {46985, 32}, CourseAccent::rose, 556, 1},
+    {{46765, 4}, {47040, 9}, {47049, 16}, {46794, 17}, {46811, 21}, {47065, 26}, CourseAccent::rose, 557, 1},
+    {{46765, 4}, {47115, 9}, {47124, 23}, {46794, 17}, {46811, 21}, {47147, 33}, CourseAccent::rose, 558, 1},
+    {{46765, 4}, {47206, 9}, {47215, 27}, {46794, 17}, {46811, 21}, {47242, 37}, CourseAccent::rose, 559, 1},
+    {{46765, 4}, {47305, 9}, {47314, 18}, {46794, 17}, {46811, 21}, {47332, 28}, CourseAccent::rose, 560, 1},
+    {{46765, 4}, {47384, 9}, {47393, 28}, {46794, 17}, {46811, 21}, {47421, 38}, CourseAccent::rose, 561, 1},
+    {{46765, 4}, {47484, 9}, {47493, 17}, {46794, 17}, {46811, 21}, {47510, 27}, CourseAccent::rose, 562, 1},
+    {{46765, 4}, {47565, 9}, {47574, 27}, {46794, 17}, {46811, 21}, {47601, 37}, CourseAccent::rose, 563, 1},
+    {{46765, 4}, {47688, 9}, {47697, 34}, {46794, 17}, {46811, 21}, {47731, 44}, CourseAccent::rose, 564, 1},
+    {{46765, 4}, {47787, 9}, {47796, 30}, {46794, 17}, {46811, 21}, {47826, 40}, CourseAccent::rose, 565, 1},
+    {{46765, 4}, {47878, 9}, {47887, 14}, {46794, 17}, {46811, 21}, {47901, 24}, CourseAccent::rose, 566, 1},
+    {{46765, 4}, {47971, 9}, {47980, 90}, {46794, 17}, {46811, 21}, {48070, 100}, CourseAccent::rose, 567, 1},
+    {{48268, 4}, {48272, 8}, {48280, 26}, {48306, 10}, {48316, 23}, {48339, 35}, CourseAccent::coral, 568, 2},
+    {{48268, 4}, {48442, 8}, {48450, 20}, {48306, 10}, {48316, 23}, {48470, 29}, CourseAccent::coral, 570, 1},
+    {{48268, 4}, {48552, 8}, {48560, 24}, {48306, 10}, {48316, 23}, {48584, 33}, CourseAccent::coral, 571, 1},
+    {{48268, 4}, {48660, 8}, {48668, 17}, {48306, 10}, {48316, 23}, {48685, 26}, CourseAccent::coral, 572, 1},
+    {{48268, 4}, {48759, 8}, {48767, 19}, {48306, 10}, {48316, 23}, {48786, 28}, CourseAccent::coral, 573, 1},
+    {{48268, 4}, {48967, 8}, {48975, 28}, {48306, 10}, {48316, 23}, {49003, 37}, CourseAccent::coral, 574, 2},
+    {{48268, 4}, {49093, 8}, {49101, 21}, {48306, 10}, {48316, 23}, {49122, 30}, CourseAccent::coral, 576, 1},
+    {{48268, 4}, {49180, 8}, {49188, 10}, {48306, 10}, {48316, 23}, {49198, 19}, CourseAccent::coral, 577, 1},
+    {{48268, 4}, {49260, 8}, {49268, 22}, {48306, 10}, {48316, 23}, {49290, 31}, CourseAccent::coral, 578, 1},
+    {{48268, 4}, {49371, 8}, {49379, 17}, {48306, 10}, {48316, 23}, {49396, 26}, CourseAccent::coral, 579, 1},
+    {{48268, 4}, {49453, 8}, {49461, 11}, {48306, 10}, {48316, 23}, {49472, 20}, CourseAccent::coral, 580, 1},
+    {{48268, 4}, {49525, 8}, {49533, 19}, {48306, 10}, {48316, 23}, {49552, 28}, CourseAccent::coral, 581, 1},
+    {{48268, 4}, {49591, 8}, {49599, 21}, {48306, 10}, {48316, 23}, {49620, 30}, CourseAccent::coral, 582, 1},
+    {{48268, 4}, {49697, 8}, {49705, 17}, {48306, 10}, {48316, 23}, {49722, 26}, CourseAccent::coral, 583, 1},
+    {{49772, 4}, {49776, 8}, {49784, 24}, {49808, 8}, {364, 16}, {49816, 33}, CourseAccent::blue, 584, 1},
+    {{49772, 4}, {49875, 9}, {49884, 23}, {49808, 8}, {364, 16}, {49907, 33}, CourseAccent::blue, 585, 1},
+    {{49772, 4}, {49965, 9}, {49974, 27}, {49808, 8}, {364, 16}, {50001, 37}, CourseAccent::blue, 586, 1},
+    {{49772, 4}, {50064, 9}, {50073, 25}, {49808, 8}, {364, 16}, {50098, 35}, CourseAccent::blue, 587, 1},
+    {{49772, 4}, {50156, 9}, {50165, 28}, {49808, 8}, {364, 16}, {50193, 38}, CourseAccent::blue, 588, 1},
+    {{49772, 4}, {50256, 9}, {50265, 19}, {49808, 8}, {364, 16}, {50284, 29}, CourseAccent::blue, 589, 1},
+    {{49772, 4}, {50341, 9}, {50350, 32}, {49808, 8}, {364, 16}, {50382, 42}, CourseAccent::blue, 590, 1},
+    {{49772, 4}, {50436, 9}, {50445, 28}, {49808, 8}, {364, 16}, {50473, 38}, CourseAccent::blue, 591, 1},
+    {{50565, 4}, {50569, 8}, {50577, 20}, {50597, 7}, {116, 21}, {50604, 29}, CourseAccent::green, 592, 1},
+    {{50565, 4}, {50675, 8}, {50683, 21}, {50597, 7}, {116, 21}, {50704, 30}, CourseAccent::green, 593, 1},
+    {{50565, 4}, {50771, 8}, {50779, 33}, {50597, 7}, {116, 21}, {50812, 42}, CourseAccent::green, 594, 1},
+    {{50565, 4}, {50896, 8}, {50904, 13}, {50597, 7}, {116, 21}, {50917, 22}, CourseAccent::green, 595, 1},
+    {{50969, 4}, {50973, 8}, {50981, 25}, {51006, 9}, {364, 16}, {51015, 34}, CourseAccent::gold, 596, 1},
+    {{50969, 4}, {51072, 8}, {51080, 18}, {51006, 9}, {364, 16}, {51098, 27}, CourseAccent::gold, 597, 1},
+    {{50969, 4}, {51154, 8}, {51162, 22}, {51006, 9}, {364, 16}, {51184, 31}, CourseAccent::gold, 598, 1},
+    {{50969, 4}, {51242, 8}, {51250, 15}, {51006, 9}, {364, 16}, {51265, 24}, CourseAccent::gold, 599, 1},
+    {{50969, 4}, {51300, 8}, {51308, 31}, {51006, 9}, {364, 16}, {51339, 40}, CourseAccent::gold, 600, 1},
+    {{51404, 4}, {51408, 8}, {51416, 28}, {51444, 26}, {364, 16}, {51470, 37}, CourseAccent::plum, 601, 1},
+    {{51404, 4}, {51530, 8}, {51538, 13}, {51444, 26}, {364, 16}, {51551, 22}, CourseAccent::plum, 602, 1},
+    {{51404, 4}, {51597, 8}, {51605, 17}, {51444, 26}, {364, 16}, {51622, 26}, CourseAccent::plum, 603, 1},
+    {{51404, 4}, {51699, 8}, {51707, 21}, {51444, 26}, {364, 16}, {51728, 30}, CourseAccent::plum, 604, 1},
+    {{51892, 4}, {51896, 8}, {51904, 20}, {51924, 7}, {116, 21}, {51931, 29}, CourseAccent::teal, 605, 2},
+    {{51892, 4}, {52042, 9}, {52051, 20}, {51924, 7}, {116, 21}, {52071, 30}, CourseAccent::teal, 607, 2},
+    {{51892, 4}, {52170, 8}, {52178, 20}, {51924, 7}, {116, 21}, {52198, 29}, CourseAccent::teal, 609, 2},
+    {{51892, 4}, {52238, 8}, {52246, 29}, {51924, 7}, {116, 21}, {52275, 38}, CourseAccent::teal, 611, 1},
+    {{51892, 4}, {52337, 8}, {52345, 36}, {51924, 7}, {116, 21}, {52381, 45}, CourseAccent::teal, 612, 1},
+    {{51892, 4}, {52466, 8}, {52474, 28}, {51924, 7}, {116, 21}, {52502, 37}, CourseAccent::teal, 613, 1},
+    {{51892, 4}, {52580, 8}, {52588, 11}, {51924, 7}, {116, 21}, {52599, 20}, CourseAccent::teal, 614, 1},
+    {{51892, 4}, {52662, 8}, {52670, 34}, {51924, 7}, {116, 21}, {52704, 43}, CourseAccent::teal, 615, 1},
+    {{51892, 4}, {52775, 8}, {52783, 36}, {51924, 7}, {116, 21}, {52819, 45}, CourseAccent::teal, 616, 1},
+    {{51892, 4}, {52907, 8}, {52915, 34}, {51924, 7}, {116, 21}, {52949, 43}, CourseAccent::teal, 617, 1},
+    {{53082, 4}, {53086, 8}, {53094, 19}, {53113, 10}, {53123, 14}, {53137, 28}, CourseAccent::indigo, 618, 2},
+    {{53082, 4}, {53214, 8}, {53222, 28}, {53113, 10}, {53123, 14}, {53250, 37}, CourseAccent::indigo, 620, 2},
+    {{53082, 4}, {53346, 8}, {53354, 19}, {53113, 10}, {53123, 14}, {53373, 28}, CourseAccent::indigo, 622, 1},
+    {{53082, 4}, {53426, 8}, {53434, 19}, {53113, 10}, {53123, 14}, {53453, 28}, CourseAccent::indigo, 623, 1},
+    {{53575, 4}, {53579, 8}, {53587, 18}, {53605, 10}, {1934, 17}, {53615, 27}, CourseAccent::gold, 624, 2},
+    {{53575, 4}, {53653, 8}, {53661, 19}, {53605, 10}, {1934, 17}, {53680, 28}, CourseAccent::gold, 626, 1},
+    {{53575, 4}, {53754, 8}, {53762, 25}, {53605, 10}, {1934, 17}, {53787, 34}, CourseAccent::gold, 627, 1},
+    {{53575, 4}, {53894, 8}, {53902, 33}, {53605, 10}, {1934, 17}, {53935, 42}, CourseAccent::gold, 628, 2},
+    {{53575, 4}, {54010, 8}, {54018, 32}, {53605, 10}, {1934, 17}, {54050, 41}, CourseAccent::gold, 630, 1},
+    {{53575, 4}, {54141, 8}, {54149, 13}, {53605, 10}, {1934, 17}, {54162, 22}, CourseAccent::gold, 631, 1},
+    {{53575, 4}, {54195, 8}, {54203, 20}, {53605, 10}, {1934, 17}, {54223, 29}, CourseAccent::gold, 632, 1},
+    {{53575, 4}, {54285, 8}, {54293, 16}, {53605, 10}, {1934, 17}, {54309, 25}, CourseAccent::gold, 633, 1},
+    {{53575, 4}, {54367, 8}, {54375, 13}, {53605, 10}, {1934, 17}, {54388, 22}, CourseAccent::gold, 634, 1},
+    {{54459, 4}, {54463, 8}, {54471, 23}, {54494, 7}, {54501, 17}, {54518, 32}, CourseAccent::rose, 635, 1},
+    {{54459, 4}, {54649, 8}, {54657, 8}, {54494, 7}, {54501, 17}, {54665, 17}, CourseAccent::rose, 636, 2},
+    {{54459, 4}, {54714, 8}, {54722, 18}, {54494, 7}, {54501, 17}, {54740, 27}, CourseAccent::rose, 638, 1},
+    {{54459, 4}, {54813, 8}, {54821, 9}, {54494, 7}, {54501, 17}, {54830, 18}, CourseAccent::rose, 639, 1},
+    {{54459, 4}, {54900, 8}, {54908, 20}, {54494, 7}, {54501, 17}, {54928, 29}, CourseAccent::rose, 640, 1},
+    {{54459, 4}, {55002, 8}, {55010, 15}, {54494, 7}, {54501, 17}, {55025, 24}, CourseAccent::rose, 641, 1},
+    {{54459, 4}, {55081, 8}, {55089, 11}, {54494, 7}, {54501, 17}, {55100, 20}, CourseAccent::rose, 642, 1},
+    {{54459, 4}, {55131, 8}, {55139, 14}, {54494, 7}, {54501, 17}, {55153, 23}, CourseAccent::rose, 643, 1},
 };
 
 const OptionRow kOptions[kOptionCount] = {
     {{18, 11}, {0, 2}, {29, 16}, 0, 2},
     {{47, 11}, {45, 2}, {29, 16}, 2, 2},
-    {{153, 11}, {0, 2}, {29, 16}, 4, 2},
-    {{214, 11}, {0, 2}, {225, 13}, 6, 2},
-    {{329, 12}, {0, 2}, {341, 11}, 8, 2},
-    {{430, 12}, {0, 2}, {442, 14}, 10, 1},
-    {{512, 11}, {0, 2}, {523, 13}, 11, 2},
-    {{585, 11}, {0, 2}, {596, 17}, 13, 1},
-    {{666, 11}, {0, 2}, {677, 15}, 14, 1},
-    {{736, 11}, {0, 2}, {341, 11}, 15, 1},
-    {{821, 20}, {841, 13}, {854, 31}, 16, 2},
-    {{939, 11}, {0, 2}, {950, 11}, 18, 5},
-    {{1015, 11}, {0, 2}, {1026, 14}, 23, 5},
-    {{1068, 11}, {0, 2}, {1079, 11}, 28, 4},
-    {{1117, 11}, {0, 2}, {1128, 12}, 32, 2},
-    {{1197, 11}, {0, 2}, {950, 11}, 34, 1},
-    {{1256, 11}, {0, 2}, {1267, 14}, 35, 2},
-    {{1303, 11}, {45, 2}, {1314, 13}, 37, 2},
-    {{1448, 11}, {0, 2}, {1314, 13}, 39, 2},
-    {{1526, 11}, {0, 2}, {1537, 14}, 41, 2},
-    {{1605, 11}, {0, 2}, {1616, 16}, 43, 1},
-    {{1686, 11}, {0, 2}, {1697, 16}, 44, 2},
-    {{1767, 11}, {0, 2}, {1778, 15}, 46, 1},
-    {{1852, 11}, {0, 2}, {1267, 14}, 47, 1},
-    {{1898, 20}, {841, 13}, {1918, 29}, 48, 2},
-    {{2015, 11}, {0, 2}, {2026, 11}, 50, 2},
-    {{2125, 11}, {0, 2}, {2026, 11}, 52, 1},
-    {{2225, 17}, {2242, 10}, {2252, 31}, 53, 3},
-    {{2310, 17}, {2327, 10}, {2337, 27}, 56, 3},
-    {{2397, 17}, {2414, 10}, {2337, 27}, 59, 3},
-    {{2429, 17}, {2446, 10}, {2252, 31}, 62, 3},
-    {{2534, 11}, {0, 2}, {2545, 16}, 65, 3},
-    {{2649, 17}, {2666, 10}, {2252, 31}, 68, 3},
-    {{2755, 17}, {2666, 10}, {2772, 28}, 71, 4},
-    {{2827, 17}, {2844, 10}, {2854, 31}, 75, 4},
-    {{2918, 17}, {2935, 10}, {2945, 29}, 79, 4},
-    {{2999, 17}, {3016, 10}, {2772, 28}, 83, 4},
-    {{3140, 18}, {3158, 11}, {3169, 30}, 87, 4},
-    {{3225, 18}, {3243, 11}, {3254, 27}, 91, 4},
-    {{3309, 18}, {3327, 11}, {3338, 27}, 95, 4},
-    {{3399, 18}, {3417, 11}, {3169, 30}, 99, 4},
-    {{3509, 17}, {2327, 10}, {3526, 33}, 103, 3},
-    {{3581, 17}, {2414, 10}, {3598, 30}, 106, 3},
-    {{3656, 17}, {2446, 10}, {3673, 33}, 109, 3},
-    {{3772, 17}, {2666, 10}, {3789, 30}, 112, 3},
-    {{3839, 17}, {2844, 10}, {3856, 25}, 115, 3},
-    {{3951, 17}, {2666, 10}, {3968, 28}, 118, 4},
-    {{3996, 17}, {2844, 10}, {4013, 33}, 122, 4},
-    {{4121, 17}, {2666, 10}, {4138, 28}, 126, 3},
-    {{4215, 17}, {2666, 10}, {4232, 30}, 129, 4},
-    {{4311, 11}, {0, 2}, {4322, 12}, 133, 2},
-    {{4374, 11}, {0, 2}, {4385, 13}, 135, 3},
-    {{4447, 17}, {2666, 10}, {3169, 30}, 138, 3},
-    {{4507, 20}, {841, 13}, {3526, 33}, 141, 2},
-    {{4589, 11}, {0, 2}, {4600, 14}, 143, 2},
-    {{4685, 12}, {0, 2}, {4697, 13}, 145, 2},
-    {{4758, 12}, {0, 2}, {4770, 14}, 147, 2},
-    {{4837, 12}, {0, 2}, {4849, 14}, 149, 3},
-    {{4917, 12}, {0, 2}, {4929, 11}, 152, 2},
-    {{4991, 11}, {0, 2}, {4600, 14}, 154, 1},
-    {{5050, 20}, {841, 13}, {5070, 29}, 155, 2},
-    {{5129, 11}, {0, 2}, {5140, 14}, 157, 3},
-    {{5245, 17}, {2666, 10}, {5262, 33}, 160, 5},
-    {{5295, 17}, {2844, 10}, {5312, 30}, 165, 5},
-    {{5342, 17}, {2935, 10}, {5359, 35}, 170, 5},
-    {{5394, 17}, {3016, 10}, {5262, 33}, 175, 5},
-    {{5416, 17}, {5433, 10}, {5443, 34}, 180, 5},
-    {{5504, 17}, {5521, 10}, {5443, 34}, 185, 5},
-    {{5531, 17}, {5548, 10}, {5558, 31}, 190, 5},
-    {{5589, 17}, {5606, 10}, {5616, 28}, 195, 5},
-    {{5644, 17}, {5661, 10}, {5671, 33}, 200, 5},
-    {{5704, 17}, {5721, 10}, {5558, 31}, 205, 5},
-    {{5731, 17}, {5748, 10}, {5758, 32}, 210, 5},
-    {{5790, 17}, {5807, 10}, {5758, 32}, 215, 5},
-    {{5819, 17}, {5836, 10}, {5846, 28}, 220, 5},
-    {{5874, 17}, {5891, 10}, {5901, 25}, 225, 5},
-    {{5926, 17}, {5943, 10}, {5953, 30}, 230, 5},
-    {{5983, 17}, {6000, 10}, {5846, 28}, 235, 5},
-    {{6010, 17}, {6027, 10}, {6037, 29}, 240, 5},
-    {{6066, 17}, {6083, 10}, {6037, 29}, 245, 5},
-    {{6163, 17}, {2666, 10}, {5616, 28}, 250, 5},
-    {{6180, 17}, {2844, 10}, {6197, 32}, 255, 5},
-    {{6229, 17}, {2935, 10}, {5558, 31}, 260, 5},
-    {{6266, 17}, {3016, 10}, {5616, 28}, 265, 5},
-    {{6332, 11}, {0, 2}, {6343, 11}, 270, 2},
-    {{6382, 11}, {45, 2}, {6393, 15}, 272, 2},
-    {{6456, 11}, {0, 2}, {6393, 15}, 274, 3},
-    {{6489, 11}, {45, 2}, {6500, 15}, 277, 3},
-    {{6563, 11}, {0, 2}, {6500, 15}, 280, 1},
-    {{6680, 27}, {6707, 22}, {6729, 50}, 281, 6},
-    {{6861, 11}, {0, 2}, {6872, 16}, 287, 1},
-    {{6965, 20}, {841, 13}, {5558, 31}, 288, 2},
-    {{7069, 19}, {7088, 12}, {7100, 31}, 290, 5},
-    {{7154, 19}, {7173, 12}, {7185, 27}, 295, 5},
-    {{7212, 19}, {7231, 12}, {7243, 29}, 300, 5},
-    {{7363, 22}, {7385, 15}, {7243, 29}, 305, 4},
-    {{7426, 22}, {7448, 15}, {7463, 31}, 309, 4},
-    {{7565, 19}, {7088, 12}, {7584, 27}, 313, 3},
-    {{7627, 19}, {7173, 12}, {7646, 28}, 316, 3},
-    {{7728, 11}, {0, 2}, {7739, 13}, 319, 2},
-    {{7809, 11}, {0, 2}, {7820, 14}, 321, 1},
-    {{7879, 11}, {0, 2}, {7890, 13}, 322, 4},
-    {{7945, 11}, {0, 2}, {7956, 15}, 326, 1},
-    {{8028, 11}, {0, 2}, {8039, 12}, 327, 2},
-    {{8112, 11}, {0, 2}, {8123, 14}, 329, 3},
-    {{8180, 11}, {0, 2}, {8039, 12}, 332, 1},
-    {{8272, 17}, {2666, 10}, {8289, 31}, 333, 3},
-    {{8424, 17}, {2666, 10}, {8441, 32}, 336, 3},
-    {{8473, 17}, {2844, 10}, {8490, 32}, 339, 3},
-    {{8536, 17}, {2935, 10}, {8553, 31}, 342, 3},
-    {{8612, 17}, {3016, 10}, {8441, 32}, 345, 3},
-    {{8643, 17}, {5433, 10}, {8490, 32}, 348, 3},
-    {{8688, 17}, {5521, 10}, {8553, 31}, 351, 3},
-    {{8705, 17}, {5548, 10}, {8722, 33}, 354, 3},
-    {{8755, 17}, {5606, 10}, {8772, 33}, 357, 3},
-    {{8805, 17}, {5661, 10}, {8822, 32}, 360, 3},
-    {{8854, 17}, {5721, 10}, {8722, 33}, 363, 3},
-    {{8871, 17}, {5748, 10}, {8772, 33}, 366, 3},
-    {{8888, 17}, {5807, 10}, {8822, 32}, 369, 3},
-    {{8905, 17}, {5836, 10}, {8922, 33}, 372, 3},
-    {{8955, 17}, {5891, 10}, {8972, 33}, 375, 3},
-    {{9005, 17}, {5943, 10}, {9022, 32}, 378, 3},
-    {{9054, 17}, {6000, 10}, {8922, 33}, 381, 3},
-    {{9071, 17}, {6027, 10}, {8972, 33}, 384, 3},
-    {{9088, 17}, {6083, 10}, {9022, 32}, 387, 3},
-    {{9107, 17}, {9124, 10}, {8441, 32}, 390, 3},
-    {{9134, 17}, {9151, 10}, {8490, 32}, 393, 3},
-    {{9161, 17}, {9178, 10}, {8553, 31}, 396, 3},
-    {{9188, 17}, {9205, 10}, {8441, 32}, 399, 3},
-    {{9215, 17}, {9232, 10}, {8490, 32}, 402, 3},
-    {{9331, 17}, {2666, 10}, {8772, 33}, 405, 3},
-    {{9430, 17}, {2666, 10}, {9447, 37}, 408, 3},
-    {{9498, 17}, {2844, 10}, {9515, 33}, 411, 3},
-    {{9614, 11}, {0, 2}, {9625, 19}, 414, 1},
-    {{9676, 17}, {2666, 10}, {9693, 28}, 415, 3},
-    {{9764, 11}, {0, 2}, {9775, 10}, 418, 1},
-    {{9837, 11}, {0, 2}, {9848, 12}, 419, 1},
-    {{9899, 11}, {0, 2}, {9910, 14}, 420, 1},
-    {{9983, 11}, {0, 2}, {9994, 14}, 421, 1},
-    {{10046, 11}, {0, 2}, {10057, 14}, 422, 1},
-    {{10124, 11}, {0, 2}, {10135, 15}, 423, 1},
-    {{10220, 11}, {0, 2}, {10231, 15}, 424, 1},
-    {{10317, 11}, {0, 2}, {10328, 16}, 425, 2},
-    {{10453, 12}, {0, 2}, {10465, 11}, 427, 2},
-    {{10505, 12}, {45, 2}, {10517, 11}, 429, 2},
-    {{10528, 12}, {5817, 2}, {10540, 10}, 431, 2},
-    {{10550, 12}, {9105, 2}, {10465, 11}, 433, 2},
-    {{10564, 12}, {10562, 2}, {10517, 11}, 435, 2},
-    {{10593, 12}, {0, 2}, {10517, 11}, 437, 2},
-    {{10623, 12}, {0, 2}, {10540, 10}, 439, 2},
-    {{10654, 11}, {794, 1}, {10665, 11}, 441, 4},
-    {{10677, 11}, {10676, 1}, {10688, 16}, 445, 4},
-    {{10705, 11}, {10704, 1}, {10716, 12}, 449, 4},
-    {{10729, 11}, {10728, 1}, {10665, 11}, 453, 4},
-    {{10741, 11}, {10740, 1}, {10688, 16}, 457, 4},
-    {{10753, 11}, {10752, 1}, {10716, 12}, 461, 4},
-    {{10787, 12}, {0, 2}, {10688, 16}, 465, 2},
-    {{10823, 12}, {0, 2}, {10716, 12}, 467, 2},
-    {{10860, 12}, {0, 2}, {10872, 11}, 469, 2},
-    {{10883, 12}, {45, 2}, {10895, 14}, 471, 2},
-    {{10930, 12}, {0, 2}, {10895, 14}, 473, 2},
-    {{10964, 12}, {0, 2}, {10976, 13}, 475, 1},
-    {{11009, 12}, {0, 2}, {11021, 14}, 476, 1},
-    {{11056, 12}, {0, 2}, {11068, 13}, 477, 2},
-    {{11081, 12}, {45, 2}, {11093, 15}, 479, 2},
-    {{11137, 12}, {0, 2}, {11093, 15}, 481, 1},
-    {{11179, 12}, {0, 2}, {11191, 13}, 482, 1},
-    {{11204, 12}, {45, 2}, {11216, 9}, 483, 1},
-    {{11225, 12}, {5817, 2}, {11237, 14}, 484, 1},
-    {{11251, 12}, {9105, 2}, {11191, 13}, 485, 1},
-    {{11287, 12}, {0, 2}, {11216, 9}, 486, 1},
-    {{11324, 12}, {0, 2}, {11237, 14}, 487, 2},
-    {{11336, 12}, {45, 2}, {11348, 15}, 489, 2},
-    {{11392, 12}, {0, 2}, {11348, 15}, 491, 2},
-    {{11434, 12}, {0, 2}, {11446, 13}, 493, 1},
-    {{11483, 12}, {0, 2}, {11495, 12}, 494, 1},
-    {{11532, 12}, {0, 2}, {11544, 12}, 495, 1},
-    {{11575, 12}, {0, 2}, {11587, 9}, 496, 1},
-    {{11609, 11}, {0, 2}, {11620, 14}, 497, 2},
-    {{11671, 11}, {0, 2}, {11682, 12}, 499, 1},
-    {{11719, 11}, {0, 2}, {11730, 19}, 500, 1},
-    {{11776, 11}, {0, 2}, {11787, 16}, 501, 2},
-    {{11828, 11}, {0, 2}, {11839, 14}, 503, 2},
-    {{11896, 11}, {0, 2}, {11907, 13}, 505, 2},
-    {{11951, 11}, {0, 2}, {11962, 20}, 507, 1},
-    {{12010, 11}, {0, 2}, {12021, 17}, 508, 1},
-    {{12081, 11}, {0, 2}, {10328, 16}, 509, 1},
-    {{12125, 12}, {0, 2}, {10465, 11}, 510, 1},
-    {{12169, 12}, {0, 2}, {10517, 11}, 511, 1},
-    {{12213, 13}, {0, 2}, {10540, 10}, 512, 1},
-    {{12271, 13}, {0, 2}, {10665, 11}, 513, 1},
-    {{12323, 13}, {0, 2}, {10688, 16}, 514, 1},
-    {{12381, 13}, {0, 2}, {10716, 12}, 515, 1},
-    {{12434, 11}, {0, 2}, {10872, 11}, 516, 1},
-    {{12467, 11}, {0, 2}, {10895, 14}, 517, 1},
-    {{12507, 11}, {0, 2}, {10976, 13}, 518, 1},
-    {{12552, 11}, {0, 2}, {11021, 14}, 519, 1},
-    {{12607, 11}, {0, 2}, {12618, 12}, 520, 3},
-    {{12646, 11}, {45, 2}, {12657, 11}, 523, 3},
-    {{12689, 11}, {5817, 2}, {12700, 18}, 526, 3},
-    {{12735, 11}, {9105, 2}, {12618, 12}, 529, 3},
-    {{12762, 11}, {10562, 2}, {12657, 11}, 532, 3},
-    {{12861, 11}, {0, 2}, {12657, 11}, 535, 2},
-    {{12888, 11}, {45, 2}, {12700, 18}, 537, 2},
-    {{12915, 11}, {5817, 2}, {12926, 14}, 539, 2},
-    {{12961, 11}, {9105, 2}, {12657, 11}, 541, 2},
-    {{13024, 11}, {0, 2}, {12700, 18}, 543, 2},
-    {{13051, 11}, {45, 2}, {12926, 14}, 545, 2},
-    {{13114, 11}, {0, 2}, {12926, 14}, 547, 2},
-    {{13141, 11}, {45, 2}, {13152, 15}, 549, 2},
-    {{13215, 11}, {0, 2}, {13152, 15}, 551, 2},
-    {{13247, 11}, {45, 2}, {13258, 10}, 553, 2},
-    {{13285, 11}, {5817, 2}, {13296, 13}, 555, 2},
-    {{13325, 11}, {9105, 2}, {13152, 15}, 557, 2},
-    {{13389, 11}, {0, 2}, {13258, 10}, 559, 2},
-    {{13444, 11}, {0, 2}, {13296, 13}, 561, 1},
-    {{13495, 11}, {0, 2}, {13506, 16}, 562, 1},
-    {{13566, 11}, {0, 2}, {13577, 15}, 563, 1},
-    {{13636, 11}, {0, 2}, {13647, 13}, 564, 1},
-    {{13705, 11}, {0, 2}, {13716, 10}, 565, 1},
-    {{13766, 11}, {0, 2}, {12618, 12}, 566, 1},
-    {{13824, 11}, {0, 2}, {12657, 11}, 567, 1},
-    {{13893, 20}, {841, 13}, {13913, 39}, 568, 2},
-    {{14004, 20}, {841, 13}, {14024, 31}, 570, 2},
-    {{14103, 12}, {0, 2}, {14115, 18}, 572, 2},
-    {{14239, 12}, {45, 2}, {14251, 14}, 574, 2},
-    {{14322, 11}, {0, 2}, {14333, 13}, 576, 2},
-    {{14362, 11}, {45, 2}, {14373, 9}, 578, 2},
-    {{14428, 11}, {0, 2}, {14373, 9}, 580, 2},
-    {{14506, 11}, {0, 2}, {14517, 17}, 582, 2},
-    {{14584, 11}, {0, 2}, {14595, 11}, 584, 1},
-    {{14652, 11}, {0, 2}, {14663, 12}, 585, 1},
-    {{14718, 11}, {0, 2}, {14115, 18}, 586, 1},
-    {{14787, 24}, {14811, 17}, {14828, 31}, 587, 2},
-    {{14898, 20}, {841, 13}, {14918, 29}, 589, 2},
-    {{15021, 17}, {2666, 10}, {15038, 24}, 591, 3},
-    {{15090, 17}, {2844, 10}, {15107, 26}, 594, 3},
-    {{15147, 17}, {2935, 10}, {15164, 21}, 597, 3},
-    {{15185, 17}, {3016, 10}, {15038, 24}, 600, 3},
-    {{15216, 17}, {5433, 10}, {15107, 26}, 603, 3},
-    {{15261, 17}, {5521, 10}, {15164, 21}, 606, 3},
-    {{15399, 21}, {15420, 14}, {15434, 29}, 609, 4},
-    {{15472, 21}, {15493, 14}, {15507, 27}, 613, 4},
-    {{15543, 21}, {15564, 14}, {15578, 27}, 617, 4},
-    {{15614, 21}, {15635, 14}, {15434, 29}, 621, 4},
-    {{15658, 21}, {15679, 14}, {15507, 27}, 625, 4},
-    {{15724, 17}, {2666, 10}, {15741, 29}, 629, 4},
-    {{15784, 17}, {2844, 10}, {15801, 33}, 633, 4},
-    {{15834, 17}, {2935, 10}, {15851, 31}, 637, 4},
-    {{15896, 17}, {3016, 10}, {15741, 29}, 641, 4},
-    {{15976, 17}, {2666, 10}, {15993, 31}, 645, 3},
-    {{16052, 17}, {2844, 10}, {16069, 30}, 648, 3},
-    {{16153, 17}, {2666, 10}, {16170, 34}, 651, 3},
-    {{16248, 11}, {0, 2}, {16259, 15}, 654, 3},
-    {{16342, 11}, {0, 2}, {16353, 12}, 657, 2},
-    {{16422, 11}, {0, 2}, {16433, 12}, 659, 2},
-    {{16496, 11}, {0, 2}, {16507, 12}, 661, 3},
-    {{16560, 11}, {0, 2}, {16571, 9}, 664, 2},
-    {{16621, 17}, {2666, 10}, {15434, 29}, 666, 3},
-    {{16669, 11}, {0, 2}, {16680, 14}, 669, 1},
-    {{16756, 12}, {0, 2}, {16768, 17}, 670, 2},
-    {{16869, 12}, {0, 2}, {16881, 11}, 672, 2},
-    {{16960, 12}, {0, 2}, {16972, 13}, 674, 2},
-    {{17051, 12}, {0, 2}, {17063, 17}, 676, 2},
-    {{17145, 12}, {0, 2}, {17157, 11}, 678, 2},
-    {{17184, 12}, {45, 2}, {17196, 11}, 680, 2},
-    {{17272, 13}, {17248, 3}, {17196, 11}, 682, 2},
-    {{17333, 12}, {0, 2}, {17345, 12}, 684, 2},
-    {{17373, 12}, {45, 2}, {17385, 13}, 686, 2},
-    {{17435, 12}, {0, 2}, {17385, 13}, 688, 2},
-    {{17503, 12}, {0, 2}, {17515, 16}, 690, 2},
-    {{17573, 12}, {0, 2}, {17585, 14}, 692, 2},
-    {{17663, 12}, {0, 2}, {17675, 15}, 694, 2},
-    {{17744, 12}, {0, 2}, {17756, 14}, 696, 2},
-    {{17810, 12}, {0, 2}, {17822, 13}, 698, 3},
-    {{17893, 12}, {0, 2}, {17905, 11}, 701, 2},
-    {{17932, 12}, {45, 2}, {17944, 13}, 703, 2},
-    {{17999, 12}, {0, 2}, {17944, 13}, 705, 2},
-    {{18032, 12}, {45, 2}, {18044, 14}, 707, 2},
-    {{18094, 12}, {0, 2}, {18044, 14}, 709, 1},
-    {{18148, 12}, {0, 2}, {18160, 14}, 710, 1},
-    {{18212, 12}, {0, 2}, {18224, 15}, 711, 1},
-    {{18271, 12}, {0, 2}, {18283, 14}, 712, 1},
-    {{18333, 12}, {0, 2}, {16768, 17}, 713, 1},
-    {{18399, 12}, {0, 2}, {16881, 11}, 714, 1},
-    {{18428, 12}, {45, 2}, {16972, 13}, 715, 1},
-    {{18490, 12}, {0, 2}, {16972, 13}, 716, 1},
-    {{18519, 12}, {45, 2}, {17063, 17}, 717, 1},
-    {{18580, 12}, {0, 2}, {17063, 17}, 718, 1},
-    {{18608, 12}, {45, 2}, {17157, 11}, 719, 1},
-    {{18678, 12}, {0, 2}, {17157, 11}, 720, 1},
-    {{18712, 12}, {0, 2}, {17196, 11}, 721, 1},
-    {{18764, 12}, {0, 2}, {17345, 12}, 722, 1},
-    {{18844, 21}, {841, 13}, {18865, 29}, 723, 2},
-    {{18968, 11}, {0, 2}, {18979, 47}, 725, 2},
-    {{19054, 11}, {45, 2}, {19065, 14}, 727, 2},
-    {{19169, 17}, {2666, 10}, {19186, 28}, 729, 3},
-    {{19271, 11}, {0, 2}, {19282, 11}, 732, 2},
-    {{19342, 11}, {0, 2}, {19353, 13}, 734, 2},
-    {{19430, 11}, {0, 2}, {19441, 14}, 736, 2},
-    {{19522, 11}, {0, 2}, {19533, 15}, 738, 2},
-    {{19596, 11}, {0, 2}, {19607, 13}, 740, 3},
-    {{19667, 11}, {0, 2}, {19678, 17}, 743, 2},
-    {{19757, 11}, {0, 2}, {19768, 12}, 745, 1},
-    {{19825, 17}, {2666, 10}, {19842, 33}, 746, 3},
-    {{19925, 11}, {0, 2}, {19936, 14}, 749, 2},
-    {{20024, 11}, {0, 2}, {20035, 13}, 751, 2},
-    {{20085, 11}, {0, 2}, {20096, 16}, 753, 2},
-    {{20155, 11}, {0, 2}, {20166, 17}, 755, 1},
-    {{20249, 11}, {0, 2}, {20260, 16}, 756, 1},
-    {{20338, 11}, {0, 2}, {19065, 14}, 757, 1},
-    {{20400, 11}, {0, 2}, {19282, 11}, 758, 1},
-    {{20439, 11}, {0, 2}, {19353, 13}, 759, 1},
-    {{20507, 20}, {841, 13}, {20527, 31}, 760, 2},
-    {{20607, 11}, {0, 2}, {20618, 17}, 762, 2},
-    {{20738, 11}, {0, 2}, {20749, 14}, 764, 1},
-    {{20822, 11}, {0, 2}, {20833, 10}, 765, 1},
-    {{20867, 11}, {0, 2}, {20878, 12}, 766, 2},
-    {{20944, 11}, {0, 2}, {20955, 15}, 768, 2},
-    {{21035, 11}, {0, 2}, {21046, 15}, 770, 1},
-    {{21082, 11}, {0, 2}, {20618, 17}, 771, 1},
-    {{21141, 20}, {841, 13}, {21161, 31}, 772, 2},
-    {{21256, 19}, {7088, 12}, {21275, 26}, 774, 4},
-    {{21318, 19}, {7173, 12}, {21337, 33}, 778, 4},
-    {{21449, 11}, {0, 2}, {21460, 10}, 782, 4},
-    {{21515, 11}, {0, 2}, {21526, 17}, 786, 2},
-    {{21603, 11}, {0, 2}, {21614, 9}, 788, 2},
-    {{21670, 11}, {0, 2}, {21681, 13}, 790, 2},
-    {{21729, 11}, {0, 2}, {21740, 13}, 792, 1},
-    {{21791, 11}, {0, 2}, {21802, 13}, 793, 2},
-    {{21871, 11}, {0, 2}, {21460, 10}, 795, 1},
-    {{21939, 11}, {0, 2}, {21526, 17}, 796, 1},
-    {{21999, 11}, {0, 2}, {22010, 28}, 797, 2},
-    {{22138, 11}, {0, 2}, {22149, 13}, 799, 1},
-    {{22215, 22}, {7385, 15}, {22237, 29}, 800, 4},
-    {{22313, 11}, {0, 2}, {22324, 15}, 804, 4},
-    {{22385, 11}, {0, 2}, {22396, 15}, 808, 2},
-    {{22462, 11}, {0, 2}, {22473, 11}, 810, 1},
-    {{22548, 11}, {0, 2}, {22559, 12}, 811, 2},
-    {{22571, 11}, {45, 2}, {22582, 13}, 813, 2},
-    {{22672, 11}, {0, 2}, {22582, 13}, 815, 2},
-    {{22729, 11}, {0, 2}, {22740, 16}, 817, 2},
-    {{22793, 20}, {841, 13}, {22813, 27}, 819, 2},
-    {{22879, 11}, {0, 2}, {22890, 13}, 821, 5},
-    {{22968, 11}, {0, 2}, {22890, 13}, 826, 2},
-    {{23021, 12}, {0, 2}, {23033, 11}, 828, 2},
-    {{23130, 12}, {0, 2}, {23142, 11}, 830, 3},
-    {{23209, 12}, {0, 2}, {23221, 15}, 833, 2},
-    {{23276, 12}, {0, 2}, {23288, 18}, 835, 2},
-    {{23351, 12}, {0, 2}, {23363, 12}, 837, 2},
-    {{23420, 12}, {0, 2}, {23432, 10}, 839, 2},
-    {{23489, 12}, {0, 2}, {23501, 16}, 841, 2},
-    {{23575, 12}, {0, 2}, {23587, 14}, 843, 3},
-    {{23639, 12}, {0, 2}, {23651, 14}, 846, 2},
-    {{23702, 12}, {0, 2}, {23033, 11}, 848, 2},
-    {{23769, 25}, {23794, 17}, {23811, 25}, 850, 2},
-    {{23887, 21}, {841, 13}, {23908, 33}, 852, 2},
-    {{23974, 22}, {7385, 15}, {23996, 30}, 854, 5},
-    {{24043, 22}, {7448, 15}, {24065, 31}, 859, 5},
-    {{24096, 22}, {24118, 15}, {24133, 26}, 864, 5},
-    {{24216, 19}, {7088, 12}, {24133, 26}, 869, 4},
-    {{24252, 19}, {7173, 12}, {24271, 27}, 873, 4},
-    {{24328, 11}, {0, 2}, {24339, 12}, 877, 4},
-    {{24380, 11}, {0, 2}, {24391, 13}, 881, 2},
-    {{24463, 11}, {0, 2}, {24474, 16}, 883, 2},
-    {{24538, 11}, {0, 2}, {24549, 11}, 885, 1},
-    {{24613, 11}, {0, 2}, {24624, 14}, 886, 5},
-    {{24695, 11}, {0, 2}, {24624, 14}, 891, 2},
-    {{24745, 11}, {0, 2}, {24756, 30}, 893, 2},
-    {{24901, 11}, {0, 2}, {24912, 14}, 895, 1},
-    {{24990, 11}, {0, 2}, {25001, 12}, 896, 3},
-    {{25029, 11}, {45, 2}, {25040, 16}, 899, 3},
-    {{25123, 11}, {0, 2}, {25040, 16}, 902, 2},
-    {{25179, 11}, {0, 2}, {25190, 12}, 904, 2},
-    {{25218, 11}, {45, 2}, {25229, 15}, 906, 2},
-    {{25296, 11}, {0, 2}, {25229, 15}, 908, 2},
-    {{25324, 11}, {45, 2}, {25335, 12}, 910, 2},
-    {{25361, 11}, {0, 2}, {25335, 12}, 912, 2},
-    {{25389, 11}, {0, 2}, {25400, 15}, 914, 2},
-    {{25433, 11}, {0, 2}, {25444, 16}, 916, 1},
-    {{25484, 11}, {0, 2}, {25495, 9}, 917, 1},
-    {{25534, 11}, {0, 2}, {25545, 13}, 918, 1},
-    {{25583, 11}, {0, 2}, {25001, 12}, 919, 1},
-    {{25627, 11}, {0, 2}, {25040, 16}, 920, 1},
-    {{25674, 11}, {0, 2}, {25190, 12}, 921, 1},
-    {{25734, 20}, {841, 13}, {25754, 33}, 922, 2},
-    {{25824, 12}, {0, 2}, {25836, 13}, 924, 2},
-    {{25910, 12}, {0, 2}, {25922, 16}, 926, 2},
-    {{25971, 12}, {0, 2}, {25983, 12}, 928, 2},
-    {{26030, 12}, {0, 2}, {26042, 11}, 930, 2},
-    {{26080, 12}, {0, 2}, {26092, 9}, 932, 2},
-    {{26140, 12}, {0, 2}, {25836, 13}, 934, 1},
-    {{26181, 12}, {0, 2}, {25922, 16}, 935, 1},
-    {{26248, 21}, {15420, 14}, {26269, 32}, 936, 3},
-    {{26301, 21}, {15493, 14}, {26322, 26}, 939, 3},
-    {{26348, 21}, {15564, 14}, {26369, 27}, 942, 3},
-    {{26396, 21}, {26417, 14}, {26431, 37}, 945, 3},
-    {{26468, 21}, {26489, 14}, {26503, 31}, 948, 3},
-    {{26534, 21}, {26555, 14}, {26569, 32}, 951, 3},
-    {{26601, 21}, {26622, 14}, {26636, 31}, 954, 3},
-    {{26667, 21}, {26688, 14}, {26702, 25}, 957, 3},
-    {{26727, 21}, {26748, 14}, {26762, 26}, 960, 3},
-    {{26788, 21}, {26809, 14}, {26269, 32}, 963, 3},
-    {{26823, 21}, {26844, 14}, {26322, 26}, 966, 3},
-    {{26858, 21}, {26879, 14}, {26369, 27}, 969, 3},
-    {{26948, 21}, {15420, 14}, {26503, 31}, 972, 3},
-    {{26983, 21}, {15493, 14}, {27004, 32}, 975, 3},
-    {{27036, 21}, {15564, 14}, {26431, 37}, 978, 3},
-    {{27057, 21}, {15635, 14}, {26503, 31}, 981, 3},
-    {{27078, 21}, {26417, 14}, {26702, 25}, 984, 3},
-    {{27099, 21}, {26489, 14}, {27120, 26}, 987, 3},
-    {{27146, 21}, {26555, 14}, {26636, 31}, 990, 3},
-    {{27167, 21}, {27188, 14}, {26702, 25}, 993, 3},
-    {{27221, 11}, {0, 2}, {27232, 11}, 996, 3},
-    {{27243, 11}, {45, 2}, {27254, 12}, 999, 3},
-    {{27266, 11}, {5817, 2}, {27277, 11}, 1002, 2},
-    {{27288, 11}, {9105, 2}, {27232, 11}, 1004, 2},
-    {{27335, 11}, {0, 2}, {27254, 12}, 1006, 2},
-    {{27374, 11}, {45, 2}, {27277, 11}, 1008, 2},
-    {{27399, 11}, {5817, 2}, {27410, 13}, 1010, 2},
-    {{27451, 11}, {9105, 2}, {27254, 12}, 1012, 2},
-    {{27504, 21}, {15420, 14}, {27525, 27}, 1014, 3},
-    {{27552, 21}, {15493, 14}, {27573, 29}, 1017, 3},
-    {{27602, 21}, {15564, 14}, {27623, 25}, 1020, 3},
-    {{27648, 21}, {15635, 14}, {27525, 27}, 1023, 3},
-    {{27669, 21}, {15679, 14}, {27573, 29}, 1026, 3},
-    {{27690, 21}, {26417, 14}, {27711, 29}, 1029, 3},
-    {{27740, 21}, {26489, 14}, {27761, 31}, 1032, 3},
-    {{27836, 11}, {0, 2}, {27410, 13}, 1035, 3},
-    {{27847, 11}, {45, 2}, {27858, 15}, 1038, 3},
-    {{27887, 11}, {5817, 2}, {27898, 12}, 1041, 3},
-    {{27938, 11}, {9105, 2}, {27410, 13}, 1044, 3},
-    {{27993, 11}, {0, 2}, {27858, 15}, 1047, 1},
-    {{28053, 11}, {0, 2}, {27898, 12}, 1048, 2},
-    {{28078, 11}, {45, 2}, {28089, 14}, 1050, 2},
-    {{28154, 11}, {0, 2}, {28089, 14}, 1052, 3},
-    {{28179, 11}, {45, 2}, {28190, 12}, 1055, 3},
-    {{28256, 11}, {0, 2}, {28190, 12}, 1058, 1},
-    {{28300, 11}, {0, 2}, {28311, 12}, 1059, 1},
-    {{28367, 11}, {0, 2}, {28378, 17}, 1060, 1},
-    {{28433, 11}, {0, 2}, {27232, 11}, 1061, 1},
-    {{28493, 11}, {0, 2}, {27254, 12}, 1062, 1},
-    {{28555, 11}, {0, 2}, {28566, 9}, 1063, 2},
-    {{28601, 11}, {45, 2}, {28612, 13}, 1065, 2},
-    {{28715, 11}, {0, 2}, {28612, 13}, 1067, 2},
-    {{28789, 11}, {0, 2}, {28800, 17}, 1069, 3},
-    {{28843, 11}, {45, 2}, {28854, 15}, 1072, 3},
-    {{28917, 11}, {0, 2}, {28854, 15}, 1075, 2},
-    {{28987, 11}, {0, 2}, {28998, 15}, 1077, 2},
-    {{29059, 11}, {0, 2}, {29070, 15}, 1079, 2},
-    {{29113, 11}, {0, 2}, {29124, 14}, 1081, 1},
-    {{29164, 11}, {45, 2}, {29175, 14}, 1082, 1},
-    {{29250, 11}, {0, 2}, {29175, 14}, 1083, 1},
-    {{29298, 11}, {0, 2}, {29309, 14}, 1084, 2},
-    {{29336, 12}, {0, 2}, {29348, 14}, 1086, 1},
-    {{29362, 12}, {45, 2}, {29374, 11}, 1087, 1},
-    {{29385, 12}, {5817, 2}, {29397, 11}, 1088, 1},
-    {{29408, 12}, {9105, 2}, {29348, 14}, 1089, 1},
-    {{29420, 12}, {10562, 2}, {29374, 11}, 1090, 1},
-    {{29434, 12}, {29432, 2}, {29446, 0}, 1091, 1},
-    {{29477, 12}, {0, 2}, {29374, 11}, 1092, 1},
-    {{29489, 12}, {45, 2}, {29397, 11}, 1093, 1},
-    {{29501, 12}, {5817, 2}, {29513, 18}, 1094, 1},
-    {{29531, 12}, {9105, 2}, {29374, 11}, 1095, 1},
-    {{29543, 12}, {10562, 2}, {29397, 11}, 1096, 1},
-    {{29586, 12}, {0, 2}, {29397, 11}, 1097, 1},
-    {{29598, 12}, {45, 2}, {29513, 18}, 1098, 1},
-    {{29610, 12}, {5817, 2}, {29622, 16}, 1099, 1},
-    {{29638, 12}, {9105, 2}, {29650, 11}, 1100, 1},
-    {{29720, 12}, {0, 2}, {29513, 18}, 1101, 2},
-    {{29784, 12}, {0, 2}, {29622, 16}, 1103, 2},
-    {{29819, 12}, {0, 2}, {28566, 9}, 1105, 1},
-    {{29881, 12}, {29853, 2}, {28612, 13}, 1106, 1},
-    {{29921, 12}, {29893, 2}, {28800, 17}, 1107, 1},
-    {{29955, 12}, {0, 2}, {28800, 17}, 1108, 1},
-    {{30018, 11}, {0, 2}, {28854, 15}, 1109, 1},
-    {{30086, 11}, {0, 2}, {28998, 15}, 1110, 2},
-    {{30097, 11}, {45, 2}, {29070, 15}, 1112, 2},
-    {{30165, 11}, {0, 2}, {29070, 15}, 1114, 1},
-    {{30207, 11}, {0, 2}, {30218, 29}, 1115, 2},
-    {{30327, 11}, {0, 2}, {30338, 14}, 1117, 2},
-    {{30381, 11}, {0, 2}, {30392, 13}, 1119, 1},
-    {{30446, 11}, {0, 2}, {30457, 16}, 1120, 1},
-    {{30510, 20}, {841, 13}, {30530, 33}, 1121, 2},
-    {{30615, 12}, {0, 2}, {30627, 12}, 1123, 2},
-    {{30693, 11}, {0, 2}, {30704, 13}, 1125, 3},
-    {{30751, 11}, {0, 2}, {30762, 13}, 1128, 2},
-    {{30788, 11}, {0, 2}, {30799, 15}, 1130, 2},
-    {{30828, 11}, {0, 2}, {30839, 15}, 1132, 2},
-    {{30880, 11}, {0, 2}, {30891, 13}, 1134, 2},
-    {{30933, 11}, {0, 2}, {30944, 12}, 1136, 2},
-    {{30984, 11}, {0, 2}, {30995, 16}, 1138, 2},
-    {{31043, 11}, {0, 2}, {31054, 15}, 1140, 3},
-    {{31113, 11}, {0, 2}, {30627, 12}, 1143, 2},
-    {{31146, 11}, {0, 2}, {30704, 13}, 1145, 1},
-    {{31187, 11}, {0, 2}, {30762, 13}, 1146, 1},
-    {{31250, 12}, {0, 2}, {31262, 10}, 1147, 2},
-    {{31362, 12}, {0, 2}, {31374, 13}, 1149, 2},
-    {{31458, 12}, {45, 2}, {31470, 15}, 1151, 2},
-    {{31549, 12}, {0, 2}, {31561, 15}, 1153, 2},
-    {{31627, 12}, {0, 2}, {31639, 11}, 1155, 2},
-    {{31702, 12}, {0, 2}, {31714, 13}, 1157, 2},
-    {{31727, 12}, {45, 2}, {31739, 13}, 1159, 2},
-    {{31784, 12}, {0, 2}, {31739, 13}, 1161, 2},
-    {{31796, 12}, {45, 2}, {31808, 16}, 1163, 2},
-    {{31857, 12}, {0, 2}, {31808, 16}, 1165, 2},
-    {{31901, 12}, {0, 2}, {31913, 12}, 1167, 2},
-    {{31958, 12}, {0, 2}, {31970, 13}, 1169, 2},
-    {{32010, 12}, {0, 2}, {32022, 14}, 1171, 2},
-    {{32036, 12}, {45, 2}, {32048, 15}, 1173, 2},
-    {{32095, 12}, {5817, 2}, {32048, 15}, 1175, 2},
-    {{32107, 12}, {9105, 2}, {32119, 14}, 1177, 2},
-    {{32157, 12}, {0, 2}, {32119, 14}, 1179, 2},
-    {{32169, 12}, {45, 2}, {32181, 16}, 1181, 2},
-    {{32230, 12}, {5817, 2}, {32181, 16}, 1183, 2},
-    {{32242, 12}, {9105, 2}, {32254, 17}, 1185, 2},
-    {{32296, 12}, {0, 2}, {32254, 17}, 1187, 2},
-    {{32308, 12}, {45, 2}, {32320, 14}, 1189, 2},
-    {{32372, 12}, {0, 2}, {32320, 14}, 1191, 2},
-    {{32423, 12}, {0, 2}, {32435, 10}, 1193, 2},
-    {{32445, 12}, {45, 2}, {32457, 17}, 1195, 2},
-    {{32513, 12}, {0, 2}, {32457, 17}, 1197, 2},
-    {{32525, 12}, {45, 2}, {32537, 16}, 1199, 2},
-    {{32593, 12}, {0, 2}, {32537, 16}, 1201, 2},
-    {{32645, 12}, {0, 2}, {31262, 10}, 1203, 2},
-    {{32692, 12}, {0, 2}, {31374, 13}, 1205, 2},
-    {{32729, 12}, {0, 2}, {31470, 15}, 1207, 2},
-    {{32767, 12}, {0, 2}, {31561, 15}, 1209, 2},
-    {{32822, 12}, {0, 2}, {31639, 11}, 1211, 2},
-    {{32867, 12}, {0, 2}, {31714, 13}, 1213, 1},
-    {{32917, 12}, {0, 2}, {31739, 13}, 1214, 1},
-    {{32968, 12}, {0, 2}, {31808, 16}, 1215, 2},
-    {{33038, 27}, {6707, 22}, {33065, 46}, 1217, 5},
-    {{33111, 27}, {33138, 22}, {33160, 51}, 1222, 5},
-    {{33211, 27}, {33238, 22}, {33260, 45}, 1227, 5},
-    {{33305, 27}, {33332, 22}, {33065, 46}, 1232, 5},
-    {{33432, 27}, {33459, 22}, {33481, 48}, 1237, 5},
-    {{33551, 27}, {33578, 22}, {33481, 48}, 1242, 5},
-    {{33600, 27}, {33627, 22}, {33649, 44}, 1247, 5},
-    {{33693, 27}, {33720, 22}, {33649, 44}, 1252, 5},
-    {{33788, 17}, {2242, 10}, {33805, 33}, 1257, 4},
-    {{33866, 17}, {2327, 10}, {33883, 32}, 1261, 4},
-    {{33935, 17}, {2414, 10}, {33952, 37}, 1265, 4},
-    {{33989, 17}, {2446, 10}, {33805, 33}, 1269, 4},
-    {{34072, 11}, {0, 2}, {34083, 13}, 1273, 3},
-    {{34116, 11}, {45, 2}, {34127, 12}, 1276, 3},
-    {{34185, 11}, {0, 2}, {34127, 12}, 1279, 2},
-    {{34224, 11}, {45, 2}, {34235, 14}, 1281, 2},
-    {{34276, 11}, {0, 2}, {34235, 14}, 1283, 3},
-    {{34309, 11}, {45, 2}, {34320, 11}, 1286, 3},
-    {{34420, 27}, {6707, 22}, {33065, 46}, 1289, 5},
-    {{34508, 11}, {0, 2}, {34519, 12}, 1294, 1},
-    {{34576, 20}, {841, 13}, {33952, 37}, 1295, 2},
-    {{34639, 11}, {0, 2}, {34650, 11}, 1297, 2},
-    {{34661, 11}, {45, 2}, {34672, 13}, 1299, 2},
-    {{34752, 12}, {0, 2}, {34672, 13}, 1301, 3},
-    {{34793, 12}, {0, 2}, {34805, 13}, 1304, 2},
-    {{34849, 12}, {0, 2}, {34861, 11}, 1306, 2},
-    {{34897, 12}, {0, 2}, {34909, 12}, 1308, 2},
-    {{34953, 12}, {0, 2}, {34965, 14}, 1310, 2},
-    {{35015, 12}, {0, 2}, {35027, 14}, 1312, 2},
-    {{35068, 12}, {0, 2}, {35080, 12}, 1314, 2},
-    {{35129, 12}, {0, 2}, {35141, 13}, 1316, 3},
-    {{35180, 12}, {0, 2}, {35192, 16}, 1319, 2},
-    {{35244, 25}, {23794, 17}, {35269, 25}, 1321, 2},
-    {{35337, 12}, {0, 2}, {34672, 13}, 1323, 1},
-    {{35388, 12}, {0, 2}, {34805, 13}, 1324, 1},
-    {{35423, 21}, {841, 13}, {35444, 25}, 1325, 2},
-    {{35590, 11}, {0, 2}, {35601, 14}, 1327, 3},
-    {{35643, 11}, {45, 2}, {35654, 12}, 1330, 3},
-    {{35759, 17}, {2666, 10}, {35776, 29}, 1333, 3},
-    {{35861, 11}, {0, 2}, {35872, 14}, 1336, 2},
-    {{35938, 11}, {0, 2}, {35949, 12}, 1338, 2},
-    {{36008, 11}, {0, 2}, {36019, 15}, 1340, 2},
-    {{36089, 17}, {2666, 10}, {36106, 33}, 1342, 3},
-    {{36161, 17}, {2844, 10}, {36178, 36}, 1345, 3},
-    {{36278, 11}, {0, 2}, {36289, 14}, 1348, 3},
-    {{36332, 11}, {0, 2}, {36343, 17}, 1351, 2},
-    {{36400, 11}, {0, 2}, {36411, 10}, 1353, 2},
-    {{36479, 11}, {0, 2}, {36490, 11}, 1355, 2},
-    {{36546, 11}, {0, 2}, {35601, 14}, 1357, 2},
-    {{36598, 11}, {0, 2}, {35654, 12}, 1359, 2},
-    {{36636, 11}, {0, 2}, {35872, 14}, 1361, 1},
-    {{36676, 20}, {841, 13}, {36696, 27}, 1362, 2},
-    {{36748, 11}, {0, 2}, {36759, 13}, 1364, 2},
-    {{36816, 12}, {0, 2}, {36828, 14}, 1366, 2},
-    {{36874, 12}, {0, 2}, {36886, 13}, 1368, 2},
-    {{36935, 12}, {0, 2}, {36947, 14}, 1370, 2},
-    {{36995, 12}, {0, 2}, {37007, 11}, 1372, 2},
-    {{37055, 12}, {0, 2}, {37067, 13}, 1374, 3},
-    {{37124, 12}, {0, 2}, {36759, 13}, 1377, 2},
-    {{37177, 12}, {0, 2}, {36828, 14}, 1379, 1},
-    {{37226, 22}, {7448, 15}, {37248, 32}, 1380, 4},
-    {{37336, 11}, {0, 2}, {37347, 14}, 1384, 4},
-    {{37406, 11}, {0, 2}, {37417, 10}, 1388, 2},
-    {{37484, 11}, {0, 2}, {37495, 15}, 1390, 1},
-    {{37531, 11}, {0, 2}, {37542, 19}, 1391, 3},
-    {{37607, 11}, {0, 2}, {37618, 12}, 1394, 2},
-    {{37656, 11}, {0, 2}, {37667, 18}, 1396, 2},
-    {{37715, 11}, {0, 2}, {37726, 16}, 1398, 2},
-    {{37765, 11}, {0, 2}, {37542, 19}, 1400, 2},
-    {{37815, 11}, {0, 2}, {37826, 14}, 1402, 2},
-    {{37906, 11}, {0, 2}, {37917, 12}, 1404, 2},
-    {{37950, 11}, {0, 2}, {37961, 13}, 1406, 2},
-    {{37999, 20}, {841, 13}, {38019, 31}, 1408, 2},
-    {{38112, 19}, {7088, 12}, {38131, 34}, 1410, 4},
-    {{38165, 19}, {7173, 12}, {38184, 29}, 1414, 4},
-    {{38269, 12}, {0, 2}, {38281, 15}, 1418, 4},
-    {{38312, 12}, {45, 2}, {38324, 10}, 1422, 4},
-    {{38379, 11}, {0, 2}, {38324, 10}, 1426, 2},
-    {{38407, 11}, {45, 2}, {38418, 14}, 1428, 2},
-    {{38460, 11}, {0, 2}, {38418, 14}, 1430, 4},
-    {{38508, 11}, {0, 2}, {38519, 13}, 1434, 2},
-    {{38593, 11}, {0, 2}, {38604, 12}, 1436, 2},
-    {{38668, 11}, {0, 2}, {38679, 14}, 1438, 2},
-    {{38728, 11}, {0, 2}, {38739, 16}, 1440, 1},
-    {{38814, 11}, {0, 2}, {38281, 15}, 1441, 1},
-    {{38869, 20}, {841, 13}, {38889, 23}, 1442, 2},
-    {{38968, 11}, {0, 2}, {38979, 12}, 1444, 3},
-    {{39019, 11}, {45, 2}, {39030, 14}, 1447, 3},
-    {{39113, 11}, {0, 2}, {39030, 14}, 1450, 2},
-    {{39124, 11}, {45, 2}, {39135, 13}, 1452, 2},
-    {{39198, 17}, {2666, 10}, {39215, 28}, 1454, 3},
-    {{39284, 11}, {0, 2}, {38979, 12}, 1457, 2},
-    {{39344, 11}, {0, 2}, {39355, 15}, 1459, 2},
-    {{39392, 11}, {45, 2}, {39403, 13}, 1461, 2},
-    {{39456, 11}, {0, 2}, {39403, 13}, 1463, 2},
-    {{39516, 11}, {0, 2}, {39527, 13}, 1465, 2},
-    {{39595, 11}, {0, 2}, {39606, 16}, 1467, 2},
-    {{39622, 11}, {45, 2}, {39633, 13}, 1469, 2},
-    {{39709, 11}, {0, 2}, {39633, 13}, 1471, 2},
-    {{39782, 11}, {0, 2}, {39793, 17}, 1473, 2},
-    {{39831, 11}, {0, 2}, {39355, 15}, 1475, 1},
-    {{39892, 11}, {0, 2}, {39403, 13}, 1476, 1},
-    {{39949, 11}, {0, 2}, {39527, 13}, 1477, 1},
-    {{40002, 11}, {0, 2}, {40013, 17}, 1478, 2},
-    {{40110, 11}, {0, 2}, {40121, 15}, 1480, 2},
-    {{40163, 11}, {45, 2}, {40174, 14}, 1482, 2},
-    {{40225, 11}, {0, 2}, {40174, 14}, 1484, 2},
-    {{40283, 11}, {0, 2}, {40294, 14}, 1486, 2},
-    {{40352, 11}, {0, 2}, {40363, 14}, 1488, 2},
-    {{40426, 11}, {0, 2}, {40437, 13}, 1490, 2},
-    {{40494, 11}, {0, 2}, {40013, 17}, 1492, 1},
-    {{40524, 11}, {0, 2}, {40121, 15}, 1493, 1},
+    {{186, 11}, {0, 2}, {29, 16}, 4, 2},
+    {{282, 11}, {0, 2}, {293, 13}, 6, 2},
+    {{437, 12}, {0, 2}, {449, 11}, 8, 2},
+    {{585, 12}, {0, 2}, {597, 14}, 10, 1},
+    {{708, 11}, {0, 2}, {719, 13}, 11, 2},
+    {{810, 11}, {0, 2}, {821, 17}, 13, 1},
+    {{928, 11}, {0, 2}, {939, 15}, 14, 1},
+    {{1027, 11}, {0, 2}, {449, 11}, 15, 1},
+    {{1160, 20}, {1180, 13}, {1193, 31}, 16, 2},
+    {{1317, 11}, {0, 2}, {1328, 11}, 18, 5},
+    {{1421, 11}, {0, 2}, {1432, 14}, 23, 5},
+    {{1503, 11}, {0, 2}, {1514, 11}, 28, 4},
+    {{1580, 11}, {0, 2}, {1591, 12}, 32, 2},
+    {{1701, 11}, {0, 2}, {1328, 11}, 34, 1},
+    {{1787, 11}, {0, 2}, {1798, 14}, 35, 2},
+    {{1834, 11}, {45, 2}, {1845, 13}, 37, 2},
+    {{2041, 11}, {0, 2}, {1845, 13}, 39, 2},
+    {{2165, 11}, {0, 2}, {2176, 14}, 41, 2},
+    {{2277, 11}, {0, 2}, {2288, 16}, 43, 1},
+    {{2386, 11}, {0, 2}, {2397, 16}, 44, 2},
+    {{2500, 11}, {0, 2}, {2511, 15}, 46, 1},
+    {{2623, 11}, {0, 2}, {1798, 14}, 47, 1},
+    {{2705, 20}, {1180, 13}, {2725, 29}, 48, 2},
+    {{2875, 11}, {0, 2}, {2886, 11}, 50, 2},
+    {{3032, 11}, {0, 2}, {2886, 11}, 52, 1},
+    {{3175, 17}, {3192, 10}, {3202, 31}, 53, 3},
+    {{3260, 17}, {3277, 10}, {3287, 27}, 56, 3},
+    {{3347, 17}, {3364, 10}, {3287, 27}, 59, 3},
+    {{3379, 17}, {3396, 10}, {3202, 31}, 62, 3},
+    {{3518, 11}, {0, 2}, {3529, 16}, 65, 3},
+    {{3675, 17}, {3692, 10}, {3202, 31}, 68, 3},
+    {{3813, 17}, {3692, 10}, {3830, 28}, 71, 4},
+    {{3885, 17}, {3902, 10}, {3912, 31}, 75, 4},
+    {{3976, 17}, {3993, 10}, {4003, 29}, 79, 4},
+    {{4057, 17}, {4074, 10}, {3830, 28}, 83, 4},
+    {{4237, 18}, {4255, 11}, {4266, 30}, 87, 4},
+    {{4322, 18}, {4340, 11}, {4351, 27}, 91, 4},
+    {{4406, 18}, {4424, 11}, {4435, 27}, 95, 4},
+    {{4496, 18}, {4514, 11}, {4266, 30}, 99, 4},
+    {{4648, 17}, {3277, 10}, {4665, 33}, 103, 3},
+    {{4720, 17}, {3364, 10}, {4737, 30}, 106, 3},
+    {{4795, 17}, {3396, 10}, {4812, 33}, 109, 3},
+    {{4928, 17}, {3692, 10}, {4945, 30}, 112, 3},
+    {{4995, 17}, {3902, 10}, {5012, 25}, 115, 3},
+    {{5128, 17}, {3692, 10}, {5145, 28}, 118, 4},
+    {{5173, 17}, {3902, 10}, {5190, 33}, 122, 4},
+    {{5324, 17}, {3692, 10}, {5341, 28}, 126, 3},
+    {{5448, 17}, {3692, 10}, {5465, 30}, 129, 4},
+    {{5566, 11}, {0, 2}, {5577, 12}, 133, 2},
+    {{5650, 11}, {0, 2}, {5661, 13}, 135, 3},
+    {{5741, 17}, {3692, 10}, {4266, 30}, 138, 3},
+    {{5817, 20}, {1180, 13}, {4665, 33}, 141, 2},
+    {{5941, 11}, {0, 2}, {5952, 14}, 143, 2},
+    {{6075, 12}, {0, 2}, {6087, 13}, 145, 2},
+    {{6181, 12}, {0, 2}, {6193, 14}, 147, 2},
+    {{6297, 12}, {0, 2}, {6309, 14}, 149, 3},
+    {{6416, 12}, {0, 2}, {6428, 11}, 152, 2},
+    {{6526, 11}, {0, 2}, {5952, 14}, 154, 1},
+    {{6613, 20}, {1180, 13}, {6633, 29}, 155, 2},
+    {{6723, 11}, {0, 2}, {6734, 14}, 157, 3},
+    {{6868, 17}, {3692, 10}, {6885, 33}, 160, 5},
+    {{6918, 17}, {3902, 10}, {6935, 30}, 165, 5},
+    {{6965, 17}, {3993, 10}, {6982, 35}, 170, 5},
+    {{7017, 17}, {4074, 10}, {6885, 33}, 175, 5},
+    {{7039, 17}, {7056, 10}, {7066, 34}, 180, 5},
+    {{7127, 17}, {7144, 10}, {7066, 34}, 185, 5},
+    {{7154, 17}, {7171, 10}, {7181, 31}, 190, 5},
+    {{7212, 17}, {7229, 10}, {7239, 28}, 195, 5},
+    {{7267, 17}, {7284, 10}, {7294, 33}, 200, 5},
+    {{7327, 17}, {7344, 10}, {7181, 31}, 205, 5},
+    {{7354, 17}, {7371, 10}, {7381, 32}, 210, 5},
+    {{7413, 17}, {7430, 10}, {7381, 32}, 215, 5},
+    {{7442, 17}, {7459, 10}, {7469, 28}, 220, 5},
+    {{7497, 17}, {7514, 10}, {7524, 25}, 225, 5},
+    {{7549, 17}, {7566, 10}, {7576, 30}, 230, 5},
+    {{7606, 17}, {7623, 10}, {7469, 28}, 235, 5},
+    {{7633, 17}, {7650, 10}, {7660, 29}, 240, 5},
+    {{7689, 17}, {7706, 10}, {7660, 29}, 245, 5},
+    {{7829, 17}, {3692, 10}, {7239, 28}, 250, 5},
+    {{7846, 17}, {3902, 10}, {7863, 32}, 255, 5},
+    {{7895, 17}, {3993, 10}, {7181, 31}, 260, 5},
+    {{7932, 17}, {4074, 10}, {7239, 28}, 265, 5},
+    {{8026, 11}, {0, 2}, {8037, 11}, 270, 2},
+    {{8076, 11}, {45, 2}, {8087, 15}, 272, 2},
+    {{8179, 11}, {0, 2}, {8087, 15}, 274, 3},
+    {{8212, 11}, {45, 2}, {8223, 15}, 277, 3},
+    {{8307, 11}, {0, 2}, {8223, 15}, 280, 1},
+    {{8452, 27}, {8479, 22}, {8501, 50}, 281, 6},
+    {{8696, 11}, {0, 2}, {8707, 16}, 287, 1},
+    {{8856, 20}, {1180, 13}, {7181, 31}, 288, 2},
+    {{9005, 19}, {9024, 12}, {9036, 31}, 290, 5},
+    {{9090, 19}, {9109, 12}, {9121, 27}, 295, 5},
+    {{9148, 19}, {9167, 12}, {9179, 29}, 300, 5},
+    {{9337, 22}, {9359, 15}, {9179, 29}, 305, 4},
+    {{9400, 22}, {9422, 15}, {9437, 31}, 309, 4},
+    {{9578, 19}, {9024, 12}, {9597, 27}, 313, 3},
+    {{9640, 19}, {9109, 12}, {9659, 28}, 316, 3},
+    {{9779, 11}, {0, 2}, {9790, 13}, 319, 2},
+    {{9902, 11}, {0, 2}, {9913, 14}, 321, 1},
+    {{10002, 11}, {0, 2}, {10013, 13}, 322, 4},
+    {{10094, 11}, {0, 2}, {10105, 15}, 326, 1},
+    {{10218, 11}, {0, 2}, {10229, 12}, 327, 2},
+    {{10336, 11}, {0, 2}, {10347, 14}, 329, 3},
+    {{10431, 11}, {0, 2}, {10229, 12}, 332, 1},
+    {{10557, 17}, {3692, 10}, {10574, 31}, 333, 3},
+    {{10751, 17}, {3692, 10}, {10768, 32}, 336, 3},
+    {{10800, 17}, {3902, 10}, {10817, 32}, 339, 3},
+    {{10863, 17}, {3993, 10}, {10880, 31}, 342, 3},
+    {{10939, 17}, {4074, 10}, {10768, 32}, 345, 3},
+    {{10970, 17}, {7056, 10}, {10817, 32}, 348, 3},
+    {{11015, 17}, {7144, 10}, {10880, 31}, 351, 3},
+    {{11032, 17}, {7171, 10}, {11049, 33}, 354, 3},
+    {{11082, 17}, {7229, 10}, {11099, 33}, 357, 3},
+    {{11132, 17}, {7284, 10}, {11149, 32}, 360, 3},
+    {{11181, 17}, {7344, 10}, {11049, 33}, 363, 3},
+    {{11198, 17}, {7371, 10}, {11099, 33}, 366, 3},
+    {{11215, 17}, {7430, 10}, {11149, 32}, 369, 3},
+    {{11232, 17}, {7459, 10}, {11249, 33}, 372, 3},
+    {{11282, 17}, {7514, 10}, {11299, 33}, 375, 3},
+    {{11332, 17}, {7566, 10}, {11349, 32}, 378, 3},
+    {{11381, 17}, {7623, 10}, {11249, 33}, 381, 3},
+    {{11398, 17}, {7650, 10}, {11299, 33}, 384, 3},
+    {{11415, 17}, {7706, 10}, {11349, 32}, 387, 3},
+    {{11434, 17}, {11451, 10}, {10768, 32}, 390, 3},
+    {{11461, 17}, {11478, 10}, {10817, 32}, 393, 3},
+    {{11488, 17}, {11505, 10}, {10880, 31}, 396, 3},
+    {{11515, 17}, {11532, 10}, {10768, 32}, 399, 3},
+    {{11542, 17}, {11559, 10}, {10817, 32}, 402, 3},
+    {{11699, 17}, {3692, 10}, {11099, 33}, 405, 3},
+    {{11839, 17}, {3692, 10}, {11856, 37}, 408, 3},
+    {{11907, 17}, {3902, 10}, {11924, 33}, 411, 3},
+    {{12062, 11}, {0, 2}, {12073, 19}, 414, 1},
+    {{12143, 17}, {3692, 10}, {12160, 28}, 415, 3},
+    {{12261, 11}, {0, 2}, {12272, 10}, 418, 1},
+    {{12359, 11}, {0, 2}, {12370, 12}, 419, 1},
+    {{12447, 11}, {0, 2}, {12458, 14}, 420, 1},
+    {{12563, 11}, {0, 2}, {12574, 14}, 421, 1},
+    {{12651, 11}, {0, 2}, {12662, 14}, 422, 1},
+    {{12755, 11}, {0, 2}, {12766, 15}, 423, 1},
+    {{12908, 11}, {0, 2}, {12919, 15}, 424, 1},
+    {{13048, 11}, {0, 2}, {13059, 16}, 425, 2},
+    {{13241, 12}, {0, 2}, {13253, 11}, 427, 2},
+    {{13293, 12}, {45, 2}, {13305, 11}, 429, 2},
+    {{13316, 12}, {7440, 2}, {13328, 10}, 431, 2},
+    {{13338, 12}, {11432, 2}, {13253, 11}, 433, 2},
+    {{13352, 12}, {13350, 2}, {13305, 11}, 435, 2},
+    {{13399, 12}, {0, 2}, {13305, 11}, 437, 2},
+    {{13448, 12}, {0, 2}, {13328, 10}, 439, 2},
+    {{13499, 11}, {1133, 1}, {13510, 11}, 441, 4},
+    {{13522, 11}, {13521, 1}, {13533, 16}, 445, 4},
+    {{13550, 11}, {13549, 1}, {13561, 12}, 449, 4},
+    {{13574, 11}, {13573, 1}, {13510, 11}, 453, 4},
+    {{13586, 11}, {13585, 1}, {13533, 16}, 457, 4},
+    {{13598, 11}, {13597, 1}, {13561, 12}, 461, 4},
+    {{13656, 12}, {0, 2}, {13533, 16}, 465, 2},
+    {{13717, 12}, {0, 2}, {13561, 12}, 467, 2},
+    {{13780, 12}, {0, 2}, {13792, 11}, 469, 2},
+    {{13803, 12}, {45, 2}, {13815, 14}, 471, 2},
+    {{13872, 12}, {0, 2}, {13815, 14}, 473, 2},
+    {{13929, 12}, {0, 2}, {13941, 13}, 475, 1},
+    {{13995, 12}, {0, 2}, {14007, 14}, 476, 1},
+    {{14064, 12}, {0, 2}, {14076, 13}, 477, 2},
+    {{14089, 12}, {45, 2}, {14101, 15}, 479, 2},
+    {{14175, 12}, {0, 2}, {14101, 15}, 481, 1},
+    {{14248, 12}, {0, 2}, {14260, 13}, 482, 1},
+    {{14273, 12}, {45, 2}, {14285, 9}, 483, 1},
+    {{14294, 12}, {7440, 2}, {14306, 14}, 484, 1},
+    {{14320, 12}, {11432, 2}, {14260, 13}, 485, 1},
+    {{14381, 12}, {0, 2}, {14285, 9}, 486, 1},
+    {{14444, 12}, {0, 2}, {14306, 14}, 487, 2},
+    {{14456, 12}, {45, 2}, {14468, 15}, 489, 2},
+    {{14542, 12}, {0, 2}, {14468, 15}, 491, 2},
+    {{14615, 12}, {0, 2}, {14627, 13}, 493, 1},
+    {{14689, 12}, {0, 2}, {14701, 12}, 494, 1},
+    {{14764, 12}, {0, 2}, {14776, 12}, 495, 1},
+    {{14827, 12}, {0, 2}, {14839, 9}, 496, 1},
+    {{14875, 11}, {0, 2}, {14886, 14}, 497, 2},
+    {{14975, 11}, {0, 2}, {14986, 12}, 499, 1},
+    {{15049, 11}, {0, 2}, {15060, 19}, 500, 1},
+    {{15134, 11}, {0, 2}, {15145, 16}, 501, 2},
+    {{15212, 11}, {0, 2}, {15223, 14}, 503, 2},
+    {{15324, 11}, {0, 2}, {15335, 13}, 505, 2},
+    {{15411, 11}, {0, 2}, {15422, 20}, 507, 1},
+    {{15499, 11}, {0, 2}, {15510, 17}, 508, 1},
+    {{15614, 11}, {0, 2}, {13059, 16}, 509, 1},
+    {{15692, 12}, {0, 2}, {13253, 11}, 510, 1},
+    {{15769, 12}, {0, 2}, {13305, 11}, 511, 1},
+    {{15846, 13}, {0, 2}, {13328, 10}, 512, 1},
+    {{15950, 13}, {0, 2}, {13510, 11}, 513, 1},
+    {{16042, 13}, {0, 2}, {13533, 16}, 514, 1},
+    {{16146, 13}, {0, 2}, {13561, 12}, 515, 1},
+    {{16240, 11}, {0, 2}, {13792, 11}, 516, 1},
+    {{16296, 11}, {0, 2}, {13815, 14}, 517, 1},
+    {{16366, 11}, {0, 2}, {13941, 13}, 518, 1},
+    {{16443, 11}, {0, 2}, {14007, 14}, 519, 1},
+    {{16527, 11}, {0, 2}, {16538, 12}, 520, 3},
+    {{16566, 11}, {45, 2}, {16577, 11}, 523, 3},
+    {{16609, 11}, {7440, 2}, {16620, 18}, 526, 3},
+    {{16655, 11}, {11432, 2}, {16538, 12}, 529, 3},
+    {{16682, 11}, {13350, 2}, {16577, 11}, 532, 3},
+    {{16815, 11}, {0, 2}, {16577, 11}, 535, 2},
+    {{16842, 11}, {45, 2}, {16620, 18}, 537, 2},
+    {{16869, 11}, {7440, 2}, {16880, 14}, 539, 2},
+    {{16915, 11}, {11432, 2}, {16577, 11}, 541, 2},
+    {{17014, 11}, {0, 2}, {16620, 18}, 543, 2},
+    {{17041, 11}, {45, 2}, {16880, 14}, 545, 2},
+    {{17140, 11}, {0, 2}, {16880, 14}, 547, 2},
+    {{17167, 11}, {45, 2}, {17178, 15}, 549, 2},
+    {{17274, 11}, {0, 2}, {17178, 15}, 551, 2},
+    {{17306, 11}, {45, 2}, {17317, 10}, 553, 2},
+    {{17344, 11}, {7440, 2}, {17355, 13}, 555, 2},
+    {{17384, 11}, {11432, 2}, {17178, 15}, 557, 2},
+    {{17485, 11}, {0, 2}, {17317, 10}, 559, 2},
+    {{17569, 11}, {0, 2}, {17355, 13}, 561, 1},
+    {{17645, 11}, {0, 2}, {17656, 16}, 562, 1},
+    {{17740, 11}, {0, 2}, {17751, 15}, 563, 1},
+    {{17838, 11}, {0, 2}, {17849, 13}, 564, 1},
+    {{17937, 11}, {0, 2}, {17948, 10}, 565, 1},
+    {{18022, 11}, {0, 2}, {16538, 12}, 566, 1},
+    {{18112, 11}, {0, 2}, {16577, 11}, 567, 1},
+    {{18224, 20}, {1180, 13}, {18244, 39}, 568, 2},
+    {{18367, 20}, {1180, 13}, {18387, 31}, 570, 2},
+    {{18498, 12}, {0, 2}, {18510, 18}, 572, 2},
+    {{18684, 12}, {45, 2}, {18696, 14}, 574, 2},
+    {{18817, 11}, {0, 2}, {18828, 13}, 576, 2},
+    {{18857, 11}, {45, 2}, {18868, 9}, 578, 2},
+    {{18954, 11}, {0, 2}, {18868, 9}, 580, 2},
+    {{19079, 11}, {0, 2}, {19090, 17}, 582, 2},
+    {{19191, 11}, {0, 2}, {19202, 11}, 584, 1},
+    {{19306, 11}, {0, 2}, {19317, 12}, 585, 1},
+    {{19399, 11}, {0, 2}, {18510, 18}, 586, 1},
+    {{19499, 24}, {19523, 17}, {19540, 31}, 587, 2},
+    {{19634, 20}, {1180, 13}, {19654, 29}, 589, 2},
+    {{19790, 17}, {3692, 10}, {19807, 24}, 591, 3},
+    {{19859, 17}, {3902, 10}, {19876, 26}, 594, 3},
+    {{19916, 17}, {3993, 10}, {19933, 21}, 597, 3},
+    {{19954, 17}, {4074, 10}, {19807, 24}, 600, 3},
+    {{19985, 17}, {7056, 10}, {19876, 26}, 603, 3},
+    {{20030, 17}, {7144, 10}, {19933, 21}, 606, 3},
+    {{20208, 21}, {20229, 14}, {20243, 29}, 609, 4},
+    {{20281, 21}, {20302, 14}, {20316, 27}, 613, 4},
+    {{20352, 21}, {20373, 14}, {20387, 27}, 617, 4},
+    {{20423, 21}, {20444, 14}, {20243, 29}, 621, 4},
+    {{20467, 21}, {20488, 14}, {20316, 27}, 625, 4},
+    {{20551, 17}, {3692, 10}, {20568, 29}, 629, 4},
+    {{20611, 17}, {3902, 10}, {20628, 33}, 633, 4},
+    {{20661, 17}, {3993, 10}, {20678, 31}, 637, 4},
+    {{20723, 17}, {4074, 10}, {20568, 29}, 641, 4},
+    {{20839, 17}, {3692, 10}, {20856, 31}, 645, 3},
+    {{20915, 17}, {3902, 10}, {20932, 30}, 648, 3},
+    {{21057, 17}, {3692, 10}, {21074, 34}, 651, 3},
+    {{21183, 11}, {0, 2}, {21194, 15}, 654, 3},
+    {{21318, 11}, {0, 2}, {21329, 12}, 657, 2},
+    {{21442, 11}, {0, 2}, {21453, 12}, 659, 2},
+    {{21540, 11}, {0, 2}, {21551, 12}, 661, 3},
+    {{21632, 11}, {0, 2}, {21643, 9}, 664, 2},
+    {{21721, 17}, {3692, 10}, {20243, 29}, 666, 3},
+    {{21801, 11}, {0, 2}, {21812, 14}, 669, 1},
+    {{21930, 12}, {0, 2}, {21942, 17}, 670, 2},
+    {{22089, 12}, {0, 2}, {22101, 11}, 672, 2},
+    {{22233, 12}, {0, 2}, {22245, 13}, 674, 2},
+    {{22374, 12}, {0, 2}, {22386, 17}, 676, 2},
+    {{22518, 12}, {0, 2}, {22530, 11}, 678, 2},
+    {{22557, 12}, {45, 2}, {22569, 11}, 680, 2},
+    {{22687, 13}, {22663, 3}, {22569, 11}, 682, 2},
+    {{22780, 12}, {0, 2}, {22792, 12}, 684, 2},
+    {{22820, 12}, {45, 2}, {22832, 13}, 686, 2},
+    {{22903, 12}, {0, 2}, {22832, 13}, 688, 2},
+    {{23012, 12}, {0, 2}, {23024, 16}, 690, 2},
+    {{23109, 12}, {0, 2}, {23121, 14}, 692, 2},
+    {{23243, 12}, {0, 2}, {23255, 15}, 694, 2},
+    {{23362, 12}, {0, 2}, {23374, 14}, 696, 2},
+    {{23453, 12}, {0, 2}, {23465, 13}, 698, 3},
+    {{23578, 12}, {0, 2}, {23590, 11}, 701, 2},
+    {{23617, 12}, {45, 2}, {23629, 13}, 703, 2},
+    {{23711, 12}, {0, 2}, {23629, 13}, 705, 2},
+    {{23744, 12}, {45, 2}, {23756, 14}, 707, 2},
+    {{23843, 12}, {0, 2}, {23756, 14}, 709, 1},
+    {{23940, 12}, {0, 2}, {23952, 14}, 710, 1},
+    {{24043, 12}, {0, 2}, {24055, 15}, 711, 1},
+    {{24135, 12}, {0, 2}, {24147, 14}, 712, 1},
+    {{24234, 12}, {0, 2}, {21942, 17}, 713, 1},
+    {{24334, 12}, {0, 2}, {22101, 11}, 714, 1},
+    {{24363, 12}, {45, 2}, {22245, 13}, 715, 1},
+    {{24460, 12}, {0, 2}, {22245, 13}, 716, 1},
+    {{24489, 12}, {45, 2}, {22386, 17}, 717, 1},
+    {{24584, 12}, {0, 2}, {22386, 17}, 718, 1},
+    {{24612, 12}, {45, 2}, {22530, 11}, 719, 1},
+    {{24720, 12}, {0, 2}, {22530, 11}, 720, 1},
+    {{24777, 12}, {0, 2}, {22569, 11}, 721, 1},
+    {{24854, 12}, {0, 2}, {22792, 12}, 722, 1},
+    {{24986, 21}, {1180, 13}, {25007, 29}, 723, 2},
+    {{25163, 11}, {0, 2}, {25174, 47}, 725, 2},
+    {{25249, 11}, {45, 2}, {25260, 14}, 727, 2},
+    {{25410, 17}, {3692, 10}, {25427, 28}, 729, 3},
+    {{25542, 11}, {0, 2}, {25553, 11}, 732, 2},
+    {{25643, 11}, {0, 2}, {25654, 13}, 734, 2},
+    {{25774, 11}, {0, 2}, {25785, 14}, 736, 2},
+    {{25906, 11}, {0, 2}, {25917, 15}, 738, 2},
+    {{26009, 11}, {0, 2}, {26020, 13}, 740, 3},
+    {{26106, 11}, {0, 2}, {26117, 17}, 743, 2},
+    {{26231, 11}, {0, 2}, {26242, 12}, 745, 1},
+    {{26325, 17}, {3692, 10}, {26342, 33}, 746, 3},
+    {{26454, 11}, {0, 2}, {26465, 14}, 749, 2},
+    {{26600, 11}, {0, 2}, {26611, 13}, 751, 2},
+    {{26699, 11}, {0, 2}, {26710, 16}, 753, 2},
+    {{26791, 11}, {0, 2}, {26802, 17}, 755, 1},
+    {{26924, 11}, {0, 2}, {26935, 16}, 756, 1},
+    {{27056, 11}, {0, 2}, {25260, 14}, 757, 1},
+    {{27148, 11}, {0, 2}, {25553, 11}, 758, 1},
+    {{27216, 11}, {0, 2}, {25654, 13}, 759, 1},
+    {{27322, 20}, {1180, 13}, {27342, 31}, 760, 2},
+    {{27472, 11}, {0, 2}, {27483, 17}, 762, 2},
+    {{27650, 11}, {0, 2}, {27661, 14}, 764, 1},
+    {{27772, 11}, {0, 2}, {27783, 10}, 765, 1},
+    {{27842, 11}, {0, 2}, {27853, 12}, 766, 2},
+    {{27952, 11}, {0, 2}, {27963, 15}, 768, 2},
+    {{28087, 11}, {0, 2}, {28098, 15}, 770, 1},
+    {{28156, 11}, {0, 2}, {27483, 17}, 771, 1},
+    {{28242, 20}, {1180, 13}, {28262, 31}, 772, 2},
+    {{28406, 19}, {9024, 12}, {28425, 26}, 774, 4},
+    {{28468, 19}, {9109, 12}, {28487, 33}, 778, 4},
+    {{28629, 11}, {0, 2}, {28640, 10}, 782, 4},
+    {{28725, 11}, {0, 2}, {28736, 17}, 786, 2},
+    {{28857, 11}, {0, 2}, {28868, 9}, 788, 2},
+    {{28972, 11}, {0, 2}, {28983, 13}, 790, 2},
+    {{29067, 11}, {0, 2}, {29078, 13}, 792, 1},
+    {{29151, 11}, {0, 2}, {29162, 13}, 793, 2},
+    {{29272, 11}, {0, 2}, {28640, 10}, 795, 1},
+    {{29382, 11}, {0, 2}, {28736, 17}, 796, 1},
+    {{29475, 11}, {0, 2}, {29486, 28}, 797, 2},
+    {{29667, 11}, {0, 2}, {29678, 13}, 799, 1},
+    {{29765, 22}, {9359, 15}, {29787, 29}, 800, 4},
+    {{29893, 11}, {0, 2}, {29904, 15}, 804, 4},
+    {{29995, 11}, {0, 2}, {30006, 15}, 808, 2},
+    {{30108, 11}, {0, 2}, {30119, 11}, 810, 1},
+    {{30243, 11}, {0, 2}, {30254, 12}, 811, 2},
+    {{30266, 11}, {45, 2}, {30277, 13}, 813, 2},
+    {{30406, 11}, {0, 2}, {30277, 13}, 815, 2},
+    {{30493, 11}, {0, 2}, {30504, 16}, 817, 2},
+    {{30579, 20}, {1180, 13}, {30599, 27}, 819, 2},
+    {{30705, 11}, {0, 2}, {30716, 13}, 821, 5},
+    {{30834, 11}, {0, 2}, {30716, 13}, 826, 2},
+    {{30914, 12}, {0, 2}, {30926, 11}, 828, 2},
+    {{31078, 12}, {0, 2}, {31090, 11}, 830, 3},
+    {{31197, 12}, {0, 2}, {31209, 15}, 833, 2},
+    {{31289, 12}, {0, 2}, {31301, 18}, 835, 2},
+    {{31393, 12}, {0, 2}, {31405, 12}, 837, 2},
+    {{31492, 12}, {0, 2}, {31504, 10}, 839, 2},
+    {{31593, 12}, {0, 2}, {31605, 16}, 841, 2},
+    {{31717, 12}, {0, 2}, {31729, 14}, 843, 3},
+    {{31803, 12}, {0, 2}, {31815, 14}, 846, 2},
+    {{31888, 12}, {0, 2}, {30926, 11}, 848, 2},
+    {{31982, 25}, {32007, 17}, {32024, 25}, 850, 2},
+    {{32136, 21}, {1180, 13}, {32157, 33}, 852, 2},
+    {{32257, 22}, {9359, 15}, {32279, 30}, 854, 5},
+    {{32326, 22}, {9422, 15}, {32348, 31}, 859, 5},
+    {{32379, 22}, {32401, 15}, {32416, 26}, 864, 5},
+    {{32529, 19}, {9024, 12}, {32416, 26}, 869, 4},
+    {{32565, 19}, {9109, 12}, {32584, 27}, 873, 4},
+    {{32672, 11}, {0, 2}, {32683, 12}, 877, 4},
+    {{32754, 11}, {0, 2}, {32765, 13}, 881, 2},
+    {{32880, 11}, {0, 2}, {32891, 16}, 883, 2},
+    {{32988, 11}, {0, 2}, {32999, 11}, 885, 1},
+    {{33101, 11}, {0, 2}, {33112, 14}, 886, 5},
+    {{33215, 11}, {0, 2}, {33112, 14}, 891, 2},
+    {{33289, 11}, {0, 2}, {33300, 30}, 893, 2},
+    {{33503, 11}, {0, 2}, {33514, 14}, 895, 1},
+    {{33640, 11}, {0, 2}, {33651, 12}, 896, 3},
+    {{33679, 11}, {45, 2}, {33690, 16}, 899, 3},
+    {{33809, 11}, {0, 2}, {33690, 16}, 902, 2},
+    {{33895, 11}, {0, 2}, {33906, 12}, 904, 2},
+    {{33934, 11}, {45, 2}, {33945, 15}, 906, 2},
+    {{34044, 11}, {0, 2}, {33945, 15}, 908, 2},
+    {{34072, 11}, {45, 2}, {34083, 12}, 910, 2},
+    {{34124, 11}, {0, 2}, {34083, 12}, 912, 2},
+    {{34170, 11}, {0, 2}, {34181, 15}, 914, 2},
+    {{34233, 11}, {0, 2}, {34244, 16}, 916, 1},
+    {{34309, 11}, {0, 2}, {34320, 9}, 917, 1},
+    {{34390, 11}, {0, 2}, {34401, 13}, 918, 1},
+    {{34465, 11}, {0, 2}, {33651, 12}, 919, 1},
+    {{34543, 11}, {0, 2}, {33690, 16}, 920, 1},
+    {{34627, 11}, {0, 2}, {33906, 12}, 921, 1},
+    {{34737, 20}, {1180, 13}, {34757, 33}, 922, 2},
+    {{34865, 12}, {0, 2}, {34877, 13}, 924, 2},
+    {{34999, 12}, {0, 2}, {35011, 16}, 926, 2},
+    {{35094, 12}, {0, 2}, {35106, 12}, 928, 2},
+    {{35189, 12}, {0, 2}, {35201, 11}, 930, 2},
+    {{35267, 12}, {0, 2}, {35279, 9}, 932, 2},
+    {{35367, 12}, {0, 2}, {34877, 13}, 934, 1},
+    {{35438, 12}, {0, 2}, {35011, 16}, 935, 1},
+    {{35547, 21}, {20229, 14}, {35568, 32}, 936, 3},
+    {{35600, 21}, {20302, 14}, {35621, 26}, 939, 3},
+    {{35647, 21}, {20373, 14}, {35668, 27}, 942, 3},
+    {{35695, 21}, {35716, 14}, {35730, 37}, 945, 3},
+    {{35767, 21}, {35788, 14}, {35802, 31}, 948, 3},
+    {{35833, 21}, {35854, 14}, {35868, 32}, 951, 3},
+    {{35900, 21}, {35921, 14}, {35935, 31}, 954, 3},
+    {{35966, 21}, {35987, 14}, {36001, 25}, 957, 3},
+    {{36026, 21}, {36047, 14}, {36061, 26}, 960, 3},
+    {{36087, 21}, {36108, 14}, {35568, 32}, 963, 3},
+    {{36122, 21}, {36143, 14}, {35621, 26}, 966, 3},
+    {{36157, 21}, {36178, 14}, {35668, 27}, 969, 3},
+    {{36266, 21}, {20229, 14}, {35802, 31}, 972, 3},
+    {{36301, 21}, {20302, 14}, {36322, 32}, 975, 3},
+    {{36354, 21}, {20373, 14}, {35730, 37}, 978, 3},
+    {{36375, 21}, {20444, 14}, {35802, 31}, 981, 3},
+    {{36396, 21}, {35716, 14}, {36001, 25}, 984, 3},
+    {{36417, 21}, {35788, 14}, {36438, 26}, 987, 3},
+    {{36464, 21}, {35854, 14}, {35935, 31}, 990, 3},
+    {{36485, 21}, {36506, 14}, {36001, 25}, 993, 3},
+    {{36559, 11}, {0, 2}, {36570, 11}, 996, 3},
+    {{36581, 11}, {45, 2}, {36592, 12}, 999, 3},
+    {{36604, 11}, {7440, 2}, {36615, 11}, 1002, 2},
+    {{36626, 11}, {11432, 2}, {36570, 11}, 1004, 2},
+    {{36696, 11}, {0, 2}, {36592, 12}, 1006, 2},
+    {{36735, 11}, {45, 2}, {36615, 11}, 1008, 2},
+    {{36760, 11}, {7440, 2}, {36771, 13}, 1010, 2},
+    {{36812, 11}, {11432, 2}, {36592, 12}, 1012, 2},
+    {{36894, 21}, {20229, 14}, {36915, 27}, 1014, 3},
+    {{36942, 21}, {20302, 14}, {36963, 29}, 1017, 3},
+    {{36992, 21}, {20373, 14}, {37013, 25}, 1020, 3},
+    {{37038, 21}, {20444, 14}, {36915, 27}, 1023, 3},
+    {{37059, 21}, {20488, 14}, {36963, 29}, 1026, 3},
+    {{37080, 21}, {35716, 14}, {37101, 29}, 1029, 3},
+    {{37130, 21}, {35788, 14}, {37151, 31}, 1032, 3},
+    {{37257, 11}, {0, 2}, {36771, 13}, 1035, 3},
+    {{37268, 11}, {45, 2}, {37279, 15}, 1038, 3},
+    {{37308, 11}, {7440, 2}, {37319, 12}, 1041, 3},
+    {{37359, 11}, {11432, 2}, {36771, 13}, 1044, 3},
+    {{37445, 11}, {0, 2}, {37279, 15}, 1047, 1},
+    {{37527, 11}, {0, 2}, {37319, 12}, 1048, 2},
+    {{37552, 11}, {45, 2}, {37563, 14}, 1050, 2},
+    {{37652, 11}, {0, 2}, {37563, 14}, 1052, 3},
+    {{37677, 11}, {45, 2}, {37688, 12}, 1055, 3},
+    {{37781, 11}, {0, 2}, {37688, 12}, 1058, 1},
+    {{37845, 11}, {0, 2}, {37856, 12}, 1059, 1},
+    {{37929, 11}, {0, 2}, {37940, 17}, 1060, 1},
+    {{38020, 11}, {0, 2}, {36570, 11}, 1061, 1},
+    {{38102, 11}, {0, 2}, {36592, 12}, 1062, 1},
+    {{38190, 11}, {0, 2}, {38201, 9}, 1063, 2},
+    {{38236, 11}, {45, 2}, {38247, 13}, 1065, 2},
+    {{38387, 11}, {0, 2}, {38247, 13}, 1067, 2},
+    {{38499, 11}, {0, 2}, {38510, 17}, 1069, 3},
+    {{38553, 11}, {45, 2}, {38564, 15}, 1072, 3},
+    {{38676, 11}, {0, 2}, {38564, 15}, 1075, 2},
+    {{38780, 11}, {0, 2}, {38791, 15}, 1077, 2},
+    {{38873, 11}, {0, 2}, {38884, 15}, 1079, 2},
+    {{38956, 11}, {0, 2}, {38967, 14}, 1081, 1},
+    {{39007, 11}, {45, 2}, {39018, 14}, 1082, 1},
+    {{39129, 11}, {0, 2}, {39018, 14}, 1083, 1},
+    {{39215, 11}, {0, 2}, {39226, 14}, 1084, 2},
+    {{39267, 12}, {0, 2}, {39279, 14}, 1086, 1},
+    {{39293, 12}, {45, 2}, {39305, 11}, 1087, 1},
+    {{39316, 12}, {7440, 2}, {39328, 11}, 1088, 1},
+    {{39339, 12}, {11432, 2}, {39279, 14}, 1089, 1},
+    {{39351, 12}, {13350, 2}, {39305, 11}, 1090, 1},
+    {{39365, 12}, {39363, 2}, {39377, 0}, 1091, 1},
+    {{39440, 12}, {0, 2}, {39305, 11}, 1092, 1},
+    {{39452, 12}, {45, 2}, {39328, 11}, 1093, 1},
+    {{39464, 12}, {7440, 2}, {39476, 18}, 1094, 1},
+    {{39494, 12}, {11432, 2}, {39305, 11}, 1095, 1},
+    {{39506, 12}, {13350, 2}, {39328, 11}, 1096, 1},
+    {{39581, 12}, {0, 2}, {39328, 11}, 1097, 1},
+    {{39593, 12}, {45, 2}, {39476, 18}, 1098, 1},
+    {{39605, 12}, {7440, 2}, {39617, 16}, 1099, 1},
+    {{39633, 12}, {11432, 2}, {39645, 11}, 1100, 1},
+    {{39749, 12}, {0, 2}, {39476, 18}, 1101, 2},
+    {{39840, 12}, {0, 2}, {39617, 16}, 1103, 2},
+    {{39899, 12}, {0, 2}, {38201, 9}, 1105, 1},
+    {{39984, 12}, {39956, 2}, {38247, 13}, 1106, 1},
+    {{40024, 12}, {39996, 2}, {38510, 17}, 1107, 1},
+    {{40081, 12}, {0, 2}, {38510, 17}, 1108, 1},
+    {{40170, 11}, {0, 2}, {38564, 15}, 1109, 1},
+    {{40270, 11}, {0, 2}, {38791, 15}, 1110, 2},
+    {{40281, 11}, {45, 2}, {38884, 15}, 1112, 2},
+    {{40381, 11}, {0, 2}, {38884, 15}, 1114, 1},
+    {{40455, 11}, {0, 2}, {40466, 29}, 1115, 2},
+    {{40626, 11}, {0, 2}, {40637, 14}, 1117, 2},
+    {{40710, 11}, {0, 2}, {40721, 13}, 1119, 1},
+    {{40817, 11}, {0, 2}, {40828, 16}, 1120, 1},
+    {{40919, 20}, {1180, 13}, {40939, 33}, 1121, 2},
+    {{41077, 12}, {0, 2}, {41089, 12}, 1123, 2},
+    {{41196, 11}, {0, 2}, {41207, 13}, 1125, 3},
+    {{41289, 11}, {0, 2}, {41300, 13}, 1128, 2},
+    {{41340, 11}, {0, 2}, {41351, 15}, 1130, 2},
+    {{41395, 11}, {0, 2}, {41406, 15}, 1132, 2},
+    {{41474, 11}, {0, 2}, {41485, 13}, 1134, 2},
+    {{41557, 11}, {0, 2}, {41568, 12}, 1136, 2},
+    {{41637, 11}, {0, 2}, {41648, 16}, 1138, 2},
+    {{41729, 11}, {0, 2}, {41740, 15}, 1140, 3},
+    {{41844, 11}, {0, 2}, {41089, 12}, 1143, 2},
+    {{41900, 11}, {0, 2}, {41207, 13}, 1145, 1},
+    {{41972, 11}, {0, 2}, {41300, 13}, 1146, 1},
+    {{42063, 12}, {0, 2}, {42075, 10}, 1147, 2},
+    {{42212, 12}, {0, 2}, {42224, 13}, 1149, 2},
+    {{42348, 12}, {45, 2}, {42360, 15}, 1151, 2},
+    {{42480, 12}, {0, 2}, {42492, 15}, 1153, 2},
+    {{42586, 12}, {0, 2}, {42598, 11}, 1155, 2},
+    {{42691, 12}, {0, 2}, {42703, 13}, 1157, 2},
+    {{42716, 12}, {45, 2}, {42728, 13}, 1159, 2},
+    {{42806, 12}, {0, 2}, {42728, 13}, 1161, 2},
+    {{42818, 12}, {45, 2}, {42830, 16}, 1163, 2},
+    {{42913, 12}, {0, 2}, {42830, 16}, 1165, 2},
+    {{42990, 12}, {0, 2}, {43002, 12}, 1167, 2},
+    {{43081, 12}, {0, 2}, {43093, 13}, 1169, 2},
+    {{43161, 12}, {0, 2}, {43173, 14}, 1171, 2},
+    {{43187, 12}, {45, 2}, {43199, 15}, 1173, 2},
+    {{43279, 12}, {7440, 2}, {43199, 15}, 1175, 2},
+    {{43291, 12}, {11432, 2}, {43303, 14}, 1177, 2},
+    {{43375, 12}, {0, 2}, {43303, 14}, 1179, 2},
+    {{43387, 12}, {45, 2}, {43399, 16}, 1181, 2},
+    {{43482, 12}, {7440, 2}, {43399, 16}, 1183, 2},
+    {{43494, 12}, {11432, 2}, {43506, 17}, 1185, 2},
+    {{43583, 12}, {0, 2}, {43506, 17}, 1187, 2},
+    {{43595, 12}, {45, 2}, {43607, 14}, 1189, 2},
+    {{43698, 12}, {0, 2}, {43607, 14}, 1191, 2},
+    {{43789, 12}, {0, 2}, {43801, 10}, 1193, 2},
+    {{43811, 12}, {45, 2}, {43823, 17}, 1195, 2},
+    {{43919, 12}, {0, 2}, {43823, 17}, 1197, 2},
+    {{43931, 12}, {45, 2}, {43943, 16}, 1199, 2},
+    {{44040, 12}, {0, 2}, {43943, 16}, 1201, 2},
+    {{44133, 12}, {0, 2}, {42075, 10}, 1203, 2},
+    {{44216, 12}, {0, 2}, {42224, 13}, 1205, 2},
+    {{44279, 12}, {0, 2}, {42360, 15}, 1207, 2},
+    {{44344, 12}, {0, 2}, {42492, 15}, 1209, 2},
+    {{44443, 12}, {0, 2}, {42598, 11}, 1211, 2},
+    {{44522, 12}, {0, 2}, {42703, 13}, 1213, 1},
+    {{44611, 12}, {0, 2}, {42728, 13}, 1214, 1},
+    {{44702, 12}, {0, 2}, {42830, 16}, 1215, 2},
+    {{44809, 27}, {8479, 22}, {44836, 46}, 1217, 5},
+    {{44882, 27}, {44909, 22}, {44931, 51}, 1222, 5},
+    {{44982, 27}, {45009, 22}, {45031, 45}, 1227, 5},
+    {{45076, 27}, {45103, 22}, {44836, 46}, 1232, 5},
+    {{45229, 27}, {45256, 22}, {45278, 48}, 1237, 5},
+    {{45348, 27}, {45375, 22}, {45278, 48}, 1242, 5},
+    {{45397, 27}, {45424, 22}, {45446, 44}, 1247, 5},
+    {{45490, 27}, {45517, 22}, {45446, 44}, 1252, 5},
+    {{45632, 17}, {3192, 10}, {45649, 33}, 1257, 4},
+    {{45710, 17}, {3277, 10}, {45727, 32}, 1261, 4},
+    {{45779, 17}, {3364, 10}, {45796, 37}, 1265, 4},
+    {{45833, 17}, {3396, 10}, {45649, 33}, 1269, 4},
+    {{45955, 11}, {0, 2}, {45966, 13}, 1273, 3},
+    {{45999, 11}, {45, 2}, {46010, 12}, 1276, 3},
+    {{46093, 11}, {0, 2}, {46010, 12}, 1279, 2},
+    {{46132, 11}, {45, 2}, {46143, 14}, 1281, 2},
+    {{46212, 11}, {0, 2}, {46143, 14}, 1283, 3},
+    {{46245, 11}, {45, 2}, {46256, 11}, 1286, 3},
+    {{46396, 27}, {8479, 22}, {44836, 46}, 1289, 5},
+    {{46518, 11}, {0, 2}, {46529, 12}, 1294, 1},
+    {{46612, 20}, {1180, 13}, {45796, 37}, 1295, 2},
+    {{46719, 11}, {0, 2}, {46730, 11}, 1297, 2},
+    {{46741, 11}, {45, 2}, {46752, 13}, 1299, 2},
+    {{46858, 12}, {0, 2}, {46752, 13}, 1301, 3},
+    {{46929, 12}, {0, 2}, {46941, 13}, 1304, 2},
+    {{47017, 12}, {0, 2}, {47029, 11}, 1306, 2},
+    {{47091, 12}, {0, 2}, {47103, 12}, 1308, 2},
+    {{47180, 12}, {0, 2}, {47192, 14}, 1310, 2},
+    {{47279, 12}, {0, 2}, {47291, 14}, 1312, 2},
+    {{47360, 12}, {0, 2}, {47372, 12}, 1314, 2},
+    {{47459, 12}, {0, 2}, {47471, 13}, 1316, 3},
+    {{47537, 12}, {0, 2}, {47549, 16}, 1319, 2},
+    {{47638, 25}, {32007, 17}, {47663, 25}, 1321, 2},
+    {{47775, 12}, {0, 2}, {46752, 13}, 1323, 1},
+    {{47866, 12}, {0, 2}, {46941, 13}, 1324, 1},
+    {{47925, 21}, {1180, 13}, {47946, 25}, 1325, 2},
+    {{48192, 11}, {0, 2}, {48203, 14}, 1327, 3},
+    {{48245, 11}, {45, 2}, {48256, 12}, 1330, 3},
+    {{48396, 17}, {3692, 10}, {48413, 29}, 1333, 3},
+    {{48527, 11}, {0, 2}, {48538, 14}, 1336, 2},
+    {{48637, 11}, {0, 2}, {48648, 12}, 1338, 2},
+    {{48733, 11}, {0, 2}, {48744, 15}, 1340, 2},
+    {{48842, 17}, {3692, 10}, {48859, 33}, 1342, 3},
+    {{48914, 17}, {3902, 10}, {48931, 36}, 1345, 3},
+    {{49068, 11}, {0, 2}, {49079, 14}, 1348, 3},
+    {{49152, 11}, {0, 2}, {49163, 17}, 1351, 2},
+    {{49239, 11}, {0, 2}, {49250, 10}, 1353, 2},
+    {{49349, 11}, {0, 2}, {49360, 11}, 1355, 2},
+    {{49442, 11}, {0, 2}, {48203, 14}, 1357, 2},
+    {{49514, 11}, {0, 2}, {48256, 12}, 1359, 2},
+    {{49580, 11}, {0, 2}, {48538, 14}, 1361, 1},
+    {{49650, 20}, {1180, 13}, {49670, 27}, 1362, 2},
+    {{49748, 11}, {0, 2}, {49759, 13}, 1364, 2},
+    {{49849, 12}, {0, 2}, {49861, 14}, 1366, 2},
+    {{49940, 12}, {0, 2}, {49952, 13}, 1368, 2},
+    {{50038, 12}, {0, 2}, {50050, 14}, 1370, 2},
+    {{50133, 12}, {0, 2}, {50145, 11}, 1372, 2},
+    {{50231, 12}, {0, 2}, {50243, 13}, 1374, 3},
+    {{50329, 12}, {0, 2}, {49759, 13}, 1377, 2},
+    {{50424, 12}, {0, 2}, {49861, 14}, 1379, 1},
+    {{50511, 22}, {9422, 15}, {50533, 32}, 1380, 4},
+    {{50650, 11}, {0, 2}, {50661, 14}, 1384, 4},
+    {{50750, 11}, {0, 2}, {50761, 10}, 1388, 2},
+    {{50870, 11}, {0, 2}, {50881, 15}, 1390, 1},
+    {{50939, 11}, {0, 2}, {50950, 19}, 1391, 3},
+    {{51049, 11}, {0, 2}, {51060, 12}, 1394, 2},
+    {{51125, 11}, {0, 2}, {51136, 18}, 1396, 2},
+    {{51215, 11}, {0, 2}, {51226, 16}, 1398, 2},
+    {{51289, 11}, {0, 2}, {50950, 19}, 1400, 2},
+    {{51379, 11}, {0, 2}, {51390, 14}, 1402, 2},
+    {{51507, 11}, {0, 2}, {51518, 12}, 1404, 2},
+    {{51573, 11}, {0, 2}, {51584, 13}, 1406, 2},
+    {{51648, 20}, {1180, 13}, {51668, 31}, 1408, 2},
+    {{51791, 19}, {9024, 12}, {51810, 34}, 1410, 4},
+    {{51844, 19}, {9109, 12}, {51863, 29}, 1414, 4},
+    {{51977, 12}, {0, 2}, {51989, 15}, 1418, 4},
+    {{52020, 12}, {45, 2}, {52032, 10}, 1422, 4},
+    {{52117, 11}, {0, 2}, {52032, 10}, 1426, 2},
+    {{52145, 11}, {45, 2}, {52156, 14}, 1428, 2},
+    {{52227, 11}, {0, 2}, {52156, 14}, 1430, 4},
+    {{52313, 11}, {0, 2}, {52324, 13}, 1434, 2},
+    {{52443, 11}, {0, 2}, {52454, 12}, 1436, 2},
+    {{52555, 11}, {0, 2}, {52566, 14}, 1438, 2},
+    {{52635, 11}, {0, 2}, {52646, 16}, 1440, 1},
+    {{52764, 11}, {0, 2}, {51989, 15}, 1441, 1},
+    {{52864, 20}, {1180, 13}, {52884, 23}, 1442, 2},
+    {{53006, 11}, {0, 2}, {53017, 12}, 1444, 3},
+    {{53057, 11}, {45, 2}, {53068, 14}, 1447, 3},
+    {{53179, 11}, {0, 2}, {53068, 14}, 1450, 2},
+    {{53190, 11}, {45, 2}, {53201, 13}, 1452, 2},
+    {{53301, 17}, {3692, 10}, {53318, 28}, 1454, 3},
+    {{53415, 11}, {0, 2}, {53017, 12}, 1457, 2},
+    {{53503, 11}, {0, 2}, {53514, 15}, 1459, 2},
+    {{53551, 11}, {45, 2}, {53562, 13}, 1461, 2},
+    {{53642, 11}, {0, 2}, {53562, 13}, 1463, 2},
+    {{53730, 11}, {0, 2}, {53741, 13}, 1465, 2},
+    {{53843, 11}, {0, 2}, {53854, 16}, 1467, 2},
+    {{53870, 11}, {45, 2}, {53881, 13}, 1469, 2},
+    {{53999, 11}, {0, 2}, {53881, 13}, 1471, 2},
+    {{54113, 11}, {0, 2}, {54124, 17}, 1473, 2},
+    {{54184, 11}, {0, 2}, {53514, 15}, 1475, 1},
+    {{54274, 11}, {0, 2}, {53562, 13}, 1476, 1},
+    {{54356, 11}, {0, 2}, {53741, 13}, 1477, 1},
+    {{54431, 11}, {0, 2}, {54442, 17}, 1478, 2},
+    {{54571, 11}, {0, 2}, {54582, 15}, 1480, 2},
+    {{54624, 11}, {45, 2}, {54635, 14}, 1482, 2},
+    {{54703, 11}, {0, 2}, {54635, 14}, 1484, 2},
+    {{54788, 11}, {0, 2}, {54799, 14}, 1486, 2},
+    {{54875, 11}, {0, 2}, {54886, 14}, 1488, 2},
+    {{54978, 11}, {0, 2}, {54989, 13}, 1490, 2},
+    {{55070, 11}, {0, 2}, {54442, 17}, 1492, 1},
+    {{55120, 11}, {0, 2}, {54582, 15}, 1493, 1},
 };
 
 const MeetingRow kMeetings[kMeetingCount] = {
@@ -3643,1496 +4082,1496 @@ const MeetingRow kMeetings[kMeetingCount] = {
     {5, 595, 670, {0, 2}, {2, 16}},
     {3, 680, 755, {45, 2}, {2, 16}},
     {5, 680, 755, {45, 2}, {2, 16}},
-    {3, 805, 880, {0, 2}, {137, 16}},
-    {5, 805, 880, {0, 2}, {137, 16}},
-    {3, 680, 755, {0, 2}, {198, 16}},
-    {5, 680, 755, {0, 2}, {198, 16}},
-    {3, 805, 880, {0, 2}, {312, 17}},
-    {5, 805, 880, {0, 2}, {312, 17}},
-    {5, 840, 1005, {0, 2}, {414, 16}},
-    {2, 900, 975, {0, 2}, {496, 16}},
-    {4, 900, 975, {0, 2}, {496, 16}},
-    {3, 1140, 1305, {0, 2}, {564, 21}},
-    {6, 810, 975, {0, 2}, {649, 17}},
-    {4, 795, 960, {0, 2}, {720, 16}},
-    {4, 810, 975, {794, 1}, {795, 17}},
-    {4, 810, 975, {812, 9}, {795, 17}},
-    {2, 600, 650, {0, 2}, {923, 16}},
-    {3, 600, 650, {0, 2}, {923, 16}},
-    {4, 600, 650, {0, 2}, {923, 16}},
-    {5, 600, 650, {0, 2}, {923, 16}},
-    {6, 600, 650, {0, 2}, {923, 16}},
-    {2, 660, 710, {0, 2}, {998, 17}},
-    {3, 660, 710, {0, 2}, {998, 17}},
-    {4, 660, 710, {0, 2}, {998, 17}},
-    {5, 660, 710, {0, 2}, {998, 17}},
-    {6, 660, 710, {0, 2}, {998, 17}},
-    {2, 600, 650, {0, 2}, {414, 16}},
-    {3, 600, 650, {0, 2}, {414, 16}},
-    {4, 600, 650, {0, 2}, {414, 16}},
-    {5, 600, 650, {0, 2}, {414, 16}},
-    {3, 890, 965, {0, 2}, {496, 16}},
-    {5, 890, 965, {0, 2}, {496, 16}},
-    {5, 1140, 1320, {0, 2}, {1180, 17}},
-    {3, 480, 555, {0, 2}, {1234, 22}},
-    {5, 480, 555, {0, 2}, {1234, 22}},
-    {3, 975, 1050, {45, 2}, {1281, 22}},
-    {5, 975, 1050, {45, 2}, {1281, 22}},
-    {3, 630, 705, {0, 2}, {1420, 28}},
-    {5, 630, 705, {0, 2}, {1420, 28}},
-    {2, 675, 750, {0, 2}, {1504, 22}},
-    {4, 675, 750, {0, 2}, {1504, 22}},
-    {2, 840, 1005, {0, 2}, {1583, 22}},
-    {3, 595, 670, {0, 2}, {1659, 27}},
-    {5, 595, 670, {0, 2}, {1659, 27}},
-    {5, 1140, 1305, {0, 2}, {1745, 22}},
-    {3, 810, 975, {0, 2}, {1830, 22}},
-    {6, 795, 1035, {794, 1}, {1420, 28}},
-    {6, 795, 1035, {812, 9}, {1420, 28}},
-    {3, 680, 755, {0, 2}, {1999, 16}},
-    {5, 680, 755, {0, 2}, {1999, 16}},
-    {6, 795, 960, {0, 2}, {2109, 16}},
-    {2, 1140, 1320, {2178, 5}, {2183, 22}},
-    {3, 805, 880, {0, 2}, {2205, 20}},
-    {5, 805, 880, {0, 2}, {2205, 20}},
-    {3, 805, 880, {0, 2}, {2205, 20}},
-    {5, 805, 880, {0, 2}, {2205, 20}},
-    {5, 1140, 1320, {2283, 5}, {2288, 22}},
-    {3, 805, 880, {0, 2}, {2205, 20}},
-    {3, 1140, 1320, {2364, 5}, {2369, 28}},
-    {5, 805, 880, {0, 2}, {2205, 20}},
-    {3, 805, 880, {0, 2}, {2205, 20}},
-    {4, 1140, 1320, {2424, 5}, {2205, 20}},
-    {5, 805, 880, {0, 2}, {2205, 20}},
-    {2, 570, 620, {0, 2}, {2506, 28}},
-    {4, 570, 620, {0, 2}, {2506, 28}},
-    {6, 570, 620, {0, 2}, {2506, 28}},
-    {3, 680, 755, {0, 2}, {2602, 20}},
-    {4, 1200, 1380, {2622, 5}, {2627, 22}},
-    {5, 680, 755, {0, 2}, {2602, 20}},
-    {2, 570, 620, {0, 2}, {2707, 28}},
-    {2, 810, 990, {2622, 5}, {2735, 20}},
-    {4, 570, 620, {0, 2}, {2707, 28}},
-    {6, 570, 620, {0, 2}, {2707, 28}},
-    {2, 570, 620, {0, 2}, {2707, 28}},
-    {3, 810, 990, {2800, 5}, {2805, 22}},
-    {4, 570, 620, {0, 2}, {2707, 28}},
-    {6, 570, 620, {0, 2}, {2707, 28}},
-    {2, 570, 620, {0, 2}, {2707, 28}},
-    {4, 570, 620, {0, 2}, {2707, 28}},
-    {4, 810, 990, {2885, 5}, {2890, 28}},
-    {6, 570, 620, {0, 2}, {2707, 28}},
-    {2, 570, 620, {0, 2}, {2707, 28}},
-    {4, 570, 620, {0, 2}, {2707, 28}},
-    {5, 810, 990, {2974, 5}, {2979, 20}},
-    {6, 570, 620, {0, 2}, {2707, 28}},
-    {2, 630, 680, {0, 2}, {3084, 22}},
-    {2, 795, 975, {3106, 6}, {3112, 28}},
-    {4, 630, 680, {0, 2}, {3084, 22}},
-    {6, 630, 680, {0, 2}, {3084, 22}},
-    {2, 630, 680, {0, 2}, {3084, 22}},
-    {2, 795, 975, {3199, 6}, {3205, 20}},
-    {4, 630, 680, {0, 2}, {3084, 22}},
-    {6, 630, 680, {0, 2}, {3084, 22}},
-    {2, 630, 680, {0, 2}, {3084, 22}},
-    {4, 630, 680, {0, 2}, {3084, 22}},
-    {4, 795, 975, {3281, 6}, {3287, 22}},
-    {6, 630, 680, {0, 2}, {3084, 22}},
-    {2, 630, 680, {0, 2}, {3084, 22}},
-    {4, 630, 680, {0, 2}, {3084, 22}},
-    {4, 795, 975, {3365, 6}, {3371, 28}},
-    {6, 630, 680, {0, 2}, {3084, 22}},
-    {3, 595, 670, {0, 2}, {3469, 20}},
-    {5, 595, 670, {0, 2}, {3469, 20}},
-    {5, 810, 990, {2283, 5}, {3489, 20}},
-    {3, 595, 670, {0, 2}, {3469, 20}},
-    {3, 810, 990, {2364, 5}, {3559, 22}},
-    {5, 595, 670, {0, 2}, {3469, 20}},
-    {3, 595, 670, {0, 2}, {3469, 20}},
-    {4, 810, 990, {2424, 5}, {3628, 28}},
-    {5, 595, 670, {0, 2}, {3469, 20}},
-    {2, 810, 990, {2622, 5}, {3722, 28}},
-    {3, 890, 965, {0, 2}, {3750, 22}},
-    {5, 890, 965, {0, 2}, {3750, 22}},
-    {3, 890, 965, {0, 2}, {3750, 22}},
-    {4, 810, 990, {2800, 5}, {3819, 20}},
-    {5, 890, 965, {0, 2}, {3750, 22}},
-    {2, 690, 740, {0, 2}, {3901, 22}},
-    {3, 810, 990, {2622, 5}, {3923, 28}},
-    {4, 690, 740, {0, 2}, {3901, 22}},
-    {6, 690, 740, {0, 2}, {3901, 22}},
-    {2, 690, 740, {0, 2}, {3901, 22}},
-    {4, 690, 740, {0, 2}, {3901, 22}},
-    {5, 810, 990, {2800, 5}, {3469, 20}},
-    {6, 690, 740, {0, 2}, {3901, 22}},
-    {2, 810, 990, {2622, 5}, {4071, 28}},
-    {3, 680, 755, {0, 2}, {4099, 22}},
-    {5, 680, 755, {0, 2}, {4099, 22}},
-    {2, 510, 560, {0, 2}, {4195, 20}},
-    {4, 510, 560, {0, 2}, {4195, 20}},
-    {5, 810, 990, {2622, 5}, {2183, 22}},
-    {6, 510, 560, {0, 2}, {4195, 20}},
-    {3, 890, 965, {0, 2}, {4283, 28}},
-    {5, 890, 965, {0, 2}, {4283, 28}},
-    {2, 630, 680, {0, 2}, {4354, 20}},
-    {4, 630, 680, {0, 2}, {4354, 20}},
-    {6, 630, 680, {0, 2}, {4354, 20}},
-    {3, 480, 555, {0, 2}, {4415, 22}},
-    {5, 480, 555, {0, 2}, {4415, 22}},
-    {6, 780, 960, {2622, 5}, {4437, 10}},
-    {3, 1140, 1305, {794, 1}, {4479, 28}},
-    {3, 1140, 1305, {812, 9}, {4479, 28}},
-    {3, 480, 555, {0, 2}, {4568, 21}},
-    {5, 480, 555, {0, 2}, {4568, 21}},
-    {3, 975, 1050, {0, 2}, {4668, 17}},
-    {5, 975, 1050, {0, 2}, {4668, 17}},
-    {2, 990, 1065, {0, 2}, {4742, 16}},
-    {4, 990, 1065, {0, 2}, {4742, 16}},
-    {2, 690, 740, {0, 2}, {4820, 17}},
-    {4, 690, 740, {0, 2}, {4820, 17}},
-    {6, 690, 740, {0, 2}, {4820, 17}},
-    {3, 630, 705, {0, 2}, {4901, 16}},
-    {5, 630, 705, {0, 2}, {4901, 16}},
-    {4, 840, 1005, {0, 2}, {4975, 16}},
-    {5, 795, 960, {794, 1}, {5029, 21}},
-    {5, 795, 960, {812, 9}, {5029, 21}},
-    {2, 810, 860, {0, 2}, {3489, 20}},
-    {4, 810, 860, {0, 2}, {3489, 20}},
-    {6, 810, 860, {0, 2}, {3489, 20}},
-    {2, 510, 560, {0, 2}, {5195, 22}},
-    {2, 795, 870, {2622, 5}, {5217, 28}},
-    {2, 871, 990, {2622, 5}, {5217, 28}},
-    {4, 510, 560, {0, 2}, {5195, 22}},
-    {6, 510, 560, {0, 2}, {5195, 22}},
-    {2, 510, 560, {0, 2}, {5195, 22}},
-    {3, 795, 870, {2800, 5}, {2735, 20}},
-    {3, 871, 990, {2800, 5}, {2735, 20}},
-    {4, 510, 560, {0, 2}, {5195, 22}},
-    {6, 510, 560, {0, 2}, {5195, 22}},
-    {2, 510, 560, {0, 2}, {5195, 22}},
-    {4, 510, 560, {0, 2}, {5195, 22}},
-    {4, 795, 870, {2885, 5}, {2805, 22}},
-    {4, 871, 990, {2885, 5}, {2805, 22}},
-    {6, 510, 560, {0, 2}, {5195, 22}},
-    {2, 510, 560, {0, 2}, {5195, 22}},
-    {4, 510, 560, {0, 2}, {5195, 22}},
-    {5, 795, 870, {2974, 5}, {2890, 28}},
-    {5, 871, 990, {2974, 5}, {2890, 28}},
-    {6, 510, 560, {0, 2}, {5195, 22}},
-    {2, 510, 560, {0, 2}, {5195, 22}},
-    {4, 510, 560, {0, 2}, {5195, 22}},
-    {6, 510, 560, {0, 2}, {5195, 22}},
-    {6, 795, 870, {5411, 5}, {2979, 20}},
-    {6, 871, 990, {5411, 5}, {2979, 20}},
-    {2, 510, 560, {0, 2}, {5195, 22}},
-    {3, 795, 870, {5477, 5}, {5482, 22}},
-    {3, 871, 990, {5477, 5}, {5482, 22}},
-    {4, 510, 560, {0, 2}, {5195, 22}},
-    {6, 510, 560, {0, 2}, {5195, 22}},
-    {2, 570, 620, {45, 2}, {5195, 22}},
-    {2, 795, 870, {2622, 5}, {5217, 28}},
-    {2, 871, 990, {2622, 5}, {5217, 28}},
-    {4, 570, 620, {45, 2}, {5195, 22}},
-    {6, 570, 620, {45, 2}, {5195, 22}},
-    {2, 570, 620, {45, 2}, {5195, 22}},
-    {3, 795, 870, {2800, 5}, {2735, 20}},
-    {3, 871, 990, {2800, 5}, {2735, 20}},
-    {4, 570, 620, {45, 2}, {5195, 22}},
-    {6, 570, 620, {45, 2}, {5195, 22}},
-    {2, 570, 620, {45, 2}, {5195, 22}},
-    {4, 570, 620, {45, 2}, {5195, 22}},
-    {4, 795, 870, {2885, 5}, {2805, 22}},
-    {4, 871, 990, {2885, 5}, {2805, 22}},
-    {6, 570, 620, {45, 2}, {5195, 22}},
-    {2, 570, 620, {45, 2}, {5195, 22}},
-    {4, 570, 620, {45, 2}, {5195, 22}},
-    {5, 795, 870, {2974, 5}, {2890, 28}},
-    {5, 871, 990, {2974, 5}, {2890, 28}},
-    {6, 570, 620, {45, 2}, {5195, 22}},
-    {2, 570, 620, {45, 2}, {5195, 22}},
-    {4, 570, 620, {45, 2}, {5195, 22}},
-    {6, 570, 620, {45, 2}, {5195, 22}},
-    {6, 795, 870, {5411, 5}, {2979, 20}},
-    {6, 871, 990, {5411, 5}, {2979, 20}},
-    {2, 570, 620, {45, 2}, {5195, 22}},
-    {3, 795, 870, {5477, 5}, {5482, 22}},
-    {3, 871, 990, {5477, 5}, {5482, 22}},
-    {4, 570, 620, {45, 2}, {5195, 22}},
-    {6, 570, 620, {45, 2}, {5195, 22}},
-    {2, 630, 680, {5817, 2}, {5195, 22}},
-    {2, 795, 870, {2622, 5}, {5217, 28}},
-    {2, 871, 990, {2622, 5}, {5217, 28}},
-    {4, 630, 680, {5817, 2}, {5195, 22}},
-    {6, 630, 680, {5817, 2}, {5195, 22}},
-    {2, 630, 680, {5817, 2}, {5195, 22}},
-    {3, 795, 870, {2800, 5}, {2735, 20}},
-    {3, 871, 990, {2800, 5}, {2735, 20}},
-    {4, 630, 680, {5817, 2}, {5195, 22}},
-    {6, 630, 680, {5817, 2}, {5195, 22}},
-    {2, 630, 680, {5817, 2}, {5195, 22}},
-    {4, 630, 680, {5817, 2}, {5195, 22}},
-    {4, 795, 870, {2885, 5}, {2805, 22}},
-    {4, 871, 990, {2885, 5}, {2805, 22}},
-    {6, 630, 680, {5817, 2}, {5195, 22}},
-    {2, 630, 680, {5817, 2}, {5195, 22}},
-    {4, 630, 680, {5817, 2}, {5195, 22}},
-    {5, 795, 870, {2974, 5}, {2890, 28}},
-    {5, 871, 990, {2974, 5}, {2890, 28}},
-    {6, 630, 680, {5817, 2}, {5195, 22}},
-    {2, 630, 680, {5817, 2}, {5195, 22}},
-    {4, 630, 680, {5817, 2}, {5195, 22}},
-    {6, 630, 680, {5817, 2}, {5195, 22}},
-    {6, 795, 870, {5411, 5}, {2979, 20}},
-    {6, 871, 990, {5411, 5}, {2979, 20}},
-    {2, 630, 680, {5817, 2}, {5195, 22}},
-    {3, 795, 870, {5477, 5}, {5482, 22}},
-    {3, 871, 990, {5477, 5}, {5482, 22}},
-    {4, 630, 680, {5817, 2}, {5195, 22}},
-    {6, 630, 680, {5817, 2}, {5195, 22}},
-    {2, 690, 740, {0, 2}, {6135, 28}},
-    {2, 795, 870, {2622, 5}, {3205, 20}},
-    {2, 871, 990, {2622, 5}, {3205, 20}},
-    {4, 690, 740, {0, 2}, {6135, 28}},
-    {6, 690, 740, {0, 2}, {6135, 28}},
-    {2, 690, 740, {0, 2}, {6135, 28}},
-    {3, 795, 870, {2800, 5}, {3287, 22}},
-    {3, 871, 990, {2800, 5}, {3287, 22}},
-    {4, 690, 740, {0, 2}, {6135, 28}},
-    {6, 690, 740, {0, 2}, {6135, 28}},
-    {2, 690, 740, {0, 2}, {6135, 28}},
-    {4, 690, 740, {0, 2}, {6135, 28}},
-    {4, 795, 870, {2885, 5}, {3371, 28}},
-    {4, 871, 990, {2885, 5}, {3371, 28}},
-    {6, 690, 740, {0, 2}, {6135, 28}},
-    {2, 690, 740, {0, 2}, {6135, 28}},
-    {4, 690, 740, {0, 2}, {6135, 28}},
-    {5, 795, 870, {2974, 5}, {6246, 20}},
-    {5, 871, 990, {2974, 5}, {6246, 20}},
-    {6, 690, 740, {0, 2}, {6135, 28}},
-    {3, 595, 670, {0, 2}, {6310, 22}},
-    {5, 595, 670, {0, 2}, {6310, 22}},
-    {3, 680, 755, {45, 2}, {6354, 28}},
-    {5, 680, 755, {45, 2}, {6354, 28}},
-    {2, 870, 920, {0, 2}, {6436, 20}},
-    {4, 870, 920, {0, 2}, {6436, 20}},
-    {6, 870, 920, {0, 2}, {6436, 20}},
-    {2, 510, 560, {45, 2}, {6467, 22}},
-    {4, 510, 560, {45, 2}, {6467, 22}},
-    {6, 510, 560, {45, 2}, {6467, 22}},
-    {2, 1140, 1305, {0, 2}, {6535, 28}},
-    {2, 570, 620, {0, 2}, {6601, 20}},
-    {4, 570, 620, {0, 2}, {6601, 20}},
-    {5, 1140, 1215, {6621, 9}, {6630, 28}},
-    {6, 570, 620, {0, 2}, {6601, 20}},
-    {6, 795, 870, {2622, 5}, {6658, 22}},
-    {6, 871, 990, {2622, 5}, {6658, 22}},
-    {5, 810, 975, {0, 2}, {6841, 20}},
-    {2, 810, 975, {794, 1}, {6943, 22}},
-    {2, 810, 975, {812, 9}, {6943, 22}},
-    {2, 540, 590, {0, 2}, {7029, 17}},
-    {3, 540, 590, {7046, 7}, {7053, 16}},
-    {4, 540, 590, {0, 2}, {7029, 17}},
-    {5, 540, 590, {7046, 7}, {7053, 16}},
-    {6, 540, 590, {0, 2}, {7029, 17}},
-    {2, 540, 590, {0, 2}, {7029, 17}},
-    {3, 600, 650, {7131, 7}, {7138, 16}},
-    {4, 540, 590, {0, 2}, {7029, 17}},
-    {5, 600, 650, {7131, 7}, {7138, 16}},
-    {6, 540, 590, {0, 2}, {7029, 17}},
-    {2, 600, 650, {45, 2}, {7029, 17}},
-    {3, 600, 650, {7131, 7}, {7138, 16}},
-    {4, 600, 650, {45, 2}, {7029, 17}},
-    {5, 600, 650, {7131, 7}, {7138, 16}},
-    {6, 600, 650, {45, 2}, {7029, 17}},
-    {2, 660, 710, {0, 2}, {7320, 17}},
-    {3, 1140, 1200, {7337, 10}, {7347, 16}},
-    {4, 660, 710, {0, 2}, {7320, 17}},
-    {6, 660, 710, {0, 2}, {7320, 17}},
-    {2, 660, 710, {0, 2}, {7320, 17}},
-    {4, 660, 710, {0, 2}, {7320, 17}},
-    {5, 1140, 1200, {7400, 10}, {7410, 16}},
-    {6, 660, 710, {0, 2}, {7320, 17}},
-    {3, 890, 965, {0, 2}, {7532, 17}},
-    {4, 741, 779, {7046, 7}, {7549, 16}},
-    {5, 890, 965, {0, 2}, {7532, 17}},
-    {3, 890, 965, {0, 2}, {7532, 17}},
-    {5, 890, 965, {0, 2}, {7532, 17}},
-    {6, 660, 710, {7131, 7}, {7611, 16}},
-    {3, 805, 880, {0, 2}, {7711, 17}},
-    {5, 805, 880, {0, 2}, {7711, 17}},
-    {6, 1140, 1320, {0, 2}, {7793, 16}},
-    {2, 660, 710, {0, 2}, {7863, 16}},
-    {3, 660, 710, {0, 2}, {7863, 16}},
-    {4, 660, 710, {0, 2}, {7863, 16}},
-    {5, 660, 710, {0, 2}, {7863, 16}},
-    {3, 795, 960, {0, 2}, {7928, 17}},
-    {3, 890, 965, {0, 2}, {8011, 17}},
-    {5, 890, 965, {0, 2}, {8011, 17}},
-    {2, 570, 620, {0, 2}, {8096, 16}},
-    {4, 570, 620, {0, 2}, {8096, 16}},
-    {6, 570, 620, {0, 2}, {8096, 16}},
-    {6, 840, 1005, {0, 2}, {8163, 17}},
-    {3, 975, 1050, {0, 2}, {8224, 28}},
-    {4, 960, 1050, {2622, 5}, {8252, 20}},
-    {5, 975, 1050, {0, 2}, {8224, 28}},
-    {2, 810, 900, {2622, 5}, {8382, 14}},
-    {3, 595, 670, {0, 2}, {8396, 28}},
-    {5, 595, 670, {0, 2}, {8396, 28}},
-    {2, 960, 1050, {2800, 5}, {2369, 28}},
-    {3, 595, 670, {0, 2}, {8396, 28}},
-    {5, 595, 670, {0, 2}, {8396, 28}},
-    {3, 595, 670, {0, 2}, {8396, 28}},
-    {4, 810, 900, {2885, 5}, {8522, 14}},
-    {5, 595, 670, {0, 2}, {8396, 28}},
-    {3, 595, 670, {0, 2}, {8396, 28}},
-    {4, 960, 1050, {2974, 5}, {8584, 28}},
-    {5, 595, 670, {0, 2}, {8396, 28}},
-    {3, 595, 670, {0, 2}, {8396, 28}},
-    {5, 595, 670, {0, 2}, {8396, 28}},
-    {6, 810, 900, {5411, 5}, {8629, 14}},
-    {3, 595, 670, {0, 2}, {8396, 28}},
-    {5, 595, 670, {0, 2}, {8396, 28}},
-    {6, 960, 1050, {5477, 5}, {8660, 28}},
-    {2, 810, 900, {2622, 5}, {8382, 14}},
-    {3, 680, 755, {45, 2}, {8396, 28}},
-    {5, 680, 755, {45, 2}, {8396, 28}},
-    {2, 960, 1050, {2800, 5}, {2369, 28}},
-    {3, 680, 755, {45, 2}, {8396, 28}},
-    {5, 680, 755, {45, 2}, {8396, 28}},
-    {3, 680, 755, {45, 2}, {8396, 28}},
-    {4, 810, 900, {2885, 5}, {8522, 14}},
-    {5, 680, 755, {45, 2}, {8396, 28}},
-    {3, 680, 755, {45, 2}, {8396, 28}},
-    {4, 960, 1050, {2974, 5}, {8584, 28}},
-    {5, 680, 755, {45, 2}, {8396, 28}},
-    {3, 680, 755, {45, 2}, {8396, 28}},
-    {5, 680, 755, {45, 2}, {8396, 28}},
-    {6, 810, 900, {5411, 5}, {8629, 14}},
-    {3, 680, 755, {45, 2}, {8396, 28}},
-    {5, 680, 755, {45, 2}, {8396, 28}},
-    {6, 960, 1050, {5477, 5}, {8660, 28}},
-    {2, 810, 900, {2622, 5}, {8382, 14}},
-    {3, 805, 880, {5817, 2}, {8396, 28}},
-    {5, 805, 880, {5817, 2}, {8396, 28}},
-    {2, 960, 1050, {2800, 5}, {2369, 28}},
-    {3, 805, 880, {5817, 2}, {8396, 28}},
-    {5, 805, 880, {5817, 2}, {8396, 28}},
-    {3, 805, 880, {5817, 2}, {8396, 28}},
-    {4, 810, 900, {2885, 5}, {8522, 14}},
-    {5, 805, 880, {5817, 2}, {8396, 28}},
-    {3, 805, 880, {5817, 2}, {8396, 28}},
-    {4, 960, 1050, {2974, 5}, {8584, 28}},
-    {5, 805, 880, {5817, 2}, {8396, 28}},
-    {3, 805, 880, {5817, 2}, {8396, 28}},
-    {5, 805, 880, {5817, 2}, {8396, 28}},
-    {6, 810, 900, {5411, 5}, {8629, 14}},
-    {3, 805, 880, {5817, 2}, {8396, 28}},
-    {5, 805, 880, {5817, 2}, {8396, 28}},
-    {6, 960, 1050, {5477, 5}, {8660, 28}},
-    {2, 810, 900, {2622, 5}, {8382, 14}},
-    {3, 890, 965, {9105, 2}, {8396, 28}},
-    {5, 890, 965, {9105, 2}, {8396, 28}},
-    {2, 960, 1050, {2800, 5}, {2369, 28}},
-    {3, 890, 965, {9105, 2}, {8396, 28}},
-    {5, 890, 965, {9105, 2}, {8396, 28}},
-    {3, 890, 965, {9105, 2}, {8396, 28}},
-    {4, 810, 900, {2885, 5}, {8522, 14}},
-    {5, 890, 965, {9105, 2}, {8396, 28}},
-    {3, 890, 965, {9105, 2}, {8396, 28}},
-    {4, 960, 1050, {2974, 5}, {8584, 28}},
-    {5, 890, 965, {9105, 2}, {8396, 28}},
-    {3, 890, 965, {9105, 2}, {8396, 28}},
-    {5, 890, 965, {9105, 2}, {8396, 28}},
-    {6, 810, 900, {5411, 5}, {8629, 14}},
-    {2, 900, 975, {0, 2}, {9317, 14}},
-    {4, 900, 975, {0, 2}, {9317, 14}},
-    {5, 810, 900, {2622, 5}, {5217, 28}},
-    {3, 595, 670, {0, 2}, {9388, 14}},
-    {5, 595, 670, {0, 2}, {9388, 14}},
-    {6, 840, 930, {2622, 5}, {9402, 28}},
-    {3, 595, 670, {0, 2}, {9388, 14}},
-    {5, 595, 670, {0, 2}, {9388, 14}},
-    {6, 945, 1035, {2800, 5}, {9484, 14}},
-    {4, 1140, 1305, {0, 2}, {9586, 28}},
-    {3, 805, 880, {0, 2}, {9662, 14}},
-    {3, 960, 1050, {2622, 5}, {3112, 28}},
-    {5, 805, 880, {0, 2}, {9662, 14}},
-    {2, 810, 975, {0, 2}, {9750, 14}},
-    {5, 795, 960, {0, 2}, {9809, 28}},
-    {3, 840, 1005, {0, 2}, {9885, 14}},
-    {6, 1140, 1305, {0, 2}, {9955, 28}},
-    {4, 810, 975, {0, 2}, {10032, 14}},
-    {2, 795, 960, {0, 2}, {10096, 28}},
-    {5, 840, 1005, {0, 2}, {10206, 14}},
-    {3, 480, 555, {0, 2}, {10288, 29}},
-    {5, 480, 555, {0, 2}, {10288, 29}},
-    {3, 900, 990, {0, 2}, {10421, 32}},
-    {5, 900, 990, {0, 2}, {10421, 32}},
-    {3, 600, 690, {45, 2}, {10476, 29}},
-    {5, 600, 690, {45, 2}, {10476, 29}},
-    {3, 810, 900, {5817, 2}, {10288, 29}},
-    {5, 810, 900, {5817, 2}, {10288, 29}},
-    {3, 900, 990, {9105, 2}, {10421, 32}},
-    {5, 900, 990, {9105, 2}, {10421, 32}},
-    {3, 600, 690, {10562, 2}, {10476, 29}},
-    {5, 600, 690, {10562, 2}, {10476, 29}},
-    {3, 810, 900, {0, 2}, {10288, 29}},
-    {5, 810, 900, {0, 2}, {10288, 29}},
-    {2, 810, 900, {0, 2}, {10421, 32}},
-    {4, 810, 900, {0, 2}, {10421, 32}},
-    {2, 540, 590, {794, 1}, {10476, 29}},
-    {3, 540, 590, {794, 1}, {10476, 29}},
-    {4, 540, 590, {794, 1}, {10476, 29}},
-    {5, 540, 590, {794, 1}, {10476, 29}},
-    {2, 600, 650, {10676, 1}, {10288, 29}},
-    {3, 600, 650, {10676, 1}, {10288, 29}},
-    {4, 600, 650, {10676, 1}, {10288, 29}},
-    {5, 600, 650, {10676, 1}, {10288, 29}},
-    {2, 660, 710, {10704, 1}, {10421, 32}},
-    {3, 660, 710, {10704, 1}, {10421, 32}},
-    {4, 660, 710, {10704, 1}, {10421, 32}},
-    {5, 660, 710, {10704, 1}, {10421, 32}},
-    {2, 540, 590, {10728, 1}, {10476, 29}},
-    {3, 540, 590, {10728, 1}, {10476, 29}},
-    {4, 540, 590, {10728, 1}, {10476, 29}},
-    {5, 540, 590, {10728, 1}, {10476, 29}},
-    {2, 600, 650, {10740, 1}, {10288, 29}},
-    {3, 600, 650, {10740, 1}, {10288, 29}},
-    {4, 600, 650, {10740, 1}, {10288, 29}},
-    {5, 600, 650, {10740, 1}, {10288, 29}},
-    {2, 660, 710, {10752, 1}, {10421, 32}},
-    {3, 660, 710, {10752, 1}, {10421, 32}},
-    {4, 660, 710, {10752, 1}, {10421, 32}},
-    {5, 660, 710, {10752, 1}, {10421, 32}},
-    {3, 900, 990, {0, 2}, {10476, 29}},
-    {5, 900, 990, {0, 2}, {10476, 29}},
-    {2, 960, 1050, {0, 2}, {10288, 29}},
-    {4, 960, 1050, {0, 2}, {10288, 29}},
-    {3, 600, 690, {0, 2}, {10421, 32}},
-    {5, 600, 690, {0, 2}, {10421, 32}},
-    {3, 810, 900, {45, 2}, {10476, 29}},
-    {5, 810, 900, {45, 2}, {10476, 29}},
-    {2, 600, 690, {0, 2}, {10288, 29}},
-    {4, 600, 690, {0, 2}, {10288, 29}},
-    {5, 1140, 1230, {0, 2}, {10421, 32}},
-    {3, 810, 900, {0, 2}, {10476, 29}},
-    {2, 810, 900, {0, 2}, {10288, 29}},
-    {4, 810, 900, {0, 2}, {10288, 29}},
-    {2, 960, 1050, {45, 2}, {10421, 32}},
-    {4, 960, 1050, {45, 2}, {10421, 32}},
-    {6, 960, 1050, {0, 2}, {10476, 29}},
-    {4, 1140, 1230, {0, 2}, {10288, 29}},
-    {2, 810, 900, {45, 2}, {10421, 32}},
-    {5, 960, 1050, {5817, 2}, {10476, 29}},
-    {3, 1140, 1230, {9105, 2}, {10288, 29}},
-    {6, 810, 900, {0, 2}, {10421, 32}},
-    {3, 900, 990, {0, 2}, {10476, 29}},
-    {5, 900, 990, {0, 2}, {10476, 29}},
-    {3, 600, 690, {45, 2}, {10288, 29}},
-    {5, 600, 690, {45, 2}, {10288, 29}},
-    {2, 600, 690, {0, 2}, {10421, 32}},
-    {4, 600, 690, {0, 2}, {10421, 32}},
-    {4, 960, 1050, {0, 2}, {10476, 29}},
-    {2, 1140, 1230, {0, 2}, {10288, 29}},
-    {5, 810, 900, {0, 2}, {10421, 32}},
-    {3, 960, 1050, {0, 2}, {10476, 29}},
-    {2, 1020, 1080, {0, 2}, {10288, 29}},
-    {4, 1020, 1080, {0, 2}, {10288, 29}},
-    {6, 1140, 1230, {0, 2}, {10421, 32}},
-    {4, 810, 900, {0, 2}, {10476, 29}},
-    {3, 810, 900, {0, 2}, {10288, 29}},
-    {5, 810, 900, {0, 2}, {10288, 29}},
-    {3, 975, 1050, {0, 2}, {10421, 32}},
-    {5, 975, 1050, {0, 2}, {10421, 32}},
-    {3, 630, 705, {0, 2}, {10476, 29}},
-    {5, 630, 705, {0, 2}, {10476, 29}},
-    {3, 1140, 1305, {0, 2}, {10288, 29}},
-    {6, 810, 975, {0, 2}, {10421, 32}},
-    {4, 795, 960, {0, 2}, {10476, 29}},
-    {4, 1140, 1320, {0, 2}, {10288, 29}},
-    {2, 1140, 1320, {0, 2}, {10421, 32}},
-    {5, 1140, 1320, {0, 2}, {10476, 29}},
-    {3, 1140, 1320, {0, 2}, {10288, 29}},
-    {6, 1140, 1320, {0, 2}, {10421, 32}},
-    {4, 1140, 1320, {0, 2}, {10476, 29}},
-    {2, 840, 1005, {0, 2}, {10288, 29}},
-    {5, 1140, 1305, {0, 2}, {10421, 32}},
-    {3, 810, 975, {0, 2}, {10476, 29}},
-    {6, 795, 960, {0, 2}, {12549, 3}},
-    {2, 630, 680, {0, 2}, {12591, 16}},
-    {4, 630, 680, {0, 2}, {12591, 16}},
-    {6, 630, 680, {0, 2}, {12591, 16}},
-    {2, 690, 740, {45, 2}, {12630, 16}},
-    {4, 690, 740, {45, 2}, {12630, 16}},
-    {6, 690, 740, {45, 2}, {12630, 16}},
-    {2, 810, 860, {5817, 2}, {12668, 21}},
-    {4, 810, 860, {5817, 2}, {12668, 21}},
-    {6, 810, 860, {5817, 2}, {12668, 21}},
-    {2, 870, 920, {9105, 2}, {12718, 17}},
-    {4, 870, 920, {9105, 2}, {12718, 17}},
-    {6, 870, 920, {9105, 2}, {12718, 17}},
-    {2, 510, 560, {10562, 2}, {12746, 16}},
-    {4, 510, 560, {10562, 2}, {12746, 16}},
-    {6, 510, 560, {10562, 2}, {12746, 16}},
-    {3, 595, 670, {0, 2}, {12844, 17}},
-    {5, 595, 670, {0, 2}, {12844, 17}},
-    {3, 680, 755, {45, 2}, {12872, 16}},
-    {5, 680, 755, {45, 2}, {12872, 16}},
-    {3, 805, 880, {5817, 2}, {12899, 16}},
-    {5, 805, 880, {5817, 2}, {12899, 16}},
-    {3, 890, 965, {9105, 2}, {12940, 21}},
-    {5, 890, 965, {9105, 2}, {12940, 21}},
-    {3, 480, 555, {0, 2}, {13007, 17}},
-    {5, 480, 555, {0, 2}, {13007, 17}},
-    {3, 975, 1050, {45, 2}, {13035, 16}},
-    {5, 975, 1050, {45, 2}, {13035, 16}},
-    {2, 810, 885, {0, 2}, {13097, 17}},
-    {4, 810, 885, {0, 2}, {13097, 17}},
-    {2, 900, 975, {45, 2}, {13125, 16}},
-    {4, 900, 975, {45, 2}, {13125, 16}},
-    {3, 630, 705, {0, 2}, {13199, 16}},
-    {5, 630, 705, {0, 2}, {13199, 16}},
-    {3, 595, 670, {45, 2}, {13226, 21}},
-    {5, 595, 670, {45, 2}, {13226, 21}},
-    {3, 680, 755, {5817, 2}, {13268, 17}},
-    {5, 680, 755, {5817, 2}, {13268, 17}},
-    {3, 805, 880, {9105, 2}, {13309, 16}},
-    {5, 805, 880, {9105, 2}, {13309, 16}},
-    {3, 890, 965, {0, 2}, {13372, 17}},
-    {5, 890, 965, {0, 2}, {13372, 17}},
-    {4, 840, 1005, {0, 2}, {13428, 16}},
-    {2, 1140, 1305, {0, 2}, {13479, 16}},
-    {5, 810, 975, {0, 2}, {13545, 21}},
-    {3, 795, 960, {0, 2}, {13619, 17}},
-    {6, 840, 1005, {0, 2}, {13689, 16}},
-    {4, 1140, 1305, {0, 2}, {13749, 17}},
-    {2, 810, 975, {0, 2}, {13808, 16}},
-    {4, 795, 1035, {794, 1}, {13877, 16}},
-    {4, 795, 1035, {812, 9}, {13877, 16}},
-    {3, 795, 1035, {794, 1}, {13983, 21}},
-    {3, 795, 1035, {812, 9}, {13983, 21}},
-    {3, 480, 555, {0, 2}, {14086, 17}},
-    {5, 480, 555, {0, 2}, {14086, 17}},
-    {3, 975, 1050, {45, 2}, {14223, 16}},
-    {5, 975, 1050, {45, 2}, {14223, 16}},
-    {3, 630, 705, {0, 2}, {14305, 17}},
-    {5, 630, 705, {0, 2}, {14305, 17}},
-    {3, 595, 670, {45, 2}, {14346, 16}},
-    {5, 595, 670, {45, 2}, {14346, 16}},
-    {2, 675, 750, {0, 2}, {14412, 16}},
-    {4, 675, 750, {0, 2}, {14412, 16}},
-    {3, 680, 755, {0, 2}, {14485, 21}},
-    {5, 680, 755, {0, 2}, {14485, 21}},
-    {5, 795, 960, {0, 2}, {14567, 17}},
-    {3, 840, 1005, {0, 2}, {12549, 3}},
-    {6, 1140, 1305, {0, 2}, {14701, 17}},
-    {6, 1140, 1305, {0, 2}, {14759, 16}},
-    {6, 1140, 1305, {14775, 12}, {14759, 16}},
-    {3, 795, 960, {794, 1}, {14882, 16}},
-    {3, 795, 960, {812, 9}, {14882, 16}},
-    {2, 810, 990, {2622, 5}, {14979, 14}},
-    {3, 595, 670, {0, 2}, {14993, 28}},
-    {5, 595, 670, {0, 2}, {14993, 28}},
-    {3, 595, 670, {0, 2}, {14993, 28}},
-    {3, 810, 990, {2800, 5}, {15062, 28}},
-    {5, 595, 670, {0, 2}, {14993, 28}},
-    {3, 595, 670, {0, 2}, {14993, 28}},
-    {4, 810, 990, {2885, 5}, {15133, 14}},
-    {5, 595, 670, {0, 2}, {14993, 28}},
-    {3, 595, 670, {0, 2}, {14993, 28}},
-    {5, 595, 670, {0, 2}, {14993, 28}},
-    {5, 810, 990, {2974, 5}, {3923, 28}},
-    {3, 595, 670, {0, 2}, {14993, 28}},
-    {5, 595, 670, {0, 2}, {14993, 28}},
-    {6, 810, 990, {5411, 5}, {15202, 14}},
-    {2, 1140, 1320, {5477, 5}, {15233, 28}},
-    {3, 595, 670, {0, 2}, {14993, 28}},
-    {5, 595, 670, {0, 2}, {14993, 28}},
-    {2, 630, 680, {0, 2}, {15348, 14}},
-    {3, 1140, 1215, {15362, 9}, {15371, 28}},
-    {4, 630, 680, {0, 2}, {15348, 14}},
-    {6, 630, 680, {0, 2}, {15348, 14}},
-    {2, 630, 680, {0, 2}, {15348, 14}},
-    {4, 630, 680, {0, 2}, {15348, 14}},
-    {5, 1140, 1215, {15463, 9}, {8382, 14}},
-    {6, 630, 680, {0, 2}, {15348, 14}},
-    {2, 630, 680, {0, 2}, {15348, 14}},
-    {3, 960, 1035, {15534, 9}, {2369, 28}},
-    {4, 630, 680, {0, 2}, {15348, 14}},
-    {6, 630, 680, {0, 2}, {15348, 14}},
-    {2, 630, 680, {0, 2}, {15348, 14}},
-    {4, 630, 680, {0, 2}, {15348, 14}},
-    {5, 960, 1035, {15605, 9}, {8522, 14}},
-    {6, 630, 680, {0, 2}, {15348, 14}},
-    {2, 630, 680, {0, 2}, {15348, 14}},
-    {2, 960, 1035, {15649, 9}, {8584, 28}},
-    {4, 630, 680, {0, 2}, {15348, 14}},
-    {6, 630, 680, {0, 2}, {15348, 14}},
-    {2, 570, 620, {0, 2}, {15710, 14}},
-    {2, 810, 990, {2622, 5}, {8660, 28}},
-    {4, 570, 620, {0, 2}, {15710, 14}},
-    {6, 570, 620, {0, 2}, {15710, 14}},
-    {2, 570, 620, {0, 2}, {15710, 14}},
-    {3, 810, 990, {2800, 5}, {15770, 14}},
-    {4, 570, 620, {0, 2}, {15710, 14}},
-    {6, 570, 620, {0, 2}, {15710, 14}},
-    {2, 570, 620, {0, 2}, {15710, 14}},
-    {4, 570, 620, {0, 2}, {15710, 14}},
-    {4, 810, 990, {2885, 5}, {5217, 28}},
-    {6, 570, 620, {0, 2}, {15710, 14}},
-    {2, 570, 620, {0, 2}, {15710, 14}},
-    {4, 570, 620, {0, 2}, {15710, 14}},
-    {5, 810, 990, {2974, 5}, {15882, 14}},
-    {6, 570, 620, {0, 2}, {15710, 14}},
-    {3, 680, 755, {0, 2}, {15948, 28}},
-    {4, 810, 990, {2622, 5}, {9484, 14}},
-    {5, 680, 755, {0, 2}, {15948, 28}},
-    {3, 680, 755, {0, 2}, {15948, 28}},
-    {5, 680, 755, {0, 2}, {15948, 28}},
-    {6, 810, 990, {2800, 5}, {16024, 28}},
-    {2, 810, 990, {2622, 5}, {3112, 28}},
-    {3, 595, 670, {0, 2}, {16139, 14}},
-    {5, 595, 670, {0, 2}, {16139, 14}},
-    {2, 630, 680, {0, 2}, {16234, 14}},
-    {4, 630, 680, {0, 2}, {16234, 14}},
-    {6, 630, 680, {0, 2}, {16234, 14}},
-    {3, 480, 555, {0, 2}, {16314, 28}},
-    {5, 480, 555, {0, 2}, {16314, 28}},
-    {3, 975, 1050, {0, 2}, {16408, 14}},
-    {5, 975, 1050, {0, 2}, {16408, 14}},
-    {2, 690, 740, {0, 2}, {16468, 28}},
-    {4, 690, 740, {0, 2}, {16468, 28}},
-    {6, 690, 740, {0, 2}, {16468, 28}},
-    {3, 630, 705, {0, 2}, {16546, 14}},
-    {5, 630, 705, {0, 2}, {16546, 14}},
-    {3, 890, 965, {0, 2}, {6354, 28}},
-    {4, 810, 990, {2622, 5}, {16607, 14}},
-    {5, 890, 965, {0, 2}, {6354, 28}},
-    {6, 840, 1005, {0, 2}, {12549, 3}},
-    {3, 805, 880, {0, 2}, {16735, 21}},
-    {5, 805, 880, {0, 2}, {16735, 21}},
-    {3, 890, 965, {0, 2}, {16852, 17}},
-    {5, 890, 965, {0, 2}, {16852, 17}},
-    {3, 480, 555, {0, 2}, {16944, 16}},
-    {5, 480, 555, {0, 2}, {16944, 16}},
-    {2, 990, 1065, {0, 2}, {17034, 17}},
-    {4, 990, 1065, {0, 2}, {17034, 17}},
-    {3, 975, 1050, {0, 2}, {17129, 16}},
-    {5, 975, 1050, {0, 2}, {17129, 16}},
-    {3, 630, 705, {45, 2}, {17168, 16}},
-    {5, 630, 705, {45, 2}, {17168, 16}},
-    {3, 595, 670, {17248, 3}, {17251, 21}},
-    {5, 595, 670, {17248, 3}, {17251, 21}},
-    {3, 680, 755, {0, 2}, {17316, 17}},
-    {5, 680, 755, {0, 2}, {17316, 17}},
-    {3, 805, 880, {45, 2}, {17357, 16}},
-    {5, 805, 880, {45, 2}, {17357, 16}},
-    {3, 890, 965, {0, 2}, {17418, 17}},
-    {5, 890, 965, {0, 2}, {17418, 17}},
-    {2, 810, 885, {0, 2}, {17487, 16}},
-    {4, 810, 885, {0, 2}, {17487, 16}},
-    {3, 480, 555, {0, 2}, {17557, 16}},
-    {5, 480, 555, {0, 2}, {17557, 16}},
-    {3, 975, 1050, {0, 2}, {17642, 21}},
-    {5, 975, 1050, {0, 2}, {17642, 21}},
-    {3, 630, 705, {0, 2}, {17727, 17}},
-    {5, 630, 705, {0, 2}, {17727, 17}},
-    {2, 570, 620, {0, 2}, {17794, 16}},
-    {4, 570, 620, {0, 2}, {17794, 16}},
-    {6, 570, 620, {0, 2}, {17794, 16}},
-    {3, 595, 670, {0, 2}, {17876, 17}},
-    {5, 595, 670, {0, 2}, {17876, 17}},
-    {3, 680, 755, {45, 2}, {17916, 16}},
-    {5, 680, 755, {45, 2}, {17916, 16}},
-    {3, 805, 880, {0, 2}, {17983, 16}},
-    {5, 805, 880, {0, 2}, {17983, 16}},
-    {3, 890, 965, {45, 2}, {18011, 21}},
-    {5, 890, 965, {45, 2}, {18011, 21}},
-    {4, 810, 975, {0, 2}, {12549, 3}},
-    {2, 795, 960, {0, 2}, {12549, 3}},
-    {5, 840, 1005, {0, 2}, {12549, 3}},
-    {3, 1140, 1305, {0, 2}, {12549, 3}},
-    {6, 810, 975, {0, 2}, {12549, 3}},
-    {4, 795, 960, {0, 2}, {18378, 21}},
-    {2, 840, 1005, {45, 2}, {18411, 17}},
-    {5, 1140, 1305, {0, 2}, {18474, 16}},
-    {3, 810, 975, {45, 2}, {18502, 17}},
-    {6, 795, 960, {0, 2}, {18564, 16}},
-    {4, 840, 1005, {45, 2}, {18592, 16}},
-    {2, 1140, 1305, {0, 2}, {18657, 21}},
-    {5, 810, 975, {0, 2}, {12549, 3}},
-    {3, 795, 960, {0, 2}, {18748, 16}},
-    {5, 810, 975, {794, 1}, {18827, 17}},
-    {5, 810, 975, {812, 9}, {18827, 17}},
-    {3, 595, 670, {0, 2}, {18946, 22}},
-    {5, 595, 670, {0, 2}, {18946, 22}},
-    {3, 680, 755, {45, 2}, {19026, 28}},
-    {5, 680, 755, {45, 2}, {19026, 28}},
-    {3, 805, 880, {0, 2}, {19149, 20}},
-    {5, 805, 880, {0, 2}, {19149, 20}},
-    {6, 810, 990, {2622, 5}, {2288, 22}},
-    {3, 805, 880, {0, 2}, {19243, 28}},
-    {5, 805, 880, {0, 2}, {19243, 28}},
-    {3, 890, 965, {0, 2}, {19322, 20}},
-    {5, 890, 965, {0, 2}, {19322, 20}},
-    {2, 900, 975, {0, 2}, {19408, 22}},
-    {4, 900, 975, {0, 2}, {19408, 22}},
-    {3, 480, 555, {0, 2}, {19494, 28}},
-    {5, 480, 555, {0, 2}, {19494, 28}},
-    {2, 810, 860, {0, 2}, {19576, 20}},
-    {4, 810, 860, {0, 2}, {19576, 20}},
-    {6, 810, 860, {0, 2}, {19576, 20}},
-    {3, 975, 1050, {0, 2}, {19645, 22}},
-    {5, 975, 1050, {0, 2}, {19645, 22}},
-    {4, 1140, 1305, {0, 2}, {19729, 28}},
-    {3, 680, 755, {0, 2}, {19805, 20}},
-    {4, 780, 960, {2622, 5}, {4437, 10}},
-    {5, 680, 755, {0, 2}, {19805, 20}},
-    {3, 630, 705, {0, 2}, {19903, 22}},
-    {5, 630, 705, {0, 2}, {19903, 22}},
-    {2, 675, 750, {0, 2}, {19996, 28}},
-    {4, 675, 750, {0, 2}, {19996, 28}},
-    {3, 595, 670, {0, 2}, {6246, 20}},
-    {5, 595, 670, {0, 2}, {6246, 20}},
-    {6, 795, 975, {0, 2}, {20133, 22}},
-    {2, 810, 975, {0, 2}, {20221, 28}},
-    {5, 795, 960, {0, 2}, {20318, 20}},
-    {3, 840, 1005, {0, 2}, {20378, 22}},
-    {6, 780, 960, {0, 2}, {4437, 10}},
-    {2, 795, 1035, {794, 1}, {20487, 20}},
-    {2, 795, 1035, {812, 9}, {20487, 20}},
-    {3, 680, 755, {0, 2}, {1420, 28}},
-    {5, 680, 755, {0, 2}, {1420, 28}},
-    {2, 1140, 1320, {0, 2}, {20716, 22}},
-    {5, 1140, 1320, {0, 2}, {20800, 22}},
-    {3, 805, 880, {0, 2}, {1659, 27}},
-    {5, 805, 880, {0, 2}, {1659, 27}},
-    {2, 990, 1065, {0, 2}, {20922, 22}},
-    {4, 990, 1065, {0, 2}, {20922, 22}},
-    {3, 1140, 1320, {0, 2}, {21013, 22}},
-    {4, 810, 990, {0, 2}, {1420, 28}},
-    {4, 1140, 1305, {794, 1}, {21119, 22}},
-    {4, 1140, 1305, {812, 9}, {21119, 22}},
-    {2, 540, 590, {0, 2}, {12591, 16}},
-    {3, 540, 590, {7046, 7}, {21240, 16}},
-    {4, 540, 590, {0, 2}, {12591, 16}},
-    {6, 540, 590, {0, 2}, {12591, 16}},
-    {2, 540, 590, {0, 2}, {12591, 16}},
-    {4, 540, 590, {0, 2}, {12591, 16}},
-    {5, 600, 650, {7131, 7}, {21301, 17}},
-    {6, 540, 590, {0, 2}, {12591, 16}},
-    {2, 540, 590, {0, 2}, {21433, 16}},
-    {3, 540, 590, {0, 2}, {21433, 16}},
-    {4, 540, 590, {0, 2}, {21433, 16}},
-    {5, 540, 590, {0, 2}, {21433, 16}},
-    {3, 890, 965, {0, 2}, {21499, 16}},
-    {5, 890, 965, {0, 2}, {21499, 16}},
-    {3, 480, 555, {0, 2}, {21586, 17}},
-    {5, 480, 555, {0, 2}, {21586, 17}},
-    {2, 810, 885, {0, 2}, {12872, 16}},
-    {4, 810, 885, {0, 2}, {12872, 16}},
-    {6, 1140, 1320, {0, 2}, {12899, 16}},
-    {3, 975, 1050, {0, 2}, {21774, 17}},
-    {5, 975, 1050, {0, 2}, {21774, 17}},
-    {6, 1140, 1305, {0, 2}, {21855, 16}},
-    {4, 810, 975, {0, 2}, {21923, 16}},
-    {3, 480, 555, {0, 2}, {21982, 17}},
-    {5, 480, 555, {0, 2}, {21982, 17}},
-    {2, 795, 960, {0, 2}, {22122, 16}},
-    {2, 600, 650, {0, 2}, {22182, 17}},
-    {3, 1140, 1200, {7337, 10}, {22199, 16}},
-    {4, 600, 650, {0, 2}, {22182, 17}},
-    {6, 600, 650, {0, 2}, {22182, 17}},
-    {2, 600, 650, {0, 2}, {13199, 16}},
-    {3, 600, 650, {0, 2}, {13199, 16}},
-    {4, 600, 650, {0, 2}, {13199, 16}},
-    {5, 600, 650, {0, 2}, {13199, 16}},
-    {3, 805, 880, {0, 2}, {22368, 17}},
-    {5, 805, 880, {0, 2}, {22368, 17}},
-    {4, 1140, 1320, {0, 2}, {22446, 16}},
-    {3, 630, 705, {0, 2}, {22532, 16}},
-    {5, 630, 705, {0, 2}, {22532, 16}},
-    {3, 595, 670, {45, 2}, {7410, 16}},
-    {5, 595, 670, {45, 2}, {7410, 16}},
-    {3, 680, 755, {0, 2}, {22651, 21}},
-    {5, 680, 755, {0, 2}, {22651, 21}},
-    {2, 900, 975, {0, 2}, {22712, 17}},
-    {4, 900, 975, {0, 2}, {22712, 17}},
-    {6, 795, 960, {794, 1}, {22777, 16}},
-    {6, 795, 960, {812, 9}, {22777, 16}},
-    {2, 540, 590, {0, 2}, {21240, 16}},
-    {3, 540, 590, {0, 2}, {21240, 16}},
-    {4, 540, 590, {0, 2}, {21240, 16}},
-    {5, 540, 590, {0, 2}, {21240, 16}},
-    {6, 540, 590, {0, 2}, {21240, 16}},
-    {3, 890, 965, {0, 2}, {22951, 17}},
-    {5, 890, 965, {0, 2}, {22951, 17}},
-    {3, 975, 1050, {0, 2}, {23005, 16}},
-    {5, 975, 1050, {0, 2}, {23005, 16}},
-    {2, 870, 920, {0, 2}, {23109, 21}},
-    {4, 870, 920, {0, 2}, {23109, 21}},
-    {6, 870, 920, {0, 2}, {23109, 21}},
-    {3, 630, 705, {0, 2}, {23192, 17}},
-    {5, 630, 705, {0, 2}, {23192, 17}},
-    {3, 595, 670, {0, 2}, {23260, 16}},
-    {5, 595, 670, {0, 2}, {23260, 16}},
-    {2, 675, 750, {0, 2}, {23334, 17}},
-    {4, 675, 750, {0, 2}, {23334, 17}},
-    {3, 680, 755, {0, 2}, {23404, 16}},
-    {5, 680, 755, {0, 2}, {23404, 16}},
-    {3, 805, 880, {0, 2}, {23473, 16}},
-    {5, 805, 880, {0, 2}, {23473, 16}},
-    {2, 510, 560, {0, 2}, {23554, 21}},
-    {4, 510, 560, {0, 2}, {23554, 21}},
-    {6, 510, 560, {0, 2}, {23554, 21}},
-    {3, 890, 965, {0, 2}, {23622, 17}},
-    {5, 890, 965, {0, 2}, {23622, 17}},
-    {3, 480, 555, {0, 2}, {23686, 16}},
-    {5, 480, 555, {0, 2}, {23686, 16}},
-    {3, 810, 975, {0, 2}, {23740, 17}},
-    {3, 810, 975, {23757, 12}, {23740, 17}},
-    {5, 795, 1035, {794, 1}, {23871, 16}},
-    {5, 795, 1035, {812, 9}, {23871, 16}},
-    {2, 540, 590, {0, 2}, {13428, 16}},
-    {3, 600, 650, {7337, 10}, {7138, 16}},
-    {4, 540, 590, {0, 2}, {13428, 16}},
-    {5, 600, 650, {7337, 10}, {7138, 16}},
-    {6, 540, 590, {0, 2}, {13428, 16}},
-    {2, 540, 590, {0, 2}, {13428, 16}},
-    {3, 900, 950, {7400, 10}, {24026, 17}},
-    {4, 540, 590, {0, 2}, {13428, 16}},
-    {5, 900, 950, {7400, 10}, {24026, 17}},
-    {6, 540, 590, {0, 2}, {13428, 16}},
-    {2, 660, 710, {45, 2}, {13428, 16}},
-    {3, 900, 950, {7400, 10}, {24026, 17}},
-    {4, 660, 710, {45, 2}, {13428, 16}},
-    {5, 900, 950, {7400, 10}, {24026, 17}},
-    {6, 660, 710, {45, 2}, {13428, 16}},
-    {2, 600, 650, {0, 2}, {24200, 16}},
-    {3, 540, 590, {7046, 7}, {7410, 16}},
-    {4, 600, 650, {0, 2}, {24200, 16}},
-    {6, 600, 650, {0, 2}, {24200, 16}},
-    {2, 600, 650, {0, 2}, {24200, 16}},
-    {4, 600, 650, {0, 2}, {24200, 16}},
-    {5, 540, 590, {7131, 7}, {24235, 17}},
-    {6, 600, 650, {0, 2}, {24200, 16}},
-    {2, 660, 710, {0, 2}, {13808, 16}},
-    {3, 660, 710, {0, 2}, {13808, 16}},
-    {4, 660, 710, {0, 2}, {13808, 16}},
-    {5, 660, 710, {0, 2}, {13808, 16}},
-    {3, 975, 1050, {0, 2}, {13877, 16}},
-    {5, 975, 1050, {0, 2}, {13877, 16}},
-    {3, 630, 705, {0, 2}, {24446, 17}},
-    {5, 630, 705, {0, 2}, {24446, 17}},
-    {5, 840, 1005, {0, 2}, {24522, 16}},
-    {2, 600, 650, {0, 2}, {24597, 16}},
-    {3, 600, 650, {0, 2}, {24597, 16}},
-    {4, 600, 650, {0, 2}, {24597, 16}},
-    {5, 600, 650, {0, 2}, {24597, 16}},
-    {6, 600, 650, {0, 2}, {24597, 16}},
-    {3, 680, 755, {0, 2}, {24678, 17}},
-    {5, 680, 755, {0, 2}, {24678, 17}},
-    {3, 595, 670, {0, 2}, {24729, 16}},
-    {5, 595, 670, {0, 2}, {24729, 16}},
-    {3, 1140, 1305, {0, 2}, {24880, 21}},
-    {2, 570, 620, {0, 2}, {24973, 17}},
-    {4, 570, 620, {0, 2}, {24973, 17}},
-    {6, 570, 620, {0, 2}, {24973, 17}},
-    {2, 630, 680, {45, 2}, {25013, 16}},
-    {4, 630, 680, {45, 2}, {25013, 16}},
-    {6, 630, 680, {45, 2}, {25013, 16}},
-    {3, 805, 880, {0, 2}, {25106, 17}},
-    {5, 805, 880, {0, 2}, {25106, 17}},
-    {3, 890, 965, {0, 2}, {25163, 16}},
-    {5, 890, 965, {0, 2}, {25163, 16}},
-    {3, 480, 555, {45, 2}, {25202, 16}},
-    {5, 480, 555, {45, 2}, {25202, 16}},
-    {3, 975, 1050, {0, 2}, {25275, 21}},
-    {5, 975, 1050, {0, 2}, {25275, 21}},
-    {3, 630, 705, {45, 2}, {25307, 17}},
-    {5, 630, 705, {45, 2}, {25307, 17}},
-    {3, 595, 670, {0, 2}, {198, 16}},
-    {5, 595, 670, {0, 2}, {198, 16}},
-    {2, 990, 1065, {0, 2}, {312, 17}},
-    {4, 990, 1065, {0, 2}, {312, 17}},
-    {6, 810, 975, {0, 2}, {12549, 3}},
-    {4, 795, 960, {0, 2}, {12549, 3}},
-    {2, 840, 1005, {0, 2}, {564, 21}},
-    {5, 1140, 1305, {0, 2}, {649, 17}},
-    {3, 810, 975, {0, 2}, {720, 16}},
-    {6, 795, 960, {0, 2}, {795, 17}},
-    {2, 1140, 1305, {794, 1}, {1999, 16}},
-    {2, 1140, 1305, {812, 9}, {1999, 16}},
-    {3, 680, 755, {0, 2}, {2109, 16}},
-    {5, 680, 755, {0, 2}, {2109, 16}},
-    {3, 805, 880, {0, 2}, {4568, 21}},
-    {5, 805, 880, {0, 2}, {4568, 21}},
-    {2, 810, 885, {0, 2}, {4668, 17}},
-    {4, 810, 885, {0, 2}, {4668, 17}},
-    {3, 890, 965, {0, 2}, {4742, 16}},
-    {5, 890, 965, {0, 2}, {4742, 16}},
-    {3, 480, 555, {0, 2}, {4820, 17}},
-    {5, 480, 555, {0, 2}, {4820, 17}},
-    {4, 840, 1005, {0, 2}, {4901, 16}},
-    {2, 1140, 1305, {0, 2}, {4975, 16}},
-    {2, 1140, 1215, {15362, 9}, {15062, 28}},
-    {3, 480, 555, {0, 2}, {26234, 14}},
-    {5, 480, 555, {0, 2}, {26234, 14}},
-    {3, 480, 555, {0, 2}, {26234, 14}},
-    {4, 1140, 1215, {15463, 9}, {15133, 14}},
-    {5, 480, 555, {0, 2}, {26234, 14}},
-    {3, 480, 555, {0, 2}, {26234, 14}},
-    {5, 480, 555, {0, 2}, {26234, 14}},
-    {5, 1140, 1215, {15534, 9}, {3923, 28}},
-    {2, 1140, 1215, {15362, 9}, {15062, 28}},
-    {3, 595, 670, {45, 2}, {26234, 14}},
-    {5, 595, 670, {45, 2}, {26234, 14}},
-    {3, 595, 670, {45, 2}, {26234, 14}},
-    {4, 1140, 1215, {15463, 9}, {15133, 14}},
-    {5, 595, 670, {45, 2}, {26234, 14}},
-    {3, 595, 670, {45, 2}, {26234, 14}},
-    {5, 595, 670, {45, 2}, {26234, 14}},
-    {5, 1140, 1215, {15534, 9}, {3923, 28}},
-    {2, 1140, 1215, {15362, 9}, {15062, 28}},
-    {3, 680, 755, {5817, 2}, {26234, 14}},
-    {5, 680, 755, {5817, 2}, {26234, 14}},
-    {3, 680, 755, {5817, 2}, {26234, 14}},
-    {4, 1140, 1215, {15463, 9}, {15133, 14}},
-    {5, 680, 755, {5817, 2}, {26234, 14}},
-    {3, 680, 755, {5817, 2}, {26234, 14}},
-    {5, 680, 755, {5817, 2}, {26234, 14}},
-    {5, 1140, 1215, {15534, 9}, {3923, 28}},
-    {2, 1140, 1215, {15362, 9}, {15062, 28}},
-    {3, 805, 880, {9105, 2}, {26234, 14}},
-    {5, 805, 880, {9105, 2}, {26234, 14}},
-    {3, 805, 880, {9105, 2}, {26234, 14}},
-    {4, 1140, 1215, {15463, 9}, {15133, 14}},
-    {5, 805, 880, {9105, 2}, {26234, 14}},
-    {3, 805, 880, {9105, 2}, {26234, 14}},
-    {5, 805, 880, {9105, 2}, {26234, 14}},
-    {5, 1140, 1215, {15534, 9}, {3923, 28}},
-    {2, 1140, 1215, {15362, 9}, {15233, 28}},
-    {3, 595, 670, {0, 2}, {26934, 14}},
-    {5, 595, 670, {0, 2}, {26934, 14}},
-    {3, 595, 670, {0, 2}, {26934, 14}},
-    {3, 1140, 1215, {15463, 9}, {26969, 14}},
-    {5, 595, 670, {0, 2}, {26934, 14}},
-    {3, 595, 670, {0, 2}, {26934, 14}},
-    {4, 1140, 1215, {15534, 9}, {15371, 28}},
-    {5, 595, 670, {0, 2}, {26934, 14}},
-    {2, 960, 1035, {15605, 9}, {8382, 14}},
-    {3, 595, 670, {0, 2}, {26934, 14}},
-    {5, 595, 670, {0, 2}, {26934, 14}},
-    {2, 1140, 1215, {15362, 9}, {15233, 28}},
-    {3, 890, 965, {45, 2}, {26934, 14}},
-    {5, 890, 965, {45, 2}, {26934, 14}},
-    {3, 890, 965, {45, 2}, {26934, 14}},
-    {3, 1140, 1215, {15463, 9}, {26969, 14}},
-    {5, 890, 965, {45, 2}, {26934, 14}},
-    {3, 890, 965, {45, 2}, {26934, 14}},
-    {4, 1140, 1215, {15534, 9}, {15371, 28}},
-    {5, 890, 965, {45, 2}, {26934, 14}},
-    {2, 960, 1035, {15605, 9}, {8382, 14}},
-    {3, 890, 965, {45, 2}, {26934, 14}},
-    {5, 890, 965, {45, 2}, {26934, 14}},
-    {2, 570, 620, {0, 2}, {19026, 28}},
-    {4, 570, 620, {0, 2}, {19026, 28}},
-    {6, 570, 620, {0, 2}, {19026, 28}},
-    {2, 630, 680, {45, 2}, {19026, 28}},
-    {4, 630, 680, {45, 2}, {19026, 28}},
-    {6, 630, 680, {45, 2}, {19026, 28}},
-    {3, 680, 755, {5817, 2}, {19026, 28}},
-    {5, 680, 755, {5817, 2}, {19026, 28}},
-    {3, 805, 880, {9105, 2}, {19026, 28}},
-    {5, 805, 880, {9105, 2}, {19026, 28}},
-    {3, 975, 1050, {0, 2}, {27321, 14}},
-    {5, 975, 1050, {0, 2}, {27321, 14}},
-    {3, 630, 705, {45, 2}, {27346, 28}},
-    {5, 630, 705, {45, 2}, {27346, 28}},
-    {3, 595, 670, {5817, 2}, {27385, 14}},
-    {5, 595, 670, {5817, 2}, {27385, 14}},
-    {3, 680, 755, {9105, 2}, {27423, 28}},
-    {5, 680, 755, {9105, 2}, {27423, 28}},
-    {2, 1140, 1215, {15362, 9}, {5217, 28}},
-    {3, 680, 755, {0, 2}, {27490, 14}},
-    {5, 680, 755, {0, 2}, {27490, 14}},
-    {3, 680, 755, {0, 2}, {27490, 14}},
-    {4, 1140, 1215, {15463, 9}, {15882, 14}},
-    {5, 680, 755, {0, 2}, {27490, 14}},
-    {3, 680, 755, {0, 2}, {27490, 14}},
-    {5, 680, 755, {0, 2}, {27490, 14}},
-    {5, 1140, 1215, {15534, 9}, {9402, 28}},
-    {3, 680, 755, {0, 2}, {27490, 14}},
-    {4, 960, 1035, {15605, 9}, {9484, 14}},
-    {5, 680, 755, {0, 2}, {27490, 14}},
-    {2, 960, 1035, {15649, 9}, {16024, 28}},
-    {3, 680, 755, {0, 2}, {27490, 14}},
-    {5, 680, 755, {0, 2}, {27490, 14}},
-    {2, 1140, 1215, {15362, 9}, {5217, 28}},
-    {3, 975, 1050, {45, 2}, {27490, 14}},
-    {5, 975, 1050, {45, 2}, {27490, 14}},
-    {3, 975, 1050, {45, 2}, {27490, 14}},
-    {4, 1140, 1215, {15463, 9}, {15882, 14}},
-    {5, 975, 1050, {45, 2}, {27490, 14}},
-    {2, 690, 740, {0, 2}, {27822, 14}},
-    {4, 690, 740, {0, 2}, {27822, 14}},
-    {6, 690, 740, {0, 2}, {27822, 14}},
-    {2, 810, 860, {45, 2}, {19996, 28}},
-    {4, 810, 860, {45, 2}, {19996, 28}},
-    {6, 810, 860, {45, 2}, {19996, 28}},
-    {2, 870, 920, {5817, 2}, {27873, 14}},
-    {4, 870, 920, {5817, 2}, {27873, 14}},
-    {6, 870, 920, {5817, 2}, {27873, 14}},
-    {2, 510, 560, {9105, 2}, {27910, 28}},
-    {4, 510, 560, {9105, 2}, {27910, 28}},
-    {6, 510, 560, {9105, 2}, {27910, 28}},
-    {5, 810, 975, {0, 2}, {27979, 14}},
-    {3, 805, 880, {0, 2}, {28025, 28}},
-    {5, 805, 880, {0, 2}, {28025, 28}},
-    {3, 890, 965, {45, 2}, {28064, 14}},
-    {5, 890, 965, {45, 2}, {28064, 14}},
-    {2, 570, 620, {0, 2}, {28126, 28}},
-    {4, 570, 620, {0, 2}, {28126, 28}},
-    {6, 570, 620, {0, 2}, {28126, 28}},
-    {2, 630, 680, {45, 2}, {28165, 14}},
-    {4, 630, 680, {45, 2}, {28165, 14}},
-    {6, 630, 680, {45, 2}, {28165, 14}},
-    {3, 795, 960, {0, 2}, {28228, 28}},
-    {6, 840, 1005, {0, 2}, {28286, 14}},
-    {4, 1140, 1305, {0, 2}, {28339, 28}},
-    {2, 810, 975, {0, 2}, {28419, 14}},
-    {5, 795, 960, {0, 2}, {28465, 28}},
-    {3, 480, 555, {0, 2}, {28529, 26}},
-    {5, 480, 555, {0, 2}, {28529, 26}},
-    {3, 975, 1050, {45, 2}, {28575, 26}},
-    {5, 975, 1050, {45, 2}, {28575, 26}},
-    {2, 900, 975, {0, 2}, {28680, 35}},
-    {4, 900, 975, {0, 2}, {28680, 35}},
-    {2, 690, 740, {0, 2}, {28763, 26}},
-    {4, 690, 740, {0, 2}, {28763, 26}},
-    {6, 690, 740, {0, 2}, {28763, 26}},
-    {2, 810, 860, {45, 2}, {28817, 26}},
-    {4, 810, 860, {45, 2}, {28817, 26}},
-    {6, 810, 860, {45, 2}, {28817, 26}},
-    {3, 630, 705, {0, 2}, {28680, 35}},
-    {5, 630, 705, {0, 2}, {28680, 35}},
-    {3, 595, 670, {0, 2}, {28961, 26}},
-    {5, 595, 670, {0, 2}, {28961, 26}},
-    {3, 680, 755, {0, 2}, {29033, 26}},
-    {5, 680, 755, {0, 2}, {29033, 26}},
-    {3, 840, 1005, {0, 2}, {28680, 35}},
-    {6, 1140, 1305, {45, 2}, {29138, 26}},
-    {2, 795, 975, {0, 2}, {29224, 26}},
-    {3, 805, 880, {0, 2}, {28680, 35}},
-    {5, 805, 880, {0, 2}, {28680, 35}},
-    {5, 1020, 1080, {0, 2}, {12549, 3}},
-    {3, 960, 1020, {45, 2}, {12549, 3}},
-    {6, 1140, 1200, {5817, 2}, {12549, 3}},
-    {4, 1020, 1080, {9105, 2}, {12549, 3}},
-    {2, 960, 1020, {10562, 2}, {12549, 3}},
-    {5, 1140, 1200, {29432, 2}, {12549, 3}},
-    {3, 1020, 1080, {0, 2}, {12549, 3}},
-    {6, 960, 1020, {45, 2}, {12549, 3}},
-    {4, 1140, 1200, {5817, 2}, {12549, 3}},
-    {2, 1020, 1080, {9105, 2}, {12549, 3}},
-    {5, 960, 1020, {10562, 2}, {12549, 3}},
-    {3, 1140, 1200, {0, 2}, {12549, 3}},
-    {6, 1020, 1080, {45, 2}, {12549, 3}},
-    {4, 960, 1020, {5817, 2}, {12549, 3}},
-    {2, 1140, 1200, {9105, 2}, {12549, 3}},
-    {1, 1140, 1320, {0, 2}, {29694, 26}},
-    {4, 1140, 1320, {0, 2}, {29694, 26}},
-    {1, 1080, 1200, {0, 2}, {29758, 26}},
-    {3, 1140, 1260, {0, 2}, {29758, 26}},
-    {2, 1140, 1320, {0, 2}, {28680, 35}},
-    {5, 1140, 1215, {29853, 2}, {29855, 26}},
-    {3, 960, 1035, {29893, 2}, {29895, 26}},
-    {5, 1140, 1320, {0, 2}, {28680, 35}},
-    {4, 810, 975, {0, 2}, {29992, 26}},
-    {3, 890, 965, {0, 2}, {30060, 26}},
-    {5, 890, 965, {0, 2}, {30060, 26}},
-    {3, 480, 555, {45, 2}, {28680, 35}},
-    {5, 480, 555, {45, 2}, {28680, 35}},
-    {2, 795, 960, {0, 2}, {30139, 26}},
-    {3, 975, 1050, {0, 2}, {5029, 21}},
-    {5, 975, 1050, {0, 2}, {5029, 21}},
-    {3, 630, 705, {0, 2}, {8011, 17}},
-    {5, 630, 705, {0, 2}, {8011, 17}},
-    {5, 840, 1005, {0, 2}, {8096, 16}},
-    {3, 1140, 1305, {0, 2}, {8163, 17}},
-    {4, 795, 960, {794, 1}, {12591, 16}},
-    {4, 795, 960, {812, 9}, {12591, 16}},
-    {3, 595, 670, {0, 2}, {12630, 16}},
-    {5, 595, 670, {0, 2}, {12630, 16}},
-    {2, 870, 920, {0, 2}, {12668, 21}},
-    {4, 870, 920, {0, 2}, {12668, 21}},
-    {6, 870, 920, {0, 2}, {12668, 21}},
-    {3, 680, 755, {0, 2}, {12718, 17}},
-    {5, 680, 755, {0, 2}, {12718, 17}},
-    {3, 805, 880, {0, 2}, {12746, 16}},
-    {5, 805, 880, {0, 2}, {12746, 16}},
-    {3, 890, 965, {0, 2}, {12844, 17}},
-    {5, 890, 965, {0, 2}, {12844, 17}},
-    {2, 675, 750, {0, 2}, {12872, 16}},
-    {4, 675, 750, {0, 2}, {12872, 16}},
-    {3, 480, 555, {0, 2}, {12899, 16}},
-    {5, 480, 555, {0, 2}, {12899, 16}},
-    {3, 975, 1050, {0, 2}, {12940, 21}},
-    {5, 975, 1050, {0, 2}, {12940, 21}},
-    {2, 510, 560, {0, 2}, {13007, 17}},
-    {4, 510, 560, {0, 2}, {13007, 17}},
-    {6, 510, 560, {0, 2}, {13007, 17}},
-    {3, 630, 705, {0, 2}, {13035, 16}},
-    {5, 630, 705, {0, 2}, {13035, 16}},
-    {6, 810, 975, {0, 2}, {13097, 17}},
-    {4, 795, 960, {0, 2}, {13125, 16}},
-    {3, 1020, 1080, {0, 2}, {31225, 25}},
-    {5, 1020, 1080, {0, 2}, {31225, 25}},
-    {3, 480, 555, {0, 2}, {31340, 22}},
-    {5, 480, 555, {0, 2}, {31340, 22}},
-    {3, 960, 1020, {45, 2}, {31426, 32}},
-    {5, 960, 1020, {45, 2}, {31426, 32}},
-    {2, 960, 1020, {0, 2}, {31516, 33}},
-    {4, 960, 1020, {0, 2}, {31516, 33}},
-    {2, 1020, 1080, {0, 2}, {31603, 24}},
-    {4, 1020, 1080, {0, 2}, {31603, 24}},
-    {3, 1020, 1080, {0, 2}, {31679, 23}},
-    {5, 1020, 1080, {0, 2}, {31679, 23}},
-    {3, 480, 555, {45, 2}, {31225, 25}},
-    {5, 480, 555, {45, 2}, {31225, 25}},
-    {3, 960, 1020, {0, 2}, {31340, 22}},
-    {5, 960, 1020, {0, 2}, {31340, 22}},
-    {3, 1020, 1080, {45, 2}, {31426, 32}},
-    {5, 1020, 1080, {45, 2}, {31426, 32}},
-    {3, 480, 555, {0, 2}, {31516, 33}},
-    {5, 480, 555, {0, 2}, {31516, 33}},
-    {3, 960, 1020, {0, 2}, {31603, 24}},
-    {5, 960, 1020, {0, 2}, {31603, 24}},
-    {2, 960, 1020, {0, 2}, {31679, 23}},
-    {4, 960, 1020, {0, 2}, {31679, 23}},
-    {2, 1020, 1080, {0, 2}, {31225, 25}},
-    {4, 1020, 1080, {0, 2}, {31225, 25}},
-    {2, 960, 1020, {45, 2}, {31340, 22}},
-    {4, 960, 1020, {45, 2}, {31340, 22}},
-    {2, 1020, 1080, {5817, 2}, {31426, 32}},
-    {4, 1020, 1080, {5817, 2}, {31426, 32}},
-    {2, 960, 1020, {9105, 2}, {31516, 33}},
-    {4, 960, 1020, {9105, 2}, {31516, 33}},
-    {3, 1020, 1080, {0, 2}, {31603, 24}},
-    {5, 1020, 1080, {0, 2}, {31603, 24}},
-    {3, 480, 555, {45, 2}, {31679, 23}},
-    {5, 480, 555, {45, 2}, {31679, 23}},
-    {3, 960, 1020, {5817, 2}, {31225, 25}},
-    {5, 960, 1020, {5817, 2}, {31225, 25}},
-    {3, 1020, 1080, {9105, 2}, {31340, 22}},
-    {5, 1020, 1080, {9105, 2}, {31340, 22}},
-    {3, 480, 555, {0, 2}, {31426, 32}},
-    {5, 480, 555, {0, 2}, {31426, 32}},
-    {3, 960, 1020, {45, 2}, {31516, 33}},
-    {5, 960, 1020, {45, 2}, {31516, 33}},
-    {3, 1020, 1080, {0, 2}, {31603, 24}},
-    {5, 1020, 1080, {0, 2}, {31603, 24}},
-    {2, 1020, 1080, {0, 2}, {31679, 23}},
-    {4, 1020, 1080, {0, 2}, {31679, 23}},
-    {2, 960, 1020, {45, 2}, {31225, 25}},
-    {4, 960, 1020, {45, 2}, {31225, 25}},
-    {2, 1020, 1080, {0, 2}, {31340, 22}},
-    {4, 1020, 1080, {0, 2}, {31340, 22}},
-    {2, 960, 1020, {45, 2}, {31426, 32}},
-    {4, 960, 1020, {45, 2}, {31426, 32}},
-    {3, 480, 555, {0, 2}, {31516, 33}},
-    {5, 480, 555, {0, 2}, {31516, 33}},
-    {3, 960, 1020, {0, 2}, {31603, 24}},
-    {5, 960, 1020, {0, 2}, {31603, 24}},
-    {2, 1020, 1080, {0, 2}, {31679, 23}},
-    {4, 1020, 1080, {0, 2}, {31679, 23}},
-    {2, 960, 1020, {0, 2}, {31225, 25}},
-    {4, 960, 1020, {0, 2}, {31225, 25}},
-    {3, 1020, 1080, {0, 2}, {31340, 22}},
-    {5, 1020, 1080, {0, 2}, {31340, 22}},
-    {3, 480, 555, {0, 2}, {31426, 32}},
-    {5, 480, 555, {0, 2}, {31426, 32}},
-    {7, 480, 960, {0, 2}, {4437, 10}},
-    {7, 480, 960, {0, 2}, {4437, 10}},
-    {3, 960, 1020, {0, 2}, {31679, 23}},
-    {5, 960, 1020, {0, 2}, {31679, 23}},
-    {2, 570, 620, {0, 2}, {33016, 22}},
-    {2, 810, 990, {2622, 5}, {3722, 28}},
-    {4, 570, 620, {0, 2}, {33016, 22}},
-    {5, 1140, 1215, {6621, 9}, {3205, 20}},
-    {6, 570, 620, {0, 2}, {33016, 22}},
-    {2, 570, 620, {0, 2}, {33016, 22}},
-    {3, 810, 990, {2800, 5}, {6658, 22}},
-    {4, 570, 620, {0, 2}, {33016, 22}},
-    {5, 1140, 1215, {6621, 9}, {3205, 20}},
-    {6, 570, 620, {0, 2}, {33016, 22}},
-    {2, 570, 620, {0, 2}, {33016, 22}},
-    {4, 570, 620, {0, 2}, {33016, 22}},
-    {4, 810, 990, {2885, 5}, {3923, 28}},
-    {5, 1140, 1215, {6621, 9}, {3205, 20}},
-    {6, 570, 620, {0, 2}, {33016, 22}},
-    {2, 570, 620, {0, 2}, {33016, 22}},
-    {4, 570, 620, {0, 2}, {33016, 22}},
-    {5, 810, 990, {2974, 5}, {3469, 20}},
-    {5, 1140, 1215, {6621, 9}, {3205, 20}},
-    {6, 570, 620, {0, 2}, {33016, 22}},
-    {2, 630, 680, {0, 2}, {33390, 22}},
-    {2, 1140, 1215, {15362, 9}, {33412, 20}},
-    {3, 810, 990, {2622, 5}, {4071, 28}},
-    {4, 630, 680, {0, 2}, {33390, 22}},
-    {6, 630, 680, {0, 2}, {33390, 22}},
-    {2, 630, 680, {0, 2}, {33390, 22}},
-    {3, 810, 990, {2622, 5}, {4071, 28}},
-    {4, 630, 680, {0, 2}, {33390, 22}},
-    {4, 1140, 1215, {15463, 9}, {33529, 22}},
-    {6, 630, 680, {0, 2}, {33390, 22}},
-    {2, 630, 680, {0, 2}, {33390, 22}},
-    {2, 1140, 1215, {15362, 9}, {33412, 20}},
-    {4, 630, 680, {0, 2}, {33390, 22}},
-    {5, 810, 990, {2800, 5}, {2369, 28}},
-    {6, 630, 680, {0, 2}, {33390, 22}},
-    {2, 630, 680, {0, 2}, {33390, 22}},
-    {4, 630, 680, {0, 2}, {33390, 22}},
-    {4, 1140, 1215, {15463, 9}, {33529, 22}},
-    {5, 810, 990, {2800, 5}, {2369, 28}},
-    {6, 630, 680, {0, 2}, {33390, 22}},
-    {2, 690, 740, {0, 2}, {2979, 20}},
-    {2, 810, 990, {2178, 5}, {2288, 22}},
-    {4, 690, 740, {0, 2}, {2979, 20}},
-    {6, 690, 740, {0, 2}, {2979, 20}},
-    {2, 690, 740, {0, 2}, {2979, 20}},
-    {4, 690, 740, {0, 2}, {2979, 20}},
-    {5, 810, 990, {2283, 5}, {33838, 28}},
-    {6, 690, 740, {0, 2}, {2979, 20}},
-    {2, 690, 740, {0, 2}, {2979, 20}},
-    {3, 810, 990, {2364, 5}, {33915, 20}},
-    {4, 690, 740, {0, 2}, {2979, 20}},
-    {6, 690, 740, {0, 2}, {2979, 20}},
-    {2, 690, 740, {0, 2}, {2979, 20}},
-    {4, 690, 740, {0, 2}, {2979, 20}},
-    {4, 810, 990, {2424, 5}, {2627, 22}},
-    {6, 690, 740, {0, 2}, {2979, 20}},
-    {2, 570, 620, {0, 2}, {34044, 28}},
-    {4, 570, 620, {0, 2}, {34044, 28}},
-    {6, 570, 620, {0, 2}, {34044, 28}},
-    {2, 630, 680, {45, 2}, {34096, 20}},
-    {4, 630, 680, {45, 2}, {34096, 20}},
-    {6, 630, 680, {45, 2}, {34096, 20}},
-    {3, 595, 670, {0, 2}, {34163, 22}},
-    {5, 595, 670, {0, 2}, {34163, 22}},
-    {3, 680, 755, {45, 2}, {34196, 28}},
-    {5, 680, 755, {45, 2}, {34196, 28}},
-    {2, 690, 740, {0, 2}, {2735, 20}},
-    {4, 690, 740, {0, 2}, {2735, 20}},
-    {6, 690, 740, {0, 2}, {2735, 20}},
-    {2, 810, 860, {45, 2}, {34287, 22}},
-    {4, 810, 860, {45, 2}, {34287, 22}},
-    {6, 810, 860, {45, 2}, {34287, 22}},
-    {2, 510, 560, {0, 2}, {34370, 28}},
-    {3, 1140, 1215, {6621, 9}, {34398, 22}},
-    {4, 510, 560, {0, 2}, {34370, 28}},
-    {6, 510, 560, {0, 2}, {34370, 28}},
-    {6, 810, 990, {2622, 5}, {3205, 20}},
-    {2, 840, 1005, {0, 2}, {34480, 28}},
-    {6, 810, 975, {794, 1}, {34556, 20}},
-    {6, 810, 975, {812, 9}, {34556, 20}},
-    {3, 805, 880, {0, 2}, {13199, 16}},
-    {5, 805, 880, {0, 2}, {13199, 16}},
-    {3, 890, 965, {45, 2}, {13226, 21}},
-    {5, 890, 965, {45, 2}, {13226, 21}},
-    {2, 870, 920, {0, 2}, {13268, 17}},
-    {4, 870, 920, {0, 2}, {13268, 17}},
-    {6, 870, 920, {0, 2}, {13268, 17}},
-    {3, 480, 555, {0, 2}, {13309, 16}},
-    {5, 480, 555, {0, 2}, {13309, 16}},
-    {3, 975, 1050, {0, 2}, {13372, 17}},
-    {5, 975, 1050, {0, 2}, {13372, 17}},
-    {2, 990, 1065, {0, 2}, {13428, 16}},
-    {4, 990, 1065, {0, 2}, {13428, 16}},
-    {3, 630, 705, {0, 2}, {13479, 16}},
-    {5, 630, 705, {0, 2}, {13479, 16}},
-    {3, 595, 670, {0, 2}, {13545, 21}},
-    {5, 595, 670, {0, 2}, {13545, 21}},
-    {3, 680, 755, {0, 2}, {13619, 17}},
-    {5, 680, 755, {0, 2}, {13619, 17}},
-    {2, 510, 560, {0, 2}, {13689, 16}},
-    {4, 510, 560, {0, 2}, {13689, 16}},
-    {6, 510, 560, {0, 2}, {13689, 16}},
-    {3, 805, 880, {0, 2}, {13749, 17}},
-    {5, 805, 880, {0, 2}, {13749, 17}},
-    {3, 795, 1035, {0, 2}, {13808, 16}},
-    {3, 795, 1035, {23757, 12}, {13808, 16}},
-    {5, 1140, 1305, {0, 2}, {13877, 16}},
-    {3, 810, 975, {0, 2}, {13983, 21}},
-    {5, 1140, 1305, {794, 1}, {14086, 17}},
-    {5, 1140, 1305, {812, 9}, {14086, 17}},
-    {2, 570, 620, {0, 2}, {35568, 22}},
-    {4, 570, 620, {0, 2}, {35568, 22}},
-    {6, 570, 620, {0, 2}, {35568, 22}},
-    {2, 630, 680, {45, 2}, {35615, 28}},
-    {4, 630, 680, {45, 2}, {35615, 28}},
-    {6, 630, 680, {45, 2}, {35615, 28}},
-    {3, 595, 670, {0, 2}, {33915, 20}},
-    {4, 960, 1050, {2622, 5}, {35737, 22}},
-    {5, 595, 670, {0, 2}, {33915, 20}},
-    {3, 890, 965, {0, 2}, {35833, 28}},
-    {5, 890, 965, {0, 2}, {35833, 28}},
-    {3, 480, 555, {0, 2}, {35918, 20}},
-    {5, 480, 555, {0, 2}, {35918, 20}},
-    {2, 810, 885, {0, 2}, {35986, 22}},
-    {4, 810, 885, {0, 2}, {35986, 22}},
-    {2, 810, 990, {2622, 5}, {3469, 20}},
-    {3, 805, 880, {0, 2}, {36061, 28}},
-    {5, 805, 880, {0, 2}, {36061, 28}},
-    {3, 805, 880, {0, 2}, {36061, 28}},
-    {4, 810, 990, {2800, 5}, {36139, 22}},
-    {5, 805, 880, {0, 2}, {36061, 28}},
-    {2, 690, 740, {0, 2}, {36250, 28}},
-    {4, 690, 740, {0, 2}, {36250, 28}},
-    {6, 690, 740, {0, 2}, {36250, 28}},
-    {3, 975, 1050, {0, 2}, {2205, 20}},
-    {5, 975, 1050, {0, 2}, {2205, 20}},
-    {3, 630, 705, {0, 2}, {36378, 22}},
-    {5, 630, 705, {0, 2}, {36378, 22}},
-    {3, 595, 670, {0, 2}, {36451, 28}},
-    {5, 595, 670, {0, 2}, {36451, 28}},
-    {2, 900, 975, {0, 2}, {36526, 20}},
-    {4, 900, 975, {0, 2}, {36526, 20}},
-    {3, 680, 755, {0, 2}, {36576, 22}},
-    {5, 680, 755, {0, 2}, {36576, 22}},
-    {6, 795, 960, {0, 2}, {2506, 28}},
-    {2, 795, 960, {794, 1}, {2602, 20}},
-    {2, 795, 960, {812, 9}, {2602, 20}},
-    {3, 805, 880, {0, 2}, {14223, 16}},
-    {5, 805, 880, {0, 2}, {14223, 16}},
-    {3, 890, 965, {0, 2}, {14305, 17}},
-    {5, 890, 965, {0, 2}, {14305, 17}},
-    {3, 480, 555, {0, 2}, {14346, 16}},
-    {5, 480, 555, {0, 2}, {14346, 16}},
-    {2, 675, 750, {0, 2}, {14412, 16}},
-    {4, 675, 750, {0, 2}, {14412, 16}},
-    {3, 975, 1050, {0, 2}, {14485, 21}},
-    {5, 975, 1050, {0, 2}, {14485, 21}},
-    {2, 810, 860, {0, 2}, {14567, 17}},
-    {4, 810, 860, {0, 2}, {14567, 17}},
-    {6, 810, 860, {0, 2}, {14567, 17}},
-    {3, 630, 705, {0, 2}, {37108, 16}},
-    {5, 630, 705, {0, 2}, {37108, 16}},
-    {4, 840, 1005, {0, 2}, {14701, 17}},
-    {2, 660, 710, {0, 2}, {14346, 16}},
-    {4, 660, 710, {0, 2}, {14346, 16}},
-    {5, 1140, 1200, {7400, 10}, {21240, 16}},
-    {6, 660, 710, {0, 2}, {14346, 16}},
-    {2, 540, 590, {0, 2}, {37319, 17}},
-    {3, 540, 590, {0, 2}, {37319, 17}},
-    {4, 540, 590, {0, 2}, {37319, 17}},
-    {5, 540, 590, {0, 2}, {37319, 17}},
-    {3, 595, 670, {0, 2}, {37390, 16}},
-    {5, 595, 670, {0, 2}, {37390, 16}},
-    {3, 1140, 1320, {0, 2}, {37468, 16}},
-    {2, 870, 920, {0, 2}, {16944, 16}},
-    {4, 870, 920, {0, 2}, {16944, 16}},
-    {6, 870, 920, {0, 2}, {16944, 16}},
-    {3, 890, 965, {0, 2}, {17034, 17}},
-    {5, 890, 965, {0, 2}, {17034, 17}},
-    {3, 480, 555, {0, 2}, {17129, 16}},
-    {5, 480, 555, {0, 2}, {17129, 16}},
-    {2, 810, 885, {0, 2}, {17168, 16}},
-    {4, 810, 885, {0, 2}, {17168, 16}},
-    {3, 975, 1050, {0, 2}, {17251, 21}},
-    {5, 975, 1050, {0, 2}, {17251, 21}},
-    {3, 680, 755, {0, 2}, {14759, 16}},
-    {5, 680, 755, {0, 2}, {14759, 16}},
-    {3, 805, 880, {0, 2}, {14882, 16}},
-    {5, 805, 880, {0, 2}, {14882, 16}},
-    {2, 990, 1065, {0, 2}, {16735, 21}},
-    {4, 990, 1065, {0, 2}, {16735, 21}},
-    {4, 810, 975, {794, 1}, {16852, 17}},
-    {4, 810, 975, {812, 9}, {16852, 17}},
-    {2, 540, 590, {0, 2}, {38079, 17}},
-    {3, 600, 650, {7046, 7}, {38096, 16}},
-    {4, 540, 590, {0, 2}, {38079, 17}},
-    {6, 540, 590, {0, 2}, {38079, 17}},
-    {2, 540, 590, {0, 2}, {38079, 17}},
-    {4, 540, 590, {0, 2}, {38079, 17}},
-    {5, 660, 710, {7131, 7}, {7863, 16}},
-    {6, 540, 590, {0, 2}, {38079, 17}},
-    {2, 600, 650, {0, 2}, {38252, 17}},
-    {3, 600, 650, {0, 2}, {38252, 17}},
-    {4, 600, 650, {0, 2}, {38252, 17}},
-    {5, 600, 650, {0, 2}, {38252, 17}},
-    {2, 660, 710, {45, 2}, {38296, 16}},
-    {3, 660, 710, {45, 2}, {38296, 16}},
-    {4, 660, 710, {45, 2}, {38296, 16}},
-    {5, 660, 710, {45, 2}, {38296, 16}},
-    {3, 630, 705, {0, 2}, {38363, 16}},
-    {5, 630, 705, {0, 2}, {38363, 16}},
-    {3, 595, 670, {45, 2}, {38390, 17}},
-    {5, 595, 670, {45, 2}, {38390, 17}},
-    {2, 540, 590, {0, 2}, {17129, 16}},
-    {3, 540, 590, {0, 2}, {17129, 16}},
-    {4, 540, 590, {0, 2}, {17129, 16}},
-    {5, 540, 590, {0, 2}, {17129, 16}},
-    {3, 680, 755, {0, 2}, {17168, 16}},
-    {5, 680, 755, {0, 2}, {17168, 16}},
-    {3, 805, 880, {0, 2}, {38576, 17}},
-    {5, 805, 880, {0, 2}, {38576, 17}},
-    {2, 900, 975, {0, 2}, {38652, 16}},
-    {4, 900, 975, {0, 2}, {38652, 16}},
-    {6, 1140, 1320, {0, 2}, {38712, 16}},
-    {2, 1140, 1305, {0, 2}, {38797, 17}},
-    {6, 795, 1035, {794, 1}, {17487, 16}},
-    {6, 795, 1035, {812, 9}, {17487, 16}},
-    {2, 510, 560, {0, 2}, {38954, 14}},
-    {4, 510, 560, {0, 2}, {38954, 14}},
-    {6, 510, 560, {0, 2}, {38954, 14}},
-    {2, 570, 620, {45, 2}, {38991, 28}},
-    {4, 570, 620, {45, 2}, {38991, 28}},
-    {6, 570, 620, {45, 2}, {38991, 28}},
-    {3, 890, 965, {0, 2}, {39099, 14}},
-    {5, 890, 965, {0, 2}, {39099, 14}},
-    {3, 480, 555, {45, 2}, {3722, 28}},
-    {5, 480, 555, {45, 2}, {3722, 28}},
-    {3, 890, 965, {0, 2}, {39184, 14}},
-    {5, 890, 965, {0, 2}, {39184, 14}},
-    {5, 1140, 1230, {2622, 5}, {2369, 28}},
-    {3, 975, 1050, {0, 2}, {39270, 14}},
-    {5, 975, 1050, {0, 2}, {39270, 14}},
-    {3, 900, 990, {0, 2}, {39322, 22}},
-    {5, 900, 990, {0, 2}, {39322, 22}},
-    {3, 600, 690, {45, 2}, {39370, 22}},
-    {5, 600, 690, {45, 2}, {39370, 22}},
-    {3, 810, 900, {0, 2}, {1659, 27}},
-    {5, 810, 900, {0, 2}, {1659, 27}},
-    {2, 960, 1050, {0, 2}, {39494, 22}},
-    {4, 960, 1050, {0, 2}, {39494, 22}},
-    {3, 900, 990, {0, 2}, {39573, 22}},
-    {5, 900, 990, {0, 2}, {39573, 22}},
-    {3, 600, 690, {45, 2}, {1420, 28}},
-    {5, 600, 690, {45, 2}, {1420, 28}},
-    {2, 600, 690, {0, 2}, {39687, 22}},
-    {4, 600, 690, {0, 2}, {39687, 22}},
-    {3, 810, 900, {0, 2}, {39760, 22}},
-    {5, 810, 900, {0, 2}, {39760, 22}},
-    {5, 795, 975, {0, 2}, {1659, 27}},
-    {3, 810, 990, {0, 2}, {39870, 22}},
-    {3, 1140, 1320, {0, 2}, {39927, 22}},
-    {3, 630, 705, {0, 2}, {39981, 21}},
-    {5, 630, 705, {0, 2}, {39981, 21}},
-    {3, 900, 990, {0, 2}, {40089, 21}},
-    {5, 900, 990, {0, 2}, {40089, 21}},
-    {3, 600, 690, {45, 2}, {40136, 27}},
-    {5, 600, 690, {45, 2}, {40136, 27}},
-    {2, 810, 900, {0, 2}, {40204, 21}},
-    {4, 810, 900, {0, 2}, {40204, 21}},
-    {3, 810, 900, {0, 2}, {40262, 21}},
-    {5, 810, 900, {0, 2}, {40262, 21}},
-    {3, 595, 670, {0, 2}, {40325, 27}},
-    {5, 595, 670, {0, 2}, {40325, 27}},
-    {3, 680, 755, {0, 2}, {40405, 21}},
-    {5, 680, 755, {0, 2}, {40405, 21}},
-    {5, 810, 975, {0, 2}, {40473, 21}},
-    {4, 1140, 1320, {0, 2}, {40136, 27}},
+    {3, 805, 880, {0, 2}, {170, 16}},
+    {5, 805, 880, {0, 2}, {170, 16}},
+    {3, 680, 755, {0, 2}, {266, 16}},
+    {5, 680, 755, {0, 2}, {266, 16}},
+    {3, 805, 880, {0, 2}, {420, 17}},
+    {5, 805, 880, {0, 2}, {420, 17}},
+    {5, 840, 1005, {0, 2}, {569, 16}},
+    {2, 900, 975, {0, 2}, {692, 16}},
+    {4, 900, 975, {0, 2}, {692, 16}},
+    {3, 1140, 1305, {0, 2}, {789, 21}},
+    {6, 810, 975, {0, 2}, {911, 17}},
+    {4, 795, 960, {0, 2}, {1011, 16}},
+    {4, 810, 975, {1133, 1}, {1134, 17}},
+    {4, 810, 975, {1151, 9}, {1134, 17}},
+    {2, 600, 650, {0, 2}, {1301, 16}},
+    {3, 600, 650, {0, 2}, {1301, 16}},
+    {4, 600, 650, {0, 2}, {1301, 16}},
+    {5, 600, 650, {0, 2}, {1301, 16}},
+    {6, 600, 650, {0, 2}, {1301, 16}},
+    {2, 660, 710, {0, 2}, {1404, 17}},
+    {3, 660, 710, {0, 2}, {1404, 17}},
+    {4, 660, 710, {0, 2}, {1404, 17}},
+    {5, 660, 710, {0, 2}, {1404, 17}},
+    {6, 660, 710, {0, 2}, {1404, 17}},
+    {2, 600, 650, {0, 2}, {569, 16}},
+    {3, 600, 650, {0, 2}, {569, 16}},
+    {4, 600, 650, {0, 2}, {569, 16}},
+    {5, 600, 650, {0, 2}, {569, 16}},
+    {3, 890, 965, {0, 2}, {692, 16}},
+    {5, 890, 965, {0, 2}, {692, 16}},
+    {5, 1140, 1320, {0, 2}, {1684, 17}},
+    {3, 480, 555, {0, 2}, {1765, 22}},
+    {5, 480, 555, {0, 2}, {1765, 22}},
+    {3, 975, 1050, {45, 2}, {1812, 22}},
+    {5, 975, 1050, {45, 2}, {1812, 22}},
+    {3, 630, 705, {0, 2}, {2013, 28}},
+    {5, 630, 705, {0, 2}, {2013, 28}},
+    {2, 675, 750, {0, 2}, {2143, 22}},
+    {4, 675, 750, {0, 2}, {2143, 22}},
+    {2, 840, 1005, {0, 2}, {2255, 22}},
+    {3, 595, 670, {0, 2}, {2359, 27}},
+    {5, 595, 670, {0, 2}, {2359, 27}},
+    {5, 1140, 1305, {0, 2}, {2478, 22}},
+    {3, 810, 975, {0, 2}, {2601, 22}},
+    {6, 795, 1035, {1133, 1}, {2013, 28}},
+    {6, 795, 1035, {1151, 9}, {2013, 28}},
+    {3, 680, 755, {0, 2}, {2859, 16}},
+    {5, 680, 755, {0, 2}, {2859, 16}},
+    {6, 795, 960, {0, 2}, {3016, 16}},
+    {2, 1140, 1320, {3128, 5}, {3133, 22}},
+    {3, 805, 880, {0, 2}, {3155, 20}},
+    {5, 805, 880, {0, 2}, {3155, 20}},
+    {3, 805, 880, {0, 2}, {3155, 20}},
+    {5, 805, 880, {0, 2}, {3155, 20}},
+    {5, 1140, 1320, {3233, 5}, {3238, 22}},
+    {3, 805, 880, {0, 2}, {3155, 20}},
+    {3, 1140, 1320, {3314, 5}, {3319, 28}},
+    {5, 805, 880, {0, 2}, {3155, 20}},
+    {3, 805, 880, {0, 2}, {3155, 20}},
+    {4, 1140, 1320, {3374, 5}, {3155, 20}},
+    {5, 805, 880, {0, 2}, {3155, 20}},
+    {2, 570, 620, {0, 2}, {3490, 28}},
+    {4, 570, 620, {0, 2}, {3490, 28}},
+    {6, 570, 620, {0, 2}, {3490, 28}},
+    {3, 680, 755, {0, 2}, {3628, 20}},
+    {4, 1200, 1380, {3648, 5}, {3653, 22}},
+    {5, 680, 755, {0, 2}, {3628, 20}},
+    {2, 570, 620, {0, 2}, {3765, 28}},
+    {2, 810, 990, {3648, 5}, {3793, 20}},
+    {4, 570, 620, {0, 2}, {3765, 28}},
+    {6, 570, 620, {0, 2}, {3765, 28}},
+    {2, 570, 620, {0, 2}, {3765, 28}},
+    {3, 810, 990, {3858, 5}, {3863, 22}},
+    {4, 570, 620, {0, 2}, {3765, 28}},
+    {6, 570, 620, {0, 2}, {3765, 28}},
+    {2, 570, 620, {0, 2}, {3765, 28}},
+    {4, 570, 620, {0, 2}, {3765, 28}},
+    {4, 810, 990, {3943, 5}, {3948, 28}},
+    {6, 570, 620, {0, 2}, {3765, 28}},
+    {2, 570, 620, {0, 2}, {3765, 28}},
+    {4, 570, 620, {0, 2}, {3765, 28}},
+    {5, 810, 990, {4032, 5}, {4037, 20}},
+    {6, 570, 620, {0, 2}, {3765, 28}},
+    {2, 630, 680, {0, 2}, {4181, 22}},
+    {2, 795, 975, {4203, 6}, {4209, 28}},
+    {4, 630, 680, {0, 2}, {4181, 22}},
+    {6, 630, 680, {0, 2}, {4181, 22}},
+    {2, 630, 680, {0, 2}, {4181, 22}},
+    {2, 795, 975, {4296, 6}, {4302, 20}},
+    {4, 630, 680, {0, 2}, {4181, 22}},
+    {6, 630, 680, {0, 2}, {4181, 22}},
+    {2, 630, 680, {0, 2}, {4181, 22}},
+    {4, 630, 680, {0, 2}, {4181, 22}},
+    {4, 795, 975, {4378, 6}, {4384, 22}},
+    {6, 630, 680, {0, 2}, {4181, 22}},
+    {2, 630, 680, {0, 2}, {4181, 22}},
+    {4, 630, 680, {0, 2}, {4181, 22}},
+    {4, 795, 975, {4462, 6}, {4468, 28}},
+    {6, 630, 680, {0, 2}, {4181, 22}},
+    {3, 595, 670, {0, 2}, {4608, 20}},
+    {5, 595, 670, {0, 2}, {4608, 20}},
+    {5, 810, 990, {3233, 5}, {4628, 20}},
+    {3, 595, 670, {0, 2}, {4608, 20}},
+    {3, 810, 990, {3314, 5}, {4698, 22}},
+    {5, 595, 670, {0, 2}, {4608, 20}},
+    {3, 595, 670, {0, 2}, {4608, 20}},
+    {4, 810, 990, {3374, 5}, {4767, 28}},
+    {5, 595, 670, {0, 2}, {4608, 20}},
+    {2, 810, 990, {3648, 5}, {4878, 28}},
+    {3, 890, 965, {0, 2}, {4906, 22}},
+    {5, 890, 965, {0, 2}, {4906, 22}},
+    {3, 890, 965, {0, 2}, {4906, 22}},
+    {4, 810, 990, {3858, 5}, {4975, 20}},
+    {5, 890, 965, {0, 2}, {4906, 22}},
+    {2, 690, 740, {0, 2}, {5078, 22}},
+    {3, 810, 990, {3648, 5}, {5100, 28}},
+    {4, 690, 740, {0, 2}, {5078, 22}},
+    {6, 690, 740, {0, 2}, {5078, 22}},
+    {2, 690, 740, {0, 2}, {5078, 22}},
+    {4, 690, 740, {0, 2}, {5078, 22}},
+    {5, 810, 990, {3858, 5}, {4608, 20}},
+    {6, 690, 740, {0, 2}, {5078, 22}},
+    {2, 810, 990, {3648, 5}, {5274, 28}},
+    {3, 680, 755, {0, 2}, {5302, 22}},
+    {5, 680, 755, {0, 2}, {5302, 22}},
+    {2, 510, 560, {0, 2}, {5428, 20}},
+    {4, 510, 560, {0, 2}, {5428, 20}},
+    {5, 810, 990, {3648, 5}, {3133, 22}},
+    {6, 510, 560, {0, 2}, {5428, 20}},
+    {3, 890, 965, {0, 2}, {5538, 28}},
+    {5, 890, 965, {0, 2}, {5538, 28}},
+    {2, 630, 680, {0, 2}, {5630, 20}},
+    {4, 630, 680, {0, 2}, {5630, 20}},
+    {6, 630, 680, {0, 2}, {5630, 20}},
+    {3, 480, 555, {0, 2}, {5709, 22}},
+    {5, 480, 555, {0, 2}, {5709, 22}},
+    {6, 780, 960, {3648, 5}, {5731, 10}},
+    {3, 1140, 1305, {1133, 1}, {5789, 28}},
+    {3, 1140, 1305, {1151, 9}, {5789, 28}},
+    {3, 480, 555, {0, 2}, {5920, 21}},
+    {5, 480, 555, {0, 2}, {5920, 21}},
+    {3, 975, 1050, {0, 2}, {6058, 17}},
+    {5, 975, 1050, {0, 2}, {6058, 17}},
+    {2, 990, 1065, {0, 2}, {6165, 16}},
+    {4, 990, 1065, {0, 2}, {6165, 16}},
+    {2, 690, 740, {0, 2}, {6280, 17}},
+    {4, 690, 740, {0, 2}, {6280, 17}},
+    {6, 690, 740, {0, 2}, {6280, 17}},
+    {3, 630, 705, {0, 2}, {6400, 16}},
+    {5, 630, 705, {0, 2}, {6400, 16}},
+    {4, 840, 1005, {0, 2}, {6510, 16}},
+    {5, 795, 960, {1133, 1}, {6592, 21}},
+    {5, 795, 960, {1151, 9}, {6592, 21}},
+    {2, 810, 860, {0, 2}, {4628, 20}},
+    {4, 810, 860, {0, 2}, {4628, 20}},
+    {6, 810, 860, {0, 2}, {4628, 20}},
+    {2, 510, 560, {0, 2}, {6818, 22}},
+    {2, 795, 870, {3648, 5}, {6840, 28}},
+    {2, 871, 990, {3648, 5}, {6840, 28}},
+    {4, 510, 560, {0, 2}, {6818, 22}},
+    {6, 510, 560, {0, 2}, {6818, 22}},
+    {2, 510, 560, {0, 2}, {6818, 22}},
+    {3, 795, 870, {3858, 5}, {3793, 20}},
+    {3, 871, 990, {3858, 5}, {3793, 20}},
+    {4, 510, 560, {0, 2}, {6818, 22}},
+    {6, 510, 560, {0, 2}, {6818, 22}},
+    {2, 510, 560, {0, 2}, {6818, 22}},
+    {4, 510, 560, {0, 2}, {6818, 22}},
+    {4, 795, 870, {3943, 5}, {3863, 22}},
+    {4, 871, 990, {3943, 5}, {3863, 22}},
+    {6, 510, 560, {0, 2}, {6818, 22}},
+    {2, 510, 560, {0, 2}, {6818, 22}},
+    {4, 510, 560, {0, 2}, {6818, 22}},
+    {5, 795, 870, {4032, 5}, {3948, 28}},
+    {5, 871, 990, {4032, 5}, {3948, 28}},
+    {6, 510, 560, {0, 2}, {6818, 22}},
+    {2, 510, 560, {0, 2}, {6818, 22}},
+    {4, 510, 560, {0, 2}, {6818, 22}},
+    {6, 510, 560, {0, 2}, {6818, 22}},
+    {6, 795, 870, {7034, 5}, {4037, 20}},
+    {6, 871, 990, {7034, 5}, {4037, 20}},
+    {2, 510, 560, {0, 2}, {6818, 22}},
+    {3, 795, 870, {7100, 5}, {7105, 22}},
+    {3, 871, 990, {7100, 5}, {7105, 22}},
+    {4, 510, 560, {0, 2}, {6818, 22}},
+    {6, 510, 560, {0, 2}, {6818, 22}},
+    {2, 570, 620, {45, 2}, {6818, 22}},
+    {2, 795, 870, {3648, 5}, {6840, 28}},
+    {2, 871, 990, {3648, 5}, {6840, 28}},
+    {4, 570, 620, {45, 2}, {6818, 22}},
+    {6, 570, 620, {45, 2}, {6818, 22}},
+    {2, 570, 620, {45, 2}, {6818, 22}},
+    {3, 795, 870, {3858, 5}, {3793, 20}},
+    {3, 871, 990, {3858, 5}, {3793, 20}},
+    {4, 570, 620, {45, 2}, {6818, 22}},
+    {6, 570, 620, {45, 2}, {6818, 22}},
+    {2, 570, 620, {45, 2}, {6818, 22}},
+    {4, 570, 620, {45, 2}, {6818, 22}},
+    {4, 795, 870, {3943, 5}, {3863, 22}},
+    {4, 871, 990, {3943, 5}, {3863, 22}},
+    {6, 570, 620, {45, 2}, {6818, 22}},
+    {2, 570, 620, {45, 2}, {6818, 22}},
+    {4, 570, 620, {45, 2}, {6818, 22}},
+    {5, 795, 870, {4032, 5}, {3948, 28}},
+    {5, 871, 990, {4032, 5}, {3948, 28}},
+    {6, 570, 620, {45, 2}, {6818, 22}},
+    {2, 570, 620, {45, 2}, {6818, 22}},
+    {4, 570, 620, {45, 2}, {6818, 22}},
+    {6, 570, 620, {45, 2}, {6818, 22}},
+    {6, 795, 870, {7034, 5}, {4037, 20}},
+    {6, 871, 990, {7034, 5}, {4037, 20}},
+    {2, 570, 620, {45, 2}, {6818, 22}},
+    {3, 795, 870, {7100, 5}, {7105, 22}},
+    {3, 871, 990, {7100, 5}, {7105, 22}},
+    {4, 570, 620, {45, 2}, {6818, 22}},
+    {6, 570, 620, {45, 2}, {6818, 22}},
+    {2, 630, 680, {7440, 2}, {6818, 22}},
+    {2, 795, 870, {3648, 5}, {6840, 28}},
+    {2, 871, 990, {3648, 5}, {6840, 28}},
+    {4, 630, 680, {7440, 2}, {6818, 22}},
+    {6, 630, 680, {7440, 2}, {6818, 22}},
+    {2, 630, 680, {7440, 2}, {6818, 22}},
+    {3, 795, 870, {3858, 5}, {3793, 20}},
+    {3, 871, 990, {3858, 5}, {3793, 20}},
+    {4, 630, 680, {7440, 2}, {6818, 22}},
+    {6, 630, 680, {7440, 2}, {6818, 22}},
+    {2, 630, 680, {7440, 2}, {6818, 22}},
+    {4, 630, 680, {7440, 2}, {6818, 22}},
+    {4, 795, 870, {3943, 5}, {3863, 22}},
+    {4, 871, 990, {3943, 5}, {3863, 22}},
+    {6, 630, 680, {7440, 2}, {6818, 22}},
+    {2, 630, 680, {7440, 2}, {6818, 22}},
+    {4, 630, 680, {7440, 2}, {6818, 22}},
+    {5, 795, 870, {4032, 5}, {3948, 28}},
+    {5, 871, 990, {4032, 5}, {3948, 28}},
+    {6, 630, 680, {7440, 2}, {6818, 22}},
+    {2, 630, 680, {7440, 2}, {6818, 22}},
+    {4, 630, 680, {7440, 2}, {6818, 22}},
+    {6, 630, 680, {7440, 2}, {6818, 22}},
+    {6, 795, 870, {7034, 5}, {4037, 20}},
+    {6, 871, 990, {7034, 5}, {4037, 20}},
+    {2, 630, 680, {7440, 2}, {6818, 22}},
+    {3, 795, 870, {7100, 5}, {7105, 22}},
+    {3, 871, 990, {7100, 5}, {7105, 22}},
+    {4, 630, 680, {7440, 2}, {6818, 22}},
+    {6, 630, 680, {7440, 2}, {6818, 22}},
+    {2, 690, 740, {0, 2}, {7801, 28}},
+    {2, 795, 870, {3648, 5}, {4302, 20}},
+    {2, 871, 990, {3648, 5}, {4302, 20}},
+    {4, 690, 740, {0, 2}, {7801, 28}},
+    {6, 690, 740, {0, 2}, {7801, 28}},
+    {2, 690, 740, {0, 2}, {7801, 28}},
+    {3, 795, 870, {3858, 5}, {4384, 22}},
+    {3, 871, 990, {3858, 5}, {4384, 22}},
+    {4, 690, 740, {0, 2}, {7801, 28}},
+    {6, 690, 740, {0, 2}, {7801, 28}},
+    {2, 690, 740, {0, 2}, {7801, 28}},
+    {4, 690, 740, {0, 2}, {7801, 28}},
+    {4, 795, 870, {3943, 5}, {4468, 28}},
+    {4, 871, 990, {3943, 5}, {4468, 28}},
+    {6, 690, 740, {0, 2}, {7801, 28}},
+    {2, 690, 740, {0, 2}, {7801, 28}},
+    {4, 690, 740, {0, 2}, {7801, 28}},
+    {5, 795, 870, {4032, 5}, {7912, 20}},
+    {5, 871, 990, {4032, 5}, {7912, 20}},
+    {6, 690, 740, {0, 2}, {7801, 28}},
+    {3, 595, 670, {0, 2}, {8004, 22}},
+    {5, 595, 670, {0, 2}, {8004, 22}},
+    {3, 680, 755, {45, 2}, {8048, 28}},
+    {5, 680, 755, {45, 2}, {8048, 28}},
+    {2, 870, 920, {0, 2}, {8159, 20}},
+    {4, 870, 920, {0, 2}, {8159, 20}},
+    {6, 870, 920, {0, 2}, {8159, 20}},
+    {2, 510, 560, {45, 2}, {8190, 22}},
+    {4, 510, 560, {45, 2}, {8190, 22}},
+    {6, 510, 560, {45, 2}, {8190, 22}},
+    {2, 1140, 1305, {0, 2}, {8279, 28}},
+    {2, 570, 620, {0, 2}, {8373, 20}},
+    {4, 570, 620, {0, 2}, {8373, 20}},
+    {5, 1140, 1215, {8393, 9}, {8402, 28}},
+    {6, 570, 620, {0, 2}, {8373, 20}},
+    {6, 795, 870, {3648, 5}, {8430, 22}},
+    {6, 871, 990, {3648, 5}, {8430, 22}},
+    {5, 810, 975, {0, 2}, {8676, 20}},
+    {2, 810, 975, {1133, 1}, {8834, 22}},
+    {2, 810, 975, {1151, 9}, {8834, 22}},
+    {2, 540, 590, {0, 2}, {8965, 17}},
+    {3, 540, 590, {8982, 7}, {8989, 16}},
+    {4, 540, 590, {0, 2}, {8965, 17}},
+    {5, 540, 590, {8982, 7}, {8989, 16}},
+    {6, 540, 590, {0, 2}, {8965, 17}},
+    {2, 540, 590, {0, 2}, {8965, 17}},
+    {3, 600, 650, {9067, 7}, {9074, 16}},
+    {4, 540, 590, {0, 2}, {8965, 17}},
+    {5, 600, 650, {9067, 7}, {9074, 16}},
+    {6, 540, 590, {0, 2}, {8965, 17}},
+    {2, 600, 650, {45, 2}, {8965, 17}},
+    {3, 600, 650, {9067, 7}, {9074, 16}},
+    {4, 600, 650, {45, 2}, {8965, 17}},
+    {5, 600, 650, {9067, 7}, {9074, 16}},
+    {6, 600, 650, {45, 2}, {8965, 17}},
+    {2, 660, 710, {0, 2}, {9294, 17}},
+    {3, 1140, 1200, {9311, 10}, {9321, 16}},
+    {4, 660, 710, {0, 2}, {9294, 17}},
+    {6, 660, 710, {0, 2}, {9294, 17}},
+    {2, 660, 710, {0, 2}, {9294, 17}},
+    {4, 660, 710, {0, 2}, {9294, 17}},
+    {5, 1140, 1200, {9374, 10}, {9384, 16}},
+    {6, 660, 710, {0, 2}, {9294, 17}},
+    {3, 890, 965, {0, 2}, {9545, 17}},
+    {4, 741, 779, {8982, 7}, {9562, 16}},
+    {5, 890, 965, {0, 2}, {9545, 17}},
+    {3, 890, 965, {0, 2}, {9545, 17}},
+    {5, 890, 965, {0, 2}, {9545, 17}},
+    {6, 660, 710, {9067, 7}, {9624, 16}},
+    {3, 805, 880, {0, 2}, {9762, 17}},
+    {5, 805, 880, {0, 2}, {9762, 17}},
+    {6, 1140, 1320, {0, 2}, {9886, 16}},
+    {2, 660, 710, {0, 2}, {9986, 16}},
+    {3, 660, 710, {0, 2}, {9986, 16}},
+    {4, 660, 710, {0, 2}, {9986, 16}},
+    {5, 660, 710, {0, 2}, {9986, 16}},
+    {3, 795, 960, {0, 2}, {10077, 17}},
+    {3, 890, 965, {0, 2}, {10201, 17}},
+    {5, 890, 965, {0, 2}, {10201, 17}},
+    {2, 570, 620, {0, 2}, {10320, 16}},
+    {4, 570, 620, {0, 2}, {10320, 16}},
+    {6, 570, 620, {0, 2}, {10320, 16}},
+    {6, 840, 1005, {0, 2}, {10414, 17}},
+    {3, 975, 1050, {0, 2}, {10509, 28}},
+    {4, 960, 1050, {3648, 5}, {10537, 20}},
+    {5, 975, 1050, {0, 2}, {10509, 28}},
+    {2, 810, 900, {3648, 5}, {10709, 14}},
+    {3, 595, 670, {0, 2}, {10723, 28}},
+    {5, 595, 670, {0, 2}, {10723, 28}},
+    {2, 960, 1050, {3858, 5}, {3319, 28}},
+    {3, 595, 670, {0, 2}, {10723, 28}},
+    {5, 595, 670, {0, 2}, {10723, 28}},
+    {3, 595, 670, {0, 2}, {10723, 28}},
+    {4, 810, 900, {3943, 5}, {10849, 14}},
+    {5, 595, 670, {0, 2}, {10723, 28}},
+    {3, 595, 670, {0, 2}, {10723, 28}},
+    {4, 960, 1050, {4032, 5}, {10911, 28}},
+    {5, 595, 670, {0, 2}, {10723, 28}},
+    {3, 595, 670, {0, 2}, {10723, 28}},
+    {5, 595, 670, {0, 2}, {10723, 28}},
+    {6, 810, 900, {7034, 5}, {10956, 14}},
+    {3, 595, 670, {0, 2}, {10723, 28}},
+    {5, 595, 670, {0, 2}, {10723, 28}},
+    {6, 960, 1050, {7100, 5}, {10987, 28}},
+    {2, 810, 900, {3648, 5}, {10709, 14}},
+    {3, 680, 755, {45, 2}, {10723, 28}},
+    {5, 680, 755, {45, 2}, {10723, 28}},
+    {2, 960, 1050, {3858, 5}, {3319, 28}},
+    {3, 680, 755, {45, 2}, {10723, 28}},
+    {5, 680, 755, {45, 2}, {10723, 28}},
+    {3, 680, 755, {45, 2}, {10723, 28}},
+    {4, 810, 900, {3943, 5}, {10849, 14}},
+    {5, 680, 755, {45, 2}, {10723, 28}},
+    {3, 680, 755, {45, 2}, {10723, 28}},
+    {4, 960, 1050, {4032, 5}, {10911, 28}},
+    {5, 680, 755, {45, 2}, {10723, 28}},
+    {3, 680, 755, {45, 2}, {10723, 28}},
+    {5, 680, 755, {45, 2}, {10723, 28}},
+    {6, 810, 900, {7034, 5}, {10956, 14}},
+    {3, 680, 755, {45, 2}, {10723, 28}},
+    {5, 680, 755, {45, 2}, {10723, 28}},
+    {6, 960, 1050, {7100, 5}, {10987, 28}},
+    {2, 810, 900, {3648, 5}, {10709, 14}},
+    {3, 805, 880, {7440, 2}, {10723, 28}},
+    {5, 805, 880, {7440, 2}, {10723, 28}},
+    {2, 960, 1050, {3858, 5}, {3319, 28}},
+    {3, 805, 880, {7440, 2}, {10723, 28}},
+    {5, 805, 880, {7440, 2}, {10723, 28}},
+    {3, 805, 880, {7440, 2}, {10723, 28}},
+    {4, 810, 900, {3943, 5}, {10849, 14}},
+    {5, 805, 880, {7440, 2}, {10723, 28}},
+    {3, 805, 880, {7440, 2}, {10723, 28}},
+    {4, 960, 1050, {4032, 5}, {10911, 28}},
+    {5, 805, 880, {7440, 2}, {10723, 28}},
+    {3, 805, 880, {7440, 2}, {10723, 28}},
+    {5, 805, 880, {7440, 2}, {10723, 28}},
+    {6, 810, 900, {7034, 5}, {10956, 14}},
+    {3, 805, 880, {7440, 2}, {10723, 28}},
+    {5, 805, 880, {7440, 2}, {10723, 28}},
+    {6, 960, 1050, {7100, 5}, {10987, 28}},
+    {2, 810, 900, {3648, 5}, {10709, 14}},
+    {3, 890, 965, {11432, 2}, {10723, 28}},
+    {5, 890, 965, {11432, 2}, {10723, 28}},
+    {2, 960, 1050, {3858, 5}, {3319, 28}},
+    {3, 890, 965, {11432, 2}, {10723, 28}},
+    {5, 890, 965, {11432, 2}, {10723, 28}},
+    {3, 890, 965, {11432, 2}, {10723, 28}},
+    {4, 810, 900, {3943, 5}, {10849, 14}},
+    {5, 890, 965, {11432, 2}, {10723, 28}},
+    {3, 890, 965, {11432, 2}, {10723, 28}},
+    {4, 960, 1050, {4032, 5}, {10911, 28}},
+    {5, 890, 965, {11432, 2}, {10723, 28}},
+    {3, 890, 965, {11432, 2}, {10723, 28}},
+    {5, 890, 965, {11432, 2}, {10723, 28}},
+    {6, 810, 900, {7034, 5}, {10956, 14}},
+    {2, 900, 975, {0, 2}, {11685, 14}},
+    {4, 900, 975, {0, 2}, {11685, 14}},
+    {5, 810, 900, {3648, 5}, {6840, 28}},
+    {3, 595, 670, {0, 2}, {11797, 14}},
+    {5, 595, 670, {0, 2}, {11797, 14}},
+    {6, 840, 930, {3648, 5}, {11811, 28}},
+    {3, 595, 670, {0, 2}, {11797, 14}},
+    {5, 595, 670, {0, 2}, {11797, 14}},
+    {6, 945, 1035, {3858, 5}, {11893, 14}},
+    {4, 1140, 1305, {0, 2}, {12034, 28}},
+    {3, 805, 880, {0, 2}, {12129, 14}},
+    {3, 960, 1050, {3648, 5}, {4209, 28}},
+    {5, 805, 880, {0, 2}, {12129, 14}},
+    {2, 810, 975, {0, 2}, {12247, 14}},
+    {5, 795, 960, {0, 2}, {12331, 28}},
+    {3, 840, 1005, {0, 2}, {12433, 14}},
+    {6, 1140, 1305, {0, 2}, {12535, 28}},
+    {4, 810, 975, {0, 2}, {12637, 14}},
+    {2, 795, 960, {0, 2}, {12727, 28}},
+    {5, 840, 1005, {0, 2}, {12894, 14}},
+    {3, 480, 555, {0, 2}, {13019, 29}},
+    {5, 480, 555, {0, 2}, {13019, 29}},
+    {3, 900, 990, {0, 2}, {13209, 32}},
+    {5, 900, 990, {0, 2}, {13209, 32}},
+    {3, 600, 690, {45, 2}, {13264, 29}},
+    {5, 600, 690, {45, 2}, {13264, 29}},
+    {3, 810, 900, {7440, 2}, {13019, 29}},
+    {5, 810, 900, {7440, 2}, {13019, 29}},
+    {3, 900, 990, {11432, 2}, {13209, 32}},
+    {5, 900, 990, {11432, 2}, {13209, 32}},
+    {3, 600, 690, {13350, 2}, {13264, 29}},
+    {5, 600, 690, {13350, 2}, {13264, 29}},
+    {3, 810, 900, {0, 2}, {13019, 29}},
+    {5, 810, 900, {0, 2}, {13019, 29}},
+    {2, 810, 900, {0, 2}, {13209, 32}},
+    {4, 810, 900, {0, 2}, {13209, 32}},
+    {2, 540, 590, {1133, 1}, {13264, 29}},
+    {3, 540, 590, {1133, 1}, {13264, 29}},
+    {4, 540, 590, {1133, 1}, {13264, 29}},
+    {5, 540, 590, {1133, 1}, {13264, 29}},
+    {2, 600, 650, {13521, 1}, {13019, 29}},
+    {3, 600, 650, {13521, 1}, {13019, 29}},
+    {4, 600, 650, {13521, 1}, {13019, 29}},
+    {5, 600, 650, {13521, 1}, {13019, 29}},
+    {2, 660, 710, {13549, 1}, {13209, 32}},
+    {3, 660, 710, {13549, 1}, {13209, 32}},
+    {4, 660, 710, {13549, 1}, {13209, 32}},
+    {5, 660, 710, {13549, 1}, {13209, 32}},
+    {2, 540, 590, {13573, 1}, {13264, 29}},
+    {3, 540, 590, {13573, 1}, {13264, 29}},
+    {4, 540, 590, {13573, 1}, {13264, 29}},
+    {5, 540, 590, {13573, 1}, {13264, 29}},
+    {2, 600, 650, {13585, 1}, {13019, 29}},
+    {3, 600, 650, {13585, 1}, {13019, 29}},
+    {4, 600, 650, {13585, 1}, {13019, 29}},
+    {5, 600, 650, {13585, 1}, {13019, 29}},
+    {2, 660, 710, {13597, 1}, {13209, 32}},
+    {3, 660, 710, {13597, 1}, {13209, 32}},
+    {4, 660, 710, {13597, 1}, {13209, 32}},
+    {5, 660, 710, {13597, 1}, {13209, 32}},
+    {3, 900, 990, {0, 2}, {13264, 29}},
+    {5, 900, 990, {0, 2}, {13264, 29}},
+    {2, 960, 1050, {0, 2}, {13019, 29}},
+    {4, 960, 1050, {0, 2}, {13019, 29}},
+    {3, 600, 690, {0, 2}, {13209, 32}},
+    {5, 600, 690, {0, 2}, {13209, 32}},
+    {3, 810, 900, {45, 2}, {13264, 29}},
+    {5, 810, 900, {45, 2}, {13264, 29}},
+    {2, 600, 690, {0, 2}, {13019, 29}},
+    {4, 600, 690, {0, 2}, {13019, 29}},
+    {5, 1140, 1230, {0, 2}, {13209, 32}},
+    {3, 810, 900, {0, 2}, {13264, 29}},
+    {2, 810, 900, {0, 2}, {13019, 29}},
+    {4, 810, 900, {0, 2}, {13019, 29}},
+    {2, 960, 1050, {45, 2}, {13209, 32}},
+    {4, 960, 1050, {45, 2}, {13209, 32}},
+    {6, 960, 1050, {0, 2}, {13264, 29}},
+    {4, 1140, 1230, {0, 2}, {13019, 29}},
+    {2, 810, 900, {45, 2}, {13209, 32}},
+    {5, 960, 1050, {7440, 2}, {13264, 29}},
+    {3, 1140, 1230, {11432, 2}, {13019, 29}},
+    {6, 810, 900, {0, 2}, {13209, 32}},
+    {3, 900, 990, {0, 2}, {13264, 29}},
+    {5, 900, 990, {0, 2}, {13264, 29}},
+    {3, 600, 690, {45, 2}, {13019, 29}},
+    {5, 600, 690, {45, 2}, {13019, 29}},
+    {2, 600, 690, {0, 2}, {13209, 32}},
+    {4, 600, 690, {0, 2}, {13209, 32}},
+    {4, 960, 1050, {0, 2}, {13264, 29}},
+    {2, 1140, 1230, {0, 2}, {13019, 29}},
+    {5, 810, 900, {0, 2}, {13209, 32}},
+    {3, 960, 1050, {0, 2}, {13264, 29}},
+    {2, 1020, 1080, {0, 2}, {13019, 29}},
+    {4, 1020, 1080, {0, 2}, {13019, 29}},
+    {6, 1140, 1230, {0, 2}, {13209, 32}},
+    {4, 810, 900, {0, 2}, {13264, 29}},
+    {3, 810, 900, {0, 2}, {13019, 29}},
+    {5, 810, 900, {0, 2}, {13019, 29}},
+    {3, 975, 1050, {0, 2}, {13209, 32}},
+    {5, 975, 1050, {0, 2}, {13209, 32}},
+    {3, 630, 705, {0, 2}, {13264, 29}},
+    {5, 630, 705, {0, 2}, {13264, 29}},
+    {3, 1140, 1305, {0, 2}, {13019, 29}},
+    {6, 810, 975, {0, 2}, {13209, 32}},
+    {4, 795, 960, {0, 2}, {13264, 29}},
+    {4, 1140, 1320, {0, 2}, {13019, 29}},
+    {2, 1140, 1320, {0, 2}, {13209, 32}},
+    {5, 1140, 1320, {0, 2}, {13264, 29}},
+    {3, 1140, 1320, {0, 2}, {13019, 29}},
+    {6, 1140, 1320, {0, 2}, {13209, 32}},
+    {4, 1140, 1320, {0, 2}, {13264, 29}},
+    {2, 840, 1005, {0, 2}, {13019, 29}},
+    {5, 1140, 1305, {0, 2}, {13209, 32}},
+    {3, 810, 975, {0, 2}, {13264, 29}},
+    {6, 795, 960, {0, 2}, {16440, 3}},
+    {2, 630, 680, {0, 2}, {16511, 16}},
+    {4, 630, 680, {0, 2}, {16511, 16}},
+    {6, 630, 680, {0, 2}, {16511, 16}},
+    {2, 690, 740, {45, 2}, {16550, 16}},
+    {4, 690, 740, {45, 2}, {16550, 16}},
+    {6, 690, 740, {45, 2}, {16550, 16}},
+    {2, 810, 860, {7440, 2}, {16588, 21}},
+    {4, 810, 860, {7440, 2}, {16588, 21}},
+    {6, 810, 860, {7440, 2}, {16588, 21}},
+    {2, 870, 920, {11432, 2}, {16638, 17}},
+    {4, 870, 920, {11432, 2}, {16638, 17}},
+    {6, 870, 920, {11432, 2}, {16638, 17}},
+    {2, 510, 560, {13350, 2}, {16666, 16}},
+    {4, 510, 560, {13350, 2}, {16666, 16}},
+    {6, 510, 560, {13350, 2}, {16666, 16}},
+    {3, 595, 670, {0, 2}, {16798, 17}},
+    {5, 595, 670, {0, 2}, {16798, 17}},
+    {3, 680, 755, {45, 2}, {16826, 16}},
+    {5, 680, 755, {45, 2}, {16826, 16}},
+    {3, 805, 880, {7440, 2}, {16853, 16}},
+    {5, 805, 880, {7440, 2}, {16853, 16}},
+    {3, 890, 965, {11432, 2}, {16894, 21}},
+    {5, 890, 965, {11432, 2}, {16894, 21}},
+    {3, 480, 555, {0, 2}, {16997, 17}},
+    {5, 480, 555, {0, 2}, {16997, 17}},
+    {3, 975, 1050, {45, 2}, {17025, 16}},
+    {5, 975, 1050, {45, 2}, {17025, 16}},
+    {2, 810, 885, {0, 2}, {17123, 17}},
+    {4, 810, 885, {0, 2}, {17123, 17}},
+    {2, 900, 975, {45, 2}, {17151, 16}},
+    {4, 900, 975, {45, 2}, {17151, 16}},
+    {3, 630, 705, {0, 2}, {17258, 16}},
+    {5, 630, 705, {0, 2}, {17258, 16}},
+    {3, 595, 670, {45, 2}, {17285, 21}},
+    {5, 595, 670, {45, 2}, {17285, 21}},
+    {3, 680, 755, {7440, 2}, {17327, 17}},
+    {5, 680, 755, {7440, 2}, {17327, 17}},
+    {3, 805, 880, {11432, 2}, {17368, 16}},
+    {5, 805, 880, {11432, 2}, {17368, 16}},
+    {3, 890, 965, {0, 2}, {17468, 17}},
+    {5, 890, 965, {0, 2}, {17468, 17}},
+    {4, 840, 1005, {0, 2}, {17553, 16}},
+    {2, 1140, 1305, {0, 2}, {17629, 16}},
+    {5, 810, 975, {0, 2}, {17719, 21}},
+    {3, 795, 960, {0, 2}, {17821, 17}},
+    {6, 840, 1005, {0, 2}, {17921, 16}},
+    {4, 1140, 1305, {0, 2}, {18005, 17}},
+    {2, 810, 975, {0, 2}, {18096, 16}},
+    {4, 795, 1035, {1133, 1}, {18208, 16}},
+    {4, 795, 1035, {1151, 9}, {18208, 16}},
+    {3, 795, 1035, {1133, 1}, {18346, 21}},
+    {3, 795, 1035, {1151, 9}, {18346, 21}},
+    {3, 480, 555, {0, 2}, {18481, 17}},
+    {5, 480, 555, {0, 2}, {18481, 17}},
+    {3, 975, 1050, {45, 2}, {18668, 16}},
+    {5, 975, 1050, {45, 2}, {18668, 16}},
+    {3, 630, 705, {0, 2}, {18800, 17}},
+    {5, 630, 705, {0, 2}, {18800, 17}},
+    {3, 595, 670, {45, 2}, {18841, 16}},
+    {5, 595, 670, {45, 2}, {18841, 16}},
+    {2, 675, 750, {0, 2}, {18938, 16}},
+    {4, 675, 750, {0, 2}, {18938, 16}},
+    {3, 680, 755, {0, 2}, {19058, 21}},
+    {5, 680, 755, {0, 2}, {19058, 21}},
+    {5, 795, 960, {0, 2}, {19174, 17}},
+    {3, 840, 1005, {0, 2}, {16440, 3}},
+    {6, 1140, 1305, {0, 2}, {19382, 17}},
+    {6, 1140, 1305, {0, 2}, {19471, 16}},
+    {6, 1140, 1305, {19487, 12}, {19471, 16}},
+    {3, 795, 960, {1133, 1}, {19618, 16}},
+    {3, 795, 960, {1151, 9}, {19618, 16}},
+    {2, 810, 990, {3648, 5}, {19748, 14}},
+    {3, 595, 670, {0, 2}, {19762, 28}},
+    {5, 595, 670, {0, 2}, {19762, 28}},
+    {3, 595, 670, {0, 2}, {19762, 28}},
+    {3, 810, 990, {3858, 5}, {19831, 28}},
+    {5, 595, 670, {0, 2}, {19762, 28}},
+    {3, 595, 670, {0, 2}, {19762, 28}},
+    {4, 810, 990, {3943, 5}, {19902, 14}},
+    {5, 595, 670, {0, 2}, {19762, 28}},
+    {3, 595, 670, {0, 2}, {19762, 28}},
+    {5, 595, 670, {0, 2}, {19762, 28}},
+    {5, 810, 990, {4032, 5}, {5100, 28}},
+    {3, 595, 670, {0, 2}, {19762, 28}},
+    {5, 595, 670, {0, 2}, {19762, 28}},
+    {6, 810, 990, {7034, 5}, {19971, 14}},
+    {2, 1140, 1320, {7100, 5}, {20002, 28}},
+    {3, 595, 670, {0, 2}, {19762, 28}},
+    {5, 595, 670, {0, 2}, {19762, 28}},
+    {2, 630, 680, {0, 2}, {20157, 14}},
+    {3, 1140, 1215, {20171, 9}, {20180, 28}},
+    {4, 630, 680, {0, 2}, {20157, 14}},
+    {6, 630, 680, {0, 2}, {20157, 14}},
+    {2, 630, 680, {0, 2}, {20157, 14}},
+    {4, 630, 680, {0, 2}, {20157, 14}},
+    {5, 1140, 1215, {20272, 9}, {10709, 14}},
+    {6, 630, 680, {0, 2}, {20157, 14}},
+    {2, 630, 680, {0, 2}, {20157, 14}},
+    {3, 960, 1035, {20343, 9}, {3319, 28}},
+    {4, 630, 680, {0, 2}, {20157, 14}},
+    {6, 630, 680, {0, 2}, {20157, 14}},
+    {2, 630, 680, {0, 2}, {20157, 14}},
+    {4, 630, 680, {0, 2}, {20157, 14}},
+    {5, 960, 1035, {20414, 9}, {10849, 14}},
+    {6, 630, 680, {0, 2}, {20157, 14}},
+    {2, 630, 680, {0, 2}, {20157, 14}},
+    {2, 960, 1035, {20458, 9}, {10911, 28}},
+    {4, 630, 680, {0, 2}, {20157, 14}},
+    {6, 630, 680, {0, 2}, {20157, 14}},
+    {2, 570, 620, {0, 2}, {20537, 14}},
+    {2, 810, 990, {3648, 5}, {10987, 28}},
+    {4, 570, 620, {0, 2}, {20537, 14}},
+    {6, 570, 620, {0, 2}, {20537, 14}},
+    {2, 570, 620, {0, 2}, {20537, 14}},
+    {3, 810, 990, {3858, 5}, {20597, 14}},
+    {4, 570, 620, {0, 2}, {20537, 14}},
+    {6, 570, 620, {0, 2}, {20537, 14}},
+    {2, 570, 620, {0, 2}, {20537, 14}},
+    {4, 570, 620, {0, 2}, {20537, 14}},
+    {4, 810, 990, {3943, 5}, {6840, 28}},
+    {6, 570, 620, {0, 2}, {20537, 14}},
+    {2, 570, 620, {0, 2}, {20537, 14}},
+    {4, 570, 620, {0, 2}, {20537, 14}},
+    {5, 810, 990, {4032, 5}, {20709, 14}},
+    {6, 570, 620, {0, 2}, {20537, 14}},
+    {3, 680, 755, {0, 2}, {20811, 28}},
+    {4, 810, 990, {3648, 5}, {11893, 14}},
+    {5, 680, 755, {0, 2}, {20811, 28}},
+    {3, 680, 755, {0, 2}, {20811, 28}},
+    {5, 680, 755, {0, 2}, {20811, 28}},
+    {6, 810, 990, {3858, 5}, {20887, 28}},
+    {2, 810, 990, {3648, 5}, {4209, 28}},
+    {3, 595, 670, {0, 2}, {21043, 14}},
+    {5, 595, 670, {0, 2}, {21043, 14}},
+    {2, 630, 680, {0, 2}, {21169, 14}},
+    {4, 630, 680, {0, 2}, {21169, 14}},
+    {6, 630, 680, {0, 2}, {21169, 14}},
+    {3, 480, 555, {0, 2}, {21290, 28}},
+    {5, 480, 555, {0, 2}, {21290, 28}},
+    {3, 975, 1050, {0, 2}, {21428, 14}},
+    {5, 975, 1050, {0, 2}, {21428, 14}},
+    {2, 690, 740, {0, 2}, {21512, 28}},
+    {4, 690, 740, {0, 2}, {21512, 28}},
+    {6, 690, 740, {0, 2}, {21512, 28}},
+    {3, 630, 705, {0, 2}, {21618, 14}},
+    {5, 630, 705, {0, 2}, {21618, 14}},
+    {3, 890, 965, {0, 2}, {8048, 28}},
+    {4, 810, 990, {3648, 5}, {21707, 14}},
+    {5, 890, 965, {0, 2}, {8048, 28}},
+    {6, 840, 1005, {0, 2}, {16440, 3}},
+    {3, 805, 880, {0, 2}, {21909, 21}},
+    {5, 805, 880, {0, 2}, {21909, 21}},
+    {3, 890, 965, {0, 2}, {22072, 17}},
+    {5, 890, 965, {0, 2}, {22072, 17}},
+    {3, 480, 555, {0, 2}, {22217, 16}},
+    {5, 480, 555, {0, 2}, {22217, 16}},
+    {2, 990, 1065, {0, 2}, {22357, 17}},
+    {4, 990, 1065, {0, 2}, {22357, 17}},
+    {3, 975, 1050, {0, 2}, {22502, 16}},
+    {5, 975, 1050, {0, 2}, {22502, 16}},
+    {3, 630, 705, {45, 2}, {22541, 16}},
+    {5, 630, 705, {45, 2}, {22541, 16}},
+    {3, 595, 670, {22663, 3}, {22666, 21}},
+    {5, 595, 670, {22663, 3}, {22666, 21}},
+    {3, 680, 755, {0, 2}, {22763, 17}},
+    {5, 680, 755, {0, 2}, {22763, 17}},
+    {3, 805, 880, {45, 2}, {22804, 16}},
+    {5, 805, 880, {45, 2}, {22804, 16}},
+    {3, 890, 965, {0, 2}, {22886, 17}},
+    {5, 890, 965, {0, 2}, {22886, 17}},
+    {2, 810, 885, {0, 2}, {22996, 16}},
+    {4, 810, 885, {0, 2}, {22996, 16}},
+    {3, 480, 555, {0, 2}, {23093, 16}},
+    {5, 480, 555, {0, 2}, {23093, 16}},
+    {3, 975, 1050, {0, 2}, {23222, 21}},
+    {5, 975, 1050, {0, 2}, {23222, 21}},
+    {3, 630, 705, {0, 2}, {23345, 17}},
+    {5, 630, 705, {0, 2}, {23345, 17}},
+    {2, 570, 620, {0, 2}, {23437, 16}},
+    {4, 570, 620, {0, 2}, {23437, 16}},
+    {6, 570, 620, {0, 2}, {23437, 16}},
+    {3, 595, 670, {0, 2}, {23561, 17}},
+    {5, 595, 670, {0, 2}, {23561, 17}},
+    {3, 680, 755, {45, 2}, {23601, 16}},
+    {5, 680, 755, {45, 2}, {23601, 16}},
+    {3, 805, 880, {0, 2}, {23695, 16}},
+    {5, 805, 880, {0, 2}, {23695, 16}},
+    {3, 890, 965, {45, 2}, {23723, 21}},
+    {5, 890, 965, {45, 2}, {23723, 21}},
+    {4, 810, 975, {0, 2}, {16440, 3}},
+    {2, 795, 960, {0, 2}, {16440, 3}},
+    {5, 840, 1005, {0, 2}, {16440, 3}},
+    {3, 1140, 1305, {0, 2}, {16440, 3}},
+    {6, 810, 975, {0, 2}, {16440, 3}},
+    {4, 795, 960, {0, 2}, {24313, 21}},
+    {2, 840, 1005, {45, 2}, {24346, 17}},
+    {5, 1140, 1305, {0, 2}, {24444, 16}},
+    {3, 810, 975, {45, 2}, {24472, 17}},
+    {6, 795, 960, {0, 2}, {24568, 16}},
+    {4, 840, 1005, {45, 2}, {24596, 16}},
+    {2, 1140, 1305, {0, 2}, {24699, 21}},
+    {5, 810, 975, {0, 2}, {16440, 3}},
+    {3, 795, 960, {0, 2}, {24838, 16}},
+    {5, 810, 975, {1133, 1}, {24969, 17}},
+    {5, 810, 975, {1151, 9}, {24969, 17}},
+    {3, 595, 670, {0, 2}, {25141, 22}},
+    {5, 595, 670, {0, 2}, {25141, 22}},
+    {3, 680, 755, {45, 2}, {25221, 28}},
+    {5, 680, 755, {45, 2}, {25221, 28}},
+    {3, 805, 880, {0, 2}, {25390, 20}},
+    {5, 805, 880, {0, 2}, {25390, 20}},
+    {6, 810, 990, {3648, 5}, {3238, 22}},
+    {3, 805, 880, {0, 2}, {25514, 28}},
+    {5, 805, 880, {0, 2}, {25514, 28}},
+    {3, 890, 965, {0, 2}, {25623, 20}},
+    {5, 890, 965, {0, 2}, {25623, 20}},
+    {2, 900, 975, {0, 2}, {25752, 22}},
+    {4, 900, 975, {0, 2}, {25752, 22}},
+    {3, 480, 555, {0, 2}, {25878, 28}},
+    {5, 480, 555, {0, 2}, {25878, 28}},
+    {2, 810, 860, {0, 2}, {25989, 20}},
+    {4, 810, 860, {0, 2}, {25989, 20}},
+    {6, 810, 860, {0, 2}, {25989, 20}},
+    {3, 975, 1050, {0, 2}, {26084, 22}},
+    {5, 975, 1050, {0, 2}, {26084, 22}},
+    {4, 1140, 1305, {0, 2}, {26203, 28}},
+    {3, 680, 755, {0, 2}, {26305, 20}},
+    {4, 780, 960, {3648, 5}, {5731, 10}},
+    {5, 680, 755, {0, 2}, {26305, 20}},
+    {3, 630, 705, {0, 2}, {26432, 22}},
+    {5, 630, 705, {0, 2}, {26432, 22}},
+    {2, 675, 750, {0, 2}, {26572, 28}},
+    {4, 675, 750, {0, 2}, {26572, 28}},
+    {3, 595, 670, {0, 2}, {7912, 20}},
+    {5, 595, 670, {0, 2}, {7912, 20}},
+    {6, 795, 975, {0, 2}, {26769, 22}},
+    {2, 810, 975, {0, 2}, {26896, 28}},
+    {5, 795, 960, {0, 2}, {27036, 20}},
+    {3, 840, 1005, {0, 2}, {27126, 22}},
+    {6, 780, 960, {0, 2}, {5731, 10}},
+    {2, 795, 1035, {1133, 1}, {27302, 20}},
+    {2, 795, 1035, {1151, 9}, {27302, 20}},
+    {3, 680, 755, {0, 2}, {2013, 28}},
+    {5, 680, 755, {0, 2}, {2013, 28}},
+    {2, 1140, 1320, {0, 2}, {27628, 22}},
+    {5, 1140, 1320, {0, 2}, {27750, 22}},
+    {3, 805, 880, {0, 2}, {2359, 27}},
+    {5, 805, 880, {0, 2}, {2359, 27}},
+    {2, 990, 1065, {0, 2}, {27930, 22}},
+    {4, 990, 1065, {0, 2}, {27930, 22}},
+    {3, 1140, 1320, {0, 2}, {28065, 22}},
+    {4, 810, 990, {0, 2}, {2013, 28}},
+    {4, 1140, 1305, {1133, 1}, {28220, 22}},
+    {4, 1140, 1305, {1151, 9}, {28220, 22}},
+    {2, 540, 590, {0, 2}, {16511, 16}},
+    {3, 540, 590, {8982, 7}, {28390, 16}},
+    {4, 540, 590, {0, 2}, {16511, 16}},
+    {6, 540, 590, {0, 2}, {16511, 16}},
+    {2, 540, 590, {0, 2}, {16511, 16}},
+    {4, 540, 590, {0, 2}, {16511, 16}},
+    {5, 600, 650, {9067, 7}, {28451, 17}},
+    {6, 540, 590, {0, 2}, {16511, 16}},
+    {2, 540, 590, {0, 2}, {28613, 16}},
+    {3, 540, 590, {0, 2}, {28613, 16}},
+    {4, 540, 590, {0, 2}, {28613, 16}},
+    {5, 540, 590, {0, 2}, {28613, 16}},
+    {3, 890, 965, {0, 2}, {28709, 16}},
+    {5, 890, 965, {0, 2}, {28709, 16}},
+    {3, 480, 555, {0, 2}, {28840, 17}},
+    {5, 480, 555, {0, 2}, {28840, 17}},
+    {2, 810, 885, {0, 2}, {16826, 16}},
+    {4, 810, 885, {0, 2}, {16826, 16}},
+    {6, 1140, 1320, {0, 2}, {16853, 16}},
+    {3, 975, 1050, {0, 2}, {29134, 17}},
+    {5, 975, 1050, {0, 2}, {29134, 17}},
+    {6, 1140, 1305, {0, 2}, {29256, 16}},
+    {4, 810, 975, {0, 2}, {29366, 16}},
+    {3, 480, 555, {0, 2}, {29458, 17}},
+    {5, 480, 555, {0, 2}, {29458, 17}},
+    {2, 795, 960, {0, 2}, {29651, 16}},
+    {2, 600, 650, {0, 2}, {29732, 17}},
+    {3, 1140, 1200, {9311, 10}, {29749, 16}},
+    {4, 600, 650, {0, 2}, {29732, 17}},
+    {6, 600, 650, {0, 2}, {29732, 17}},
+    {2, 600, 650, {0, 2}, {17258, 16}},
+    {3, 600, 650, {0, 2}, {17258, 16}},
+    {4, 600, 650, {0, 2}, {17258, 16}},
+    {5, 600, 650, {0, 2}, {17258, 16}},
+    {3, 805, 880, {0, 2}, {29978, 17}},
+    {5, 805, 880, {0, 2}, {29978, 17}},
+    {4, 1140, 1320, {0, 2}, {30092, 16}},
+    {3, 630, 705, {0, 2}, {30227, 16}},
+    {5, 630, 705, {0, 2}, {30227, 16}},
+    {3, 595, 670, {45, 2}, {9384, 16}},
+    {5, 595, 670, {45, 2}, {9384, 16}},
+    {3, 680, 755, {0, 2}, {30385, 21}},
+    {5, 680, 755, {0, 2}, {30385, 21}},
+    {2, 900, 975, {0, 2}, {30476, 17}},
+    {4, 900, 975, {0, 2}, {30476, 17}},
+    {6, 795, 960, {1133, 1}, {30563, 16}},
+    {6, 795, 960, {1151, 9}, {30563, 16}},
+    {2, 540, 590, {0, 2}, {28390, 16}},
+    {3, 540, 590, {0, 2}, {28390, 16}},
+    {4, 540, 590, {0, 2}, {28390, 16}},
+    {5, 540, 590, {0, 2}, {28390, 16}},
+    {6, 540, 590, {0, 2}, {28390, 16}},
+    {3, 890, 965, {0, 2}, {30817, 17}},
+    {5, 890, 965, {0, 2}, {30817, 17}},
+    {3, 975, 1050, {0, 2}, {30898, 16}},
+    {5, 975, 1050, {0, 2}, {30898, 16}},
+    {2, 870, 920, {0, 2}, {31057, 21}},
+    {4, 870, 920, {0, 2}, {31057, 21}},
+    {6, 870, 920, {0, 2}, {31057, 21}},
+    {3, 630, 705, {0, 2}, {31180, 17}},
+    {5, 630, 705, {0, 2}, {31180, 17}},
+    {3, 595, 670, {0, 2}, {31273, 16}},
+    {5, 595, 670, {0, 2}, {31273, 16}},
+    {2, 675, 750, {0, 2}, {31376, 17}},
+    {4, 675, 750, {0, 2}, {31376, 17}},
+    {3, 680, 755, {0, 2}, {31476, 16}},
+    {5, 680, 755, {0, 2}, {31476, 16}},
+    {3, 805, 880, {0, 2}, {31577, 16}},
+    {5, 805, 880, {0, 2}, {31577, 16}},
+    {2, 510, 560, {0, 2}, {31696, 21}},
+    {4, 510, 560, {0, 2}, {31696, 21}},
+    {6, 510, 560, {0, 2}, {31696, 21}},
+    {3, 890, 965, {0, 2}, {31786, 17}},
+    {5, 890, 965, {0, 2}, {31786, 17}},
+    {3, 480, 555, {0, 2}, {31872, 16}},
+    {5, 480, 555, {0, 2}, {31872, 16}},
+    {3, 810, 975, {0, 2}, {31953, 17}},
+    {3, 810, 975, {31970, 12}, {31953, 17}},
+    {5, 795, 1035, {1133, 1}, {32120, 16}},
+    {5, 795, 1035, {1151, 9}, {32120, 16}},
+    {2, 540, 590, {0, 2}, {17553, 16}},
+    {3, 600, 650, {9311, 10}, {9074, 16}},
+    {4, 540, 590, {0, 2}, {17553, 16}},
+    {5, 600, 650, {9311, 10}, {9074, 16}},
+    {6, 540, 590, {0, 2}, {17553, 16}},
+    {2, 540, 590, {0, 2}, {17553, 16}},
+    {3, 900, 950, {9374, 10}, {32309, 17}},
+    {4, 540, 590, {0, 2}, {17553, 16}},
+    {5, 900, 950, {9374, 10}, {32309, 17}},
+    {6, 540, 590, {0, 2}, {17553, 16}},
+    {2, 660, 710, {45, 2}, {17553, 16}},
+    {3, 900, 950, {9374, 10}, {32309, 17}},
+    {4, 660, 710, {45, 2}, {17553, 16}},
+    {5, 900, 950, {9374, 10}, {32309, 17}},
+    {6, 660, 710, {45, 2}, {17553, 16}},
+    {2, 600, 650, {0, 2}, {32513, 16}},
+    {3, 540, 590, {8982, 7}, {9384, 16}},
+    {4, 600, 650, {0, 2}, {32513, 16}},
+    {6, 600, 650, {0, 2}, {32513, 16}},
+    {2, 600, 650, {0, 2}, {32513, 16}},
+    {4, 600, 650, {0, 2}, {32513, 16}},
+    {5, 540, 590, {9067, 7}, {32548, 17}},
+    {6, 600, 650, {0, 2}, {32513, 16}},
+    {2, 660, 710, {0, 2}, {18096, 16}},
+    {3, 660, 710, {0, 2}, {18096, 16}},
+    {4, 660, 710, {0, 2}, {18096, 16}},
+    {5, 660, 710, {0, 2}, {18096, 16}},
+    {3, 975, 1050, {0, 2}, {18208, 16}},
+    {5, 975, 1050, {0, 2}, {18208, 16}},
+    {3, 630, 705, {0, 2}, {32863, 17}},
+    {5, 630, 705, {0, 2}, {32863, 17}},
+    {5, 840, 1005, {0, 2}, {32972, 16}},
+    {2, 600, 650, {0, 2}, {33085, 16}},
+    {3, 600, 650, {0, 2}, {33085, 16}},
+    {4, 600, 650, {0, 2}, {33085, 16}},
+    {5, 600, 650, {0, 2}, {33085, 16}},
+    {6, 600, 650, {0, 2}, {33085, 16}},
+    {3, 680, 755, {0, 2}, {33198, 17}},
+    {5, 680, 755, {0, 2}, {33198, 17}},
+    {3, 595, 670, {0, 2}, {33273, 16}},
+    {5, 595, 670, {0, 2}, {33273, 16}},
+    {3, 1140, 1305, {0, 2}, {33482, 21}},
+    {2, 570, 620, {0, 2}, {33623, 17}},
+    {4, 570, 620, {0, 2}, {33623, 17}},
+    {6, 570, 620, {0, 2}, {33623, 17}},
+    {2, 630, 680, {45, 2}, {33663, 16}},
+    {4, 630, 680, {45, 2}, {33663, 16}},
+    {6, 630, 680, {45, 2}, {33663, 16}},
+    {3, 805, 880, {0, 2}, {33792, 17}},
+    {5, 805, 880, {0, 2}, {33792, 17}},
+    {3, 890, 965, {0, 2}, {33879, 16}},
+    {5, 890, 965, {0, 2}, {33879, 16}},
+    {3, 480, 555, {45, 2}, {33918, 16}},
+    {5, 480, 555, {45, 2}, {33918, 16}},
+    {3, 975, 1050, {0, 2}, {34023, 21}},
+    {5, 975, 1050, {0, 2}, {34023, 21}},
+    {3, 630, 705, {45, 2}, {34055, 17}},
+    {5, 630, 705, {45, 2}, {34055, 17}},
+    {3, 595, 670, {0, 2}, {266, 16}},
+    {5, 595, 670, {0, 2}, {266, 16}},
+    {2, 990, 1065, {0, 2}, {420, 17}},
+    {4, 990, 1065, {0, 2}, {420, 17}},
+    {6, 810, 975, {0, 2}, {16440, 3}},
+    {4, 795, 960, {0, 2}, {16440, 3}},
+    {2, 840, 1005, {0, 2}, {789, 21}},
+    {5, 1140, 1305, {0, 2}, {911, 17}},
+    {3, 810, 975, {0, 2}, {1011, 16}},
+    {6, 795, 960, {0, 2}, {1134, 17}},
+    {2, 1140, 1305, {1133, 1}, {2859, 16}},
+    {2, 1140, 1305, {1151, 9}, {2859, 16}},
+    {3, 680, 755, {0, 2}, {3016, 16}},
+    {5, 680, 755, {0, 2}, {3016, 16}},
+    {3, 805, 880, {0, 2}, {5920, 21}},
+    {5, 805, 880, {0, 2}, {5920, 21}},
+    {2, 810, 885, {0, 2}, {6058, 17}},
+    {4, 810, 885, {0, 2}, {6058, 17}},
+    {3, 890, 965, {0, 2}, {6165, 16}},
+    {5, 890, 965, {0, 2}, {6165, 16}},
+    {3, 480, 555, {0, 2}, {6280, 17}},
+    {5, 480, 555, {0, 2}, {6280, 17}},
+    {4, 840, 1005, {0, 2}, {6400, 16}},
+    {2, 1140, 1305, {0, 2}, {6510, 16}},
+    {2, 1140, 1215, {20171, 9}, {19831, 28}},
+    {3, 480, 555, {0, 2}, {35533, 14}},
+    {5, 480, 555, {0, 2}, {35533, 14}},
+    {3, 480, 555, {0, 2}, {35533, 14}},
+    {4, 1140, 1215, {20272, 9}, {19902, 14}},
+    {5, 480, 555, {0, 2}, {35533, 14}},
+    {3, 480, 555, {0, 2}, {35533, 14}},
+    {5, 480, 555, {0, 2}, {35533, 14}},
+    {5, 1140, 1215, {20343, 9}, {5100, 28}},
+    {2, 1140, 1215, {20171, 9}, {19831, 28}},
+    {3, 595, 670, {45, 2}, {35533, 14}},
+    {5, 595, 670, {45, 2}, {35533, 14}},
+    {3, 595, 670, {45, 2}, {35533, 14}},
+    {4, 1140, 1215, {20272, 9}, {19902, 14}},
+    {5, 595, 670, {45, 2}, {35533, 14}},
+    {3, 595, 670, {45, 2}, {35533, 14}},
+    {5, 595, 670, {45, 2}, {35533, 14}},
+    {5, 1140, 1215, {20343, 9}, {5100, 28}},
+    {2, 1140, 1215, {20171, 9}, {19831, 28}},
+    {3, 680, 755, {7440, 2}, {35533, 14}},
+    {5, 680, 755, {7440, 2}, {35533, 14}},
+    {3, 680, 755, {7440, 2}, {35533, 14}},
+    {4, 1140, 1215, {20272, 9}, {19902, 14}},
+    {5, 680, 755, {7440, 2}, {35533, 14}},
+    {3, 680, 755, {7440, 2}, {35533, 14}},
+    {5, 680, 755, {7440, 2}, {35533, 14}},
+    {5, 1140, 1215, {20343, 9}, {5100, 28}},
+    {2, 1140, 1215, {20171, 9}, {19831, 28}},
+    {3, 805, 880, {11432, 2}, {35533, 14}},
+    {5, 805, 880, {11432, 2}, {35533, 14}},
+    {3, 805, 880, {11432, 2}, {35533, 14}},
+    {4, 1140, 1215, {20272, 9}, {19902, 14}},
+    {5, 805, 880, {11432, 2}, {35533, 14}},
+    {3, 805, 880, {11432, 2}, {35533, 14}},
+    {5, 805, 880, {11432, 2}, {35533, 14}},
+    {5, 1140, 1215, {20343, 9}, {5100, 28}},
+    {2, 1140, 1215, {20171, 9}, {20002, 28}},
+    {3, 595, 670, {0, 2}, {36252, 14}},
+    {5, 595, 670, {0, 2}, {36252, 14}},
+    {3, 595, 670, {0, 2}, {36252, 14}},
+    {3, 1140, 1215, {20272, 9}, {36287, 14}},
+    {5, 595, 670, {0, 2}, {36252, 14}},
+    {3, 595, 670, {0, 2}, {36252, 14}},
+    {4, 1140, 1215, {20343, 9}, {20180, 28}},
+    {5, 595, 670, {0, 2}, {36252, 14}},
+    {2, 960, 1035, {20414, 9}, {10709, 14}},
+    {3, 595, 670, {0, 2}, {36252, 14}},
+    {5, 595, 670, {0, 2}, {36252, 14}},
+    {2, 1140, 1215, {20171, 9}, {20002, 28}},
+    {3, 890, 965, {45, 2}, {36252, 14}},
+    {5, 890, 965, {45, 2}, {36252, 14}},
+    {3, 890, 965, {45, 2}, {36252, 14}},
+    {3, 1140, 1215, {20272, 9}, {36287, 14}},
+    {5, 890, 965, {45, 2}, {36252, 14}},
+    {3, 890, 965, {45, 2}, {36252, 14}},
+    {4, 1140, 1215, {20343, 9}, {20180, 28}},
+    {5, 890, 965, {45, 2}, {36252, 14}},
+    {2, 960, 1035, {20414, 9}, {10709, 14}},
+    {3, 890, 965, {45, 2}, {36252, 14}},
+    {5, 890, 965, {45, 2}, {36252, 14}},
+    {2, 570, 620, {0, 2}, {25221, 28}},
+    {4, 570, 620, {0, 2}, {25221, 28}},
+    {6, 570, 620, {0, 2}, {25221, 28}},
+    {2, 630, 680, {45, 2}, {25221, 28}},
+    {4, 630, 680, {45, 2}, {25221, 28}},
+    {6, 630, 680, {45, 2}, {25221, 28}},
+    {3, 680, 755, {7440, 2}, {25221, 28}},
+    {5, 680, 755, {7440, 2}, {25221, 28}},
+    {3, 805, 880, {11432, 2}, {25221, 28}},
+    {5, 805, 880, {11432, 2}, {25221, 28}},
+    {3, 975, 1050, {0, 2}, {36682, 14}},
+    {5, 975, 1050, {0, 2}, {36682, 14}},
+    {3, 630, 705, {45, 2}, {36707, 28}},
+    {5, 630, 705, {45, 2}, {36707, 28}},
+    {3, 595, 670, {7440, 2}, {36746, 14}},
+    {5, 595, 670, {7440, 2}, {36746, 14}},
+    {3, 680, 755, {11432, 2}, {36784, 28}},
+    {5, 680, 755, {11432, 2}, {36784, 28}},
+    {2, 1140, 1215, {20171, 9}, {6840, 28}},
+    {3, 680, 755, {0, 2}, {36880, 14}},
+    {5, 680, 755, {0, 2}, {36880, 14}},
+    {3, 680, 755, {0, 2}, {36880, 14}},
+    {4, 1140, 1215, {20272, 9}, {20709, 14}},
+    {5, 680, 755, {0, 2}, {36880, 14}},
+    {3, 680, 755, {0, 2}, {36880, 14}},
+    {5, 680, 755, {0, 2}, {36880, 14}},
+    {5, 1140, 1215, {20343, 9}, {11811, 28}},
+    {3, 680, 755, {0, 2}, {36880, 14}},
+    {4, 960, 1035, {20414, 9}, {11893, 14}},
+    {5, 680, 755, {0, 2}, {36880, 14}},
+    {2, 960, 1035, {20458, 9}, {20887, 28}},
+    {3, 680, 755, {0, 2}, {36880, 14}},
+    {5, 680, 755, {0, 2}, {36880, 14}},
+    {2, 1140, 1215, {20171, 9}, {6840, 28}},
+    {3, 975, 1050, {45, 2}, {36880, 14}},
+    {5, 975, 1050, {45, 2}, {36880, 14}},
+    {3, 975, 1050, {45, 2}, {36880, 14}},
+    {4, 1140, 1215, {20272, 9}, {20709, 14}},
+    {5, 975, 1050, {45, 2}, {36880, 14}},
+    {2, 690, 740, {0, 2}, {37243, 14}},
+    {4, 690, 740, {0, 2}, {37243, 14}},
+    {6, 690, 740, {0, 2}, {37243, 14}},
+    {2, 810, 860, {45, 2}, {26572, 28}},
+    {4, 810, 860, {45, 2}, {26572, 28}},
+    {6, 810, 860, {45, 2}, {26572, 28}},
+    {2, 870, 920, {7440, 2}, {37294, 14}},
+    {4, 870, 920, {7440, 2}, {37294, 14}},
+    {6, 870, 920, {7440, 2}, {37294, 14}},
+    {2, 510, 560, {11432, 2}, {37331, 28}},
+    {4, 510, 560, {11432, 2}, {37331, 28}},
+    {6, 510, 560, {11432, 2}, {37331, 28}},
+    {5, 810, 975, {0, 2}, {37431, 14}},
+    {3, 805, 880, {0, 2}, {37499, 28}},
+    {5, 805, 880, {0, 2}, {37499, 28}},
+    {3, 890, 965, {45, 2}, {37538, 14}},
+    {5, 890, 965, {45, 2}, {37538, 14}},
+    {2, 570, 620, {0, 2}, {37624, 28}},
+    {4, 570, 620, {0, 2}, {37624, 28}},
+    {6, 570, 620, {0, 2}, {37624, 28}},
+    {2, 630, 680, {45, 2}, {37663, 14}},
+    {4, 630, 680, {45, 2}, {37663, 14}},
+    {6, 630, 680, {45, 2}, {37663, 14}},
+    {3, 795, 960, {0, 2}, {37753, 28}},
+    {6, 840, 1005, {0, 2}, {37831, 14}},
+    {4, 1140, 1305, {0, 2}, {37901, 28}},
+    {2, 810, 975, {0, 2}, {38006, 14}},
+    {5, 795, 960, {0, 2}, {38074, 28}},
+    {3, 480, 555, {0, 2}, {38164, 26}},
+    {5, 480, 555, {0, 2}, {38164, 26}},
+    {3, 975, 1050, {45, 2}, {38210, 26}},
+    {5, 975, 1050, {45, 2}, {38210, 26}},
+    {2, 900, 975, {0, 2}, {38352, 35}},
+    {4, 900, 975, {0, 2}, {38352, 35}},
+    {2, 690, 740, {0, 2}, {38473, 26}},
+    {4, 690, 740, {0, 2}, {38473, 26}},
+    {6, 690, 740, {0, 2}, {38473, 26}},
+    {2, 810, 860, {45, 2}, {38527, 26}},
+    {4, 810, 860, {45, 2}, {38527, 26}},
+    {6, 810, 860, {45, 2}, {38527, 26}},
+    {3, 630, 705, {0, 2}, {38352, 35}},
+    {5, 630, 705, {0, 2}, {38352, 35}},
+    {3, 595, 670, {0, 2}, {38754, 26}},
+    {5, 595, 670, {0, 2}, {38754, 26}},
+    {3, 680, 755, {0, 2}, {38847, 26}},
+    {5, 680, 755, {0, 2}, {38847, 26}},
+    {3, 840, 1005, {0, 2}, {38352, 35}},
+    {6, 1140, 1305, {45, 2}, {38981, 26}},
+    {2, 795, 975, {0, 2}, {39103, 26}},
+    {3, 805, 880, {0, 2}, {38352, 35}},
+    {5, 805, 880, {0, 2}, {38352, 35}},
+    {5, 1020, 1080, {0, 2}, {16440, 3}},
+    {3, 960, 1020, {45, 2}, {16440, 3}},
+    {6, 1140, 1200, {7440, 2}, {16440, 3}},
+    {4, 1020, 1080, {11432, 2}, {16440, 3}},
+    {2, 960, 1020, {13350, 2}, {16440, 3}},
+    {5, 1140, 1200, {39363, 2}, {16440, 3}},
+    {3, 1020, 1080, {0, 2}, {16440, 3}},
+    {6, 960, 1020, {45, 2}, {16440, 3}},
+    {4, 1140, 1200, {7440, 2}, {16440, 3}},
+    {2, 1020, 1080, {11432, 2}, {16440, 3}},
+    {5, 960, 1020, {13350, 2}, {16440, 3}},
+    {3, 1140, 1200, {0, 2}, {16440, 3}},
+    {6, 1020, 1080, {45, 2}, {16440, 3}},
+    {4, 960, 1020, {7440, 2}, {16440, 3}},
+    {2, 1140, 1200, {11432, 2}, {16440, 3}},
+    {1, 1140, 1320, {0, 2}, {39723, 26}},
+    {4, 1140, 1320, {0, 2}, {39723, 26}},
+    {1, 1080, 1200, {0, 2}, {39814, 26}},
+    {3, 1140, 1260, {0, 2}, {39814, 26}},
+    {2, 1140, 1320, {0, 2}, {38352, 35}},
+    {5, 1140, 1215, {39956, 2}, {39958, 26}},
+    {3, 960, 1035, {39996, 2}, {39998, 26}},
+    {5, 1140, 1320, {0, 2}, {38352, 35}},
+    {4, 810, 975, {0, 2}, {40144, 26}},
+    {3, 890, 965, {0, 2}, {40244, 26}},
+    {5, 890, 965, {0, 2}, {40244, 26}},
+    {3, 480, 555, {45, 2}, {38352, 35}},
+    {5, 480, 555, {45, 2}, {38352, 35}},
+    {2, 795, 960, {0, 2}, {40355, 26}},
+    {3, 975, 1050, {0, 2}, {6592, 21}},
+    {5, 975, 1050, {0, 2}, {6592, 21}},
+    {3, 630, 705, {0, 2}, {10201, 17}},
+    {5, 630, 705, {0, 2}, {10201, 17}},
+    {5, 840, 1005, {0, 2}, {10320, 16}},
+    {3, 1140, 1305, {0, 2}, {10414, 17}},
+    {4, 795, 960, {1133, 1}, {16511, 16}},
+    {4, 795, 960, {1151, 9}, {16511, 16}},
+    {3, 595, 670, {0, 2}, {16550, 16}},
+    {5, 595, 670, {0, 2}, {16550, 16}},
+    {2, 870, 920, {0, 2}, {16588, 21}},
+    {4, 870, 920, {0, 2}, {16588, 21}},
+    {6, 870, 920, {0, 2}, {16588, 21}},
+    {3, 680, 755, {0, 2}, {16638, 17}},
+    {5, 680, 755, {0, 2}, {16638, 17}},
+    {3, 805, 880, {0, 2}, {16666, 16}},
+    {5, 805, 880, {0, 2}, {16666, 16}},
+    {3, 890, 965, {0, 2}, {16798, 17}},
+    {5, 890, 965, {0, 2}, {16798, 17}},
+    {2, 675, 750, {0, 2}, {16826, 16}},
+    {4, 675, 750, {0, 2}, {16826, 16}},
+    {3, 480, 555, {0, 2}, {16853, 16}},
+    {5, 480, 555, {0, 2}, {16853, 16}},
+    {3, 975, 1050, {0, 2}, {16894, 21}},
+    {5, 975, 1050, {0, 2}, {16894, 21}},
+    {2, 510, 560, {0, 2}, {16997, 17}},
+    {4, 510, 560, {0, 2}, {16997, 17}},
+    {6, 510, 560, {0, 2}, {16997, 17}},
+    {3, 630, 705, {0, 2}, {17025, 16}},
+    {5, 630, 705, {0, 2}, {17025, 16}},
+    {6, 810, 975, {0, 2}, {17123, 17}},
+    {4, 795, 960, {0, 2}, {17151, 16}},
+    {3, 1020, 1080, {0, 2}, {42038, 25}},
+    {5, 1020, 1080, {0, 2}, {42038, 25}},
+    {3, 480, 555, {0, 2}, {42190, 22}},
+    {5, 480, 555, {0, 2}, {42190, 22}},
+    {3, 960, 1020, {45, 2}, {42316, 32}},
+    {5, 960, 1020, {45, 2}, {42316, 32}},
+    {2, 960, 1020, {0, 2}, {42447, 33}},
+    {4, 960, 1020, {0, 2}, {42447, 33}},
+    {2, 1020, 1080, {0, 2}, {42562, 24}},
+    {4, 1020, 1080, {0, 2}, {42562, 24}},
+    {3, 1020, 1080, {0, 2}, {42668, 23}},
+    {5, 1020, 1080, {0, 2}, {42668, 23}},
+    {3, 480, 555, {45, 2}, {42038, 25}},
+    {5, 480, 555, {45, 2}, {42038, 25}},
+    {3, 960, 1020, {0, 2}, {42190, 22}},
+    {5, 960, 1020, {0, 2}, {42190, 22}},
+    {3, 1020, 1080, {45, 2}, {42316, 32}},
+    {5, 1020, 1080, {45, 2}, {42316, 32}},
+    {3, 480, 555, {0, 2}, {42447, 33}},
+    {5, 480, 555, {0, 2}, {42447, 33}},
+    {3, 960, 1020, {0, 2}, {42562, 24}},
+    {5, 960, 1020, {0, 2}, {42562, 24}},
+    {2, 960, 1020, {0, 2}, {42668, 23}},
+    {4, 960, 1020, {0, 2}, {42668, 23}},
+    {2, 1020, 1080, {0, 2}, {42038, 25}},
+    {4, 1020, 1080, {0, 2}, {42038, 25}},
+    {2, 960, 1020, {45, 2}, {42190, 22}},
+    {4, 960, 1020, {45, 2}, {42190, 22}},
+    {2, 1020, 1080, {7440, 2}, {42316, 32}},
+    {4, 1020, 1080, {7440, 2}, {42316, 32}},
+    {2, 960, 1020, {11432, 2}, {42447, 33}},
+    {4, 960, 1020, {11432, 2}, {42447, 33}},
+    {3, 1020, 1080, {0, 2}, {42562, 24}},
+    {5, 1020, 1080, {0, 2}, {42562, 24}},
+    {3, 480, 555, {45, 2}, {42668, 23}},
+    {5, 480, 555, {45, 2}, {42668, 23}},
+    {3, 960, 1020, {7440, 2}, {42038, 25}},
+    {5, 960, 1020, {7440, 2}, {42038, 25}},
+    {3, 1020, 1080, {11432, 2}, {42190, 22}},
+    {5, 1020, 1080, {11432, 2}, {42190, 22}},
+    {3, 480, 555, {0, 2}, {42316, 32}},
+    {5, 480, 555, {0, 2}, {42316, 32}},
+    {3, 960, 1020, {45, 2}, {42447, 33}},
+    {5, 960, 1020, {45, 2}, {42447, 33}},
+    {3, 1020, 1080, {0, 2}, {42562, 24}},
+    {5, 1020, 1080, {0, 2}, {42562, 24}},
+    {2, 1020, 1080, {0, 2}, {42668, 23}},
+    {4, 1020, 1080, {0, 2}, {42668, 23}},
+    {2, 960, 1020, {45, 2}, {42038, 25}},
+    {4, 960, 1020, {45, 2}, {42038, 25}},
+    {2, 1020, 1080, {0, 2}, {42190, 22}},
+    {4, 1020, 1080, {0, 2}, {42190, 22}},
+    {2, 960, 1020, {45, 2}, {42316, 32}},
+    {4, 960, 1020, {45, 2}, {42316, 32}},
+    {3, 480, 555, {0, 2}, {42447, 33}},
+    {5, 480, 555, {0, 2}, {42447, 33}},
+    {3, 960, 1020, {0, 2}, {42562, 24}},
+    {5, 960, 1020, {0, 2}, {42562, 24}},
+    {2, 1020, 1080, {0, 2}, {42668, 23}},
+    {4, 1020, 1080, {0, 2}, {42668, 23}},
+    {2, 960, 1020, {0, 2}, {42038, 25}},
+    {4, 960, 1020, {0, 2}, {42038, 25}},
+    {3, 1020, 1080, {0, 2}, {42190, 22}},
+    {5, 1020, 1080, {0, 2}, {42190, 22}},
+    {3, 480, 555, {0, 2}, {42316, 32}},
+    {5, 480, 555, {0, 2}, {42316, 32}},
+    {7, 480, 960, {0, 2}, {5731, 10}},
+    {7, 480, 960, {0, 2}, {5731, 10}},
+    {3, 960, 1020, {0, 2}, {42668, 23}},
+    {5, 960, 1020, {0, 2}, {42668, 23}},
+    {2, 570, 620, {0, 2}, {44787, 22}},
+    {2, 810, 990, {3648, 5}, {4878, 28}},
+    {4, 570, 620, {0, 2}, {44787, 22}},
+    {5, 1140, 1215, {8393, 9}, {4302, 20}},
+    {6, 570, 620, {0, 2}, {44787, 22}},
+    {2, 570, 620, {0, 2}, {44787, 22}},
+    {3, 810, 990, {3858, 5}, {8430, 22}},
+    {4, 570, 620, {0, 2}, {44787, 22}},
+    {5, 1140, 1215, {8393, 9}, {4302, 20}},
+    {6, 570, 620, {0, 2}, {44787, 22}},
+    {2, 570, 620, {0, 2}, {44787, 22}},
+    {4, 570, 620, {0, 2}, {44787, 22}},
+    {4, 810, 990, {3943, 5}, {5100, 28}},
+    {5, 1140, 1215, {8393, 9}, {4302, 20}},
+    {6, 570, 620, {0, 2}, {44787, 22}},
+    {2, 570, 620, {0, 2}, {44787, 22}},
+    {4, 570, 620, {0, 2}, {44787, 22}},
+    {5, 810, 990, {4032, 5}, {4608, 20}},
+    {5, 1140, 1215, {8393, 9}, {4302, 20}},
+    {6, 570, 620, {0, 2}, {44787, 22}},
+    {2, 630, 680, {0, 2}, {45187, 22}},
+    {2, 1140, 1215, {20171, 9}, {45209, 20}},
+    {3, 810, 990, {3648, 5}, {5274, 28}},
+    {4, 630, 680, {0, 2}, {45187, 22}},
+    {6, 630, 680, {0, 2}, {45187, 22}},
+    {2, 630, 680, {0, 2}, {45187, 22}},
+    {3, 810, 990, {3648, 5}, {5274, 28}},
+    {4, 630, 680, {0, 2}, {45187, 22}},
+    {4, 1140, 1215, {20272, 9}, {45326, 22}},
+    {6, 630, 680, {0, 2}, {45187, 22}},
+    {2, 630, 680, {0, 2}, {45187, 22}},
+    {2, 1140, 1215, {20171, 9}, {45209, 20}},
+    {4, 630, 680, {0, 2}, {45187, 22}},
+    {5, 810, 990, {3858, 5}, {3319, 28}},
+    {6, 630, 680, {0, 2}, {45187, 22}},
+    {2, 630, 680, {0, 2}, {45187, 22}},
+    {4, 630, 680, {0, 2}, {45187, 22}},
+    {4, 1140, 1215, {20272, 9}, {45326, 22}},
+    {5, 810, 990, {3858, 5}, {3319, 28}},
+    {6, 630, 680, {0, 2}, {45187, 22}},
+    {2, 690, 740, {0, 2}, {4037, 20}},
+    {2, 810, 990, {3128, 5}, {3238, 22}},
+    {4, 690, 740, {0, 2}, {4037, 20}},
+    {6, 690, 740, {0, 2}, {4037, 20}},
+    {2, 690, 740, {0, 2}, {4037, 20}},
+    {4, 690, 740, {0, 2}, {4037, 20}},
+    {5, 810, 990, {3233, 5}, {45682, 28}},
+    {6, 690, 740, {0, 2}, {4037, 20}},
+    {2, 690, 740, {0, 2}, {4037, 20}},
+    {3, 810, 990, {3314, 5}, {45759, 20}},
+    {4, 690, 740, {0, 2}, {4037, 20}},
+    {6, 690, 740, {0, 2}, {4037, 20}},
+    {2, 690, 740, {0, 2}, {4037, 20}},
+    {4, 690, 740, {0, 2}, {4037, 20}},
+    {4, 810, 990, {3374, 5}, {3653, 22}},
+    {6, 690, 740, {0, 2}, {4037, 20}},
+    {2, 570, 620, {0, 2}, {45927, 28}},
+    {4, 570, 620, {0, 2}, {45927, 28}},
+    {6, 570, 620, {0, 2}, {45927, 28}},
+    {2, 630, 680, {45, 2}, {45979, 20}},
+    {4, 630, 680, {45, 2}, {45979, 20}},
+    {6, 630, 680, {45, 2}, {45979, 20}},
+    {3, 595, 670, {0, 2}, {46071, 22}},
+    {5, 595, 670, {0, 2}, {46071, 22}},
+    {3, 680, 755, {45, 2}, {46104, 28}},
+    {5, 680, 755, {45, 2}, {46104, 28}},
+    {2, 690, 740, {0, 2}, {3793, 20}},
+    {4, 690, 740, {0, 2}, {3793, 20}},
+    {6, 690, 740, {0, 2}, {3793, 20}},
+    {2, 810, 860, {45, 2}, {46223, 22}},
+    {4, 810, 860, {45, 2}, {46223, 22}},
+    {6, 810, 860, {45, 2}, {46223, 22}},
+    {2, 510, 560, {0, 2}, {46346, 28}},
+    {3, 1140, 1215, {8393, 9}, {46374, 22}},
+    {4, 510, 560, {0, 2}, {46346, 28}},
+    {6, 510, 560, {0, 2}, {46346, 28}},
+    {6, 810, 990, {3648, 5}, {4302, 20}},
+    {2, 840, 1005, {0, 2}, {46490, 28}},
+    {6, 810, 975, {1133, 1}, {46592, 20}},
+    {6, 810, 975, {1151, 9}, {46592, 20}},
+    {3, 805, 880, {0, 2}, {17258, 16}},
+    {5, 805, 880, {0, 2}, {17258, 16}},
+    {3, 890, 965, {45, 2}, {17285, 21}},
+    {5, 890, 965, {45, 2}, {17285, 21}},
+    {2, 870, 920, {0, 2}, {17327, 17}},
+    {4, 870, 920, {0, 2}, {17327, 17}},
+    {6, 870, 920, {0, 2}, {17327, 17}},
+    {3, 480, 555, {0, 2}, {17368, 16}},
+    {5, 480, 555, {0, 2}, {17368, 16}},
+    {3, 975, 1050, {0, 2}, {17468, 17}},
+    {5, 975, 1050, {0, 2}, {17468, 17}},
+    {2, 990, 1065, {0, 2}, {17553, 16}},
+    {4, 990, 1065, {0, 2}, {17553, 16}},
+    {3, 630, 705, {0, 2}, {17629, 16}},
+    {5, 630, 705, {0, 2}, {17629, 16}},
+    {3, 595, 670, {0, 2}, {17719, 21}},
+    {5, 595, 670, {0, 2}, {17719, 21}},
+    {3, 680, 755, {0, 2}, {17821, 17}},
+    {5, 680, 755, {0, 2}, {17821, 17}},
+    {2, 510, 560, {0, 2}, {17921, 16}},
+    {4, 510, 560, {0, 2}, {17921, 16}},
+    {6, 510, 560, {0, 2}, {17921, 16}},
+    {3, 805, 880, {0, 2}, {18005, 17}},
+    {5, 805, 880, {0, 2}, {18005, 17}},
+    {3, 795, 1035, {0, 2}, {18096, 16}},
+    {3, 795, 1035, {31970, 12}, {18096, 16}},
+    {5, 1140, 1305, {0, 2}, {18208, 16}},
+    {3, 810, 975, {0, 2}, {18346, 21}},
+    {5, 1140, 1305, {1133, 1}, {18481, 17}},
+    {5, 1140, 1305, {1151, 9}, {18481, 17}},
+    {2, 570, 620, {0, 2}, {48170, 22}},
+    {4, 570, 620, {0, 2}, {48170, 22}},
+    {6, 570, 620, {0, 2}, {48170, 22}},
+    {2, 630, 680, {45, 2}, {48217, 28}},
+    {4, 630, 680, {45, 2}, {48217, 28}},
+    {6, 630, 680, {45, 2}, {48217, 28}},
+    {3, 595, 670, {0, 2}, {45759, 20}},
+    {4, 960, 1050, {3648, 5}, {48374, 22}},
+    {5, 595, 670, {0, 2}, {45759, 20}},
+    {3, 890, 965, {0, 2}, {48499, 28}},
+    {5, 890, 965, {0, 2}, {48499, 28}},
+    {3, 480, 555, {0, 2}, {48617, 20}},
+    {5, 480, 555, {0, 2}, {48617, 20}},
+    {2, 810, 885, {0, 2}, {48711, 22}},
+    {4, 810, 885, {0, 2}, {48711, 22}},
+    {2, 810, 990, {3648, 5}, {4608, 20}},
+    {3, 805, 880, {0, 2}, {48814, 28}},
+    {5, 805, 880, {0, 2}, {48814, 28}},
+    {3, 805, 880, {0, 2}, {48814, 28}},
+    {4, 810, 990, {3858, 5}, {48892, 22}},
+    {5, 805, 880, {0, 2}, {48814, 28}},
+    {2, 690, 740, {0, 2}, {49040, 28}},
+    {4, 690, 740, {0, 2}, {49040, 28}},
+    {6, 690, 740, {0, 2}, {49040, 28}},
+    {3, 975, 1050, {0, 2}, {3155, 20}},
+    {5, 975, 1050, {0, 2}, {3155, 20}},
+    {3, 630, 705, {0, 2}, {49217, 22}},
+    {5, 630, 705, {0, 2}, {49217, 22}},
+    {3, 595, 670, {0, 2}, {49321, 28}},
+    {5, 595, 670, {0, 2}, {49321, 28}},
+    {2, 900, 975, {0, 2}, {49422, 20}},
+    {4, 900, 975, {0, 2}, {49422, 20}},
+    {3, 680, 755, {0, 2}, {49492, 22}},
+    {5, 680, 755, {0, 2}, {49492, 22}},
+    {6, 795, 960, {0, 2}, {3490, 28}},
+    {2, 795, 960, {1133, 1}, {3628, 20}},
+    {2, 795, 960, {1151, 9}, {3628, 20}},
+    {3, 805, 880, {0, 2}, {18668, 16}},
+    {5, 805, 880, {0, 2}, {18668, 16}},
+    {3, 890, 965, {0, 2}, {18800, 17}},
+    {5, 890, 965, {0, 2}, {18800, 17}},
+    {3, 480, 555, {0, 2}, {18841, 16}},
+    {5, 480, 555, {0, 2}, {18841, 16}},
+    {2, 675, 750, {0, 2}, {18938, 16}},
+    {4, 675, 750, {0, 2}, {18938, 16}},
+    {3, 975, 1050, {0, 2}, {19058, 21}},
+    {5, 975, 1050, {0, 2}, {19058, 21}},
+    {2, 810, 860, {0, 2}, {19174, 17}},
+    {4, 810, 860, {0, 2}, {19174, 17}},
+    {6, 810, 860, {0, 2}, {19174, 17}},
+    {3, 630, 705, {0, 2}, {50313, 16}},
+    {5, 630, 705, {0, 2}, {50313, 16}},
+    {4, 840, 1005, {0, 2}, {19382, 17}},
+    {2, 660, 710, {0, 2}, {18841, 16}},
+    {4, 660, 710, {0, 2}, {18841, 16}},
+    {5, 1140, 1200, {9374, 10}, {28390, 16}},
+    {6, 660, 710, {0, 2}, {18841, 16}},
+    {2, 540, 590, {0, 2}, {50633, 17}},
+    {3, 540, 590, {0, 2}, {50633, 17}},
+    {4, 540, 590, {0, 2}, {50633, 17}},
+    {5, 540, 590, {0, 2}, {50633, 17}},
+    {3, 595, 670, {0, 2}, {50734, 16}},
+    {5, 595, 670, {0, 2}, {50734, 16}},
+    {3, 1140, 1320, {0, 2}, {50854, 16}},
+    {2, 870, 920, {0, 2}, {22217, 16}},
+    {4, 870, 920, {0, 2}, {22217, 16}},
+    {6, 870, 920, {0, 2}, {22217, 16}},
+    {3, 890, 965, {0, 2}, {22357, 17}},
+    {5, 890, 965, {0, 2}, {22357, 17}},
+    {3, 480, 555, {0, 2}, {22502, 16}},
+    {5, 480, 555, {0, 2}, {22502, 16}},
+    {2, 810, 885, {0, 2}, {22541, 16}},
+    {4, 810, 885, {0, 2}, {22541, 16}},
+    {3, 975, 1050, {0, 2}, {22666, 21}},
+    {5, 975, 1050, {0, 2}, {22666, 21}},
+    {3, 680, 755, {0, 2}, {19471, 16}},
+    {5, 680, 755, {0, 2}, {19471, 16}},
+    {3, 805, 880, {0, 2}, {19618, 16}},
+    {5, 805, 880, {0, 2}, {19618, 16}},
+    {2, 990, 1065, {0, 2}, {21909, 21}},
+    {4, 990, 1065, {0, 2}, {21909, 21}},
+    {4, 810, 975, {1133, 1}, {22072, 17}},
+    {4, 810, 975, {1151, 9}, {22072, 17}},
+    {2, 540, 590, {0, 2}, {51758, 17}},
+    {3, 600, 650, {8982, 7}, {51775, 16}},
+    {4, 540, 590, {0, 2}, {51758, 17}},
+    {6, 540, 590, {0, 2}, {51758, 17}},
+    {2, 540, 590, {0, 2}, {51758, 17}},
+    {4, 540, 590, {0, 2}, {51758, 17}},
+    {5, 660, 710, {9067, 7}, {9986, 16}},
+    {6, 540, 590, {0, 2}, {51758, 17}},
+    {2, 600, 650, {0, 2}, {51960, 17}},
+    {3, 600, 650, {0, 2}, {51960, 17}},
+    {4, 600, 650, {0, 2}, {51960, 17}},
+    {5, 600, 650, {0, 2}, {51960, 17}},
+    {2, 660, 710, {45, 2}, {52004, 16}},
+    {3, 660, 710, {45, 2}, {52004, 16}},
+    {4, 660, 710, {45, 2}, {52004, 16}},
+    {5, 660, 710, {45, 2}, {52004, 16}},
+    {3, 630, 705, {0, 2}, {52101, 16}},
+    {5, 630, 705, {0, 2}, {52101, 16}},
+    {3, 595, 670, {45, 2}, {52128, 17}},
+    {5, 595, 670, {45, 2}, {52128, 17}},
+    {2, 540, 590, {0, 2}, {22502, 16}},
+    {3, 540, 590, {0, 2}, {22502, 16}},
+    {4, 540, 590, {0, 2}, {22502, 16}},
+    {5, 540, 590, {0, 2}, {22502, 16}},
+    {3, 680, 755, {0, 2}, {22541, 16}},
+    {5, 680, 755, {0, 2}, {22541, 16}},
+    {3, 805, 880, {0, 2}, {52426, 17}},
+    {5, 805, 880, {0, 2}, {52426, 17}},
+    {2, 900, 975, {0, 2}, {52539, 16}},
+    {4, 900, 975, {0, 2}, {52539, 16}},
+    {6, 1140, 1320, {0, 2}, {52619, 16}},
+    {2, 1140, 1305, {0, 2}, {52747, 17}},
+    {6, 795, 1035, {1133, 1}, {22996, 16}},
+    {6, 795, 1035, {1151, 9}, {22996, 16}},
+    {2, 510, 560, {0, 2}, {52992, 14}},
+    {4, 510, 560, {0, 2}, {52992, 14}},
+    {6, 510, 560, {0, 2}, {52992, 14}},
+    {2, 570, 620, {45, 2}, {53029, 28}},
+    {4, 570, 620, {45, 2}, {53029, 28}},
+    {6, 570, 620, {45, 2}, {53029, 28}},
+    {3, 890, 965, {0, 2}, {53165, 14}},
+    {5, 890, 965, {0, 2}, {53165, 14}},
+    {3, 480, 555, {45, 2}, {4878, 28}},
+    {5, 480, 555, {45, 2}, {4878, 28}},
+    {3, 890, 965, {0, 2}, {53287, 14}},
+    {5, 890, 965, {0, 2}, {53287, 14}},
+    {5, 1140, 1230, {3648, 5}, {3319, 28}},
+    {3, 975, 1050, {0, 2}, {53401, 14}},
+    {5, 975, 1050, {0, 2}, {53401, 14}},
+    {3, 900, 990, {0, 2}, {53481, 22}},
+    {5, 900, 990, {0, 2}, {53481, 22}},
+    {3, 600, 690, {45, 2}, {53529, 22}},
+    {5, 600, 690, {45, 2}, {53529, 22}},
+    {3, 810, 900, {0, 2}, {2359, 27}},
+    {5, 810, 900, {0, 2}, {2359, 27}},
+    {2, 960, 1050, {0, 2}, {53708, 22}},
+    {4, 960, 1050, {0, 2}, {53708, 22}},
+    {3, 900, 990, {0, 2}, {53821, 22}},
+    {5, 900, 990, {0, 2}, {53821, 22}},
+    {3, 600, 690, {45, 2}, {2013, 28}},
+    {5, 600, 690, {45, 2}, {2013, 28}},
+    {2, 600, 690, {0, 2}, {53977, 22}},
+    {4, 600, 690, {0, 2}, {53977, 22}},
+    {3, 810, 900, {0, 2}, {54091, 22}},
+    {5, 810, 900, {0, 2}, {54091, 22}},
+    {5, 795, 975, {0, 2}, {2359, 27}},
+    {3, 810, 990, {0, 2}, {54252, 22}},
+    {3, 1140, 1320, {0, 2}, {54334, 22}},
+    {3, 630, 705, {0, 2}, {54410, 21}},
+    {5, 630, 705, {0, 2}, {54410, 21}},
+    {3, 900, 990, {0, 2}, {54550, 21}},
+    {5, 900, 990, {0, 2}, {54550, 21}},
+    {3, 600, 690, {45, 2}, {54597, 27}},
+    {5, 600, 690, {45, 2}, {54597, 27}},
+    {2, 810, 900, {0, 2}, {54682, 21}},
+    {4, 810, 900, {0, 2}, {54682, 21}},
+    {3, 810, 900, {0, 2}, {54767, 21}},
+    {5, 810, 900, {0, 2}, {54767, 21}},
+    {3, 595, 670, {0, 2}, {54848, 27}},
+    {5, 595, 670, {0, 2}, {54848, 27}},
+    {3, 680, 755, {0, 2}, {54957, 21}},
+    {5, 680, 755, {0, 2}, {54957, 21}},
+    {5, 810, 975, {0, 2}, {55049, 21}},
+    {4, 1140, 1320, {0, 2}, {54597, 27}},
 };
 
 // The header fixes the table sizes; a source with other counts must not fill them with zeros.

@@ -14,6 +14,7 @@ struct TextRef {
 
 struct CourseRow {
     TextRef subjectCode, code, title, department, icon;
+    TextRef key;  // code + "|" + title, spelled out so the lookup table allocates no keys
     CourseAccent accent;
     std::uint16_t firstOption, optionCount;
 };

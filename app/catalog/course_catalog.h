@@ -33,4 +33,7 @@ public:
         QStringList duplicateIDs;
     };
     static IDIndex indexByID(const QList<Course>& courses);
+    // The same for a list that buildCourses() made, with the keys the compiled-in rows carry
+    // (no key is assembled at run time). What coursesByID() does once.
+    static IDIndex indexBuiltCourses(const QList<Course>& builtCourses);
 };

@@ -360,7 +360,8 @@ def emit_catalog(subjects, courses):
             option_rows.append(f"    {{{pool.ref(o['id'])}, {pool.ref(label)}, {pool.ref(o['instructor'])}, "
                                f"{first_meeting}, {len(o['meetings'])}}},")
         course_rows.append(f"    {{{pool.ref(subject)}, {pool.ref(c['code'])}, {pool.ref(c['title'])}, {pool.ref(name)}, "
-                           f"{pool.ref(icon)}, CourseAccent::{accent}, {first_option}, {len(c['options'])}}},")
+                           f"{pool.ref(icon)}, {pool.ref(c['code'] + '|' + c['title'])}, CourseAccent::{accent}, "
+                           f"{first_option}, {len(c['options'])}}},")
     out = [HEADER.format(src="catalog_source.txt"),
            '#include "catalog/catalog_data.h"', "", "namespace catalogdata {", "",
            "// Every text of the catalog, back to back; the rows below point into it.",
