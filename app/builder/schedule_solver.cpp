@@ -1,6 +1,9 @@
 #include "builder/schedule_solver.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <QUuid>
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -96,6 +99,33 @@ std::shared_ptr<const ProfessorRatingLookup> lookupFor(const QList<ProfessorRati
     return lookup;
 }
 
+// Random version-4 identifiers for the events of one result. Thousands are drawn per search, so
+// they come from a generator seeded once from the system source rather than one system draw each.
+class EventIdentifiers {
+public:
+    EventIdentifiers()
+    {
+        quint32 seed[8];
+        QRandomGenerator::system()->fillRange(seed);
+        m_generator = QRandomGenerator(seed, 8);
+    }
+
+    QUuid next()
+    {
+        quint32 words[4];
+        m_generator.fillRange(words);
+        QUuid id(words[0], quint16(words[1] >> 16), quint16(words[1]), uchar(words[2] >> 24),
+                 uchar(words[2] >> 16), uchar(words[2] >> 8), uchar(words[2]), uchar(words[3] >> 24),
+                 uchar(words[3] >> 16), uchar(words[3] >> 8), uchar(words[3]));
+        id.data3 = quint16((id.data3 & 0x0FFF) | 0x4000);  // version 4
+        id.data4[0] = uchar((id.data4[0] & 0x3F) | 0x80);  // RFC 4122 variant
+        return id;
+    }
+
+private:
+    QRandomGenerator m_generator;
+};
+
 class Search {
 public:
     Search(const QList<PreparedCourse>& courses, const ScheduleRankingPreferences& ranking,
@@ -124,11 +154,16 @@ public:
         std::vector<Kept> ordered = m_heap;
         std::stable_sort(ordered.begin(), ordered.end(),
                          [this](const Kept& a, const Kept& b) { return preferred(a, keys(a), b, keys(b)); });
+        // A section's meetings land on the same dates in every timetable that holds it, so each
+        // kept section is placed once; only the event identifiers are new for every event.
+        QHash<int, QList<ScheduleEvent>> placed;
+        EventIdentifiers identifiers;
         ScheduleSearchResult out;
         out.candidates.reserve(qsizetype(ordered.size()));
         for (const Kept& kept : ordered) {
             TimetableCandidate candidate;
             const int* sectionKeys = keys(kept);
+            candidate.choices.reserve(m_depthCount);
             QStringList pieces;
             for (int k = 0; k < m_depthCount; ++k) {
                 const Section& section = m_sections[size_t(sectionKeys[k])];
@@ -138,7 +173,19 @@ public:
                     candidate.lowRatedCourseIDs.insert(section.course->id());
             }
             candidate.id = pieces.join(QStringLiteral("||"));
-            candidate.events = ScheduleSolver::makeEvents(candidate.choices, weekStart);
+            qsizetype meetingCount = 0;
+            for (const ScheduledCourseChoice& choice : candidate.choices)
+                meetingCount += choice.option.meetings.size();
+            candidate.events.reserve(meetingCount);
+            for (int k = 0; k < m_depthCount; ++k) {
+                auto it = placed.find(sectionKeys[k]);
+                if (it == placed.end())
+                    it = placed.insert(sectionKeys[k], ScheduleSolver::makeEvents({candidate.choices[k]}, weekStart));
+                for (const ScheduleEvent& event : *it) {
+                    candidate.events.append(event);
+                    candidate.events.last().id = identifiers.next();
+                }
+            }
             candidate.distributionScore = kept.distributionScore;
             if (kept.hasAverage)
                 candidate.averageProfessorRating = kept.average;
