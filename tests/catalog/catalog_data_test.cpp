@@ -237,7 +237,7 @@ TEST(CatalogData, OptionAndMeetingConventions)
         "^[A-Z][A-Za-z' .-]*[a-z] ([0-9]{3}(/[0-9]{3})?|[A-Z][A-Z ]*[A-Z])$"));
 
     int emptyInstructors = 0, tba = 0, offCampus = 0, sunday = 0, saturday = 0, splitLabs = 0, seminar = 0,
-        attachment = 0;
+        attachment = 0, severalRooms = 0, pairedRooms = 0;
     int minStart = 10000, maxStart = 0, minEnd = 10000, maxEnd = 0;
     QList<int> offGridStarts;
     QList<int> lengths;
@@ -300,6 +300,8 @@ TEST(CatalogData, OptionAndMeetingConventions)
                 }
                 tba += m.location == u"TBA";
                 offCampus += m.location == u"Off Campus";
+                severalRooms += m.location.contains(u',');
+                pairedRooms += m.location.contains(u'/');
                 if (m.location != u"TBA" && m.location != u"Off Campus") {
                     for (const QString& r : m.location.split(u','))
                         EXPECT_TRUE(room.match(r).hasMatch()) << qPrintable(m.location);
@@ -323,6 +325,8 @@ TEST(CatalogData, OptionAndMeetingConventions)
     EXPECT_EQ(emptyInstructors, 1);
     EXPECT_EQ(tba, 26);
     EXPECT_EQ(offCampus, 5);
+    EXPECT_GT(severalRooms, 0);
+    EXPECT_GT(pairedRooms, 0);
     EXPECT_EQ(sunday, 2);
     EXPECT_EQ(saturday, 2);
     EXPECT_EQ(std::make_tuple(minStart, maxStart, minEnd, maxEnd), std::make_tuple(480, 1200, 555, 1380));
