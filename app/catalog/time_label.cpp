@@ -2,17 +2,11 @@
 
 QString timeLabel(qint64 minutes)
 {
-    // Times past the end of the day (a block that ends at midnight) wrap onto the clock face, so
-    // 1440 reads as midnight rather than as noon.
-    qint64 dayMinutes = minutes % 1440;
-    if (dayMinutes < 0)
-        dayMinutes += 1440;
-    const qint64 hour = dayMinutes / 60;
-    const qint64 minute = dayMinutes - hour * 60;
+    const qint64 hour = minutes / 60;
+    const qint64 minute = minutes - hour * 60;
     qint64 clockHour = hour % 12;
     if (clockHour == 0)
         clockHour = 12;
-    const QLatin1StringView suffix = dayMinutes < 720 ? QLatin1StringView("AM") : QLatin1StringView("PM");
     QString text = QString::number(clockHour);
     if (minute != 0) {
         text += u':';
@@ -20,7 +14,9 @@ QString timeLabel(qint64 minutes)
             text += u'0';
         text += QString::number(minute);
     }
-    text += u' ';
-    text += suffix;
+    // The hour after the end of the day (a block that ends at midnight, 1440) is past midnight,
+    // not noon.
+    const bool morning = hour < 12 || hour == 24;
+    text += morning ? QLatin1StringView(" AM") : QLatin1StringView(" PM");
     return text;
 }

@@ -161,6 +161,8 @@ TEST(TimeLabel, TwelveHourClockTable)
         {590, "9:50 AM"}, {719, "11:59 AM"}, {720, "12 PM"}, {725, "12:05 PM"}, {780, "1 PM"},
         {805, "1:25 PM"}, {1020, "5 PM"}, {1439, "11:59 PM"},
         {1440, "12 AM"},  // the end of the day is midnight, not noon
+        {1470, "12:30 AM"},
+        {1500, "1 PM"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(timeLabel(row.minutes), QString::fromLatin1(row.text)) << row.minutes;

@@ -2,6 +2,7 @@
 #include <QStyle>
 #include <gtest/gtest.h>
 
+#include "platform/defaults/user_defaults.h"
 #include "shell/app_style.h"
 #include "shell/main_window.h"
 
@@ -22,4 +23,14 @@ TEST(AppStyle, UsesFusionAndTheThemePalette)
     // Canvas of the classic light theme behind windows, white cards for inputs.
     EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor::fromRgbF(0.965f, 0.961f, 0.937f));
     EXPECT_EQ(qApp->palette().color(QPalette::Base), QColor(Qt::white));
+
+    // A theme or mode change made anywhere reaches the application palette at once.
+    auto& store = platform::UserDefaults::standard();
+    store.set(QStringLiteral("appDarkMode"), true);
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor::fromRgbF(0.055f, 0.06f, 0.065f));
+    store.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+    EXPECT_EQ(qApp->palette().color(QPalette::Highlight), QColor::fromRgbF(0.28f, 0.67f, 0.96f));
+    store.remove(QStringLiteral("appTheme"));
+    store.remove(QStringLiteral("appDarkMode"));
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), QColor::fromRgbF(0.965f, 0.961f, 0.937f));
 }
