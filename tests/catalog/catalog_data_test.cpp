@@ -478,7 +478,8 @@ TEST(CatalogData, IndexByIDKeepsTheFirstOfADuplicateKeyAndReportsIt)
     EXPECT_TRUE(CourseCatalog::indexByID(all()).duplicateIDs.isEmpty());
 }
 
-// The courses that other parts of the program and its documentation name by code and title.
+// The courses that other parts of the program name by code and title: the grade trackers, the
+// screenshot import, reminders and the widget.
 TEST(CatalogData, NamedCoursesExistAsNamed)
 {
     const std::pair<const char*, const char*> named[] = {
@@ -525,7 +526,7 @@ TEST(CatalogData, NamedCoursesExistAsNamed)
 
 // Search results that depend on the data itself: titles, instructors and codes must not make
 // another tier match.
-TEST(CatalogData, SearchExamplesComeOutAsDocumented)
+TEST(CatalogData, SearchResultsThatDependOnTheData)
 {
     const Course* econ1 = findCourse("ECON 001", "Introduction to Economics");
     const Course* econ102 = findCourse("ECON 102", "Advanced Macroeconomics");
