@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include "builder/professor_rating_catalog.h"
+#include "catalog/course_catalog.h"
 #include "reference_solver.h"
 #include "solver_fixtures.h"
 
@@ -84,7 +86,43 @@ void expectSame(const ScheduleSearchResult& got, const reference::Result& want, 
         ASSERT_EQ(g.choices.size(), w.choices.size());
         for (qsizetype k = 0; k < g.choices.size(); ++k)
             EXPECT_EQ(g.choices[k].id(), w.choices[k].id());
+        // The events are the week's placement of the choices, each with an identifier of its own.
+        const QList<ScheduleEvent> placed = ScheduleSolver::makeEvents(g.choices, monday());
+        ASSERT_EQ(g.events.size(), placed.size());
+        for (qsizetype e = 0; e < placed.size(); ++e) {
+            EXPECT_EQ(g.events[e].option.id, placed[e].option.id);
+            EXPECT_EQ(g.events[e].meeting, placed[e].meeting);
+            EXPECT_EQ(g.events[e].start, placed[e].start);
+            EXPECT_EQ(g.events[e].durationMinutes, placed[e].durationMinutes);
+            EXPECT_FALSE(g.events[e].id.isNull());
+            if (e > 0) {
+                EXPECT_NE(g.events[e].id, g.events[e - 1].id);
+            }
+        }
     }
+}
+
+// Random picks of catalog courses: mostly from those with several sections, so that picks clash.
+RandomInput randomCatalogPick(QRandomGenerator& rng)
+{
+    static const QList<Course> several = [] {
+        QList<Course> out;
+        for (const Course& c : CourseCatalog::courses())
+            if (c.options.size() > 1)
+                out.append(c);
+        return out;
+    }();
+    const QList<Course>& all = CourseCatalog::courses();
+    RandomInput in = randomInput(rng);
+    in.courses.clear();
+    const int count = rng.bounded(1, 7);
+    while (in.courses.size() < count) {
+        const Course& c = rng.bounded(4) ? several[rng.bounded(several.size())] : all[rng.bounded(all.size())];
+        if (!in.courses.contains(c))
+            in.courses.append(c);
+    }
+    in.exclusions = rng.bounded(2) ? TimeExclusion::defaultSleepPeriods() : QList<TimeExclusion>{};
+    return in;
 }
 
 TEST(ScheduleSearchProperty, MatchesAPlainSearchOnRandomPicks)
@@ -98,6 +136,26 @@ TEST(ScheduleSearchProperty, MatchesAPlainSearchOnRandomPicks)
         if (::testing::Test::HasFatalFailure())
             return;
     }
+}
+
+TEST(ScheduleSearchProperty, MatchesAPlainSearchOnRandomCatalogPicks)
+{
+    QRandomGenerator rng(1494);
+    const QList<ProfessorRating>& ratings = ProfessorRatingCatalog::ratings();
+    int withChoice = 0;
+    int withRatings = 0;
+    for (int round = 0; round < 150; ++round) {
+        const RandomInput in = randomCatalogPick(rng);
+        const ScheduleSearchResult got = ScheduleSolver::solve(in.courses, monday(), in.exclusions, in.prefs, ratings);
+        expectSame(got, reference::solve(in.courses, in.exclusions, in.prefs, ratings), round);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        withChoice += got.candidates.size() > 1 ? 1 : 0;
+        withRatings += !got.candidates.isEmpty() && got.candidates.first().ratedProfessorCount > 0 ? 1 : 0;
+    }
+    // The picks must exercise the ordering and the rating lookup, not only empty results.
+    EXPECT_GT(withChoice, 40);
+    EXPECT_GT(withRatings, 40);
 }
 
 }  // namespace
