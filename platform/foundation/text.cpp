@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 struct ThreadCollator {
-    QString localeName;
+    QLocale locale;
     std::unique_ptr<QCollator> collator;
 };
 }  // namespace
@@ -17,9 +17,10 @@ int localizedStandardCompare(const QString& a, const QString& b)
 {
     // QCollator is not thread-safe; one per thread, rebuilt when the default locale changes.
     thread_local ThreadCollator tc;
+    // Comparing locales is cheap; asking for a locale's name allocates on every call.
     const QLocale locale;
-    if (!tc.collator || tc.localeName != locale.name()) {
-        tc.localeName = locale.name();
+    if (!tc.collator || tc.locale != locale) {
+        tc.locale = locale;
         tc.collator = std::make_unique<QCollator>(locale);
         tc.collator->setNumericMode(true);
         tc.collator->setCaseSensitivity(Qt::CaseInsensitive);
