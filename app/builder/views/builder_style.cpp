@@ -1,7 +1,6 @@
 #include "builder/views/builder_style.h"
 
 #include <QHash>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QtMath>
@@ -10,10 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "catalog/app_theme.h"
-#include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
-#include "platform/ui/fonts.h"
 #include "platform/ui/symbols.h"
 
 namespace {
@@ -200,213 +196,18 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill)
     painter.restore();
 }
 
-bool builderDarkMode()
-{
-    return AppPalette::isDarkMode();
-}
-
-QColor softTint()
-{
-    return AppPalette::softTint();
-}
-
-namespace {
-
-// Icon-font glyphs carry a margin of about a twelfth on each side; a slightly larger font keeps
-// the visible symbol as tall as text of the same point size.
-constexpr double kSymbolScale = 1.2;
-
-}  // namespace
-
-QSizeF symbolSize(const QString& symbolName, double points)
-{
-    Q_UNUSED(symbolName);
-    return QSizeF(points * kSymbolScale, points * kSymbolScale);
-}
-
 void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& box, double points,
                  const QColor& color)
 {
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(platform::symbolFont(points * kSymbolScale));
+    painter.setFont(platform::symbolFont(points));
     painter.setPen(color);
     painter.drawText(box, Qt::AlignCenter, platform::symbolText(symbolName));
     painter.restore();
 }
 
-PaletteLabel::PaletteLabel(const QString& text, const QFont& font, std::function<QColor()> color, QWidget* parent)
-    : QLabel(parent), m_color(std::move(color))
+double symbolPointsBesideText(double textPoints)
 {
-    setTextFormat(Qt::PlainText);
-    setFont(font);
-    setText(text);
-}
-
-void PaletteLabel::paintEvent(QPaintEvent* event)
-{
-    if (m_color) {
-        const QColor c = m_color();
-        QPalette pal = palette();
-        if (pal.color(QPalette::WindowText) != c) {
-            pal.setColor(QPalette::WindowText, c);
-            setPalette(pal);  // takes effect in this paint: QLabel reads the palette below
-        }
-    }
-    QLabel::paintEvent(event);
-}
-
-void repaintOnAppearanceChange(QWidget* widget)
-{
-    QObject::connect(&platform::UserDefaults::standard(), &platform::UserDefaults::changed, widget,
-                     [widget](const QString& key) {
-                         if (key == QLatin1String("appTheme") || key == QLatin1String("appDarkMode"))
-                             widget->update();
-                     });
-}
-
-SymbolView::SymbolView(const QString& symbolName, double points, std::function<QColor()> color, QWidget* parent)
-    : QWidget(parent), m_symbol(symbolName), m_points(points), m_color(std::move(color))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void SymbolView::setCircle(double diameter, std::function<QColor()> circleColor)
-{
-    m_diameter = diameter;
-    m_circleColor = std::move(circleColor);
-    updateGeometry();
-    update();
-}
-
-QSize SymbolView::sizeHint() const
-{
-    const QSizeF s = symbolSize(m_symbol, m_points);
-    return QSize(int(std::ceil(std::max(s.width(), m_diameter))), int(std::ceil(std::max(s.height(), m_diameter))));
-}
-
-void SymbolView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    if (m_diameter > 0 && m_circleColor) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_circleColor());
-        p.drawEllipse(QRectF(r.center().x() - m_diameter / 2, r.center().y() - m_diameter / 2, m_diameter, m_diameter));
-    }
-    paintSymbol(p, m_symbol, r, m_points, m_color ? m_color() : QColor(Qt::black));
-}
-
-PaintedButton::PaintedButton(Shape shape, std::function<QColor()> fill, std::function<QColor()> foreground, QWidget* parent)
-    : QAbstractButton(parent), m_shape(shape), m_fill(std::move(fill)), m_foreground(std::move(foreground))
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-void PaintedButton::setSymbol(const QString& symbolName, double points)
-{
-    m_symbol = symbolName;
-    m_symbolPoints = points;
-    updateGeometry();
-}
-
-void PaintedButton::setPadding(double horizontal, double vertical)
-{
-    m_padH = horizontal;
-    m_padV = vertical;
-    updateGeometry();
-}
-
-void PaintedButton::setFixedDiameter(int diameter)
-{
-    setFixedSize(diameter, diameter);
-}
-
-QSize PaintedButton::sizeHint() const
-{
-    if (!m_symbol.isEmpty())
-        return symbolSize(m_symbol, m_symbolPoints).toSize() + QSize(int(2 * m_padH), int(2 * m_padV));
-    const QFontMetricsF fm(font());
-    return QSize(int(std::ceil(fm.horizontalAdvance(text()) + 2 * m_padH)), int(std::ceil(fm.height() + 2 * m_padV)));
-}
-
-void PaintedButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    if (isDown())
-        p.setOpacity(0.7);
-    const QRectF r(rect());
-    const QColor fill = m_fill ? m_fill() : QColor(Qt::transparent);
-    if (m_shape == Shape::Circle) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(r);
-    } else {
-        paintCapsule(p, r, fill);
-    }
-    const QColor fg = m_foreground ? m_foreground() : QColor(Qt::black);
-    if (!m_symbol.isEmpty()) {
-        paintSymbol(p, m_symbol, r, m_symbolPoints, fg);
-    } else {
-        p.setFont(font());
-        p.setPen(fg);
-        p.drawText(r, Qt::AlignCenter, text());
-    }
-    if (hasFocus()) {
-        p.setOpacity(1);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(AppPalette::accent(), 2));
-        const double radius = std::min(r.width(), r.height()) / 2 - 1;
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
-    }
-}
-
-ActivitySpinner::ActivitySpinner(std::function<QColor()> color, QWidget* parent)
-    : QWidget(parent), m_color(std::move(color))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void ActivitySpinner::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!m_timer)
-        m_timer = startTimer(83);  // twelve spokes a second
-}
-
-void ActivitySpinner::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (m_timer) {
-        killTimer(m_timer);
-        m_timer = 0;
-    }
-}
-
-void ActivitySpinner::timerEvent(QTimerEvent*)
-{
-    m_step = (m_step + 1) % 12;
-    update();
-}
-
-void ActivitySpinner::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = m_color ? m_color() : QColor(Qt::gray);
-    const double side = std::min(width(), height());
-    p.translate(width() / 2.0, height() / 2.0);
-    for (int i = 0; i < 12; ++i) {
-        // The newest spoke is solid; the ones behind it fade out.
-        const int age = (m_step - i + 12) % 12;
-        p.setPen(QPen(platform::withOpacity(color, 1.0 - age * 0.07), side * 0.09, Qt::SolidLine, Qt::RoundCap));
-        p.save();
-        p.rotate(i * 30.0);
-        p.drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
-        p.restore();
-    }
+    return textPoints * 1.2;
 }

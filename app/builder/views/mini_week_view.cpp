@@ -66,7 +66,7 @@ void MiniWeekView::paint(QPainter& p, const MiniWeekLayout& layout)
     p.setRenderHint(QPainter::TextAntialiasing);
 
     const QColor header = AppPalette::secondaryInk();
-    const QColor column = platform::withOpacity(softTint(), 0.68);
+    const QColor column = platform::withOpacity(AppPalette::softTint(), 0.68);
     p.setFont(platform::roundedFont(9, platform::FontWeight::Bold));
     for (const MiniWeekColumn& c : layout.columns) {
         p.setPen(header);
@@ -81,7 +81,7 @@ void MiniWeekView::paint(QPainter& p, const MiniWeekLayout& layout)
         p.setPen(Qt::NoPen);
         p.setBrush(platform::withOpacity(accent, 0.14));
         p.drawPath(roundedCardPath(b.rect, kMiniWeekBlockRadius));
-        paintSymbol(p, QStringLiteral("xmark"), b.rect, 6, platform::withOpacity(accent, 0.7));
+        paintSymbol(p, QStringLiteral("xmark"), b.rect, symbolPointsBesideText(6), platform::withOpacity(accent, 0.7));
     }
 
     const QColor warning = AppPalette::warning();

@@ -57,7 +57,7 @@ PreferredTimeWindowEditor::PreferredTimeWindowEditor(const QString& title, std::
 
     setEnabled(isEnabled);
     refresh();
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void PreferredTimeWindowEditor::refresh()

@@ -28,7 +28,7 @@ QFont chipFont(double scale = 1.0)
 
 double iconWidth()
 {
-    return symbolSize(QString(), kFontSize).width();
+    return symbolPointsBesideText(kFontSize);
 }
 
 }  // namespace
@@ -65,11 +65,11 @@ void RankingChip::paintEvent(QPaintEvent*)
 
 void RankingChip::paint(QPainter& p, const QRectF& rect, const RankingChipContent& content)
 {
-    paintCapsule(p, rect, softTint());
+    paintCapsule(p, rect, AppPalette::softTint());
     const QColor ink = AppPalette::ink();
     const QRectF inner = rect.adjusted(kHorizontalPadding, kVerticalPadding, -kHorizontalPadding, -kVerticalPadding);
     const double icon = iconWidth();
-    paintSymbol(p, content.icon, QRectF(inner.left(), inner.top(), icon, inner.height()), kFontSize, ink);
+    paintSymbol(p, content.icon, QRectF(inner.left(), inner.top(), icon, inner.height()), icon, ink);
     const QRectF textRect(inner.left() + icon + kIconSpacing, rect.top(), std::max(0.0, inner.width() - icon - kIconSpacing),
                           rect.height());
     QFont font = chipFont();

@@ -4,6 +4,7 @@
 
 #include "builder/views/builder_style.h"
 #include "builder/views/schedule_option_texts.h"
+#include "builder/views/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/fonts.h"
 
@@ -22,18 +23,18 @@ ScheduleBuildingView::ScheduleBuildingView(int courseCount, QWidget* parent) : Q
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(22);
 
-    auto* badge = new SymbolView(QStringLiteral("calendar.badge.clock"), 34, [] { return AppPalette::ink(); });
-    badge->setCircle(88, [] { return AppPalette::supporting(); });
+    auto* badge = new SymbolBadge(QStringLiteral("calendar.badge.clock"), symbolPointsBesideText(34), &AppPalette::ink,
+                                  QSize(88, 88), SymbolBadge::Shape::Circle, &AppPalette::supporting);
     stack->addWidget(badge, 0, Qt::AlignHCenter);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
-    auto* title = new PaletteLabel(tr("Building your options"), roundedFont(25, FontWeight::Bold),
-                                   [] { return AppPalette::ink(); });
+    auto* title = new ThemedLabel(tr("Building your options"), roundedFont(25, FontWeight::Bold),
+                                   &AppPalette::ink);
     title->setObjectName(QStringLiteral("buildingTitle"));
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
-    m_message = new PaletteLabel(QString(), roundedFont(14, FontWeight::Medium), [] { return AppPalette::secondaryInk(); });
+    m_message = new ThemedLabel(QString(), roundedFont(14, FontWeight::Medium), &AppPalette::secondaryInk);
     m_message->setObjectName(QStringLiteral("buildingMessage"));
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setWordWrap(true);
@@ -41,7 +42,7 @@ ScheduleBuildingView::ScheduleBuildingView(int courseCount, QWidget* parent) : Q
     texts->addWidget(m_message);
     stack->addLayout(texts);
 
-    auto* spinner = new ActivitySpinner([] { return AppPalette::accent(); });
+    auto* spinner = new ActivitySpinner(&AppPalette::accent);
     spinner->setObjectName(QStringLiteral("buildingSpinner"));
     spinner->setAccessibleName(tr("Building your options"));
     stack->addWidget(spinner, 0, Qt::AlignHCenter);
@@ -49,7 +50,7 @@ ScheduleBuildingView::ScheduleBuildingView(int courseCount, QWidget* parent) : Q
     outer->addStretch(1);
     outer->addWidget(stackWidget, 0, Qt::AlignHCenter);
     outer->addStretch(1);
-    repaintOnAppearanceChange(this);
+    repaintOnThemeChange(this);
     setCourseCount(courseCount);
 }
 

@@ -59,7 +59,7 @@ ScheduleExportView::ScheduleExportView(SchedulePDFExport exportItem, QWidget* pa
     connect(m_button, &QAbstractButton::clicked, this, &ScheduleExportView::exportPDF);
     stack->addWidget(m_button);
 
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void ScheduleExportView::setExport(SchedulePDFExport exportItem)

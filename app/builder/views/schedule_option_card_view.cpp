@@ -107,7 +107,8 @@ void ScheduleOptionCardView::paintEvent(QPaintEvent*)
         text(layout.matchLabelRect, optionCardMatchLabelFont(), secondary, tr("MATCH"), Qt::AlignRight);
         text(layout.matchValueRect, optionCardMatchValueFont(), accent, m_content.matchText, Qt::AlignRight);
     }
-    paintSymbol(p, QStringLiteral("arrow.right.circle.fill"), layout.arrowRect, OptionCardMetrics::arrowSize, ink);
+    paintSymbol(p, QStringLiteral("arrow.right.circle.fill"), layout.arrowRect,
+                symbolPointsBesideText(OptionCardMetrics::arrowSize), ink);
 
     for (qsizetype i = 0; i < layout.chipRects.size() && i < m_content.chips.size(); ++i)
         RankingChip::paint(p, layout.chipRects[i], m_content.chips[i]);
@@ -131,9 +132,9 @@ void ScheduleOptionCardView::paintEvent(QPaintEvent*)
         const QRectF inner = r.adjusted(8, 6, -8, -6);
         const QRectF marker(inner.left(), inner.top(), OptionCardMetrics::markerWidth, inner.height());
         if (row.lowRated)
-            paintSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), marker, 11, warning);
+            paintSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), marker, symbolPointsBesideText(11), warning);
         else
-            paintSymbol(p, QStringLiteral("circle.fill"), marker, 8, courseAccentColor(row.accent));
+            paintSymbol(p, QStringLiteral("circle.fill"), marker, symbolPointsBesideText(8), courseAccentColor(row.accent));
         const QFont labelFont = optionCardSectionFont();
         const double labelWidth = std::min(QFontMetricsF(labelFont).horizontalAdvance(row.sectionLabel) + 1,
                                            inner.width() / 2);

@@ -13,6 +13,7 @@
 #include "builder/views/builder_style.h"
 #include "builder/views/schedule_option_card_view.h"
 #include "builder/views/schedule_option_texts.h"
+#include "builder/views/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/fonts.h"
 
@@ -25,13 +26,6 @@ constexpr int kSideMargin = 20;
 constexpr int kCardSpacing = 14;
 constexpr int kBottomSpace = 28;
 constexpr int kTitleBlockBottom = 22;
-
-QFont trackedFont(double points, FontWeight weight, double tracking)
-{
-    QFont f = roundedFont(points, weight);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
-    return f;
-}
 
 // The empty state's rounded card (no shadow), filled with the theme's card colour.
 class EmptyStateCard : public QWidget {
@@ -229,10 +223,10 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     // Header row: back button, centred title, and a clear twin of the button for balance.
     auto* headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(kSideMargin, 18, kSideMargin, 24);
-    auto* back = new PaintedButton(PaintedButton::Shape::Circle, [] { return AppPalette::card(); },
-                                   [] { return AppPalette::ink(); });
+    auto* back = new PaintedButton(PaintedButton::Shape::Circle, &AppPalette::card,
+                                   &AppPalette::ink);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setSymbol(QStringLiteral("chevron.left"), 16);
+    back->setSymbol(QStringLiteral("chevron.left"), symbolPointsBesideText(16));
     back->setFixedDiameter(42);
     back->setAccessibleName(tr("Back to course picker"));
     connect(back, &QAbstractButton::clicked, this, [this] {
@@ -241,7 +235,7 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     });
     headerRow->addWidget(back);
     headerRow->addStretch(1);
-    auto* header = new PaletteLabel(tr("Schedule options"), roundedFont(18, FontWeight::Bold), [] { return AppPalette::ink(); });
+    auto* header = new ThemedLabel(tr("Schedule options"), roundedFont(18, FontWeight::Bold), &AppPalette::ink);
     header->setObjectName(QStringLiteral("scheduleOptionsHeader"));
     headerRow->addWidget(header);
     headerRow->addStretch(1);
@@ -252,12 +246,12 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
     titleBlock->setSpacing(9);
-    m_heading = new PaletteLabel(QString(), trackedFont(12, FontWeight::Bold, 1.7), [] { return AppPalette::accent(); });
+    m_heading = new ThemedLabel(QString(), roundedTextFont(12, FontWeight::Bold, 1.7), &AppPalette::accent);
     m_heading->setObjectName(QStringLiteral("resultsHeading"));
-    m_title = new PaletteLabel(QString(), roundedFont(30, FontWeight::Bold), [] { return AppPalette::ink(); });
+    m_title = new ThemedLabel(QString(), roundedFont(30, FontWeight::Bold), &AppPalette::ink);
     m_title->setObjectName(QStringLiteral("resultsTitle"));
     m_title->setWordWrap(true);
-    m_description = new PaletteLabel(QString(), roundedFont(15, FontWeight::Medium), [] { return AppPalette::secondaryInk(); });
+    m_description = new ThemedLabel(QString(), roundedFont(15, FontWeight::Medium), &AppPalette::secondaryInk);
     m_description->setObjectName(QStringLiteral("resultsDescription"));
     m_description->setWordWrap(true);
     titleBlock->addWidget(m_heading);
@@ -274,13 +268,14 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     auto* empty = new QVBoxLayout(m_emptyCard);
     empty->setContentsMargins(20, 34, 20, 34);
     empty->setSpacing(15);
-    auto* icon = new SymbolView(QStringLiteral("calendar.badge.exclamationmark"), 30, [] { return AppPalette::accent(); });
+    auto* icon = new SymbolBadge(QStringLiteral("calendar.badge.exclamationmark"), symbolPointsBesideText(30),
+                                &AppPalette::accent);
     empty->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* emptyTitle = new PaletteLabel(tr("Try another course mix"), roundedFont(18, FontWeight::Bold),
-                                        [] { return AppPalette::ink(); });
+    auto* emptyTitle = new ThemedLabel(tr("Try another course mix"), roundedFont(18, FontWeight::Bold),
+                                        &AppPalette::ink);
     emptyTitle->setAlignment(Qt::AlignHCenter);
     empty->addWidget(emptyTitle);
-    m_emptyHint = new PaletteLabel(QString(), roundedFont(13, FontWeight::Medium), [] { return AppPalette::secondaryInk(); });
+    m_emptyHint = new ThemedLabel(QString(), roundedFont(13, FontWeight::Medium), &AppPalette::secondaryInk);
     m_emptyHint->setObjectName(QStringLiteral("noResultsHint"));
     m_emptyHint->setAlignment(Qt::AlignHCenter);
     m_emptyHint->setWordWrap(true);
@@ -310,7 +305,7 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     page->setAutoFillBackground(false);  // setWidget turns it on; the page's host paints the canvas
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_list, [this] { m_list->placeCards(); });
     m_scroll->viewport()->installEventFilter(this);
-    repaintOnAppearanceChange(this);
+    repaintOnThemeChange(this);
 
     setResults(candidates, searchWasLimited, timeExclusions, showsRanking, preferredClassTime, penalizesLowRatedProfessors,
                highlightsLowRatedProfessors, dimsInactiveHalfTermCourses);

@@ -1,27 +1,20 @@
 #include "builder/views/themed_widgets.h"
 
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "catalog/app_theme.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
-#include "platform/ui/symbols.h"
 
 namespace {
-
-void drawSymbol(QPainter& p, const QString& symbol, const QRectF& box, double points, const QColor& color)
-{
-    p.save();
-    p.setFont(platform::symbolFont(points));
-    p.setPen(color);
-    p.drawText(box, Qt::AlignCenter, platform::symbolText(symbol));
-    p.restore();
-}
 
 QColor separatorGrey()
 {
@@ -37,6 +30,11 @@ void onThemeChange(QObject* owner, std::function<void()> refresh)
                          if (key == QLatin1String("appTheme") || key == QLatin1String("appDarkMode"))
                              refresh();
                      });
+}
+
+void repaintOnThemeChange(QWidget* widget)
+{
+    onThemeChange(widget, [widget] { widget->update(); });
 }
 
 QFont roundedTextFont(double points, platform::FontWeight weight, double tracking)
@@ -80,12 +78,13 @@ void ThemedLabel::applyColor()
 
 SymbolBadge::SymbolBadge(const QString& symbol, double points, ColorFn color, QSize box, Shape shape, ColorFn fill,
                          double cornerRadius, QWidget* parent)
-    : QWidget(parent), m_symbol(symbol), m_points(points), m_color(std::move(color)), m_box(box), m_shape(shape),
+    : QWidget(parent), m_symbol(symbol), m_points(points), m_color(std::move(color)),
+      m_box(box.isEmpty() ? QSize(int(std::ceil(points)), int(std::ceil(points))) : box), m_shape(shape),
       m_fill(std::move(fill)), m_corner(cornerRadius)
 {
-    setFixedSize(box);
+    setFixedSize(m_box);
     setAttribute(Qt::WA_TranslucentBackground);
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void SymbolBadge::setSymbol(const QString& symbol)
@@ -107,7 +106,7 @@ void SymbolBadge::paintEvent(QPaintEvent*)
         else
             p.drawPath(roundedCardPath(box, m_corner));
     }
-    drawSymbol(p, m_symbol, box, m_points, m_color());
+    paintSymbol(p, m_symbol, box, m_points, m_color());
 }
 
 // NumberBadge
@@ -115,7 +114,7 @@ void SymbolBadge::paintEvent(QPaintEvent*)
 NumberBadge::NumberBadge(int number, QWidget* parent) : QWidget(parent), m_text(QString::number(number))
 {
     setFixedSize(30, 30);
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void NumberBadge::paintEvent(QPaintEvent*)
@@ -137,7 +136,7 @@ CapsuleBadge::CapsuleBadge(const QString& text, ColorFn color, QWidget* parent)
 {
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 QSize CapsuleBadge::sizeHint() const
@@ -162,7 +161,7 @@ Rule::Rule(ColorFn overlay, QWidget* parent) : QWidget(parent), m_overlay(std::m
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void Rule::paintEvent(QPaintEvent*)
@@ -177,7 +176,7 @@ void Rule::paintEvent(QPaintEvent*)
 RoundedPanel::RoundedPanel(double cornerRadius, ColorFn fill, QWidget* parent)
     : QWidget(parent), m_corner(cornerRadius), m_fill(std::move(fill))
 {
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void RoundedPanel::paintEvent(QPaintEvent*)
@@ -200,7 +199,7 @@ CardColumn::CardColumn(ColorFn background, double cornerRadius, ColorFn cardFill
     : QWidget(parent), m_background(std::move(background)), m_corner(cornerRadius), m_cardFill(std::move(cardFill)),
       m_shadow(std::move(shadow))
 {
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void CardColumn::addCard(QWidget* card)
@@ -238,7 +237,7 @@ FilledButton::FilledButton(const QString& symbol, const QString& text, const QFo
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 QSize FilledButton::sizeHint() const
@@ -272,7 +271,7 @@ void FilledButton::paintEvent(QPaintEvent*)
     const double total = symbolBox + 8 + textWidth;
     const double x = (width() - total) / 2;
     const QColor ink = m_textColor();
-    drawSymbol(p, m_symbol, QRectF(x, 0, symbolBox, height()), m_font.pixelSize(), ink);
+    paintSymbol(p, m_symbol, QRectF(x, 0, symbolBox, height()), m_font.pixelSize(), ink);
     p.setFont(m_font);
     p.setPen(ink);
     p.drawText(QRectF(x + symbolBox + 8, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -289,7 +288,7 @@ CircleSymbolButton::CircleSymbolButton(const QString& symbol, double points, Col
     setFixedSize(diameter, diameter);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void CircleSymbolButton::paintEvent(QPaintEvent*)
@@ -302,7 +301,124 @@ void CircleSymbolButton::paintEvent(QPaintEvent*)
     p.setPen(hasFocus() ? QPen(platform::withOpacity(m_symbolColor(), 0.5), 1.5) : Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    drawSymbol(p, m_symbol, rect(), m_points, m_symbolColor());
+    paintSymbol(p, m_symbol, rect(), m_points, m_symbolColor());
+}
+
+// PaintedButton
+
+PaintedButton::PaintedButton(Shape shape, ColorFn fill, ColorFn foreground, QWidget* parent)
+    : QAbstractButton(parent), m_shape(shape), m_fill(std::move(fill)), m_foreground(std::move(foreground))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PaintedButton::setSymbol(const QString& symbolName, double points)
+{
+    m_symbol = symbolName;
+    m_symbolPoints = points;
+    updateGeometry();
+}
+
+void PaintedButton::setPadding(double horizontal, double vertical)
+{
+    m_padH = horizontal;
+    m_padV = vertical;
+    updateGeometry();
+}
+
+void PaintedButton::setFixedDiameter(int diameter)
+{
+    setFixedSize(diameter, diameter);
+}
+
+QSize PaintedButton::sizeHint() const
+{
+    if (!m_symbol.isEmpty())
+        return QSizeF(m_symbolPoints, m_symbolPoints).toSize() + QSize(int(2 * m_padH), int(2 * m_padV));
+    const QFontMetricsF fm(font());
+    return QSize(int(std::ceil(fm.horizontalAdvance(text()) + 2 * m_padH)), int(std::ceil(fm.height() + 2 * m_padV)));
+}
+
+void PaintedButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (isDown())
+        p.setOpacity(0.7);
+    const QRectF r(rect());
+    const QColor fill = m_fill ? m_fill() : QColor(Qt::transparent);
+    if (m_shape == Shape::Circle) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(r);
+    } else {
+        paintCapsule(p, r, fill);
+    }
+    const QColor fg = m_foreground ? m_foreground() : QColor(Qt::black);
+    if (!m_symbol.isEmpty()) {
+        paintSymbol(p, m_symbol, r, m_symbolPoints, fg);
+    } else {
+        p.setFont(font());
+        p.setPen(fg);
+        p.drawText(r, Qt::AlignCenter, text());
+    }
+    if (hasFocus()) {
+        p.setOpacity(1);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(AppPalette::accent(), 2));
+        const double radius = std::min(r.width(), r.height()) / 2 - 1;
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+    }
+}
+
+// ActivitySpinner
+
+ActivitySpinner::ActivitySpinner(ColorFn color, QWidget* parent)
+    : QWidget(parent), m_color(std::move(color))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ActivitySpinner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_timer)
+        m_timer = startTimer(83);  // twelve spokes a second
+}
+
+void ActivitySpinner::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_timer) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
+}
+
+void ActivitySpinner::timerEvent(QTimerEvent*)
+{
+    m_step = (m_step + 1) % 12;
+    update();
+}
+
+void ActivitySpinner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = m_color ? m_color() : QColor(Qt::gray);
+    const double side = std::min(width(), height());
+    p.translate(width() / 2.0, height() / 2.0);
+    for (int i = 0; i < 12; ++i) {
+        // The newest spoke is solid; the ones behind it fade out.
+        const int age = (m_step - i + 12) % 12;
+        p.setPen(QPen(platform::withOpacity(color, 1.0 - age * 0.07), side * 0.09, Qt::SolidLine, Qt::RoundCap));
+        p.save();
+        p.rotate(i * 30.0);
+        p.drawLine(QPointF(0, -side * 0.25), QPointF(0, -side * 0.45));
+        p.restore();
+    }
 }
 
 // CaptionedTimePicker

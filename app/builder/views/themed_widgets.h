@@ -1,7 +1,7 @@
 #pragma once
-// Small building blocks of the ranking page, the ranking controls and the export card: labels
-// and painted shapes whose colours are functions, asked again at every paint and re-applied
-// whenever "appTheme" or "appDarkMode" changes, so a theme switch needs no rebuild.
+// Small building blocks of the schedule builder's screens: labels, symbols, buttons and painted
+// shapes whose colours are functions, asked again at every paint and re-applied whenever
+// "appTheme" or "appDarkMode" changes, so a theme switch needs no rebuild.
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
@@ -18,6 +18,8 @@ using ColorFn = std::function<QColor()>;
 
 // Calls `refresh` (in `owner`'s thread, while it lives) whenever the theme or dark mode changes.
 void onThemeChange(QObject* owner, std::function<void()> refresh);
+// Repaints `widget` (and so its children) whenever the theme or dark mode changes.
+void repaintOnThemeChange(QWidget* widget);
 
 // A rounded-design font; `tracking` is letter spacing in points.
 QFont roundedTextFont(double points, platform::FontWeight weight, double tracking = 0);
@@ -34,12 +36,13 @@ private:
     ColorFn m_color;
 };
 
-// A symbol centred in a fixed box over an optional circle or rounded square.
+// A symbol (glyph `points` tall, see paintSymbol) centred in a fixed box over an optional circle
+// or rounded square. An empty box is the glyph's own square.
 class SymbolBadge : public QWidget {
     Q_OBJECT
 public:
     enum class Shape { None, Circle, RoundedSquare };
-    SymbolBadge(const QString& symbol, double points, ColorFn color, QSize box, Shape shape = Shape::None,
+    SymbolBadge(const QString& symbol, double points, ColorFn color, QSize box = {}, Shape shape = Shape::None,
                 ColorFn fill = {}, double cornerRadius = 0, QWidget* parent = nullptr);
     void setSymbol(const QString& symbol);
     QString symbol() const { return m_symbol; }
@@ -139,6 +142,32 @@ private:
     QList<QPointer<QWidget>> m_cards;
 };
 
+// A painted push button: a symbol or a text on a circle or a capsule. Its owner repaints it on
+// a theme change (with the rest of its screen).
+class PaintedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Shape { Circle, Capsule };
+    PaintedButton(Shape shape, ColorFn fill, ColorFn foreground, QWidget* parent = nullptr);
+    // `points` as for paintSymbol.
+    void setSymbol(const QString& symbolName, double points);
+    void setPadding(double horizontal, double vertical);
+    void setFixedDiameter(int diameter);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Shape m_shape;
+    ColorFn m_fill;
+    ColorFn m_foreground;
+    QString m_symbol;
+    double m_symbolPoints = 0;
+    double m_padH = 0;
+    double m_padV = 0;
+};
+
 // A filled button with a symbol and a label, drawn by itself (no platform chrome).
 class FilledButton : public QAbstractButton {
     Q_OBJECT
@@ -177,6 +206,25 @@ private:
     ColorFn m_symbolColor;
     ColorFn m_fill;
     int m_diameter;
+};
+
+// An indeterminate activity spinner (the platform's large one), tinted with a colour function.
+class ActivitySpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit ActivitySpinner(ColorFn color, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(37, 37); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    ColorFn m_color;
+    int m_timer = 0;
+    int m_step = 0;
 };
 
 // The captioned time-of-day picker of the window editor and the blocked-time row: a caption

@@ -35,7 +35,7 @@ WeekdayChip::WeekdayChip(const WeekdayChipEntry& entry, QWidget* parent) : QAbst
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 void WeekdayChip::paintEvent(QPaintEvent*)
@@ -122,7 +122,7 @@ TimeExclusionRow::TimeExclusionRow(std::function<TimeExclusion()> exclusion,
     });
 
     refresh();
-    onThemeChange(this, [this] { update(); });
+    repaintOnThemeChange(this);
 }
 
 QList<WeekdayChipEntry> TimeExclusionRow::mondayFirstWeekdays()
