@@ -1,5 +1,6 @@
 #include "builder/views/preferred_time_window_editor.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,8 +11,12 @@
 
 using platform::FontWeight;
 
-QLayout* makeTimeRangeRow(CaptionedTimePicker* from, CaptionedTimePicker* until)
+QLayout* makeTimeRangeRow(CaptionedTimePicker*& from, CaptionedTimePicker*& until)
 {
+    from = new CaptionedTimePicker(QCoreApplication::translate("PreferredTimeWindowEditor", "FROM"));
+    from->setObjectName(QStringLiteral("fromPicker"));
+    until = new CaptionedTimePicker(QCoreApplication::translate("PreferredTimeWindowEditor", "UNTIL"));
+    until->setObjectName(QStringLiteral("untilPicker"));
     auto* row = new QHBoxLayout;
     row->setSpacing(9);
     row->addWidget(from, 1);
@@ -37,10 +42,6 @@ PreferredTimeWindowEditor::PreferredTimeWindowEditor(const QString& title, std::
     heading->setObjectName(QStringLiteral("windowTitle"));
     stack->addWidget(heading);
 
-    m_start = new CaptionedTimePicker(tr("FROM"));
-    m_start->setObjectName(QStringLiteral("fromPicker"));
-    m_end = new CaptionedTimePicker(tr("UNTIL"));
-    m_end->setObjectName(QStringLiteral("untilPicker"));
     stack->addLayout(makeTimeRangeRow(m_start, m_end));
     stack->addWidget(new ThemedLabel(tr("Schedule options score higher for the share of class minutes inside this window."),
                                      roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true));

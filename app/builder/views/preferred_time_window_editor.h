@@ -34,5 +34,6 @@ private:
     CaptionedTimePicker* m_end = nullptr;
 };
 
-// The row of two pickers with an arrow between them, shared with the blocked-time row.
-QLayout* makeTimeRangeRow(CaptionedTimePicker* from, CaptionedTimePicker* until);
+// The "FROM" and "UNTIL" pickers (named "fromPicker" and "untilPicker") with an arrow between
+// them, shared with the blocked-time row. The new pickers are handed back through the arguments.
+QLayout* makeTimeRangeRow(CaptionedTimePicker*& from, CaptionedTimePicker*& until);

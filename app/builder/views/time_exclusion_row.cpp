@@ -44,8 +44,7 @@ void WeekdayChip::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = AppPalette::isDarkMode();
     const bool selected = isChecked();
-    QColor fill = selected ? (dark ? AppPalette::accent() : AppPalette::ink())
-                           : (dark ? platform::srgb(1, 1, 1, 0.08) : platform::withOpacity(AppPalette::canvas(), 0.72));
+    QColor fill = selected ? (dark ? AppPalette::accent() : AppPalette::ink()) : AppPalette::softTint();
     p.fillPath(roundedCardPath(rect(), 9), fill);
     if (hasFocus()) {
         p.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.7), 1.5));
@@ -85,10 +84,6 @@ TimeExclusionRow::TimeExclusionRow(std::function<TimeExclusion()> exclusion,
     header->addWidget(remove, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
-    m_start = new CaptionedTimePicker(tr("FROM"));
-    m_start->setObjectName(QStringLiteral("fromPicker"));
-    m_end = new CaptionedTimePicker(tr("UNTIL"));
-    m_end->setObjectName(QStringLiteral("untilPicker"));
     stack->addLayout(makeTimeRangeRow(m_start, m_end));
 
     auto* weekdays = new QVBoxLayout;
