@@ -1,11 +1,16 @@
 #pragma once
 // Small hand-made timetables for the PDF tests.
+#include <QDateTime>
 #include <QList>
+#include <QTimeZone>
 
 #include "catalog/course.h"
 #include "catalog/saved_schedule.h"
 
 namespace pdffixtures {
+
+// The moment every test PDF says it was made at.
+inline const QDateTime kGenerated(QDate(2026, 8, 24), QTime(9, 30), QTimeZone("America/New_York"));
 
 inline CourseMeeting meeting(int weekday, int start, int end, const QString& location = QStringLiteral("SCI 101"))
 {

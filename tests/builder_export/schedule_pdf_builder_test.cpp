@@ -14,8 +14,6 @@
 
 namespace {
 
-const QDateTime kGenerated(QDate(2026, 8, 24), QTime(9, 30), QTimeZone("America/New_York"));
-
 QString run(const QString& tool, const QStringList& arguments)
 {
     QProcess process;
@@ -31,7 +29,7 @@ TEST(SchedulePdfBuilder, SevenCourseTimetableReadsBack)
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed (scripts/setup installs it)";
 
-    const QByteArray pdf = SchedulePDFBuilder::data(pdffixtures::sevenCourses(), kGenerated);
+    const QByteArray pdf = SchedulePDFBuilder::data(pdffixtures::sevenCourses(), pdffixtures::kGenerated);
     if (qEnvironmentVariableIsSet("TAMBER_SCREENSHOT_DIR"))
         SchedulePDFExport{pdf}.write(qEnvironmentVariable("TAMBER_SCREENSHOT_DIR") + "/schedule.pdf");
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
@@ -68,7 +66,7 @@ TEST(SchedulePdfBuilder, SevenCourseTimetableReadsBack)
 TEST(SchedulePdfExport, WritesBytesUnchangedOrSaysWhy)
 {
     QTemporaryDir dir;
-    const SchedulePDFExport item{SchedulePDFBuilder::data({}, kGenerated)};
+    const SchedulePDFExport item{SchedulePDFBuilder::data({}, pdffixtures::kGenerated)};
     const QString path = dir.filePath(SchedulePDFExport::suggestedFileName());
     ASSERT_FALSE(item.write(path).has_value());
     QFile file(path);

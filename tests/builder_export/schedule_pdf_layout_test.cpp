@@ -9,7 +9,6 @@ using namespace schedulepdf;
 
 namespace {
 
-const QDateTime kGenerated(QDate(2026, 8, 24), QTime(9, 30), QTimeZone("America/New_York"));
 const QLocale kUS(QLocale::English, QLocale::UnitedStates);
 
 QList<CourseMeeting> meetings(int n)
