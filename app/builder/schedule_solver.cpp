@@ -100,31 +100,55 @@ std::shared_ptr<const ProfessorRatingLookup> lookupFor(const QList<ProfessorRati
 }
 
 // Random version-4 identifiers for the events of one result. Thousands are drawn per search, so
-// they come from a generator seeded once from the system source rather than one system draw each.
+// they come from a small generator (xoshiro256**) seeded once from the system source rather than
+// one system draw each; they only need to be unique, not secret.
 class EventIdentifiers {
 public:
     EventIdentifiers()
     {
-        quint32 seed[8];
-        QRandomGenerator::system()->fillRange(seed);
-        m_generator = QRandomGenerator(seed, 8);
+        do {
+            QRandomGenerator::system()->fillRange(m_state);
+        } while ((m_state[0] | m_state[1] | m_state[2] | m_state[3]) == 0);
     }
 
     QUuid next()
     {
-        quint32 words[4];
-        m_generator.fillRange(words);
-        QUuid id(words[0], quint16(words[1] >> 16), quint16(words[1]), uchar(words[2] >> 24),
-                 uchar(words[2] >> 16), uchar(words[2] >> 8), uchar(words[2]), uchar(words[3] >> 24),
-                 uchar(words[3] >> 16), uchar(words[3] >> 8), uchar(words[3]));
-        id.data3 = quint16((id.data3 & 0x0FFF) | 0x4000);  // version 4
-        id.data4[0] = uchar((id.data4[0] & 0x3F) | 0x80);  // RFC 4122 variant
-        return id;
+        const quint64 high = draw();
+        const quint64 low = draw();
+        const quint16 version = quint16(((high >> 16) & 0x0FFF) | 0x4000);
+        const uchar variant = uchar(((low >> 56) & 0x3F) | 0x80);
+        return QUuid(uint(high >> 32), quint16(high >> 16), version, variant, uchar(low >> 48),
+                     uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16),
+                     uchar(low >> 8), uchar(low));
     }
 
 private:
-    QRandomGenerator m_generator;
+    static quint64 rotl(quint64 x, int k) { return (x << k) | (x >> (64 - k)); }
+    quint64 draw()
+    {
+        const quint64 result = rotl(m_state[1] * 5, 7) * 9;
+        const quint64 t = m_state[1] << 17;
+        m_state[2] ^= m_state[0];
+        m_state[3] ^= m_state[1];
+        m_state[1] ^= m_state[2];
+        m_state[0] ^= m_state[3];
+        m_state[2] ^= t;
+        m_state[3] = rotl(m_state[3], 45);
+        return result;
+    }
+
+    quint64 m_state[4];
 };
+
+// Canonical composition leaves ASCII text as it is; most keys are ASCII.
+QString composed(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text.normalized(QString::NormalizationForm_C);
+    }
+    return text;
+}
 
 class Search {
 public:
@@ -154,9 +178,7 @@ public:
         std::vector<Kept> ordered = m_heap;
         std::stable_sort(ordered.begin(), ordered.end(),
                          [this](const Kept& a, const Kept& b) { return preferred(a, keys(a), b, keys(b)); });
-        // A section's meetings land on the same dates in every timetable that holds it, so each
-        // kept section is placed once; only the event identifiers are new for every event.
-        QHash<int, QList<ScheduleEvent>> placed;
+        const std::vector<std::vector<std::optional<QDateTime>>> starts = meetingStarts(ordered, weekStart);
         EventIdentifiers identifiers;
         ScheduleSearchResult out;
         out.candidates.reserve(qsizetype(ordered.size()));
@@ -164,26 +186,32 @@ public:
             TimetableCandidate candidate;
             const int* sectionKeys = keys(kept);
             candidate.choices.reserve(m_depthCount);
-            QStringList pieces;
+            qsizetype idLength = 0;
+            qsizetype meetingCount = 0;
             for (int k = 0; k < m_depthCount; ++k) {
                 const Section& section = m_sections[size_t(sectionKeys[k])];
                 candidate.choices.append(ScheduledCourseChoice{*section.course, *section.option});
-                pieces.append(section.key);
+                idLength += section.key.size() + 2;
+                meetingCount += section.option->meetings.size();
                 if (section.hasLowRating)
                     candidate.lowRatedCourseIDs.insert(section.course->id());
             }
-            candidate.id = pieces.join(QStringLiteral("||"));
-            qsizetype meetingCount = 0;
-            for (const ScheduledCourseChoice& choice : candidate.choices)
-                meetingCount += choice.option.meetings.size();
+            candidate.id.reserve(idLength);
+            for (int k = 0; k < m_depthCount; ++k) {
+                if (k > 0)
+                    candidate.id += QLatin1String("||");
+                candidate.id += m_sections[size_t(sectionKeys[k])].key;
+            }
             candidate.events.reserve(meetingCount);
             for (int k = 0; k < m_depthCount; ++k) {
-                auto it = placed.find(sectionKeys[k]);
-                if (it == placed.end())
-                    it = placed.insert(sectionKeys[k], ScheduleSolver::makeEvents({candidate.choices[k]}, weekStart));
-                for (const ScheduleEvent& event : *it) {
-                    candidate.events.append(event);
-                    candidate.events.last().id = identifiers.next();
+                const ScheduledCourseChoice& choice = candidate.choices[k];
+                const std::vector<std::optional<QDateTime>>& sectionStarts = starts[size_t(sectionKeys[k])];
+                for (qsizetype m = 0; m < choice.option.meetings.size(); ++m) {
+                    const CourseMeeting& meeting = choice.option.meetings[m];
+                    if (sectionStarts[size_t(m)])
+                        candidate.events.append(ScheduleEvent{identifiers.next(), choice.course, choice.option, meeting,
+                                                              *sectionStarts[size_t(m)],
+                                                              meeting.endMinutes - meeting.startMinutes});
                 }
             }
             candidate.distributionScore = kept.distributionScore;
@@ -199,6 +227,47 @@ public:
     }
 
 private:
+    // Where each meeting of the kept sections starts on the search's week, by section and meeting.
+    // A start depends only on the weekday and the start minute, so every distinct pair is placed
+    // once, all in one call of the shared placement (which leaves out dates it cannot form).
+    std::vector<std::vector<std::optional<QDateTime>>> meetingStarts(const std::vector<Kept>& kept,
+                                                                     const QDateTime& weekStart) const
+    {
+        std::vector<char> used(m_sections.size(), 0);
+        for (const Kept& entry : kept) {
+            const int* sectionKeys = keys(entry);
+            for (int k = 0; k < m_depthCount; ++k)
+                used[size_t(sectionKeys[k])] = 1;
+        }
+        QSet<QPair<int, int>> seen;
+        CourseOption everyStart;
+        for (size_t g = 0; g < m_sections.size(); ++g) {
+            if (!used[g])
+                continue;
+            for (const CourseMeeting& m : m_sections[g].option->meetings) {
+                if (!seen.contains({m.weekday, m.startMinutes})) {
+                    seen.insert({m.weekday, m.startMinutes});
+                    everyStart.meetings.append(m);
+                }
+            }
+        }
+        QHash<QPair<int, int>, QDateTime> startByKey;
+        for (const ScheduleEvent& event :
+             ScheduleSolver::makeEvents({ScheduledCourseChoice{Course{}, everyStart}}, weekStart))
+            startByKey.insert({event.meeting.weekday, event.meeting.startMinutes}, event.start);
+
+        std::vector<std::vector<std::optional<QDateTime>>> starts(m_sections.size());
+        for (size_t g = 0; g < m_sections.size(); ++g) {
+            if (!used[g])
+                continue;
+            for (const CourseMeeting& m : m_sections[g].option->meetings) {
+                auto it = startByKey.constFind({m.weekday, m.startMinutes});
+                starts[g].push_back(it == startByKey.cend() ? std::nullopt : std::optional<QDateTime>(*it));
+            }
+        }
+        return starts;
+    }
+
     void prepareSections(const QList<PreparedCourse>& courses, const ProfessorRatingLookup& lookup)
     {
         qint64 windowStart = 0;
@@ -213,6 +282,7 @@ private:
         m_usesTimeWindow =
             m_ranking.preferredClassTime != PreferredClassTime::none && windowStart < windowEnd;
 
+        QHash<QString, SectionRatings> ratingsByInstructor;
         for (const PreparedCourse& prepared : courses) {
             m_depthStart.push_back(int(m_sections.size()));
             m_depthSize.push_back(int(prepared.options.size()));
@@ -234,8 +304,12 @@ private:
                 }
                 for (int b = 0; b < 5; ++b)
                     s.dayIncrement |= quint64((s.weekdayMask5 >> b) & 1) << (8 * b);
-                const SectionRatings ratings =
-                    sectionRatings(*option, lookup, m_ranking.lowProfessorRatingThreshold);
+                // Sections of one course often share their instructors.
+                auto cached = ratingsByInstructor.find(option->instructor);
+                if (cached == ratingsByInstructor.end())
+                    cached = ratingsByInstructor.insert(
+                        option->instructor, sectionRatings(*option, lookup, m_ranking.lowProfessorRatingThreshold));
+                const SectionRatings& ratings = *cached;
                 s.courseValue = ratings.courseValue;
                 s.hasLowRating = ratings.hasLowRating;
                 s.foundBegin = int(m_foundIds.size());
@@ -245,7 +319,7 @@ private:
                 }
                 s.foundEnd = int(m_foundIds.size());
                 s.key = prepared.course->code + u'|' + prepared.course->title + u'|' + option->id;
-                s.nfcKey = s.key.normalized(QString::NormalizationForm_C);
+                s.nfcKey = composed(s.key);
                 m_sections.push_back(std::move(s));
             }
         }
