@@ -5,16 +5,13 @@
 #include "catalog/course_search_engine.h"
 #include "catalog/saved_schedule.h"
 #include "platform/foundation/text.h"
+#include "search_fixtures.h"
 
 namespace {
 
 const Course* findCourse(const QString& code)
 {
-    for (const Course& c : CourseCatalog::courses()) {
-        if (c.code == code)
-            return &c;
-    }
-    return nullptr;
+    return searchfixtures::courseWithCode(CourseCatalog::courses(), code);
 }
 
 const CourseDepartment* findDepartment(const QString& code)
@@ -30,27 +27,7 @@ const CourseDepartment* findDepartment(const QString& code)
 
 TEST(CatalogSearchTest, ScoresOfNamedCourses)
 {
-    const struct {
-        const char* query;
-        const char* code;
-        int score;
-    } cases[] = {
-        {"CPSC 035", "CPSC 035", 120},
-        {"cpsc 035", "CPSC 035", 120},
-        {"cpsc035", "CPSC 035", 120},
-        {"Cpsc-035", "CPSC 035", 120},
-        {"data structures", "CPSC 035", 90},
-        {"DATA STRUCTURES", "CPSC 035", 90},
-        {"data  structures!", "CPSC 035", 90},
-        {"algorithms", "CPSC 035", 82},
-        {"economics", "ECON 001", 92},
-        {"econ 1", "ECON 001", 0},
-        {"econ 1", "ECON 102", 105},
-        {"intro economics", "ECON 001", 62},
-        {"ructures algo", "CPSC 035", 62},
-        {"ruc algo", "CPSC 035", 0},
-    };
-    for (const auto& c : cases) {
+    for (const searchfixtures::ScoreCase& c : searchfixtures::namedCourseScores()) {
         const Course* course = findCourse(QString::fromUtf8(c.code));
         ASSERT_NE(course, nullptr) << c.code;
         EXPECT_EQ(CourseSearchEngine::score(*course, QString::fromUtf8(c.query)), c.score)

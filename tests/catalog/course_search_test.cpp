@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/course_search_engine.h"
+#include "search_fixtures.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ QList<Course> fixture()
     };
 }
 
-Course byCode(const char* code)
-{
-    for (const Course& c : fixture()) {
-        if (c.code == QString::fromUtf8(code))
-            return c;
-    }
-    return {};
-}
-
 }  // namespace
 
 TEST(CourseSearchTest, Normalize)
@@ -56,30 +48,15 @@ TEST(CourseSearchTest, Normalize)
 
 TEST(CourseSearchTest, ScoreTiers)
 {
-    const struct {
-        const char* query;
-        const char* code;
-        int score;
-    } cases[] = {
-        {"CPSC 035", "CPSC 035", 120},
-        {"cpsc035", "CPSC 035", 120},
-        {"Cpsc-035", "CPSC 035", 120},
+    // Beyond the rows shared with the real catalog's test: prefixes, secondary text, accents, blanks.
+    QList<searchfixtures::ScoreCase> cases = searchfixtures::namedCourseScores();
+    cases += {
         {"cpsc 03", "CPSC 035", 105},
         {"cpsc 03", "CPSC 031", 105},
         {"cpsc 03", "CPSC 021", 0},
-        {"data structures", "CPSC 035", 90},
-        {"DATA STRUCTURES", "CPSC 035", 90},
-        {"data  structures!", "CPSC 035", 90},
-        {"algorithms", "CPSC 035", 82},
         {"programming", "CPSC 035", 76},  // a subject word, found in the secondary text
         {"programming", "CPSC 009", 76},
         {"doe", "CPSC 035", 76},           // instructor
-        {"economics", "ECON 001", 92},     // department name equal, on the subject: 100 − 8
-        {"econ 1", "ECON 001", 0},
-        {"econ 1", "ECON 102", 105},
-        {"intro economics", "ECON 001", 62},
-        {"ructures algo", "CPSC 035", 62},
-        {"ruc algo", "CPSC 035", 0},       // a three-character word must start a word
         {"computer science", "CPSC 035", 92},
         {"cpsc", "CPSC 031", 112},         // subject code equal beats the code prefix
         {"economie", "FREN 012", 90},
@@ -89,9 +66,12 @@ TEST(CourseSearchTest, ScoreTiers)
         {"  \n", "CPSC 035", 0},
         {"?!", "CPSC 035", 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CourseSearchEngine::score(byCode(c.code), QString::fromUtf8(c.query)), c.score)
-            << c.query << " / " << c.code;
+    const QList<Course> catalog = fixture();
+    for (const searchfixtures::ScoreCase& c : cases) {
+        const Course* course = searchfixtures::courseWithCode(catalog, QString::fromUtf8(c.code));
+        ASSERT_NE(course, nullptr) << c.code;
+        EXPECT_EQ(CourseSearchEngine::score(*course, QString::fromUtf8(c.query)), c.score) << c.query << " / " << c.code;
+    }
 }
 
 TEST(CourseSearchTest, DepartmentScores)
