@@ -4,11 +4,9 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "builder/views/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
 
@@ -25,9 +23,12 @@ QString chooseWithDialog(QWidget* parent, const QString& suggested)
 }  // namespace
 
 ScheduleExportView::ScheduleExportView(SchedulePDFExport exportItem, QWidget* parent)
-    : QWidget(parent), m_export(std::move(exportItem)), m_chooser(&chooseWithDialog)
+    : RoundedPanel(22, &AppPalette::card, parent), m_export(std::move(exportItem)), m_chooser(&chooseWithDialog)
 {
     setObjectName(QStringLiteral("scheduleExportView"));
+    setOutline([] {
+        return AppPalette::isDarkMode() ? platform::srgb(1, 1, 1, 0.14) : platform::withOpacity(AppPalette::accent(), 0.19);
+    });
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto* stack = new QVBoxLayout(this);
@@ -58,8 +59,6 @@ ScheduleExportView::ScheduleExportView(SchedulePDFExport exportItem, QWidget* pa
     m_button->setAccessibleDescription(tr("Opens the share sheet with a PDF copy of your timetable"));
     connect(m_button, &QAbstractButton::clicked, this, &ScheduleExportView::exportPDF);
     stack->addWidget(m_button);
-
-    repaintOnThemeChange(this);
 }
 
 void ScheduleExportView::setExport(SchedulePDFExport exportItem)
@@ -94,17 +93,4 @@ void ScheduleExportView::exportPDF()
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
-}
-
-void ScheduleExportView::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath path = roundedCardPath(box, 22);
-    p.fillPath(path, AppPalette::card());
-    const QColor outline = AppPalette::isDarkMode() ? platform::srgb(1, 1, 1, 0.14)
-                                                    : platform::withOpacity(AppPalette::accent(), 0.19);
-    p.setPen(QPen(outline, 1));
-    p.drawPath(path);
 }

@@ -1,14 +1,12 @@
 #pragma once
 // The "Share your schedule" card: offers the rendered timetable PDF as a file the user saves
 // where they like, under the suggested name "TamberPlan-Schedule.pdf".
-#include <QWidget>
 #include <functional>
 
 #include "builder/views/schedule_pdf_export.h"
+#include "builder/views/themed_widgets.h"
 
-class FilledButton;
-
-class ScheduleExportView : public QWidget {
+class ScheduleExportView : public RoundedPanel {
     Q_OBJECT
 public:
     // Asks where to save; gets the suggested path, returns the chosen path or "" when cancelled.
@@ -25,9 +23,6 @@ public:
 
     // The path the save dialog proposes: the suggested name in the user's documents folder.
     static QString suggestedPath();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     void exportPDF();
