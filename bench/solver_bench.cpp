@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <algorithm>
 
 #include "builder/professor_rating_catalog.h"
@@ -258,6 +259,41 @@ void BM_Naive(benchmark::State& state)
     }
     state.counters["candidates"] = double(kept);
 }
+
+// 64 random picks of five distinct catalog courses (fixed seed), as students pick them: most
+// catalog courses have one or two sections. The counter is the time per pick.
+void BM_SolverRandomCatalogPicks(benchmark::State& state)
+{
+    QRandomGenerator rng(2026);
+    const QList<Course>& all = CourseCatalog::courses();
+    QList<QList<Course>> picks;
+    while (picks.size() < 64) {
+        QList<Course> pick;
+        while (pick.size() < 5) {
+            const Course& c = all[rng.bounded(all.size())];
+            if (!pick.contains(c))
+                pick.append(c);
+        }
+        picks.append(pick);
+    }
+    const QList<TimeExclusion> sleep = TimeExclusion::defaultSleepPeriods();
+    const ScheduleRankingPreferences prefs = rankedWithMorning();
+    const QList<ProfessorRating>& ratings = ProfessorRatingCatalog::ratings();
+    qsizetype candidates = 0;
+    for (auto _ : state) {
+        candidates = 0;
+        for (const QList<Course>& pick : picks) {
+            const ScheduleSearchResult r = ScheduleSolver::solve(pick, weekStart(), sleep, prefs, ratings);
+            candidates += r.candidates.size();
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.counters["per_pick"] = benchmark::Counter(double(picks.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate
+                                                        | benchmark::Counter::kInvert);
+    state.counters["mean_candidates"] = double(candidates) / double(picks.size());
+}
+BENCHMARK(BM_SolverRandomCatalogPicks)->Unit(benchmark::kMicrosecond);
 
 void inputNames(benchmark::internal::Benchmark* b)
 {

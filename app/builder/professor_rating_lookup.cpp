@@ -3,6 +3,7 @@
 #include <QTextBoundaryFinder>
 #include <cmath>
 
+#include "builder/professor_rating_catalog.h"
 #include "catalog/schedule_event.h"
 #include "platform/foundation/text.h"
 
@@ -163,6 +164,12 @@ std::optional<ProfessorRating> ProfessorRatingLookup::rating(const InstructorNam
     if (const ProfessorRating* found = find(name))
         return *found;
     return std::nullopt;
+}
+
+const ProfessorRatingLookup& plannerProfessorRatingLookup()
+{
+    static const ProfessorRatingLookup lookup(ProfessorRatingCatalog::ratings());
+    return lookup;
 }
 
 QSet<QString> highlightedLowRatedCourseIDs(const QList<ScheduleEvent>& events, bool highlightEnabled,

@@ -51,6 +51,10 @@ private:
     QHash<QString, ProfessorRating> m_byFallbackKey;
 };
 
+// The planner's lookup over the embedded rating snapshot: built once, on first use from any thread,
+// and kept for the life of the process.
+const ProfessorRatingLookup& plannerProfessorRatingLookup();
+
 // The identifiers (code + "|" + title) of the courses among `events` whose section has an
 // instructor rated strictly below `threshold`. Empty when highlighting is off. A threshold that
 // is not a finite number (a damaged store) counts as the default 2.5.

@@ -104,4 +104,15 @@ TEST(ProfessorRatingLookup, HighlightSetMarksCoursesBelowTheThreshold)
     EXPECT_EQ(highlightedLowRatedCourseIDs(events, true, std::nan(""), lookup), QSet<QString>{"CPSC 001|Low"});
 }
 
+TEST(ProfessorRatingLookup, PlannerLookupCoversTheEmbeddedSnapshot)
+{
+    const ProfessorRatingLookup& lookup = plannerProfessorRatingLookup();
+    EXPECT_EQ(&lookup, &plannerProfessorRatingLookup());
+    // Registrar form without a blank after the comma, as the catalog writes it.
+    const auto names = InstructorName::parsed(QStringLiteral("Delacroix,Laila / Ibarra,Gaia"));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(lookup.rating(names[0])->rating, 5.0);
+    EXPECT_EQ(lookup.rating(names[1])->rating, 2.6);
+}
+
 }  // namespace
