@@ -53,8 +53,7 @@ ScheduleExportView::ScheduleExportView(SchedulePDFExport exportItem, QWidget* pa
 
     m_button = new FilledButton(
         QStringLiteral("doc.richtext.fill"), tr("Export and share PDF"), roundedTextFont(15, FontWeight::Bold),
-        [] { return QColor(Qt::white); },
-        [] { return AppPalette::isDarkMode() ? AppPalette::accent() : AppPalette::ink(); }, 15, QMargins(16, 14, 16, 14));
+        [] { return QColor(Qt::white); }, &prominentFill, 15, QMargins(16, 14, 16, 14));
     m_button->setObjectName(QStringLiteral("exportPDFButton"));
     m_button->setAccessibleDescription(tr("Opens the share sheet with a PDF copy of your timetable"));
     connect(m_button, &QAbstractButton::clicked, this, &ScheduleExportView::exportPDF);

@@ -223,8 +223,7 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     // Header row: back button, centred title, and a clear twin of the button for balance.
     auto* headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(kSideMargin, 18, kSideMargin, 24);
-    auto* back = new PaintedButton(PaintedButton::Shape::Circle, &AppPalette::card,
-                                   &AppPalette::ink);
+    auto* back = new PaintedButton(PaintedButton::Shape::Circle, &AppPalette::card, &AppPalette::ink);
     back->setObjectName(QStringLiteral("backButton"));
     back->setSymbol(QStringLiteral("chevron.left"), symbolPointsBesideText(16));
     back->setFixedDiameter(42);
@@ -280,9 +279,7 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     m_emptyHint->setAlignment(Qt::AlignHCenter);
     m_emptyHint->setWordWrap(true);
     empty->addWidget(m_emptyHint);
-    auto* edit = new PaintedButton(PaintedButton::Shape::Capsule,
-                                   [] { return AppPalette::isDarkMode() ? AppPalette::accent() : AppPalette::ink(); },
-                                   [] { return QColor(Qt::white); });
+    auto* edit = new PaintedButton(PaintedButton::Shape::Capsule, &prominentFill, [] { return QColor(Qt::white); });
     edit->setObjectName(QStringLiteral("editCoursesButton"));
     edit->setText(tr("Edit courses"));
     edit->setFont(roundedFont(14, FontWeight::Bold));

@@ -37,6 +37,11 @@ void repaintOnThemeChange(QWidget* widget)
     onThemeChange(widget, [widget] { widget->update(); });
 }
 
+QColor prominentFill()
+{
+    return AppPalette::isDarkMode() ? AppPalette::accent() : AppPalette::ink();
+}
+
 QFont roundedTextFont(double points, platform::FontWeight weight, double tracking)
 {
     QFont font = platform::roundedFont(points, weight);

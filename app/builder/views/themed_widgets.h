@@ -21,6 +21,10 @@ void onThemeChange(QObject* owner, std::function<void()> refresh);
 // Repaints `widget` (and so its children) whenever the theme or dark mode changes.
 void repaintOnThemeChange(QWidget* widget);
 
+// The fill of prominent buttons and selected chips: ink in light mode, the accent in dark mode
+// (where ink is nearly white).
+QColor prominentFill();
+
 // A rounded-design font; `tracking` is letter spacing in points.
 QFont roundedTextFont(double points, platform::FontWeight weight, double tracking = 0);
 

@@ -42,9 +42,8 @@ void WeekdayChip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool dark = AppPalette::isDarkMode();
     const bool selected = isChecked();
-    QColor fill = selected ? (dark ? AppPalette::accent() : AppPalette::ink()) : AppPalette::softTint();
+    QColor fill = selected ? prominentFill() : AppPalette::softTint();
     p.fillPath(roundedCardPath(rect(), 9), fill);
     if (hasFocus()) {
         p.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.7), 1.5));
