@@ -7,16 +7,21 @@
 
 namespace schedulescoring {
 
-SectionRatings sectionRatings(const CourseOption& option, const ProfessorRatingLookup& lookup,
-                              double lowRatingThreshold)
+QList<const ProfessorRating*> ratingsPerName(const QString& instructor, const ProfessorRatingLookup& lookup)
+{
+    QList<const ProfessorRating*> out;
+    for (const InstructorName& name : InstructorName::parsed(instructor))
+        out.append(lookup.find(name));
+    return out;
+}
+
+SectionRatings sectionRatings(const QList<const ProfessorRating*>& ratingPerName, double lowRatingThreshold)
 {
     SectionRatings out;
-    const QList<InstructorName> names = InstructorName::parsed(option.instructor);
-    if (names.isEmpty())
+    if (ratingPerName.isEmpty())
         return out;
     double sum = 0;
-    for (const InstructorName& name : names) {
-        const ProfessorRating* found = lookup.find(name);
+    for (const ProfessorRating* found : ratingPerName) {
         if (found) {
             sum += found->rating / 5.0;
             out.found.append(found);
@@ -26,8 +31,14 @@ SectionRatings sectionRatings(const CourseOption& option, const ProfessorRatingL
             sum += 0.5;
         }
     }
-    out.courseValue = sum / double(names.size());
+    out.courseValue = sum / double(ratingPerName.size());
     return out;
+}
+
+SectionRatings sectionRatings(const CourseOption& option, const ProfessorRatingLookup& lookup,
+                              double lowRatingThreshold)
+{
+    return sectionRatings(ratingsPerName(option.instructor, lookup), lowRatingThreshold);
 }
 
 double distributionFromCounters(const int (&counters)[5])

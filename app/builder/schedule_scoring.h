@@ -24,6 +24,10 @@ struct SectionRatings {
 };
 SectionRatings sectionRatings(const CourseOption& option, const ProfessorRatingLookup& lookup,
                               double lowRatingThreshold);
+// The same from the rating found for each parsed name of the section, in order (null: none).
+SectionRatings sectionRatings(const QList<const ProfessorRating*>& ratingPerName, double lowRatingThreshold);
+// The rating found for each parsed name of an instructor text, in order (null: none).
+QList<const ProfessorRating*> ratingsPerName(const QString& instructor, const ProfessorRatingLookup& lookup);
 
 // The spread of class days over Monday to Friday from the five day counters.
 double distributionFromCounters(const int (&counters)[5]);

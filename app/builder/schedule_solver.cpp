@@ -80,19 +80,47 @@ struct Kept {
 };
 
 // The lookup built from the last rating list, reused while callers pass the same list (the
-// embedded snapshot in practice); equal lists give equal lookups, so this changes no result.
-std::shared_ptr<const ProfessorRatingLookup> lookupFor(const QList<ProfessorRating>& ratings)
+// embedded snapshot in practice); equal lists give equal lookups, so this changes no result. The
+// ratings it finds for each instructor text are remembered with it: the lookup never changes, so
+// neither do they, and repeated searches skip parsing and folding the same names again.
+class SharedLookup {
+public:
+    explicit SharedLookup(const QList<ProfessorRating>& ratings) : m_lookup(ratings) {}
+
+    const ProfessorRatingLookup& lookup() const { return m_lookup; }
+
+    QList<const ProfessorRating*> ratingsPerName(const QString& instructor) const
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            auto it = m_byInstructor.constFind(instructor);
+            if (it != m_byInstructor.cend())
+                return *it;
+        }
+        QList<const ProfessorRating*> found = schedulescoring::ratingsPerName(instructor, m_lookup);
+        QMutexLocker lock(&m_mutex);
+        m_byInstructor.insert(instructor, found);
+        return found;
+    }
+
+private:
+    const ProfessorRatingLookup m_lookup;
+    mutable QMutex m_mutex;
+    mutable QHash<QString, QList<const ProfessorRating*>> m_byInstructor;
+};
+
+std::shared_ptr<const SharedLookup> lookupFor(const QList<ProfessorRating>& ratings)
 {
     static QMutex mutex;
     static QList<ProfessorRating> cachedRatings;
-    static std::shared_ptr<const ProfessorRatingLookup> cachedLookup;
+    static std::shared_ptr<const SharedLookup> cachedLookup;
     {
         QMutexLocker lock(&mutex);
         if (cachedLookup && cachedRatings.size() == ratings.size()
             && (cachedRatings.constData() == ratings.constData() || cachedRatings == ratings))
             return cachedLookup;
     }
-    auto lookup = std::make_shared<const ProfessorRatingLookup>(ratings);
+    auto lookup = std::make_shared<const SharedLookup>(ratings);
     QMutexLocker lock(&mutex);
     cachedRatings = ratings;
     cachedLookup = lookup;
@@ -153,7 +181,7 @@ QString composed(const QString& text)
 class Search {
 public:
     Search(const QList<PreparedCourse>& courses, const ScheduleRankingPreferences& ranking,
-           const ProfessorRatingLookup& lookup, const std::atomic<bool>* cancelFlag)
+           const SharedLookup& lookup, const std::atomic<bool>* cancelFlag)
         : m_ranking(ranking), m_weights(RankingWeights::from(ranking)), m_cancel(cancelFlag),
           m_depthCount(int(courses.size()))
     {
@@ -268,7 +296,7 @@ private:
         return starts;
     }
 
-    void prepareSections(const QList<PreparedCourse>& courses, const ProfessorRatingLookup& lookup)
+    void prepareSections(const QList<PreparedCourse>& courses, const SharedLookup& lookup)
     {
         qint64 windowStart = 0;
         qint64 windowEnd = 0;
@@ -308,7 +336,8 @@ private:
                 auto cached = ratingsByInstructor.find(option->instructor);
                 if (cached == ratingsByInstructor.end())
                     cached = ratingsByInstructor.insert(
-                        option->instructor, sectionRatings(*option, lookup, m_ranking.lowProfessorRatingThreshold));
+                        option->instructor,
+                        sectionRatings(lookup.ratingsPerName(option->instructor), m_ranking.lowProfessorRatingThreshold));
                 const SectionRatings& ratings = *cached;
                 s.courseValue = ratings.courseValue;
                 s.hasLowRating = ratings.hasLowRating;
@@ -748,7 +777,7 @@ ScheduleSearchResult ScheduleSolver::solve(const QList<Course>& courses, const Q
         return platform::localizedStandardCompare(a.course->code, b.course->code) < 0;
     });
 
-    const std::shared_ptr<const ProfessorRatingLookup> lookup = lookupFor(professorRatings);
+    const std::shared_ptr<const SharedLookup> lookup = lookupFor(professorRatings);
     Search search(prepared, ranking.sanitized(), *lookup, cancelFlag);
     search.run();
     return search.result(weekStart);
