@@ -3,7 +3,7 @@
 // Inputs (the "input" argument): 0 a typical pick of five catalog courses with the default sleep blocks; 1 and 2 the five
 // and the eight catalog courses with the most sections; 3 a synthetic pick with many clashes; 4
 // and 5 two synthetic picks far larger than the 250,000-step cap (one where nearly every step completes a
-// timetable, one where most steps end one course short).
+// timetable, one where most steps end one course short); 6 every catalog course (that sleep does not block out) at once.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -212,7 +212,7 @@ ScheduleSearchResult naiveSolve(const QList<Course>& courses, const QDateTime& w
     return result;
 }
 
-enum Input { typical, busy5, busy8, clashing, wideCapped, deepCapped };
+enum Input { typical, busy5, busy8, clashing, wideCapped, deepCapped, wholeCatalog };
 
 QList<Course> coursesFor(Input input)
 {
@@ -223,6 +223,25 @@ QList<Course> coursesFor(Input input)
     case clashing: return clashingPick();
     case wideCapped: return wideCappedPick();
     case deepCapped: return deepCappedPick();
+    case wholeCatalog: {
+        // Every catalog course that keeps a section outside the sleep blocks.
+        QList<Course> out;
+        const QList<TimeExclusion> sleep = TimeExclusion::defaultSleepPeriods();
+        for (const Course& c : CourseCatalog::courses()) {
+            for (const CourseOption& o : c.options) {
+                bool blocked = false;
+                for (const CourseMeeting& m : o.meetings)
+                    for (const TimeExclusion& e : sleep)
+                        blocked = blocked || (e.weekdays.contains(m.weekday) && e.startMinutes < m.endMinutes
+                                              && m.startMinutes < e.endMinutes);
+                if (!blocked) {
+                    out.append(c);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
     }
     return {};
 }
@@ -300,7 +319,7 @@ void inputNames(benchmark::internal::Benchmark* b)
     b->ArgName("input");
 }
 
-BENCHMARK(BM_Solver)->Apply(inputNames)->DenseRange(typical, deepCapped)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Solver)->Apply(inputNames)->DenseRange(typical, wholeCatalog)->Unit(benchmark::kMicrosecond);
 // Left out for the naive walk: the eight busiest courses (about two minutes a run) and the capped
 // picks (10^7 combinations).
 BENCHMARK(BM_Naive)->Apply(inputNames)->Arg(typical)->Arg(busy5)->Arg(clashing)->Unit(benchmark::kMicrosecond);
