@@ -51,7 +51,8 @@ struct Section {
     bool hasLowRating = false;
     int foundBegin = 0;  // into Search::m_foundIds / m_foundRatings
     int foundEnd = 0;
-    QString key;     // code|title|section id
+    QString courseID;  // code|title
+    QString key;       // code|title|section id
     QString nfcKey;  // the same, canonically composed, for ordering
 };
 
@@ -218,11 +219,11 @@ public:
             qsizetype meetingCount = 0;
             for (int k = 0; k < m_depthCount; ++k) {
                 const Section& section = m_sections[size_t(sectionKeys[k])];
-                candidate.choices.append(ScheduledCourseChoice{*section.course, *section.option});
+                candidate.choices.emplaceBack(*section.course, *section.option);
                 idLength += section.key.size() + 2;
                 meetingCount += section.option->meetings.size();
                 if (section.hasLowRating)
-                    candidate.lowRatedCourseIDs.insert(section.course->id());
+                    candidate.lowRatedCourseIDs.insert(section.courseID);
             }
             candidate.id.reserve(idLength);
             for (int k = 0; k < m_depthCount; ++k) {
@@ -237,9 +238,9 @@ public:
                 for (qsizetype m = 0; m < choice.option.meetings.size(); ++m) {
                     const CourseMeeting& meeting = choice.option.meetings[m];
                     if (sectionStarts[size_t(m)])
-                        candidate.events.append(ScheduleEvent{identifiers.next(), choice.course, choice.option, meeting,
-                                                              *sectionStarts[size_t(m)],
-                                                              meeting.endMinutes - meeting.startMinutes});
+                        candidate.events.emplaceBack(identifiers.next(), choice.course, choice.option, meeting,
+                                                     *sectionStarts[size_t(m)],
+                                                     meeting.endMinutes - meeting.startMinutes);
                 }
             }
             candidate.distributionScore = kept.distributionScore;
@@ -347,7 +348,8 @@ private:
                     m_foundRatings.push_back(r->rating);
                 }
                 s.foundEnd = int(m_foundIds.size());
-                s.key = prepared.course->code + u'|' + prepared.course->title + u'|' + option->id;
+                s.courseID = prepared.course->id();
+                s.key = s.courseID + u'|' + option->id;
                 s.nfcKey = composed(s.key);
                 m_sections.push_back(std::move(s));
             }
