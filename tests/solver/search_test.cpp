@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 
 #include "reference_solver.h"
@@ -124,6 +125,58 @@ TEST(ScheduleSearch, StopsAtTheNodeCapWithTheBestFoundSoFar)
         EXPECT_EQ(r.candidates[i].id, expected.kept[i].id) << i;
         EXPECT_EQ(r.candidates[i].rankingScore, expected.kept[i].rankingScore) << i;
     }
+}
+
+TEST(ScheduleSearch, CapCountsEveryStepExactly)
+{
+    // Six courses of ten sections without meetings, listed "9" … "0": the walk finds timetables in
+    // ascending order of their sections, so each one found has a smaller id than the one before,
+    // and with ranking off the kept 200 are exactly the last 200 found before the cap. One step
+    // more or less would shift them.
+    QList<Course> courses;
+    for (int i = 0; i < 6; ++i) {
+        Course c = course(QStringLiteral("CAP %1").arg(i + 1, 3, 10, QChar(u'0')), {});
+        for (int j = 9; j >= 0; --j)
+            c.options.append(section(QString::number(j), {}));
+        courses.append(c);
+    }
+    // Count the walk's steps as the rules do: every entry is a step, complete timetables included.
+    int steps = 0;
+    int found = 0;
+    bool stopped = false;
+    std::function<void(int)> walk = [&](int depth) {
+        if (stopped)
+            return;
+        if (steps >= ScheduleSolver::kNodeLimit) {
+            stopped = true;
+            return;
+        }
+        ++steps;
+        if (depth == 6) {
+            ++found;
+            return;
+        }
+        for (int j = 0; j < 10 && !stopped; ++j)
+            walk(depth + 1);
+    };
+    walk(0);
+    auto idOfLeaf = [](int leaf) {
+        QStringList pieces;
+        for (int depth = 5; depth >= 0; --depth) {
+            pieces.prepend(QStringLiteral("CAP %1|Course|%2").arg(depth + 1, 3, 10, QChar(u'0')).arg(9 - leaf % 10));
+            leaf /= 10;
+        }
+        return pieces.join("||");
+    };
+    QStringList expected;
+    for (int leaf = found - 1; leaf >= found - 200; --leaf)
+        expected.append(idOfLeaf(leaf));
+
+    ScheduleRankingPreferences off;
+    off.isEnabled = false;
+    const ScheduleSearchResult r = solve(courses, {}, off);
+    EXPECT_TRUE(r.wasLimited);
+    EXPECT_EQ(ids(r), expected);
 }
 
 TEST(ScheduleSearch, CancelledBeforeTheFirstStepReturnsNothing)
