@@ -1,9 +1,13 @@
 // The timetable search against a naive solver that enumerates every combination of sections.
 //
-// Inputs (the "input" argument): 0 a typical pick of five catalog courses with the default sleep blocks; 1 and 2 the five
-// and the eight catalog courses with the most sections; 3 a synthetic pick with many clashes; 4
-// and 5 two synthetic picks far larger than the 250,000-step cap (one where nearly every step completes a
-// timetable, one where most steps end one course short); 6 every catalog course (that sleep does not block out) at once.
+// Inputs (the "input" argument), all with the default sleep blocks:
+//   0  a heavy five-course catalog pick (CPSC 035, MATH 027, ECON 001, CHEM 010, PHIL 012);
+//   1  the five and 2 the eight catalog courses with the most sections;
+//   3  a synthetic pick with many clashes;
+//   4  seven synthetic courses far past the 250,000-step cap, nearly every step a timetable;
+//   5  the same with a last course that rarely fits, so most steps end one course short;
+//   6  every catalog course that sleep does not block out, at once.
+// BM_SolverRandomCatalogPicks averages 64 random five-course picks.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
