@@ -1,6 +1,7 @@
 // The export card, the ranking page and the ranking and blocked-time controls, driven offscreen.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,14 @@ TEST(RankingWeightSlider, ShowsAndWritesSteps)
     weight = 60;
     slider.refresh();
     EXPECT_EQ(control->accessibleDescription(), "60 percent emphasis");
+    // A screen reader hears the weight, not the slider's step number.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Five-day balance");
+    EXPECT_EQ(spoken->text(QAccessible::Value), "60 percent emphasis");
+    ASSERT_NE(spoken->valueInterface(), nullptr);
+    EXPECT_EQ(spoken->valueInterface()->currentValue().toDouble(), 60);
+    EXPECT_EQ(spoken->valueInterface()->maximumValue().toDouble(), 100);
     control->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     control->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(writes, (QList<double>{65, 70}));

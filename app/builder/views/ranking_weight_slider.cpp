@@ -1,5 +1,7 @@
 #include "builder/views/ranking_weight_slider.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -12,11 +14,59 @@
 
 using platform::FontWeight;
 
+namespace {
+
+// The slider moves in steps of one (0…20) so that it can only land on multiples of 5; a screen
+// reader should hear the weight itself ("60 percent emphasis", 60 of 0…100), not the step.
+const char* const kWeightProperty = "tamberWeight";
+const char* const kSpokenWeightProperty = "tamberSpokenWeight";
+
+class WeightSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit WeightSliderAccessible(QSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return slider()->property(kSpokenWeightProperty).toString();
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return slider()->property(kWeightProperty); }
+    void setCurrentValue(const QVariant& value) override { slider()->setValue(weightSliderStep(value.toDouble())); }
+    QVariant maximumValue() const override { return 100.0; }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 5.0; }
+
+private:
+    QSlider* slider() const { return static_cast<QSlider*>(widget()); }
+};
+
+QAccessibleInterface* weightSliderAccessible(const QString& className, QObject* object)
+{
+    auto* slider = qobject_cast<QSlider*>(object);
+    if (className == QLatin1String("QSlider") && slider && slider->property(kSpokenWeightProperty).isValid())
+        return new WeightSliderAccessible(slider);
+    return nullptr;
+}
+
+}  // namespace
+
 RankingWeightSlider::RankingWeightSlider(const QString& title, const QString& detail, const QString& icon,
                                          std::function<double()> value, std::function<void(double)> setValue,
                                          bool isEnabled, QWidget* parent)
     : QWidget(parent), m_value(std::move(value)), m_setValue(std::move(setValue))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&weightSliderAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("rankingWeightSlider"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -39,6 +89,7 @@ RankingWeightSlider::RankingWeightSlider(const QString& title, const QString& de
     stack->addLayout(header);
 
     m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setProperty(kSpokenWeightProperty, QString());  // before anything asks for its accessible interface
     m_slider->setObjectName(QStringLiteral("weightSlider"));
     m_slider->setRange(0, 20);
     m_slider->setSingleStep(1);
@@ -62,6 +113,9 @@ void RankingWeightSlider::refresh()
     const double value = m_value ? m_value() : 0.0;
     m_valueText->setText(weightPercentText(value));
     m_slider->setAccessibleDescription(weightAccessibilityValue(value));
+    m_slider->setProperty(kSpokenWeightProperty, weightAccessibilityValue(value));
+    const auto shown = shownWeight(value);
+    m_slider->setProperty(kWeightProperty, shown ? QVariant(double(*shown)) : QVariant());
     const int step = weightSliderStep(value);
     // A stored weight between steps (62.5) stays as stored until the slider is moved.
     if (m_slider->value() != step) {
