@@ -1,9 +1,11 @@
 #include "catalog/record_json.h"
 
 #include <QJsonDocument>
+#include <QVariant>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "platform/foundation/uuid.h"
 
@@ -146,6 +148,12 @@ std::optional<int> wholeNumber(const QJsonValue& value)
 {
     if (!value.isDouble())
         return std::nullopt;
+    // An integer that fits 64 bits is kept exact: as a double, the largest ones would round up
+    // past the 64-bit range and wrongly read as unreadable.
+    const QVariant exact = value.toVariant();
+    if (exact.typeId() == QMetaType::LongLong)
+        return int(std::clamp<qint64>(exact.toLongLong(), std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max()));
     const double d = value.toDouble();
     // Other devices read whole numbers into 64 bits; beyond that the value is unreadable there
     // too. Within it, a number past our int range saturates, which keeps every range check

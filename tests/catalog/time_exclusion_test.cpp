@@ -78,6 +78,9 @@ TEST(TimeExclusionTest, ValidityDropsOnlyTheBrokenEntries)
         {R"("weekdays":[4294967298],"startMinutes":0,"endMinutes":60)", false},
         {R"("weekdays":[1],"startMinutes":0,"endMinutes":1e10)", false},
         {R"("weekdays":[1],"startMinutes":-4294967296,"endMinutes":60)", false},
+        // The largest 64-bit integer still reads as a whole number; only its entry goes.
+        {R"("weekdays":[1],"startMinutes":0,"endMinutes":9223372036854775807)", false},
+        {R"("weekdays":[9223372036854775807],"startMinutes":0,"endMinutes":60)", false},
     };
     for (const auto& c : cases) {
         // Each case sits between two valid entries, which must survive either way.
