@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "builder/views/mini_week_layout.h"
 #include "builder/views/mini_week_view.h"
+#include "builder/views/schedule_option_card_fonts.h"
 #include "builder/views/schedule_option_card_view.h"
 #include "view_fixtures.h"
 
@@ -88,6 +90,27 @@ TEST(ScheduleOptionCard, LayoutStacksItsBlocksAndAgreesWithTheListHeight)
             EXPECT_LE(l.chipRects[i].right(), k.width - 17 + 1e-9);
             EXPECT_DOUBLE_EQ(l.chipRects[i].top(), l.chipRects[i - i % k.chipColumns].top());  // rows line up
         }
+    }
+}
+
+TEST(ScheduleOptionCard, SummaryWrapsRatherThanLosingTheEndOfTheDay)
+{
+    // Five days from 10:35 AM to 10:50 PM: the longest kind of summary, beside a match column.
+    const TimetableCandidate c = candidate(
+        {course("CS 035", "Data Structures", CourseAccent::blue,
+                {meeting(2, 635, 690), meeting(3, 635, 690), meeting(4, 635, 690), meeting(5, 635, 690)}),
+         course("CHEM 010L", "Chemistry Lab", CourseAccent::plum, {meeting(6, 1140, 1370)})});
+    const QFontMetricsF summary(optionCardSummaryFont());
+    for (const double width : {560.0, 280.0, 200.0}) {
+        SCOPED_TRACE(testing::Message() << "card width " << width);
+        const OptionCardContent content = optionCardContent(100, c, true, PreferredClassTime::none, false, false);
+        const OptionCardLayout l = optionCardLayout(width, content);
+        const QRectF needed = summary.boundingRect(QRectF(QPointF(0, 0), QSizeF(l.summaryRect.width(), 1000)),
+                                                   Qt::TextWordWrap, wrappableSummary(content.summary));
+        EXPECT_LE(needed.height(), l.summaryRect.height() + 1e-9);
+        EXPECT_LE(l.summaryRect.right(), l.matchLabelRect.left());
+        EXPECT_LE(l.summaryRect.bottom(), l.chipRects.first().top() - 15 + 1e-9);
+        EXPECT_DOUBLE_EQ(l.height, optionCardHeight(width, content));
     }
 }
 

@@ -42,6 +42,14 @@ OptionCardContent optionCardContent(int number, const TimetableCandidate& candid
     return out;
 }
 
+QString wrappableSummary(const QString& summary)
+{
+    QString out = summary;
+    out.replace(QStringLiteral(" AM"), QStringLiteral("\u00a0AM"));
+    out.replace(QStringLiteral(" PM"), QStringLiteral("\u00a0PM"));
+    return out;
+}
+
 int optionCardChipColumns(double contentWidth)
 {
     const double s = OptionCardMetrics::chipSpacing;
@@ -70,11 +78,43 @@ const LineHeights& lineHeights()
     return h;
 }
 
-double headerHeight(bool showsRanking)
+// The match column's width (it holds "MATCH" above the score), or 0 without ranking.
+double matchColumnWidth(const OptionCardContent& content)
+{
+    if (!content.showsRanking)
+        return 0;
+    const double labelWidth = QFontMetricsF(optionCardMatchLabelFont()).horizontalAdvance(QStringLiteral("MATCH"));
+    const double valueWidth = QFontMetricsF(optionCardMatchValueFont()).horizontalAdvance(content.matchText);
+    return std::ceil(std::max(labelWidth, valueWidth));
+}
+
+// The width left for the title and the summary beside the match column and the arrow.
+double leadingColumnWidth(double contentWidth, const OptionCardContent& content)
+{
+    using M = OptionCardMetrics;
+    double trailing = M::arrowSize;
+    if (content.showsRanking)
+        trailing += M::headerTrailingSpacing + matchColumnWidth(content);
+    return std::max(0.0, contentWidth - trailing - 8);
+}
+
+// The summary wraps onto more lines in a narrow card rather than losing the end of its span.
+double summaryHeight(double leadingWidth, const QString& summary)
+{
+    const double line = lineHeights().summary;
+    const QFontMetricsF fm(optionCardSummaryFont());
+    if (fm.horizontalAdvance(summary) <= leadingWidth)
+        return line;
+    const QRectF wrapped =
+        fm.boundingRect(QRectF(0, 0, leadingWidth, 1e6), Qt::TextWordWrap, wrappableSummary(summary));
+    return std::max(line, std::ceil(wrapped.height()));
+}
+
+double headerHeight(double contentWidth, const OptionCardContent& content)
 {
     const LineHeights& h = lineHeights();
-    const double leading = h.title + 3 + h.summary;
-    const double match = showsRanking ? h.matchLabel + 1 + h.matchValue : 0;
+    const double leading = h.title + 3 + summaryHeight(leadingColumnWidth(contentWidth, content), content.summary);
+    const double match = content.showsRanking ? h.matchLabel + 1 + h.matchValue : 0;
     return std::max({leading, match, OptionCardMetrics::arrowSize});
 }
 
@@ -95,7 +135,7 @@ double optionCardHeight(double width, const OptionCardContent& content)
 {
     using M = OptionCardMetrics;
     const double w = std::max(0.0, width - 2 * M::padding);
-    double y = M::padding + headerHeight(content.showsRanking);
+    double y = M::padding + headerHeight(w, content);
     if (content.showsRanking && !content.chips.isEmpty()) {
         const int rows = chipRowCount(w, content.chips.size());
         y += M::spacing + rows * RankingChip::height() + (rows - 1) * M::chipSpacing;
@@ -118,25 +158,22 @@ OptionCardLayout optionCardLayout(double width, const OptionCardContent& content
 
     // Header: title and summary at the leading edge, the match column and the arrow trailing,
     // everything centred vertically in the row.
-    const double hh = headerHeight(content.showsRanking);
+    const double hh = headerHeight(w, content);
     out.arrowRect = QRectF(left + w - M::arrowSize, y + (hh - M::arrowSize) / 2, M::arrowSize, M::arrowSize);
-    double trailing = M::arrowSize;
     if (content.showsRanking) {
-        const double labelWidth = QFontMetricsF(optionCardMatchLabelFont()).horizontalAdvance(QStringLiteral("MATCH"));
-        const double valueWidth = QFontMetricsF(optionCardMatchValueFont()).horizontalAdvance(content.matchText);
-        const double mw = std::ceil(std::max(labelWidth, valueWidth));
+        const double mw = matchColumnWidth(content);
         const double mh = lh.matchLabel + 1 + lh.matchValue;
         const double mx = out.arrowRect.left() - M::headerTrailingSpacing - mw;
         const double my = y + (hh - mh) / 2;
         out.matchLabelRect = QRectF(mx, my, mw, lh.matchLabel);
         out.matchValueRect = QRectF(mx, my + lh.matchLabel + 1, mw, lh.matchValue);
-        trailing += M::headerTrailingSpacing + mw;
     }
-    const double leadingWidth = std::max(0.0, w - trailing - 8);
-    const double leadingHeight = lh.title + 3 + lh.summary;
+    const double leadingWidth = leadingColumnWidth(w, content);
+    const double summary = summaryHeight(leadingWidth, content.summary);
+    const double leadingHeight = lh.title + 3 + summary;
     const double ly = y + (hh - leadingHeight) / 2;
     out.titleRect = QRectF(left, ly, leadingWidth, lh.title);
-    out.summaryRect = QRectF(left, ly + lh.title + 3, leadingWidth, lh.summary);
+    out.summaryRect = QRectF(left, ly + lh.title + 3, leadingWidth, summary);
     y += hh;
 
     if (content.showsRanking && !content.chips.isEmpty()) {

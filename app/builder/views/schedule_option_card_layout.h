@@ -68,5 +68,9 @@ int optionCardChipColumns(double contentWidth);
 
 OptionCardLayout optionCardLayout(double width, const OptionCardContent& content);
 
-// Only the height (the list asks for it for every card, so it measures no text).
+// The summary as drawn: a time keeps its "AM" or "PM" on its own line when the summary wraps.
+QString wrappableSummary(const QString& summary);
+
+// Only the height (the list asks for it for every card: it measures one summary and one score,
+// and wraps the summary only when it does not fit on one line).
 double optionCardHeight(double width, const OptionCardContent& content);

@@ -102,7 +102,9 @@ void ScheduleOptionCardView::paintEvent(QPaintEvent*)
         p.drawText(r, align | Qt::AlignVCenter, QFontMetricsF(font).elidedText(s, Qt::ElideRight, r.width()));
     };
     text(layout.titleRect, optionCardTitleFont(), accent, m_content.title, Qt::AlignLeft);
-    text(layout.summaryRect, optionCardSummaryFont(), secondary, m_content.summary, Qt::AlignLeft);
+    p.setFont(optionCardSummaryFont());
+    p.setPen(secondary);
+    p.drawText(layout.summaryRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, wrappableSummary(m_content.summary));
     if (m_content.showsRanking) {
         text(layout.matchLabelRect, optionCardMatchLabelFont(), secondary, tr("MATCH"), Qt::AlignRight);
         text(layout.matchValueRect, optionCardMatchValueFont(), accent, m_content.matchText, Qt::AlignRight);

@@ -24,7 +24,7 @@ public:
     // The layout at the card's current width.
     OptionCardLayout cardLayout() const;
 
-    // The card's height at a given widget width, shadow room included; no text is measured.
+    // The card's height at a given widget width, shadow room included.
     static int heightForWidth(int width, const OptionCardContent& content);
     // Room kept around the card for its shadow.
     static QMargins shadowMargins();
