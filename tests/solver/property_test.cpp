@@ -138,6 +138,33 @@ TEST(ScheduleSearchProperty, MatchesAPlainSearchOnRandomPicks)
     }
 }
 
+// Courses with more sections than one machine word holds, so the sections left open for a later
+// course span several words; the small picks above never get there.
+TEST(ScheduleSearchProperty, MatchesAPlainSearchWithManySectionsPerCourse)
+{
+    QRandomGenerator rng(65);
+    for (int round = 0; round < 8; ++round) {
+        RandomInput in = randomInput(rng);
+        in.courses.clear();
+        const int courseCount = rng.bounded(2, 4);
+        for (int c = 0; c < courseCount; ++c) {
+            Course course = solverfixtures::course(QStringLiteral("WIDE %1").arg(c), {});
+            const int sections = c == 2 ? rng.bounded(1, 5) : rng.bounded(60, 140);
+            for (int s = 0; s < sections; ++s) {
+                const int start = 480 + 60 * rng.bounded(0, 4);
+                course.options.append(section(QString::number(s), {meeting(rng.bounded(2, 5), start, start + 60)},
+                                              s % 4 ? QString() : QStringLiteral("Lovel, Ada")));
+            }
+            in.courses.append(course);
+        }
+        const ScheduleSearchResult got =
+            ScheduleSolver::solve(in.courses, monday(), in.exclusions, in.prefs, ratingPool());
+        expectSame(got, reference::solve(in.courses, in.exclusions, in.prefs, ratingPool()), round);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 TEST(ScheduleSearchProperty, MatchesAPlainSearchOnRandomCatalogPicks)
 {
     QRandomGenerator rng(1494);
