@@ -231,6 +231,25 @@ TEST(TimeExclusionRow, EditsReplaceTheWholeBlockedTime)
     EXPECT_EQ(row.findChild<QAbstractButton*>("deleteButton")->accessibleName(), "Delete blocked time");
 }
 
+TEST(TimeExclusionRow, LongLabelWrapsInsteadOfWideningTheRow)
+{
+    TimeExclusion stored;
+    stored.label = QStringLiteral("Orchestra rehearsal and sectionals at the music building");
+    stored.weekdays = {2, 4};
+    stored.startMinutes = 1080;
+    stored.endMinutes = 1260;
+    TimeExclusionRow row([&] { return stored; }, [](const TimeExclusion&) {}, [] {},
+                         TimeExclusionRow::mondayFirstWeekdays());
+    EXPECT_LE(row.minimumSizeHint().width(), 300);
+    row.resize(300, row.heightForWidth(300) > 0 ? row.heightForWidth(300) : row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    auto* title = row.findChild<QLabel*>("exclusionTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), stored.label);
+    EXPECT_LE(title->geometry().right(), row.findChild<QAbstractButton*>("deleteButton")->geometry().left());
+}
+
 TEST(ThemedWidgets, FollowDarkModeWithoutRebuilding)
 {
     auto& defaults = platform::UserDefaults::standard();
@@ -266,6 +285,8 @@ TEST(ExportAndRankingScreenshots, LightDarkNarrow)
     unnamed.weekdays = {2, 4, 6};
     unnamed.startMinutes = 720;
     unnamed.endMinutes = 780;
+    TimeExclusion longLabel = unnamed;
+    longLabel.label = QStringLiteral("Orchestra rehearsal and sectionals at the music building");
 
     for (const bool dark : {false, true}) {
         defaults.set("appDarkMode", dark);
@@ -292,6 +313,8 @@ TEST(ExportAndRankingScreenshots, LightDarkNarrow)
             layout->addWidget(new TimeExclusionRow([&] { return sleep; }, [](const TimeExclusion&) {}, [] {},
                                                    TimeExclusionRow::mondayFirstWeekdays()));
             layout->addWidget(new TimeExclusionRow([&] { return unnamed; }, [](const TimeExclusion&) {}, [] {},
+                                                   TimeExclusionRow::mondayFirstWeekdays()));
+            layout->addWidget(new TimeExclusionRow([&] { return longLabel; }, [](const TimeExclusion&) {}, [] {},
                                                    TimeExclusionRow::mondayFirstWeekdays()));
             controls.resize(width, controls.sizeHint().height());
             controls.grab().save(folder + "/controls-" + suffix + ".png");

@@ -69,6 +69,7 @@ TimeExclusionRow::TimeExclusionRow(std::function<TimeExclusion()> exclusion,
     m_symbol = new SymbolBadge(QString(), 13, &AppPalette::ink, QSize(18, 18));
     m_title = new ThemedLabel(QString(), roundedTextFont(13, FontWeight::Bold), &AppPalette::ink);
     m_title->setObjectName(QStringLiteral("exclusionTitle"));
+    m_title->setWordWrap(true);  // a long name takes more lines, never more width than the row has
     header->addWidget(m_symbol, 0, Qt::AlignVCenter);
     header->addWidget(m_title, 0, Qt::AlignVCenter);
     header->addStretch(1);
