@@ -71,8 +71,7 @@ TimeExclusionRow::TimeExclusionRow(std::function<TimeExclusion()> exclusion,
     m_title->setObjectName(QStringLiteral("exclusionTitle"));
     m_title->setWordWrap(true);  // a long name takes more lines, never more width than the row has
     header->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    header->addWidget(m_title, 0, Qt::AlignVCenter);
-    header->addStretch(1);
+    header->addWidget(m_title, 1, Qt::AlignVCenter);  // the title takes the free room (the flexible space)
     auto* remove = new CircleSymbolButton(QStringLiteral("trash.fill"), 12, &AppPalette::accent,
                                           [] { return platform::withOpacity(AppPalette::accent(), 0.1); }, 34);
     remove->setObjectName(QStringLiteral("deleteButton"));
