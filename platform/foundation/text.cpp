@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <memory>
 
+#include <unicode/unistr.h>
+#include <unicode/uchar.h>
+
 namespace platform {
 
 namespace {
@@ -31,7 +34,13 @@ int localizedStandardCompare(const QString& a, const QString& b)
 
 QString foldCaseAndDiacritics(const QString& text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    // Full case folding (ICU) first, so "Straße" matches "strasse" and a ligature matches its
+    // letters (QString::toCaseFolded only does one-to-one folds); then decompose and drop the
+    // marks, including any that the folding itself produced ("İ" → "i" + dot above).
+    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    const QString folded(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
+    const QString decomposed = folded.normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(decomposed.size());
     for (const QChar c : decomposed) {
@@ -39,7 +48,7 @@ QString foldCaseAndDiacritics(const QString& text)
             continue;
         out.append(c);
     }
-    return out.toCaseFolded();
+    return out;
 }
 
 }  // namespace platform

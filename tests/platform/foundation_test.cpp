@@ -118,6 +118,9 @@ TEST(Folding, DropsCaseAndDiacritics)
     EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("Économie")), QStringLiteral("economie"));
     EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("José Núñez")), QStringLiteral("jose nunez"));
     EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("STRASSE")), QStringLiteral("strasse"));
+    EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("Straße")), QStringLiteral("strasse"));
+    EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("\uFB01nance")), QStringLiteral("finance"));
+    EXPECT_EQ(foldCaseAndDiacritics(QStringLiteral("\u0130stanbul")), QStringLiteral("istanbul"));
 }
 
 TEST(Formats, PercentAndSkeletonsFollowTheLocale)
