@@ -1,8 +1,9 @@
 #include "builder/schedule_solver.h"
 
+#include "platform/foundation/uuid.h"
+
 #include <QHash>
 #include <QMutex>
-#include <QRandomGenerator>
 #include <QUuid>
 #include <algorithm>
 #include <bit>
@@ -128,47 +129,6 @@ std::shared_ptr<const SharedLookup> lookupFor(const QList<ProfessorRating>& rati
     return lookup;
 }
 
-// Random version-4 identifiers for the events of one result. Thousands are drawn per search, so
-// they come from a small generator (xoshiro256**) seeded once from the system source rather than
-// one system draw each; they only need to be unique, not secret.
-class EventIdentifiers {
-public:
-    EventIdentifiers()
-    {
-        do {
-            QRandomGenerator::system()->fillRange(m_state);
-        } while ((m_state[0] | m_state[1] | m_state[2] | m_state[3]) == 0);
-    }
-
-    QUuid next()
-    {
-        const quint64 high = draw();
-        const quint64 low = draw();
-        const quint16 version = quint16(((high >> 16) & 0x0FFF) | 0x4000);
-        const uchar variant = uchar(((low >> 56) & 0x3F) | 0x80);
-        return QUuid(uint(high >> 32), quint16(high >> 16), version, variant, uchar(low >> 48),
-                     uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16),
-                     uchar(low >> 8), uchar(low));
-    }
-
-private:
-    static quint64 rotl(quint64 x, int k) { return (x << k) | (x >> (64 - k)); }
-    quint64 draw()
-    {
-        const quint64 result = rotl(m_state[1] * 5, 7) * 9;
-        const quint64 t = m_state[1] << 17;
-        m_state[2] ^= m_state[0];
-        m_state[3] ^= m_state[1];
-        m_state[1] ^= m_state[2];
-        m_state[0] ^= m_state[3];
-        m_state[2] ^= t;
-        m_state[3] = rotl(m_state[3], 45);
-        return result;
-    }
-
-    quint64 m_state[4];
-};
-
 // Canonical composition leaves ASCII text as it is; most keys are ASCII.
 QString composed(const QString& text)
 {
@@ -208,7 +168,6 @@ public:
         std::stable_sort(ordered.begin(), ordered.end(),
                          [this](const Kept& a, const Kept& b) { return preferred(a, keys(a), b, keys(b)); });
         const std::vector<std::vector<std::optional<QDateTime>>> starts = meetingStarts(ordered, weekStart);
-        EventIdentifiers identifiers;
         ScheduleSearchResult out;
         out.candidates.reserve(qsizetype(ordered.size()));
         for (const Kept& kept : ordered) {
@@ -238,7 +197,7 @@ public:
                 for (qsizetype m = 0; m < choice.option.meetings.size(); ++m) {
                     const CourseMeeting& meeting = choice.option.meetings[m];
                     if (sectionStarts[size_t(m)])
-                        candidate.events.emplaceBack(identifiers.next(), choice.course, choice.option, meeting,
+                        candidate.events.emplaceBack(platform::fastRandomUuid(), choice.course, choice.option, meeting,
                                                      *sectionStarts[size_t(m)],
                                                      meeting.endMinutes - meeting.startMinutes);
                 }

@@ -1,6 +1,7 @@
 #include "catalog/schedule_event.h"
 
 #include "platform/foundation/dates.h"
+#include "platform/foundation/uuid.h"
 
 QDateTime ScheduleEvent::end() const
 {
@@ -17,7 +18,7 @@ QDateTime mondayStartingWeek(const QDateTime& containing, const QTimeZone& zone)
     const int weekday = platform::weekdayOf(day);
     // Composed from the date, not by subtracting hours, so the result is a start of day even
     // when the week crosses a daylight-saving change.
-    const QDateTime monday = platform::startOfDay(day.addDays(-((weekday + 5) % 7)), zone);
+    const QDateTime monday = platform::startOfDay(day.addDays(-platform::daysAfterMonday(weekday)), zone);
     return monday.isValid() ? monday : dayStart;
 }
 
@@ -30,15 +31,14 @@ QList<ScheduleEvent> makeScheduleEvents(const QList<ScheduledCourseChoice>& choi
     const QDate monday = weekStart.toTimeZone(zone).date();
     for (const ScheduledCourseChoice& choice : choices) {
         for (const CourseMeeting& meeting : choice.option.meetings) {
-            // C++ % truncates like the stored rule expects: −6 gives −1, the day before Monday.
-            const int offset = (meeting.weekday + 5) % 7;
+            const int offset = platform::daysAfterMonday(meeting.weekday);
             const QDate day = monday.addDays(offset);
             // The class starts when the local clock shows its time on that date. Adding elapsed
             // minutes to midnight would put it an hour off on a daylight-saving day.
             const QDateTime start = platform::wallClock(day, meeting.startMinutes, zone);
             if (!day.isValid() || !start.isValid())
                 continue;
-            events.append({QUuid::createUuid(), choice.course, choice.option, meeting, start,
+            events.append({platform::fastRandomUuid(), choice.course, choice.option, meeting, start,
                            meeting.endMinutes - meeting.startMinutes});
         }
     }

@@ -22,6 +22,10 @@ std::optional<int> qtDayOfWeek(int weekday);
 int weekdayFromQtDayOfWeek(int qtDayOfWeek);
 // The stored weekday number of a date.
 int weekdayOf(const QDate& date);
+// Days from Monday to `weekday` within a Monday-based week: Monday 0 … Saturday 5, Sunday 6.
+// Out-of-range numbers keep the stored rule's truncating remainder (−6 gives −1, the day before
+// Monday), so a damaged weekday lands on some date instead of indexing anything.
+constexpr int daysAfterMonday(int weekday) { return (weekday + 5) % 7; }
 // True for 1…7.
 constexpr bool isValidWeekday(int weekday) { return weekday >= 1 && weekday <= 7; }
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/uuid.h"
 
+#include <QRandomGenerator>
+
 namespace platform {
 
 QString uuidText(const QUuid& uuid)
@@ -30,6 +32,49 @@ std::optional<QUuid> parseUuid(const QString& text)
     if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
         return std::nullopt;
     return uuid;
+}
+
+namespace {
+
+// xoshiro256**: a small, fast generator; one system draw seeds it.
+class FastGenerator {
+public:
+    FastGenerator()
+    {
+        do {
+            QRandomGenerator::system()->fillRange(m_state);
+        } while ((m_state[0] | m_state[1] | m_state[2] | m_state[3]) == 0);
+    }
+
+    quint64 draw()
+    {
+        const quint64 result = rotl(m_state[1] * 5, 7) * 9;
+        const quint64 t = m_state[1] << 17;
+        m_state[2] ^= m_state[0];
+        m_state[3] ^= m_state[1];
+        m_state[1] ^= m_state[2];
+        m_state[0] ^= m_state[3];
+        m_state[2] ^= t;
+        m_state[3] = rotl(m_state[3], 45);
+        return result;
+    }
+
+private:
+    static quint64 rotl(quint64 x, int k) { return (x << k) | (x >> (64 - k)); }
+    quint64 m_state[4];
+};
+
+}  // namespace
+
+QUuid fastRandomUuid()
+{
+    thread_local FastGenerator generator;
+    const quint64 high = generator.draw();
+    const quint64 low = generator.draw();
+    const quint16 version = quint16(((high >> 16) & 0x0FFF) | 0x4000);
+    const uchar variant = uchar(((low >> 56) & 0x3F) | 0x80);
+    return QUuid(uint(high >> 32), quint16(high >> 16), version, variant, uchar(low >> 48), uchar(low >> 40),
+                 uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
 QUuid stableUuid(const QString& name)
