@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 
+#include "catalog/raw_value.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
 
@@ -68,11 +69,7 @@ QString rawValue(AppTheme theme)
 
 std::optional<AppTheme> appThemeFromRawValue(const QString& raw)
 {
-    for (AppTheme theme : kAllAppThemes) {
-        if (rawValue(theme) == raw)
-            return theme;
-    }
-    return std::nullopt;
+    return caseWithText(kAllAppThemes, raw, [](auto value) { return rawValue(value); });
 }
 
 size_t qHash(AppTheme theme, size_t seed)

@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include "catalog/app_theme.h"
+#include "catalog/raw_value.h"
 #include "platform/ui/colors.h"
 
 QString courseAccentName(CourseAccent accent)
@@ -30,11 +31,7 @@ QString courseAccentName(CourseAccent accent)
 
 std::optional<CourseAccent> courseAccentFromName(const QString& name)
 {
-    for (CourseAccent accent : kAllCourseAccents) {
-        if (courseAccentName(accent) == name)
-            return accent;
-    }
-    return std::nullopt;
+    return caseWithText(kAllCourseAccents, name, [](auto value) { return courseAccentName(value); });
 }
 
 QColor courseAccentColor(CourseAccent accent)
@@ -112,11 +109,7 @@ QString rawValue(PreferredClassTime time)
 
 std::optional<PreferredClassTime> preferredClassTimeFromRawValue(const QString& raw)
 {
-    for (PreferredClassTime time : kAllPreferredClassTimes) {
-        if (rawValue(time) == raw)
-            return time;
-    }
-    return std::nullopt;
+    return caseWithText(kAllPreferredClassTimes, raw, [](auto value) { return rawValue(value); });
 }
 
 size_t qHash(PreferredClassTime time, size_t seed)

@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QSet>
 
+#include "catalog/raw_value.h"
 #include "catalog/record_json.h"
 #include "platform/defaults/user_defaults.h"
 
@@ -27,11 +28,7 @@ QString rawValue(TodoTagColor color)
 
 std::optional<TodoTagColor> todoTagColorFromRawValue(const QString& raw)
 {
-    for (TodoTagColor color : kAllTodoTagColors) {
-        if (rawValue(color) == raw)
-            return color;
-    }
-    return std::nullopt;
+    return caseWithText(kAllTodoTagColors, raw, [](auto value) { return rawValue(value); });
 }
 
 TodoTagColor suggestedTodoTagColor(int count)
