@@ -19,7 +19,7 @@
 #include "builder/views/ranking_weight_slider.h"
 #include "builder/views/schedule_export_view.h"
 #include "builder/views/schedule_pdf_builder.h"
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 #include "builder/views/time_exclusion_row.h"
 #include "catalog/app_theme.h"
 #include "pdf_fixtures.h"

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "builder/views/builder_style.h"
+#include "kit/painting.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"

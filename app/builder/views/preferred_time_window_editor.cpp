@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "builder/views/ranking_controls_logic.h"
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 #include "catalog/app_theme.h"
 
 using platform::FontWeight;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "builder/views/builder_style.h"
+#include "kit/painting.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/fonts.h"
 

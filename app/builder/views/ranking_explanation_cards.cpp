@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
 

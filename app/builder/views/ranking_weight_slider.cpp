@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "builder/views/ranking_controls_logic.h"
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
 

@@ -2,9 +2,9 @@
 
 #include <QVBoxLayout>
 
-#include "builder/views/builder_style.h"
+#include "kit/painting.h"
 #include "builder/views/schedule_option_texts.h"
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/fonts.h"
 

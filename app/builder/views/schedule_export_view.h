@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "builder/views/schedule_pdf_export.h"
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 
 class ScheduleExportView : public RoundedPanel {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "builder/views/builder_style.h"
+#include "kit/painting.h"
 #include "builder/views/mini_week_layout.h"
 #include "builder/views/ranking_chip.h"
 #include "builder/views/schedule_option_card_fonts.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "builder/views/builder_style.h"
+#include "kit/painting.h"
 #include "builder/views/mini_week_view.h"
 #include "builder/views/ranking_chip.h"
 #include "builder/views/schedule_option_card_fonts.h"

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "builder/views/builder_style.h"
+#include "kit/painting.h"
 #include "builder/views/schedule_option_card_view.h"
 #include "builder/views/schedule_option_texts.h"
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/fonts.h"
 

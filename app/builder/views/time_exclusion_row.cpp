@@ -7,7 +7,7 @@
 
 #include "builder/views/preferred_time_window_editor.h"
 #include "builder/views/ranking_controls_logic.h"
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/foundation/dates.h"
 #include "platform/ui/colors.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Painting helpers shared by the schedule builder's painted screens and the timetable PDF:
+// Painting helpers shared by every painted screen and the timetable PDF:
 // card backgrounds with a soft shadow, capsules and symbols.
 //
 // Shadows are painted here rather than through QGraphicsDropShadowEffect: a list of up to 200

@@ -1,4 +1,4 @@
-#include "builder/views/builder_style.h"
+#include "kit/painting.h"
 
 #include <QHash>
 #include <QImage>

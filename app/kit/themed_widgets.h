@@ -1,6 +1,5 @@
 #pragma once
-// Small building blocks of the schedule builder's screens: labels, symbols, buttons and painted
-// shapes whose colours are functions, asked again at every paint and re-applied whenever
+// The screen kit every screen is built from: labels, symbols, buttons and painted shapes whose colours are functions, asked again at every paint and re-applied whenever
 // "appTheme" or "appDarkMode" changes, so a theme switch needs no rebuild.
 #include <QAbstractButton>
 #include <QLabel>
@@ -9,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "builder/views/builder_style.h"
+#include "kit/painting.h"
 #include "platform/ui/fonts.h"
 
 class QTimeEdit;

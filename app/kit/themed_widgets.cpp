@@ -1,4 +1,4 @@
-#include "builder/views/themed_widgets.h"
+#include "kit/themed_widgets.h"
 
 #include <QHBoxLayout>
 #include <QFontMetricsF>
