@@ -40,17 +40,24 @@ QList<ClassOccurrence> occurrences(const WidgetScheduleSnapshot& snapshot, const
     if (!instant.isValid())
         return out;
     const QDate dayZero = instant.toTimeZone(zone).date();
+    // Each meeting's first and last local day, found once per call rather than once per day.
+    struct Span {
+        QDate first, last;
+    };
+    QList<Span> spans;
+    spans.reserve(snapshot.meetings.size());
+    for (const WidgetMeeting& meeting : snapshot.meetings)
+        spans.append({meeting.activeStart.toTimeZone(zone).date(), meeting.activeEnd.toTimeZone(zone).date()});
     for (int offset = 0; offset < dayCount; ++offset) {
         const QDate day = dayZero.addDays(offset);
         if (!day.isValid())
             continue;
         const qint64 weekday = platform::weekdayOf(day);
-        for (const WidgetMeeting& meeting : snapshot.meetings) {
-            if (meeting.weekday != weekday)
-                continue;
-            const QDate first = meeting.activeStart.toTimeZone(zone).date();
-            const QDate last = meeting.activeEnd.toTimeZone(zone).date();
-            if (!first.isValid() || !last.isValid() || day < first || day > last)
+        for (qsizetype i = 0; i < snapshot.meetings.size(); ++i) {
+            const WidgetMeeting& meeting = snapshot.meetings[i];
+            const Span& span = spans[i];
+            if (meeting.weekday != weekday || !span.first.isValid() || !span.last.isValid() || day < span.first ||
+                day > span.last)
                 continue;
             const auto start = atMinutes(day, meeting.startMinutes, zone);
             const auto end = atMinutes(day, meeting.endMinutes, zone);
