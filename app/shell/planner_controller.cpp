@@ -451,6 +451,26 @@ QCoro::Task<> PlannerController::refreshClassThenStoreWakeOff()
         S::write(m_store, S::classWakeAlarmsEnabled, false);
 }
 
+QString PlannerController::notificationPermissionAlertTitle()
+{
+    return tr("Notifications are turned off");
+}
+
+QString PlannerController::notificationPermissionAlertMessage()
+{
+    return tr("Allow notifications for TamberCourseOptimizer in the Settings app to receive class reminders.");
+}
+
+QString PlannerController::alarmPermissionAlertTitle()
+{
+    return tr("Alarm access is turned off");
+}
+
+QString PlannerController::alarmPermissionAlertMessage()
+{
+    return tr("Allow alarms for TamberPlan in the Settings app to create class-aware wake-up alarms.");
+}
+
 void PlannerController::updateCalendarTodo(const TodoItem& item)
 {
     QList<TodoItem> items = TodoItem::decode(get(S::todoItems));

@@ -457,13 +457,26 @@ TEST(PlannerReminders, SwitchesAskPermissionAndALaterSwitchWins)
     EXPECT_FALSE(p.store().boolean(QStringLiteral("classRemindersEnabled")));
     EXPECT_EQ(p.classReminders.refreshes.size(), refreshes);
 
+    // Both switches at once: one question at a time, each answer stored.
+    p.classReminders.authorizationGate.closed = true;
+    c.classRemindersEnabledBinding().set(true);
+    c.dailyTodoReminderEnabledBinding().set(true);
+    p.classReminders.authorizationGate.release();
+    settle();
+    p.classReminders.authorizationGate.release();
+    settle();
+    EXPECT_EQ(p.classReminders.authorizationRequests, 5);
+    EXPECT_EQ(p.classReminders.mostAuthorizationsInFlight, 1);
+    EXPECT_TRUE(p.store().boolean(QStringLiteral("classRemindersEnabled")));
+    EXPECT_TRUE(p.store().boolean(QStringLiteral("dailyTodoReminderEnabled")));
+
     // A reset while the question is open voids its answer too.
     p.classReminders.authorizationGate.closed = true;
     c.dailyTodoReminderEnabledBinding().set(true);
     c.resetAllSettings();
     p.classReminders.authorizationGate.release();
     settle();
-    EXPECT_EQ(p.classReminders.authorizationRequests, 4);
+    EXPECT_EQ(p.classReminders.authorizationRequests, 6);
     EXPECT_FALSE(p.store().boolean(QStringLiteral("dailyTodoReminderEnabled")));
 }
 

@@ -40,6 +40,8 @@ public:
     Gate authorizationGate;
     Gate refreshGate;
     int authorizationRequests = 0;
+    int authorizationsInFlight = 0;
+    int mostAuthorizationsInFlight = 0;
     int clears = 0;
     QList<Refresh> refreshes;
     int refreshesInFlight = 0;
@@ -48,7 +50,9 @@ public:
     QCoro::Task<bool> requestAuthorization() override
     {
         ++authorizationRequests;
+        mostAuthorizationsInFlight = std::max(mostAuthorizationsInFlight, ++authorizationsInFlight);
         co_await authorizationGate.pass();
+        --authorizationsInFlight;
         co_return permission;
     }
     QCoro::Task<> clear() override
