@@ -272,6 +272,42 @@ TEST(PlannerBindings, RecordsDecodeOnReadAndKeepUnreadableTextOnWrite)
     EXPECT_FALSE(p.store().contains(QStringLiteral("cs35Gradebook.unreadable")));
 }
 
+namespace {
+// The shape of a gradebook record, as small as a test needs.
+struct TinyBook {
+    QString note;
+    static QString key() { return QStringLiteral("math27Gradebook"); }
+    static TinyBook decode(const QString& text) { return decodeStrict(text).value_or(TinyBook{}); }
+    static std::optional<TinyBook> decodeStrict(const QString& text)
+    {
+        if (!text.startsWith(QStringLiteral("note:")))
+            return std::nullopt;
+        return TinyBook{text.mid(5)};
+    }
+    std::optional<QString> encode() const
+    {
+        if (note.contains(u'\n'))
+            return std::nullopt;
+        return QStringLiteral("note:") + note;
+    }
+};
+}  // namespace
+
+TEST(PlannerBindings, GradebookBindingReadsTolerantlyAndNeverLosesText)
+{
+    Planner p;
+    auto& c = p.make();
+    const auto book = c.gradebookBinding<TinyBook>();
+    EXPECT_EQ(book.value().note, QString());  // empty store: the empty record
+    p.store().set(QStringLiteral("math27Gradebook"), QStringLiteral("garbled"));
+    EXPECT_EQ(book.value().note, QString());
+    book.set(TinyBook{QStringLiteral("line\nbreak")});  // cannot be written: nothing changes
+    EXPECT_EQ(p.store().string(QStringLiteral("math27Gradebook")), QStringLiteral("garbled"));
+    book.set(TinyBook{QStringLiteral("A-")});
+    EXPECT_EQ(book.value().note, QStringLiteral("A-"));
+    EXPECT_EQ(p.store().string(QStringLiteral("math27Gradebook.unreadable")), QStringLiteral("garbled"));
+}
+
 TEST(PlannerBindings, SwitchesWithRulesOfTheirOwn)
 {
     Planner p;
