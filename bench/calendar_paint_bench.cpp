@@ -1,17 +1,22 @@
-// Repainting the calendars: a busy week of 60 blocks and a month of 200 entries, layout and
-// painting onto an image the size of a desktop window (light mode, device pixel ratio 1 and 2).
+// Painting the calendars: a busy week of 60 blocks and a month of 200 entries, onto an image the
+// size of a desktop window (light mode, device pixel ratio 1 and 2). The grid and the month keep
+// the image of their last full paint, so a repaint of unchanged content is a copy; a change of
+// data, size, selection or colours costs one full paint.
 //
 //   BM_Baseline        reference: clearing the image (0), plus the grid's card (1), plus 8 rules (2)
 //   BM_WeekLayout      the week's pure layout alone
-//   BM_WeekRepaint     layout plus every layer painted (what one paint event of the grid costs)
-//   BM_MonthEntries    the per-day lists of a six-week grid (once per rendering of the page)
-//   BM_MonthRepaint    the month grid painted from its lists (what one paint event costs)
+//   BM_WeekRender      layout plus every layer (the paint after the week changed)
+//   BM_WeekRepaint     the kept image plus the current-time line (minute tick, scrolling, expose)
+//   BM_MonthEntries    the per-day lists of a six-week grid (once per change of the page's inputs)
+//   BM_MonthRender     the month grid painted from its lists (the paint after a change)
+//   BM_MonthRepaint    the kept image (a repaint of unchanged content)
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPixmap>
 
 #include "calendar/model/month_entry.h"
 #include "calendar/model/month_layout.h"
@@ -116,7 +121,8 @@ void BM_WeekLayout(benchmark::State& state)
     state.counters["blocks"] = double(blocks);
 }
 
-void BM_WeekRepaint(benchmark::State& state)
+// A full paint after the week changed: layout, then every layer.
+void BM_WeekRender(benchmark::State& state)
 {
     const double dpr = double(state.range(0));
     const WeekGridInputs in = busyWeek();
@@ -125,9 +131,34 @@ void BM_WeekRepaint(benchmark::State& state)
     for (auto _ : state) {
         const WeekGridLayout L = weekGridLayout(in, 900, QDate(2026, 9, 16), zone());
         const auto line = weekTimeIndicator(in.days, at(2026, 9, 16, 630), L.endHour, L.columnWidth, zone());
-        image.fill(Qt::white);
+        image.fill(Qt::transparent);
         QPainter p(&image);
         paintWeekGrid(p, L, line);
+    }
+}
+
+// A repaint of an unchanged week (the minute tick, scrolling, an expose): the grid copies the
+// image of its last full paint and draws the time line over it.
+void BM_WeekRepaint(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    const WeekGridInputs in = busyWeek();
+    const WeekGridLayout L = weekGridLayout(in, 900, QDate(2026, 9, 16), zone());
+    QPixmap frame(QSize(900, 944) * dpr);
+    frame.setDevicePixelRatio(dpr);
+    frame.fill(Qt::transparent);
+    {
+        QPainter fp(&frame);
+        paintWeekGrid(fp, L, std::nullopt);
+    }
+    QImage image(QSize(900, 944) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    for (auto _ : state) {
+        const auto line = weekTimeIndicator(in.days, at(2026, 9, 16, 630), L.endHour, L.columnWidth, zone());
+        QPainter p(&image);
+        p.drawPixmap(0, 0, frame);
+        paintWeekTimeIndicator(p, *line);
     }
 }
 
@@ -146,7 +177,8 @@ void BM_MonthEntries(benchmark::State& state)
     state.counters["entries"] = double(entries);
 }
 
-void BM_MonthRepaint(benchmark::State& state)
+// A full paint after the month, its items or the selection changed.
+void BM_MonthRender(benchmark::State& state)
 {
     const double dpr = double(state.range(0));
     const MonthScheduleData data = busyMonth();
@@ -158,9 +190,35 @@ void BM_MonthRepaint(benchmark::State& state)
     const auto inactive = [&](const MonthEntry& e) { return monthEntryIsInactive(e, true, zone()); };
     for (auto _ : state) {
         const MonthGridLayout L = monthGridLayout(grid, 900, monthCellHeight(1000, grid.weekStarts().size()));
-        image.fill(Qt::white);
+        image.fill(Qt::transparent);
         QPainter p(&image);
         paintMonthGrid(p, grid, L, byDay, QDate(2026, 8, 12), QDate(2026, 8, 14), accent, inactive);
+    }
+}
+
+// A repaint of an unchanged month: the image of the last full paint is copied.
+void BM_MonthRepaint(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    const MonthScheduleData data = busyMonth();
+    const MonthlyCalendar grid(at(2026, 8, 1));
+    const auto byDay = monthEntriesByDay(data, grid, zone());
+    QPixmap frame(QSize(900, 600) * dpr);
+    frame.setDevicePixelRatio(dpr);
+    frame.fill(Qt::transparent);
+    {
+        QPainter fp(&frame);
+        paintMonthGrid(fp, grid, monthGridLayout(grid, 900, monthCellHeight(1000, grid.weekStarts().size())), byDay,
+                       QDate(2026, 8, 12), QDate(2026, 8, 14),
+                       [&](const MonthEntry& e) { return monthEntryAccent(e, data.courses); },
+                       [&](const MonthEntry& e) { return monthEntryIsInactive(e, true, zone()); });
+    }
+    QImage image(QSize(900, 600) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.drawPixmap(0, 0, frame);
     }
 }
 
@@ -179,10 +237,13 @@ void BM_Baseline(benchmark::State& state)
                 p.fillRect(QRectF(34 + i * 120 - 0.5, 48, 1, 896), Qt::blue);
     }
 }
+
 BENCHMARK(BM_Baseline)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeekLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WeekRender)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeekRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonthEntries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonthRender)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonthRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -59,15 +60,37 @@ public:
 
     MonthGridLayout layout() const { return monthGridLayout(m_view->m_grid, width(), m_view->cellHeight()); }
 
+    // The month, its items or the selection changed: paint the grid afresh at the next repaint.
+    void invalidate()
+    {
+        m_stale = true;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
         const MonthlyScheduleView* v = m_view;
-        paintMonthGrid(
-            p, v->m_grid, layout(), v->m_entries, v->m_selectedDay.isValid() ? v->m_selectedDay.toLocalTime().date() : QDate(),
-            v->m_clock.now().toLocalTime().date(), [v](const MonthEntry& e) { return v->accent(e); },
-            [v](const MonthEntry& e) { return v->isInactive(e); });
+        const QDate selected = v->m_selectedDay.isValid() ? v->m_selectedDay.toLocalTime().date() : QDate();
+        const QDate today = v->m_clock.now().toLocalTime().date();
+        // Repaints that change nothing (scrolling, an expose, the sheet closing over it) copy the
+        // image of the last full paint.
+        const qreal dpr = devicePixelRatioF();
+        const Key key{size(), dpr, selected, today, AppPalette::accent().rgba(), AppPalette::card().rgba(),
+                      AppPalette::ink().rgba(), AppPalette::isDarkMode()};
+        if (m_stale || m_image.isNull() || !(key == m_key)) {
+            m_image = QPixmap(size() * dpr);
+            m_image.setDevicePixelRatio(dpr);
+            m_image.fill(Qt::transparent);
+            QPainter ip(&m_image);
+            paintMonthGrid(
+                ip, v->m_grid, layout(), v->m_entries, selected, today, [v](const MonthEntry& e) { return v->accent(e); },
+                [v](const MonthEntry& e) { return v->isInactive(e); });
+            m_key = key;
+            m_stale = false;
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_image);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -83,8 +106,22 @@ protected:
     }
 
 private:
+    struct Key {
+        QSize size;
+        qreal dpr = 0;
+        QDate selected;
+        QDate today;
+        QRgb accent = 0;
+        QRgb card = 0;
+        QRgb ink = 0;
+        bool dark = false;
+        bool operator==(const Key&) const = default;
+    };
     MonthlyScheduleView* m_view;
     std::optional<qsizetype> m_pressed;
+    QPixmap m_image;
+    Key m_key;
+    bool m_stale = true;
 };
 
 MonthlyScheduleView::MonthlyScheduleView(MonthScheduleData data, QSet<QString> highlightedLowRatedCourseIDs,
@@ -152,7 +189,7 @@ MonthlyScheduleView::MonthlyScheduleView(MonthScheduleData data, QSet<QString> h
     layout->addWidget(footnote);
     layout->addStretch(1);
 
-    onThemeChange(this, [this] { m_canvas->update(); });
+    onThemeChange(this, [this] { m_canvas->invalidate(); });
     rebuild();
 }
 
@@ -178,7 +215,7 @@ void MonthlyScheduleView::setDisplayedMonth(const QDateTime& month)
 void MonthlyScheduleView::setSelectedDay(const QDateTime& day)
 {
     m_selectedDay = day;
-    m_canvas->update();
+    m_canvas->invalidate();
 }
 
 void MonthlyScheduleView::setPlannerHeight(double height)
@@ -227,7 +264,7 @@ void MonthlyScheduleView::relayout()
     m_canvas->setFixedSize(width, int(std::ceil(gridHeight)));
     const bool scrolls = width > m_scroll->width();
     m_scroll->setFixedHeight(int(std::ceil(gridHeight)) + (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0));
-    m_canvas->update();
+    m_canvas->invalidate();
 }
 
 void MonthlyScheduleView::resizeEvent(QResizeEvent* event)
@@ -264,7 +301,7 @@ void MonthlyScheduleView::tapDay(const QDateTime& day)
             m_callbacks.setDisplayedMonth(m_displayedMonth);
         rebuild();
     }
-    m_canvas->update();
+    m_canvas->invalidate();
     m_presentedDay = MonthDaySelection{day};
     presentSheet();
 }

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -71,6 +72,7 @@ public:
         if (dirty) {
             layout = weekGridLayout(m_grid->m_inputs, width(), m_grid->m_clock.now().date());
             dirty = false;
+            m_frame = QPixmap();
         }
         return layout;
     }
@@ -86,9 +88,25 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const WeekGridLayout& L = current();
+        // Everything but the time line changes only with the layout, the size or the colours: it
+        // is painted once into an image, which every other repaint (the minute tick, scrolling,
+        // an expose) copies.
+        const qreal dpr = devicePixelRatioF();
+        const FrameKey key{size(), dpr, AppPalette::accent().rgba(), AppPalette::card().rgba(), AppPalette::ink().rgba(),
+                           AppPalette::isDarkMode()};
+        if (m_frame.isNull() || !(key == m_frameKey)) {
+            m_frame = QPixmap(size() * dpr);
+            m_frame.setDevicePixelRatio(dpr);
+            m_frame.fill(Qt::transparent);
+            QPainter fp(&m_frame);
+            paintWeekGrid(fp, L, std::nullopt);
+            m_frameKey = key;
+        }
         QPainter p(this);
-        const std::optional<WeekTimeIndicator> line = indicator();
-        paintWeekGrid(p, current(), line);
+        p.drawPixmap(0, 0, m_frame);
+        if (const std::optional<WeekTimeIndicator> line = indicator())
+            paintWeekTimeIndicator(p, *line);
     }
     void resizeEvent(QResizeEvent*) override { dirty = true; }
     void mousePressEvent(QMouseEvent* event) override
@@ -110,9 +128,20 @@ protected:
     }
 
 private:
+    struct FrameKey {
+        QSize size;
+        qreal dpr = 0;
+        QRgb accent = 0;
+        QRgb card = 0;
+        QRgb ink = 0;
+        bool dark = false;
+        bool operator==(const FrameKey&) const = default;
+    };
     WeekGrid* m_grid;
     std::optional<WeekGridHit> m_pressed;
     mutable qsizetype m_firstClass = 0;
+    QPixmap m_frame;
+    FrameKey m_frameKey;
 };
 
 WeekGrid::WeekGrid(WeekGridInputs inputs, SelectEvent onSelectEvent, SelectTodo onSelectTodo,
@@ -240,12 +269,40 @@ QColor dimmed(const QColor& c, bool on)
     return QColor(g, g, g, int(std::lround(c.alpha() * 0.48)));
 }
 
-void paintStripe(QPainter& p, const QPainterPath& box, const QRectF& rect, const QColor& color)
+// The part of the rounded box within kStripeWidth of its leading edge: rounded at the two leading
+// corners, square at the trailing side. Built directly rather than by clipping, which the raster
+// engine turns into a full-height mask per block.
+QPainterPath stripePath(const QRectF& rect)
 {
-    p.save();
-    p.setClipRect(QRectF(rect.left(), rect.top(), kStripeWidth, rect.height()), Qt::IntersectClip);
-    p.fillPath(box, color);
-    p.restore();
+    const double r = std::min({kBlockRadius, rect.height() / 2, rect.width() / 2});
+    QPainterPath path;
+    if (r <= kStripeWidth) {
+        path.addRect(rect.left(), rect.top(), std::min(kStripeWidth, rect.width()), rect.height());
+        return path;
+    }
+    // Where the corner arc meets the stripe's trailing edge.
+    const double dx = r - kStripeWidth;
+    const double dy = std::sqrt(r * r - dx * dx);
+    const double angle = 180.0 - std::atan2(dy, dx) * 180.0 / M_PI;
+    const double sweep = 180.0 - angle;
+    path.moveTo(rect.left() + kStripeWidth, rect.top() + r - dy);
+    path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), angle, sweep);
+    path.lineTo(rect.left(), rect.bottom() - r);
+    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * r, 2 * r, 2 * r), 180, sweep);
+    path.closeSubpath();
+    return path;
+}
+
+void paintStripe(QPainter& p, const QRectF& rect, const QColor& color)
+{
+    p.fillPath(stripePath(rect), color);
+}
+
+// How many lines of `font` fit in `height` (at least one, at most `maxLines`).
+int linesThatFit(const QFont& font, double height, int maxLines)
+{
+    const double line = QFontMetricsF(font).height();
+    return std::clamp(int(std::floor((height + 1) / line)), 1, maxLines);
 }
 
 void paintDashedOutline(QPainter& p, const QPainterPath& box, const QColor& color, double on, double off)
@@ -261,15 +318,13 @@ void paintClassBlock(QPainter& p, const WeekClassBlock& b)
     const QColor accent = courseAccentColor(b.event.course.accent);
     const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
     p.fillPath(box, dimmed(withOpacity(accent, 0.16), dim));
-    paintStripe(p, box, b.rect, dimmed(accent, dim));
+    paintStripe(p, b.rect, dimmed(accent, dim));
     if (b.highlightsLowRating) {
         p.strokePath(box, QPen(dimmed(AppPalette::warning(), dim), 2));
         const QRectF sign(b.rect.right() - 3 - 10, b.rect.top() + 3, 10, 10);
         paintSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), sign, symbolPointsBesideText(8),
                     dimmed(AppPalette::warning(), dim));
     }
-    p.save();
-    p.setClipRect(b.rect);
     const QRectF inner = b.rect.adjusted(5, 5, -5, -5);
     double y = inner.top();
     if (b.usesRoomyLayout) {
@@ -281,10 +336,9 @@ void paintClassBlock(QPainter& p, const WeekClassBlock& b)
                    fm.elidedText(b.event.course.code, Qt::ElideRight, inner.width()));
         y += fm.height() + 3;
     }
-    paintWrappedText(p, QPointF(inner.left(), y), inner.width(), b.event.course.title,
-                     platform::roundedFont(b.usesRoomyLayout ? 10 : 8.5, FontWeight::Bold),
-                     dimmed(AppPalette::ink(), dim), 3);
-    p.restore();
+    const QFont titleFont = platform::roundedFont(b.usesRoomyLayout ? 10 : 8.5, FontWeight::Bold);
+    paintWrappedText(p, QPointF(inner.left(), y), inner.width(), b.event.course.title, titleFont,
+                     dimmed(AppPalette::ink(), dim), linesThatFit(titleFont, inner.bottom() - y, 3));
 }
 
 void paintTaskBlock(QPainter& p, const WeekTaskBlock& b)
@@ -292,17 +346,15 @@ void paintTaskBlock(QPainter& p, const WeekTaskBlock& b)
     const QColor accent = b.courseAccent ? courseAccentColor(*b.courseAccent) : AppPalette::accent();
     const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
     p.fillPath(box, withOpacity(accent, 0.13));
-    paintStripe(p, box, b.rect, accent);
+    paintStripe(p, b.rect, accent);
     paintDashedOutline(p, box, withOpacity(accent, 0.6), 3, 2);
-    p.save();
-    p.setClipRect(b.rect);
     const QRectF inner = b.rect.adjusted(5, 5, -5, -5);
-    const double h = paintWrappedText(p, inner.topLeft(), inner.width(), b.item.title,
-                                      platform::roundedFont(b.usesRoomyLayout ? 11 : 8.5, FontWeight::Bold),
-                                      AppPalette::ink(), 3);
-    paintSymbol(p, QStringLiteral("checklist"), QRectF(inner.left(), inner.top() + h + 2, 9, 9),
-                symbolPointsBesideText(7), accent);
-    p.restore();
+    const QFont titleFont = platform::roundedFont(b.usesRoomyLayout ? 11 : 8.5, FontWeight::Bold);
+    const double h = paintWrappedText(p, inner.topLeft(), inner.width(), b.item.title, titleFont, AppPalette::ink(),
+                                      linesThatFit(titleFont, inner.height() - 11, 3));
+    if (inner.top() + h + 2 + 9 <= b.rect.bottom())
+        paintSymbol(p, QStringLiteral("checklist"), QRectF(inner.left(), inner.top() + h + 2, 9, 9),
+                    symbolPointsBesideText(7), accent);
 }
 
 void paintBlockedTime(QPainter& p, const WeekBlockedTimeBlock& b)
@@ -317,7 +369,7 @@ void paintBlockedTime(QPainter& p, const WeekBlockedTimeBlock& b)
 
 }  // namespace
 
-void paintWeekGrid(QPainter& p, const WeekGridLayout& L, const std::optional<WeekTimeIndicator>& indicator)
+static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -359,18 +411,39 @@ void paintWeekGrid(QPainter& p, const WeekGridLayout& L, const std::optional<Wee
     }
     for (const QRectF& s : L.separators)
         p.fillRect(s, withOpacity(lineColor, 0.46));
+    p.restore();
+}
 
+static void paintWeekGridItems(QPainter& p, const WeekGridLayout& L)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     for (const WeekClassBlock& b : L.classes)
         paintClassBlock(p, b);
     for (const WeekTaskBlock& b : L.tasks)
         paintTaskBlock(p, b);
 
-    if (indicator) {
-        p.fillRect(indicator->line, accent);
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        const double r = indicator->dotDiameter / 2;
-        p.drawEllipse(indicator->dotCentre, r, r);
-    }
     p.restore();
+}
+
+void paintWeekTimeIndicator(QPainter& p, const WeekTimeIndicator& indicator)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = AppPalette::accent();
+    p.fillRect(indicator.line, accent);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    const double r = indicator.dotDiameter / 2;
+    p.drawEllipse(indicator.dotCentre, r, r);
+    p.restore();
+}
+
+void paintWeekGrid(QPainter& p, const WeekGridLayout& L, const std::optional<WeekTimeIndicator>& indicator)
+{
+    paintWeekGridFrame(p, L);
+    paintWeekGridItems(p, L);
+    if (indicator)
+        paintWeekTimeIndicator(p, *indicator);
 }

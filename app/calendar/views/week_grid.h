@@ -58,3 +58,6 @@ private:
 // Paints one week: every layer from a WeekGridLayout. Exposed for the benchmark and viewers.
 void paintWeekGrid(QPainter& painter, const WeekGridLayout& layout,
                    const std::optional<WeekTimeIndicator>& indicator);
+// The current-time line alone: the grid keeps everything else as an image between repaints and
+// draws the line over it.
+void paintWeekTimeIndicator(QPainter& painter, const WeekTimeIndicator& indicator);
