@@ -373,6 +373,12 @@ void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLay
     const QFont itemFont = platform::roundedFont(10, FontWeight::Semibold);
     const QFontMetricsF itemMetrics(itemFont);
     const QDate monthDate = grid.monthDate();
+    const QColor canvas = AppPalette::canvas();
+    // Every colour is laid over what lies beneath it into one opaque colour (the neighbouring
+    // months' half opacity and the dimmed items' 0.4 included): tall translucent shapes make
+    // Qt's raster engine hand each batch of scanlines to its thread pool, opaque ones it fills
+    // directly.
+    const auto over = [](const QColor& top, const QColor& bottom) { return platform::blend(bottom, top, top.alphaF()); };
     static const QList<MonthEntry> none;
     for (qsizetype i = 0; i < grid.days.size() && i < L.cells.size(); ++i) {
         const QDate day = grid.days[i].toLocalTime().date();
@@ -381,43 +387,45 @@ void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLay
         const bool inMonth = day.year() == monthDate.year() && day.month() == monthDate.month();
         const bool selected = day == selectedDay;
         const bool isToday = day == today;
-        p.setOpacity(inMonth ? 1 : 0.5);
+        const double cellOpacity = inMonth ? 1 : 0.5;
+        const auto faded = [&](const QColor& c) { return platform::blend(canvas, c, cellOpacity); };
 
-        const QPainterPath box = roundedCardPath(cell.rect, 12);
-        p.fillPath(box, selected ? withOpacity(accent, 0.08) : card);
+        const QColor fill = selected ? over(withOpacity(accent, 0.08), canvas) : card;
+        p.fillPath(roundedCardPath(cell.rect, 12), faded(fill));
         if (selected)
-            p.strokePath(roundedCardPath(cell.rect.adjusted(1, 1, -1, -1), 11), QPen(accent, 2));
+            p.strokePath(roundedCardPath(cell.rect.adjusted(1, 1, -1, -1), 11), QPen(faded(accent), 2));
         else
-            p.strokePath(roundedCardPath(cell.rect.adjusted(0.5, 0.5, -0.5, -0.5), 11.5), QPen(faint, 1));
+            p.strokePath(roundedCardPath(cell.rect.adjusted(0.5, 0.5, -0.5, -0.5), 11.5), QPen(faded(over(faint, fill)), 1));
 
         if (isToday) {
             p.setPen(Qt::NoPen);
-            p.setBrush(accent);
+            p.setBrush(faded(accent));
             p.drawEllipse(cell.daySquare);
         }
         p.setFont(dayFont);
-        p.setPen(isToday ? QColor(Qt::white) : ink);
+        p.setPen(faded(isToday ? QColor(Qt::white) : ink));
         p.drawText(cell.daySquare, Qt::AlignCenter, QString::number(day.day()));
 
         p.setFont(itemFont);
         for (qsizetype k = 0; k < cell.items.size(); ++k) {
             const MonthEntry& entry = list[k];
             const QRectF r = cell.items[k];
-            const double base = inMonth ? 1 : 0.5;
-            p.setOpacity(base * (isInactive(entry) ? 0.4 : 1));
-            p.fillPath(roundedCardPath(r, 6), withOpacity(accentOf(entry), 0.13));
+            // A dimmed item's label (background, symbol and text) shows at 0.4 over the cell.
+            const double itemOpacity = isInactive(entry) ? 0.4 : 1;
+            const auto shown = [&](const QColor& c) { return faded(platform::blend(fill, over(c, fill), itemOpacity)); };
+            p.fillPath(roundedCardPath(r, 6), shown(withOpacity(accentOf(entry), 0.13)));
             const QRectF content = r.adjusted(5, style.itemVerticalPadding, -5, -style.itemVerticalPadding);
             const double symbol = itemMetrics.height();
+            const QColor itemInk = shown(ink);
             paintSymbol(p, entry.isClassMeeting() ? QStringLiteral("book.closed") : QStringLiteral("checklist"),
-                        QRectF(content.left(), content.top(), symbol, content.height()), symbolPointsBesideText(10), ink);
+                        QRectF(content.left(), content.top(), symbol, content.height()), symbolPointsBesideText(10), itemInk);
             const QRectF text = content.adjusted(symbol + 4, 0, 0, 0);
-            p.setPen(ink);
+            p.setPen(itemInk);
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                        itemMetrics.elidedText(entry.shortTitle(), Qt::ElideRight, text.width()));
-            p.setOpacity(base);
         }
         if (cell.hiddenCount > 0) {
-            p.setPen(secondary);
+            p.setPen(faded(secondary));
             p.drawText(cell.moreText, Qt::AlignLeft | Qt::AlignVCenter, monthMoreText(cell.hiddenCount));
         }
     }

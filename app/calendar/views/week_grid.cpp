@@ -293,6 +293,22 @@ QPainterPath stripePath(const QRectF& rect)
     return path;
 }
 
+// A translucent colour laid over an opaque background, as one opaque colour. Tall shapes in
+// translucent colours make Qt's raster engine hand every batch of scanlines to its thread pool;
+// opaque ones are filled directly, which keeps a full paint of a busy week cheap.
+QColor over(const QColor& top, const QColor& bottom)
+{
+    return platform::blend(bottom, top, top.alphaF());
+}
+
+// What a column shows under its blocks: the card, tinted in today's column.
+QColor columnBase(const WeekGridLayout& L, int column)
+{
+    const QColor card = AppPalette::card();
+    const bool today = column >= 0 && column < L.columns.size() && L.columns[column].isToday;
+    return today ? over(withOpacity(AppPalette::supporting(), 0.09), card) : card;
+}
+
 void paintStripe(QPainter& p, const QRectF& rect, const QColor& color)
 {
     p.fillPath(stripePath(rect), color);
@@ -312,15 +328,15 @@ void paintDashedOutline(QPainter& p, const QPainterPath& box, const QColor& colo
     p.strokePath(box, pen);
 }
 
-void paintClassBlock(QPainter& p, const WeekClassBlock& b)
+void paintClassBlock(QPainter& p, const WeekClassBlock& b, const QColor& base)
 {
     const bool dim = b.isInactiveHalfTerm;
     const QColor accent = courseAccentColor(b.event.course.accent);
     const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
-    p.fillPath(box, dimmed(withOpacity(accent, 0.16), dim));
-    paintStripe(p, b.rect, dimmed(accent, dim));
+    p.fillPath(box, over(dimmed(withOpacity(accent, 0.16), dim), base));
+    paintStripe(p, b.rect, over(dimmed(accent, dim), base));
     if (b.highlightsLowRating) {
-        p.strokePath(box, QPen(dimmed(AppPalette::warning(), dim), 2));
+        p.strokePath(box, QPen(over(dimmed(AppPalette::warning(), dim), base), 2));
         const QRectF sign(b.rect.right() - 3 - 10, b.rect.top() + 3, 10, 10);
         paintSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), sign, symbolPointsBesideText(8),
                     dimmed(AppPalette::warning(), dim));
@@ -341,13 +357,14 @@ void paintClassBlock(QPainter& p, const WeekClassBlock& b)
                      dimmed(AppPalette::ink(), dim), linesThatFit(titleFont, inner.bottom() - y, 3));
 }
 
-void paintTaskBlock(QPainter& p, const WeekTaskBlock& b)
+void paintTaskBlock(QPainter& p, const WeekTaskBlock& b, const QColor& base)
 {
     const QColor accent = b.courseAccent ? courseAccentColor(*b.courseAccent) : AppPalette::accent();
     const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
-    p.fillPath(box, withOpacity(accent, 0.13));
+    const QColor fill = over(withOpacity(accent, 0.13), base);
+    p.fillPath(box, fill);
     paintStripe(p, b.rect, accent);
-    paintDashedOutline(p, box, withOpacity(accent, 0.6), 3, 2);
+    paintDashedOutline(p, box, over(withOpacity(accent, 0.6), fill), 3, 2);
     const QRectF inner = b.rect.adjusted(5, 5, -5, -5);
     const QFont titleFont = platform::roundedFont(b.usesRoomyLayout ? 11 : 8.5, FontWeight::Bold);
     const double h = paintWrappedText(p, inner.topLeft(), inner.width(), b.item.title, titleFont, AppPalette::ink(),
@@ -357,14 +374,15 @@ void paintTaskBlock(QPainter& p, const WeekTaskBlock& b)
                     symbolPointsBesideText(7), accent);
 }
 
-void paintBlockedTime(QPainter& p, const WeekBlockedTimeBlock& b)
+void paintBlockedTime(QPainter& p, const WeekBlockedTimeBlock& b, const QColor& base)
 {
     const QColor accent = AppPalette::accent();
     const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
-    p.fillPath(box, withOpacity(accent, 0.11));
+    const QColor fill = over(withOpacity(accent, 0.11), base);
+    p.fillPath(box, fill);
     paintSymbol(p, b.isSleep ? QStringLiteral("moon.zzz.fill") : QStringLiteral("clock.badge.xmark"), b.rect,
-                symbolPointsBesideText(8), withOpacity(accent, 0.72));
-    paintDashedOutline(p, box, withOpacity(accent, 0.3), 3, 3);
+                symbolPointsBesideText(8), over(withOpacity(accent, 0.72), fill));
+    paintDashedOutline(p, box, over(withOpacity(accent, 0.3), fill), 3, 3);
 }
 
 }  // namespace
@@ -385,7 +403,7 @@ static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
     const double weekdayLine = QFontMetricsF(weekdayFont).height();
     for (const WeekGridColumn& c : L.columns) {
         if (c.isToday) {
-            p.fillRect(c.rect, withOpacity(supporting, 0.09));
+            p.fillRect(c.rect, over(withOpacity(supporting, 0.09), AppPalette::card()));
             p.fillPath(roundedCardPath(c.headerRect, 11), withOpacity(supporting, 0.28));
         }
         const QRectF inner = c.headerRect.adjusted(0, 4, 0, -4);
@@ -399,7 +417,7 @@ static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
     }
 
     for (const WeekBlockedTimeBlock& b : L.blockedTimes)
-        paintBlockedTime(p, b);
+        paintBlockedTime(p, b, columnBase(L, b.column));
 
     p.setFont(platform::roundedFont(9, FontWeight::Semibold));
     for (const WeekGridHourLine& line : L.hourLines) {
@@ -409,8 +427,10 @@ static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
             p.drawText(line.labelRect, Qt::AlignRight | Qt::AlignVCenter, line.label);
         }
     }
+    // The separators lie on the card (their tall shape is filled in one opaque colour).
+    const QColor card = AppPalette::card();
     for (const QRectF& s : L.separators)
-        p.fillRect(s, withOpacity(lineColor, 0.46));
+        p.fillRect(s, over(withOpacity(lineColor, 0.46), card));
     p.restore();
 }
 
@@ -420,9 +440,9 @@ static void paintWeekGridItems(QPainter& p, const WeekGridLayout& L)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     for (const WeekClassBlock& b : L.classes)
-        paintClassBlock(p, b);
+        paintClassBlock(p, b, columnBase(L, b.column));
     for (const WeekTaskBlock& b : L.tasks)
-        paintTaskBlock(p, b);
+        paintTaskBlock(p, b, columnBase(L, b.column));
 
     p.restore();
 }
