@@ -226,3 +226,31 @@ TEST(CalendarAccessibility, PaintedItemsAreElementsOfTheirOwn)
     block->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(picked, QList<QString>{QStringLiteral("CPSC 035")});
 }
+
+TEST(CalendarViews, KeptImagesFollowEveryChange)
+{
+    testsupport::clearStandardDefaults();
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    const QImage before = view->canvas()->grab().toImage();
+    EXPECT_EQ(view->canvas()->grab().toImage(), before);  // nothing changed: the same picture
+    view->setSelectedDay(nyTime(2026, 9, 22));
+    const QImage selected = view->canvas()->grab().toImage();
+    EXPECT_NE(selected, before);
+    view->setData(MonthScheduleData{}, {});
+    EXPECT_NE(view->canvas()->grab().toImage(), selected);
+
+    WeekGridInputs in;
+    in.days = week();
+    in.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 14));
+    WeekGrid grid(in, {}, {});
+    grid.resize(700, 100);
+    const QImage light = grid.canvas()->grab().toImage();
+    platform::UserDefaults::standard().set(QStringLiteral("appDarkMode"), true);
+    QApplication::processEvents();
+    EXPECT_NE(grid.canvas()->grab().toImage(), light);
+    testsupport::clearStandardDefaults();
+    in.events.clear();
+    grid.setInputs(in);
+    EXPECT_NE(grid.canvas()->grab().toImage(), light);
+}

@@ -70,7 +70,7 @@ public:
     const WeekGridLayout& current()
     {
         if (dirty) {
-            layout = weekGridLayout(m_grid->m_inputs, width(), m_grid->m_clock.now().date());
+            layout = weekGridLayout(m_grid->m_inputs, width(), m_grid->m_clock.now().toLocalTime().date());
             dirty = false;
             m_frame = QPixmap();
         }
