@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -30,8 +31,12 @@ public:
         setAccessibleName(MonthlyScheduleView::tr("Monthly calendar"));
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
         installPaintedAccessibility();
     }
+
+    // The day the keyboard is on: arrows move it, Return or Space taps it.
+    std::optional<qsizetype> focusedDay() const { return m_focus; }
 
     // The seven weekday names, then one button per grid day.
     QList<PaintedAccessibleItem> accessibleItems() const override
@@ -91,6 +96,66 @@ protected:
         }
         QPainter p(this);
         p.drawPixmap(0, 0, m_image);
+        if (hasFocus() && m_focus) {
+            const MonthGridLayout L = layout();
+            if (*m_focus < L.cells.size()) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.strokePath(roundedCardPath(L.cells[*m_focus].adjusted(-2, -2, 2, 2), 14),
+                             QPen(withOpacity(AppPalette::accent(), 0.6), 2));
+            }
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        if (!m_focus || *m_focus >= m_view->m_grid.days.size()) {
+            // Start on the selected day, else on the first of the month.
+            const QDate selected = m_view->m_selectedDay.isValid() ? m_view->m_selectedDay.toLocalTime().date() : QDate();
+            const QList<QDateTime>& days = m_view->m_grid.days;
+            m_focus.reset();
+            for (qsizetype i = 0; i < days.size() && !m_focus; ++i)
+                if (days[i].toLocalTime().date() == selected)
+                    m_focus = i;
+            for (qsizetype i = 0; i < days.size() && !m_focus; ++i)
+                if (days[i].toLocalTime().date() == m_view->m_grid.monthDate())
+                    m_focus = i;
+        }
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const qsizetype count = m_view->m_grid.days.size();
+        if (!m_focus || count == 0) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        qsizetype next = *m_focus;
+        switch (event->key()) {
+        case Qt::Key_Left: next -= 1; break;
+        case Qt::Key_Right: next += 1; break;
+        case Qt::Key_Up: next -= 7; break;
+        case Qt::Key_Down: next += 7; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: {
+            const QDateTime day = m_view->m_grid.days[*m_focus];
+            m_view->tapDay(day);
+            // A day of a neighbouring month brings its month: stay on that day there.
+            m_focus = m_view->m_grid.days.indexOf(day);
+            if (*m_focus < 0)
+                m_focus.reset();
+            update();
+            return;
+        }
+        default: QWidget::keyPressEvent(event); return;
+        }
+        m_focus = std::clamp<qsizetype>(next, 0, count - 1);
+        update();
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -122,6 +187,7 @@ private:
     QPixmap m_image;
     Key m_key;
     bool m_stale = true;
+    std::optional<qsizetype> m_focus;
 };
 
 MonthlyScheduleView::MonthlyScheduleView(MonthScheduleData data, QSet<QString> highlightedLowRatedCourseIDs,

@@ -1,5 +1,6 @@
 #include "calendar/views/week_grid.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -27,7 +28,36 @@ public:
         setObjectName(QStringLiteral("weekGridCanvas"));
         setAccessibleName(WeekGrid::tr("Full week timetable"));
         setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
         installPaintedAccessibility();
+    }
+
+    // The tappable blocks in reading order (by day, then by time): the keyboard's stops.
+    QList<WeekGridHit> keyboardStops()
+    {
+        const WeekGridLayout& L = current();
+        struct Stop {
+            WeekGridHit hit;
+            int column;
+            double top;
+        };
+        QList<Stop> stops;
+        for (qsizetype i = 0; i < L.classes.size(); ++i)
+            stops.append({{WeekGridHit::Kind::Class, i}, L.classes[i].column, L.classes[i].rect.top()});
+        for (qsizetype i = 0; i < L.tasks.size(); ++i)
+            stops.append({{WeekGridHit::Kind::Task, i}, L.tasks[i].column, L.tasks[i].rect.top()});
+        std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+            return a.column != b.column ? a.column < b.column : a.top < b.top;
+        });
+        QList<WeekGridHit> out;
+        for (const Stop& stop : stops)
+            out.append(stop.hit);
+        return out;
+    }
+    QRectF stopRect(const WeekGridHit& hit)
+    {
+        const WeekGridLayout& L = current();
+        return hit.kind == WeekGridHit::Kind::Class ? L.classes[hit.index].rect : L.tasks[hit.index].rect;
     }
 
     // Headers and hour labels as texts, then blocked times, classes, tasks and the time line,
@@ -107,6 +137,43 @@ protected:
         p.drawPixmap(0, 0, m_frame);
         if (const std::optional<WeekTimeIndicator> line = indicator())
             paintWeekTimeIndicator(p, *line);
+        const QList<WeekGridHit> stops = keyboardStops();
+        if (hasFocus() && m_focus >= 0 && m_focus < stops.size()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.strokePath(roundedCardPath(stopRect(stops[m_focus]).adjusted(-2, -2, 2, 2), 8),
+                         QPen(withOpacity(AppPalette::accent(), 0.7), 2));
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+    // Arrows move from block to block in reading order; Return or Space opens the block.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QList<WeekGridHit> stops = keyboardStops();
+        if (stops.isEmpty()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        m_focus = std::clamp<qsizetype>(m_focus, 0, stops.size() - 1);
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: m_focus = std::max<qsizetype>(m_focus - 1, 0); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: m_focus = std::min<qsizetype>(m_focus + 1, stops.size() - 1); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: m_grid->activate(stopRect(stops[m_focus]).center()); return;
+        default: QWidget::keyPressEvent(event); return;
+        }
+        update();
     }
     void resizeEvent(QResizeEvent*) override { dirty = true; }
     void mousePressEvent(QMouseEvent* event) override
@@ -142,6 +209,7 @@ private:
     mutable qsizetype m_firstClass = 0;
     QPixmap m_frame;
     FrameKey m_frameKey;
+    qsizetype m_focus = 0;
 };
 
 WeekGrid::WeekGrid(WeekGridInputs inputs, SelectEvent onSelectEvent, SelectTodo onSelectTodo,
