@@ -1,0 +1,93 @@
+// Working out the reminders and the widget snapshot for a full timetable: what each refresh costs
+// before it reaches the notification centre or the shared settings.
+#include <benchmark/benchmark.h>
+
+#include <QTimeZone>
+
+#include "calendar/class_progress_widget_bridge.h"
+#include "calendar/class_reminder_scheduler.h"
+#include "calendar/todo_reminder_scheduler.h"
+
+namespace {
+
+const QTimeZone& zone()
+{
+    static const QTimeZone z(QByteArrayLiteral("America/New_York"));
+    return z;
+}
+
+// Six courses, three meetings a week each: a heavy term.
+QList<ScheduledCourseChoice> timetable()
+{
+    QList<ScheduledCourseChoice> out;
+    for (int c = 0; c < 6; ++c) {
+        Course course;
+        course.code = QStringLiteral("CPSC %1").arg(10 + c);
+        course.title = c == 5 ? QStringLiteral("Seminar (Fall II)") : QStringLiteral("Course %1").arg(c);
+        CourseOption option;
+        option.id = QStringLiteral("0%1").arg(c);
+        option.instructor = QStringLiteral("Ada Lee");
+        for (int m = 0; m < 3; ++m)
+            option.meetings.append(CourseMeeting{2 + (c + 2 * m) % 5, 480 + 60 * c, 530 + 60 * c, {}, QStringLiteral("Room")});
+        course.options = {option};
+        out.append(ScheduledCourseChoice{course, option});
+    }
+    return out;
+}
+
+}  // namespace
+
+static void BM_ClassReminderOccurrences(benchmark::State& state)
+{
+    const auto choices = timetable();
+    const QDateTime now(QDate(2026, 8, 1), QTime(9, 0), zone());
+    for (auto _ : state) {
+        auto list = ClassReminderScheduler::upcomingOccurrences(choices, 15, now, zone());
+        benchmark::DoNotOptimize(list);
+    }
+}
+BENCHMARK(BM_ClassReminderOccurrences)->Unit(benchmark::kMicrosecond);
+
+static void BM_ClassReminderRequests(benchmark::State& state)
+{
+    const auto list = ClassReminderScheduler::upcomingOccurrences(timetable(), 15,
+                                                                  QDateTime(QDate(2026, 8, 1), QTime(9, 0), zone()), zone());
+    for (auto _ : state) {
+        for (int i = 0; i < list.size(); ++i) {
+            auto request = ClassReminderScheduler::notificationRequest(list[i], 15, i, zone());
+            benchmark::DoNotOptimize(request);
+        }
+    }
+}
+BENCHMARK(BM_ClassReminderRequests)->Unit(benchmark::kMicrosecond);
+
+static void BM_TodoSummaries(benchmark::State& state)
+{
+    QList<TodoItem> items;
+    const QDateTime start(QDate(2026, 9, 1), QTime(12, 0), zone());
+    for (int i = 0; i < 500; ++i) {
+        TodoItem item;
+        item.title = QStringLiteral("Task %1").arg(i);
+        item.dueDate = start.addDays(i % 120);
+        item.isCompleted = i % 7 == 0;
+        items.append(item);
+    }
+    for (auto _ : state) {
+        auto requests = TodoReminderScheduler::summaryRequests(items, 9, 0, start, zone());
+        benchmark::DoNotOptimize(requests);
+    }
+}
+BENCHMARK(BM_TodoSummaries)->Unit(benchmark::kMicrosecond);
+
+static void BM_WidgetSnapshot(benchmark::State& state)
+{
+    const auto choices = timetable();
+    const QDateTime now(QDate(2026, 9, 14), QTime(8, 30), zone());
+    for (auto _ : state) {
+        auto bytes = ClassProgressWidgetBridge::encode(ClassProgressWidgetBridge::snapshot(choices, now, zone()));
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_WidgetSnapshot)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
