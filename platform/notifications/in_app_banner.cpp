@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace platform {
 
 QPointer<InAppBanner> InAppBanner::s_current;
@@ -33,21 +35,21 @@ InAppBanner::InAppBanner(const QString& title, const QString& body, QWidget* anc
 
 void InAppBanner::place(QWidget* anchor)
 {
+    // The width comes first: the texts wrap to it and decide the height.
+    const int width = anchor ? std::max(std::min(kWidth, anchor->width() - 16), 120) : kWidth;
     QFont titleFont = font();
     titleFont.setBold(true);
-    const int textWidth = kWidth - 2 * kPadding;
+    const int textWidth = width - 2 * kPadding;
     const QRect titleRect = QFontMetrics(titleFont).boundingRect(0, 0, textWidth, 1000, Qt::TextWordWrap, m_title);
     const QRect bodyRect = QFontMetrics(font()).boundingRect(0, 0, textWidth, 1000, Qt::TextWordWrap, m_body);
     const int height = kPadding * 2 + titleRect.height() + (m_body.isEmpty() ? 0 : 4 + bodyRect.height());
+    resize(width, height);
     if (anchor) {
-        const int width = std::min(kWidth, anchor->width() - 16);
-        resize(std::max(width, 120), height);
-        move((anchor->width() - this->width()) / 2, 12);
+        move((anchor->width() - width) / 2, 12);
     } else {
-        resize(kWidth, height);
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        move(area.right() - kWidth - 16, area.top() + 16);
+        move(area.right() - width - 16, area.top() + 16);
     }
 }
 
