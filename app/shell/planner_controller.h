@@ -136,6 +136,11 @@ public:
     // A later switch, or a reset, makes a still pending answer change nothing.
     void setClassRemindersEnabled(bool enabled);
     void setDailyTodoReminderEnabled(bool enabled);
+    // The texts of the two permission alerts (one "OK" button that only dismisses).
+    static QString notificationPermissionAlertTitle();
+    static QString notificationPermissionAlertMessage();
+    static QString alarmPermissionAlertTitle();
+    static QString alarmPermissionAlertMessage();
     // The calendar task editor's save: replaces the stored task with the same identifier.
     void updateCalendarTodo(const TodoItem& item);
 
