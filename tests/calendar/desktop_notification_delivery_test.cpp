@@ -31,8 +31,8 @@ class SessionBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!bus.isRunning())
-            GTEST_SKIP() << "dbus-daemon is not available";
+        // scripts/setup installs dbus: a missing daemon is a broken machine, not a reason to skip.
+        ASSERT_TRUE(bus.isRunning()) << "dbus-daemon could not be started";
         serviceSide = bus.connect(QStringLiteral("notification-service"));
         appSide = bus.connect(QStringLiteral("application"));
         ASSERT_TRUE(serviceSide.isConnected());
