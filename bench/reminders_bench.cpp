@@ -2,11 +2,14 @@
 // before it reaches the notification centre or the shared settings.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include "calendar/class_progress_widget_bridge.h"
 #include "calendar/class_reminder_scheduler.h"
 #include "calendar/todo_reminder_scheduler.h"
+#include "platform/notifications/local_notification_center.h"
 
 namespace {
 
@@ -90,4 +93,34 @@ static void BM_WidgetSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_WidgetSnapshot)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// A whole class-reminder refresh against the file-backed centre: 60 requests replaced and the
+// file written once, atomically, as at every start of the application.
+static void BM_ClassRefreshOnFileCentre(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    platform::FixedClock clock(QDateTime(QDate(2026, 8, 1), QTime(9, 0), zone()));
+    platform::LocalNotificationCenter center(
+        dir.filePath(QStringLiteral("notifications.json")), clock, nullptr,
+        [](platform::AuthorizationOptions) -> QCoro::Task<std::optional<bool>> { co_return true; });
+    ClassReminderScheduler scheduler(center, zone());
+    if (!QCoro::waitFor(scheduler.requestAuthorization()))
+        state.SkipWithError("no permission");
+    const auto choices = timetable();
+    int lead = 15;
+    for (auto _ : state) {
+        lead = lead == 15 ? 10 : 15;  // every request changes
+        const bool ok = QCoro::waitFor(scheduler.refresh(true, lead, choices, clock.now()));
+        center.flush();  // the one write the refresh leads to
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_ClassRefreshOnFileCentre)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);  // the centre's coroutines run on an event loop
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -80,7 +80,26 @@ LocalNotificationCenter::LocalNotificationCenter(QString storePath, const Clock&
     arm();
 }
 
-LocalNotificationCenter::~LocalNotificationCenter() = default;
+LocalNotificationCenter::~LocalNotificationCenter()
+{
+    flush();
+}
+
+void LocalNotificationCenter::scheduleSave()
+{
+    if (m_saveScheduled)
+        return;
+    m_saveScheduled = true;
+    QTimer::singleShot(0, this, &LocalNotificationCenter::flush);
+}
+
+void LocalNotificationCenter::flush()
+{
+    if (!m_saveScheduled)
+        return;
+    m_saveScheduled = false;
+    save();
+}
 
 QString LocalNotificationCenter::defaultStorePath()
 {
@@ -142,7 +161,7 @@ void LocalNotificationCenter::load()
         m_entries.append(Entry{std::move(request), fireAt});
     }
     if (dropped)
-        save();
+        scheduleSave();
 }
 
 bool LocalNotificationCenter::save()
@@ -195,7 +214,7 @@ void LocalNotificationCenter::deliverDue()
             due.append(e);
     if (!due.isEmpty()) {
         m_entries.removeIf([&](const Entry& e) { return e.fireAt <= now; });
-        save();
+        scheduleSave();
         std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.fireAt < b.fireAt; });
         for (const Entry& e : std::as_const(due)) {
             const PresentationOptions options = presentationOptions(e.request);
@@ -223,7 +242,7 @@ QCoro::Task<> LocalNotificationCenter::removePendingRequests(QStringList identif
 {
     const QSet<QString> ids(identifiers.cbegin(), identifiers.cend());
     if (m_entries.removeIf([&](const Entry& e) { return ids.contains(e.request.identifier); }) > 0) {
-        save();
+        scheduleSave();
         arm();
     }
     co_return;
@@ -254,7 +273,8 @@ QCoro::Task<std::optional<bool>> LocalNotificationCenter::requestAuthorization(A
     m_prompting = false;
     if (answer) {
         m_status = *answer ? AuthorizationStatus::authorized : AuthorizationStatus::denied;
-        save();
+        m_saveScheduled = true;  // the user's answer is written at once
+        flush();
     }
     emit promptFinished();
     co_return answer;
@@ -271,7 +291,6 @@ QCoro::Task<bool> LocalNotificationCenter::add(NotificationRequest request)
     const QDateTime minuteStart = now.addMSecs(-(now.toMSecsSinceEpoch() % 60'000));
     if (fireAt < minuteStart)
         co_return false;
-    const QList<Entry> before = m_entries;
     bool replaced = false;
     for (Entry& e : m_entries) {
         if (e.request.identifier == request.identifier) {
@@ -282,10 +301,8 @@ QCoro::Task<bool> LocalNotificationCenter::add(NotificationRequest request)
     }
     if (!replaced)
         m_entries.append(Entry{std::move(request), fireAt});
-    if (!save()) {
-        m_entries = before;
-        co_return false;
-    }
+    // Accepted once it is pending here; the file follows on the next turn of the event loop.
+    scheduleSave();
     arm();
     co_return true;
 }

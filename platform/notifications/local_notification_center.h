@@ -47,6 +47,8 @@ public:
 
     // Hands every request whose time has come to the delivery, earliest first; the timer calls it.
     void deliverDue();
+    // Writes what is still unwritten now (the destructor does too).
+    void flush();
     // The next time the timer looks, for tests.
     QDateTime nextFireDate() const;
 
@@ -63,6 +65,9 @@ private:
     };
 
     void load();
+    // Writes on the next turn of the event loop, so a refresh that replaces sixty requests costs
+    // one atomic write rather than sixty.
+    void scheduleSave();
     bool save();
     void arm();
 
@@ -73,6 +78,7 @@ private:
     AuthorizationStatus m_status = AuthorizationStatus::notDetermined;
     QList<Entry> m_entries;
     bool m_prompting = false;
+    bool m_saveScheduled = false;
     QTimer m_timer;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -94,6 +95,11 @@ TEST_F(LocalNotificationCenterTest, PendingRequestsPersistAndPassedOnesAreDroppe
         const auto pending = run(center->pendingRequests());
         ASSERT_EQ(pending.size(), 3);
         EXPECT_EQ(pending[0], replacement);
+        // The burst of additions reaches the file on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        QFile written(path());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("\"replaced\""));
     }
     EXPECT_FALSE(QJsonDocument::fromJson([&] {
                      QFile f(path());
