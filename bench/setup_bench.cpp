@@ -25,6 +25,30 @@ QSet<QString> allCodes()
 
 }  // namespace
 
+// What the picker does per keystroke: the department texts were prepared when it opened.
+static void BM_FilterPreparedCatalog(benchmark::State& state)
+{
+    const coursepicker::DepartmentIndex index(CourseCatalog::departments());
+    const QString query = QString::fromUtf8(kQueries[state.range(0)]);
+    state.SetLabel(kQueries[state.range(0)]);
+    for (auto _ : state) {
+        QList<CourseDepartment> shown = index.filtered(query);
+        benchmark::DoNotOptimize(shown);
+    }
+}
+BENCHMARK(BM_FilterPreparedCatalog)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// Preparing the texts of the whole catalog: what opening the picker costs once.
+static void BM_PrepareCatalogIndex(benchmark::State& state)
+{
+    for (auto _ : state) {
+        coursepicker::DepartmentIndex index(CourseCatalog::departments());
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK(BM_PrepareCatalogIndex)->Unit(benchmark::kMicrosecond);
+
+// The same filtering without a prepared index (every text normalized again).
 static void BM_FilterCatalog(benchmark::State& state)
 {
     const QList<CourseDepartment>& departments = CourseCatalog::departments();

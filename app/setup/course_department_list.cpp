@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWheelEvent>
 
 #include "catalog/app_theme.h"
@@ -275,6 +276,23 @@ void CourseDepartmentListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void CourseDepartmentListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (!current.isValid() || !hasFocus())
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            if (scroll->widget()) {
+                const QRect item = visualRect(current);
+                const QPoint centre = viewport()->mapTo(scroll->widget(), item.center());
+                scroll->ensureVisible(centre.x(), centre.y(), 0, item.height() / 2 + 12);
+            }
+            return;
+        }
+    }
 }
 
 void CourseDepartmentListView::wheelEvent(QWheelEvent* event)

@@ -82,6 +82,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Moving through the entries with the keyboard scrolls the page to the current one.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     CourseDepartmentListModel* m_model;

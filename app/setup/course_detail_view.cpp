@@ -132,8 +132,8 @@ QString CourseDetailView::timeLabel(int minutes)
     return ::timeLabel(minutes);
 }
 
-CourseDetailView::CourseDetailView(const ScheduleEvent& event, Binding<QList<TodoItem>> items,
-                                   Binding<QList<TodoTag>> tags, std::function<void()> onCompleted,
+CourseDetailView::CourseDetailView(const ScheduleEvent& event, platform::Binding<QList<TodoItem>> items,
+                                   platform::Binding<QList<TodoTag>> tags, std::function<void()> onCompleted,
                                    std::function<void()> onClose, TodoListFactory makeTodoList, QWidget* parent)
     : QWidget(parent), m_event(event), m_items(std::move(items)), m_tags(std::move(tags)),
       m_onCompleted(std::move(onCompleted)), m_onClose(std::move(onClose)), m_makeTodoList(std::move(makeTodoList))

@@ -9,7 +9,7 @@
 #include "catalog/schedule_event.h"
 #include "catalog/todo_item.h"
 #include "catalog/todo_tag.h"
-#include "kit/binding.h"
+#include "platform/ui/binding.h"
 
 class QAbstractButton;
 class QStackedWidget;
@@ -23,10 +23,10 @@ public:
     // Builds the to-do list for the To-dos tab: items and tags as bindings, the courses it offers,
     // the course it is scoped to and the completion callback. Without one the tab shows a
     // placeholder.
-    using TodoListFactory = std::function<QWidget*(Binding<QList<TodoItem>>, Binding<QList<TodoTag>>, QList<Course>,
+    using TodoListFactory = std::function<QWidget*(platform::Binding<QList<TodoItem>>, platform::Binding<QList<TodoTag>>, QList<Course>,
                                                    Course scopedCourse, std::function<void()> onCompleted)>;
 
-    CourseDetailView(const ScheduleEvent& event, Binding<QList<TodoItem>> items, Binding<QList<TodoTag>> tags,
+    CourseDetailView(const ScheduleEvent& event, platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags,
                      std::function<void()> onCompleted, std::function<void()> onClose,
                      TodoListFactory makeTodoList = {}, QWidget* parent = nullptr);
 
@@ -48,8 +48,8 @@ private:
     QWidget* todos();
 
     ScheduleEvent m_event;
-    Binding<QList<TodoItem>> m_items;
-    Binding<QList<TodoTag>> m_tags;
+    platform::Binding<QList<TodoItem>> m_items;
+    platform::Binding<QList<TodoTag>> m_tags;
     std::function<void()> m_onCompleted;
     std::function<void()> m_onClose;
     TodoListFactory m_makeTodoList;

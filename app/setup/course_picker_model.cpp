@@ -23,20 +23,43 @@ struct Ranked {
 
 }  // namespace
 
+DepartmentIndex::DepartmentIndex(QList<CourseDepartment> departments) : m_departments(std::move(departments))
+{
+    m_departmentTexts.reserve(m_departments.size());
+    m_courseTexts.reserve(m_departments.size());
+    for (const CourseDepartment& department : std::as_const(m_departments)) {
+        m_departmentTexts.append(CourseSearchEngine::prepare(department));
+        QList<CourseSearchEngine::PreparedCourse> courses;
+        courses.reserve(department.courses.size());
+        for (const Course& course : department.courses)
+            courses.append(CourseSearchEngine::prepare(course));
+        m_courseTexts.append(std::move(courses));
+    }
+}
+
 QList<CourseDepartment> filteredDepartments(const QList<CourseDepartment>& departments, const QString& searchText)
+{
+    if (searchText.trimmed().isEmpty())
+        return departments;
+    return DepartmentIndex(departments).filtered(searchText);
+}
+
+QList<CourseDepartment> DepartmentIndex::filtered(const QString& searchText) const
 {
     const QString query = searchText.trimmed();
     if (query.isEmpty())
-        return departments;
+        return m_departments;
+    const CourseSearchEngine::PreparedQuery prepared = CourseSearchEngine::prepareQuery(query);
 
     QList<Ranked<CourseDepartment>> kept;
-    for (const CourseDepartment& department : departments) {
-        const int departmentScore = CourseSearchEngine::departmentScore(department, query);
+    for (qsizetype d = 0; d < m_departments.size(); ++d) {
+        const CourseDepartment& department = m_departments[d];
+        const int departmentScore = CourseSearchEngine::scoreText(m_departmentTexts[d], prepared);
         QList<Ranked<Course>> courses;
-        for (const Course& course : department.courses) {
-            const int score = CourseSearchEngine::score(course, query);
+        for (qsizetype c = 0; c < department.courses.size(); ++c) {
+            const int score = CourseSearchEngine::score(m_courseTexts[d][c], prepared);
             if (score > 0 || departmentScore > 0)
-                courses.append({course, std::max(departmentScore, score)});
+                courses.append({department.courses[c], std::max(departmentScore, score)});
         }
         if (courses.isEmpty())
             continue;

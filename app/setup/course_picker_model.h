@@ -6,14 +6,30 @@
 #include <QString>
 
 #include "catalog/course.h"
+#include "catalog/course_search_engine.h"
 
 namespace coursepicker {
+
+// The departments with their search texts prepared once, so that filtering on each keystroke
+// only compares texts. Filtering gives exactly what filteredDepartments() gives.
+class DepartmentIndex {
+public:
+    explicit DepartmentIndex(QList<CourseDepartment> departments);
+    const QList<CourseDepartment>& departments() const { return m_departments; }
+    QList<CourseDepartment> filtered(const QString& searchText) const;
+
+private:
+    QList<CourseDepartment> m_departments;
+    QList<CourseSearchEngine::PreparedText> m_departmentTexts;
+    QList<QList<CourseSearchEngine::PreparedCourse>> m_courseTexts;
+};
 
 // Departments filtered and ordered for the typed `searchText`. A blank query keeps `departments`
 // as given. Otherwise a department keeps every course when its own score is positive, else only
 // its matching courses; a course ranks by the larger of its score and the department's, a
 // department by the larger of its score and its best course's; both sorted higher first, ties
 // by code (courses) or name (departments) in localized standard order, stably.
+// (DepartmentIndex does the same with the texts prepared ahead.)
 QList<CourseDepartment> filteredDepartments(const QList<CourseDepartment>& departments, const QString& searchText);
 
 // A group shows open while anything is typed (even blanks), otherwise as the user left it.

@@ -74,10 +74,10 @@ private:
 }  // namespace
 
 CoursePickerView::CoursePickerView(QList<CourseDepartment> departments, const QString& termName,
-                                   Binding<QSet<QString>> selection, bool showsBackButton,
+                                   platform::Binding<QSet<QString>> selection, bool showsBackButton,
                                    const QString& backButtonLabel, std::function<void()> onBack,
                                    std::function<void()> onSettings, std::function<void()> onContinue, QWidget* parent)
-    : QWidget(parent), m_departments(std::move(departments)), m_selection(std::move(selection)),
+    : QWidget(parent), m_index(std::move(departments)), m_selection(std::move(selection)),
       m_onBack(std::move(onBack)), m_onSettings(std::move(onSettings)), m_onContinue(std::move(onContinue))
 {
     setObjectName(QStringLiteral("CoursePickerView"));
@@ -205,7 +205,7 @@ CoursePickerView::CoursePickerView(QList<CourseDepartment> departments, const QS
         [](bool enabled) { return enabled ? prominentFill() : AppPalette::softTint(); });
     m_continue->setObjectName(QStringLiteral("continueButton"));
     connect(m_continue, &QAbstractButton::clicked, this, [this] {
-        if (!m_selection.get().isEmpty() && m_onContinue)
+        if (!m_selection.value().isEmpty() && m_onContinue)
             m_onContinue();
     });
     barLayout->addWidget(m_continue);
@@ -214,11 +214,12 @@ CoursePickerView::CoursePickerView(QList<CourseDepartment> departments, const QS
 
     refreshList();
     refreshCounter();
+    m_selection.onChanged(this, [this] { refreshCounter(); });
 }
 
 QList<CourseDepartment> CoursePickerView::filteredDepartments() const
 {
-    return coursepicker::filteredDepartments(m_departments, m_search->text());
+    return m_index.filtered(m_search->text());
 }
 
 QString CoursePickerView::searchText() const
@@ -261,7 +262,7 @@ void CoursePickerView::activate(int row)
         refreshList();
         return;
     }
-    m_selection.set(coursepicker::toggled(m_selection.get(), model->course(row)));
+    m_selection.set(coursepicker::toggled(m_selection.value(), model->course(row)));
     refreshCounter();
 }
 
@@ -276,7 +277,7 @@ void CoursePickerView::refreshList()
             open.insert(d.code);
     const int current = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
     m_list->listModel()->setDepartments(shown, open);
-    m_list->listModel()->setSelection(m_selection.get());
+    m_list->listModel()->setSelection(m_selection.value());
     if (current >= 0 && current < m_list->listModel()->rowCount())
         m_list->setCurrentIndex(m_list->listModel()->index(current));
     m_list->relayout();
@@ -286,7 +287,7 @@ void CoursePickerView::refreshList()
 
 void CoursePickerView::refreshCounter()
 {
-    const qsizetype n = m_selection.get().size();
+    const qsizetype n = m_selection.value().size();
     m_badgeNumber->setText(QString::number(n));
     m_counterTitle->setText(coursepicker::counterTitle(n));
     m_counterHint->setText(coursepicker::counterHint(n));
@@ -295,5 +296,5 @@ void CoursePickerView::refreshCounter()
     m_continue->setEnabled(n > 0);
     m_continue->updateGeometry();
     m_continue->update();
-    m_list->listModel()->setSelection(m_selection.get());
+    m_list->listModel()->setSelection(m_selection.value());
 }

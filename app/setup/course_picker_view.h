@@ -8,7 +8,8 @@
 #include <functional>
 
 #include "catalog/course.h"
-#include "kit/binding.h"
+#include "setup/course_picker_model.h"
+#include "platform/ui/binding.h"
 
 class CourseDepartmentListView;
 class QAbstractButton;
@@ -19,11 +20,12 @@ class WideActionButton;
 class CoursePickerView : public QWidget {
     Q_OBJECT
 public:
-    CoursePickerView(QList<CourseDepartment> departments, const QString& termName, Binding<QSet<QString>> selection,
+    CoursePickerView(QList<CourseDepartment> departments, const QString& termName, platform::Binding<QSet<QString>> selection,
                      bool showsBackButton, const QString& backButtonLabel, std::function<void()> onBack,
                      std::function<void()> onSettings, std::function<void()> onContinue, QWidget* parent = nullptr);
 
-    // The caller changed the selection itself: redraw the counter, the rows and the button.
+    // Redraws the counter, the rows and the button from the selection (also done by itself
+    // whenever the binding says the selection changed).
     void selectionChanged();
 
     QList<CourseDepartment> filteredDepartments() const;
@@ -46,8 +48,8 @@ private:
     void refreshList();
     void refreshCounter();
 
-    QList<CourseDepartment> m_departments;
-    Binding<QSet<QString>> m_selection;
+    coursepicker::DepartmentIndex m_index;
+    platform::Binding<QSet<QString>> m_selection;
     std::function<void()> m_onBack;
     std::function<void()> m_onSettings;
     std::function<void()> m_onContinue;

@@ -145,10 +145,13 @@ void CourseOptionPickerRow::refresh()
     m_menuButton->setColors(chosen ? ColorFn(&AppPalette::ink) : ColorFn(&AppPalette::accent), &controlFill);
     m_menuButton->updateGeometry();
 
-    // The menu is filled again only when it is closed: a choice made in it arrives while it is
-    // still unwinding its own click.
+    // The menu is filled again only when it is closed, and its old items go only after the
+    // choice that caused this has finished with them.
     if (!m_menu->isVisible()) {
-        m_menu->clear();
+        for (QAction* old : m_menu->actions()) {
+            m_menu->removeAction(old);
+            old->deleteLater();
+        }
         for (const CourseOption& option : std::as_const(m_menuOptions)) {
             QAction* action = m_menu->addAction(ImportedTimetableSelection::menuTitle(option));
             action->setObjectName(option.id);

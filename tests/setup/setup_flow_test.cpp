@@ -1,99 +1,67 @@
-// Both routes from an empty store to a saved timetable, clicking through the real screens: the
-// set-up choice, then either the course picker and the options screen, or the import choice and
-// manual entry. A small host stands in for the planner's flow (which screen follows which
-// callback, and where the chosen timetable is stored).
+// Both routes from an empty store to a saved timetable, clicking through the real screens with
+// the planner's real controller behind them: the set-up choice, then either the course picker,
+// the search and the options screen, or the import choice and manual entry. The host shows the
+// screen the controller's state calls for, as the planner screen does.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTest>
 
-#include "builder/professor_rating_catalog.h"
 #include "builder/views/schedule_option_card_view.h"
 #include "builder/views/schedule_options_view.h"
-#include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
-#include "catalog/schedule_event.h"
 #include "kit/form_controls.h"
 #include "setup/course_department_list.h"
 #include "setup/course_picker_view.h"
 #include "setup/import_rows.h"
 #include "setup/manual_timetable_entry_view.h"
-#include "setup/setup_choice_views.h"
+#include "shell/planner_controller.h"
+#include "shell/setup_flow_screens.h"
 #include "support/fixtures.h"
 
 namespace {
 
-// The planner's set-up flow in miniature: one screen at a time, each callback moving on.
 class FlowHost : public QWidget {
 public:
-    explicit FlowHost(platform::UserDefaults& store) : m_store(store)
+    explicit FlowHost(PlannerController& planner) : m_planner(planner)
     {
         m_stack = new QStackedLayout(this);
         resize(390, 820);
-        if (!SavedSchedule::decode(m_store.string("savedSchedule")))
-            showSetupChoice();
+        QObject::connect(&planner, &PlannerController::stateChanged, this, [this] { follow(); });
+        follow();
     }
-
     QWidget* screen() const { return m_stack->currentWidget(); }
-
-    void showSetupChoice()
-    {
-        replace(new TimetableSetupChoiceView([this] { showPicker(); }, [this] { showImportChoice(); }));
-    }
-    void showImportChoice()
-    {
-        replace(new CurrentTimetableImportChoiceView([this] { showSetupChoice(); }, [this] { showManualEntry(); }, [] {}));
-    }
-    void showManualEntry()
-    {
-        replace(new ManualTimetableEntryView(CourseCatalog::courses(), [this] { showImportChoice(); },
-                                             [this](const QList<ScheduledCourseChoice>& choices) { save(choices); }));
-    }
-    void showPicker()
-    {
-        replace(new CoursePickerView(CourseCatalog::departments(), "Fall 2026",
-                                     {[this] { return m_selected; }, [this](const QSet<QString>& s) { m_selected = s; }}, true,
-                                     "Back to setup options", [this] { showSetupChoice(); }, [] {}, [this] { buildSchedule(); }));
-    }
-    void buildSchedule()
-    {
-        QList<Course> courses;
-        for (const QString& id : std::as_const(m_selected))
-            courses.append(CourseCatalog::coursesByID().value(id));
-        const ScheduleSearchResult result = ScheduleSolver::solve(courses, mondayStartingWeek(QDateTime::currentDateTime()), {},
-                                                                  ScheduleRankingPreferences{}, ProfessorRatingCatalog::ratings());
-        replace(new ScheduleOptionsView(result.candidates, result.wasLimited, {}, true, PreferredClassTime::none, false, false,
-                                        false, [this] { showPicker(); },
-                                        [this](const TimetableCandidate& c) { save(c.choices); }));
-    }
-    void save(const QList<ScheduledCourseChoice>& choices)
-    {
-        SavedSchedule::store(m_store, "savedSchedule", choices);
-        replace(new QWidget);  // the planner pages
-    }
+    SetupFlowStep step() const { return m_step; }
 
 private:
-    void replace(QWidget* next)
+    void follow()
     {
-        // A screen is replaced from inside its own button's click: it goes once that has returned.
+        const SetupFlowStep step = setupFlowStep(m_planner.state());
+        if (step == m_step && screen())
+            return;
+        m_step = step;
+        // The old screen may be the one whose button is being handled: it goes afterwards.
         if (QWidget* old = m_stack->currentWidget()) {
             m_stack->removeWidget(old);
             old->hide();
             old->deleteLater();
         }
+        QWidget* next = makeSetupFlowScreen(m_planner, step);
+        if (!next)
+            next = new QWidget;  // the planner pages
         m_stack->addWidget(next);
         m_stack->setCurrentWidget(next);
     }
 
-    platform::UserDefaults& m_store;
+    PlannerController& m_planner;
     QStackedLayout* m_stack;
-    QSet<QString> m_selected;
+    SetupFlowStep m_step = SetupFlowStep::none;
 };
 
 template <typename T = QAbstractButton>
@@ -112,6 +80,15 @@ void click(QAbstractButton* button)
     QApplication::processEvents();
 }
 
+bool waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 20000)
+        QTest::qWait(20);
+    return condition();
+}
+
 QStringList storedCodes(platform::UserDefaults& store)
 {
     QStringList codes;
@@ -128,8 +105,11 @@ QStringList storedCodes(platform::UserDefaults& store)
 TEST(SetupFlow, BuildFromPickedCoursesEndsInASavedTimetable)
 {
     testsupport::TempDefaults defaults;
-    FlowHost host(defaults.store());
+    platform::FixedClock clock{testsupport::nyTime(2026, 9, 16, 10, 0)};
+    PlannerController planner(defaults.store(), clock, {}, testsupport::newYork());
+    FlowHost host(planner);
     host.show();
+    ASSERT_EQ(host.step(), SetupFlowStep::setupChoice);
     click(find(host, "buildTimetableOption"));
 
     auto* picker = qobject_cast<CoursePickerView*>(host.screen());
@@ -144,6 +124,7 @@ TEST(SetupFlow, BuildFromPickedCoursesEndsInASavedTimetable)
     }
     EXPECT_EQ(picker->counterTitle(), "2 courses selected");
     click(find(host, "continueButton"));
+    ASSERT_TRUE(waitFor([&] { return host.step() == SetupFlowStep::options; }));
 
     ASSERT_TRUE(qobject_cast<ScheduleOptionsView*>(host.screen()));
     host.show();
@@ -152,12 +133,15 @@ TEST(SetupFlow, BuildFromPickedCoursesEndsInASavedTimetable)
     ASSERT_FALSE(cards.isEmpty());
     click(cards.first());
     EXPECT_EQ(storedCodes(defaults.store()), (QStringList{"CPSC 035", "MATH 027"}));
+    EXPECT_EQ(host.step(), SetupFlowStep::none);
 }
 
 TEST(SetupFlow, EnteringByHandEndsInASavedTimetable)
 {
     testsupport::TempDefaults defaults;
-    FlowHost host(defaults.store());
+    platform::FixedClock clock{testsupport::nyTime(2026, 9, 16, 10, 0)};
+    PlannerController planner(defaults.store(), clock, {}, testsupport::newYork());
+    FlowHost host(planner);
     host.show();
     click(find(host, "addCurrentTimetableOption"));
     // Back and forth once, as a user finding their way would.
@@ -177,4 +161,5 @@ TEST(SetupFlow, EnteringByHandEndsInASavedTimetable)
     ASSERT_TRUE(entry->saveButton()->isEnabled());
     click(entry->saveButton());
     EXPECT_EQ(storedCodes(defaults.store()), (QStringList{"ASLG 001", "ECON 001"}));
+    EXPECT_EQ(host.step(), SetupFlowStep::none);
 }

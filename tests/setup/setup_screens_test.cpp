@@ -208,7 +208,7 @@ protected:
         {"MATH", "Mathematics", {course("MATH 027", "Linear Algebra", {option("a", {})}), course("MATH 028", "Calculus", {option("b", {})})}},
         {"POEM", "Verse", {course("POEM 001", "Poetry Workshop", {option("c", {})})}},
     };
-    CoursePickerView view{departments, "Fall 2026", Binding<QSet<QString>>{[this] { return selection; }, [this](const QSet<QString>& s) { selection = s; }},
+    CoursePickerView view{departments, "Fall 2026", platform::Binding<QSet<QString>>{[this] { return selection; }, [this](const QSet<QString>& s) { selection = s; }},
                           true, "Back to setup options", [this] { ++backs; }, [this] { ++settings; }, [this] { ++continues; }};
 
     CoursePickerTest() { view.resize(390, 820); }
