@@ -420,10 +420,10 @@ struct ClassPart {
     QSet<QString> rooms;
 };
 
-QList<ClassPart> classParts()
+QList<ClassPart> classParts(const QList<Course>& courses)
 {
     QMap<std::tuple<QString, QString, QList<std::tuple<int, int, int>>>, ClassPart> parts;
-    for (const Course& c : all())
+    for (const Course& c : courses)
         for (const CourseOption& o : c.options) {
             const QStringList labels = partsOf(c, o);
             const QStringList groups = o.instructor.isEmpty() ? QStringList() : o.instructor.split(QStringLiteral(" / "));
@@ -467,28 +467,35 @@ bool meetTogether(const ClassPart& a, const ClassPart& b)
     return false;
 }
 
-}  // namespace
-
-// Nobody teaches two courses at once; a course's own parts (a lecture and its labs, one class
-// listed under two section numbers) may share their teacher.
-TEST(CatalogData, NobodyTeachesTwoClassesAtOnce)
+QString clash(const ClassPart& a, const ClassPart& b, const QSet<QString>& shared)
 {
-    const QList<ClassPart> parts = classParts();
+    QStringList names = shared.values();
+    names.sort();
+    return a.course->code + u' ' + a.label + QStringLiteral(" and ") + b.course->code + u' ' + b.label
+           + QStringLiteral(": ") + names.join(u' ');
+}
+
+// Somebody teaching two courses at once. A course's own parts (a lecture and its labs, one class
+// listed under two section numbers) may share their teacher.
+QStringList teachingClashes(const QList<Course>& courses)
+{
+    const QList<ClassPart> parts = classParts(courses);
+    QStringList out;
     for (qsizetype i = 0; i < parts.size(); ++i)
         for (qsizetype j = i + 1; j < parts.size(); ++j) {
             const ClassPart &a = parts[i], &b = parts[j];
-            if (a.course->id() == b.course->id() || !a.people.intersects(b.people) || !meetTogether(a, b))
-                continue;
-            ADD_FAILURE() << qPrintable(a.course->code) << " " << qPrintable(a.label) << " and "
-                          << qPrintable(b.course->code) << " " << qPrintable(b.label) << " share "
-                          << qPrintable(QStringList((a.people & b.people).values()).join(u' '));
+            if (a.course->id() != b.course->id() && a.people.intersects(b.people) && meetTogether(a, b))
+                out.append(clash(a, b, a.people & b.people));
         }
+    return out;
 }
 
-// No room hosts two classes at once, except one class listed under two section numbers.
-TEST(CatalogData, NoRoomHostsTwoClassesAtOnce)
+// A room hosting two classes at once; one class listed under two section numbers (the same
+// course at the same times) is one class.
+QStringList roomClashes(const QList<Course>& courses)
 {
-    const QList<ClassPart> parts = classParts();
+    const QList<ClassPart> parts = classParts(courses);
+    QStringList out;
     for (qsizetype i = 0; i < parts.size(); ++i)
         for (qsizetype j = i + 1; j < parts.size(); ++j) {
             const ClassPart &a = parts[i], &b = parts[j];
@@ -496,10 +503,60 @@ TEST(CatalogData, NoRoomHostsTwoClassesAtOnce)
                 continue;
             if (a.course->id() == b.course->id() && a.times == b.times)
                 continue;
-            ADD_FAILURE() << qPrintable(a.course->code) << " " << qPrintable(a.label) << " and "
-                          << qPrintable(b.course->code) << " " << qPrintable(b.label) << " share "
-                          << qPrintable(QStringList((a.rooms & b.rooms).values()).join(u' '));
+            out.append(clash(a, b, a.rooms & b.rooms));
         }
+    return out;
+}
+
+}  // namespace
+
+TEST(CatalogData, NobodyTeachesTwoClassesAtOnce)
+{
+    EXPECT_EQ(teachingClashes(all()), QStringList());
+}
+
+TEST(CatalogData, NoRoomHostsTwoClassesAtOnce)
+{
+    EXPECT_EQ(roomClashes(all()), QStringList());
+}
+
+// The two rules on a small offering where each case is known.
+TEST(CatalogData, DoubleBookingRulesOnAFixture)
+{
+    const auto course = [](const char* code, const char* title, QList<CourseOption> options) {
+        Course c;
+        c.code = QString::fromUtf8(code);
+        c.subjectCode = c.code.left(4);
+        c.title = QString::fromUtf8(title);
+        c.options = std::move(options);
+        return c;
+    };
+    const auto at = [](int weekday, int start, int end, const char* label, const char* room) {
+        return CourseMeeting{weekday, start, end, QString::fromUtf8(label), QString::fromUtf8(room)};
+    };
+    const QList<Course> offering{
+        // A lecture and its lab taught by one person at once: allowed.
+        course("CHEM 001", "Lecture With Lab",
+               {CourseOption{"CHEM 001-01+Lab A", "01 \u00B7 Lab A", "Lowell,Mina / Lowell,Mina",
+                             {at(2, 600, 700, "01", "Hall 101"), at(2, 650, 750, "Lab A", "Lab 201")}}}),
+        // Another course by the same person overlapping the lecture: a clash; in the lab's room
+        // at the same time: a second clash.
+        course("CHEM 002", "Second Course",
+               {CourseOption{"CHEM 002-01", "01", "Lowell,Mina", {at(2, 690, 720, "01", "Lab 201")}}}),
+        // Two half-terms in one room at one time: never together.
+        course("PHED 001A", "Swimming - Fall I",
+               {CourseOption{"PHED 001A-01", "01", "Voss,Reuben", {at(3, 600, 650, "01", "POOL")}}}),
+        course("PHED 001B", "Swimming - Fall II",
+               {CourseOption{"PHED 001B-01", "01", "Voss,Reuben", {at(3, 600, 650, "01", "POOL")}}}),
+        // Ending when the other begins is no clash; unnamed staff are nobody in particular.
+        course("CHEM 003", "Back To Back",
+               {CourseOption{"CHEM 003-01", "01", "Lowell,Mina", {at(2, 750, 800, "01", "Lab 201")}}}),
+        course("CHEM 004", "Staffed", {CourseOption{"CHEM 004-01", "01", "Staff,Chemistry", {at(2, 600, 700, "01", "TBA")}}}),
+        course("CHEM 005", "Staffed Too", {CourseOption{"CHEM 005-01", "01", "Staff,Chemistry", {at(2, 600, 700, "01", "TBA")}}}),
+    };
+    EXPECT_EQ(teachingClashes(offering), (QStringList{"CHEM 001 01 and CHEM 002 01: Lowell,Mina",
+                                                      "CHEM 001 Lab A and CHEM 002 01: Lowell,Mina"}));
+    EXPECT_EQ(roomClashes(offering), QStringList{"CHEM 001 Lab A and CHEM 002 01: Lab 201"});
 }
 
 TEST(CatalogData, DepartmentsGroupEveryCourseOnceInDisplayOrder)
