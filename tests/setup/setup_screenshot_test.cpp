@@ -90,6 +90,11 @@ TEST(SetupScreenshots, LightDarkWideNarrow)
                      for (CourseOptionPickerRow* row : view->resultRows())
                          if (row->course().code == u"MATH 027")
                              row->sectionMenu()->actions().first()->trigger();
+                     // American Sign Language I meets when Data Structures does: a conflict to look at.
+                     view->searchBar()->field()->setText("aslg 001");
+                     for (CourseOptionPickerRow* row : view->resultRows())
+                         if (row->course().code == u"ASLG 001")
+                             row->sectionMenu()->actions().first()->trigger();
                      view->searchBar()->field()->setText("cpsc 035");
                      for (CourseOptionPickerRow* row : view->resultRows())
                          if (row->course().code == u"CPSC 035")
