@@ -113,4 +113,10 @@ TEST(PlannerSettings, PlainBindingFollowsWritesFromAnywhere)
     temp.store().set(QStringLiteral("dailyTodoReminderHour"), 7);
     binding.set(45);
     EXPECT_EQ(changes, 2);
+
+    // Enumerations and numbers go through the same coercion.
+    S::binding(temp.store(), S::appTheme).set(AppTheme::ocean);
+    EXPECT_EQ(temp.store().string(QStringLiteral("appTheme")), QStringLiteral("ocean"));
+    temp.store().set(QStringLiteral("lowProfessorRatingThreshold"), QStringLiteral("3.25"));
+    EXPECT_EQ(S::binding(temp.store(), S::lowProfessorRatingThreshold).value(), 3.25);
 }
