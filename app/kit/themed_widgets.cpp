@@ -274,7 +274,8 @@ void FilledButton::paintEvent(QPaintEvent*)
     }
     const QFontMetrics fm(m_font);
     const double symbolBox = m_font.pixelSize() * 1.2;
-    const double textWidth = std::min<double>(fm.horizontalAdvance(text()), width() - symbolBox - 8);
+    // One point of slack: eliding at exactly the measured advance cuts the last letter.
+    const double textWidth = std::min<double>(fm.horizontalAdvance(text()) + 1, width() - symbolBox - 8);
     const double total = symbolBox + 8 + textWidth;
     const double x = (width() - total) / 2;
     const QColor ink = m_textColor();
