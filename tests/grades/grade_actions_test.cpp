@@ -5,6 +5,7 @@
 #include "grade_fixtures.h"
 #include "grades/model/cs35_grade_actions.h"
 #include "grades/model/math27_grade_actions.h"
+#include "grades/model/weighted_grade_actions.h"
 
 using namespace gradetest;
 
@@ -190,6 +191,66 @@ TEST_F(Math27Actions, WithoutAPurposeNothingIsReadOrWrittenAndResetClearsAll)
     fresh.saveEditorValue(QString(), 50);
     fresh.reset();
     EXPECT_EQ(store.stored, Math27Gradebook{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WeightedActions, EconProblemSetsAndCategoriesRouteByPurpose)
+{
+    platform::FixedClock clock(editTime());
+    CountingBinding<Econ001Gradebook> store;
+    Econ001GradeActions actions(store.binding(), clock);
+    actions.saveEditorValue(QStringLiteral("nothing open"), 50);
+    EXPECT_EQ(store.writes, 0);
+
+    for (int i = 0; i < 3; ++i) {
+        actions.addProblemSet();
+        EXPECT_FALSE(actions.editor()->canDelete);
+        actions.saveEditorValue(actions.editor()->name, 70 + i);
+    }
+    actions.addProblemSet();
+    EXPECT_EQ(actions.editor()->name, QStringLiteral("Problem set 4"));
+
+    actions.editProblemSet(store.stored.problemSetScores[2]);
+    store.stored.problemSetScores.removeLast();  // gone meanwhile: the save appends
+    actions.saveEditorValue(QStringLiteral("Problem set 3"), 75);
+    ASSERT_EQ(store.stored.problemSetScores.size(), 3);
+    EXPECT_EQ(store.stored.problemSetScores[2].percentage, 75);
+
+    actions.editAssessment(Econ001Assessment::podcast);
+    EXPECT_EQ(actions.editor()->title, QStringLiteral("Podcast assignment"));
+    EXPECT_FALSE(actions.editor()->canDelete);
+    actions.saveEditorValue(QString(), 150);
+    EXPECT_EQ(store.stored.score(Econ001Assessment::podcast), 100);
+    actions.editAssessment(Econ001Assessment::podcast);
+    actions.deleteEditorValue()();
+    EXPECT_FALSE(store.stored.score(Econ001Assessment::podcast));
+    actions.reset();
+    EXPECT_EQ(store.stored, Econ001Gradebook{});
+}
+
+TEST(WeightedActions, PhilSavesAndClearsTheSelectedComponent)
+{
+    platform::FixedClock clock(editTime());
+    CountingBinding<Philosophy001TGradebook> store;
+    Philosophy001TGradeActions actions(store.binding(), clock);
+    EXPECT_FALSE(actions.deleteScore());
+    actions.saveEditorValue(QString(), 90);
+    EXPECT_EQ(store.writes, 0);
+
+    actions.editAssessment(Philosophy001TAssessment::attendance);
+    EXPECT_EQ(actions.editor()->title, QStringLiteral("Attendance"));
+    EXPECT_FALSE(actions.editor()->allowsNameEditing);
+    actions.saveEditorValue(QStringLiteral("ignored"), 0);
+    EXPECT_EQ(store.stored.score(Philosophy001TAssessment::attendance), 0);
+    actions.editAssessment(Philosophy001TAssessment::attendance);
+    EXPECT_TRUE(actions.editor()->canDelete);
+    actions.deleteScore()();
+    EXPECT_EQ(store.stored.completedComponentCount(), 0);
+    EXPECT_EQ(store.stored.lastUpdated, editTime());
+    EXPECT_EQ(store.writes, 2);
 }
 
 }  // namespace
