@@ -94,11 +94,16 @@ const QUrl& CS35GradingCatalog::sourceURL()
 
 bool CS35GradingCatalog::isStandardKey(const QString& key)
 {
-    for (const CS35StandardDefinition& s : standards()) {
-        if (key == QString::number(s.id))
-            return true;
+    // The decimal text of an id exactly: digits only, no sign, no leading zero, no blanks.
+    if (key.isEmpty() || key.size() > 2 || (key.size() > 1 && key.at(0) == u'0'))
+        return false;
+    int id = 0;
+    for (const QChar c : key) {
+        if (c < u'0' || c > u'9')
+            return false;
+        id = id * 10 + (c.unicode() - u'0');
     }
-    return false;
+    return id < standards().size();
 }
 
 bool CS35GradingCatalog::isThresholdLetter(const QString& letter)

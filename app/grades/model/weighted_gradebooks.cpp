@@ -268,7 +268,10 @@ double Math27Gradebook::weightedBasePoints() const
 
 std::optional<double> Math27Gradebook::estimatedPercentage() const
 {
-    auto estimate = weightedEstimate(weightedBasePoints(), includedBaseWeight());
+    // The same sums as includedBaseWeight and weightedBasePoints, with the drops sorted once.
+    const auto average = homeworkAverage();
+    auto estimate = weightedEstimate(pointsOf(assessmentScores, math27Parts(), average.value_or(0) * 0.2),
+                                     weightOf(assessmentScores, math27Parts(), average ? kRepeatedWorkWeight : 0));
     if (estimate && participationPercentage)
         *estimate += 0.03 * *participationPercentage;
     return estimate;
@@ -361,7 +364,9 @@ double Econ001Gradebook::weightedPoints() const
 
 std::optional<double> Econ001Gradebook::estimatedPercentage() const
 {
-    return weightedEstimate(weightedPoints(), includedWeight());
+    const auto average = problemSetAverage();
+    return weightedEstimate(pointsOf(assessmentScores, econ001Parts(), average.value_or(0) * 0.2),
+                            weightOf(assessmentScores, econ001Parts(), average ? kRepeatedWorkWeight : 0));
 }
 
 QString Econ001Gradebook::letter() const

@@ -10,6 +10,7 @@
 #include "grades/model/grade_page_rules.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/symbols.h"
 
 using platform::FontWeight;
 using platform::withOpacity;
@@ -189,9 +190,13 @@ ScoreRow::ScoreRow(const GradeScoreEntry& score, const std::optional<QString>& b
     edit->setObjectName(QStringLiteral("editAction"));
     QAction* remove = m_menu->addAction(tr("Delete"));
     remove->setObjectName(QStringLiteral("deleteAction"));
-    // The destructive item reads in the warning colour.
-    QFont destructive = m_menu->font();
-    remove->setFont(destructive);
+    // The destructive item carries its symbol in the warning colour.
+    const auto applyIcons = [edit, remove] {
+        edit->setIcon(platform::symbolIcon(QStringLiteral("pencil"), AppPalette::ink(), 16));
+        remove->setIcon(platform::symbolIcon(QStringLiteral("trash"), AppPalette::warning(), 16));
+    };
+    applyIcons();
+    onThemeChange(this, applyIcons);
     auto* button = new CircleSymbolButton(QStringLiteral("ellipsis"), 13, &AppPalette::secondaryInk,
                                           [] { return QColor(Qt::transparent); }, 30, this);
     button->setObjectName(QStringLiteral("scoreMenuButton"));
