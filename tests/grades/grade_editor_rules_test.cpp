@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 #include "grades/model/grade_number.h"
 #include "grades/model/grade_score_editor_configuration.h"
@@ -109,6 +112,37 @@ TEST(GradeEditorRules, ACommaLocaleShowsAndReadsBackItsOwnText)
     EXPECT_TRUE(canSave(stored, stored.name, QStringLiteral("87,5")));
     EXPECT_EQ(parsePercentage(QStringLiteral("87,5")), 87.5);
     EXPECT_EQ(parsePercentage(QStringLiteral("87.25")), 87.25);
+}
+
+TEST(GradeEditorRules, TheParseIgnoresACommaDecimalCLibraryLocale)
+{
+    // Build a German C-library locale privately, so the process really reads "," as its
+    // decimal point, as it does once Qt takes the locale from such an environment.
+    QTemporaryDir dir;
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                                  QStringLiteral("UTF-8"), dir.filePath(QStringLiteral("de_DE.UTF-8"))});
+    if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0)
+        GTEST_SKIP() << "localedef cannot build de_DE here";
+    const QByteArray oldPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", dir.path().toLocal8Bit());
+    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    if (switched) {
+        char* end = nullptr;
+        const char text[] = "87.5";
+        std::strtod(text, &end);
+        EXPECT_EQ(end, text + 2) << "plain strtod should stop at the point under this locale";
+        EXPECT_EQ(parsePercentage(QStringLiteral("87.5")), 87.5);
+        EXPECT_EQ(parsePercentage(QStringLiteral("87,5")), 87.5);
+        EXPECT_FALSE(parsePercentage(QStringLiteral("1,5,0")));
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    if (oldPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldPath);
+    if (!switched)
+        GTEST_SKIP() << "the generated locale could not be selected";
 }
 
 TEST(GradeEditorRules, ALocaleWithItsOwnDigitsCanSaveTheTextItShows)

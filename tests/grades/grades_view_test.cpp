@@ -280,3 +280,23 @@ TEST_F(GradesViewTest, Phil1TComponentsCountTowardCompletion)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GradesViewTest, LeavingACourseClosesItsOpenEditorWithoutSaving)
+{
+    GradesView page(store, GradeCourseFlags{}, clock);
+    page.show();
+    settle();
+    QTest::mouseClick(child(page.currentScreen(), QStringLiteral("addButton")), Qt::LeftButton);
+    settle();
+    QPointer<GradeScoreEditorView> editor = page.currentScreen()->currentEditor();
+    ASSERT_TRUE(editor);
+    editor->percentageField()->setText(QStringLiteral("90"));
+    page.selectCourse(SupportedGradeCourse::math27);
+    settle();
+    EXPECT_FALSE(editor);
+    EXPECT_TRUE(store.read<CS35Gradebook>().labScores.isEmpty());
+}
+
+}  // namespace

@@ -9,6 +9,16 @@ GradeScreen::GradeScreen(QWidget* parent) : QWidget(parent), m_sections(new Sect
     layout->addWidget(m_sections);
 }
 
+GradeScreen::~GradeScreen()
+{
+    // The sheet belongs to the window, not to this screen; its actions call into this screen,
+    // so it closes with it (a page switch or the page being left) and hands nothing back.
+    if (m_editor) {
+        disconnect(m_editor, nullptr, this, nullptr);
+        delete m_editor.data();
+    }
+}
+
 void GradeScreen::presentEditor(const GradeScoreEditorConfiguration& configuration,
                                 GradeScoreEditorView::SaveAction onSave, std::function<void()> onDelete,
                                 std::function<void()> closed)

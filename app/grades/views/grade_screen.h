@@ -15,6 +15,7 @@ class GradeScreen : public QWidget {
 public:
     using Confirmation = std::function<bool(QWidget* parent, const QString& title, const QString& message)>;
 
+    ~GradeScreen() override;
     // Re-reads the bound gradebook and rebuilds the sections whose content changed.
     virtual void refresh() = 0;
 

@@ -1,6 +1,8 @@
 #include "grades/views/grades_view.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -157,4 +159,24 @@ void GradesView::showScreen()
     m_screenHolder->layout()->addWidget(screen);
     screen->show();
     m_screen = screen;
+    if (m_animatesSwitch)
+        fadeIn(screen);
+    m_animatesSwitch = true;
+}
+
+void GradesView::fadeIn(QWidget* screen)
+{
+    // The newly chosen course's screen fades in with the app's dropdown motion; the effect is
+    // removed when it ends so the screen paints without it afterwards.
+    const platform::Motion& motion = AppAnimation::appDropdown();
+    auto* effect = new QGraphicsOpacityEffect(screen);
+    effect->setOpacity(0);
+    screen->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", screen);
+    animation->setDuration(motion.durationMs);
+    animation->setEasingCurve(motion.curve);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QPropertyAnimation::finished, screen, [screen] { screen->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

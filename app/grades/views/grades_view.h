@@ -33,6 +33,7 @@ public:
 private:
     void showScreen();
     void styleChips();
+    void fadeIn(QWidget* screen);
 
     GradebookStore* m_store;
     GradeCourseFlags m_flags;
@@ -44,4 +45,5 @@ private:
     QWidget* m_screenHolder = nullptr;
     QPointer<GradeScreen> m_screen;
     std::function<void(SupportedGradeCourse)> m_presentGuide;
+    bool m_animatesSwitch = false;  // the first screen appears without a fade
 };
