@@ -19,7 +19,8 @@ CS35Gradebook fullCS35()
 {
     CS35Gradebook book;
     for (int id = 0; id < 22; ++id)
-        book.standardStates.insert(QString::number(id), id % 3 ? CS35StandardState::qualified : CS35StandardState::working);
+        book.standardStates.insert(
+            QString::number(id), id % 3 ? CS35StandardState::qualified : CS35StandardState::working);
     for (int i = 1; i <= 12; ++i)
         book.labScores.append(GradeScoreEntry::make(QStringLiteral("Lab %1").arg(i), 70 + i * 2.5));
     book.lastUpdated = QDateTime::currentDateTimeUtc();
@@ -48,8 +49,9 @@ void BM_Math27ReadEstimate(benchmark::State& state)
 {
     Math27Gradebook book;
     for (int i = 0; i < state.range(0); ++i)
-        book.homeworkScores.append(GradeScoreEntry::make(QStringLiteral("Homework %1").arg(i), i % 2 ? 80 : 60 + i));
-    book.assessmentScores = {{QStringLiteral("firstMidterm"), 82.5}, {QStringLiteral("finalExam"), 91}};
+        book.homeworkScores.append(
+            GradeScoreEntry::make(QStringLiteral("Homework %1").arg(i), i % 2 ? 80 : 60 + i));
+    book.assessmentScores = { { QStringLiteral("firstMidterm"), 82.5 }, { QStringLiteral("finalExam"), 91 } };
     book.participationPercentage = 90;
     const QString text = *book.encode();
     for (auto _ : state) {
@@ -60,7 +62,7 @@ void BM_Math27ReadEstimate(benchmark::State& state)
 }
 BENCHMARK(BM_Math27ReadEstimate)->Arg(10)->Arg(30)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -59,7 +59,10 @@ void ClickablePanel::paintEvent(QPaintEvent* event)
 }
 
 GradientPanel::GradientPanel(double cornerRadius, ColorsFn colors, ShadowFn shadow, QWidget* parent)
-    : QWidget(parent), m_corner(cornerRadius), m_colors(std::move(colors)), m_shadow(std::move(shadow))
+    : QWidget(parent)
+    , m_corner(cornerRadius)
+    , m_colors(std::move(colors))
+    , m_shadow(std::move(shadow))
 {
     setContentsMargins(shadowRoom, shadowRoom / 2, shadowRoom, shadowRoom + 4);
     repaintOnThemeChange(this);
@@ -92,7 +95,9 @@ void GradientPanel::paintEvent(QPaintEvent*)
 }
 
 ProgressCapsule::ProgressCapsule(ColorFn track, ColorFn fill, QWidget* parent)
-    : QWidget(parent), m_track(std::move(track)), m_fill(std::move(fill))
+    : QWidget(parent)
+    , m_track(std::move(track))
+    , m_fill(std::move(fill))
 {
     setFixedHeight(7);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -115,9 +120,13 @@ void ProgressCapsule::paintEvent(QPaintEvent*)
 }
 
 FittingLabel::FittingLabel(const QString& text, const QFont& font, ColorFn color, double minimumScale,
-                           Qt::Alignment alignment, QWidget* parent)
-    : QWidget(parent), m_text(text), m_font(font), m_color(std::move(color)), m_minimumScale(minimumScale),
-      m_alignment(alignment)
+    Qt::Alignment alignment, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_font(font)
+    , m_color(std::move(color))
+    , m_minimumScale(minimumScale)
+    , m_alignment(alignment)
 {
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -165,5 +174,6 @@ void FittingLabel::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(m_color());
     const QFontMetricsF fm(font);
-    p.drawText(QRectF(rect()), m_alignment | Qt::AlignVCenter, fm.elidedText(m_text, Qt::ElideRight, width()));
+    p.drawText(
+        QRectF(rect()), m_alignment | Qt::AlignVCenter, fm.elidedText(m_text, Qt::ElideRight, width()));
 }

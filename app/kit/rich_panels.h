@@ -55,7 +55,7 @@ public:
     ProgressCapsule(ColorFn track, ColorFn fill, QWidget* parent = nullptr);
     void setFraction(double fraction);
     double fraction() const { return m_fraction; }
-    QSize sizeHint() const override { return {60, 7}; }
+    QSize sizeHint() const override { return { 60, 7 }; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -71,7 +71,7 @@ class FittingLabel : public QWidget {
     Q_OBJECT
 public:
     FittingLabel(const QString& text, const QFont& font, ColorFn color, double minimumScale,
-                 Qt::Alignment alignment = Qt::AlignCenter, QWidget* parent = nullptr);
+        Qt::Alignment alignment = Qt::AlignCenter, QWidget* parent = nullptr);
     QString text() const { return m_text; }
     void setText(const QString& text);
     QSize sizeHint() const override;

@@ -7,8 +7,10 @@
 #include "platform/ui/colors.h"
 
 SoftTextField::SoftTextField(const QString& placeholder, const QFont& font, double cornerRadius, int padding,
-                             const QString& suffix, const QFont& suffixFont, QWidget* parent)
-    : RoundedPanel(cornerRadius, [] { return AppPalette::softTint(); }, parent), m_edit(new QLineEdit(this))
+    const QString& suffix, const QFont& suffixFont, QWidget* parent)
+    : RoundedPanel(
+        cornerRadius, [] { return AppPalette::softTint(); }, parent)
+    , m_edit(new QLineEdit(this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(padding, padding, padding, padding);
@@ -19,7 +21,8 @@ SoftTextField::SoftTextField(const QString& placeholder, const QFont& font, doub
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     row->addWidget(m_edit, 1);
     if (!suffix.isEmpty()) {
-        m_suffix = new ThemedLabel(suffix, suffixFont, [] { return AppPalette::secondaryInk(); }, false, this);
+        m_suffix = new ThemedLabel(
+            suffix, suffixFont, [] { return AppPalette::secondaryInk(); }, false, this);
         row->addWidget(m_suffix);
     }
     applyColors();
@@ -39,7 +42,9 @@ void SoftTextField::applyColors()
 }
 
 TextButton::TextButton(const QString& text, const QFont& font, ColorFn color, QWidget* parent)
-    : QAbstractButton(parent), m_font(font), m_color(std::move(color))
+    : QAbstractButton(parent)
+    , m_font(font)
+    , m_color(std::move(color))
 {
     setText(text);
     setAccessibleName(text);
@@ -51,7 +56,7 @@ TextButton::TextButton(const QString& text, const QFont& font, ColorFn color, QW
 QSize TextButton::sizeHint() const
 {
     const QFontMetrics fm(m_font);
-    return {fm.horizontalAdvance(text()) + 16, fm.height() + 12};
+    return { fm.horizontalAdvance(text()) + 16, fm.height() + 12 };
 }
 
 void TextButton::paintEvent(QPaintEvent*)

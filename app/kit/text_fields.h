@@ -12,7 +12,7 @@ class SoftTextField : public RoundedPanel {
 public:
     // `suffix` (e.g. "%") is shown after the field in `suffixFont`; empty for none.
     SoftTextField(const QString& placeholder, const QFont& font, double cornerRadius, int padding,
-                  const QString& suffix = {}, const QFont& suffixFont = {}, QWidget* parent = nullptr);
+        const QString& suffix = {}, const QFont& suffixFont = {}, QWidget* parent = nullptr);
     QLineEdit* lineEdit() const { return m_edit; }
     void applyColors();
 

@@ -5,5 +5,6 @@
 
 QColor strokeTint()
 {
-    return AppPalette::isDarkMode() ? platform::srgb(1, 1, 1, 0.14) : platform::withOpacity(AppPalette::accent(), 0.19);
+    return AppPalette::isDarkMode() ? platform::srgb(1, 1, 1, 0.14)
+                                    : platform::withOpacity(AppPalette::accent(), 0.19);
 }

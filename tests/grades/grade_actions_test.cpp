@@ -13,9 +13,9 @@ namespace {
 
 class CS35Actions : public ::testing::Test {
 protected:
-    platform::FixedClock clock{editTime()};
+    platform::FixedClock clock { editTime() };
     CountingBinding<CS35Gradebook> store;
-    CS35GradeActions actions{store.binding(), clock};
+    CS35GradeActions actions { store.binding(), clock };
 
     void addLab(const QString& name, double percentage)
     {
@@ -62,7 +62,7 @@ TEST_F(CS35Actions, EditingKeepsPlaceAndIdAndAStaleEditAppends)
     EXPECT_TRUE(actions.editorOffersDelete());
     clock.advanceSeconds(60);
     actions.saveLab(QStringLiteral("Renamed"), 150);
-    EXPECT_EQ(store.stored.labScores[0], (GradeScoreEntry{first.id, QStringLiteral("Renamed"), 100}));
+    EXPECT_EQ(store.stored.labScores[0], (GradeScoreEntry { first.id, QStringLiteral("Renamed"), 100 }));
     EXPECT_EQ(store.stored.lastUpdated, editTime().addSecs(60));
 
     // The lab goes (from another device) while its editor is open: the save adds it anew.
@@ -98,15 +98,15 @@ TEST_F(CS35Actions, StatesAndTargetWriteEvenWhenUnchangedAndResetWritesTheEmptyR
 
     addLab(QStringLiteral("Lab 1"), 90);
     actions.reset();
-    EXPECT_EQ(store.stored, CS35Gradebook{});
+    EXPECT_EQ(store.stored, CS35Gradebook {});
     EXPECT_FALSE(store.stored.lastUpdated);
 }
 
 class Math27Actions : public ::testing::Test {
 protected:
-    platform::FixedClock clock{editTime()};
+    platform::FixedClock clock { editTime() };
     CountingBinding<Math27Gradebook> store;
-    Math27GradeActions actions{store.binding(), clock};
+    Math27GradeActions actions { store.binding(), clock };
 };
 
 TEST_F(Math27Actions, HomeworkNamesFollowTheCountFromZero)
@@ -143,7 +143,7 @@ TEST_F(Math27Actions, AssessmentAndParticipationSavesAreRoutedByThePurpose)
     EXPECT_FALSE(actions.editor()->canDelete);
     actions.saveEditorValue(QStringLiteral("ignored"), 0);
     actions.editorClosed();
-    EXPECT_EQ(store.stored.score(Math27Assessment::firstMidterm), 0);  // 0 is a score
+    EXPECT_EQ(store.stored.score(Math27Assessment::firstMidterm), 0); // 0 is a score
 
     actions.editAssessment(Math27Assessment::firstMidterm);
     EXPECT_EQ(actions.editor()->percentage, 0);
@@ -170,11 +170,11 @@ TEST_F(Math27Actions, AssessmentAndParticipationSavesAreRoutedByThePurpose)
 TEST_F(Math27Actions, WithoutAPurposeNothingIsReadOrWrittenAndResetClearsAll)
 {
     int reads = 0;
-    GradebookBinding<Math27Gradebook> counted{[&] {
-                                                  ++reads;
-                                                  return store.stored;
-                                              },
-                                              store.binding().set};
+    GradebookBinding<Math27Gradebook> counted { [&] {
+                                                   ++reads;
+                                                   return store.stored;
+                                               },
+        store.binding().set };
     Math27GradeActions fresh(counted, clock);
     fresh.saveEditorValue(QStringLiteral("Homework 0"), 90);
     EXPECT_FALSE(fresh.deleteEditorValue());
@@ -190,10 +190,10 @@ TEST_F(Math27Actions, WithoutAPurposeNothingIsReadOrWrittenAndResetClearsAll)
     fresh.editParticipation();
     fresh.saveEditorValue(QString(), 50);
     fresh.reset();
-    EXPECT_EQ(store.stored, Math27Gradebook{});
+    EXPECT_EQ(store.stored, Math27Gradebook {});
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -214,7 +214,7 @@ TEST(WeightedActions, EconProblemSetsAndCategoriesRouteByPurpose)
     EXPECT_EQ(actions.editor()->name, QStringLiteral("Problem set 4"));
 
     actions.editProblemSet(store.stored.problemSetScores[2]);
-    store.stored.problemSetScores.removeLast();  // gone meanwhile: the save appends
+    store.stored.problemSetScores.removeLast(); // gone meanwhile: the save appends
     actions.saveEditorValue(QStringLiteral("Problem set 3"), 75);
     ASSERT_EQ(store.stored.problemSetScores.size(), 3);
     EXPECT_EQ(store.stored.problemSetScores[2].percentage, 75);
@@ -228,7 +228,7 @@ TEST(WeightedActions, EconProblemSetsAndCategoriesRouteByPurpose)
     actions.deleteEditorValue()();
     EXPECT_FALSE(store.stored.score(Econ001Assessment::podcast));
     actions.reset();
-    EXPECT_EQ(store.stored, Econ001Gradebook{});
+    EXPECT_EQ(store.stored, Econ001Gradebook {});
 }
 
 TEST(WeightedActions, PhilSavesAndClearsTheSelectedComponent)
@@ -253,4 +253,4 @@ TEST(WeightedActions, PhilSavesAndClearsTheSelectedComponent)
     EXPECT_EQ(store.writes, 2);
 }
 
-}  // namespace
+} // namespace

@@ -47,8 +47,8 @@ TEST(GradeEditorRules, GradeNumberShowsOneFractionDigitOnlyWhenTheValueIsNotWhol
     const struct {
         double value;
         const char* text;
-    } cases[] = {{90, "90"}, {87.5, "87.5"}, {87.56, "87.6"}, {89.96, "90.0"}, {0, "0"}, {-0.0, "0"},
-                 {100, "100"}, {103, "103"}, {0.04, "0.0"}};
+    } cases[] = { { 90, "90" }, { 87.5, "87.5" }, { 87.56, "87.6" }, { 89.96, "90.0" }, { 0, "0" },
+        { -0.0, "0" }, { 100, "100" }, { 103, "103" }, { 0.04, "0.0" } };
     for (const auto& c : cases)
         EXPECT_EQ(gradeNumber(c.value), QString::fromLatin1(c.text)) << c.value;
     LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
@@ -61,10 +61,25 @@ TEST(GradeEditorRules, ParseReadsTheWholeTextAsACLocaleNumber)
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"87.5", 87.5}, {"87,5", 87.5}, {".5", 0.5},          {"5.", 5},           {"+50", 50},
-        {"1e2", 100},   {"0", 0},       {"100", 100},         {"100.01", 100.01},  {"-1", -1},
-        {"", {}},       {" 87", {}},    {"87 ", {}},          {"\t87", {}},        {"87%", {}},
-        {"1,5,0", {}},  {"abc", {}},    {"87.5.1", {}},       {"８７", {}},
+        { "87.5", 87.5 },
+        { "87,5", 87.5 },
+        { ".5", 0.5 },
+        { "5.", 5 },
+        { "+50", 50 },
+        { "1e2", 100 },
+        { "0", 0 },
+        { "100", 100 },
+        { "100.01", 100.01 },
+        { "-1", -1 },
+        { "", {} },
+        { " 87", {} },
+        { "87 ", {} },
+        { "\t87", {} },
+        { "87%", {} },
+        { "1,5,0", {} },
+        { "abc", {} },
+        { "87.5.1", {} },
+        { "８７", {} },
     };
     for (const auto& c : cases) {
         const auto value = parsePercentage(QString::fromUtf8(c.text));
@@ -84,10 +99,21 @@ TEST(GradeEditorRules, CanSaveNeedsANameAndAValueFromZeroToOneHundred)
         const char* value;
         bool saves;
     } cases[] = {
-        {"Lab 1", "87,5", true},  {"Lab 1", "0", true},    {"Lab 1", "100", true},  {"Lab 1", "1e2", true},
-        {"Lab 1", "100.01", false}, {"Lab 1", "-1", false}, {"Lab 1", "", false},    {"Lab 1", " 87", false},
-        {"Lab 1", "87 ", false},  {"Lab 1", "inf", false}, {"Lab 1", "nan", false}, {"Lab 1", "1,5,0", false},
-        {"   ", "87", false},     {"\n\u0085", "87", false}, {"  Lab 2 ", "87", true},
+        { "Lab 1", "87,5", true },
+        { "Lab 1", "0", true },
+        { "Lab 1", "100", true },
+        { "Lab 1", "1e2", true },
+        { "Lab 1", "100.01", false },
+        { "Lab 1", "-1", false },
+        { "Lab 1", "", false },
+        { "Lab 1", " 87", false },
+        { "Lab 1", "87 ", false },
+        { "Lab 1", "inf", false },
+        { "Lab 1", "nan", false },
+        { "Lab 1", "1,5,0", false },
+        { "   ", "87", false },
+        { "\n\u0085", "87", false },
+        { "  Lab 2 ", "87", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(canSave(fresh, QString::fromUtf8(c.name), QString::fromUtf8(c.value)), c.saves)
@@ -99,7 +125,7 @@ TEST(GradeEditorRules, AnUntouchedValueHandsBackTheStoredPercentage)
 {
     const GradeScoreEditorConfiguration stored = withPercentage(87.56);
     EXPECT_EQ(initialPercentageText(stored), QStringLiteral("87.6"));
-    EXPECT_EQ(editedValue(stored, QStringLiteral("87.6")), 87.56);  // a rename keeps 87.56
+    EXPECT_EQ(editedValue(stored, QStringLiteral("87.6")), 87.56); // a rename keeps 87.56
     EXPECT_EQ(editedValue(stored, QStringLiteral("87.7")), 87.7);
     EXPECT_EQ(initialPercentageText(withPercentage(std::nullopt)), QString());
 }
@@ -120,8 +146,9 @@ TEST(GradeEditorRules, TheParseIgnoresACommaDecimalCLibraryLocale)
     // decimal point, as it does once Qt takes the locale from such an environment.
     QTemporaryDir dir;
     QProcess localedef;
-    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                                                  QStringLiteral("UTF-8"), dir.filePath(QStringLiteral("de_DE.UTF-8"))});
+    localedef.start(QStringLiteral("localedef"),
+        { QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+            dir.filePath(QStringLiteral("de_DE.UTF-8")) });
     if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0)
         GTEST_SKIP() << "localedef cannot build de_DE here";
     const QByteArray oldPath = qgetenv("LOCPATH");
@@ -150,7 +177,8 @@ TEST(GradeEditorRules, ALocaleWithItsOwnDigitsCanSaveTheTextItShows)
     LocaleScope arabic(QLocale(QLocale::Arabic, QLocale::Egypt));
     const GradeScoreEditorConfiguration stored = withPercentage(87.5);
     const QString shown = initialPercentageText(stored);
-    ASSERT_FALSE(parsePercentage(shown)) << "expected digits that strtod cannot read: " << shown.toStdString();
+    ASSERT_FALSE(parsePercentage(shown))
+        << "expected digits that strtod cannot read: " << shown.toStdString();
     EXPECT_TRUE(canSave(stored, stored.name, shown));
     EXPECT_EQ(editedValue(stored, shown), 87.5);
 }
@@ -162,4 +190,4 @@ TEST(GradeEditorRules, FocusStartsOnTheNameOnlyForANewNamedScore)
     EXPECT_EQ(initialFocus(withPercentage(std::nullopt, false)), Field::percentage);
 }
 
-}  // namespace
+} // namespace

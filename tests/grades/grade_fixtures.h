@@ -5,8 +5,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
-#include "grades/model/gradebook_update.h"
 #include "grades/model/grade_score_entry.h"
+#include "grades/model/gradebook_update.h"
 
 namespace gradetest {
 
@@ -23,22 +23,21 @@ inline QUuid idNumber(int n)
 
 inline GradeScoreEntry entry(int n, const QString& name, double percentage)
 {
-    return GradeScoreEntry{idNumber(n), name, percentage};
+    return GradeScoreEntry { idNumber(n), name, percentage };
 }
 
 // A record held in memory behind a binding, with the number of writes made through it.
-template <typename Book>
-struct CountingBinding {
+template <typename Book> struct CountingBinding {
     Book stored;
     int writes = 0;
     GradebookBinding<Book> binding()
     {
-        return {[this] { return stored; },
-                [this](const Book& book) {
-                    stored = book;
-                    ++writes;
-                }};
+        return { [this] { return stored; },
+            [this](const Book& book) {
+                stored = book;
+                ++writes;
+            } };
     }
 };
 
-}  // namespace gradetest
+} // namespace gradetest

@@ -21,7 +21,8 @@ struct Outcome {
     double value = -1;
 };
 
-std::unique_ptr<GradeScoreEditorView> open(const GradeScoreEditorConfiguration& c, Outcome& out, bool withDelete)
+std::unique_ptr<GradeScoreEditorView> open(
+    const GradeScoreEditorConfiguration& c, Outcome& out, bool withDelete)
 {
     auto view = std::make_unique<GradeScoreEditorView>(
         c,
@@ -44,7 +45,7 @@ QAbstractButton* button(QWidget* view, const char* name)
 TEST(GradeScoreEditorView, EachConfigurationShowsItsTitleFieldsFocusAndDelete)
 {
     Math27Gradebook math;
-    math.assessmentScores = {{QStringLiteral("finalExam"), 88}};
+    math.assessmentScores = { { QStringLiteral("finalExam"), 88 } };
     CS35Gradebook cs35;
     for (int i = 0; i < 3; ++i)
         cs35.labScores.append(GradeScoreEntry::make(QStringLiteral("Lab %1").arg(i + 1), 90));
@@ -55,14 +56,14 @@ TEST(GradeScoreEditorView, EachConfigurationShowsItsTitleFieldsFocusAndDelete)
         bool focusOnName;
         bool deleteButton;
         bool saveEnabled;
-        bool cs35;  // CS35 offers deletion by existingID, the others by canDelete
+        bool cs35; // CS35 offers deletion by existingID, the others by canDelete
     } cases[] = {
-        {CS35GradeActions::addLabConfiguration(cs35), true, true, false, false, true},
-        {CS35GradeActions::editLabConfiguration(cs35.labScores[0]), true, false, true, true, true},
-        {Math27GradeActions::assessmentConfiguration(math, Math27Assessment::checkInQuiz), false, false, false, false,
-         false},
-        {Math27GradeActions::assessmentConfiguration(math, Math27Assessment::finalExam), false, false, true, true,
-         false},
+        { CS35GradeActions::addLabConfiguration(cs35), true, true, false, false, true },
+        { CS35GradeActions::editLabConfiguration(cs35.labScores[0]), true, false, true, true, true },
+        { Math27GradeActions::assessmentConfiguration(math, Math27Assessment::checkInQuiz), false, false,
+            false, false, false },
+        { Math27GradeActions::assessmentConfiguration(math, Math27Assessment::finalExam), false, false, true,
+            true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.configuration.title.toStdString());
@@ -89,7 +90,7 @@ TEST(GradeScoreEditorView, EachConfigurationShowsItsTitleFieldsFocusAndDelete)
 
 TEST(GradeScoreEditorView, SaveHandsBackTheTrimmedNameAndValueOnceAndCloses)
 {
-    GradeScoreEditorConfiguration c = CS35GradeActions::addLabConfiguration(CS35Gradebook{});
+    GradeScoreEditorConfiguration c = CS35GradeActions::addLabConfiguration(CS35Gradebook {});
     Outcome out;
     auto view = open(c, out, false);
     view->nameField()->setText(QStringLiteral("  Lab 1 \n"));
@@ -116,8 +117,8 @@ TEST(GradeScoreEditorView, SaveHandsBackTheTrimmedNameAndValueOnceAndCloses)
 
 TEST(GradeScoreEditorView, AnUnchangedStoredValueRoundTripsExactly)
 {
-    const GradeScoreEditorConfiguration c =
-        CS35GradeActions::editLabConfiguration(GradeScoreEntry::make(QStringLiteral("Lab 1"), 87.56));
+    const GradeScoreEditorConfiguration c
+        = CS35GradeActions::editLabConfiguration(GradeScoreEntry::make(QStringLiteral("Lab 1"), 87.56));
     Outcome out;
     auto view = open(c, out, true);
     EXPECT_EQ(view->percentageField()->text(), QStringLiteral("87.6"));
@@ -129,8 +130,8 @@ TEST(GradeScoreEditorView, AnUnchangedStoredValueRoundTripsExactly)
 
 TEST(GradeScoreEditorView, DeleteAndCancelAndEscape)
 {
-    const GradeScoreEditorConfiguration c =
-        CS35GradeActions::editLabConfiguration(GradeScoreEntry::make(QStringLiteral("Lab 1"), 90));
+    const GradeScoreEditorConfiguration c
+        = CS35GradeActions::editLabConfiguration(GradeScoreEntry::make(QStringLiteral("Lab 1"), 90));
     Outcome deleted;
     auto view = open(c, deleted, true);
     QTest::mouseClick(button(view.get(), "deleteButton"), Qt::LeftButton);
@@ -150,4 +151,4 @@ TEST(GradeScoreEditorView, DeleteAndCancelAndEscape)
     EXPECT_EQ(cancelled.saves + cancelled.deletes, 0);
 }
 
-}  // namespace
+} // namespace

@@ -38,19 +38,22 @@ TEST(GradebookCleanup, ScoreListsAreTrimmedClampedAndBlankNamesDropped)
 TEST(GradebookCleanup, CS35KeepsOnlyCatalogStandardKeysAndKnownTargetLetters)
 {
     CS35Gradebook book;
-    for (const char* key : {"7", "22", "07", "x", " 7", "-1", "21", "0"})
+    for (const char* key : { "7", "22", "07", "x", " 7", "-1", "21", "0" })
         book.standardStates.insert(QString::fromLatin1(key), CS35StandardState::working);
     book.standardStates.insert(QStringLiteral("3"), CS35StandardState::notStarted);
     book.normalize();
     QStringList kept = book.standardStates.keys();
     kept.sort();
-    EXPECT_EQ(kept, (QStringList{QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("3"), QStringLiteral("7")}));
+    EXPECT_EQ(kept,
+        (QStringList {
+            QStringLiteral("0"), QStringLiteral("21"), QStringLiteral("3"), QStringLiteral("7") }));
     EXPECT_EQ(book.standardStates.value(QStringLiteral("3")), CS35StandardState::notStarted);
 
     const struct {
         const char* stored;
         const char* kept;
-    } letters[] = {{"a", "A"}, {"NC", "A"}, {"A ", "A"}, {"", "A"}, {"A+", "A+"}, {"D-", "D-"}, {"B", "B"}};
+    } letters[] = { { "a", "A" }, { "NC", "A" }, { "A ", "A" }, { "", "A" }, { "A+", "A+" }, { "D-", "D-" },
+        { "B", "B" } };
     for (const auto& c : letters) {
         CS35Gradebook target;
         target.targetLetter = QString::fromLatin1(c.stored);
@@ -62,24 +65,23 @@ TEST(GradebookCleanup, CS35KeepsOnlyCatalogStandardKeysAndKnownTargetLetters)
 TEST(GradebookCleanup, ScoreMapsKeepExactKeysOnlyAndClampValues)
 {
     Math27Gradebook math;
-    math.assessmentScores = {{QStringLiteral("quiz"), 50},
-                             {QStringLiteral("finalExam"), 104},
-                             {QStringLiteral("FinalExam"), 70},
-                             {QStringLiteral("checkInQuiz"), -2}};
+    math.assessmentScores = { { QStringLiteral("quiz"), 50 }, { QStringLiteral("finalExam"), 104 },
+        { QStringLiteral("FinalExam"), 70 }, { QStringLiteral("checkInQuiz"), -2 } };
     math.participationPercentage = 104;
     math.normalize();
-    EXPECT_EQ(math.assessmentScores, (QHash<QString, double>{{QStringLiteral("finalExam"), 100},
-                                                             {QStringLiteral("checkInQuiz"), 0}}));
+    EXPECT_EQ(math.assessmentScores,
+        (QHash<QString, double> {
+            { QStringLiteral("finalExam"), 100 }, { QStringLiteral("checkInQuiz"), 0 } }));
     EXPECT_EQ(math.participationPercentage, 100);
 
     Math27Gradebook none;
     none.normalize();
-    EXPECT_EQ(none, Math27Gradebook{});
+    EXPECT_EQ(none, Math27Gradebook {});
 
     Philosophy001TGradebook phil;
-    phil.assessmentScores = {{QStringLiteral("Attendance"), 90}, {QStringLiteral("attendance"), 80}};
+    phil.assessmentScores = { { QStringLiteral("Attendance"), 90 }, { QStringLiteral("attendance"), 80 } };
     phil.normalize();
-    EXPECT_EQ(phil.assessmentScores, (QHash<QString, double>{{QStringLiteral("attendance"), 80}}));
+    EXPECT_EQ(phil.assessmentScores, (QHash<QString, double> { { QStringLiteral("attendance"), 80 } }));
 }
 
 TEST(GradebookCleanup, SetStateAndSetScoreAlwaysStampTheEditTime)
@@ -113,4 +115,4 @@ TEST(GradebookCleanup, SetStateAndSetScoreAlwaysStampTheEditTime)
     EXPECT_EQ(phil.lastUpdated, later);
 }
 
-}  // namespace
+} // namespace

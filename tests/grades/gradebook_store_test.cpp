@@ -17,25 +17,27 @@ class GradebookStoreTest : public ::testing::Test {
 protected:
     testsupport::TempDefaults temp;
     platform::UserDefaults& defaults = temp.store();
-    GradebookStore store{defaults};
+    GradebookStore store { defaults };
 };
 
 TEST_F(GradebookStoreTest, EachRecordIsStoredUnderItsOwnKeyAndAnnounced)
 {
     QSignalSpy spy(&store, &GradebookStore::changed);
     Philosophy001TGradebook phil;
-    phil.assessmentScores = {{QStringLiteral("firstExam"), 90}};
+    phil.assessmentScores = { { QStringLiteral("firstExam"), 90 } };
     ASSERT_TRUE(store.write(phil));
-    EXPECT_EQ(defaults.string(QStringLiteral("philosophy001TGradebook")), QStringLiteral(R"({"assessmentScores":{"firstExam":90}})"));
+    EXPECT_EQ(defaults.string(QStringLiteral("philosophy001TGradebook")),
+        QStringLiteral(R"({"assessmentScores":{"firstExam":90}})"));
     EXPECT_EQ(store.read<Philosophy001TGradebook>(), phil);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<SupportedGradeCourse>(), SupportedGradeCourse::phil001t);
 
-    store.write(phil);  // the same text: no change, no signal
+    store.write(phil); // the same text: no change, no signal
     EXPECT_EQ(spy.count(), 1);
 
     // A write from outside (sync's write-back) reaches an open screen the same way.
-    defaults.set(QStringLiteral("econ001Gradebook"), QStringLiteral(R"({"problemSetScores":[],"assessmentScores":{}})"));
+    defaults.set(QStringLiteral("econ001Gradebook"),
+        QStringLiteral(R"({"problemSetScores":[],"assessmentScores":{}})"));
     defaults.set(QStringLiteral("todoItems"), QStringLiteral("[]"));
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(1).at(0).value<SupportedGradeCourse>(), SupportedGradeCourse::econ001);
@@ -47,12 +49,13 @@ TEST_F(GradebookStoreTest, EachRecordIsStoredUnderItsOwnKeyAndAnnounced)
 
 TEST_F(GradebookStoreTest, AnUnreadableTextIsKeptBeforeTheFirstEditReplacesIt)
 {
-    const QString damaged = QStringLiteral(R"({"homeworkScores":[{"id":"bad","name":"HW 1","percentage":91}],"assessmentScores":{"finalExam":88}})");
+    const QString damaged = QStringLiteral(
+        R"({"homeworkScores":[{"id":"bad","name":"HW 1","percentage":91}],"assessmentScores":{"finalExam":88}})");
     defaults.set(QStringLiteral("math27Gradebook"), damaged);
-    EXPECT_EQ(store.read<Math27Gradebook>(), Math27Gradebook{});
+    EXPECT_EQ(store.read<Math27Gradebook>(), Math27Gradebook {});
 
     Math27Gradebook edit;
-    edit.assessmentScores = {{QStringLiteral("checkInQuiz"), 70}};
+    edit.assessmentScores = { { QStringLiteral("checkInQuiz"), 70 } };
     store.write(edit);
     EXPECT_EQ(defaults.string(QStringLiteral("math27Gradebook.unreadable")), damaged);
     EXPECT_EQ(store.read<Math27Gradebook>(), edit);
@@ -62,13 +65,14 @@ TEST_F(GradebookStoreTest, AnUnreadableTextIsKeptBeforeTheFirstEditReplacesIt)
     next.participationPercentage = 10;
     store.write(next);
     EXPECT_EQ(defaults.string(QStringLiteral("math27Gradebook.unreadable")), damaged);
-    store.write(CS35Gradebook{});
+    store.write(CS35Gradebook {});
     EXPECT_FALSE(defaults.contains(QStringLiteral("cs35Gradebook.unreadable")));
 }
 
 TEST_F(GradebookStoreTest, ARecordThatCannotBeWrittenLeavesTheStoredText)
 {
-    const QString stored = QStringLiteral(R"({"homeworkScores":[],"assessmentScores":{},"participationPercentage":40})");
+    const QString stored
+        = QStringLiteral(R"({"homeworkScores":[],"assessmentScores":{},"participationPercentage":40})");
     defaults.set(QStringLiteral("math27Gradebook"), stored);
     Math27Gradebook broken;
     broken.participationPercentage = std::numeric_limits<double>::infinity();
@@ -78,7 +82,8 @@ TEST_F(GradebookStoreTest, ARecordThatCannotBeWrittenLeavesTheStoredText)
 
 TEST_F(GradebookStoreTest, TheMigratedLabCanBeEditedAndDeletedThroughTheStore)
 {
-    defaults.set(QStringLiteral("cs35Gradebook"), QStringLiteral(R"({"labAndParticipationPercentage":91,"targetLetter":"B"})"));
+    defaults.set(QStringLiteral("cs35Gradebook"),
+        QStringLiteral(R"({"labAndParticipationPercentage":91,"targetLetter":"B"})"));
     platform::FixedClock clock(editTime());
     CS35GradeActions actions(store.binding<CS35Gradebook>(), clock);
 
@@ -87,13 +92,14 @@ TEST_F(GradebookStoreTest, TheMigratedLabCanBeEditedAndDeletedThroughTheStore)
     actions.saveLab(QStringLiteral("Labs so far"), 93);
     const CS35Gradebook edited = store.read<CS35Gradebook>();
     ASSERT_EQ(edited.labScores.size(), 1);
-    EXPECT_EQ(edited.labScores[0], (GradeScoreEntry{migrated.id, QStringLiteral("Labs so far"), 93}));
+    EXPECT_EQ(edited.labScores[0], (GradeScoreEntry { migrated.id, QStringLiteral("Labs so far"), 93 }));
     EXPECT_EQ(edited.targetLetter, QStringLiteral("B"));
-    EXPECT_FALSE(defaults.string(QStringLiteral("cs35Gradebook")).contains(QStringLiteral("labAndParticipation")));
+    EXPECT_FALSE(
+        defaults.string(QStringLiteral("cs35Gradebook")).contains(QStringLiteral("labAndParticipation")));
 
     defaults.set(QStringLiteral("cs35Gradebook"), QStringLiteral(R"({"labAndParticipationPercentage":91})"));
     actions.deleteLab(store.read<CS35Gradebook>().labScores.at(0).id);
     EXPECT_TRUE(store.read<CS35Gradebook>().labScores.isEmpty());
 }
 
-}  // namespace
+} // namespace

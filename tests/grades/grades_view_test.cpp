@@ -31,8 +31,7 @@ void settle()
     QApplication::processEvents();
 }
 
-template <typename T = QWidget>
-T* child(QWidget* root, const QString& name)
+template <typename T = QWidget> T* child(QWidget* root, const QString& name)
 {
     const auto all = root->findChildren<T*>(name);
     return all.isEmpty() ? nullptr : all.first();
@@ -50,7 +49,8 @@ QString labelText(QWidget* root, const QString& name)
 QStringList metricValues(QWidget* root)
 {
     QStringList values;
-    for (auto* tile : child<QWidget>(root, QStringLiteral("gradeSummary"))->findChildren<QWidget*>(QStringLiteral("summaryMetric")))
+    for (auto* tile : child<QWidget>(root, QStringLiteral("gradeSummary"))
+                          ->findChildren<QWidget*>(QStringLiteral("summaryMetric")))
         values.append(tile->findChild<FittingLabel*>(QStringLiteral("metricValue"))->text());
     return values;
 }
@@ -78,13 +78,13 @@ class GradesViewTest : public ::testing::Test {
 protected:
     testsupport::TempDefaults temp;
     platform::UserDefaults& defaults = temp.store();
-    GradebookStore store{defaults};
-    platform::FixedClock clock{editTime()};
+    GradebookStore store { defaults };
+    platform::FixedClock clock { editTime() };
 };
 
 TEST_F(GradesViewTest, ThePageOpensOnTheFlaggedCourseAndChipsSwitchScreens)
 {
-    GradesView page(store, GradeCourseFlags::fromCourseCodes({QStringLiteral("PHIL 001T")}), clock);
+    GradesView page(store, GradeCourseFlags::fromCourseCodes({ QStringLiteral("PHIL 001T") }), clock);
     page.resize(700, 900);
     page.show();
     settle();
@@ -123,8 +123,10 @@ TEST_F(GradesViewTest, Math27HomeworkEstimateAndDropsFollowEachEdit)
     settle();
     EXPECT_EQ(labelText(&screen, QStringLiteral("summaryHeadline")), QStringLiteral("No scores yet"));
     EXPECT_EQ(labelText(&screen, QStringLiteral("summaryBadge")), QStringLiteral("\u2014"));
-    EXPECT_EQ(metricValues(&screen), (QStringList{QStringLiteral("\u2014"), QStringLiteral("0%"), QStringLiteral("+0")}));
-    EXPECT_EQ(labelText(&screen, QStringLiteral("participationLine")), QStringLiteral("Add participation score"));
+    EXPECT_EQ(metricValues(&screen),
+        (QStringList { QStringLiteral("\u2014"), QStringLiteral("0%"), QStringLiteral("+0") }));
+    EXPECT_EQ(
+        labelText(&screen, QStringLiteral("participationLine")), QStringLiteral("Add participation score"));
 
     enterScore(&screen, child(&screen, QStringLiteral("addButton")), QStringLiteral("80"));
     EXPECT_EQ(store.read<Math27Gradebook>().homeworkScores.at(0).name, QStringLiteral("Homework 0"));
@@ -132,7 +134,8 @@ TEST_F(GradesViewTest, Math27HomeworkEstimateAndDropsFollowEachEdit)
     EXPECT_EQ(writes.count(), 2);
     EXPECT_EQ(labelText(&screen, QStringLiteral("summaryHeadline")), QStringLiteral("85%"));
     EXPECT_EQ(labelText(&screen, QStringLiteral("summaryBadge")), QStringLiteral("B"));
-    EXPECT_EQ(labelText(&screen, QStringLiteral("homeworkAverageLine")), QStringLiteral("Counted average: 85%"));
+    EXPECT_EQ(
+        labelText(&screen, QStringLiteral("homeworkAverageLine")), QStringLiteral("Counted average: 85%"));
 
     enterScore(&screen, child(&screen, QStringLiteral("addButton")), QStringLiteral("70"));
     QList<ScoreRow*> list = rows(&screen);
@@ -140,14 +143,16 @@ TEST_F(GradesViewTest, Math27HomeworkEstimateAndDropsFollowEachEdit)
     EXPECT_TRUE(list[0]->property("dropped").toBool());
     EXPECT_FALSE(list[1]->property("dropped").toBool());
     EXPECT_TRUE(list[2]->property("dropped").toBool());
-    EXPECT_EQ(labelText(&screen, QStringLiteral("homeworkAverageLine")), QStringLiteral("Counted average: 90%"));
+    EXPECT_EQ(
+        labelText(&screen, QStringLiteral("homeworkAverageLine")), QStringLiteral("Counted average: 90%"));
 
     // Edit the 90 down to 60 by tapping its row: the drops move.
     enterScore(&screen, list[1], QStringLiteral("60"));
     list = rows(&screen);
     EXPECT_FALSE(list[0]->property("dropped").toBool());
     EXPECT_TRUE(list[1]->property("dropped").toBool());
-    EXPECT_EQ(labelText(&screen, QStringLiteral("homeworkAverageLine")), QStringLiteral("Counted average: 80%"));
+    EXPECT_EQ(
+        labelText(&screen, QStringLiteral("homeworkAverageLine")), QStringLiteral("Counted average: 80%"));
 
     // Delete from the row's menu: one write, no confirmation.
     const int before = writes.count();
@@ -158,7 +163,8 @@ TEST_F(GradesViewTest, Math27HomeworkEstimateAndDropsFollowEachEdit)
 
     // Participation alone adds extra credit to what is graded.
     enterScore(&screen, child(&screen, QStringLiteral("participationCard")), QStringLiteral("100"));
-    EXPECT_EQ(labelText(&screen, QStringLiteral("participationLine")), QStringLiteral("100% earned · +3 points"));
+    EXPECT_EQ(
+        labelText(&screen, QStringLiteral("participationLine")), QStringLiteral("100% earned · +3 points"));
     EXPECT_EQ(metricValues(&screen).at(2), QStringLiteral("+3"));
 }
 
@@ -170,8 +176,10 @@ TEST_F(GradesViewTest, CS35StandardsTargetLabsAndReset)
     screen.show();
     settle();
     EXPECT_EQ(labelText(&screen, QStringLiteral("summaryBadge")), QStringLiteral("NC"));
-    EXPECT_EQ(metricValues(&screen), (QStringList{QStringLiteral("0/22"), QStringLiteral("0/9"), QStringLiteral("\u2014")}));
-    EXPECT_EQ(labelText(&screen, QStringLiteral("targetStatus")), QStringLiteral("To reach A, you still need:"));
+    EXPECT_EQ(metricValues(&screen),
+        (QStringList { QStringLiteral("0/22"), QStringLiteral("0/9"), QStringLiteral("\u2014") }));
+    EXPECT_EQ(
+        labelText(&screen, QStringLiteral("targetStatus")), QStringLiteral("To reach A, you still need:"));
     EXPECT_EQ(labelText(&screen, QStringLiteral("labAverageLine")), QStringLiteral("No lab scores yet"));
 
     // Standard 7: the chip is named for screen readers and its menu stores the state.
@@ -187,19 +195,22 @@ TEST_F(GradesViewTest, CS35StandardsTargetLabsAndReset)
     EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("Working on it"));
     menu->actions().at(2)->trigger();
     settle();
-    EXPECT_EQ(store.read<CS35Gradebook>().standardStates.value(QStringLiteral("7")), CS35StandardState::qualified);
+    EXPECT_EQ(
+        store.read<CS35Gradebook>().standardStates.value(QStringLiteral("7")), CS35StandardState::qualified);
     EXPECT_EQ(writes.count(), 1);
     EXPECT_EQ(metricValues(&screen).at(0), QStringLiteral("1/22"));
 
     // The target menu offers the twelve letters.
     QMenu* target = screen.findChild<QMenu*>(QStringLiteral("targetMenu"));
     ASSERT_EQ(target->actions().size(), 12);
-    target->actions().at(11)->trigger();  // D-
+    target->actions().at(11)->trigger(); // D-
     settle();
     EXPECT_EQ(store.read<CS35Gradebook>().targetLetter, QStringLiteral("D-"));
-    EXPECT_EQ(labelText(&screen, QStringLiteral("targetStatus")), QStringLiteral("To reach D-, you still need:"));
+    EXPECT_EQ(
+        labelText(&screen, QStringLiteral("targetStatus")), QStringLiteral("To reach D-, you still need:"));
 
-    enterScore(&screen, child(&screen, QStringLiteral("addButton")), QStringLiteral("87,5"), QStringLiteral("  Lab 1 "));
+    enterScore(&screen, child(&screen, QStringLiteral("addButton")), QStringLiteral("87,5"),
+        QStringLiteral("  Lab 1 "));
     EXPECT_EQ(store.read<CS35Gradebook>().labScores.at(0).name, QStringLiteral("Lab 1"));
     EXPECT_EQ(labelText(&screen, QStringLiteral("labAverageLine")), QStringLiteral("Average: 87.5%"));
     EXPECT_EQ(writes.count(), 3);
@@ -218,13 +229,13 @@ TEST_F(GradesViewTest, CS35StandardsTargetLabsAndReset)
     QTest::mouseClick(child<QAbstractButton>(&screen, QStringLiteral("resetButton")), Qt::LeftButton);
     settle();
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(defaults.string(QStringLiteral("cs35Gradebook")), *CS35Gradebook{}.encode());
+    EXPECT_EQ(defaults.string(QStringLiteral("cs35Gradebook")), *CS35Gradebook {}.encode());
     EXPECT_EQ(labelText(&screen, QStringLiteral("summaryBadge")), QStringLiteral("NC"));
 }
 
 TEST_F(GradesViewTest, AWriteFromOutsideReRendersTheOpenScreenAndKeepsAnOpenEditor)
 {
-    GradesView page(store, GradeCourseFlags::fromCourseCodes({QStringLiteral("ECON 001")}), clock);
+    GradesView page(store, GradeCourseFlags::fromCourseCodes({ QStringLiteral("ECON 001") }), clock);
     page.resize(700, 1600);
     page.show();
     settle();
@@ -238,18 +249,20 @@ TEST_F(GradesViewTest, AWriteFromOutsideReRendersTheOpenScreenAndKeepsAnOpenEdit
 
     // Sync writes a gradebook with a final exam of 0 while the editor is open.
     defaults.set(QStringLiteral("econ001Gradebook"),
-                 QStringLiteral(R"({"problemSetScores":[],"assessmentScores":{"finalExam":0}})"));
+        QStringLiteral(R"({"problemSetScores":[],"assessmentScores":{"finalExam":0}})"));
     settle();
     EXPECT_EQ(labelText(screen, QStringLiteral("summaryBadge")), QStringLiteral("F"));
     EXPECT_EQ(labelText(screen, QStringLiteral("summaryHeadline")), QStringLiteral("0%"));
-    EXPECT_EQ(metricValues(screen), (QStringList{QStringLiteral("\u2014"), QStringLiteral("30%"), QStringLiteral("1/5")}));
+    EXPECT_EQ(metricValues(screen),
+        (QStringList { QStringLiteral("\u2014"), QStringLiteral("30%"), QStringLiteral("1/5") }));
     EXPECT_EQ(screen->currentEditor(), editor);
     EXPECT_EQ(editor->percentageField()->text(), QStringLiteral("7"));
 
     editor->percentageField()->setText(QStringLiteral("80"));
     editor->save();
     settle();
-    EXPECT_EQ(metricValues(screen), (QStringList{QStringLiteral("80%"), QStringLiteral("50%"), QStringLiteral("2/5")}));
+    EXPECT_EQ(metricValues(screen),
+        (QStringList { QStringLiteral("80%"), QStringLiteral("50%"), QStringLiteral("2/5") }));
     EXPECT_EQ(store.read<Econ001Gradebook>().score(Econ001Assessment::finalExam), 0);
 }
 
@@ -259,18 +272,22 @@ TEST_F(GradesViewTest, Phil1TComponentsCountTowardCompletion)
     screen.resize(700, 1600);
     screen.show();
     settle();
-    EXPECT_EQ(metricValues(&screen), (QStringList{QStringLiteral("0/5"), QStringLiteral("0%"), QStringLiteral("NO")}));
+    EXPECT_EQ(metricValues(&screen),
+        (QStringList { QStringLiteral("0/5"), QStringLiteral("0%"), QStringLiteral("NO") }));
     QList<QWidget*> components = screen.findChildren<QWidget*>(QStringLiteral("assessmentRow"));
     ASSERT_EQ(components.size(), 5);
     enterScore(&screen, components[0], QStringLiteral("80"));
     EXPECT_EQ(labelText(&screen, QStringLiteral("summaryBadge")), QStringLiteral("B-"));
-    EXPECT_EQ(metricValues(&screen), (QStringList{QStringLiteral("1/5"), QStringLiteral("20%"), QStringLiteral("NO")}));
+    EXPECT_EQ(metricValues(&screen),
+        (QStringList { QStringLiteral("1/5"), QStringLiteral("20%"), QStringLiteral("NO") }));
     for (int i = 1; i < 5; ++i)
-        enterScore(&screen, screen.findChildren<QWidget*>(QStringLiteral("assessmentRow"))[i], i == 4 ? QStringLiteral("0") : QStringLiteral("90"));
+        enterScore(&screen, screen.findChildren<QWidget*>(QStringLiteral("assessmentRow"))[i],
+            i == 4 ? QStringLiteral("0") : QStringLiteral("90"));
     EXPECT_EQ(metricValues(&screen).at(2), QStringLiteral("YES"));
 
     // Clearing a component from its editor: the count drops and the row invites a score again.
-    QTest::mouseClick(screen.findChildren<QWidget*>(QStringLiteral("assessmentRow"))[4], Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(
+        screen.findChildren<QWidget*>(QStringLiteral("assessmentRow"))[4], Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     ASSERT_NE(screen.currentEditor(), nullptr);
     screen.currentEditor()->deleteScore();
@@ -279,13 +296,13 @@ TEST_F(GradesViewTest, Phil1TComponentsCountTowardCompletion)
     EXPECT_EQ(store.read<Philosophy001TGradebook>().lastUpdated, editTime());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST_F(GradesViewTest, LeavingACourseClosesItsOpenEditorWithoutSaving)
 {
-    GradesView page(store, GradeCourseFlags{}, clock);
+    GradesView page(store, GradeCourseFlags {}, clock);
     page.show();
     settle();
     QTest::mouseClick(child(page.currentScreen(), QStringLiteral("addButton")), Qt::LeftButton);
@@ -299,4 +316,4 @@ TEST_F(GradesViewTest, LeavingACourseClosesItsOpenEditorWithoutSaving)
     EXPECT_TRUE(store.read<CS35Gradebook>().labScores.isEmpty());
 }
 
-}  // namespace
+} // namespace

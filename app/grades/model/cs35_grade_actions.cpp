@@ -1,7 +1,8 @@
 #include "grades/model/cs35_grade_actions.h"
 
 CS35GradeActions::CS35GradeActions(GradebookBinding<CS35Gradebook> gradebook, const platform::Clock& clock)
-    : m_gradebook(std::move(gradebook)), m_clock(&clock)
+    : m_gradebook(std::move(gradebook))
+    , m_clock(&clock)
 {
 }
 
@@ -70,7 +71,8 @@ void CS35GradeActions::deleteEditedLab()
 void CS35GradeActions::setStandardState(int standardID, CS35StandardState state)
 {
     const QDateTime now = m_clock->now();
-    updateGradebook(m_gradebook, *m_clock, [&](CS35Gradebook& book) { book.setState(state, standardID, now); });
+    updateGradebook(
+        m_gradebook, *m_clock, [&](CS35Gradebook& book) { book.setState(state, standardID, now); });
 }
 
 void CS35GradeActions::chooseTargetLetter(const QString& letter)
@@ -80,5 +82,5 @@ void CS35GradeActions::chooseTargetLetter(const QString& letter)
 
 void CS35GradeActions::reset()
 {
-    m_gradebook.set(CS35Gradebook{});
+    m_gradebook.set(CS35Gradebook {});
 }

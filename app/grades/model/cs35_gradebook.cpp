@@ -19,11 +19,11 @@ const QString kTargetLetter = QStringLiteral("targetLetter");
 const QString kLastUpdated = QStringLiteral("lastUpdated");
 const QString kLegacyLabAverage = QStringLiteral("labAndParticipationPercentage");
 
-}  // namespace
+} // namespace
 
 CS35Gradebook CS35Gradebook::decode(const QString& text)
 {
-    return decodeStrict(text).value_or(CS35Gradebook{});
+    return decodeStrict(text).value_or(CS35Gradebook {});
 }
 
 std::optional<CS35Gradebook> CS35Gradebook::decodeStrict(const QString& text, QString* error)
@@ -52,15 +52,15 @@ std::optional<CS35Gradebook> CS35Gradebook::fromJson(const QJsonObject& object, 
             return fail(QStringLiteral("\"standardStates\" is not an object"));
         const QJsonObject map = states.toObject();
         for (auto it = map.begin(); it != map.end(); ++it) {
-            const auto state = it.value().isString() ? cs35StandardStateFromRawValue(it.value().toString())
-                                                     : std::nullopt;
+            const auto state
+                = it.value().isString() ? cs35StandardStateFromRawValue(it.value().toString()) : std::nullopt;
             if (!state)
                 return fail(QStringLiteral("the state %1 of standard \"%2\" is not a known state")
-                                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{it.value()})
+                                .arg(QString::fromUtf8(QJsonDocument(QJsonArray { it.value() })
                                                            .toJson(QJsonDocument::Compact)
                                                            .chopped(1)
                                                            .mid(1)),
-                                     it.key()));
+                                    it.key()));
             book.standardStates.insert(it.key(), *state);
         }
     }
@@ -90,9 +90,9 @@ std::optional<CS35Gradebook> CS35Gradebook::fromJson(const QJsonObject& object, 
             return fail(QStringLiteral("\"labAndParticipationPercentage\" is not a number"));
         if (legacy.value && *legacy.value > 0) {
             const QString name = QStringLiteral("cs35Gradebook.labAndParticipationPercentage:")
-                                 + recordjson::number(*legacy.value).value_or(QString());
-            book.labScores.append(
-                GradeScoreEntry{platform::stableUuid(name), QStringLiteral("Previous lab average"), *legacy.value});
+                + recordjson::number(*legacy.value).value_or(QString());
+            book.labScores.append(GradeScoreEntry {
+                platform::stableUuid(name), QStringLiteral("Previous lab average"), *legacy.value });
         }
     }
 

@@ -7,21 +7,21 @@
 #include <optional>
 
 struct CS35StandardDefinition {
-    int id = 0;  // 0…21; its state is stored under the decimal text of the id
+    int id = 0; // 0…21; its state is stored under the decimal text of the id
     bool isStar = false;
     QString description;
     QString firstChance;
-    std::optional<QString> secondChance;        // absent for the final-exam standards
-    std::optional<QString> reflectionDeadline;  // absent for standard 0 and the final-exam standards
+    std::optional<QString> secondChance; // absent for the final-exam standards
+    std::optional<QString> reflectionDeadline; // absent for standard 0 and the final-exam standards
 
     friend bool operator==(const CS35StandardDefinition&, const CS35StandardDefinition&) = default;
 };
 
 struct CS35GradeThreshold {
     QString letter;
-    int totalQQ = 0;                 // least number of qualified standards
-    int totalSTAR = 0;               // least number of qualified STAR standards
-    double labAndParticipation = 0;  // least lab average, percent
+    int totalQQ = 0; // least number of qualified standards
+    int totalSTAR = 0; // least number of qualified STAR standards
+    double labAndParticipation = 0; // least lab average, percent
 
     QString id() const { return letter; }
     friend bool operator==(const CS35GradeThreshold&, const CS35GradeThreshold&) = default;

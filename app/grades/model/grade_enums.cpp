@@ -99,5 +99,6 @@ std::optional<Econ001Assessment> econ001AssessmentFromRawValue(const QString& ra
 
 std::optional<Philosophy001TAssessment> philosophy001TAssessmentFromRawValue(const QString& raw)
 {
-    return caseWithText(kAllPhilosophy001TAssessments, raw, [](Philosophy001TAssessment v) { return rawValue(v); });
+    return caseWithText(
+        kAllPhilosophy001TAssessments, raw, [](Philosophy001TAssessment v) { return rawValue(v); });
 }

@@ -89,7 +89,7 @@ CS35GradeThreshold cs35TargetRow(const CS35Gradebook& book)
         if (row.letter == book.targetLetter)
             return row;
     }
-    return CS35GradeThreshold{QStringLiteral("A"), 21, 9, 90};
+    return CS35GradeThreshold { QStringLiteral("A"), 21, 9, 90 };
 }
 
 CS35Shortfall cs35Shortfall(const CS35Gradebook& book)

@@ -4,13 +4,13 @@
 // a progress bar.
 #include <QString>
 
-#include "grades/model/cs35_grading_catalog.h"
 #include "grades/model/cs35_gradebook.h"
+#include "grades/model/cs35_grading_catalog.h"
 #include "grades/model/grade_enums.h"
 
-QString gradeCourseShortName(SupportedGradeCourse course);  // "CS35", "Math 27", "Econ 1", "Phil 1T"
+QString gradeCourseShortName(SupportedGradeCourse course); // "CS35", "Math 27", "Econ 1", "Phil 1T"
 QString gradeCourseSymbolName(SupportedGradeCourse course);
-QString gradeCourseCode(SupportedGradeCourse course);       // "CPSC 035", "MATH 027", "ECON 001", "PHIL 001T"
+QString gradeCourseCode(SupportedGradeCourse course); // "CPSC 035", "MATH 027", "ECON 001", "PHIL 001T"
 
 // Whether the student's current course selection holds each tracked course.
 struct GradeCourseFlags {
@@ -34,7 +34,7 @@ CS35GradeThreshold cs35TargetRow(const CS35Gradebook& book);
 struct CS35Shortfall {
     int qq = 0;
     int star = 0;
-    double lab = 0;  // percentage points
+    double lab = 0; // percentage points
     bool isMet() const { return qq == 0 && star == 0 && lab <= 0; }
     friend bool operator==(const CS35Shortfall&, const CS35Shortfall&) = default;
 };

@@ -20,7 +20,7 @@ locale_t cLocale()
     return locale;
 }
 
-}  // namespace
+} // namespace
 
 QString initialPercentageText(const GradeScoreEditorConfiguration& configuration)
 {
@@ -32,7 +32,8 @@ std::optional<double> parsePercentage(const QString& text)
     if (text.isEmpty())
         return std::nullopt;
     const QChar first = text.at(0);
-    if (first == u' ' || first == u'\t' || first == u'\n' || first == u'\v' || first == u'\f' || first == u'\r')
+    if (first == u' ' || first == u'\t' || first == u'\n' || first == u'\v' || first == u'\f'
+        || first == u'\r')
         return std::nullopt;
     QString normalized = text;
     normalized.replace(u',', u'.');
@@ -46,7 +47,8 @@ std::optional<double> parsePercentage(const QString& text)
     return value;
 }
 
-std::optional<double> editedValue(const GradeScoreEditorConfiguration& configuration, const QString& percentageText)
+std::optional<double> editedValue(
+    const GradeScoreEditorConfiguration& configuration, const QString& percentageText)
 {
     if (configuration.percentage && percentageText == initialPercentageText(configuration))
         return configuration.percentage;
@@ -58,7 +60,8 @@ QString trimmedName(const QString& name)
     return gradebookjson::trimmedName(name);
 }
 
-bool canSave(const GradeScoreEditorConfiguration& configuration, const QString& name, const QString& percentageText)
+bool canSave(
+    const GradeScoreEditorConfiguration& configuration, const QString& name, const QString& percentageText)
 {
     if (trimmedName(name).isEmpty())
         return false;
@@ -71,4 +74,4 @@ Field initialFocus(const GradeScoreEditorConfiguration& configuration)
     return configuration.allowsNameEditing && !configuration.percentage ? Field::name : Field::percentage;
 }
 
-}  // namespace gradeeditor
+} // namespace gradeeditor

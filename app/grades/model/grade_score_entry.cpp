@@ -8,7 +8,7 @@ using namespace recordjson;
 
 GradeScoreEntry GradeScoreEntry::make(const QString& name, double percentage)
 {
-    return GradeScoreEntry{QUuid::createUuid(), name, percentage};
+    return GradeScoreEntry { QUuid::createUuid(), name, percentage };
 }
 
 std::optional<GradeScoreEntry> GradeScoreEntry::fromJson(const QJsonValue& value, QString* error)
@@ -30,7 +30,7 @@ std::optional<GradeScoreEntry> GradeScoreEntry::fromJson(const QJsonValue& value
     const Field<double> percentage = doubleField(object, QStringLiteral("percentage"));
     if (!percentage.value)
         return fail(QStringLiteral("a score entry has no \"percentage\" number"));
-    return GradeScoreEntry{*id.value, *name.value, *percentage.value};
+    return GradeScoreEntry { *id.value, *name.value, *percentage.value };
 }
 
 std::optional<QString> GradeScoreEntry::encode() const

@@ -16,10 +16,10 @@ void setError(QString* error, const QString& message)
         *error = message;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<QList<GradeScoreEntry>> readEntries(const QJsonObject& object, const QString& key, bool* absent,
-                                                  QString* error)
+std::optional<QList<GradeScoreEntry>> readEntries(
+    const QJsonObject& object, const QString& key, bool* absent, QString* error)
 {
     *absent = false;
     const QJsonValue value = object.value(key);
@@ -46,8 +46,8 @@ std::optional<QList<GradeScoreEntry>> readEntries(const QJsonObject& object, con
     return entries;
 }
 
-std::optional<QHash<QString, double>> readScoreMap(const QJsonObject& object, const QString& key, bool* absent,
-                                                   QString* error)
+std::optional<QHash<QString, double>> readScoreMap(
+    const QJsonObject& object, const QString& key, bool* absent, QString* error)
 {
     *absent = false;
     const QJsonValue value = object.value(key);
@@ -177,4 +177,4 @@ void cleanScoreMap(QHash<QString, double>& scores, const QStringList& allowed)
     }
 }
 
-}  // namespace gradebookjson
+} // namespace gradebookjson

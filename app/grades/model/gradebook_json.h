@@ -16,11 +16,11 @@ namespace gradebookjson {
 // Reads member `key` of `object` as a list of entries. Missing or null gives nullopt with
 // `absent` set (the caller decides whether that is allowed); a wrong type gives nullopt with
 // `error` set.
-std::optional<QList<GradeScoreEntry>> readEntries(const QJsonObject& object, const QString& key, bool* absent,
-                                                  QString* error);
+std::optional<QList<GradeScoreEntry>> readEntries(
+    const QJsonObject& object, const QString& key, bool* absent, QString* error);
 // Reads member `key` as a map of text to number, with the same conventions.
-std::optional<QHash<QString, double>> readScoreMap(const QJsonObject& object, const QString& key, bool* absent,
-                                                   QString* error);
+std::optional<QHash<QString, double>> readScoreMap(
+    const QJsonObject& object, const QString& key, bool* absent, QString* error);
 // Reads member `key` as a point in time (seconds since 2001-01-01 UTC). Missing or null gives
 // an absent time; a value that is not a number fails with `error` set.
 bool readDate(const QJsonObject& object, const QString& key, std::optional<QDateTime>* out, QString* error);
@@ -40,4 +40,4 @@ void cleanEntries(QList<GradeScoreEntry>& entries);
 // Only keys in `allowed` (exact, with case) remain; values limited to 0–100.
 void cleanScoreMap(QHash<QString, double>& scores, const QStringList& allowed);
 
-}  // namespace gradebookjson
+} // namespace gradebookjson

@@ -16,7 +16,8 @@ QString gradebookKey(SupportedGradeCourse course)
 }
 
 GradebookStore::GradebookStore(platform::UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(&defaults)
+    : QObject(parent)
+    , m_defaults(&defaults)
 {
     connect(m_defaults, &platform::UserDefaults::changed, this, [this](const QString& key) {
         for (SupportedGradeCourse course : kAllGradeCourses) {

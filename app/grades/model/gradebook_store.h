@@ -14,8 +14,7 @@
 QString gradebookKey(SupportedGradeCourse course);
 
 // Reads the record stored under its key: the tolerant reader, afresh on every call.
-template <typename Book>
-Book readGradebook(const platform::UserDefaults& defaults)
+template <typename Book> Book readGradebook(const platform::UserDefaults& defaults)
 {
     return Book::decode(defaults.string(Book::key()));
 }
@@ -23,8 +22,7 @@ Book readGradebook(const platform::UserDefaults& defaults)
 // Stores the record's text under its key. A stored text that does not read is kept first
 // under key + ".unreadable"; a record that cannot be written leaves the stored text as it was
 // (false). Writing the text already stored changes nothing and signals nothing.
-template <typename Book>
-bool writeGradebook(platform::UserDefaults& defaults, const Book& book)
+template <typename Book> bool writeGradebook(platform::UserDefaults& defaults, const Book& book)
 {
     const auto text = book.encode();
     if (!text)
@@ -45,21 +43,12 @@ public:
 
     platform::UserDefaults& defaults() const { return *m_defaults; }
 
-    template <typename Book>
-    Book read() const
-    {
-        return readGradebook<Book>(*m_defaults);
-    }
-    template <typename Book>
-    bool write(const Book& book)
-    {
-        return writeGradebook(*m_defaults, book);
-    }
+    template <typename Book> Book read() const { return readGradebook<Book>(*m_defaults); }
+    template <typename Book> bool write(const Book& book) { return writeGradebook(*m_defaults, book); }
     // A binding that reads and writes through this store; valid while the store lives.
-    template <typename Book>
-    GradebookBinding<Book> binding()
+    template <typename Book> GradebookBinding<Book> binding()
     {
-        return {[this] { return read<Book>(); }, [this](const Book& book) { write(book); }};
+        return { [this] { return read<Book>(); }, [this](const Book& book) { write(book); } };
     }
 
 signals:

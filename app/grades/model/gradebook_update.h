@@ -5,8 +5,7 @@
 
 #include "platform/foundation/clock.h"
 
-template <typename Book>
-struct GradebookBinding {
+template <typename Book> struct GradebookBinding {
     std::function<Book()> get;
     std::function<void(const Book&)> set;
 };

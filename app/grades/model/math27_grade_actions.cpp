@@ -17,8 +17,10 @@ QString math27AssessmentTitle(Math27Assessment assessment)
     return {};
 }
 
-Math27GradeActions::Math27GradeActions(GradebookBinding<Math27Gradebook> gradebook, const platform::Clock& clock)
-    : m_gradebook(std::move(gradebook)), m_clock(&clock)
+Math27GradeActions::Math27GradeActions(
+    GradebookBinding<Math27Gradebook> gradebook, const platform::Clock& clock)
+    : m_gradebook(std::move(gradebook))
+    , m_clock(&clock)
 {
 }
 
@@ -44,8 +46,8 @@ GradeScoreEditorConfiguration Math27GradeActions::editHomeworkConfiguration(cons
     return c;
 }
 
-GradeScoreEditorConfiguration Math27GradeActions::assessmentConfiguration(const Math27Gradebook& book,
-                                                                          Math27Assessment assessment)
+GradeScoreEditorConfiguration Math27GradeActions::assessmentConfiguration(
+    const Math27Gradebook& book, Math27Assessment assessment)
 {
     GradeScoreEditorConfiguration c;
     c.title = math27AssessmentTitle(assessment);
@@ -111,7 +113,8 @@ void Math27GradeActions::saveEditorValue(const QString& name, double percentage)
             book.homeworkScores.append(GradeScoreEntry::make(name, percentage));
             return;
         case Math27EditorPurpose::Kind::assessment:
-            book.assessmentScores.insert(rawValue(purpose.assessment), gradebookjson::clampPercentage(percentage));
+            book.assessmentScores.insert(
+                rawValue(purpose.assessment), gradebookjson::clampPercentage(percentage));
             return;
         case Math27EditorPurpose::Kind::participation:
             book.participationPercentage = percentage;
@@ -132,12 +135,13 @@ std::function<void()> Math27GradeActions::deleteEditorValue()
         return [this, id = *purpose.homeworkID] { deleteHomework(id); };
     case Math27EditorPurpose::Kind::assessment:
         return [this, key = rawValue(purpose.assessment)] {
-            updateGradebook(m_gradebook, *m_clock, [&](Math27Gradebook& book) { book.assessmentScores.remove(key); });
+            updateGradebook(
+                m_gradebook, *m_clock, [&](Math27Gradebook& book) { book.assessmentScores.remove(key); });
         };
     case Math27EditorPurpose::Kind::participation:
         return [this] {
-            updateGradebook(m_gradebook, *m_clock,
-                            [](Math27Gradebook& book) { book.participationPercentage.reset(); });
+            updateGradebook(
+                m_gradebook, *m_clock, [](Math27Gradebook& book) { book.participationPercentage.reset(); });
         };
     }
     return {};
@@ -152,5 +156,5 @@ void Math27GradeActions::deleteHomework(const QUuid& id)
 
 void Math27GradeActions::reset()
 {
-    m_gradebook.set(Math27Gradebook{});
+    m_gradebook.set(Math27Gradebook {});
 }

@@ -14,12 +14,15 @@
 struct Math27EditorPurpose {
     enum class Kind { homework, assessment, participation };
     Kind kind = Kind::homework;
-    std::optional<QUuid> homeworkID;  // homework: the edited entry, absent for a new one
-    Math27Assessment assessment = Math27Assessment::checkInQuiz;  // assessment only
+    std::optional<QUuid> homeworkID; // homework: the edited entry, absent for a new one
+    Math27Assessment assessment = Math27Assessment::checkInQuiz; // assessment only
 
-    static Math27EditorPurpose homework(std::optional<QUuid> id) { return {Kind::homework, id, {}}; }
-    static Math27EditorPurpose forAssessment(Math27Assessment a) { return {Kind::assessment, std::nullopt, a}; }
-    static Math27EditorPurpose participation() { return {Kind::participation, std::nullopt, {}}; }
+    static Math27EditorPurpose homework(std::optional<QUuid> id) { return { Kind::homework, id, {} }; }
+    static Math27EditorPurpose forAssessment(Math27Assessment a)
+    {
+        return { Kind::assessment, std::nullopt, a };
+    }
+    static Math27EditorPurpose participation() { return { Kind::participation, std::nullopt, {} }; }
     friend bool operator==(const Math27EditorPurpose&, const Math27EditorPurpose&) = default;
 };
 
@@ -35,8 +38,8 @@ public:
     // "Homework n", n the number of entries now recorded (there is a Homework 0).
     static GradeScoreEditorConfiguration addHomeworkConfiguration(const Math27Gradebook& book);
     static GradeScoreEditorConfiguration editHomeworkConfiguration(const GradeScoreEntry& entry);
-    static GradeScoreEditorConfiguration assessmentConfiguration(const Math27Gradebook& book,
-                                                                 Math27Assessment assessment);
+    static GradeScoreEditorConfiguration assessmentConfiguration(
+        const Math27Gradebook& book, Math27Assessment assessment);
     static GradeScoreEditorConfiguration participationConfiguration(const Math27Gradebook& book);
 
     const std::optional<GradeScoreEditorConfiguration>& editor() const { return m_editor; }

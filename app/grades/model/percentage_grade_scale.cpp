@@ -7,10 +7,18 @@
 const QList<PercentageGradeScale::Band>& PercentageGradeScale::econ001()
 {
     static const QList<Band> bands = {
-        {QStringLiteral("A"), 93},  {QStringLiteral("A-"), 90}, {QStringLiteral("B+"), 87},
-        {QStringLiteral("B"), 83},  {QStringLiteral("B-"), 80}, {QStringLiteral("C+"), 77},
-        {QStringLiteral("C"), 73},  {QStringLiteral("C-"), 70}, {QStringLiteral("D+"), 67},
-        {QStringLiteral("D"), 63},  {QStringLiteral("D-"), 60}, {QStringLiteral("F"), 0},
+        { QStringLiteral("A"), 93 },
+        { QStringLiteral("A-"), 90 },
+        { QStringLiteral("B+"), 87 },
+        { QStringLiteral("B"), 83 },
+        { QStringLiteral("B-"), 80 },
+        { QStringLiteral("C+"), 77 },
+        { QStringLiteral("C"), 73 },
+        { QStringLiteral("C-"), 70 },
+        { QStringLiteral("D+"), 67 },
+        { QStringLiteral("D"), 63 },
+        { QStringLiteral("D-"), 60 },
+        { QStringLiteral("F"), 0 },
     };
     return bands;
 }
@@ -18,10 +26,17 @@ const QList<PercentageGradeScale::Band>& PercentageGradeScale::econ001()
 const QList<PercentageGradeScale::Band>& PercentageGradeScale::phil001t()
 {
     static const QList<Band> bands = {
-        {QStringLiteral("A"), 94},  {QStringLiteral("A-"), 90}, {QStringLiteral("B+"), 87},
-        {QStringLiteral("B"), 84},  {QStringLiteral("B-"), 80}, {QStringLiteral("C+"), 77},
-        {QStringLiteral("C"), 74},  {QStringLiteral("C-"), 70}, {QStringLiteral("D+"), 67},
-        {QStringLiteral("D"), 64},  {QStringLiteral("F"), 0},
+        { QStringLiteral("A"), 94 },
+        { QStringLiteral("A-"), 90 },
+        { QStringLiteral("B+"), 87 },
+        { QStringLiteral("B"), 84 },
+        { QStringLiteral("B-"), 80 },
+        { QStringLiteral("C+"), 77 },
+        { QStringLiteral("C"), 74 },
+        { QStringLiteral("C-"), 70 },
+        { QStringLiteral("D+"), 67 },
+        { QStringLiteral("D"), 64 },
+        { QStringLiteral("F"), 0 },
     };
     return bands;
 }

@@ -15,13 +15,13 @@ public:
 
     struct Band {
         QString letter;
-        double minimum = 0;  // a percentage at or above it earns the letter
+        double minimum = 0; // a percentage at or above it earns the letter
         friend bool operator==(const Band&, const Band&) = default;
     };
 
     // Stored from the highest minimum down; the lookup relies on that order.
     static const QList<Band>& econ001();
-    static const QList<Band>& phil001t();  // no "D-": 60 to below 64 is an "F"
+    static const QList<Band>& phil001t(); // no "D-": 60 to below 64 is an "F"
 
     // The letter of the first band whose minimum is at or below `percentage`; "—" for none,
     // "F" below every band.

@@ -36,8 +36,10 @@ QString philosophy001TAssessmentTitle(Philosophy001TAssessment assessment)
 
 // Econ 1 -------------------------------------------------------------------------------------
 
-Econ001GradeActions::Econ001GradeActions(GradebookBinding<Econ001Gradebook> gradebook, const platform::Clock& clock)
-    : m_gradebook(std::move(gradebook)), m_clock(&clock)
+Econ001GradeActions::Econ001GradeActions(
+    GradebookBinding<Econ001Gradebook> gradebook, const platform::Clock& clock)
+    : m_gradebook(std::move(gradebook))
+    , m_clock(&clock)
 {
 }
 
@@ -63,8 +65,8 @@ GradeScoreEditorConfiguration Econ001GradeActions::editProblemSetConfiguration(c
     return c;
 }
 
-GradeScoreEditorConfiguration Econ001GradeActions::assessmentConfiguration(const Econ001Gradebook& book,
-                                                                           Econ001Assessment assessment)
+GradeScoreEditorConfiguration Econ001GradeActions::assessmentConfiguration(
+    const Econ001Gradebook& book, Econ001Assessment assessment)
 {
     GradeScoreEditorConfiguration c;
     c.title = econ001AssessmentTitle(assessment);
@@ -77,19 +79,19 @@ GradeScoreEditorConfiguration Econ001GradeActions::assessmentConfiguration(const
 
 void Econ001GradeActions::addProblemSet()
 {
-    m_purpose = Econ001EditorPurpose{Econ001EditorPurpose::Kind::problemSet, std::nullopt, {}};
+    m_purpose = Econ001EditorPurpose { Econ001EditorPurpose::Kind::problemSet, std::nullopt, {} };
     m_editor = addProblemSetConfiguration(m_gradebook.get());
 }
 
 void Econ001GradeActions::editProblemSet(const GradeScoreEntry& entry)
 {
-    m_purpose = Econ001EditorPurpose{Econ001EditorPurpose::Kind::problemSet, entry.id, {}};
+    m_purpose = Econ001EditorPurpose { Econ001EditorPurpose::Kind::problemSet, entry.id, {} };
     m_editor = editProblemSetConfiguration(entry);
 }
 
 void Econ001GradeActions::editAssessment(Econ001Assessment assessment)
 {
-    m_purpose = Econ001EditorPurpose{Econ001EditorPurpose::Kind::assessment, std::nullopt, assessment};
+    m_purpose = Econ001EditorPurpose { Econ001EditorPurpose::Kind::assessment, std::nullopt, assessment };
     m_editor = assessmentConfiguration(m_gradebook.get(), assessment);
 }
 
@@ -100,7 +102,8 @@ void Econ001GradeActions::saveEditorValue(const QString& name, double percentage
     const Econ001EditorPurpose purpose = *m_purpose;
     updateGradebook(m_gradebook, *m_clock, [&](Econ001Gradebook& book) {
         if (purpose.kind == Econ001EditorPurpose::Kind::assessment) {
-            book.assessmentScores.insert(rawValue(purpose.assessment), gradebookjson::clampPercentage(percentage));
+            book.assessmentScores.insert(
+                rawValue(purpose.assessment), gradebookjson::clampPercentage(percentage));
             return;
         }
         if (purpose.problemSetID) {
@@ -123,7 +126,8 @@ std::function<void()> Econ001GradeActions::deleteEditorValue()
     const Econ001EditorPurpose purpose = *m_purpose;
     if (purpose.kind == Econ001EditorPurpose::Kind::assessment) {
         return [this, key = rawValue(purpose.assessment)] {
-            updateGradebook(m_gradebook, *m_clock, [&](Econ001Gradebook& book) { book.assessmentScores.remove(key); });
+            updateGradebook(
+                m_gradebook, *m_clock, [&](Econ001Gradebook& book) { book.assessmentScores.remove(key); });
         };
     }
     if (!purpose.problemSetID)
@@ -140,14 +144,15 @@ void Econ001GradeActions::deleteProblemSet(const QUuid& id)
 
 void Econ001GradeActions::reset()
 {
-    m_gradebook.set(Econ001Gradebook{});
+    m_gradebook.set(Econ001Gradebook {});
 }
 
 // Phil 1T ------------------------------------------------------------------------------------
 
-Philosophy001TGradeActions::Philosophy001TGradeActions(GradebookBinding<Philosophy001TGradebook> gradebook,
-                                                       const platform::Clock& clock)
-    : m_gradebook(std::move(gradebook)), m_clock(&clock)
+Philosophy001TGradeActions::Philosophy001TGradeActions(
+    GradebookBinding<Philosophy001TGradebook> gradebook, const platform::Clock& clock)
+    : m_gradebook(std::move(gradebook))
+    , m_clock(&clock)
 {
 }
 
@@ -176,7 +181,7 @@ void Philosophy001TGradeActions::saveEditorValue(const QString&, double percenta
     const Philosophy001TAssessment assessment = *m_selected;
     const QDateTime now = m_clock->now();
     updateGradebook(m_gradebook, *m_clock,
-                    [&](Philosophy001TGradebook& book) { book.setScore(percentage, assessment, now); });
+        [&](Philosophy001TGradebook& book) { book.setScore(percentage, assessment, now); });
 }
 
 std::function<void()> Philosophy001TGradeActions::deleteScore()
@@ -186,11 +191,11 @@ std::function<void()> Philosophy001TGradeActions::deleteScore()
     return [this, assessment = *m_selected] {
         const QDateTime now = m_clock->now();
         updateGradebook(m_gradebook, *m_clock,
-                        [&](Philosophy001TGradebook& book) { book.setScore(std::nullopt, assessment, now); });
+            [&](Philosophy001TGradebook& book) { book.setScore(std::nullopt, assessment, now); });
     };
 }
 
 void Philosophy001TGradeActions::reset()
 {
-    m_gradebook.set(Philosophy001TGradebook{});
+    m_gradebook.set(Philosophy001TGradebook {});
 }

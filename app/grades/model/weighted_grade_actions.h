@@ -19,7 +19,7 @@ QString philosophy001TAssessmentTitle(Philosophy001TAssessment assessment);
 struct Econ001EditorPurpose {
     enum class Kind { problemSet, assessment };
     Kind kind = Kind::problemSet;
-    std::optional<QUuid> problemSetID;  // absent while adding
+    std::optional<QUuid> problemSetID; // absent while adding
     Econ001Assessment assessment = Econ001Assessment::participation;
     friend bool operator==(const Econ001EditorPurpose&, const Econ001EditorPurpose&) = default;
 };
@@ -32,8 +32,8 @@ public:
     // "Problem set n+1", n the number of entries now recorded.
     static GradeScoreEditorConfiguration addProblemSetConfiguration(const Econ001Gradebook& book);
     static GradeScoreEditorConfiguration editProblemSetConfiguration(const GradeScoreEntry& entry);
-    static GradeScoreEditorConfiguration assessmentConfiguration(const Econ001Gradebook& book,
-                                                                 Econ001Assessment assessment);
+    static GradeScoreEditorConfiguration assessmentConfiguration(
+        const Econ001Gradebook& book, Econ001Assessment assessment);
 
     const std::optional<GradeScoreEditorConfiguration>& editor() const { return m_editor; }
     const std::optional<Econ001EditorPurpose>& editorPurpose() const { return m_purpose; }
@@ -56,11 +56,12 @@ private:
 
 class Philosophy001TGradeActions {
 public:
-    Philosophy001TGradeActions(GradebookBinding<Philosophy001TGradebook> gradebook, const platform::Clock& clock);
+    Philosophy001TGradeActions(
+        GradebookBinding<Philosophy001TGradebook> gradebook, const platform::Clock& clock);
     const GradebookBinding<Philosophy001TGradebook>& gradebook() const { return m_gradebook; }
 
-    static GradeScoreEditorConfiguration assessmentConfiguration(const Philosophy001TGradebook& book,
-                                                                 Philosophy001TAssessment assessment);
+    static GradeScoreEditorConfiguration assessmentConfiguration(
+        const Philosophy001TGradebook& book, Philosophy001TAssessment assessment);
 
     const std::optional<GradeScoreEditorConfiguration>& editor() const { return m_editor; }
     const std::optional<Philosophy001TAssessment>& selectedAssessment() const { return m_selected; }

@@ -11,8 +11,7 @@ namespace {
 const QString kAssessmentScores = QStringLiteral("assessmentScores");
 const QString kLastUpdated = QStringLiteral("lastUpdated");
 
-template <typename E, std::size_t N>
-QStringList rawValues(const std::array<E, N>& all)
+template <typename E, std::size_t N> QStringList rawValues(const std::array<E, N>& all)
 {
     QStringList values;
     for (E value : all)
@@ -41,7 +40,11 @@ const QStringList& phil001tKeys()
 // Reading errors carry the record's name, so sync can say which text it refused.
 class Reading {
 public:
-    Reading(const QString& record, QString* error) : m_record(record), m_error(error) {}
+    Reading(const QString& record, QString* error)
+        : m_record(record)
+        , m_error(error)
+    {
+    }
 
     bool fail(const QString& message)
     {
@@ -95,12 +98,11 @@ std::optional<Book> decodeStrictText(const QString& text, const QString& record,
     return Book::fromJson(*object, error);
 }
 
-template <typename Book>
-Book decodeText(const QString& text)
+template <typename Book> Book decodeText(const QString& text)
 {
     auto book = Book::decodeStrict(text);
     if (!book)
-        return Book{};
+        return Book {};
     book->normalize();
     return *book;
 }
@@ -151,19 +153,17 @@ double weightOf(const QHash<QString, double>& scores, const QList<WeightedPart>&
 
 const QList<WeightedPart>& math27Parts()
 {
-    static const QList<WeightedPart> parts = {{QStringLiteral("checkInQuiz"), 5},
-                                              {QStringLiteral("firstMidterm"), 15},
-                                              {QStringLiteral("secondMidterm"), 20},
-                                              {QStringLiteral("finalExam"), 40}};
+    static const QList<WeightedPart> parts
+        = { { QStringLiteral("checkInQuiz"), 5 }, { QStringLiteral("firstMidterm"), 15 },
+              { QStringLiteral("secondMidterm"), 20 }, { QStringLiteral("finalExam"), 40 } };
     return parts;
 }
 
 const QList<WeightedPart>& econ001Parts()
 {
-    static const QList<WeightedPart> parts = {{QStringLiteral("participation"), 10},
-                                              {QStringLiteral("podcast"), 20},
-                                              {QStringLiteral("midterm"), 20},
-                                              {QStringLiteral("finalExam"), 30}};
+    static const QList<WeightedPart> parts
+        = { { QStringLiteral("participation"), 10 }, { QStringLiteral("podcast"), 20 },
+              { QStringLiteral("midterm"), 20 }, { QStringLiteral("finalExam"), 30 } };
     return parts;
 }
 
@@ -172,7 +172,7 @@ const QList<WeightedPart>& phil001tParts()
     static const QList<WeightedPart> parts = [] {
         QList<WeightedPart> list;
         for (Philosophy001TAssessment a : kAllPhilosophy001TAssessments)
-            list.append({rawValue(a), Philosophy001TGradebook::weight(a)});
+            list.append({ rawValue(a), Philosophy001TGradebook::weight(a) });
         return list;
     }();
     return parts;
@@ -180,7 +180,7 @@ const QList<WeightedPart>& phil001tParts()
 
 constexpr double kRepeatedWorkWeight = 20;
 
-}  // namespace
+} // namespace
 
 // Math 27 ------------------------------------------------------------------------------------
 
@@ -271,7 +271,7 @@ std::optional<double> Math27Gradebook::estimatedPercentage() const
     // The same sums as includedBaseWeight and weightedBasePoints, with the drops sorted once.
     const auto average = homeworkAverage();
     auto estimate = weightedEstimate(pointsOf(assessmentScores, math27Parts(), average.value_or(0) * 0.2),
-                                     weightOf(assessmentScores, math27Parts(), average ? kRepeatedWorkWeight : 0));
+        weightOf(assessmentScores, math27Parts(), average ? kRepeatedWorkWeight : 0));
     if (estimate && participationPercentage)
         *estimate += 0.03 * *participationPercentage;
     return estimate;
@@ -366,7 +366,7 @@ std::optional<double> Econ001Gradebook::estimatedPercentage() const
 {
     const auto average = problemSetAverage();
     return weightedEstimate(pointsOf(assessmentScores, econ001Parts(), average.value_or(0) * 0.2),
-                            weightOf(assessmentScores, econ001Parts(), average ? kRepeatedWorkWeight : 0));
+        weightOf(assessmentScores, econ001Parts(), average ? kRepeatedWorkWeight : 0));
 }
 
 QString Econ001Gradebook::letter() const
@@ -378,7 +378,7 @@ QString Econ001Gradebook::letter() const
 
 double Philosophy001TGradebook::weight(Philosophy001TAssessment assessment)
 {
-    static constexpr double weights[] = {20, 25, 30, 10, 15};
+    static constexpr double weights[] = { 20, 25, 30, 10, 15 };
     return weights[int(assessment)];
 }
 
@@ -387,16 +387,19 @@ Philosophy001TGradebook Philosophy001TGradebook::decode(const QString& text)
     return decodeText<Philosophy001TGradebook>(text);
 }
 
-std::optional<Philosophy001TGradebook> Philosophy001TGradebook::decodeStrict(const QString& text, QString* error)
+std::optional<Philosophy001TGradebook> Philosophy001TGradebook::decodeStrict(
+    const QString& text, QString* error)
 {
     return decodeStrictText<Philosophy001TGradebook>(text, QStringLiteral("Phil 1T gradebook"), error);
 }
 
-std::optional<Philosophy001TGradebook> Philosophy001TGradebook::fromJson(const QJsonObject& object, QString* error)
+std::optional<Philosophy001TGradebook> Philosophy001TGradebook::fromJson(
+    const QJsonObject& object, QString* error)
 {
     Reading reading(QStringLiteral("Phil 1T gradebook"), error);
     Philosophy001TGradebook book;
-    if (!reading.requiredScores(object, &book.assessmentScores) || !reading.optionalDate(object, &book.lastUpdated))
+    if (!reading.requiredScores(object, &book.assessmentScores)
+        || !reading.optionalDate(object, &book.lastUpdated))
         return std::nullopt;
     return book;
 }
@@ -418,8 +421,8 @@ void Philosophy001TGradebook::normalize()
     cleanScoreMap(assessmentScores, phil001tKeys());
 }
 
-void Philosophy001TGradebook::setScore(std::optional<double> score, Philosophy001TAssessment assessment,
-                                       const QDateTime& now)
+void Philosophy001TGradebook::setScore(
+    std::optional<double> score, Philosophy001TAssessment assessment, const QDateTime& now)
 {
     if (score)
         assessmentScores.insert(rawValue(assessment), clampPercentage(*score));

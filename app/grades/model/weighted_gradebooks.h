@@ -15,8 +15,8 @@
 
 struct Math27Gradebook {
     QList<GradeScoreEntry> homeworkScores;
-    QHash<QString, double> assessmentScores;  // keyed by Math27Assessment raw values
-    std::optional<double> participationPercentage;  // extra credit, no weight
+    QHash<QString, double> assessmentScores; // keyed by Math27Assessment raw values
+    std::optional<double> participationPercentage; // extra credit, no weight
     std::optional<QDateTime> lastUpdated;
 
     static QString key() { return QStringLiteral("math27Gradebook"); }
@@ -47,7 +47,7 @@ struct Math27Gradebook {
 
 struct Econ001Gradebook {
     QList<GradeScoreEntry> problemSetScores;
-    QHash<QString, double> assessmentScores;  // keyed by Econ001Assessment raw values
+    QHash<QString, double> assessmentScores; // keyed by Econ001Assessment raw values
     std::optional<QDateTime> lastUpdated;
 
     static QString key() { return QStringLiteral("econ001Gradebook"); }
@@ -72,7 +72,7 @@ struct Econ001Gradebook {
 };
 
 struct Philosophy001TGradebook {
-    QHash<QString, double> assessmentScores;  // keyed by Philosophy001TAssessment raw values
+    QHash<QString, double> assessmentScores; // keyed by Philosophy001TAssessment raw values
     std::optional<QDateTime> lastUpdated;
 
     static QString key() { return QStringLiteral("philosophy001TGradebook"); }
@@ -82,7 +82,8 @@ struct Philosophy001TGradebook {
 
     static Philosophy001TGradebook decode(const QString& text);
     static std::optional<Philosophy001TGradebook> decodeStrict(const QString& text, QString* error = nullptr);
-    static std::optional<Philosophy001TGradebook> fromJson(const QJsonObject& object, QString* error = nullptr);
+    static std::optional<Philosophy001TGradebook> fromJson(
+        const QJsonObject& object, QString* error = nullptr);
     std::optional<QString> encode() const;
     void normalize();
 

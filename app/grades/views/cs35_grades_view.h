@@ -8,7 +8,7 @@ class CS35GradesView : public GradeScreen {
     Q_OBJECT
 public:
     CS35GradesView(GradebookBinding<CS35Gradebook> gradebook, bool isInSchedule, const platform::Clock& clock,
-                   QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     void refresh() override;
     CS35GradeActions& actions() { return m_actions; }
 
@@ -16,7 +16,8 @@ private:
     QWidget* buildSummary(const CS35Gradebook& book);
     QWidget* buildTargetCard(const CS35Gradebook& book);
     QWidget* buildLabsCard(const CS35Gradebook& book);
-    QWidget* buildStandards(const CS35Gradebook& book, const QString& title, const QString& subtitle, bool finalExam);
+    QWidget* buildStandards(
+        const CS35Gradebook& book, const QString& title, const QString& subtitle, bool finalExam);
     QWidget* buildStandardCard(const CS35Gradebook& book, int id);
     void openEditor();
 

@@ -27,7 +27,7 @@ QColor byMode(double light, double dark, const QColor& color)
     return withOpacity(color, AppPalette::isDarkMode() ? dark : light);
 }
 
-}  // namespace
+} // namespace
 
 QColor gradeCourseTint(SupportedGradeCourse course)
 {
@@ -44,8 +44,8 @@ QColor gradeCourseTint(SupportedGradeCourse course)
     return AppPalette::accent();
 }
 
-QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& font, ColorFn color, bool wraps,
-                     QWidget* parent)
+QWidget* symbolLabel(
+    const QString& symbol, const QString& text, const QFont& font, ColorFn color, bool wraps, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
@@ -53,7 +53,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& fo
     row->setSpacing(6);
     const double points = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
     auto* icon = new SymbolBadge(symbol, symbolPointsBesideText(points), color,
-                                 QSize(int(points * 1.3), int(points * 1.3)), SymbolBadge::Shape::None, {}, 0, box);
+        QSize(int(points * 1.3), int(points * 1.3)), SymbolBadge::Shape::None, {}, 0, box);
     auto* label = new ThemedLabel(text, font, std::move(color), wraps, box);
     row->addWidget(icon, 0, wraps ? Qt::AlignTop : Qt::AlignVCenter);
     row->addWidget(label, 1);
@@ -61,30 +61,34 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& fo
 }
 
 QWidget* courseHeadingView(SupportedGradeCourse course, const QString& eyebrow, const QString& title,
-                           const QString& detail, QWidget* parent)
+    const QString& detail, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("courseHeading"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    auto* tile = new SymbolBadge(gradeCourseSymbolName(course), 22, [] { return white(); }, QSize(52, 52),
-                                 SymbolBadge::Shape::RoundedSquare, [course] { return gradeCourseTint(course); }, 16,
-                                 box);
+    auto* tile = new SymbolBadge(
+        gradeCourseSymbolName(course), 22, [] { return white(); }, QSize(52, 52),
+        SymbolBadge::Shape::RoundedSquare, [course] { return gradeCourseTint(course); }, 16, box);
     row->addWidget(tile, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(new ThemedLabel(eyebrow, roundedTextFont(10, FontWeight::Bold, 1), &AppPalette::accent, false, box));
-    auto* titleLabel = new ThemedLabel(title, roundedTextFont(21, FontWeight::Bold), &AppPalette::ink, true, box);
+    texts->addWidget(
+        new ThemedLabel(eyebrow, roundedTextFont(10, FontWeight::Bold, 1), &AppPalette::accent, false, box));
+    auto* titleLabel
+        = new ThemedLabel(title, roundedTextFont(21, FontWeight::Bold), &AppPalette::ink, true, box);
     titleLabel->setObjectName(QStringLiteral("courseTitle"));
     texts->addWidget(titleLabel);
-    texts->addWidget(new ThemedLabel(detail, roundedTextFont(12, FontWeight::Medium), &AppPalette::secondaryInk, true, box));
+    texts->addWidget(new ThemedLabel(
+        detail, roundedTextFont(12, FontWeight::Medium), &AppPalette::secondaryInk, true, box));
     row->addLayout(texts, 1);
     return box;
 }
 
 GradeCard::GradeCard(int spacing, QWidget* parent, double cornerRadius, int padding)
-    : RoundedPanel(cornerRadius, &AppPalette::card, parent), m_stack(new QVBoxLayout(this))
+    : RoundedPanel(cornerRadius, &AppPalette::card, parent)
+    , m_stack(new QVBoxLayout(this))
 {
     setOutline(&strokeTint);
     m_stack->setContentsMargins(padding, padding, padding, padding);
@@ -93,21 +97,24 @@ GradeCard::GradeCard(int spacing, QWidget* parent, double cornerRadius, int padd
 
 QWidget* summaryMetric(const QString& value, const QString& label, const QString& icon, QWidget* parent)
 {
-    auto* tile = new RoundedPanel(14, [] { return white(0.13); }, parent);
+    auto* tile = new RoundedPanel(
+        14, [] { return white(0.13); }, parent);
     tile->setObjectName(QStringLiteral("summaryMetric"));
     tile->setAccessibleName(label + QStringLiteral(": ") + value);
     auto* stack = new QVBoxLayout(tile);
     stack->setContentsMargins(4, 11, 4, 11);
     stack->setSpacing(5);
-    stack->addWidget(new SymbolBadge(icon, symbolPointsBesideText(12), [] { return white(); }, QSize(16, 16),
-                                     SymbolBadge::Shape::None, {}, 0, tile),
-                     0, Qt::AlignHCenter);
-    auto* valueLabel = new FittingLabel(value, roundedTextFont(14, FontWeight::Bold), [] { return white(); }, 0.65,
-                                        Qt::AlignHCenter, tile);
+    stack->addWidget(new SymbolBadge(
+                         icon, symbolPointsBesideText(12), [] { return white(); }, QSize(16, 16),
+                         SymbolBadge::Shape::None, {}, 0, tile),
+        0, Qt::AlignHCenter);
+    auto* valueLabel = new FittingLabel(
+        value, roundedTextFont(14, FontWeight::Bold), [] { return white(); }, 0.65, Qt::AlignHCenter, tile);
     valueLabel->setObjectName(QStringLiteral("metricValue"));
     stack->addWidget(valueLabel);
-    auto* caption = new FittingLabel(label, roundedTextFont(8, FontWeight::Bold, 0.6), [] { return white(0.72); },
-                                     1, Qt::AlignHCenter, tile);
+    auto* caption = new FittingLabel(
+        label, roundedTextFont(8, FontWeight::Bold, 0.6), [] { return white(0.72); }, 1, Qt::AlignHCenter,
+        tile);
     stack->addWidget(caption);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return tile;
@@ -123,11 +130,12 @@ QWidget* remainingMetric(double value, const QString& suffix, bool isComplete, Q
     stack->setContentsMargins(4, 10, 4, 10);
     stack->setSpacing(3);
     auto* number = new ThemedLabel(figure, roundedTextFont(18, FontWeight::Bold),
-                                   isComplete ? ColorFn(&AppPalette::green) : ColorFn(&AppPalette::ink), false, tile);
+        isComplete ? ColorFn(&AppPalette::green) : ColorFn(&AppPalette::ink), false, tile);
     number->setObjectName(QStringLiteral("remainingFigure"));
     number->setAlignment(Qt::AlignCenter);
     stack->addWidget(number);
-    auto* caption = new ThemedLabel(suffix, roundedTextFont(8, FontWeight::Bold, 0.5), &AppPalette::secondaryInk, false, tile);
+    auto* caption = new ThemedLabel(
+        suffix, roundedTextFont(8, FontWeight::Bold, 0.5), &AppPalette::secondaryInk, false, tile);
     caption->setAlignment(Qt::AlignCenter);
     stack->addWidget(caption);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -146,7 +154,7 @@ QWidget* targetProgressRow(const QString& label, double value, double target, Co
     header->addWidget(new ThemedLabel(label, font, &AppPalette::secondaryInk, false, box));
     header->addStretch(1);
     auto* figures = new ThemedLabel(gradeNumber(value) + QStringLiteral(" / ") + gradeNumber(target), font,
-                                    &AppPalette::secondaryInk, false, box);
+        &AppPalette::secondaryInk, false, box);
     figures->setObjectName(QStringLiteral("progressFigures"));
     header->addWidget(figures);
     stack->addLayout(header);
@@ -157,31 +165,35 @@ QWidget* targetProgressRow(const QString& label, double value, double target, Co
     return box;
 }
 
-ScoreRow::ScoreRow(const GradeScoreEntry& score, const std::optional<QString>& badge, std::function<void()> onEdit,
-                   std::function<void()> onDelete, QWidget* parent)
+ScoreRow::ScoreRow(const GradeScoreEntry& score, const std::optional<QString>& badge,
+    std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
     : ClickablePanel(15, &AppPalette::softTint, parent)
 {
     setObjectName(QStringLiteral("scoreRow"));
     const QString percent = gradeNumber(score.percentage) + QStringLiteral("%");
-    setAccessibleName(score.name + QStringLiteral(", ") + percent + (badge ? QStringLiteral(", ") + *badge : QString()));
+    setAccessibleName(
+        score.name + QStringLiteral(", ") + percent + (badge ? QStringLiteral(", ") + *badge : QString()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(11, 11, 11, 11);
     row->setSpacing(11);
-    row->addWidget(new SymbolBadge(QStringLiteral("percent"), 12, &AppPalette::accent, QSize(32, 32),
-                                   SymbolBadge::Shape::RoundedSquare,
-                                   [] { return withOpacity(AppPalette::accent(), 0.1); }, 10, this));
+    row->addWidget(new SymbolBadge(
+        QStringLiteral("percent"), 12, &AppPalette::accent, QSize(32, 32), SymbolBadge::Shape::RoundedSquare,
+        [] { return withOpacity(AppPalette::accent(), 0.1); }, 10, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new ThemedLabel(score.name, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink, true, this);
+    auto* name
+        = new ThemedLabel(score.name, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink, true, this);
     name->setObjectName(QStringLiteral("scoreName"));
     texts->addWidget(name);
     if (badge) {
-        auto* badgeLabel = new ThemedLabel(*badge, roundedTextFont(8, FontWeight::Bold, 0.7), &AppPalette::warning, false, this);
+        auto* badgeLabel = new ThemedLabel(
+            *badge, roundedTextFont(8, FontWeight::Bold, 0.7), &AppPalette::warning, false, this);
         badgeLabel->setObjectName(QStringLiteral("scoreBadge"));
         texts->addWidget(badgeLabel);
     }
     row->addLayout(texts, 1);
-    auto* value = new ThemedLabel(percent, roundedTextFont(14, FontWeight::Bold), &AppPalette::ink, false, this);
+    auto* value
+        = new ThemedLabel(percent, roundedTextFont(14, FontWeight::Bold), &AppPalette::ink, false, this);
     value->setObjectName(QStringLiteral("scorePercentage"));
     row->addWidget(value);
 
@@ -197,15 +209,15 @@ ScoreRow::ScoreRow(const GradeScoreEntry& score, const std::optional<QString>& b
     };
     applyIcons();
     onThemeChange(this, applyIcons);
-    auto* button = new CircleSymbolButton(QStringLiteral("ellipsis"), 13, &AppPalette::secondaryInk,
-                                          [] { return QColor(Qt::transparent); }, 30, this);
+    auto* button = new CircleSymbolButton(
+        QStringLiteral("ellipsis"), 13, &AppPalette::secondaryInk, [] { return QColor(Qt::transparent); }, 30,
+        this);
     button->setObjectName(QStringLiteral("scoreMenuButton"));
     button->setAccessibleName(tr("More actions for %1").arg(score.name));
     m_menuButton = button;
     row->addWidget(button);
-    connect(button, &QAbstractButton::clicked, this, [this, button] {
-        m_menu->popup(button->mapToGlobal(QPoint(0, button->height())));
-    });
+    connect(button, &QAbstractButton::clicked, this,
+        [this, button] { m_menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     connect(edit, &QAction::triggered, this, [onEdit] {
         if (onEdit)
             onEdit();
@@ -243,12 +255,15 @@ QWidget* gradeEmptyState(const QString& icon, const QString& title, const QStrin
     auto* stack = new QVBoxLayout(panel);
     stack->setContentsMargins(14, 20, 14, 20);
     stack->setSpacing(7);
-    stack->addWidget(new SymbolBadge(icon, 21, &AppPalette::accent, QSize(26, 26), SymbolBadge::Shape::None, {}, 0, panel),
-                     0, Qt::AlignHCenter);
-    auto* titleLabel = new ThemedLabel(title, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink, true, panel);
+    stack->addWidget(
+        new SymbolBadge(icon, 21, &AppPalette::accent, QSize(26, 26), SymbolBadge::Shape::None, {}, 0, panel),
+        0, Qt::AlignHCenter);
+    auto* titleLabel
+        = new ThemedLabel(title, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink, true, panel);
     titleLabel->setAlignment(Qt::AlignCenter);
     stack->addWidget(titleLabel);
-    auto* detailLabel = new ThemedLabel(detail, roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true, panel);
+    auto* detailLabel = new ThemedLabel(
+        detail, roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true, panel);
     detailLabel->setAlignment(Qt::AlignCenter);
     stack->addWidget(detailLabel);
     return panel;
@@ -260,35 +275,39 @@ QWidget* availabilityNotice(const QString& course, QWidget* parent)
     holder->setObjectName(QStringLiteral("availabilityNotice"));
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* box = new RoundedPanel(17, [] { return byMode(0.09, 0.16, AppPalette::blue()); }, holder);
+    auto* box = new RoundedPanel(
+        17, [] { return byMode(0.09, 0.16, AppPalette::blue()); }, holder);
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(14, 14, 14, 14);
-    const QString text =
-        QObject::tr("%1 is not in your current timetable, but you can still use this tracker and your entries will "
-                    "remain saved on this device.")
-            .arg(course);
-    inner->addWidget(symbolLabel(QStringLiteral("info.circle.fill"), text, roundedTextFont(12, FontWeight::Medium),
-                                 &AppPalette::secondaryInk, true, box));
+    const QString text = QObject::tr(
+        "%1 is not in your current timetable, but you can still use this tracker and your entries will "
+        "remain saved on this device.")
+                             .arg(course);
+    inner->addWidget(symbolLabel(QStringLiteral("info.circle.fill"), text,
+        roundedTextFont(12, FontWeight::Medium), &AppPalette::secondaryInk, true, box));
     box->setAccessibleName(text);
     row->addWidget(box);
     row->addStretch(0);
     return holder;
 }
 
-QWidget* gradeNotice(const QString& symbol, const QString& text, ColorFn tint, QWidget* parent)
+QWidget* additionalGradeNotice(const QString& symbol, const QString& text, ColorFn tint, QWidget* parent)
 {
-    auto* box = new RoundedPanel(17, [tint = std::move(tint)] { return byMode(0.16, 0.14, tint()); }, parent);
+    auto* box = new RoundedPanel(
+        17, [tint = std::move(tint)] { return byMode(0.16, 0.14, tint()); }, parent);
     box->setObjectName(QStringLiteral("gradeNotice"));
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(14, 14, 14, 14);
-    inner->addWidget(symbolLabel(symbol, text, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true, box));
+    inner->addWidget(symbolLabel(
+        symbol, text, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true, box));
     return box;
 }
 
 QAbstractButton* gradeAddButton(QWidget* parent)
 {
-    auto* button = new FilledButton(QStringLiteral("plus"), QObject::tr("Add"), roundedTextFont(12, FontWeight::Bold),
-                                    [] { return white(); }, &prominentFill, 17, QMargins(12, 9, 12, 9), parent);
+    auto* button = new FilledButton(
+        QStringLiteral("plus"), QObject::tr("Add"), roundedTextFont(12, FontWeight::Bold),
+        [] { return white(); }, &prominentFill, 17, QMargins(12, 9, 12, 9), parent);
     button->setObjectName(QStringLiteral("addButton"));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setFixedSize(button->sizeHint());
@@ -297,10 +316,10 @@ QAbstractButton* gradeAddButton(QWidget* parent)
 
 QAbstractButton* gradeResetButton(const QString& text, QWidget* parent)
 {
-    auto* button = new FilledButton(QStringLiteral("arrow.counterclockwise"), text,
-                                    roundedTextFont(13, FontWeight::Bold), &AppPalette::warning,
-                                    [] { return withOpacity(AppPalette::warning(), 0.1); }, 16,
-                                    QMargins(0, 13, 0, 13), parent);
+    auto* button = new FilledButton(
+        QStringLiteral("arrow.counterclockwise"), text, roundedTextFont(13, FontWeight::Bold),
+        &AppPalette::warning, [] { return withOpacity(AppPalette::warning(), 0.1); }, 16,
+        QMargins(0, 13, 0, 13), parent);
     button->setObjectName(QStringLiteral("resetButton"));
     return button;
 }
@@ -335,30 +354,35 @@ QWidget* weightRowText(const QString& title, const QString& detail, QWidget* par
     auto* stack = new QVBoxLayout(box);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(2);
-    stack->addWidget(new ThemedLabel(title, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink, true, box));
-    stack->addWidget(new ThemedLabel(detail, roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true, box));
+    stack->addWidget(
+        new ThemedLabel(title, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink, true, box));
+    stack->addWidget(new ThemedLabel(
+        detail, roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true, box));
     return box;
 }
 
-ClickablePanel* assessmentRow(const QString& title, const QString& detail, const QString& icon, ColorFn color,
-                              std::optional<double> score, std::function<void()> action, QWidget* parent)
+ClickablePanel* additionalAssessmentRow(const QString& title, const QString& detail, const QString& icon,
+    ColorFn color, std::optional<double> score, std::function<void()> action, QWidget* parent)
 {
-    auto* row = new ClickablePanel(12, [] { return QColor(Qt::transparent); }, parent);
+    auto* row = new ClickablePanel(
+        12, [] { return QColor(Qt::transparent); }, parent);
     row->setObjectName(QStringLiteral("assessmentRow"));
     const QString scoreText = score ? gradeNumber(*score) + QStringLiteral("%") : QObject::tr("Add score");
     row->setAccessibleName(title + QStringLiteral(", ") + scoreText);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new SymbolBadge(icon, 15, color, QSize(38, 38), SymbolBadge::Shape::RoundedSquare,
-                                      [color] { return byMode(0.10, 0.16, color()); }, 11, row));
+    layout->addWidget(new SymbolBadge(
+        icon, 15, color, QSize(38, 38), SymbolBadge::Shape::RoundedSquare,
+        [color] { return byMode(0.10, 0.16, color()); }, 11, row));
     layout->addWidget(weightRowText(title, detail, row), 1);
-    auto* value = score ? new ThemedLabel(scoreText, roundedTextFont(14, FontWeight::Bold), &AppPalette::ink, false, row)
-                        : new ThemedLabel(scoreText, roundedTextFont(11, FontWeight::Bold), &AppPalette::accent, false, row);
+    auto* value = score
+        ? new ThemedLabel(scoreText, roundedTextFont(14, FontWeight::Bold), &AppPalette::ink, false, row)
+        : new ThemedLabel(scoreText, roundedTextFont(11, FontWeight::Bold), &AppPalette::accent, false, row);
     value->setObjectName(QStringLiteral("assessmentScore"));
     layout->addWidget(value);
-    layout->addWidget(new SymbolBadge(QStringLiteral("chevron.right"), 9, &AppPalette::secondaryInk, QSize(12, 12),
-                                      SymbolBadge::Shape::None, {}, 0, row));
+    layout->addWidget(new SymbolBadge(QStringLiteral("chevron.right"), 9, &AppPalette::secondaryInk,
+        QSize(12, 12), SymbolBadge::Shape::None, {}, 0, row));
     QObject::connect(row, &ClickablePanel::clicked, row, [action = std::move(action)] {
         if (action)
             action();
@@ -368,13 +392,13 @@ ClickablePanel* assessmentRow(const QString& title, const QString& detail, const
 
 ThemedLabel* gradeCaption(const QString& text, double tracking, QWidget* parent)
 {
-    return new ThemedLabel(text, roundedTextFont(11, FontWeight::Bold, tracking), &AppPalette::secondaryInk, false, parent);
+    return new ThemedLabel(
+        text, roundedTextFont(11, FontWeight::Bold, tracking), &AppPalette::secondaryInk, false, parent);
 }
 
 QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption, const QString& headline,
-                          double headlineSize, const QString& detail, const QList<GradeSummaryMetric>& metrics,
-                          std::function<QList<QColor>()> colors, double lightShadow, double darkShadow,
-                          QWidget* parent)
+    double headlineSize, const QString& detail, const QList<GradeSummaryMetric>& metrics,
+    std::function<QList<QColor>()> colors, double lightShadow, double darkShadow, QWidget* parent)
 {
     auto* card = new GradientPanel(
         26, colors,
@@ -382,8 +406,8 @@ QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption,
             const QList<QColor> c = colors();
             if (c.isEmpty())
                 return std::nullopt;
-            return CardShadow{withOpacity(c.first(), AppPalette::isDarkMode() ? darkShadow : lightShadow), 20,
-                              QPointF(0, 9)};
+            return CardShadow { withOpacity(c.first(), AppPalette::isDarkMode() ? darkShadow : lightShadow),
+                20, QPointF(0, 9) };
         },
         parent);
     card->setObjectName(QStringLiteral("gradeSummary"));
@@ -395,18 +419,20 @@ QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption,
 
     auto* top = new QHBoxLayout;
     top->setSpacing(16);
-    auto* badge = new RoundedPanel(25, [] { return white(0.16); }, card);
+    auto* badge = new RoundedPanel(
+        25, [] { return white(0.16); }, card);
     badge->setFixedSize(100, 100);
     auto* badgeStack = new QVBoxLayout(badge);
     badgeStack->setContentsMargins(4, 8, 4, 8);
     badgeStack->setSpacing(2);
-    auto* letter = new FittingLabel(badgeText, roundedTextFont(42, FontWeight::Black), [] { return white(); }, 0.6,
-                                    Qt::AlignHCenter, badge);
+    auto* letter = new FittingLabel(
+        badgeText, roundedTextFont(42, FontWeight::Black), [] { return white(); }, 0.6, Qt::AlignHCenter,
+        badge);
     letter->setObjectName(QStringLiteral("summaryBadge"));
     badgeStack->addStretch(1);
     badgeStack->addWidget(letter);
-    auto* badgeLabel = new ThemedLabel(badgeCaption, roundedTextFont(9, FontWeight::Bold, 1.2), [] { return white(0.72); },
-                                       false, badge);
+    auto* badgeLabel = new ThemedLabel(
+        badgeCaption, roundedTextFont(9, FontWeight::Bold, 1.2), [] { return white(0.72); }, false, badge);
     badgeLabel->setAlignment(Qt::AlignCenter);
     badgeStack->addWidget(badgeLabel);
     badgeStack->addStretch(1);
@@ -414,11 +440,12 @@ QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption,
     auto* texts = new QVBoxLayout;
     texts->setSpacing(7);
     texts->addStretch(1);
-    auto* headlineLabel = new ThemedLabel(headline, roundedTextFont(headlineSize, FontWeight::Bold), [] { return white(); },
-                                          true, card);
+    auto* headlineLabel = new ThemedLabel(
+        headline, roundedTextFont(headlineSize, FontWeight::Bold), [] { return white(); }, true, card);
     headlineLabel->setObjectName(QStringLiteral("summaryHeadline"));
     texts->addWidget(headlineLabel);
-    texts->addWidget(new ThemedLabel(detail, roundedTextFont(12, FontWeight::Medium), [] { return white(0.8); }, true, card));
+    texts->addWidget(new ThemedLabel(
+        detail, roundedTextFont(12, FontWeight::Medium), [] { return white(0.8); }, true, card));
     texts->addStretch(1);
     top->addLayout(texts, 1);
     outer->addLayout(top);
@@ -431,7 +458,9 @@ QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption,
     return card;
 }
 
-SectionStack::SectionStack(int spacing, QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+SectionStack::SectionStack(int spacing, QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(spacing);
@@ -440,7 +469,7 @@ SectionStack::SectionStack(int spacing, QWidget* parent) : QWidget(parent), m_la
 void SectionStack::setSection(int index, const QString& signature, const std::function<QWidget*()>& build)
 {
     while (m_entries.size() <= index)
-        m_entries.append(Entry{});
+        m_entries.append(Entry {});
     Entry& entry = m_entries[index];
     if (entry.built && entry.signature == signature)
         return;

@@ -17,10 +17,10 @@ QColor gradeCourseTint(SupportedGradeCourse course);
 
 // Symbol and text side by side; the text wraps when `wraps`.
 QWidget* symbolLabel(const QString& symbol, const QString& text, const QFont& font, ColorFn color, bool wraps,
-                     QWidget* parent = nullptr);
+    QWidget* parent = nullptr);
 
 QWidget* courseHeadingView(SupportedGradeCourse course, const QString& eyebrow, const QString& title,
-                           const QString& detail, QWidget* parent = nullptr);
+    const QString& detail, QWidget* parent = nullptr);
 
 // The card frame: 17 points of padding on the card colour, radius 22, outlined in the stroke tint.
 class GradeCard : public RoundedPanel {
@@ -34,21 +34,22 @@ private:
 };
 
 // A white tile of a coloured summary card: symbol, value (one line, shrinking to 65 %), label.
-QWidget* summaryMetric(const QString& value, const QString& label, const QString& icon, QWidget* parent = nullptr);
+QWidget* summaryMetric(
+    const QString& value, const QString& label, const QString& icon, QWidget* parent = nullptr);
 
 // One tile of CS35's shortfall row: a green tick when complete, else the number; then the suffix.
 QWidget* remainingMetric(double value, const QString& suffix, bool isComplete, QWidget* parent = nullptr);
 
 // "label … value / target" over a 7-point bar filled to targetProgressFraction(value, target).
-QWidget* targetProgressRow(const QString& label, double value, double target, ColorFn color,
-                           QWidget* parent = nullptr);
+QWidget* targetProgressRow(
+    const QString& label, double value, double target, ColorFn color, QWidget* parent = nullptr);
 
 // One entry of a score list: the whole row edits; its "…" menu offers Edit, then Delete.
 class ScoreRow : public ClickablePanel {
     Q_OBJECT
 public:
     ScoreRow(const GradeScoreEntry& score, const std::optional<QString>& badge, std::function<void()> onEdit,
-             std::function<void()> onDelete, QWidget* parent = nullptr);
+        std::function<void()> onDelete, QWidget* parent = nullptr);
     QAbstractButton* menuButton() const { return m_menuButton; }
     // The row's menu actions in order ("Edit", "Delete"), for keyboard users and tests.
     QList<QAction*> menuActions() const;
@@ -58,13 +59,15 @@ private:
     class QMenu* m_menu;
 };
 
-QWidget* gradeEmptyState(const QString& icon, const QString& title, const QString& detail, QWidget* parent = nullptr);
+QWidget* gradeEmptyState(
+    const QString& icon, const QString& title, const QString& detail, QWidget* parent = nullptr);
 
 // "<course> is not in your current timetable, …" on a light blue box as wide as it needs.
 QWidget* availabilityNotice(const QString& course, QWidget* parent = nullptr);
 
 // A symbol and a wrapping text in a box of `tint` at 16 % (light) or 14 % (dark).
-QWidget* gradeNotice(const QString& symbol, const QString& text, ColorFn tint, QWidget* parent = nullptr);
+QWidget* additionalGradeNotice(
+    const QString& symbol, const QString& text, ColorFn tint, QWidget* parent = nullptr);
 
 // The "Add" capsule of the score cards: ink in light mode, the accent in dark mode.
 QAbstractButton* gradeAddButton(QWidget* parent = nullptr);
@@ -80,8 +83,8 @@ QWidget* gradeDivider(QWidget* parent = nullptr);
 
 // A tappable component row: icon tile in `color`, title and detail, the score or "Add score",
 // a chevron.
-ClickablePanel* assessmentRow(const QString& title, const QString& detail, const QString& icon, ColorFn color,
-                              std::optional<double> score, std::function<void()> action, QWidget* parent = nullptr);
+ClickablePanel* additionalAssessmentRow(const QString& title, const QString& detail, const QString& icon,
+    ColorFn color, std::optional<double> score, std::function<void()> action, QWidget* parent = nullptr);
 
 // The title-and-detail pair of a weight row (also used by the grading guide).
 QWidget* weightRowText(const QString& title, const QString& detail, QWidget* parent = nullptr);
@@ -97,9 +100,8 @@ struct GradeSummaryMetric {
     QString icon;
 };
 QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption, const QString& headline,
-                          double headlineSize, const QString& detail, const QList<GradeSummaryMetric>& metrics,
-                          std::function<QList<QColor>()> colors, double lightShadow, double darkShadow,
-                          QWidget* parent = nullptr);
+    double headlineSize, const QString& detail, const QList<GradeSummaryMetric>& metrics,
+    std::function<QList<QColor>()> colors, double lightShadow, double darkShadow, QWidget* parent = nullptr);
 
 // A vertical stack of sections that rebuilds a section only when its signature changes, so an
 // edit leaves the rest of the screen (and what holds focus) alone.

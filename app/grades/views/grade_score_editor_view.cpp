@@ -15,16 +15,19 @@ namespace {
 
 ThemedLabel* caption(const QString& text, QWidget* parent)
 {
-    return new ThemedLabel(text, roundedTextFont(10, FontWeight::Bold, 1), [] { return AppPalette::secondaryInk(); },
-                           false, parent);
+    return new ThemedLabel(
+        text, roundedTextFont(10, FontWeight::Bold, 1), [] { return AppPalette::secondaryInk(); }, false,
+        parent);
 }
 
-}  // namespace
+} // namespace
 
 GradeScoreEditorView::GradeScoreEditorView(GradeScoreEditorConfiguration configuration, SaveAction onSave,
-                                           std::function<void()> onDelete, QWidget* parent)
-    : QDialog(parent), m_configuration(std::move(configuration)), m_onSave(std::move(onSave)),
-      m_onDelete(std::move(onDelete))
+    std::function<void()> onDelete, QWidget* parent)
+    : QDialog(parent)
+    , m_configuration(std::move(configuration))
+    , m_onSave(std::move(onSave))
+    , m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("gradeScoreEditor"));
     setWindowTitle(m_configuration.title);
@@ -39,15 +42,16 @@ GradeScoreEditorView::GradeScoreEditorView(GradeScoreEditorConfiguration configu
     // The sheet's toolbar: Cancel, the inline title, Save.
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 10, 12, 4);
-    auto* cancel = new TextButton(tr("Cancel"), roundedTextFont(15, FontWeight::Regular),
-                                  [] { return AppPalette::accent(); }, this);
+    auto* cancel = new TextButton(
+        tr("Cancel"), roundedTextFont(15, FontWeight::Regular), [] { return AppPalette::accent(); }, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* title = new ThemedLabel(m_configuration.title, roundedTextFont(15, FontWeight::Bold),
-                                  [] { return AppPalette::ink(); }, false, this);
+    auto* title = new ThemedLabel(
+        m_configuration.title, roundedTextFont(15, FontWeight::Bold), [] { return AppPalette::ink(); }, false,
+        this);
     title->setObjectName(QStringLiteral("editorTitle"));
     title->setAlignment(Qt::AlignCenter);
-    m_saveButton = new TextButton(tr("Save"), roundedTextFont(15, FontWeight::Bold),
-                                  [] { return AppPalette::accent(); }, this);
+    m_saveButton = new TextButton(
+        tr("Save"), roundedTextFont(15, FontWeight::Bold), [] { return AppPalette::accent(); }, this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     bar->addWidget(cancel);
     bar->addWidget(title, 1);
@@ -63,8 +67,8 @@ GradeScoreEditorView::GradeScoreEditorView(GradeScoreEditorConfiguration configu
         auto* section = new QVBoxLayout;
         section->setSpacing(7);
         section->addWidget(caption(tr("NAME"), this));
-        auto* field = new SoftTextField(tr("Assignment name"), roundedTextFont(16, FontWeight::Semibold), 14, 13,
-                                        {}, {}, this);
+        auto* field = new SoftTextField(
+            tr("Assignment name"), roundedTextFont(16, FontWeight::Semibold), 14, 13, {}, {}, this);
         m_nameField = field->lineEdit();
         m_nameField->setObjectName(QStringLiteral("nameField"));
         m_nameField->setAccessibleName(tr("Name"));
@@ -76,8 +80,8 @@ GradeScoreEditorView::GradeScoreEditorView(GradeScoreEditorConfiguration configu
     auto* valueSection = new QVBoxLayout;
     valueSection->setSpacing(7);
     valueSection->addWidget(caption(tr("PERCENTAGE"), this));
-    auto* valueField = new SoftTextField(QStringLiteral("0\u2013100"), roundedTextFont(24, FontWeight::Bold), 14,
-                                         13, QStringLiteral("%"), roundedTextFont(18, FontWeight::Bold), this);
+    auto* valueField = new SoftTextField(QStringLiteral("0\u2013100"), roundedTextFont(24, FontWeight::Bold),
+        14, 13, QStringLiteral("%"), roundedTextFont(18, FontWeight::Bold), this);
     m_percentageField = valueField->lineEdit();
     m_percentageField->setObjectName(QStringLiteral("percentageField"));
     m_percentageField->setAccessibleName(tr("Percentage"));
@@ -85,16 +89,18 @@ GradeScoreEditorView::GradeScoreEditorView(GradeScoreEditorConfiguration configu
     m_percentageField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_percentageField->setText(gradeeditor::initialPercentageText(m_configuration));
     valueSection->addWidget(valueField);
-    auto* hint = new ThemedLabel(tr("Enter a value from 0 to 100."), roundedTextFont(10, FontWeight::Medium),
-                                 [] { return AppPalette::secondaryInk(); }, true, this);
+    auto* hint = new ThemedLabel(
+        tr("Enter a value from 0 to 100."), roundedTextFont(10, FontWeight::Medium),
+        [] { return AppPalette::secondaryInk(); }, true, this);
     hint->setObjectName(QStringLiteral("percentageHint"));
     valueSection->addWidget(hint);
     content->addLayout(valueSection);
 
     if (m_onDelete) {
-        auto* remove = new FilledButton(QStringLiteral("trash.fill"), tr("Delete score"),
-                                        roundedTextFont(13, FontWeight::Bold), [] { return AppPalette::warning(); },
-                                        [] { return QColor(Qt::transparent); }, 0, QMargins(0, 12, 0, 12), this);
+        auto* remove = new FilledButton(
+            QStringLiteral("trash.fill"), tr("Delete score"), roundedTextFont(13, FontWeight::Bold),
+            [] { return AppPalette::warning(); }, [] { return QColor(Qt::transparent); }, 0,
+            QMargins(0, 12, 0, 12), this);
         remove->setObjectName(QStringLiteral("deleteButton"));
         content->addWidget(remove);
         connect(remove, &QAbstractButton::clicked, this, &GradeScoreEditorView::deleteScore);
@@ -152,8 +158,8 @@ void GradeScoreEditorView::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     QLineEdit* target = gradeeditor::initialFocus(m_configuration) == gradeeditor::Field::name && m_nameField
-                            ? m_nameField
-                            : m_percentageField;
+        ? m_nameField
+        : m_percentageField;
     target->setFocus(Qt::OtherFocusReason);
 }
 

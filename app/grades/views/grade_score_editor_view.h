@@ -17,10 +17,10 @@ public:
     using SaveAction = std::function<void(const QString& name, double percentage)>;
     // No delete button when `onDelete` is empty.
     GradeScoreEditorView(GradeScoreEditorConfiguration configuration, SaveAction onSave,
-                         std::function<void()> onDelete, QWidget* parent = nullptr);
+        std::function<void()> onDelete, QWidget* parent = nullptr);
 
     const GradeScoreEditorConfiguration& configuration() const { return m_configuration; }
-    QLineEdit* nameField() const { return m_nameField; }  // null when names are not editable
+    QLineEdit* nameField() const { return m_nameField; } // null when names are not editable
     QLineEdit* percentageField() const { return m_percentageField; }
     bool canSave() const;
 

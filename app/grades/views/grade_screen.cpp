@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
-GradeScreen::GradeScreen(QWidget* parent) : QWidget(parent), m_sections(new SectionStack(18, this))
+GradeScreen::GradeScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_sections(new SectionStack(18, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -20,8 +22,7 @@ GradeScreen::~GradeScreen()
 }
 
 void GradeScreen::presentEditor(const GradeScoreEditorConfiguration& configuration,
-                                GradeScoreEditorView::SaveAction onSave, std::function<void()> onDelete,
-                                std::function<void()> closed)
+    GradeScoreEditorView::SaveAction onSave, std::function<void()> onDelete, std::function<void()> closed)
 {
     // A sheet still open is replaced; its closing must not clear what the new one edits.
     if (m_editor) {

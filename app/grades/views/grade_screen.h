@@ -27,8 +27,9 @@ protected:
     explicit GradeScreen(QWidget* parent = nullptr);
     SectionStack* sections() const { return m_sections; }
     // Shows the editor sheet for `configuration`; `closed` runs once when it closes, whichever way.
-    void presentEditor(const GradeScoreEditorConfiguration& configuration, GradeScoreEditorView::SaveAction onSave,
-                       std::function<void()> onDelete, std::function<void()> closed);
+    void presentEditor(const GradeScoreEditorConfiguration& configuration,
+        GradeScoreEditorView::SaveAction onSave, std::function<void()> onDelete,
+        std::function<void()> closed);
     // Asks, then resets: true when the user confirmed.
     bool askReset(const QString& title, const QString& message);
 

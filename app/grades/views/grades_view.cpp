@@ -17,8 +17,13 @@
 
 using platform::FontWeight;
 
-GradesView::GradesView(GradebookStore& store, GradeCourseFlags flags, const platform::Clock& clock, QWidget* parent)
-    : QWidget(parent), m_store(&store), m_flags(flags), m_clock(&clock), m_selected(initialGradeCourse(flags))
+GradesView::GradesView(
+    GradebookStore& store, GradeCourseFlags flags, const platform::Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_store(&store)
+    , m_flags(flags)
+    , m_clock(&clock)
+    , m_selected(initialGradeCourse(flags))
 {
     setObjectName(QStringLiteral("gradesView"));
     auto* page = new QVBoxLayout(this);
@@ -35,8 +40,8 @@ GradesView::GradesView(GradebookStore& store, GradeCourseFlags flags, const plat
     m_chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setWidgetResizable(true);
-    m_chipStrip->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_chipStrip->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_chipStrip->viewport()->setAutoFillBackground(false);
     auto* chipRow = new QWidget;
     chipRow->setAutoFillBackground(false);
@@ -45,10 +50,13 @@ GradesView::GradesView(GradebookStore& store, GradeCourseFlags flags, const plat
     chips->setSpacing(4);
     for (SupportedGradeCourse course : kAllGradeCourses) {
         auto* chip = new FilledButton(
-            gradeCourseSymbolName(course), gradeCourseShortName(course), roundedTextFont(13, FontWeight::Bold),
+            gradeCourseSymbolName(course), gradeCourseShortName(course),
+            roundedTextFont(13, FontWeight::Bold),
             [this, course] { return m_selected == course ? QColor(Qt::white) : AppPalette::secondaryInk(); },
-            [this, course] { return m_selected == course ? gradeCourseTint(course) : QColor(Qt::transparent); }, 14,
-            QMargins(12, 11, 12, 11), chipRow);
+            [this, course] {
+                return m_selected == course ? gradeCourseTint(course) : QColor(Qt::transparent);
+            },
+            14, QMargins(12, 11, 12, 11), chipRow);
         chip->setObjectName(QStringLiteral("chip_") + rawValue(course));
         chip->setCheckable(true);
         chip->setMinimumWidth(102);
@@ -71,19 +79,19 @@ GradesView::GradesView(GradebookStore& store, GradeCourseFlags flags, const plat
     auto* guideRow = new QHBoxLayout(guide);
     guideRow->setContentsMargins(13, 13, 13, 13);
     guideRow->setSpacing(12);
-    guideRow->addWidget(new SymbolBadge(QStringLiteral("book.closed.fill"), 15, [] { return QColor(Qt::white); },
-                                        QSize(38, 38), SymbolBadge::Shape::RoundedSquare,
-                                        [] { return AppPalette::isDarkMode() ? AppPalette::accent() : AppPalette::ink(); },
-                                        12, guide));
+    guideRow->addWidget(new SymbolBadge(
+        QStringLiteral("book.closed.fill"), 15, [] { return QColor(Qt::white); }, QSize(38, 38),
+        SymbolBadge::Shape::RoundedSquare,
+        [] { return AppPalette::isDarkMode() ? AppPalette::accent() : AppPalette::ink(); }, 12, guide));
     auto* guideTexts = new QVBoxLayout;
     guideTexts->setSpacing(2);
-    guideTexts->addWidget(new ThemedLabel(tr("How grading works"), roundedTextFont(14, FontWeight::Bold), &AppPalette::ink,
-                                          false, guide));
+    guideTexts->addWidget(new ThemedLabel(
+        tr("How grading works"), roundedTextFont(14, FontWeight::Bold), &AppPalette::ink, false, guide));
     guideTexts->addWidget(new ThemedLabel(tr("Weights, thresholds, drops, and important caveats"),
-                                          roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true, guide));
+        roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true, guide));
     guideRow->addLayout(guideTexts, 1);
-    guideRow->addWidget(new SymbolBadge(QStringLiteral("chevron.right"), 11, &AppPalette::secondaryInk, QSize(14, 14),
-                                        SymbolBadge::Shape::None, {}, 0, guide));
+    guideRow->addWidget(new SymbolBadge(QStringLiteral("chevron.right"), 11, &AppPalette::secondaryInk,
+        QSize(14, 14), SymbolBadge::Shape::None, {}, 0, guide));
     connect(guide, &ClickablePanel::clicked, this, [this] {
         if (m_presentGuide)
             m_presentGuide(m_selected);
@@ -145,14 +153,16 @@ void GradesView::showScreen()
         screen = new CS35GradesView(m_store->binding<CS35Gradebook>(), m_flags.hasCS35InSchedule, *m_clock);
         break;
     case SupportedGradeCourse::math27:
-        screen = new Math27GradesView(m_store->binding<Math27Gradebook>(), m_flags.hasMath27InSchedule, *m_clock);
+        screen = new Math27GradesView(
+            m_store->binding<Math27Gradebook>(), m_flags.hasMath27InSchedule, *m_clock);
         break;
     case SupportedGradeCourse::econ001:
-        screen = new Econ001GradesView(m_store->binding<Econ001Gradebook>(), m_flags.hasEcon001InSchedule, *m_clock);
+        screen = new Econ001GradesView(
+            m_store->binding<Econ001Gradebook>(), m_flags.hasEcon001InSchedule, *m_clock);
         break;
     case SupportedGradeCourse::phil001t:
-        screen = new Philosophy001TGradesView(m_store->binding<Philosophy001TGradebook>(),
-                                              m_flags.hasPhilosophy001TInSchedule, *m_clock);
+        screen = new Philosophy001TGradesView(
+            m_store->binding<Philosophy001TGradebook>(), m_flags.hasPhilosophy001TInSchedule, *m_clock);
         break;
     }
     screen->setParent(m_screenHolder);
@@ -177,6 +187,7 @@ void GradesView::fadeIn(QWidget* screen)
     animation->setEasingCurve(motion.curve);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    connect(animation, &QPropertyAnimation::finished, screen, [screen] { screen->setGraphicsEffect(nullptr); });
+    connect(
+        animation, &QPropertyAnimation::finished, screen, [screen] { screen->setGraphicsEffect(nullptr); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -17,7 +17,8 @@ class GradesView : public QWidget {
     Q_OBJECT
 public:
     // Opens on initialGradeCourse(flags).
-    GradesView(GradebookStore& store, GradeCourseFlags flags, const platform::Clock& clock, QWidget* parent = nullptr);
+    GradesView(GradebookStore& store, GradeCourseFlags flags, const platform::Clock& clock,
+        QWidget* parent = nullptr);
 
     SupportedGradeCourse selectedCourse() const { return m_selected; }
     void selectCourse(SupportedGradeCourse course);
@@ -28,7 +29,10 @@ public:
 
     // What the guide card opens, given the course selected at that moment. The grading guide
     // sheet plugs in here; until then the card does nothing.
-    void setGuidePresenter(std::function<void(SupportedGradeCourse)> presenter) { m_presentGuide = std::move(presenter); }
+    void setGuidePresenter(std::function<void(SupportedGradeCourse)> presenter)
+    {
+        m_presentGuide = std::move(presenter);
+    }
 
 private:
     void showScreen();
@@ -45,5 +49,5 @@ private:
     QWidget* m_screenHolder = nullptr;
     QPointer<GradeScreen> m_screen;
     std::function<void(SupportedGradeCourse)> m_presentGuide;
-    bool m_animatesSwitch = false;  // the first screen appears without a fade
+    bool m_animatesSwitch = false; // the first screen appears without a fade
 };

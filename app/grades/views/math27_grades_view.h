@@ -7,8 +7,8 @@
 class Math27GradesView : public GradeScreen {
     Q_OBJECT
 public:
-    Math27GradesView(GradebookBinding<Math27Gradebook> gradebook, bool isInSchedule, const platform::Clock& clock,
-                     QWidget* parent = nullptr);
+    Math27GradesView(GradebookBinding<Math27Gradebook> gradebook, bool isInSchedule,
+        const platform::Clock& clock, QWidget* parent = nullptr);
     void refresh() override;
     Math27GradeActions& actions() { return m_actions; }
 

@@ -7,8 +7,8 @@
 class Econ001GradesView : public GradeScreen {
     Q_OBJECT
 public:
-    Econ001GradesView(GradebookBinding<Econ001Gradebook> gradebook, bool isInSchedule, const platform::Clock& clock,
-                      QWidget* parent = nullptr);
+    Econ001GradesView(GradebookBinding<Econ001Gradebook> gradebook, bool isInSchedule,
+        const platform::Clock& clock, QWidget* parent = nullptr);
     void refresh() override;
     Econ001GradeActions& actions() { return m_actions; }
 
@@ -25,7 +25,7 @@ class Philosophy001TGradesView : public GradeScreen {
     Q_OBJECT
 public:
     Philosophy001TGradesView(GradebookBinding<Philosophy001TGradebook> gradebook, bool isInSchedule,
-                             const platform::Clock& clock, QWidget* parent = nullptr);
+        const platform::Clock& clock, QWidget* parent = nullptr);
     void refresh() override;
     Philosophy001TGradeActions& actions() { return m_actions; }
 
@@ -39,4 +39,4 @@ private:
 
 // The summary card of a weighted course: letter badge, estimate line, detail, metric tiles.
 QWidget* weightedGradeSummary(const QString& letter, std::optional<double> estimate, const QString& detail,
-                              const QList<GradeSummaryMetric>& metrics, std::function<QList<QColor>()> colors);
+    const QList<GradeSummaryMetric>& metrics, std::function<QList<QColor>()> colors);
