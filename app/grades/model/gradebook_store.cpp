@@ -26,3 +26,13 @@ GradebookStore::GradebookStore(platform::UserDefaults& defaults, QObject* parent
         }
     });
 }
+
+GradebookBindings GradebookStore::bindings()
+{
+    GradebookBindings b { binding<CS35Gradebook>(), binding<Math27Gradebook>(), binding<Econ001Gradebook>(),
+        binding<Philosophy001TGradebook>(), {} };
+    b.subscribe = [this](QObject* context, std::function<void(SupportedGradeCourse)> onChange) {
+        connect(this, &GradebookStore::changed, context, std::move(onChange));
+    };
+    return b;
+}

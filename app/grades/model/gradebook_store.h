@@ -4,6 +4,7 @@
 // changed(key) this turns into changed(course), so an open screen follows a write from outside.
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "grades/model/cs35_gradebook.h"
 #include "grades/model/gradebook_update.h"
@@ -36,6 +37,17 @@ template <typename Book> bool writeGradebook(platform::UserDefaults& defaults, c
     return true;
 }
 
+// The four gradebooks as a screen reaches them: a binding per course, and a way to hear that a
+// course's stored text changed, whoever wrote it. `subscribe` keeps calling `onChange` for as
+// long as `context` lives.
+struct GradebookBindings {
+    GradebookBinding<CS35Gradebook> cs35;
+    GradebookBinding<Math27Gradebook> math27;
+    GradebookBinding<Econ001Gradebook> econ001;
+    GradebookBinding<Philosophy001TGradebook> phil001t;
+    std::function<void(QObject* context, std::function<void(SupportedGradeCourse)> onChange)> subscribe;
+};
+
 class GradebookStore : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +62,9 @@ public:
     {
         return { [this] { return read<Book>(); }, [this](const Book& book) { write(book); } };
     }
+
+    // The four bindings over this store and its change signal; valid while the store lives.
+    GradebookBindings bindings();
 
 signals:
     // The stored text of a course's gradebook changed, by whichever writer.

@@ -19,8 +19,14 @@ using platform::FontWeight;
 
 GradesView::GradesView(
     GradebookStore& store, GradeCourseFlags flags, const platform::Clock& clock, QWidget* parent)
+    : GradesView(store.bindings(), flags, clock, parent)
+{
+}
+
+GradesView::GradesView(
+    GradebookBindings bindings, GradeCourseFlags flags, const platform::Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_store(&store)
+    , m_bindings(std::move(bindings))
     , m_flags(flags)
     , m_clock(&clock)
     , m_selected(initialGradeCourse(flags))
@@ -106,10 +112,12 @@ GradesView::GradesView(
     page->addStretch(1);
 
     // A write by anyone (this page's screens, sync's write-back) re-renders the open screen.
-    connect(m_store, &GradebookStore::changed, this, [this](SupportedGradeCourse course) {
-        if (course == m_selected && m_screen)
-            m_screen->refresh();
-    });
+    if (m_bindings.subscribe) {
+        m_bindings.subscribe(this, [this](SupportedGradeCourse course) {
+            if (course == m_selected && m_screen)
+                m_screen->refresh();
+        });
+    }
     styleChips();
     showScreen();
 }
@@ -150,19 +158,17 @@ void GradesView::showScreen()
     GradeScreen* screen = nullptr;
     switch (m_selected) {
     case SupportedGradeCourse::cs35:
-        screen = new CS35GradesView(m_store->binding<CS35Gradebook>(), m_flags.hasCS35InSchedule, *m_clock);
+        screen = new CS35GradesView(m_bindings.cs35, m_flags.hasCS35InSchedule, *m_clock);
         break;
     case SupportedGradeCourse::math27:
-        screen = new Math27GradesView(
-            m_store->binding<Math27Gradebook>(), m_flags.hasMath27InSchedule, *m_clock);
+        screen = new Math27GradesView(m_bindings.math27, m_flags.hasMath27InSchedule, *m_clock);
         break;
     case SupportedGradeCourse::econ001:
-        screen = new Econ001GradesView(
-            m_store->binding<Econ001Gradebook>(), m_flags.hasEcon001InSchedule, *m_clock);
+        screen = new Econ001GradesView(m_bindings.econ001, m_flags.hasEcon001InSchedule, *m_clock);
         break;
     case SupportedGradeCourse::phil001t:
         screen = new Philosophy001TGradesView(
-            m_store->binding<Philosophy001TGradebook>(), m_flags.hasPhilosophy001TInSchedule, *m_clock);
+            m_bindings.phil001t, m_flags.hasPhilosophy001TInSchedule, *m_clock);
         break;
     }
     screen->setParent(m_screenHolder);

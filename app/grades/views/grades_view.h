@@ -8,8 +8,8 @@
 
 #include "grades/model/grade_page_rules.h"
 #include "grades/model/gradebook_store.h"
+#include "grades/views/grade_screen.h"
 
-class GradeScreen;
 class QAbstractButton;
 class QScrollArea;
 
@@ -17,6 +17,10 @@ class GradesView : public QWidget {
     Q_OBJECT
 public:
     // Opens on initialGradeCourse(flags).
+    // Each course's screen reads and writes its binding and re-renders when `bindings.subscribe`
+    // reports a change of its course.
+    GradesView(GradebookBindings bindings, GradeCourseFlags flags, const platform::Clock& clock,
+        QWidget* parent = nullptr);
     GradesView(GradebookStore& store, GradeCourseFlags flags, const platform::Clock& clock,
         QWidget* parent = nullptr);
 
@@ -39,7 +43,7 @@ private:
     void styleChips();
     void fadeIn(QWidget* screen);
 
-    GradebookStore* m_store;
+    GradebookBindings m_bindings;
     GradeCourseFlags m_flags;
     const platform::Clock* m_clock;
     SupportedGradeCourse m_selected;
