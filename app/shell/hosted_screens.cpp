@@ -9,6 +9,7 @@
 #include "builder/views/schedule_pdf_builder.h"
 #include "catalog/app_theme.h"
 #include "catalog/course_catalog.h"
+#include "grades/views/grades_view.h"
 #include "kit/controls.h"
 #include "kit/themed_widgets.h"
 #include "setup/course_detail_view.h"
@@ -194,15 +195,35 @@ HostedScreen makeTodoListPage(PlannerController&)
     return {page, {}};
 }
 
-HostedScreen makeGradesPage(PlannerController&)
+namespace {
+
+template <typename Book>
+GradebookBinding<Book> gradebookOf(const platform::Binding<Book>& binding)
 {
-    auto* page = new RoundedPanel(24, &AppPalette::card);
-    page->setObjectName(QStringLiteral("gradesPlaceholder"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 40, 20, 40);
-    auto* label = new ThemedLabel(QObject::tr("Your grade trackers will appear here."),
-                                  roundedTextFont(15, FontWeight::Medium), &AppPalette::secondaryInk, true);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
+    return {[binding] { return binding.value(); }, [binding](const Book& book) { binding.set(book); }};
+}
+
+}  // namespace
+
+HostedScreen makeGradesPage(PlannerController& planner)
+{
+    const auto cs35 = planner.gradebookBinding<CS35Gradebook>();
+    const auto math27 = planner.gradebookBinding<Math27Gradebook>();
+    const auto econ001 = planner.gradebookBinding<Econ001Gradebook>();
+    const auto phil001t = planner.gradebookBinding<Philosophy001TGradebook>();
+    GradebookBindings bindings{gradebookOf(cs35), gradebookOf(math27), gradebookOf(econ001), gradebookOf(phil001t), {}};
+    bindings.subscribe = [cs35, math27, econ001, phil001t](
+                             QObject* context, std::function<void(SupportedGradeCourse)> onChange) {
+        cs35.onChanged(context, [onChange] { onChange(SupportedGradeCourse::cs35); });
+        math27.onChanged(context, [onChange] { onChange(SupportedGradeCourse::math27); });
+        econ001.onChanged(context, [onChange] { onChange(SupportedGradeCourse::econ001); });
+        phil001t.onChanged(context, [onChange] { onChange(SupportedGradeCourse::phil001t); });
+    };
+    // The flags come from the current course selection; the page opens on the first tracked
+    // course in it and keeps its choice while it stays on screen.
+    QStringList codes;
+    for (const Course& course : planner.selectedCourses())
+        codes.append(course.code);
+    auto* page = new GradesView(std::move(bindings), GradeCourseFlags::fromCourseCodes(codes), planner.clock());
     return {page, {}};
 }
