@@ -1,20 +1,19 @@
 #include "shell/hosted_screens.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "builder/views/schedule_export_view.h"
 #include "builder/views/schedule_pdf_builder.h"
 #include "catalog/app_theme.h"
 #include "catalog/course_catalog.h"
-#include "kit/controls.h"
 #include "kit/themed_widgets.h"
-#include "platform/foundation/text.h"
+#include "setup/course_detail_view.h"
+#include "setup/course_picker_view.h"
+#include "setup/manual_timetable_entry_view.h"
+#include "setup/setup_choice_views.h"
 #include "shell/planner_controller.h"
 
 using platform::FontWeight;
@@ -80,37 +79,26 @@ private:
 
 HostedScreen makeTimetableSetupChoiceScreen(PlannerController& planner)
 {
-    auto* screen = new StandInScreen(QStringLiteral("timetableSetupChoice"), QStringLiteral("FALL 2026"),
-                                     QObject::tr("Set up your timetable"), QString());
-    screen->addAction(QStringLiteral("buildTimetable"), QStringLiteral("calendar.badge.plus"),
-                      QObject::tr("Build a timetable"), [&planner] { planner.showTimetableBuilder(); });
-    screen->addAction(QStringLiteral("addCurrentTimetable"), QStringLiteral("calendar.badge.checkmark"),
-                      QObject::tr("Add my current timetable"), [&planner] { planner.showCurrentTimetableOptions(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    return {new TimetableSetupChoiceView([p] { p->showTimetableBuilder(); }, [p] { p->showCurrentTimetableOptions(); }),
+            {}};
 }
 
 HostedScreen makeCurrentTimetableImportChoiceScreen(PlannerController& planner)
 {
-    auto* screen = new StandInScreen(QStringLiteral("currentTimetableImportChoice"), QStringLiteral("FALL 2026"),
-                                     QObject::tr("Add your current timetable"), QString());
-    screen->addBack(QObject::tr("Back"), [&planner] { planner.returnToSetupMethod(); });
-    screen->addAction(QStringLiteral("manualEntry"), QStringLiteral("pencil"), QObject::tr("Enter it manually"),
-                      [&planner] { planner.showManualTimetableEntry(); });
-    screen->addAction(QStringLiteral("screenshotImport"), QStringLiteral("calendar.badge.plus"), QObject::tr("Import a screenshot"),
-                      [&planner] { planner.showScreenshotTimetableImport(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    return {new CurrentTimetableImportChoiceView([p] { p->returnToSetupMethod(); }, [p] { p->showManualTimetableEntry(); },
+                                                 [p] { p->showScreenshotTimetableImport(); }),
+            {}};
 }
 
 HostedScreen makeManualTimetableEntryScreen(PlannerController& planner)
 {
-    auto* screen = new StandInScreen(QStringLiteral("manualTimetableEntry"), QStringLiteral("FALL 2026"),
-                                     QObject::tr("Enter your timetable"),
-                                     QObject::tr("Manual entry is not available in this version."));
-    screen->addBack(QObject::tr("Back"), [&planner] { planner.returnToCurrentTimetableOptions(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    return {new ManualTimetableEntryView(
+                CourseCatalog::courses(), [p] { p->returnToCurrentTimetableOptions(); },
+                [p](const QList<ScheduledCourseChoice>& choices) { p->saveImportedTimetable(choices); }),
+            {}};
 }
 
 HostedScreen makeScreenshotTimetableImportScreen(PlannerController& planner)
@@ -125,82 +113,26 @@ HostedScreen makeScreenshotTimetableImportScreen(PlannerController& planner)
 
 HostedScreen makeCoursePickerScreen(PlannerController& planner)
 {
-    // A plain list of the catalog's courses with a search field: enough to choose courses and
-    // build, until the picker screen itself is plugged in here.
-    auto* screen = new StandInScreen(QStringLiteral("coursePicker"), PlannerController::kTermName.toUpper(),
-                                     QObject::tr("Pick your courses"), QString());
-    if (planner.coursePickerShowsBackButton())
-        screen->addBack(planner.coursePickerBackButtonLabel(), [&planner] { planner.leaveCoursePicker(); });
-    else
-        screen->top()->addStretch(1);
-    auto* settings = new CircleSymbolButton(QStringLiteral("gearshape.fill"), 15, [] { return QColor(Qt::white); },
-                                            &prominentFill, 40);
-    settings->setObjectName(QStringLiteral("pickerSettingsButton"));
-    settings->setAccessibleName(QObject::tr("Open settings"));
-    QObject::connect(settings, &QAbstractButton::clicked, screen, [&planner] { planner.openSettings(); });
-    screen->top()->addWidget(settings);
-
-    auto* search = new QLineEdit;
-    search->setObjectName(QStringLiteral("courseSearch"));
-    search->setPlaceholderText(QObject::tr("Search courses"));
-    search->setClearButtonEnabled(true);
-    screen->body()->addWidget(search);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setSpacing(2);
+    PlannerController* p = &planner;
     const platform::Binding<QSet<QString>> selection = planner.selectedCourseIDsBinding();
-    QList<QCheckBox*> boxes;
-    for (const Course& course : CourseCatalog::courses()) {
-        auto* box = new QCheckBox(course.code + QStringLiteral("  ") + course.title);
-        box->setObjectName(QStringLiteral("course:") + course.id());
-        box->setProperty("courseID", course.id());
-        box->setChecked(selection().contains(course.id()));
-        QObject::connect(box, &QCheckBox::toggled, box, [selection, id = course.id()](bool on) {
-            QSet<QString> ids = selection();
-            if (on)
-                ids.insert(id);
-            else
-                ids.remove(id);
-            selection.set(ids);
-        });
-        rows->addWidget(box);
-        boxes.append(box);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    screen->body()->addWidget(scroll, 1);
-    QObject::connect(search, &QLineEdit::textChanged, list, [boxes](const QString& text) {
-        const QString needle = platform::foldCaseAndDiacritics(text.trimmed());
-        for (QCheckBox* box : boxes)
-            box->setVisible(needle.isEmpty() || platform::foldCaseAndDiacritics(box->text()).contains(needle));
-    });
-    QAbstractButton* go = screen->addAction(QStringLiteral("continueButton"), QStringLiteral("arrow.right.circle.fill"),
-                                            QObject::tr("Build options"), [&planner] { planner.buildSchedule(); });
-    auto refresh = [&planner, boxes, go] {
-        const QSet<QString> ids = planner.state().selectedCourseIDs;
-        for (QCheckBox* box : boxes) {
-            const bool on = ids.contains(box->property("courseID").toString());
-            if (box->isChecked() != on) {
-                const QSignalBlocker block(box);
-                box->setChecked(on);
-            }
-        }
-        go->setEnabled(!ids.isEmpty());
-    };
-    refresh();
-    return {screen, refresh};
+    auto* view = new CoursePickerView(
+        CourseCatalog::departments(), PlannerController::kTermName,
+        Binding<QSet<QString>>{[selection] { return selection(); }, [selection](const QSet<QString>& ids) { selection.set(ids); }},
+        planner.coursePickerShowsBackButton(), planner.coursePickerBackButtonLabel(), [p] { p->leaveCoursePicker(); },
+        [p] { p->openSettings(); }, [p] { p->buildSchedule(); });
+    return {view, [view] { view->selectionChanged(); }};
 }
 
 HostedScreen makeCourseDetailScreen(PlannerController& planner, const ScheduleEvent& event)
 {
-    auto* screen = new StandInScreen(QStringLiteral("courseDetail"), event.course.code.toUpper(), event.course.title,
-                                     event.meeting.location);
-    screen->addBack(QObject::tr("Close"), [&planner] { planner.closeCourseDetails(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    const platform::Binding<QList<TodoItem>> items = planner.todoItemsBinding();
+    const platform::Binding<QList<TodoTag>> tags = planner.todoTagsBinding();
+    auto* view = new CourseDetailView(
+        event, Binding<QList<TodoItem>>{[items] { return items(); }, [items](const QList<TodoItem>& v) { items.set(v); }},
+        Binding<QList<TodoTag>>{[tags] { return tags(); }, [tags](const QList<TodoTag>& v) { tags.set(v); }},
+        [p] { p->celebrateTodoCompletion(); }, [p] { p->closeCourseDetails(); });
+    return {view, {}};
 }
 
 HostedScreen makeSettingsScreen(PlannerController& planner, std::function<void()> onClose)

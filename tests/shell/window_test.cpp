@@ -205,7 +205,7 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
 {
     Window w;
     ASSERT_EQ(w.content().shownScreen(), PlannerScreen::setupChoice);
-    w.click(QStringLiteral("buildTimetable"));
+    w.click(QStringLiteral("buildTimetableOption"));
     ASSERT_EQ(w.content().shownScreen(), PlannerScreen::coursePicker);
     QSet<QString> ids;
     for (const ScheduledCourseChoice& c : shelltest::weekdayChoices(3))
