@@ -58,6 +58,8 @@ public:
     // Everything but the sync source, which belongs to the sync coordinator.
     PlannerServices services(PlannerSyncSource* sync = nullptr);
     ReminderDemoScheduler& demo() { return m_demo; }
+    // The centre this bundle made for itself (forApplication); none when it was handed one.
+    platform::NotificationCenter* ownCenter() const { return m_ownCenter.get(); }
     ClassReminderScheduler& classReminderScheduler() { return m_classes; }
 
 private:

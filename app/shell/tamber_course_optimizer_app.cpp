@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
+#include "platform/foundation/clock.h"
+
 #include "shell/main_window.h"
 #include "shell/planner_controller.h"
+#include "shell/planner_reminder_services.h"
 #include "shell/planner_sync_coordinator.h"
 
 bool AppDelegate::didFinishLaunching()
@@ -27,6 +30,7 @@ TamberCourseOptimizerApp::TamberCourseOptimizerApp(QApplication& application, Pl
 
 TamberCourseOptimizerApp::~TamberCourseOptimizerApp()
 {
+    // The window's planner uses the services: it goes first.
     delete m_window;
 }
 
@@ -62,6 +66,22 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
         return m_window;
     PlannerEnvironment environment = m_environment;
     environment.sync = &sync();
+    if (!environment.store && !environment.services.classReminders) {
+        // The real reminders and widget feed; they outlive the window (made before, freed after).
+        m_reminders = PlannerReminderServices::forApplication(
+            environment.clock ? *environment.clock : platform::Clock::system());
+        environment.services = m_reminders->services(environment.sync);
+        // The delegate answers for notifications that arrive while the application runs.
+        if (platform::NotificationCenter* center = m_reminders->ownCenter())
+            center->setPresentationDelegate([](const platform::NotificationRequest&) {
+                const AppDelegate::PresentationOptions answer = AppDelegate::willPresentNotification();
+                platform::PresentationOptions options;
+                options.setFlag(platform::PresentationOption::banner, answer.banner);
+                options.setFlag(platform::PresentationOption::sound, answer.sound);
+                options.setFlag(platform::PresentationOption::list, answer.list);
+                return options;
+            });
+    }
     m_window = new MainWindow(environment);
     m_window->show();
     // Once with the phase of the moment, then at every change.

@@ -10,6 +10,7 @@
 
 class QApplication;
 class MainWindow;
+class PlannerReminderServices;
 class PlannerSyncCoordinator;
 
 enum class ScenePhase;
@@ -34,7 +35,8 @@ public:
 class TamberCourseOptimizerApp : public QObject {
     Q_OBJECT
 public:
-    // Installs the delegate; builds nothing else yet.
+    // Installs the delegate; builds nothing else yet. Without a store of its own in `environment`
+    // the application uses the standard store and this machine's notification service.
     explicit TamberCourseOptimizerApp(QApplication& application, PlannerEnvironment environment = {});
     ~TamberCourseOptimizerApp() override;
 
@@ -56,5 +58,6 @@ private:
     PlannerEnvironment m_environment;
     AppDelegate m_delegate;
     std::unique_ptr<PlannerSyncCoordinator> m_sync;
+    std::unique_ptr<PlannerReminderServices> m_reminders;
     QPointer<MainWindow> m_window;
 };

@@ -8,6 +8,8 @@
 #include "shell/overlay_stack.h"
 #include "shell/planner_navigation.h"
 #include "shell/planner_texts.h"
+#include "shell/tamber_course_optimizer_app.h"
+#include "shell/planner_state.h"
 #include "shell/week_overview_page.h"
 
 TEST(Confetti, PiecesFollowTheirIndex)
@@ -181,4 +183,15 @@ TEST(WeekOverview, GridIdentityAndMapPattern)
     const MapPatternLayout map = mapPatternLayout(QSizeF(400, 225));
     EXPECT_EQ(map.pinCenter, QPointF(316, 150.75));
     EXPECT_EQ(map.routeEnd, QPointF(376, 162));
+}
+
+TEST(AppEntry, ForegroundNotificationsAndScenePhases)
+{
+    const AppDelegate::PresentationOptions answer = AppDelegate::willPresentNotification();
+    EXPECT_EQ(answer, (AppDelegate::PresentationOptions{.banner = true, .sound = true, .list = false, .badge = false}));
+    EXPECT_TRUE(AppDelegate().didFinishLaunching());
+    EXPECT_EQ(TamberCourseOptimizerApp::phase(Qt::ApplicationActive), ScenePhase::active);
+    EXPECT_EQ(TamberCourseOptimizerApp::phase(Qt::ApplicationInactive), ScenePhase::inactive);
+    EXPECT_EQ(TamberCourseOptimizerApp::phase(Qt::ApplicationHidden), ScenePhase::background);
+    EXPECT_EQ(TamberCourseOptimizerApp::phase(Qt::ApplicationSuspended), ScenePhase::background);
 }

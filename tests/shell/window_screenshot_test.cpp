@@ -2,6 +2,7 @@
 // TAMBER_SCREENSHOT_DIR=/tmp/shots tests_shell --gtest_filter='*Screenshots*'
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ TEST(WindowScreenshots, PagesOverlaysAndFlowLightDarkWideNarrow)
             defaults.store().set(QStringLiteral("classTimeExclusions"),
                                  TimeExclusion::encode(TimeExclusion::defaultSleepPeriods()));
             defaults.store().set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
+            defaults.store().sync();
+            QFile::remove(dir + QStringLiteral("/standard.ini"));
+            QFile::copy(defaults.path(), dir + QStringLiteral("/standard.ini"));  // for a run of the real program
             MainWindow window(PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
             window.resize(width, window.height());
             window.show();

@@ -18,7 +18,9 @@
 #include "shell/nav_controls.h"
 #include "shell/planner_commands.h"
 #include "shell/planner_home.h"
+#include "shell/planner_sync_coordinator.h"
 #include "shell/slide_stack.h"
+#include "shell/tamber_course_optimizer_app.h"
 #include "shell/week_overview_page.h"
 #include "shell_fixtures.h"
 
@@ -205,7 +207,7 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
 {
     Window w;
     ASSERT_EQ(w.content().shownScreen(), PlannerScreen::setupChoice);
-    w.click(QStringLiteral("buildTimetable"));
+    w.click(QStringLiteral("buildTimetableOption"));
     ASSERT_EQ(w.content().shownScreen(), PlannerScreen::coursePicker);
     QSet<QString> ids;
     for (const ScheduledCourseChoice& c : shelltest::weekdayChoices(3))
@@ -244,4 +246,18 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
     auto* exportCard = w.content().findChild<QWidget*>(QStringLiteral("scheduleExportCard"));
     ASSERT_NE(exportCard, nullptr);
     EXPECT_FALSE(exportCard->isHidden());
+}
+
+TEST(AppEntry, CoordinatorMadeWithTheWindowAndToldThePhase)
+{
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock(testsupport::nyTime(2026, 9, 9, 10, 0));
+    TamberCourseOptimizerApp app(*qApp, PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
+    EXPECT_EQ(app.syncIfMade(), nullptr);  // not when the application is made
+    MainWindow* window = app.openWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(app.openWindow(), window);  // one window
+    ASSERT_NE(app.syncIfMade(), nullptr);
+    EXPECT_EQ(app.sync().isActive(), qApp->applicationState() == Qt::ApplicationActive);
+    EXPECT_EQ(window->root()->size(), QSize(1180, 820));
 }
