@@ -1,0 +1,1 @@
+#include "widget/tamber_plan_widget_bundle.h"
