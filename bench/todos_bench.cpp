@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kTasks = 10000;
 
+template <typename T>
+platform::Binding<T> bindingOver(T& storage)
+{
+    return platform::Binding<T>([&storage] { return storage; }, [&storage](const T& value) { storage = value; });
+}
+
 QList<Course> benchCourses()
 {
     QList<Course> courses;
@@ -129,7 +135,7 @@ static void BM_Groups10k(benchmark::State& state)
     for (TodoItem& item : items)
         item.isCompleted = false;
     QList<TodoTag> tags;
-    TodoListModel model(ListBinding<QList<TodoItem>>::over(items), ListBinding<QList<TodoTag>>::over(tags), benchCourses(),
+    TodoListModel model(bindingOver(items), bindingOver(tags), benchCourses(),
                         std::nullopt, {});
     for (auto _ : state) {
         auto groups = model.groups();

@@ -40,6 +40,16 @@ void SegmentedPicker::setCurrentIndex(int index)
     update();
 }
 
+void SegmentedPicker::setLabels(const QStringList& labels)
+{
+    if (labels == m_labels)
+        return;
+    m_labels = labels;
+    m_current = std::clamp(m_current, 0, std::max(0, int(labels.size()) - 1));
+    updateGeometry();
+    update();
+}
+
 QSize SegmentedPicker::sizeHint() const
 {
     const QFontMetrics metrics(segmentFont());
@@ -254,6 +264,8 @@ void SwitchRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.45);
     painter.setFont(font());
     painter.setPen(AppPalette::ink());
     const QRectF textBox(0, 0, width() - kSwitchWidth - 12, height());

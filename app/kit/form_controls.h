@@ -18,6 +18,8 @@ public:
     // Selects without reporting it as picked.
     void setCurrentIndex(int index);
     QStringList labels() const { return m_labels; }
+    // New texts for the same segments (counts that change).
+    void setLabels(const QStringList& labels);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

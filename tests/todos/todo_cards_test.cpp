@@ -205,12 +205,12 @@ protected:
 
     std::unique_ptr<TodoImportSettingsView> makeCard()
     {
-        ListBinding<QList<TodoItem>> itemBinding{[this] { return items; },
+        platform::Binding<QList<TodoItem>> itemBinding{[this] { return items; },
                                                  [this](const QList<TodoItem>& list) {
                                                      items = list;
                                                      ++itemWrites;
                                                  }};
-        ListBinding<QList<TodoTag>> tagBinding{[this] { return tags; },
+        platform::Binding<QList<TodoTag>> tagBinding{[this] { return tags; },
                                                [this](const QList<TodoTag>& list) {
                                                    tags = list;
                                                    ++tagWrites;

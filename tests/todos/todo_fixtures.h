@@ -6,9 +6,17 @@
 #include "catalog/course.h"
 #include "catalog/todo_item.h"
 #include "catalog/todo_tag.h"
+#include "platform/ui/binding.h"
 #include "support/fixtures.h"
 
 namespace todofixtures {
+
+// A binding over a variable of the test.
+template <typename T>
+platform::Binding<T> bindingOver(T& storage)
+{
+    return platform::Binding<T>([&storage] { return storage; }, [&storage](const T& value) { storage = value; });
+}
 
 inline Course course(const QString& code, const QString& title, CourseAccent accent = CourseAccent::blue)
 {

@@ -17,12 +17,12 @@ struct ModelHarness {
 
     TodoListModel make(QList<Course> courses = {}, std::optional<Course> scoped = std::nullopt)
     {
-        ListBinding<QList<TodoItem>> items{[this] { return stored; },
+        platform::Binding<QList<TodoItem>> items{[this] { return stored; },
                                            [this](const QList<TodoItem>& list) {
                                                stored = list;
                                                ++writes;
                                            }};
-        return TodoListModel(items, ListBinding<QList<TodoTag>>::over(tags), std::move(courses), std::move(scoped),
+        return TodoListModel(items, bindingOver(tags), std::move(courses), std::move(scoped),
                              [this] { ++celebrations; }, clock);
     }
 };

@@ -43,7 +43,7 @@ bool todoTagNamesMatch(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-TodoListModel::TodoListModel(ListBinding<QList<TodoItem>> items_, ListBinding<QList<TodoTag>> tags_,
+TodoListModel::TodoListModel(platform::Binding<QList<TodoItem>> items_, platform::Binding<QList<TodoTag>> tags_,
                              QList<Course> courses_, std::optional<Course> scopedCourse_,
                              std::function<void()> onCompleted_, const platform::Clock& clock)
     : items(std::move(items_)),
@@ -60,7 +60,7 @@ TodoListModel::TodoListModel(ListBinding<QList<TodoItem>> items_, ListBinding<QL
 
 QList<TodoItem> TodoListModel::relevantItems() const
 {
-    QList<TodoItem> all = items.get();
+    QList<TodoItem> all = items.value();
     if (!scopedCourse)
         return all;
     const QString key = scopedCourse->id();
@@ -176,11 +176,67 @@ bool TodoListModel::isOverdue(const QDateTime& date) const
 
 std::optional<TodoTag> TodoListModel::tag(const QString& name) const
 {
-    for (const TodoTag& candidate : tags.get()) {
+    for (const TodoTag& candidate : tags.value()) {
         if (todoTagNamesMatch(candidate.name, name))
             return candidate;
     }
     return std::nullopt;
+}
+
+std::optional<Course> TodoListModel::selectedCourse() const
+{
+    for (const Course& course : courses) {
+        if (course.id() == selectedCourseID)
+            return course;
+    }
+    return std::nullopt;
+}
+
+void TodoListModel::toggleComposerTag(const TodoTag& tag)
+{
+    if (selectedTags.contains(tag.name))
+        selectedTags.remove(tag.name);
+    else
+        selectedTags.insert(tag.name);
+}
+
+std::optional<TodoItem> TodoListModel::composedItem() const
+{
+    const QString title = newItemTitle.trimmed();
+    if (title.isEmpty())
+        return std::nullopt;
+    TodoItem item;
+    item.id = QUuid::createUuid();
+    item.title = title;
+    if (scopedCourse)
+        item.courseID = scopedCourse->id();
+    else if (!selectedCourseID.isEmpty())
+        item.courseID = selectedCourseID;
+    item.dueDate = todoStartOfDay(selectedDueDate);
+    if (hasScheduledTime) {
+        item.startMinutes = selectedStartMinutes;
+        item.endMinutes = selectedEndMinutes;
+    }
+    // Tags in the tag list's order, whatever order they were chosen in.
+    for (const TodoTag& tag : tags.value()) {
+        if (selectedTags.contains(tag.name))
+            item.tags.append(tag.name);
+    }
+    return item;
+}
+
+bool TodoListModel::addItem()
+{
+    const auto item = composedItem();
+    if (!item)
+        return false;
+    QList<TodoItem> list = items.value();
+    list.append(*item);
+    items.set(list);
+    newItemTitle.clear();
+    hasScheduledTime = false;
+    selectedTags.clear();
+    return true;
 }
 
 namespace {
@@ -198,7 +254,7 @@ qsizetype indexOfID(const QList<TodoItem>& list, const QUuid& id)
 
 void TodoListModel::update(const TodoItem& item)
 {
-    QList<TodoItem> list = items.get();
+    QList<TodoItem> list = items.value();
     const qsizetype index = indexOfID(list, item.id);
     if (index < 0)
         return;
@@ -211,7 +267,7 @@ void TodoListModel::update(const TodoItem& item)
 
 void TodoListModel::toggle(const TodoItem& item)
 {
-    QList<TodoItem> list = items.get();
+    QList<TodoItem> list = items.value();
     const qsizetype index = indexOfID(list, item.id);
     if (index < 0)
         return;
@@ -227,7 +283,7 @@ void TodoListModel::toggle(const TodoItem& item)
 
 void TodoListModel::extendDeadline(const TodoItem& item)
 {
-    QList<TodoItem> list = items.get();
+    QList<TodoItem> list = items.value();
     const qsizetype index = indexOfID(list, item.id);
     if (index < 0)
         return;
@@ -249,7 +305,7 @@ void TodoListModel::extendDeadline(const TodoItem& item)
 
 void TodoListModel::remove(const TodoItem& item)
 {
-    QList<TodoItem> list = items.get();
+    QList<TodoItem> list = items.value();
     list.removeIf([&](const TodoItem& stored) { return stored.id == item.id; });
     items.set(list);
 }

@@ -15,7 +15,7 @@
 #include "catalog/todo_item.h"
 #include "catalog/todo_tag.h"
 #include "platform/foundation/clock.h"
-#include "todos/model/list_binding.h"
+#include "platform/ui/binding.h"
 
 // The status filter; its raw values are the labels of the filter buttons, in this order.
 enum class TodoListFilter { active, completed };
@@ -38,13 +38,13 @@ struct TodoCourseGroup {
 
 class TodoListModel {
 public:
-    TodoListModel(ListBinding<QList<TodoItem>> items, ListBinding<QList<TodoTag>> tags, QList<Course> courses,
+    TodoListModel(platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags, QList<Course> courses,
                   std::optional<Course> scopedCourse, std::function<void()> onCompleted,
                   const platform::Clock& clock = platform::Clock::system());
 
     // Inputs.
-    ListBinding<QList<TodoItem>> items;
-    ListBinding<QList<TodoTag>> tags;
+    platform::Binding<QList<TodoItem>> items;
+    platform::Binding<QList<TodoTag>> tags;
     QList<Course> courses;
     std::optional<Course> scopedCourse;
     std::function<void()> onCompleted;
@@ -75,6 +75,16 @@ public:
     bool isOverdue(const QDateTime& date) const;
     // The first tag whose name equals `name` ignoring case.
     std::optional<TodoTag> tag(const QString& name) const;
+
+    // Composer.
+    // The course of `courses` whose key is `selectedCourseID`, if any.
+    std::optional<Course> selectedCourse() const;
+    void toggleComposerTag(const TodoTag& tag);
+    // The task the composer would add now; nothing for a blank title.
+    std::optional<TodoItem> composedItem() const;
+    // Appends the composed task (one write) and readies the composer for the next one: title,
+    // switch and tags cleared; course, day and times kept. False when the title is blank.
+    bool addItem();
 
     // Actions on the stored task with the same id; each writes the list once.
     void update(const TodoItem& item);

@@ -26,7 +26,7 @@ QString chooseWithDialog(QWidget* parent)
 
 }  // namespace
 
-TodoImportSettingsView::TodoImportSettingsView(ListBinding<QList<TodoItem>> items, ListBinding<QList<TodoTag>> tags,
+TodoImportSettingsView::TodoImportSettingsView(platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags,
                                                QList<Course> courses, QWidget* parent)
     : RoundedPanel(24, &AppPalette::card, parent),
       m_items(std::move(items)),
@@ -103,7 +103,7 @@ void TodoImportSettingsView::importFile(const QString& path)
         return;
     }
 
-    const auto merged = TodoImportMerge::merge(m_items.get(), m_tags.get(), std::get<QList<TodoItem>>(result));
+    const auto merged = TodoImportMerge::merge(m_items.value(), m_tags.value(), std::get<QList<TodoItem>>(result));
     // Tags first, so every tag a new task carries is in the list when the tasks arrive.
     if (merged.tagsChanged)
         m_tags.set(merged.tags);

@@ -9,7 +9,7 @@
 #include "catalog/todo_item.h"
 #include "catalog/todo_tag.h"
 #include "kit/themed_widgets.h"
-#include "todos/model/list_binding.h"
+#include "platform/ui/binding.h"
 
 class QMessageBox;
 
@@ -19,7 +19,7 @@ public:
     // Asks for the file to read; returns its path, or "" when the user cancels.
     using OpenLocationChooser = std::function<QString(QWidget* parent)>;
 
-    TodoImportSettingsView(ListBinding<QList<TodoItem>> items, ListBinding<QList<TodoTag>> tags, QList<Course> courses,
+    TodoImportSettingsView(platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags, QList<Course> courses,
                            QWidget* parent = nullptr);
 
     void setCourses(QList<Course> courses);
@@ -37,8 +37,8 @@ public:
 private:
     void showAlert(const QString& title, const QString& message, bool isError);
 
-    ListBinding<QList<TodoItem>> m_items;
-    ListBinding<QList<TodoTag>> m_tags;
+    platform::Binding<QList<TodoItem>> m_items;
+    platform::Binding<QList<TodoTag>> m_tags;
     QList<Course> m_courses;
     OpenLocationChooser m_chooser;
     QString m_alertTitle;
