@@ -1,351 +1,367 @@
 #include "kit/form_controls.h"
 
-#include <QKeyEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <algorithm>
+#include <QResizeEvent>
+#include <QScrollArea>
+
+#include <cmath>
 
 #include "catalog/app_theme.h"
+#include "kit/painting.h"
 #include "platform/ui/colors.h"
 
 using platform::FontWeight;
 
-namespace {
-
-QFont segmentFont()
-{
-    return roundedTextFont(13, FontWeight::Semibold);
-}
-
-constexpr int kSegmentHeight = 32;
-constexpr int kSegmentInset = 3;
-
-}  // namespace
-
-SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent) : QWidget(parent), m_labels(labels)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(labels.join(QStringLiteral(", ")));
-    repaintOnThemeChange(this);
-}
-
-void SegmentedPicker::setCurrentIndex(int index)
-{
-    if (index < 0 || index >= m_labels.size() || index == m_current)
-        return;
-    m_current = index;
-    update();
-}
-
-void SegmentedPicker::setLabels(const QStringList& labels)
-{
-    if (labels == m_labels)
-        return;
-    m_labels = labels;
-    m_current = std::clamp(m_current, 0, std::max(0, int(labels.size()) - 1));
-    updateGeometry();
-    update();
-}
-
-QSize SegmentedPicker::sizeHint() const
-{
-    const QFontMetrics metrics(segmentFont());
-    int widest = 0;
-    for (const QString& label : m_labels)
-        widest = std::max(widest, metrics.horizontalAdvance(label));
-    return {int(m_labels.size()) * (widest + 28), kSegmentHeight};
-}
-
-QSize SegmentedPicker::minimumSizeHint() const
-{
-    return {int(m_labels.size()) * 44, kSegmentHeight};
-}
-
-int SegmentedPicker::segmentAt(const QPoint& point) const
-{
-    if (m_labels.isEmpty() || width() <= 0)
-        return -1;
-    return std::clamp(int(point.x() * m_labels.size() / width()), 0, int(m_labels.size()) - 1);
-}
-
-void SegmentedPicker::pick(int index)
-{
-    if (index < 0 || index >= m_labels.size())
-        return;
-    const bool changed = index != m_current;
-    m_current = index;
-    update();
-    if (changed)
-        emit picked(index);
-}
-
-void SegmentedPicker::mousePressEvent(QMouseEvent* event)
-{
-    pick(segmentAt(event->position().toPoint()));
-}
-
-void SegmentedPicker::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Left)
-        pick(m_current - 1);
-    else if (event->key() == Qt::Key_Right)
-        pick(m_current + 1);
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void SegmentedPicker::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect());
-    painter.fillPath(roundedCardPath(track, 10), AppPalette::softTint());
-    if (m_labels.isEmpty())
-        return;
-    const double segmentWidth = track.width() / double(m_labels.size());
-    painter.setFont(segmentFont());
-    for (int i = 0; i < m_labels.size(); ++i) {
-        const QRectF segment(track.left() + i * segmentWidth, track.top(), segmentWidth, track.height());
-        const bool selected = i == m_current;
-        if (selected)
-            painter.fillPath(roundedCardPath(segment.adjusted(kSegmentInset, kSegmentInset, -kSegmentInset, -kSegmentInset), 8),
-                             prominentFill());
-        painter.setPen(selected ? QColor(Qt::white) : AppPalette::ink());
-        painter.drawText(segment, Qt::AlignCenter, m_labels[i]);
-    }
-    if (hasFocus()) {
-        QPen pen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5);
-        painter.setPen(pen);
-        painter.drawPath(roundedCardPath(track.adjusted(0.75, 0.75, -0.75, -0.75), 10));
-    }
-}
-
-MenuPicker::MenuPicker(QWidget* parent) : QAbstractButton(parent)
-{
-    setFont(roundedTextFont(14, FontWeight::Semibold));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QAbstractButton::clicked, this, &MenuPicker::openMenu);
-    repaintOnThemeChange(this);
-}
-
-void MenuPicker::setEntries(const QList<Entry>& entries)
-{
-    const QVariant current = currentValue();
-    m_entries = entries;
-    m_current = entries.isEmpty() ? -1 : 0;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries[i].value == current) {
-            m_current = i;
-            break;
-        }
-    }
-    updateGeometry();
-    update();
-}
-
-void MenuPicker::setCurrentValue(const QVariant& value)
-{
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].value == value) {
-            m_current = i;
-            updateGeometry();
-            update();
-            return;
-        }
-    }
-}
-
-QVariant MenuPicker::currentValue() const
-{
-    return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current].value : QVariant();
-}
-
-QString MenuPicker::currentLabel() const
-{
-    return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current].label : QString();
-}
-
-void MenuPicker::pick(int index)
-{
-    if (index < 0 || index >= m_entries.size())
-        return;
-    m_current = index;
-    updateGeometry();
-    update();
-    emit picked(m_entries[index].value);
-}
-
-void MenuPicker::openMenu()
-{
-    QMenu menu(this);
-    for (int i = 0; i < m_entries.size(); ++i) {
-        QAction* action = menu.addAction(m_entries[i].label);
-        action->setCheckable(true);
-        action->setChecked(i == m_current);
-        connect(action, &QAction::triggered, this, [this, i] { pick(i); });
-    }
-    menu.exec(mapToGlobal(QPoint(0, height())));
-}
-
-QSize MenuPicker::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {std::min(metrics.horizontalAdvance(currentLabel()), 260) + 12 + 14 + 18, 30};
-}
-
-void MenuPicker::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    painter.fillPath(roundedCardPath(box, 9), AppPalette::softTint());
-    const QColor tint = isEnabled() ? AppPalette::accent() : AppPalette::secondaryInk();
-    const QRectF chevron(box.right() - 24, box.top(), 16, box.height());
-    paintSymbol(painter, QStringLiteral("chevron.up.chevron.down"), chevron, 12, tint);
-    painter.setFont(font());
-    painter.setPen(tint);
-    const QRectF textBox = box.adjusted(10, 0, -26, 0);
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(currentLabel(), Qt::ElideRight, int(textBox.width())));
-    if (hasFocus()) {
-        painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
-        painter.drawPath(roundedCardPath(box.adjusted(0.75, 0.75, -0.75, -0.75), 9));
-    }
-}
+// CardButton
 
 namespace {
 
-constexpr double kSwitchWidth = 44;
-constexpr double kSwitchHeight = 26;
-
-}  // namespace
-
-SwitchRow::SwitchRow(const QString& label, QWidget* parent) : QAbstractButton(parent)
-{
-    setText(label);
-    setCheckable(true);
-    setFont(roundedTextFont(15, FontWeight::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setAccessibleName(label);
-    repaintOnThemeChange(this);
-}
-
-QSize SwitchRow::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 12 + int(kSwitchWidth), std::max(int(kSwitchHeight) + 4, metrics.height())};
-}
-
-QSize SwitchRow::minimumSizeHint() const
-{
-    return {int(kSwitchWidth) + 80, int(kSwitchHeight) + 4};
-}
-
-int SwitchRow::heightForWidth(int width) const
-{
-    const QFontMetrics metrics(font());
-    const int textWidth = std::max(40, width - int(kSwitchWidth) - 12);
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text());
-    return std::max(int(kSwitchHeight) + 4, bounds.height() + 4);
-}
-
-QRectF SwitchRow::knobTrack() const
-{
-    return QRectF(width() - kSwitchWidth, (height() - kSwitchHeight) / 2.0, kSwitchWidth, kSwitchHeight);
-}
-
-void SwitchRow::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.45);
-    painter.setFont(font());
-    painter.setPen(AppPalette::ink());
-    const QRectF textBox(0, 0, width() - kSwitchWidth - 12, height());
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
-
-    const QRectF track = knobTrack();
-    const QColor off = AppPalette::isDarkMode() ? platform::grey(1, 0.18) : platform::grey(0.47, 0.22);
-    paintCapsule(painter, track, isChecked() ? AppPalette::accent() : off);
-    const double knob = kSwitchHeight - 4;
-    const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(platform::grey(0, 0.12));
-    painter.drawEllipse(QRectF(x, track.top() + 2.5, knob, knob));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
-        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), (kSwitchHeight + 4) / 2, (kSwitchHeight + 4) / 2);
-    }
-}
-
-SoftTextField::SoftTextField(QWidget* parent) : QLineEdit(parent)
-{
-    setFrame(false);
-    setFont(roundedTextFont(15, FontWeight::Medium));
-    setTextMargins(12, 10, 12, 10);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    applyColors();
-    onThemeChange(this, [this] { applyColors(); });
-}
-
-void SoftTextField::applyColors()
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Text, AppPalette::ink());
-    p.setColor(QPalette::PlaceholderText, AppPalette::secondaryInk());
-    p.setColor(QPalette::Highlight, platform::withOpacity(AppPalette::accent(), 0.35));
-    p.setColor(QPalette::HighlightedText, AppPalette::ink());
-    setPalette(p);
-    update();
-}
-
-void SoftTextField::paintEvent(QPaintEvent* event)
-{
+// Lies over the face: tints it while pressed and outlines it while the button has focus.
+class CardButtonOverlay : public QWidget {
+public:
+    explicit CardButtonOverlay(CardButton* button) : QWidget(button), m_button(button)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(roundedCardPath(QRectF(rect()), 12), AppPalette::canvas());
-        if (hasFocus()) {
-            painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
-            painter.drawPath(roundedCardPath(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_button->isDown() && !m_button->hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).marginsRemoved(QMarginsF(m_button->outlineInset()));
+        const QPainterPath path = roundedCardPath(card.adjusted(1, 1, -1, -1), m_button->cornerRadius());
+        if (m_button->isDown())
+            p.fillPath(path, platform::withOpacity(AppPalette::ink(), 0.06));
+        if (m_button->hasFocus()) {
+            p.setPen(QPen(AppPalette::accent(), 2));
+            p.drawPath(path);
         }
     }
-    QLineEdit::paintEvent(event);
+
+private:
+    CardButton* m_button;
+};
+
+}  // namespace
+
+CardButton::CardButton(QWidget* face, double cornerRadius, QWidget* parent)
+    : QAbstractButton(parent), m_face(face), m_corner(cornerRadius)
+{
+    m_face->setParent(this);
+    // The face only shows; presses go to the button.
+    m_face->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Texts on the face keep the page's roles (a button would make them button text).
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
+    m_overlay = new CardButtonOverlay(this);
+    m_overlay->raise();
+    connect(this, &QAbstractButton::pressed, m_overlay, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::released, m_overlay, qOverload<>(&QWidget::update));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
-ProgressTrack::ProgressTrack(ColorFn tint, QWidget* parent) : QWidget(parent), m_tint(std::move(tint))
+QSize CardButton::sizeHint() const
 {
+    const QSize hint = m_face->sizeHint();
+    return {hint.width(), heightForWidth(hint.width())};
+}
+
+QSize CardButton::minimumSizeHint() const
+{
+    return m_face->minimumSizeHint();
+}
+
+bool CardButton::hasHeightForWidth() const
+{
+    return true;
+}
+
+int CardButton::heightForWidth(int width) const
+{
+    if (m_face->hasHeightForWidth())
+        return m_face->heightForWidth(width);
+    if (m_face->layout() && m_face->layout()->hasHeightForWidth())
+        return m_face->layout()->totalHeightForWidth(width);
+    return m_face->sizeHint().height();
+}
+
+void CardButton::setOutlineInset(QMargins inset)
+{
+    m_inset = inset;
+    m_overlay->update();
+}
+
+void CardButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_face->setGeometry(rect());
+    m_overlay->setGeometry(rect());
+}
+
+void CardButton::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_overlay->update();
+}
+
+void CardButton::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    m_overlay->update();
+}
+
+void CardButton::paintEvent(QPaintEvent*)
+{
+    // The face and the overlay draw everything.
+}
+
+// SearchBar
+
+namespace {
+
+class ClearButton : public QAbstractButton {
+public:
+    explicit ClearButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedSize(24, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isDown())
+            p.setOpacity(0.6);
+        paintSymbol(p, QStringLiteral("xmark.circle.fill"), rect(), symbolPointsBesideText(15), AppPalette::secondaryInk());
+    }
+};
+
+}  // namespace
+
+SearchBar::SearchBar(const QString& placeholder, double fontPoints, QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(6);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(15, 0, 15, 0);
+    row->setSpacing(10);
+    auto* magnifier = new SymbolBadge(QStringLiteral("magnifyingglass"), symbolPointsBesideText(fontPoints),
+                                      &AppPalette::secondaryInk, QSize(20, 20));
+    m_field = new QLineEdit;
+    m_field->setObjectName(QStringLiteral("searchField"));
+    m_field->setPlaceholderText(placeholder);
+    m_field->setAccessibleName(placeholder);
+    m_field->setFrame(false);
+    m_field->setFont(roundedTextFont(fontPoints, FontWeight::Medium));
+    m_clear = new ClearButton(this);
+    m_clear->setObjectName(QStringLiteral("clearSearch"));
+    m_clear->hide();
+    row->addWidget(magnifier);
+    row->addWidget(m_field, 1);
+    row->addWidget(m_clear);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        emit textChanged(text);
+    });
+    // Clearing keeps the keyboard focus where it is.
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_field->clear(); });
+    applyColors();
+    onThemeChange(this, [this] {
+        applyColors();
+        update();
+    });
+}
+
+QString SearchBar::text() const
+{
+    return m_field->text();
+}
+
+void SearchBar::setText(const QString& text)
+{
+    m_field->setText(text);
+}
+
+void SearchBar::applyColors()
+{
+    QPalette pal = m_field->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, AppPalette::ink());
+    pal.setColor(QPalette::PlaceholderText, AppPalette::secondaryInk());
+    pal.setColor(QPalette::Highlight, AppPalette::accent());
+    m_field->setPalette(pal);
+}
+
+void SearchBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCardBackground(p, QRectF(rect()), 17, AppPalette::card());
+}
+
+// WideActionButton
+
+WideActionButton::WideActionButton(const QString& text, const QString& trailingSymbol,
+                                   std::function<QColor(bool)> textColor, std::function<QColor(bool)> fill,
+                                   QWidget* parent)
+    : QAbstractButton(parent), m_symbol(trailingSymbol), m_textColor(std::move(textColor)), m_fill(std::move(fill))
+{
+    setText(text);
+    setFont(roundedTextFont(16, FontWeight::Bold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintOnThemeChange(this);
 }
 
-void ProgressTrack::setFraction(double fraction)
+QSize WideActionButton::sizeHint() const
 {
-    m_fraction = std::clamp(fraction, 0.0, 1.0);
+    const QFontMetricsF fm(font());
+    return {int(std::ceil(fm.horizontalAdvance(text()) + 10 + 20 + 40)), int(std::ceil(fm.height() + 34))};
+}
+
+QSize WideActionButton::minimumSizeHint() const
+{
+    return {120, sizeHint().height()};
+}
+
+void WideActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    QColor fill = m_fill(enabled);
+    if (isDown())
+        fill = platform::withOpacity(fill, 0.8);
+    p.fillPath(roundedCardPath(rect(), 18), fill);
+    const QColor ink = m_textColor(enabled);
+    if (hasFocus()) {
+        p.setPen(QPen(platform::withOpacity(ink, 0.6), 1.5));
+        p.drawPath(roundedCardPath(QRectF(rect()).adjusted(2, 2, -2, -2), 16));
+    }
+    const QFontMetricsF fm(font());
+    const double symbolBox = 20;
+    const double textWidth = std::min(fm.horizontalAdvance(text()) + 1, width() - symbolBox - 10 - 24.0);
+    const double x = (width() - (textWidth + 10 + symbolBox)) / 2;
+    p.setFont(font());
+    p.setPen(ink);
+    p.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(text(), Qt::ElideRight, textWidth));
+    paintSymbol(p, m_symbol, QRectF(x + textWidth + 10, 0, symbolBox, height()), symbolPointsBesideText(16), ink);
+}
+
+// BackTitleBar
+
+BackTitleBar::BackTitleBar(const QString& title, const QString& backAccessibleName, std::function<void()> onBack,
+                           QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* back = new CircleSymbolButton(QStringLiteral("chevron.left"), 16, &AppPalette::ink, &AppPalette::card, 42);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAccessibleName(backAccessibleName);
+    connect(back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] {
+        if (onBack)
+            onBack();
+    });
+    m_back = back;
+    auto* label = new ThemedLabel(title, roundedTextFont(18, FontWeight::Bold), &AppPalette::ink);
+    label->setAlignment(Qt::AlignCenter);
+    auto* placeholder = new QWidget;
+    placeholder->setFixedSize(42, 42);
+    row->addWidget(back);
+    row->addStretch(1);
+    row->addWidget(label);
+    row->addStretch(1);
+    row->addWidget(placeholder);
+}
+
+// CapsuleMenuButton
+
+CapsuleMenuButton::CapsuleMenuButton(ColorFn textColor, ColorFn fill, QWidget* parent)
+    : QAbstractButton(parent), m_textColor(std::move(textColor)), m_fill(std::move(fill))
+{
+    setFont(roundedTextFont(11, FontWeight::Bold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_menu)
+            m_menu->popup(mapToGlobal(QPoint(0, height())));
+    });
+    repaintOnThemeChange(this);
+}
+
+void CapsuleMenuButton::setColors(ColorFn textColor, ColorFn fill)
+{
+    m_textColor = std::move(textColor);
+    m_fill = std::move(fill);
     update();
 }
 
-void ProgressTrack::paintEvent(QPaintEvent*)
+QSize CapsuleMenuButton::sizeHint() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect());
-    paintCapsule(painter, track, platform::withOpacity(m_tint(), 0.18));
-    if (m_fraction > 0) {
-        QRectF filled = track;
-        filled.setWidth(std::max(track.height(), track.width() * m_fraction));
-        paintCapsule(painter, filled, m_tint());
+    const QFontMetricsF fm(font());
+    return {int(std::ceil(fm.horizontalAdvance(text()) + 1 + 5 + 12 + 20)), int(std::ceil(fm.height() + 18))};
+}
+
+QSize CapsuleMenuButton::minimumSizeHint() const
+{
+    const QFontMetricsF fm(font());
+    return {int(std::ceil(fm.horizontalAdvance(QStringLiteral("…")) + 5 + 12 + 20)), sizeHint().height()};
+}
+
+void CapsuleMenuButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown())
+        p.setOpacity(0.7);
+    paintCapsule(p, QRectF(rect()), m_fill());
+    const QColor ink = m_textColor();
+    const QFontMetricsF fm(font());
+    const double chevron = 12;
+    const double textWidth = std::max(0.0, std::min(fm.horizontalAdvance(text()) + 1, width() - 20 - 5 - chevron));
+    p.setFont(font());
+    p.setPen(ink);
+    p.drawText(QRectF(10, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(text(), Qt::ElideRight, textWidth));
+    paintSymbol(p, QStringLiteral("chevron.down"), QRectF(10 + textWidth + 5, 0, chevron, height()),
+                symbolPointsBesideText(11), ink);
+    if (hasFocus()) {
+        p.setOpacity(1);
+        p.setPen(QPen(AppPalette::accent(), 1.5));
+        p.setBrush(Qt::NoBrush);
+        const double r = height() / 2.0 - 1;
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
     }
+}
+
+QScrollArea* makePageScrollArea(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
+    return scroll;
 }

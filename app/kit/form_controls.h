@@ -1,120 +1,124 @@
 #pragma once
-// Form controls drawn by the kit (no platform chrome), for cards with options: a segmented
-// picker, a menu picker, a switch with its label, a text field on a soft fill and a progress
-// track. Colours are asked at paint time, so a theme switch is a repaint.
+// Controls of the set-up and entry screens, shared through the kit: a button whose face is any
+// card, the rounded search bar, the wide action button with a trailing symbol, the centred title
+// bar with a back button, and a capsule that opens a menu.
 #include <QAbstractButton>
-#include <QLineEdit>
-#include <QVariant>
 #include <QWidget>
 
 #include "kit/themed_widgets.h"
 
-// A row of segments, one selected: selected fill with white text, the others on the control fill.
-class SegmentedPicker : public QWidget {
+class QLineEdit;
+class QHBoxLayout;
+class QMenu;
+
+// A plain-style button whose face is a child widget (a card): the whole card is the tap target;
+// pressing dims it a little, keyboard focus draws a ring along its rounded outline.
+class CardButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit SegmentedPicker(const QStringList& labels, QWidget* parent = nullptr);
-    int currentIndex() const { return m_current; }
-    // Selects without reporting it as picked.
-    void setCurrentIndex(int index);
-    QStringList labels() const { return m_labels; }
-    // New texts for the same segments (counts that change).
-    void setLabels(const QStringList& labels);
+    // `face` becomes the button's only child; `cornerRadius` is the face's outline.
+    CardButton(QWidget* face, double cornerRadius, QWidget* parent = nullptr);
+    QWidget* face() const { return m_face; }
+    // Where the card lies inside the face (a face that paints its own shadow keeps room for it).
+    void setOutlineInset(QMargins inset);
+    QMargins outlineInset() const { return m_inset; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-signals:
-    void picked(int index);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    int segmentAt(const QPoint& point) const;
-    void pick(int index);
-
-    QStringList m_labels;
-    int m_current = 0;
-};
-
-// A compact button showing the chosen entry; pressing it opens a menu of every entry.
-class MenuPicker : public QAbstractButton {
-    Q_OBJECT
-public:
-    struct Entry {
-        QString label;
-        QVariant value;
-    };
-    explicit MenuPicker(QWidget* parent = nullptr);
-    // Keeps the current value when an entry still carries it, else shows the first entry.
-    void setEntries(const QList<Entry>& entries);
-    QList<Entry> entries() const { return m_entries; }
-    // Shows the entry carrying `value` without reporting it as picked.
-    void setCurrentValue(const QVariant& value);
-    QVariant currentValue() const;
-    QString currentLabel() const;
-    // Picks the entry at `index` as the menu does (tests and keyboard).
-    void pick(int index);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-signals:
-    void picked(const QVariant& value);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    void openMenu();
-
-    QList<Entry> m_entries;
-    int m_current = -1;
-};
-
-// An on/off switch in the accent colour, with its label to the left taking the free width.
-class SwitchRow : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit SwitchRow(const QString& label, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
+    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
+    double cornerRadius() const { return m_corner; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
-    bool hitButton(const QPoint&) const override { return true; }
+    void resizeEvent(QResizeEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
-    QRectF knobTrack() const;
+    QWidget* m_face;
+    QWidget* m_overlay;
+    double m_corner;
+    QMargins m_inset;
 };
 
-// A one-line text field on a rounded canvas-coloured fill.
-class SoftTextField : public QLineEdit {
+// The search bar: a magnifier, a one-line field and, while the field holds any text (blanks
+// too), a clear button. 50 points high on the card colour, corner radius 17.
+class SearchBar : public QWidget {
     Q_OBJECT
 public:
-    explicit SoftTextField(QWidget* parent = nullptr);
+    SearchBar(const QString& placeholder, double fontPoints, QWidget* parent = nullptr);
+    QLineEdit* field() const { return m_field; }
+    QAbstractButton* clearButton() const { return m_clear; }
+    QString text() const;
+    void setText(const QString& text);
+
+signals:
+    void textChanged(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
     void applyColors();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    QLineEdit* m_field;
+    QAbstractButton* m_clear;
 };
 
-// A thin capsule filled to `fraction` (0…1) in `tint`, over the control fill.
-class ProgressTrack : public QWidget {
+// A full-width action: a text followed by a symbol, on a rounded rectangle. Its colours are
+// asked again at each paint and may depend on whether it is enabled; the text may change.
+class WideActionButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit ProgressTrack(ColorFn tint, QWidget* parent = nullptr);
-    void setFraction(double fraction);
-    double fraction() const { return m_fraction; }
-    QSize sizeHint() const override { return {120, 6}; }
+    WideActionButton(const QString& text, const QString& trailingSymbol, std::function<QColor(bool enabled)> textColor,
+                     std::function<QColor(bool enabled)> fill, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    ColorFn m_tint;
-    double m_fraction = 0;
+    QString m_symbol;
+    std::function<QColor(bool)> m_textColor;
+    std::function<QColor(bool)> m_fill;
 };
+
+// A title centred between a circular back button (42 points, on the card colour) and a clear
+// square of the same size that keeps the title centred.
+class BackTitleBar : public QWidget {
+    Q_OBJECT
+public:
+    BackTitleBar(const QString& title, const QString& backAccessibleName, std::function<void()> onBack,
+                 QWidget* parent = nullptr);
+    QAbstractButton* backButton() const { return m_back; }
+
+private:
+    QAbstractButton* m_back;
+};
+
+// A capsule face ("Choose ⌄") that pops up a menu when pressed.
+class CapsuleMenuButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    CapsuleMenuButton(ColorFn textColor, ColorFn fill, QWidget* parent = nullptr);
+    void setColors(ColorFn textColor, ColorFn fill);
+    // The menu shown on click; the button does not own it.
+    void setMenu(QMenu* menu) { m_menu = menu; }
+    QMenu* menu() const { return m_menu; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorFn m_textColor;
+    ColorFn m_fill;
+    QMenu* m_menu = nullptr;
+};
+
+class QScrollArea;
+// A vertical page scroller without a visible scroll bar (wheel, keys and touch still scroll),
+// transparent so the page's own background shows; `content` fills its width.
+QScrollArea* makePageScrollArea(QWidget* content, QWidget* parent = nullptr);

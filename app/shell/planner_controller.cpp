@@ -61,14 +61,12 @@ void PlannerController::mutate(PlannerAnimation animation, const std::function<v
 {
     ++m_mutationDepth;
     change(m_state);
-    m_pendingChange = true;
     if (m_pendingAnimation == PlannerAnimation::none)
         m_pendingAnimation = animation;
     if (--m_mutationDepth > 0)
         return;
     const PlannerAnimation shown = m_pendingAnimation;
     m_pendingAnimation = PlannerAnimation::none;
-    m_pendingChange = false;
     emit stateChanged(shown);
 }
 

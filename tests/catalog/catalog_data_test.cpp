@@ -408,6 +408,100 @@ TEST(CatalogData, WorkedRecords)
               std::make_tuple(7, 480, 960));
 }
 
+namespace {
+
+// One class part as the week sees it: a course's section or component with its meeting times,
+// listed once however many options bundle it.
+struct ClassPart {
+    const Course* course;
+    QString label;
+    QList<std::tuple<int, int, int>> times;
+    QSet<QString> people;  // family,given; unnamed staff left out
+    QSet<QString> rooms;
+};
+
+QList<ClassPart> classParts()
+{
+    QMap<std::tuple<QString, QString, QList<std::tuple<int, int, int>>>, ClassPart> parts;
+    for (const Course& c : all())
+        for (const CourseOption& o : c.options) {
+            const QStringList labels = partsOf(c, o);
+            const QStringList groups = o.instructor.isEmpty() ? QStringList() : o.instructor.split(QStringLiteral(" / "));
+            for (qsizetype li = 0; li < labels.size(); ++li) {
+                ClassPart part{&c, labels[li], {}, {}, {}};
+                for (const CourseMeeting& m : o.meetings) {
+                    if (m.sectionLabel != labels[li])
+                        continue;
+                    part.times.append({m.weekday, m.startMinutes, m.endMinutes});
+                    if (m.location != u"TBA" && m.location != u"Off Campus")
+                        for (const QString& r : m.location.split(u','))
+                            part.rooms.insert(r);
+                }
+                if (groups.size() == labels.size()) {
+                    const QStringList names = groups[li].split(u',');
+                    for (qsizetype i = 0; i + 1 < names.size(); i += 2)
+                        if (names[i] != u"Staff")
+                            part.people.insert(names[i] + u',' + names[i + 1]);
+                }
+                ClassPart& kept = parts[{c.id(), part.label, part.times}];
+                if (!kept.course)
+                    kept = part;
+                kept.people += part.people;
+                kept.rooms += part.rooms;
+            }
+        }
+    return parts.values();
+}
+
+// Whether two parts ever meet at the same moment: same weekday, strictly overlapping minutes, in
+// half-terms that share days (a course of the first half-term never meets one of the second).
+bool meetTogether(const ClassPart& a, const ClassPart& b)
+{
+    const auto ha = a.course->fallHalfTerm(), hb = b.course->fallHalfTerm();
+    if (ha && hb && *ha != *hb)
+        return false;
+    for (const auto& [da, sa, ea] : a.times)
+        for (const auto& [db, sb, eb] : b.times)
+            if (da == db && sa < eb && sb < ea)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// Nobody teaches two courses at once; a course's own parts (a lecture and its labs, one class
+// listed under two section numbers) may share their teacher.
+TEST(CatalogData, NobodyTeachesTwoClassesAtOnce)
+{
+    const QList<ClassPart> parts = classParts();
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        for (qsizetype j = i + 1; j < parts.size(); ++j) {
+            const ClassPart &a = parts[i], &b = parts[j];
+            if (a.course->id() == b.course->id() || !a.people.intersects(b.people) || !meetTogether(a, b))
+                continue;
+            ADD_FAILURE() << qPrintable(a.course->code) << " " << qPrintable(a.label) << " and "
+                          << qPrintable(b.course->code) << " " << qPrintable(b.label) << " share "
+                          << qPrintable(QStringList((a.people & b.people).values()).join(u' '));
+        }
+}
+
+// No room hosts two classes at once, except one class listed under two section numbers.
+TEST(CatalogData, NoRoomHostsTwoClassesAtOnce)
+{
+    const QList<ClassPart> parts = classParts();
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        for (qsizetype j = i + 1; j < parts.size(); ++j) {
+            const ClassPart &a = parts[i], &b = parts[j];
+            if (!a.rooms.intersects(b.rooms) || !meetTogether(a, b))
+                continue;
+            if (a.course->id() == b.course->id() && a.times == b.times)
+                continue;
+            ADD_FAILURE() << qPrintable(a.course->code) << " " << qPrintable(a.label) << " and "
+                          << qPrintable(b.course->code) << " " << qPrintable(b.label) << " share "
+                          << qPrintable(QStringList((a.rooms & b.rooms).values()).join(u' '));
+        }
+}
+
 TEST(CatalogData, DepartmentsGroupEveryCourseOnceInDisplayOrder)
 {
     const QList<CourseDepartment>& departments = CourseCatalog::departments();

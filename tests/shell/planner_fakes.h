@@ -2,6 +2,7 @@
 // Fakes of the services around the planner, each able to hold its answer until the test lets
 // it go, so interleavings can be staged on purpose.
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <deque>
 #include <qcoro/qcorosignal.h>
@@ -46,6 +47,8 @@ public:
     QList<Refresh> refreshes;
     int refreshesInFlight = 0;
     int mostRefreshesInFlight = 0;
+    // "refreshed" when a refresh returns, "cleared" when a clear runs, in order.
+    QStringList log;
 
     QCoro::Task<bool> requestAuthorization() override
     {
@@ -58,6 +61,7 @@ public:
     QCoro::Task<> clear() override
     {
         ++clears;
+        log.append(QStringLiteral("cleared"));
         co_return;
     }
     QCoro::Task<bool> refresh(bool isEnabled, qint64 leadMinutes, QList<ScheduledCourseChoice> choices,
@@ -72,6 +76,7 @@ public:
         }
         co_await refreshGate.pass();
         --refreshesInFlight;
+        log.append(QStringLiteral("refreshed"));
         co_return answer;
     }
 };

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "kit/form_controls.h"
+#include "kit/option_controls.h"
 #include "todos/model/todo_import_builder.h"
 #include "todos/views/todo_export_settings_view.h"
 #include "todos/views/todo_import_settings_view.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "kit/chips.h"
-#include "kit/form_controls.h"
+#include "kit/option_controls.h"
 #include "todos/views/todo_editor_view.h"
 #include "todos/views/todo_list_view.h"
 #include "todos/views/todo_tag_views.h"

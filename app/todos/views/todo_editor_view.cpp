@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
-#include "kit/form_controls.h"
+#include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_list_model.h"
 #include "todos/views/todo_tag_views.h"

@@ -8,7 +8,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/chips.h"
-#include "kit/form_controls.h"
+#include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
 #include "todos/views/todo_editor_view.h"
@@ -491,6 +491,8 @@ void TodoListView::buildComposer(QVBoxLayout* page)
 
 void TodoListView::setCourses(QList<Course> courses)
 {
+    if (courses == m_model.courses)
+        return;
     m_model.courses = std::move(courses);
     refresh();
 }

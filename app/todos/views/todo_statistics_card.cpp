@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
-#include "kit/form_controls.h"
+#include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 
 using platform::FontWeight;

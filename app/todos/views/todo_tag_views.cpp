@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
-#include "kit/form_controls.h"
+#include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
 
