@@ -272,10 +272,11 @@ void FilledButton::paintEvent(QPaintEvent*)
         p.setPen(QPen(platform::withOpacity(m_textColor(), 0.6), 1.5));
         p.drawPath(roundedCardPath(QRectF(rect()).adjusted(2, 2, -2, -2), m_corner - 2));
     }
-    // Fractional metrics: a width rounded down makes elidedText cut a label that fits.
-    const QFontMetricsF fm(m_font);
+    p.setFont(m_font);
+    // Measured as the painter draws it, rounded up: a width rounded down elides a text that fits.
+    const QFontMetricsF fm = QFontMetricsF(p.fontMetrics());
     const double symbolBox = m_font.pixelSize() * 1.2;
-    const double textWidth = std::min<double>(std::ceil(fm.horizontalAdvance(text())), width() - symbolBox - 8);
+    const double textWidth = std::min<double>(std::ceil(fm.horizontalAdvance(text())) + 1, width() - symbolBox - 8);
     const double total = symbolBox + 8 + textWidth;
     const double x = (width() - total) / 2;
     const QColor ink = m_textColor();

@@ -17,6 +17,8 @@
 #include "setup/manual_timetable_entry_view.h"
 #include "setup/setup_choice_views.h"
 #include "shell/planner_controller.h"
+#include "todos/views/todo_editor_view.h"
+#include "todos/views/todo_list_view.h"
 
 using platform::FontWeight;
 
@@ -177,22 +179,21 @@ HostedScreen makeSettingsScreen(PlannerController& planner, std::function<void()
     return {screen, {}};
 }
 
-bool presentCalendarTodoEditor(QWidget*, PlannerController&, const TodoItem&)
+bool presentCalendarTodoEditor(QWidget* parent, PlannerController& planner, const TodoItem& item)
 {
-    return false;
+    TodoEditorView editor(item, planner.selectedCourses(), planner.todoTagsBinding().value(), std::nullopt,
+                          [&planner](const TodoItem& edited) { planner.updateCalendarTodo(edited); }, platform::Clock::system(),
+                          parent);
+    editor.exec();
+    return true;
 }
 
-HostedScreen makeTodoListPage(PlannerController&)
+HostedScreen makeTodoListPage(PlannerController& planner)
 {
-    auto* page = new RoundedPanel(24, &AppPalette::card);
-    page->setObjectName(QStringLiteral("todoListPlaceholder"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 40, 20, 40);
-    auto* label = new ThemedLabel(QObject::tr("Your to-do list will appear here."), roundedTextFont(15, FontWeight::Medium),
-                                  &AppPalette::secondaryInk, true);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    return {page, {}};
+    auto* page = new TodoListView(planner.todoItemsBinding(), planner.todoTagsBinding(), planner.selectedCourses(),
+                                  std::nullopt, [&planner] { planner.celebrateTodoCompletion(); });
+    // The lists refresh themselves through their bindings; the courses follow the timetable.
+    return {page, [page, &planner] { page->setCourses(planner.selectedCourses()); }};
 }
 
 namespace {

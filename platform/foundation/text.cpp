@@ -14,9 +14,8 @@ struct ThreadCollator {
     QLocale locale;
     std::unique_ptr<QCollator> collator;
 };
-}  // namespace
 
-int localizedStandardCompare(const QString& a, const QString& b)
+QCollator& threadCollator()
 {
     // QCollator is not thread-safe; one per thread, rebuilt when the default locale changes.
     thread_local ThreadCollator tc;
@@ -29,7 +28,19 @@ int localizedStandardCompare(const QString& a, const QString& b)
         tc.collator->setCaseSensitivity(Qt::CaseInsensitive);
         tc.collator->setIgnorePunctuation(false);
     }
-    return tc.collator->compare(a, b);
+    return *tc.collator;
+}
+
+}  // namespace
+
+int localizedStandardCompare(const QString& a, const QString& b)
+{
+    return threadCollator().compare(a, b);
+}
+
+QCollatorSortKey localizedSortKey(const QString& text)
+{
+    return threadCollator().sortKey(text);
 }
 
 QString foldCaseAndDiacritics(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 // Locale-aware text services: the "localized standard" comparison used for every list that a
 // person reads in order, and case-and-diacritic folding for matching typed text.
+#include <QCollatorSortKey>
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -14,6 +15,11 @@ inline bool localizedStandardLess(const QString& a, const QString& b)
 {
     return localizedStandardCompare(a, b) < 0;
 }
+
+// A key that orders like localizedStandardCompare (key(a).compare(key(b)) has the same sign), for
+// sorting long lists: each text is collated once instead of at every comparison. Keys made on
+// one thread are compared on that thread.
+QCollatorSortKey localizedSortKey(const QString& text);
 
 // Stable sort of `items` by the text that `key` gives for each; ties keep their order.
 template <typename T, typename KeyFn>

@@ -1,0 +1,351 @@
+#include "kit/option_controls.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+
+#include "catalog/app_theme.h"
+#include "platform/ui/colors.h"
+
+using platform::FontWeight;
+
+namespace {
+
+QFont segmentFont()
+{
+    return roundedTextFont(13, FontWeight::Semibold);
+}
+
+constexpr int kSegmentHeight = 32;
+constexpr int kSegmentInset = 3;
+
+}  // namespace
+
+SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent) : QWidget(parent), m_labels(labels)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(labels.join(QStringLiteral(", ")));
+    repaintOnThemeChange(this);
+}
+
+void SegmentedPicker::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= m_labels.size() || index == m_current)
+        return;
+    m_current = index;
+    update();
+}
+
+void SegmentedPicker::setLabels(const QStringList& labels)
+{
+    if (labels == m_labels)
+        return;
+    m_labels = labels;
+    m_current = std::clamp(m_current, 0, std::max(0, int(labels.size()) - 1));
+    updateGeometry();
+    update();
+}
+
+QSize SegmentedPicker::sizeHint() const
+{
+    const QFontMetrics metrics(segmentFont());
+    int widest = 0;
+    for (const QString& label : m_labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    return {int(m_labels.size()) * (widest + 28), kSegmentHeight};
+}
+
+QSize SegmentedPicker::minimumSizeHint() const
+{
+    return {int(m_labels.size()) * 44, kSegmentHeight};
+}
+
+int SegmentedPicker::segmentAt(const QPoint& point) const
+{
+    if (m_labels.isEmpty() || width() <= 0)
+        return -1;
+    return std::clamp(int(point.x() * m_labels.size() / width()), 0, int(m_labels.size()) - 1);
+}
+
+void SegmentedPicker::pick(int index)
+{
+    if (index < 0 || index >= m_labels.size())
+        return;
+    const bool changed = index != m_current;
+    m_current = index;
+    update();
+    if (changed)
+        emit picked(index);
+}
+
+void SegmentedPicker::mousePressEvent(QMouseEvent* event)
+{
+    pick(segmentAt(event->position().toPoint()));
+}
+
+void SegmentedPicker::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left)
+        pick(m_current - 1);
+    else if (event->key() == Qt::Key_Right)
+        pick(m_current + 1);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void SegmentedPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect());
+    painter.fillPath(roundedCardPath(track, 10), AppPalette::softTint());
+    if (m_labels.isEmpty())
+        return;
+    const double segmentWidth = track.width() / double(m_labels.size());
+    painter.setFont(segmentFont());
+    for (int i = 0; i < m_labels.size(); ++i) {
+        const QRectF segment(track.left() + i * segmentWidth, track.top(), segmentWidth, track.height());
+        const bool selected = i == m_current;
+        if (selected)
+            painter.fillPath(roundedCardPath(segment.adjusted(kSegmentInset, kSegmentInset, -kSegmentInset, -kSegmentInset), 8),
+                             prominentFill());
+        painter.setPen(selected ? QColor(Qt::white) : AppPalette::ink());
+        painter.drawText(segment, Qt::AlignCenter, m_labels[i]);
+    }
+    if (hasFocus()) {
+        QPen pen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5);
+        painter.setPen(pen);
+        painter.drawPath(roundedCardPath(track.adjusted(0.75, 0.75, -0.75, -0.75), 10));
+    }
+}
+
+MenuPicker::MenuPicker(QWidget* parent) : QAbstractButton(parent)
+{
+    setFont(roundedTextFont(14, FontWeight::Semibold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QAbstractButton::clicked, this, &MenuPicker::openMenu);
+    repaintOnThemeChange(this);
+}
+
+void MenuPicker::setEntries(const QList<Entry>& entries)
+{
+    const QVariant current = currentValue();
+    m_entries = entries;
+    m_current = entries.isEmpty() ? -1 : 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].value == current) {
+            m_current = i;
+            break;
+        }
+    }
+    updateGeometry();
+    update();
+}
+
+void MenuPicker::setCurrentValue(const QVariant& value)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].value == value) {
+            m_current = i;
+            updateGeometry();
+            update();
+            return;
+        }
+    }
+}
+
+QVariant MenuPicker::currentValue() const
+{
+    return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current].value : QVariant();
+}
+
+QString MenuPicker::currentLabel() const
+{
+    return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current].label : QString();
+}
+
+void MenuPicker::pick(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    m_current = index;
+    updateGeometry();
+    update();
+    emit picked(m_entries[index].value);
+}
+
+void MenuPicker::openMenu()
+{
+    QMenu menu(this);
+    for (int i = 0; i < m_entries.size(); ++i) {
+        QAction* action = menu.addAction(m_entries[i].label);
+        action->setCheckable(true);
+        action->setChecked(i == m_current);
+        connect(action, &QAction::triggered, this, [this, i] { pick(i); });
+    }
+    menu.exec(mapToGlobal(QPoint(0, height())));
+}
+
+QSize MenuPicker::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {std::min(metrics.horizontalAdvance(currentLabel()), 260) + 12 + 14 + 18, 30};
+}
+
+void MenuPicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    painter.fillPath(roundedCardPath(box, 9), AppPalette::softTint());
+    const QColor tint = isEnabled() ? AppPalette::accent() : AppPalette::secondaryInk();
+    const QRectF chevron(box.right() - 24, box.top(), 16, box.height());
+    paintSymbol(painter, QStringLiteral("chevron.up.chevron.down"), chevron, 12, tint);
+    painter.setFont(font());
+    painter.setPen(tint);
+    const QRectF textBox = box.adjusted(10, 0, -26, 0);
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(currentLabel(), Qt::ElideRight, int(textBox.width())));
+    if (hasFocus()) {
+        painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
+        painter.drawPath(roundedCardPath(box.adjusted(0.75, 0.75, -0.75, -0.75), 9));
+    }
+}
+
+namespace {
+
+constexpr double kSwitchWidth = 44;
+constexpr double kSwitchHeight = 26;
+
+}  // namespace
+
+SwitchRow::SwitchRow(const QString& label, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(label);
+    setCheckable(true);
+    setFont(roundedTextFont(15, FontWeight::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(label);
+    repaintOnThemeChange(this);
+}
+
+QSize SwitchRow::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 12 + int(kSwitchWidth), std::max(int(kSwitchHeight) + 4, metrics.height())};
+}
+
+QSize SwitchRow::minimumSizeHint() const
+{
+    return {int(kSwitchWidth) + 80, int(kSwitchHeight) + 4};
+}
+
+int SwitchRow::heightForWidth(int width) const
+{
+    const QFontMetrics metrics(font());
+    const int textWidth = std::max(40, width - int(kSwitchWidth) - 12);
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text());
+    return std::max(int(kSwitchHeight) + 4, bounds.height() + 4);
+}
+
+QRectF SwitchRow::knobTrack() const
+{
+    return QRectF(width() - kSwitchWidth, (height() - kSwitchHeight) / 2.0, kSwitchWidth, kSwitchHeight);
+}
+
+void SwitchRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.45);
+    painter.setFont(font());
+    painter.setPen(AppPalette::ink());
+    const QRectF textBox(0, 0, width() - kSwitchWidth - 12, height());
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
+
+    const QRectF track = knobTrack();
+    const QColor off = AppPalette::isDarkMode() ? platform::grey(1, 0.18) : platform::grey(0.47, 0.22);
+    paintCapsule(painter, track, isChecked() ? AppPalette::accent() : off);
+    const double knob = kSwitchHeight - 4;
+    const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(platform::grey(0, 0.12));
+    painter.drawEllipse(QRectF(x, track.top() + 2.5, knob, knob));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
+        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), (kSwitchHeight + 4) / 2, (kSwitchHeight + 4) / 2);
+    }
+}
+
+SoftTextField::SoftTextField(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setFont(roundedTextFont(15, FontWeight::Medium));
+    setTextMargins(12, 10, 12, 10);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    applyColors();
+    onThemeChange(this, [this] { applyColors(); });
+}
+
+void SoftTextField::applyColors()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, AppPalette::ink());
+    p.setColor(QPalette::PlaceholderText, AppPalette::secondaryInk());
+    p.setColor(QPalette::Highlight, platform::withOpacity(AppPalette::accent(), 0.35));
+    p.setColor(QPalette::HighlightedText, AppPalette::ink());
+    setPalette(p);
+    update();
+}
+
+void SoftTextField::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(roundedCardPath(QRectF(rect()), 12), AppPalette::canvas());
+        if (hasFocus()) {
+            painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
+            painter.drawPath(roundedCardPath(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12));
+        }
+    }
+    QLineEdit::paintEvent(event);
+}
+
+ProgressTrack::ProgressTrack(ColorFn tint, QWidget* parent) : QWidget(parent), m_tint(std::move(tint))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(6);
+    repaintOnThemeChange(this);
+}
+
+void ProgressTrack::setFraction(double fraction)
+{
+    m_fraction = std::clamp(fraction, 0.0, 1.0);
+    update();
+}
+
+void ProgressTrack::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect());
+    paintCapsule(painter, track, platform::withOpacity(m_tint(), 0.18));
+    if (m_fraction > 0) {
+        QRectF filled = track;
+        filled.setWidth(std::max(track.height(), track.width() * m_fraction));
+        paintCapsule(painter, filled, m_tint());
+    }
+}

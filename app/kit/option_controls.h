@@ -1,0 +1,120 @@
+#pragma once
+// Option controls drawn by the kit (no platform chrome), for cards with options: a segmented
+// picker, a menu picker, a switch with its label, a text field on a soft fill and a progress
+// track. Colours are asked at paint time, so a theme switch is a repaint.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QVariant>
+#include <QWidget>
+
+#include "kit/themed_widgets.h"
+
+// A row of segments, one selected: selected fill with white text, the others on the control fill.
+class SegmentedPicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedPicker(const QStringList& labels, QWidget* parent = nullptr);
+    int currentIndex() const { return m_current; }
+    // Selects without reporting it as picked.
+    void setCurrentIndex(int index);
+    QStringList labels() const { return m_labels; }
+    // New texts for the same segments (counts that change).
+    void setLabels(const QStringList& labels);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void picked(int index);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int segmentAt(const QPoint& point) const;
+    void pick(int index);
+
+    QStringList m_labels;
+    int m_current = 0;
+};
+
+// A compact button showing the chosen entry; pressing it opens a menu of every entry.
+class MenuPicker : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Entry {
+        QString label;
+        QVariant value;
+    };
+    explicit MenuPicker(QWidget* parent = nullptr);
+    // Keeps the current value when an entry still carries it, else shows the first entry.
+    void setEntries(const QList<Entry>& entries);
+    QList<Entry> entries() const { return m_entries; }
+    // Shows the entry carrying `value` without reporting it as picked.
+    void setCurrentValue(const QVariant& value);
+    QVariant currentValue() const;
+    QString currentLabel() const;
+    // Picks the entry at `index` as the menu does (tests and keyboard).
+    void pick(int index);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void picked(const QVariant& value);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void openMenu();
+
+    QList<Entry> m_entries;
+    int m_current = -1;
+};
+
+// An on/off switch in the accent colour, with its label to the left taking the free width.
+class SwitchRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SwitchRow(const QString& label, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool hitButton(const QPoint&) const override { return true; }
+
+private:
+    QRectF knobTrack() const;
+};
+
+// A one-line text field on a rounded canvas-coloured fill.
+class SoftTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit SoftTextField(QWidget* parent = nullptr);
+    void applyColors();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A thin capsule filled to `fraction` (0…1) in `tint`, over the control fill.
+class ProgressTrack : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressTrack(ColorFn tint, QWidget* parent = nullptr);
+    void setFraction(double fraction);
+    double fraction() const { return m_fraction; }
+    QSize sizeHint() const override { return {120, 6}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorFn m_tint;
+    double m_fraction = 0;
+};

@@ -1,0 +1,567 @@
+#include "todos/model/todo_import_builder.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTimeZone>
+#include <cmath>
+
+#include "platform/foundation/dates.h"
+#include "platform/foundation/json_limits.h"
+#include "platform/foundation/uuid.h"
+#include "todos/model/todo_list_model.h"
+
+QString todoImportErrorDescription(TodoImportError error)
+{
+    switch (error) {
+    case TodoImportError::emptyFile:
+        return QCoreApplication::translate("TodoImportBuilder", "The selected file is empty.");
+    case TodoImportError::unsupportedFile:
+        return QCoreApplication::translate("TodoImportBuilder",
+                                           "This file doesn\u2019t match TamberPlan\u2019s JSON or CSV to-do format.");
+    case TodoImportError::missingTitle:
+        return QCoreApplication::translate("TodoImportBuilder", "The CSV file needs a title column.");
+    case TodoImportError::tooLarge:
+        return QCoreApplication::translate("TodoImportBuilder",
+                                           "This file is too large to import. To-do files can be up to 16 MB.");
+    }
+    return {};
+}
+
+namespace TodoImportBuilder {
+
+namespace {
+
+// Finds a record's course: the first course, in list order, whose key equals the record's
+// course key or whose code equals its course code ignoring case.
+class CourseLookup {
+public:
+    explicit CourseLookup(const QList<Course>& courses) : m_courses(courses)
+    {
+        for (qsizetype i = 0; i < courses.size(); ++i) {
+            const QString key = courses[i].id();
+            const QString code = courses[i].code.toCaseFolded();
+            if (!m_byKey.contains(key))
+                m_byKey.insert(key, i);
+            if (!m_byCode.contains(code))
+                m_byCode.insert(code, i);
+        }
+    }
+
+    std::optional<QString> courseKey(const std::optional<QString>& key, const std::optional<QString>& code) const
+    {
+        qsizetype best = -1;
+        if (key) {
+            const auto it = m_byKey.constFind(*key);
+            if (it != m_byKey.constEnd())
+                best = *it;
+        }
+        if (code && !code->isEmpty()) {
+            const auto it = m_byCode.constFind(code->toCaseFolded());
+            if (it != m_byCode.constEnd() && (best < 0 || *it < best))
+                best = *it;
+        }
+        if (best < 0)
+            return std::nullopt;
+        return m_courses[best].id();
+    }
+
+private:
+    const QList<Course>& m_courses;
+    QHash<QString, qsizetype> m_byKey;
+    QHash<QString, qsizetype> m_byCode;
+};
+
+TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, const QTimeZone& zone)
+{
+    TodoItem item;
+    item.id = platform::parseUuid(record.id).value_or(QUuid::createUuid());
+    item.title = record.title;
+    item.isCompleted = record.isCompleted;
+    item.courseID = lookup.courseKey(record.courseID, record.courseCode);
+    if (record.dueDate)
+        item.dueDate = parseDay(*record.dueDate, zone);
+    if (record.completedAt)
+        item.completedAt = parseInstant(*record.completedAt);
+    if (record.startTime)
+        item.startMinutes = parseTime(*record.startTime);
+    if (record.endTime)
+        item.endMinutes = parseTime(*record.endTime);
+    if (record.tags)
+        item.tags = *record.tags;
+    return item;
+}
+
+std::optional<TodoExportRecord> exportRecord(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue id = object.value(QLatin1String("id"));
+    const QJsonValue title = object.value(QLatin1String("title"));
+    const QJsonValue isCompleted = object.value(QLatin1String("isCompleted"));
+    if (!id.isString() || !title.isString() || !isCompleted.isBool())
+        return std::nullopt;
+    TodoExportRecord record;
+    record.id = id.toString();
+    record.title = title.toString();
+    record.isCompleted = isCompleted.toBool();
+    bool wrongType = false;
+    const auto text = [&](const char* key) -> std::optional<QString> {
+        const QJsonValue v = object.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        if (!v.isString()) {
+            wrongType = true;
+            return std::nullopt;
+        }
+        return v.toString();
+    };
+    record.courseID = text("courseID");
+    record.courseCode = text("courseCode");
+    record.courseTitle = text("courseTitle");
+    record.dueDate = text("dueDate");
+    record.startTime = text("startTime");
+    record.endTime = text("endTime");
+    record.completedAt = text("completedAt");
+    const QJsonValue tags = object.value(QLatin1String("tags"));
+    if (tags.isArray()) {
+        QStringList names;
+        for (const QJsonValue& tag : tags.toArray()) {
+            if (!tag.isString())
+                return std::nullopt;
+            names.append(tag.toString());
+        }
+        record.tags = names;
+    } else if (!tags.isUndefined() && !tags.isNull()) {
+        return std::nullopt;
+    }
+    if (wrongType)
+        return std::nullopt;
+    return record;
+}
+
+std::optional<QList<TodoExportRecord>> exportRecords(const QJsonArray& array)
+{
+    QList<TodoExportRecord> records;
+    records.reserve(array.size());
+    for (const QJsonValue& value : array) {
+        auto record = exportRecord(value);
+        if (!record)
+            return std::nullopt;
+        records.append(std::move(*record));
+    }
+    return records;
+}
+
+QList<TodoItem> itemsOf(const QList<TodoExportRecord>& records, const QList<Course>& courses)
+{
+    const CourseLookup lookup(courses);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<TodoItem> out;
+    out.reserve(records.size());
+    for (const TodoExportRecord& record : records)
+        out.append(itemWith(record, lookup, zone));
+    return sanitize(std::move(out));
+}
+
+// Keys that only the interchange form has: a record carrying one is read as interchange first,
+// so a JSON export without due or completion dates keeps its times and course lookup.
+bool hasInterchangeKeys(const QJsonArray& array)
+{
+    static const char* const kKeys[] = {"startTime", "endTime", "courseCode", "courseTitle"};
+    for (const QJsonValue& value : array) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject object = value.toObject();
+        for (const char* key : kKeys) {
+            if (object.contains(QLatin1String(key)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The guard apostrophe that the writer puts before a cell starting with a formula character.
+QString unguarded(const QString& cell)
+{
+    if (cell.size() >= 2 && cell[0] == u'\'') {
+        const QChar next = cell[1];
+        if (next == u'=' || next == u'+' || next == u'-' || next == u'@' || next == u'\t' || next == u'\r')
+            return cell.mid(1);
+    }
+    return cell;
+}
+
+std::optional<QString> present(const QString& cell)
+{
+    QString trimmed = cell.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+}  // namespace
+
+std::optional<QList<TodoExportRecord>> exportRecords(const QByteArray& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    return exportRecords(document.array());
+}
+
+Result items(const QByteArray& bytes, const QString& fileExtension, const QList<Course>& courses)
+{
+    if (bytes.isEmpty())
+        return TodoImportError::emptyFile;
+    if (bytes.size() > kMaxFileBytes)
+        return TodoImportError::tooLarge;
+
+    const bool takenForJSON = fileExtension.toLower() == QLatin1String("json") || bytes.front() == '[';
+    if (takenForJSON) {
+        QByteArray json = bytes;
+        if (json.startsWith("\xEF\xBB\xBF"))
+            json.remove(0, 3);
+        if (!platform::jsonNestingWithin(json))
+            return TodoImportError::unsupportedFile;
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+        if (error.error == QJsonParseError::NoError) {
+            if (!document.isArray())
+                return TodoImportError::unsupportedFile;
+            const QJsonArray array = document.array();
+            const auto asStored = [&]() -> std::optional<QList<TodoItem>> {
+                auto stored = TodoItem::decodeStrict(QString::fromUtf8(json));
+                if (!stored)
+                    return std::nullopt;
+                return sanitize(std::move(*stored));
+            };
+            const auto asInterchange = [&]() -> std::optional<QList<TodoItem>> {
+                const auto records = exportRecords(array);
+                if (!records)
+                    return std::nullopt;
+                return itemsOf(*records, courses);
+            };
+            const bool interchangeFirst = hasInterchangeKeys(array);
+            auto result = interchangeFirst ? asInterchange() : asStored();
+            if (!result)
+                result = interchangeFirst ? asStored() : asInterchange();
+            if (result)
+                return *result;
+            // Well-formed JSON of neither form: saying so beats reading it as a table.
+            return TodoImportError::unsupportedFile;
+        }
+    }
+
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return TodoImportError::unsupportedFile;
+    return itemsFromCSV(text, courses);
+}
+
+QList<QStringList> csvRows(const QString& source)
+{
+    QString text = source;
+    text.remove(QChar(0xFEFF));
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool inQuotes = false;
+    const auto endRow = [&] {
+        row.append(cell);
+        cell.clear();
+        if (std::any_of(row.begin(), row.end(), [](const QString& c) { return !c.isEmpty(); }))
+            rows.append(row);
+        row.clear();
+        inQuotes = false;
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'"') {
+            if (inQuotes && i + 1 < n && text[i + 1] == u'"') {
+                cell.append(u'"');
+                ++i;
+            } else {
+                inQuotes = !inQuotes;
+            }
+        } else if (c == u',' && !inQuotes) {
+            row.append(cell);
+            cell.clear();
+        } else if ((c == u'\n' || c == u'\r') && !inQuotes) {
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            endRow();
+        } else {
+            cell.append(c);
+        }
+    }
+    endRow();
+    return rows;
+}
+
+Result itemsFromCSV(const QString& text, const QList<Course>& courses)
+{
+    const QList<QStringList> rows = csvRows(text);
+    if (rows.size() < 2)
+        return TodoImportError::emptyFile;
+
+    // Column positions by normalised header name; a name given twice reads the first column.
+    QHash<QString, qsizetype> columns;
+    const QStringList& header = rows.front();
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const QString name = unguarded(header[i]).trimmed().toLower();
+        if (!columns.contains(name))
+            columns.insert(name, i);
+    }
+    if (!columns.contains(QStringLiteral("title")))
+        return TodoImportError::missingTitle;
+
+    const auto column = [&](const char* name, const char* alternative = nullptr) -> qsizetype {
+        const auto it = columns.constFind(QLatin1String(name));
+        if (it != columns.constEnd())
+            return *it;
+        if (alternative) {
+            const auto alt = columns.constFind(QLatin1String(alternative));
+            if (alt != columns.constEnd())
+                return *alt;
+        }
+        return -1;
+    };
+    const qsizetype idColumn = column("id");
+    const qsizetype titleColumn = column("title");
+    const qsizetype completedColumn = column("is_completed", "completed");
+    const qsizetype courseIDColumn = column("course_id");
+    const qsizetype courseCodeColumn = column("course_code", "course");
+    const qsizetype courseTitleColumn = column("course_title");
+    const qsizetype dueColumn = column("due_date", "due");
+    const qsizetype startColumn = column("start_time");
+    const qsizetype endColumn = column("end_time");
+    const qsizetype completedAtColumn = column("completed_at");
+    const qsizetype tagsColumn = column("tags");
+
+    QList<TodoExportRecord> records;
+    records.reserve(rows.size() - 1);
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        const auto cell = [&](qsizetype index) -> QString {
+            return index >= 0 && index < row.size() ? unguarded(row[index]) : QString();
+        };
+        const auto optionalCell = [&](qsizetype index) { return index >= 0 ? present(cell(index)) : std::nullopt; };
+
+        const QString title = cell(titleColumn).trimmed();
+        if (title.isEmpty())
+            continue;
+        TodoExportRecord record;
+        record.title = title;
+        record.id = idColumn >= 0 ? cell(idColumn) : platform::newUuidText();
+        record.isCompleted = completedColumn >= 0 && parseBool(cell(completedColumn));
+        record.courseID = optionalCell(courseIDColumn);
+        record.courseCode = optionalCell(courseCodeColumn);
+        record.courseTitle = optionalCell(courseTitleColumn);
+        record.dueDate = optionalCell(dueColumn);
+        record.startTime = optionalCell(startColumn);
+        record.endTime = optionalCell(endColumn);
+        record.completedAt = optionalCell(completedAtColumn);
+        if (tagsColumn >= 0)
+            record.tags = parseTags(cell(tagsColumn));
+        records.append(std::move(record));
+    }
+    if (records.isEmpty())
+        return TodoImportError::unsupportedFile;
+    return itemsOf(records, courses);
+}
+
+TodoItem item(const TodoExportRecord& record, const QList<Course>& courses)
+{
+    return itemWith(record, CourseLookup(courses), QTimeZone::systemTimeZone());
+}
+
+namespace {
+
+// A run of ASCII digits of the given length at `from`, or -1.
+int digitsAt(const QString& text, qsizetype from, qsizetype length)
+{
+    if (from + length > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = from; i < from + length; ++i) {
+        const QChar c = text[i];
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<QDateTime> parseDay(const QString& text)
+{
+    return parseDay(text, QTimeZone::systemTimeZone());
+}
+
+std::optional<QDateTime> parseDay(const QString& text, const QTimeZone& zone)
+{
+    // "yyyy-M-d" with one or two digits for month and day, always in the Gregorian calendar as
+    // the writer writes it; the start of that day in the user's time zone.
+    const qsizetype firstDash = text.indexOf(u'-');
+    const qsizetype secondDash = firstDash < 0 ? -1 : text.indexOf(u'-', firstDash + 1);
+    if (firstDash != 4 || secondDash < 0)
+        return std::nullopt;
+    const qsizetype monthLength = secondDash - firstDash - 1;
+    const qsizetype dayLength = text.size() - secondDash - 1;
+    if (monthLength < 1 || monthLength > 2 || dayLength < 1 || dayLength > 2)
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, firstDash + 1, monthLength);
+    const int dayOfMonth = digitsAt(text, secondDash + 1, dayLength);
+    if (year < 0 || month < 0 || dayOfMonth < 0)
+        return std::nullopt;
+    const QDate day(year, month, dayOfMonth);
+    if (!day.isValid())
+        return std::nullopt;
+    const QDateTime start = platform::startOfDay(day, zone);
+    if (!start.isValid())
+        return std::nullopt;
+    return start;
+}
+
+std::optional<int> parseTime(const QString& text)
+{
+    // An optional sign and ASCII digits only: toInt alone would also take blanks around them.
+    const auto isWholeNumber = [](QStringView piece) {
+        const QStringView digits = piece.startsWith(u'+') || piece.startsWith(u'-') ? piece.mid(1) : piece;
+        return !digits.isEmpty()
+            && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    QList<int> numbers;
+    for (const QStringView piece : QStringView(text).split(u':', Qt::SkipEmptyParts)) {
+        if (!isWholeNumber(piece))
+            continue;
+        bool ok = false;
+        const int value = piece.toInt(&ok);
+        if (ok)
+            numbers.append(value);
+    }
+    if (numbers.size() != 2)
+        return std::nullopt;
+    const int hours = numbers[0];
+    const int minutes = numbers[1];
+    // "24:00" is how the writer spells a block that ends at midnight.
+    if (hours == 24 && minutes == 0)
+        return 1440;
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
+
+std::optional<QDateTime> parseInstant(const QString& text)
+{
+    // The internet date-time form only ("2026-09-01T14:05:00Z", "…-04:00"): no fractions, no
+    // missing seconds, no "24:00:00", all of which Qt's own ISO reader would accept.
+    if (text.size() != 20 && text.size() != 25)
+        return std::nullopt;
+    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), dayOfMonth = digitsAt(text, 8, 2);
+    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    int offsetSeconds = 0;
+    if (text.size() == 20) {
+        if (text[19] != u'Z')
+            return std::nullopt;
+    } else {
+        const QChar sign = text[19];
+        const int offsetHours = digitsAt(text, 20, 2), offsetMinutes = digitsAt(text, 23, 2);
+        if ((sign != u'+' && sign != u'-') || text[22] != u':' || offsetHours < 0 || offsetHours > 23
+            || offsetMinutes < 0 || offsetMinutes > 59)
+            return std::nullopt;
+        offsetSeconds = (sign == u'-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+    }
+    if (year < 0 || month < 0 || dayOfMonth < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
+        || second > 59)
+        return std::nullopt;
+    const QDate date(year, month, dayOfMonth);
+    if (!date.isValid())
+        return std::nullopt;
+    const QDateTime instant(date, QTime(hour, minute, second), Qt::OffsetFromUTC, offsetSeconds);
+    if (!instant.isValid())
+        return std::nullopt;
+    return instant.toUTC();
+}
+
+QStringList parseTags(const QString& text)
+{
+    QStringList tags;
+    for (const QString& piece : text.split(u';')) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            tags.append(trimmed);
+    }
+    return tags;
+}
+
+bool parseBool(const QString& text)
+{
+    const QString lower = text.toLower();
+    return lower == QLatin1String("true") || lower == QLatin1String("yes") || lower == QLatin1String("1")
+        || lower == QLatin1String("completed") || lower == QLatin1String("done");
+}
+
+QList<TodoItem> sanitize(QList<TodoItem> items)
+{
+    QList<TodoItem> out;
+    out.reserve(items.size());
+    for (TodoItem& item : items) {
+        item.title = item.title.trimmed();
+        if (item.title.isEmpty())
+            continue;
+        QStringList tags;
+        QSet<QString> seen;
+        for (const QString& tag : std::as_const(item.tags)) {
+            const QString trimmed = tag.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            const QString lower = trimmed.toLower();
+            if (seen.contains(lower))
+                continue;
+            seen.insert(lower);
+            tags.append(trimmed);
+        }
+        item.tags = tags;
+        const bool validBlock = item.startMinutes && item.endMinutes && *item.startMinutes >= 0
+            && *item.startMinutes <= 1439 && *item.endMinutes >= 1 && *item.endMinutes <= 1440
+            && *item.startMinutes < *item.endMinutes;
+        if (!validBlock) {
+            item.startMinutes.reset();
+            item.endMinutes.reset();
+        }
+        out.append(std::move(item));
+    }
+    return out;
+}
+
+QString duplicateKey(const TodoItem& item)
+{
+    return duplicateKey(item, QTimeZone::systemTimeZone());
+}
+
+QString duplicateKey(const TodoItem& item, const QTimeZone& zone)
+{
+    QString due = QStringLiteral("-1");
+    if (item.dueDate) {
+        const QDateTime start = todoStartOfDay(*item.dueDate, zone);
+        due = QString::number(qint64(std::floor(platform::referenceSeconds(start))));
+    }
+    return item.title.trimmed().toLower() + u'|' + item.courseID.value_or(QString()) + u'|' + due + u'|'
+        + QString::number(item.startMinutes.value_or(-1)) + u'|' + QString::number(item.endMinutes.value_or(-1));
+}
+
+}  // namespace TodoImportBuilder

@@ -1,0 +1,51 @@
+#pragma once
+// Reads a chosen file into clean tasks: a JSON array of stored task records, a JSON array of
+// interchange records (as TodoExportBuilder writes them), or a CSV table with a header row.
+// A bad file yields an error and no tasks, never a partial list.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <optional>
+#include <variant>
+
+#include "catalog/course.h"
+#include "catalog/todo_item.h"
+#include "todos/model/todo_export_builder.h"
+
+enum class TodoImportError { emptyFile, unsupportedFile, missingTitle, tooLarge };
+
+// The text the user reads in the import alert.
+QString todoImportErrorDescription(TodoImportError error);
+
+namespace TodoImportBuilder {
+
+// Files above this size are refused before they are read (a 10,000-task export is under 5 MB).
+inline constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+using Result = std::variant<QList<TodoItem>, TodoImportError>;
+
+// `fileExtension` without the dot, any case. The tasks keep the file's order.
+Result items(const QByteArray& bytes, const QString& fileExtension, const QList<Course>& courses);
+
+// The text by which two tasks count as the same task; only ever compared.
+QString duplicateKey(const TodoItem& item);
+// The same, in a time zone given once for a whole list.
+QString duplicateKey(const TodoItem& item, const QTimeZone& zone);
+
+// The steps, public for tests.
+std::optional<QList<TodoExportRecord>> exportRecords(const QByteArray& json);
+Result itemsFromCSV(const QString& text, const QList<Course>& courses);
+QList<QStringList> csvRows(const QString& text);
+TodoItem item(const TodoExportRecord& record, const QList<Course>& courses);
+std::optional<QDateTime> parseDay(const QString& text);
+std::optional<QDateTime> parseDay(const QString& text, const QTimeZone& zone);
+std::optional<int> parseTime(const QString& text);
+std::optional<QDateTime> parseInstant(const QString& text);
+QStringList parseTags(const QString& text);
+bool parseBool(const QString& text);
+QList<TodoItem> sanitize(QList<TodoItem> items);
+
+}  // namespace TodoImportBuilder

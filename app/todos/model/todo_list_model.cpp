@@ -1,0 +1,311 @@
+#include "todos/model/todo_list_model.h"
+
+#include <QCollatorSortKey>
+#include <QHash>
+#include <QTimeZone>
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "catalog/raw_value.h"
+#include "platform/foundation/dates.h"
+#include "platform/foundation/text.h"
+
+QString rawValue(TodoListFilter filter)
+{
+    switch (filter) {
+    case TodoListFilter::active:
+        return QStringLiteral("Active");
+    case TodoListFilter::completed:
+        return QStringLiteral("Completed");
+    }
+    return {};
+}
+
+std::optional<TodoListFilter> todoListFilterFromRawValue(const QString& raw)
+{
+    return caseWithText(kAllTodoListFilters, raw, [](TodoListFilter f) { return rawValue(f); });
+}
+
+QDateTime todoStartOfDay(const QDateTime& instant, const QTimeZone& zone)
+{
+    return platform::startOfDay(instant.toTimeZone(zone).date(), zone);
+}
+
+QDateTime todoStartOfDay(const QDateTime& instant)
+{
+    return todoStartOfDay(instant, QTimeZone::systemTimeZone());
+}
+
+bool todoTagNamesMatch(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+TodoListModel::TodoListModel(platform::Binding<QList<TodoItem>> items_, platform::Binding<QList<TodoTag>> tags_,
+                             QList<Course> courses_, std::optional<Course> scopedCourse_,
+                             std::function<void()> onCompleted_, const platform::Clock& clock)
+    : items(std::move(items_)),
+      tags(std::move(tags_)),
+      courses(std::move(courses_)),
+      scopedCourse(std::move(scopedCourse_)),
+      onCompleted(std::move(onCompleted_)),
+      m_clock(&clock)
+{
+    if (scopedCourse)
+        selectedCourseID = scopedCourse->id();
+    selectedDueDate = todoStartOfDay(m_clock->now());
+}
+
+QList<TodoItem> TodoListModel::relevantItems() const
+{
+    QList<TodoItem> all = items.value();
+    if (!scopedCourse)
+        return all;
+    const QString key = scopedCourse->id();
+    all.removeIf([&](const TodoItem& item) { return !item.courseID || *item.courseID != key; });
+    return all;
+}
+
+int TodoListModel::remainingCount() const
+{
+    const auto relevant = relevantItems();
+    return int(std::count_if(relevant.begin(), relevant.end(), [](const TodoItem& i) { return !i.isCompleted; }));
+}
+
+int TodoListModel::completedCount() const
+{
+    const auto relevant = relevantItems();
+    return int(std::count_if(relevant.begin(), relevant.end(), [](const TodoItem& i) { return i.isCompleted; }));
+}
+
+bool TodoListModel::passesFilters(const TodoItem& item) const
+{
+    const bool statusPasses = filter == TodoListFilter::active ? !item.isCompleted : item.isCompleted;
+    if (!statusPasses)
+        return false;
+    if (!selectedFilterTag)
+        return true;
+    return std::any_of(item.tags.begin(), item.tags.end(),
+                       [&](const QString& name) { return todoTagNamesMatch(name, *selectedFilterTag); });
+}
+
+QList<TodoItem> TodoListModel::visibleItems() const
+{
+    QList<TodoItem> list = relevantItems();
+    list.removeIf([&](const TodoItem& item) { return !passesFilters(item); });
+    return list;
+}
+
+QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
+{
+    std::vector<int> order(size_t(list.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (filter == TodoListFilter::completed) {
+        // Latest completion first; a missing completion time counts as the distant past.
+        std::vector<qint64> completed;
+        completed.reserve(order.size());
+        for (const TodoItem& item : list)
+            completed.push_back(item.completedAt ? item.completedAt->toMSecsSinceEpoch()
+                                                 : std::numeric_limits<qint64>::min());
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return completed[a] > completed[b]; });
+    } else {
+        // Dated before undated, earlier due date first, then title; each title collated once.
+        struct Key {
+            bool undated;
+            qint64 due;
+            QCollatorSortKey title;
+        };
+        std::vector<Key> keys;
+        keys.reserve(order.size());
+        for (const TodoItem& item : list)
+            keys.push_back({!item.dueDate, item.dueDate ? item.dueDate->toMSecsSinceEpoch() : 0,
+                            platform::localizedSortKey(item.title)});
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const Key& ka = keys[size_t(a)];
+            const Key& kb = keys[size_t(b)];
+            if (ka.undated != kb.undated)
+                return kb.undated;
+            if (!ka.undated && ka.due != kb.due)
+                return ka.due < kb.due;
+            return ka.title.compare(kb.title) < 0;
+        });
+    }
+    QList<TodoItem> out;
+    out.reserve(list.size());
+    for (int index : order)
+        out.append(list[index]);
+    return out;
+}
+
+QList<TodoCourseGroup> TodoListModel::groups() const
+{
+    QList<Course> courseList = scopedCourse ? QList<Course>{*scopedCourse} : courses;
+    QSet<QString> knownKeys;
+    for (const Course& course : courseList)
+        knownKeys.insert(course.id());
+    platform::stableSortLocalized(courseList, [](const Course& c) { return c.code; });
+
+    QHash<QString, QList<TodoItem>> byCourse;
+    QList<TodoItem> general;
+    for (const TodoItem& item : visibleItems()) {
+        if (item.courseID && knownKeys.contains(*item.courseID))
+            byCourse[*item.courseID].append(item);
+        else
+            general.append(item);
+    }
+
+    QList<TodoCourseGroup> result;
+    for (const Course& course : courseList) {
+        const auto bucket = byCourse.constFind(course.id());
+        if (bucket == byCourse.constEnd() || bucket->isEmpty())
+            continue;
+        result.append({course.id(), course.code, course.title, course.accent, sorted(*bucket)});
+    }
+    if (!scopedCourse && !general.isEmpty())
+        result.append({QStringLiteral("general"), QStringLiteral("General"), QStringLiteral("Tasks not tied to a course"),
+                       std::nullopt, sorted(general)});
+    return result;
+}
+
+bool TodoListModel::isOverdue(const QDateTime& date) const
+{
+    return todoStartOfDay(date) < todoStartOfDay(m_clock->now());
+}
+
+std::optional<TodoTag> TodoListModel::tag(const QString& name) const
+{
+    for (const TodoTag& candidate : tags.value()) {
+        if (todoTagNamesMatch(candidate.name, name))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<Course> TodoListModel::selectedCourse() const
+{
+    for (const Course& course : courses) {
+        if (course.id() == selectedCourseID)
+            return course;
+    }
+    return std::nullopt;
+}
+
+void TodoListModel::toggleComposerTag(const TodoTag& tag)
+{
+    if (selectedTags.contains(tag.name))
+        selectedTags.remove(tag.name);
+    else
+        selectedTags.insert(tag.name);
+}
+
+std::optional<TodoItem> TodoListModel::composedItem() const
+{
+    const QString title = newItemTitle.trimmed();
+    if (title.isEmpty())
+        return std::nullopt;
+    TodoItem item;
+    item.id = QUuid::createUuid();
+    item.title = title;
+    if (scopedCourse)
+        item.courseID = scopedCourse->id();
+    else if (!selectedCourseID.isEmpty())
+        item.courseID = selectedCourseID;
+    item.dueDate = todoStartOfDay(selectedDueDate);
+    if (hasScheduledTime) {
+        item.startMinutes = selectedStartMinutes;
+        item.endMinutes = selectedEndMinutes;
+    }
+    // Tags in the tag list's order, whatever order they were chosen in.
+    for (const TodoTag& tag : tags.value()) {
+        if (selectedTags.contains(tag.name))
+            item.tags.append(tag.name);
+    }
+    return item;
+}
+
+bool TodoListModel::addItem()
+{
+    const auto item = composedItem();
+    if (!item)
+        return false;
+    QList<TodoItem> list = items.value();
+    list.append(*item);
+    items.set(list);
+    newItemTitle.clear();
+    hasScheduledTime = false;
+    selectedTags.clear();
+    return true;
+}
+
+namespace {
+
+qsizetype indexOfID(const QList<TodoItem>& list, const QUuid& id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void TodoListModel::update(const TodoItem& item)
+{
+    QList<TodoItem> list = items.value();
+    const qsizetype index = indexOfID(list, item.id);
+    if (index < 0)
+        return;
+    const bool wasCompleted = list[index].isCompleted;
+    list[index] = item;
+    items.set(list);
+    if (!wasCompleted && item.isCompleted && onCompleted)
+        onCompleted();
+}
+
+void TodoListModel::toggle(const TodoItem& item)
+{
+    QList<TodoItem> list = items.value();
+    const qsizetype index = indexOfID(list, item.id);
+    if (index < 0)
+        return;
+    TodoItem& stored = list[index];
+    const bool wasCompleted = stored.isCompleted;
+    stored.isCompleted = !wasCompleted;
+    // Flag and completion time go out in one write, so persistence, reminders and sync run once.
+    stored.completedAt = stored.isCompleted ? std::optional<QDateTime>(m_clock->now()) : std::nullopt;
+    items.set(list);
+    if (!wasCompleted && onCompleted)
+        onCompleted();
+}
+
+void TodoListModel::extendDeadline(const TodoItem& item)
+{
+    QList<TodoItem> list = items.value();
+    const qsizetype index = indexOfID(list, item.id);
+    if (index < 0)
+        return;
+    TodoItem& stored = list[index];
+    if (stored.isCompleted || !stored.dueDate)
+        return;
+    // One calendar day on the local wall clock: the start of a day stays the start of a day,
+    // also across a daylight-saving change.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime local = stored.dueDate->toTimeZone(zone);
+    const QDateTime next = platform::wallClock(local.date().addDays(1),
+                                               local.time().msecsSinceStartOfDay() / 60000, zone)
+                               .addMSecs(local.time().msecsSinceStartOfDay() % 60000);
+    if (!next.isValid())
+        return;
+    stored.dueDate = next;
+    items.set(list);
+}
+
+void TodoListModel::remove(const TodoItem& item)
+{
+    QList<TodoItem> list = items.value();
+    list.removeIf([&](const TodoItem& stored) { return stored.id == item.id; });
+    items.set(list);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The task list behind the to-do page: its inputs, its view state, what shows where and in
+// which order, the counters, and the actions on a task. Widget-free, so every rule is tested
+// without a screen; the page owns one and draws from it.
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QTimeZone>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "catalog/course.h"
+#include "catalog/todo_item.h"
+#include "catalog/todo_tag.h"
+#include "platform/foundation/clock.h"
+#include "platform/ui/binding.h"
+
+// The status filter; its raw values are the labels of the filter buttons, in this order.
+enum class TodoListFilter { active, completed };
+inline constexpr std::array<TodoListFilter, 2> kAllTodoListFilters = {TodoListFilter::active,
+                                                                      TodoListFilter::completed};
+QString rawValue(TodoListFilter filter);
+std::optional<TodoListFilter> todoListFilterFromRawValue(const QString& raw);
+
+// One section of the list. Never empty.
+struct TodoCourseGroup {
+    QString id;        // the course key, or "general"
+    QString title;     // the course code, or "General"
+    QString subtitle;  // the course title, or "Tasks not tied to a course"
+    // The course's colour; none for "General", which takes the theme's accent at paint time.
+    std::optional<CourseAccent> accent;
+    QList<TodoItem> items;  // in display order
+
+    friend bool operator==(const TodoCourseGroup&, const TodoCourseGroup&) = default;
+};
+
+class TodoListModel {
+public:
+    TodoListModel(platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags, QList<Course> courses,
+                  std::optional<Course> scopedCourse, std::function<void()> onCompleted,
+                  const platform::Clock& clock = platform::Clock::system());
+
+    // Inputs.
+    platform::Binding<QList<TodoItem>> items;
+    platform::Binding<QList<TodoTag>> tags;
+    QList<Course> courses;
+    std::optional<Course> scopedCourse;
+    std::function<void()> onCompleted;
+
+    // View state (composer, filters, sheets).
+    QString newItemTitle;
+    QString selectedCourseID;  // "" means no course
+    QDateTime selectedDueDate;
+    bool hasScheduledTime = false;
+    int selectedStartMinutes = 540;
+    int selectedEndMinutes = 600;
+    QSet<QString> selectedTags;
+    std::optional<QString> selectedFilterTag;
+    TodoListFilter filter = TodoListFilter::active;
+    std::optional<TodoItem> editingItem;
+    bool isManagingTags = false;
+
+    // Derived, computed afresh on every call.
+    QList<TodoItem> relevantItems() const;
+    int remainingCount() const;
+    int completedCount() const;
+    QList<TodoItem> visibleItems() const;
+    QList<TodoCourseGroup> groups() const;
+
+    // Display order for the current filter; a stable sort.
+    QList<TodoItem> sorted(const QList<TodoItem>& list) const;
+    // True when the day of `date` lies before today.
+    bool isOverdue(const QDateTime& date) const;
+    // The first tag whose name equals `name` ignoring case.
+    std::optional<TodoTag> tag(const QString& name) const;
+
+    // Composer.
+    // The course of `courses` whose key is `selectedCourseID`, if any.
+    std::optional<Course> selectedCourse() const;
+    void toggleComposerTag(const TodoTag& tag);
+    // The task the composer would add now; nothing for a blank title.
+    std::optional<TodoItem> composedItem() const;
+    // Appends the composed task (one write) and readies the composer for the next one: title,
+    // switch and tags cleared; course, day and times kept. False when the title is blank.
+    bool addItem();
+
+    // Actions on the stored task with the same id; each writes the list once.
+    void update(const TodoItem& item);
+    void toggle(const TodoItem& item);
+    void extendDeadline(const TodoItem& item);
+    void remove(const TodoItem& item);  // "delete"
+
+    const platform::Clock& clock() const { return *m_clock; }
+
+private:
+    bool passesFilters(const TodoItem& item) const;
+
+    const platform::Clock* m_clock;
+};
+
+// The start of the day of `instant` in `zone` (the user's time zone unless told otherwise).
+// Loops over many tasks pass one zone in: asking for the system zone costs a file lookup.
+QDateTime todoStartOfDay(const QDateTime& instant, const QTimeZone& zone);
+QDateTime todoStartOfDay(const QDateTime& instant);
+// Tag names compared as the lists compare them: equal ignoring case.
+bool todoTagNamesMatch(const QString& a, const QString& b);

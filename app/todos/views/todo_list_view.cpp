@@ -1,0 +1,733 @@
+#include "todos/views/todo_list_view.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "catalog/app_theme.h"
+#include "kit/chips.h"
+#include "kit/option_controls.h"
+#include "platform/ui/colors.h"
+#include "todos/model/todo_screen_rules.h"
+#include "todos/views/todo_editor_view.h"
+#include "todos/views/todo_statistics_card.h"
+#include "todos/views/todo_tag_views.h"
+#include "todos/views/todo_time_range_editor.h"
+
+using platform::FontWeight;
+
+namespace {
+
+QColor toneColor(TodoStatusTone tone)
+{
+    switch (tone) {
+    case TodoStatusTone::green:
+        return AppPalette::green();
+    case TodoStatusTone::accent:
+        return AppPalette::accent();
+    case TodoStatusTone::secondary:
+        break;
+    }
+    return AppPalette::secondaryInk();
+}
+
+QColor transparent()
+{
+    return QColor(Qt::transparent);
+}
+
+// A chip that stands for a course colour dot alone.
+DotChip* colorDot(ColorFn color)
+{
+    auto* dot = new DotChip(QString(), DotChip::Metrics{0, 9, 1, 0, 0}, std::move(color), [](bool) { return transparent(); },
+                            [](bool) { return transparent(); });
+    dot->setFocusPolicy(Qt::NoFocus);
+    dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return dot;
+}
+
+// The row's text block: a button over its labels (the labels let clicks through).
+class RowTextButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : -1; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+}  // namespace
+
+// One task as a card: completion, text block (opens the editor), "+1 day", delete.
+class TodoTaskRow : public RoundedPanel {
+public:
+    TodoTaskRow(TodoListView* page, TodoListModel* model) : RoundedPanel(18, &AppPalette::card), m_page(page), m_model(model)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 14, 14, 14);
+        row->setSpacing(12);
+
+        m_complete = new PaintedButton(PaintedButton::Shape::Circle, &transparent,
+                                       [this] { return m_item.isCompleted ? AppPalette::green() : AppPalette::accent(); });
+        m_complete->setFixedDiameter(30);
+        m_complete->setObjectName(QStringLiteral("todo.complete"));
+        QObject::connect(m_complete, &QAbstractButton::clicked, this, [this] {
+            const TodoItem item = m_item;
+            m_model->toggle(item);
+            m_page->refresh();
+        });
+        row->addWidget(m_complete, 0, Qt::AlignVCenter);
+
+        m_text = new RowTextButton;
+        m_text->setObjectName(QStringLiteral("todo.edit"));
+        m_text->setCursor(Qt::PointingHandCursor);
+        m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* textRow = new QHBoxLayout(m_text);
+        textRow->setContentsMargins(0, 0, 0, 0);
+        textRow->setSpacing(8);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(5);
+        m_title = new ThemedLabel(QString(), roundedTextFont(15, FontWeight::Semibold), &AppPalette::ink, true);
+        m_title->setObjectName(QStringLiteral("todo.title"));
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        lines->addWidget(m_title);
+        auto* status = new QHBoxLayout;
+        status->setSpacing(4);
+        m_statusIcon = new SymbolBadge(QStringLiteral("calendar"), symbolPointsBesideText(11),
+                                       [this] { return toneColor(m_status.tone); });
+        m_statusIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_statusText = new ThemedLabel(QString(), roundedTextFont(11, FontWeight::Bold),
+                                       [this] { return toneColor(m_status.tone); });
+        m_statusText->setMinimumWidth(20);
+        m_statusText->setObjectName(QStringLiteral("todo.status"));
+        m_statusText->setAttribute(Qt::WA_TransparentForMouseEvents);
+        status->addWidget(m_statusIcon, 0, Qt::AlignTop);
+        status->addWidget(m_statusText, 1);
+        lines->addLayout(status);
+        m_chips = new HorizontalStrip(5);
+        lines->addWidget(m_chips);
+        textRow->addLayout(lines, 1);
+        auto* pencil = new SymbolBadge(QStringLiteral("pencil"), symbolPointsBesideText(11), &AppPalette::secondaryInk);
+        pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
+        textRow->addWidget(pencil, 0, Qt::AlignVCenter);
+        QObject::connect(m_text, &QAbstractButton::clicked, this, [this] { m_page->editItem(m_item); });
+        row->addWidget(m_text, 1);
+
+        m_extend = new PaintedButton(PaintedButton::Shape::Capsule, [] { return platform::withOpacity(AppPalette::accent(), 0.1); },
+                                     &AppPalette::accent);
+        m_extend->setText(TodoListView::tr("+1 day"));
+        m_extend->setFont(roundedTextFont(11, FontWeight::Bold));
+        m_extend->setPadding(10, 6);
+        m_extend->setMinimumHeight(44);
+        m_extend->setToolTip(TodoListView::tr("Extend the current deadline by one day"));
+        QObject::connect(m_extend, &QAbstractButton::clicked, this, [this] {
+            m_model->extendDeadline(m_item);
+            m_page->refresh();
+        });
+        row->addWidget(m_extend, 0, Qt::AlignVCenter);
+
+        m_delete = new CircleSymbolButton(QStringLiteral("trash"), 14, &AppPalette::secondaryInk, &AppPalette::softTint, 34);
+        m_delete->setObjectName(QStringLiteral("todo.delete"));
+        QObject::connect(m_delete, &QAbstractButton::clicked, this, [this] {
+            m_model->remove(m_item);
+            m_page->refresh();
+        });
+        row->addWidget(m_delete, 0, Qt::AlignVCenter);
+    }
+
+    const TodoItem& item() const { return m_item; }
+
+    // Brings the row to `item`; does nothing when nothing it shows has changed.
+    void setItem(const TodoItem& item, const QList<TodoTag>& tags, const QDateTime& now)
+    {
+        const TodoStatusLine status = todoStatusLine(item, now);
+        if (m_set && item == m_item && status == m_status && tags == m_tags)
+            return;
+        const bool tagsChanged = !m_set || item.tags != m_item.tags || tags != m_tags;
+        m_set = true;
+        m_item = item;
+        m_status = status;
+        m_tags = tags;
+
+        m_complete->setSymbol(item.isCompleted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 23);
+        m_complete->setAccessibleName(item.isCompleted ? TodoListView::tr("Restore task") : TodoListView::tr("Mark complete"));
+        m_complete->update();
+        m_title->setText(item.title);
+        QFont titleFont = m_title->font();
+        titleFont.setStrikeOut(item.isCompleted);
+        m_title->setFont(titleFont);
+        m_title->setColorFn(item.isCompleted ? ColorFn(&AppPalette::secondaryInk) : ColorFn(&AppPalette::ink));
+        m_statusIcon->setSymbol(status.icon);
+        m_statusText->setText(status.text);
+        m_statusText->applyColor();
+        m_text->setAccessibleName(TodoListView::tr("Edit %1").arg(item.title));
+        if (tagsChanged) {
+            m_chips->clear();
+            for (const QString& name : item.tags) {
+                const auto match = std::find_if(tags.begin(), tags.end(),
+                                                 [&](const TodoTag& t) { return todoTagNamesMatch(t.name, name); });
+                if (match != tags.end()) {
+                    m_chips->addWidget(new TodoTagLabel(*match, true));
+                } else {
+                    auto* fallback = new DotChip(name, DotChip::Metrics{0, 0, 10, 8, 5}, {},
+                                                 [](bool) { return AppPalette::softTint(); },
+                                                 [](bool) { return AppPalette::secondaryInk(); });
+                    fallback->setFocusPolicy(Qt::NoFocus);
+                    fallback->setAttribute(Qt::WA_TransparentForMouseEvents);
+                    m_chips->addWidget(fallback);
+                }
+            }
+            m_chips->setVisible(!item.tags.isEmpty());
+        }
+        m_extend->setVisible(todoCanExtendDeadline(item));
+        m_extend->setObjectName(QStringLiteral("todo.extendDeadline.") + item.id.toString(QUuid::WithoutBraces).toUpper());
+        m_extend->setAccessibleName(TodoListView::tr("Extend deadline for %1 by 1 day").arg(item.title));
+        m_delete->setAccessibleName(TodoListView::tr("Delete %1").arg(item.title));
+    }
+
+private:
+    TodoListView* m_page;
+    TodoListModel* m_model;
+    bool m_set = false;
+    TodoItem m_item;
+    TodoStatusLine m_status;
+    QList<TodoTag> m_tags;
+    PaintedButton* m_complete;
+    RowTextButton* m_text;
+    ThemedLabel* m_title;
+    SymbolBadge* m_statusIcon;
+    ThemedLabel* m_statusText;
+    HorizontalStrip* m_chips;
+    PaintedButton* m_extend;
+    CircleSymbolButton* m_delete;
+};
+
+// A course's section: its header and its rows, in display order.
+class TodoCourseSection : public QWidget {
+public:
+    TodoCourseSection()
+    {
+        auto* stack = new QVBoxLayout(this);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(9);
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(4, 0, 4, 0);
+        header->setSpacing(9);
+        header->addWidget(colorDot([this] { return m_accent ? courseAccentColor(*m_accent) : AppPalette::accent(); }), 0,
+                          Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        m_title = new ThemedLabel(QString(), roundedTextFont(12, FontWeight::Bold), &AppPalette::ink);
+        m_title->setObjectName(QStringLiteral("todoSectionTitle"));
+        m_subtitle = new ThemedLabel(QString(), roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk);
+        m_subtitle->setMinimumWidth(10);
+        texts->addWidget(m_title);
+        texts->addWidget(m_subtitle);
+        header->addLayout(texts, 1);
+        m_count = new ThemedLabel(QString(), roundedTextFont(11, FontWeight::Bold), &AppPalette::secondaryInk);
+        header->addWidget(m_count, 0, Qt::AlignVCenter);
+        stack->addLayout(header);
+        m_rows = new QVBoxLayout;
+        m_rows->setSpacing(10);
+        stack->addLayout(m_rows);
+    }
+
+    void setGroup(const TodoCourseGroup& group, const QList<TodoTaskRow*>& rows)
+    {
+        m_accent = group.accent;
+        m_title->setText(group.title);
+        m_subtitle->setText(group.subtitle);
+        m_count->setText(QString::number(group.items.size()));
+        // Re-seat the rows in order; only rows whose place changed move.
+        for (int i = 0; i < rows.size(); ++i) {
+            QLayoutItem* at = i < m_rows->count() ? m_rows->itemAt(i) : nullptr;
+            if (at && at->widget() == rows[i])
+                continue;
+            m_rows->removeWidget(rows[i]);
+            m_rows->insertWidget(i, rows[i]);
+            rows[i]->show();
+        }
+        // Rows that left this section stay alive (their task may come back) but out of sight.
+        while (m_rows->count() > rows.size()) {
+            QLayoutItem* extra = m_rows->takeAt(int(rows.size()));
+            if (extra->widget())
+                extra->widget()->hide();
+            delete extra;
+        }
+        update();
+    }
+
+private:
+    std::optional<CourseAccent> m_accent;
+    ThemedLabel* m_title;
+    ThemedLabel* m_subtitle;
+    ThemedLabel* m_count;
+    QVBoxLayout* m_rows;
+};
+
+TodoListView::TodoListView(platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags,
+                           QList<Course> courses, std::optional<Course> scopedCourse, std::function<void()> onCompleted,
+                           const platform::Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      m_model(std::move(items), std::move(tags), std::move(courses), std::move(scopedCourse), std::move(onCompleted), clock),
+      m_clock(&clock)
+{
+    setObjectName(QStringLiteral("todoListView"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(18);
+
+    // Header
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    const bool scoped = m_model.scopedCourse.has_value();
+    auto* title = new ThemedLabel(scoped ? tr("%1 to-dos").arg(m_model.scopedCourse->code) : tr("To-do list"),
+                                  roundedTextFont(26, FontWeight::Bold), &AppPalette::ink, true);
+    title->setObjectName(QStringLiteral("todoPageTitle"));
+    titles->addWidget(title);
+    titles->addWidget(new ThemedLabel(scoped ? tr("Tasks for this course") : tr("Keep the small things in one place"),
+                                      roundedTextFont(14, FontWeight::Medium), &AppPalette::secondaryInk, true));
+    header->addLayout(titles, 1);
+    auto* badgePanel = new RoundedPanel(13, [] { return platform::withOpacity(AppPalette::accent(), 0.1); });
+    badgePanel->setAttribute(Qt::WA_TranslucentBackground);
+    auto* badgeLayout = new QHBoxLayout(badgePanel);
+    badgeLayout->setContentsMargins(11, 7, 11, 7);
+    m_badge = new ThemedLabel(QString(), roundedTextFont(12, FontWeight::Bold), &AppPalette::accent);
+    m_badge->setObjectName(QStringLiteral("todoCountBadge"));
+    badgeLayout->addWidget(m_badge);
+    header->addWidget(badgePanel, 0, Qt::AlignTop);
+    page->addLayout(header);
+
+    m_statistics = new TodoStatisticsCard({}, TodoCalendar::current(), clock);
+    page->addWidget(m_statistics);
+
+    // Status filter
+    auto* filterPanel = new RoundedPanel(18, &AppPalette::softTint);
+    filterPanel->setAttribute(Qt::WA_TranslucentBackground);
+    auto* filterRow = new QHBoxLayout(filterPanel);
+    filterRow->setContentsMargins(4, 4, 4, 4);
+    filterRow->setSpacing(4);
+    for (int i = 0; i < 2; ++i) {
+        const TodoListFilter filter = kAllTodoListFilters[size_t(i)];
+        auto* segment = new FilledButton(
+            filter == TodoListFilter::active ? QStringLiteral("list.bullet") : QStringLiteral("clock.arrow.circlepath"),
+            rawValue(filter), roundedTextFont(13, FontWeight::Bold),
+            [this, filter] { return m_model.filter == filter ? QColor(Qt::white) : AppPalette::secondaryInk(); },
+            [this, filter] { return m_model.filter == filter ? prominentFill() : transparent(); }, 14, QMargins(8, 11, 8, 11));
+        segment->setObjectName(QStringLiteral("todoFilter.") + rawValue(filter));
+        segment->setCheckable(true);
+        connect(segment, &QAbstractButton::clicked, this, [this, filter] { setFilter(filter); });
+        m_segments[i] = segment;
+        filterRow->addWidget(segment, 1);
+    }
+    page->addWidget(filterPanel);
+
+    // Tag filter bar
+    auto* tagBar = new QVBoxLayout;
+    tagBar->setSpacing(9);
+    auto* tagHeader = new QHBoxLayout;
+    tagHeader->addWidget(new SymbolBadge(QStringLiteral("tag.fill"), symbolPointsBesideText(12), &AppPalette::secondaryInk), 0,
+                         Qt::AlignVCenter);
+    tagHeader->addWidget(new ThemedLabel(tr("Tags"), roundedTextFont(12, FontWeight::Bold), &AppPalette::secondaryInk), 0,
+                         Qt::AlignVCenter);
+    tagHeader->addStretch(1);
+    m_manageButton = new FilledButton(QStringLiteral("plus"), QString(), roundedTextFont(12, FontWeight::Bold),
+                                      &AppPalette::accent, &transparent, 8, QMargins(6, 4, 6, 4));
+    m_manageButton->setObjectName(QStringLiteral("todoManageTags"));
+    connect(m_manageButton, &QAbstractButton::clicked, this, &TodoListView::manageTags);
+    tagHeader->addWidget(m_manageButton);
+    tagBar->addLayout(tagHeader);
+    m_tagStrip = new HorizontalStrip(7);
+    tagBar->addWidget(m_tagStrip);
+    page->addLayout(tagBar);
+
+    buildComposer(page);
+
+    // Sections and the empty state
+    auto* sections = new QWidget;
+    m_sectionsContainer = sections;
+    m_sectionsLayout = new QVBoxLayout(sections);
+    m_sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    m_sectionsLayout->setSpacing(18);
+    page->addWidget(sections);
+
+    m_emptyState = new RoundedPanel(22, &AppPalette::card);
+    m_emptyState->setObjectName(QStringLiteral("todoEmptyState"));
+    m_emptyState->setAttribute(Qt::WA_TranslucentBackground);
+    auto* empty = new QVBoxLayout(m_emptyState);
+    empty->setContentsMargins(18, 34, 18, 34);
+    empty->setSpacing(11);
+    empty->addWidget(new SymbolBadge(QStringLiteral("checkmark.circle.fill"), 30, &AppPalette::green), 0, Qt::AlignHCenter);
+    m_emptyTitle = new ThemedLabel(QString(), roundedTextFont(17, FontWeight::Bold), &AppPalette::ink, true);
+    m_emptyTitle->setAlignment(Qt::AlignHCenter);
+    m_emptyTitle->setObjectName(QStringLiteral("todoEmptyTitle"));
+    m_emptyDetail = new ThemedLabel(QString(), roundedTextFont(13, FontWeight::Medium), &AppPalette::secondaryInk, true);
+    m_emptyDetail->setAlignment(Qt::AlignHCenter);
+    empty->addWidget(m_emptyTitle);
+    empty->addWidget(m_emptyDetail);
+    page->addWidget(m_emptyState);
+    page->addStretch(1);
+
+    m_lastTags = m_model.tags.value();
+    m_model.items.onChanged(this, [this] { refresh(); });
+    m_model.tags.onChanged(this, [this] { onTagsChanged(); });
+    refresh();
+}
+
+void TodoListView::buildComposer(QVBoxLayout* page)
+{
+    auto* card = new RoundedPanel(18, &AppPalette::card);
+    card->setObjectName(QStringLiteral("todoComposer"));
+    card->setAttribute(Qt::WA_TranslucentBackground);
+    m_composer = card;
+    auto* stack = new QVBoxLayout(card);
+    stack->setContentsMargins(12, 12, 12, 12);
+    stack->setSpacing(11);
+    const auto divider = [] { return new Rule([] { return QColor(Qt::transparent); }); };
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    m_title = new SoftTextField;
+    m_title->setObjectName(QStringLiteral("todoComposerTitle"));
+    m_title->setPlaceholderText(tr("Add a task"));
+    m_title->setAccessibleName(tr("Add a task"));
+    connect(m_title, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_model.newItemTitle = text;
+        m_add->setEnabled(!text.trimmed().isEmpty());
+        m_add->update();
+    });
+    connect(m_title, &QLineEdit::returnPressed, this, &TodoListView::addFromComposer);
+    titleRow->addWidget(m_title, 1);
+    m_add = new FilledButton(QStringLiteral("plus"), QString(), roundedTextFont(15, FontWeight::Bold),
+                             [] { return QColor(Qt::white); }, &prominentFill, 19, QMargins(6, 10, 6, 10));
+    m_add->setObjectName(QStringLiteral("todoComposerAdd"));
+    m_add->setAccessibleName(tr("Add task"));
+    m_add->setFixedWidth(40);
+    m_add->setEnabled(false);
+    connect(m_add, &QAbstractButton::clicked, this, &TodoListView::addFromComposer);
+    titleRow->addWidget(m_add);
+    stack->addLayout(titleRow);
+    stack->addWidget(divider());
+
+    auto* courseRow = new QHBoxLayout;
+    courseRow->setSpacing(10);
+    courseRow->addWidget(new SymbolBadge(QStringLiteral("book.closed.fill"), symbolPointsBesideText(13), &AppPalette::accent), 0,
+                         Qt::AlignVCenter);
+    if (m_model.scopedCourse) {
+        auto* chip = new DotChip(m_model.scopedCourse->code, DotChip::Metrics{0, 0, 13, 10, 6}, {},
+                                 [](bool) { return AppPalette::softTint(); }, [](bool) { return AppPalette::ink(); });
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setObjectName(QStringLiteral("todoComposerScopedCourse"));
+        courseRow->addWidget(chip, 0, Qt::AlignVCenter);
+    } else {
+        m_coursePicker = new MenuPicker;
+        m_coursePicker->setObjectName(QStringLiteral("todoComposerCourse"));
+        connect(m_coursePicker, &MenuPicker::picked, this, [this](const QVariant& value) {
+            m_model.selectedCourseID = value.toString();
+            refreshComposer();
+        });
+        courseRow->addWidget(m_coursePicker, 0, Qt::AlignVCenter);
+    }
+    courseRow->addStretch(1);
+    courseRow->addWidget(new ThemedLabel(tr("Due"), roundedTextFont(13, FontWeight::Semibold), &AppPalette::secondaryInk), 0,
+                         Qt::AlignVCenter);
+    m_dueDate = new QDateEdit;
+    m_dueDate->setObjectName(QStringLiteral("todoComposerDue"));
+    m_dueDate->setCalendarPopup(true);
+    m_dueDate->setAccessibleName(tr("Due"));
+    m_dueDate->setDate(m_model.selectedDueDate.toLocalTime().date());
+    connect(m_dueDate, &QDateEdit::dateChanged, this, [this](const QDate& date) { m_model.selectedDueDate = date.startOfDay(); });
+    courseRow->addWidget(m_dueDate, 0, Qt::AlignVCenter);
+    stack->addLayout(courseRow);
+    stack->addWidget(divider());
+
+    m_tagRow = new QWidget;
+    auto* tagLayout = new QVBoxLayout(m_tagRow);
+    tagLayout->setContentsMargins(0, 0, 0, 0);
+    tagLayout->setSpacing(11);
+    m_tagMenu = new MenuPicker;
+    m_tagMenu->setObjectName(QStringLiteral("todoComposerTags"));
+    // A menu of check marks: each pick toggles one tag and the menu label counts them.
+    disconnect(m_tagMenu, &QAbstractButton::clicked, nullptr, nullptr);
+    connect(m_tagMenu, &QAbstractButton::clicked, this, [this] {
+        QMenu menu(this);
+        for (const TodoTag& tag : m_model.tags.value()) {
+            QAction* action = menu.addAction(tag.name);
+            action->setCheckable(true);
+            action->setChecked(m_model.selectedTags.contains(tag.name));
+            connect(action, &QAction::triggered, this, [this, tag] {
+                m_model.toggleComposerTag(tag);
+                refreshComposer();
+            });
+        }
+        menu.exec(m_tagMenu->mapToGlobal(QPoint(0, m_tagMenu->height())));
+    });
+    tagLayout->addWidget(m_tagMenu, 0, Qt::AlignLeft);
+    tagLayout->addWidget(divider());
+    stack->addWidget(m_tagRow);
+
+    m_scheduleSwitch = new SwitchRow(tr("Show on calendar"));
+    m_scheduleSwitch->setObjectName(QStringLiteral("todoComposerSchedule"));
+    connect(m_scheduleSwitch, &QAbstractButton::toggled, this, [this](bool on) {
+        m_model.hasScheduledTime = on;
+        refreshComposer();
+    });
+    stack->addWidget(m_scheduleSwitch);
+    m_range = new TodoTimeRangeEditor({m_model.selectedStartMinutes, m_model.selectedEndMinutes});
+    connect(m_range, &TodoTimeRangeEditor::rangeChanged, this, [this](TodoTimeRange range) {
+        m_model.selectedStartMinutes = range.startMinutes;
+        m_model.selectedEndMinutes = range.endMinutes;
+    });
+    stack->addWidget(m_range);
+    page->addWidget(card);
+}
+
+void TodoListView::setCourses(QList<Course> courses)
+{
+    if (courses == m_model.courses)
+        return;
+    m_model.courses = std::move(courses);
+    refresh();
+}
+
+void TodoListView::setFilter(TodoListFilter filter)
+{
+    m_model.filter = filter;
+    refresh();
+}
+
+void TodoListView::setFilterTag(const std::optional<QString>& name)
+{
+    m_model.selectedFilterTag = name;
+    refresh();
+}
+
+void TodoListView::editItem(const TodoItem& item)
+{
+    m_model.editingItem = item;
+    auto* editor = new TodoEditorView(item, m_model.courses, m_model.tags.value(), m_model.scopedCourse,
+                                      [this](const TodoItem& edited) {
+                                          m_model.update(edited);
+                                          refresh();
+                                      },
+                                      *m_clock, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &QDialog::finished, this, [this] { m_model.editingItem.reset(); });
+    editor->open();
+}
+
+void TodoListView::manageTags()
+{
+    m_model.isManagingTags = true;
+    platform::Binding<QList<TodoTag>> tags(
+        [this] { return m_model.tags.value(); },
+        [this](const QList<TodoTag>& list) {
+            m_model.tags.set(list);
+            onTagsChanged();
+        },
+        [this](QObject* context, std::function<void()> onChange) { return m_model.tags.onChanged(context, std::move(onChange)); });
+    platform::Binding<QList<TodoItem>> items(
+        [this] { return m_model.items.value(); },
+        [this](const QList<TodoItem>& list) {
+            m_model.items.set(list);
+            refresh();
+        },
+        [this](QObject* context, std::function<void()> onChange) { return m_model.items.onChanged(context, std::move(onChange)); });
+    auto* manager = new TodoTagManagerView(tags, items, this);
+    manager->setAttribute(Qt::WA_DeleteOnClose);
+    connect(manager, &QDialog::finished, this, [this] { m_model.isManagingTags = false; });
+    manager->open();
+}
+
+void TodoListView::onTagsChanged()
+{
+    const QList<TodoTag> tags = m_model.tags.value();
+    // A filter whose exact name is gone turns off.
+    if (m_model.selectedFilterTag
+        && std::none_of(tags.begin(), tags.end(), [&](const TodoTag& t) { return t.name == *m_model.selectedFilterTag; }))
+        m_model.selectedFilterTag.reset();
+    m_lastTags = tags;
+    refresh();
+}
+
+void TodoListView::addFromComposer()
+{
+    if (!m_model.addItem())
+        return;
+    {
+        const QSignalBlocker block(m_title);
+        m_title->clear();
+    }
+    m_add->setEnabled(false);
+    m_title->setFocus();
+    refresh();
+}
+
+void TodoListView::refresh()
+{
+    refreshHeader();
+    refreshTagBar();
+    refreshComposer();
+    refreshSections();
+}
+
+void TodoListView::refreshHeader()
+{
+    const int remaining = m_model.remainingCount();
+    const int completed = m_model.completedCount();
+    m_badge->setText(m_model.filter == TodoListFilter::active ? tr("%1 left").arg(remaining) : tr("%1 done").arg(completed));
+    m_statistics->setItems(m_model.relevantItems());
+    const int counts[2] = {remaining, completed};
+    for (int i = 0; i < 2; ++i) {
+        const TodoListFilter filter = kAllTodoListFilters[size_t(i)];
+        m_segments[i]->setText(QStringLiteral("%1  %2").arg(rawValue(filter)).arg(counts[i]));
+        m_segments[i]->setChecked(m_model.filter == filter);
+        m_segments[i]->setAccessibleName(rawValue(filter));
+        m_segments[i]->update();
+    }
+}
+
+void TodoListView::refreshTagBar()
+{
+    const QList<TodoTag> tags = m_model.tags.value();
+    m_manageButton->setText(tags.isEmpty() ? tr("Create tag") : tr("Manage"));
+    m_manageButton->updateGeometry();
+    m_manageButton->update();
+    m_tagStrip->clear();
+    m_tagStrip->setVisible(!tags.isEmpty());
+    if (tags.isEmpty())
+        return;
+    const auto chipFill = [](bool checked) { return checked ? prominentFill() : AppPalette::softTint(); };
+    const auto chipText = [](bool checked) { return checked ? QColor(Qt::white) : AppPalette::ink(); };
+    auto* all = new DotChip(QStringLiteral("All"), DotChip::Metrics{6, 0, 11, 11, 8}, {}, chipFill, chipText);
+    all->setObjectName(QStringLiteral("todoTagFilter.All"));
+    all->setCheckable(true);
+    all->setChecked(!m_model.selectedFilterTag);
+    connect(all, &QAbstractButton::clicked, this, [this] { setFilterTag(std::nullopt); });
+    m_tagStrip->addWidget(all);
+    for (const TodoTag& tag : tags) {
+        auto* chip = new DotChip(tag.name, DotChip::Metrics{6, 7, 11, 11, 8}, [color = tag.color] { return todoTagColor(color); },
+                                 chipFill, chipText);
+        chip->setObjectName(QStringLiteral("todoTagFilter.") + tag.name);
+        chip->setCheckable(true);
+        chip->setChecked(m_model.selectedFilterTag == tag.name);
+        connect(chip, &QAbstractButton::clicked, this, [this, name = tag.name] { setFilterTag(name); });
+        m_tagStrip->addWidget(chip);
+    }
+}
+
+void TodoListView::refreshComposer()
+{
+    m_composer->setVisible(m_model.filter == TodoListFilter::active);
+    if (m_coursePicker) {
+        QList<MenuPicker::Entry> entries = {{tr("General"), QString()}};
+        for (const Course& course : todoCoursesByCode(m_model.courses))
+            entries.append({course.code, course.id()});
+        m_coursePicker->setEntries(entries);
+        m_coursePicker->setCurrentValue(m_model.selectedCourse() ? m_model.selectedCourseID : QString());
+        const auto course = m_model.selectedCourse();
+        m_coursePicker->setAccessibleName(tr("Course, %1").arg(course ? course->code : tr("General")));
+    }
+    const QList<TodoTag> tags = m_model.tags.value();
+    m_tagRow->setVisible(!tags.isEmpty());
+    const int chosen = int(m_model.selectedTags.size());
+    const QString label = chosen == 0 ? tr("Add tags") : tr("%1 tag%2").arg(chosen).arg(chosen == 1 ? QString() : QStringLiteral("s"));
+    m_tagMenu->setEntries({{label, QString()}});
+    {
+        const QSignalBlocker block(m_scheduleSwitch);
+        m_scheduleSwitch->setChecked(m_model.hasScheduledTime);
+    }
+    m_range->setVisible(m_model.hasScheduledTime);
+    m_range->setRange({m_model.selectedStartMinutes, m_model.selectedEndMinutes});
+}
+
+void TodoListView::refreshSections()
+{
+    const QList<TodoCourseGroup> groups = m_model.groups();
+    const QList<TodoTag> tags = m_model.tags.value();
+    const QDateTime now = m_clock->now();
+    QSet<QUuid> stored;
+    for (const TodoItem& item : m_model.items.value())
+        stored.insert(item.id);
+
+    // Re-seated out of sight: a hidden container lays out once when shown again, instead of
+    // once per moved row.
+    QSet<QUuid> willShow;
+    for (const TodoCourseGroup& group : groups) {
+        for (const TodoItem& item : group.items)
+            willShow.insert(item.id);
+    }
+    // Many rows coming or going (a filter switch) are re-seated out of sight: a hidden
+    // container lays out once when shown again, instead of once per moved row. A change to a
+    // few rows (a toggle) leaves the rest of the list where it is.
+    const qsizetype moved = (willShow - m_lastShown).size() + (m_lastShown - willShow).size();
+    const bool bulk = moved > 20;
+    const bool wasVisible = m_sectionsContainer->isVisible();
+    if (bulk)
+        m_sectionsContainer->hide();
+    m_lastShown = willShow;
+    QSet<QUuid> shown;
+    QSet<QString> shownSections;
+    int position = 0;
+    for (const TodoCourseGroup& group : groups) {
+        TodoCourseSection*& section = m_sections[group.id];
+        if (!section)
+            section = new TodoCourseSection;
+        section->setObjectName(QStringLiteral("todoSection.") + group.id);
+        QList<TodoTaskRow*> rows;
+        rows.reserve(group.items.size());
+        for (const TodoItem& item : group.items) {
+            TodoTaskRow*& row = m_rows[item.id];
+            if (!row)
+                row = new TodoTaskRow(this, &m_model);
+            row->setItem(item, tags, now);
+            rows.append(row);
+            shown.insert(item.id);
+        }
+        section->setGroup(group, rows);
+        QLayoutItem* at = position < m_sectionsLayout->count() ? m_sectionsLayout->itemAt(position) : nullptr;
+        if (!at || at->widget() != section) {
+            m_sectionsLayout->removeWidget(section);
+            m_sectionsLayout->insertWidget(position, section);
+        }
+        section->show();
+        shownSections.insert(group.id);
+        ++position;
+    }
+    // A row whose task is gone is dropped; one that a filter hides is kept for its return.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!stored.contains(it.key())) {
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_rows.erase(it);
+            continue;
+        }
+        if (!shown.contains(it.key()))
+            it.value()->hide();
+        ++it;
+    }
+    for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
+        if (!shownSections.contains(it.key()))
+            it.value()->hide();
+    }
+    if (bulk)
+        m_sectionsContainer->setVisible(wasVisible || isVisible());
+
+    const bool active = m_model.filter == TodoListFilter::active;
+    m_emptyState->setVisible(groups.isEmpty());
+    m_emptyTitle->setText(active ? tr("You're all caught up") : tr("No completed tasks yet"));
+    m_emptyDetail->setText(active ? tr("Add a task whenever something comes to mind.")
+                                  : tr("Tasks you finish will stay here so you can look back or restore them."));
+}
+
+QWidget* TodoListView::row(const QUuid& id) const
+{
+    return m_rows.value(id);
+}

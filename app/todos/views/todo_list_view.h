@@ -1,0 +1,93 @@
+#pragma once
+// The task list page: header and count, statistics, status filter, tag filter bar, composer,
+// course sections of task rows (or the filter's empty state), and the editor and tag manager
+// sheets. Rows are kept per task id and updated in place, so a change to one task touches one
+// row, and the composer keeps its focus and typed text through every change.
+#include <QHash>
+#include <QSet>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "catalog/course.h"
+#include "catalog/todo_item.h"
+#include "catalog/todo_tag.h"
+#include "platform/foundation/clock.h"
+#include "platform/ui/binding.h"
+#include "todos/model/todo_list_model.h"
+
+class QVBoxLayout;
+class QDateEdit;
+class FilledButton;
+class HorizontalStrip;
+class MenuPicker;
+class SoftTextField;
+class SwitchRow;
+class ThemedLabel;
+class TodoStatisticsCard;
+class TodoTaskRow;
+class TodoTimeRangeEditor;
+class TodoCourseSection;
+class QAbstractButton;
+
+class TodoListView : public QWidget {
+    Q_OBJECT
+public:
+    TodoListView(platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags, QList<Course> courses,
+                 std::optional<Course> scopedCourse, std::function<void()> onCompleted,
+                 const platform::Clock& clock = platform::Clock::system(), QWidget* parent = nullptr);
+
+    TodoListModel& model() { return m_model; }
+    void setCourses(QList<Course> courses);
+
+    void setFilter(TodoListFilter filter);
+    void setFilterTag(const std::optional<QString>& name);
+    // Opens the editor sheet for a task; saving goes through the model's update.
+    void editItem(const TodoItem& item);
+    void manageTags();
+    // Re-reads the lists and brings every block up to date.
+    void refresh();
+
+    // The row showing a task, while it is shown.
+    QWidget* row(const QUuid& id) const;
+
+private:
+    void buildComposer(QVBoxLayout* page);
+    void refreshHeader();
+    void refreshTagBar();
+    void refreshComposer();
+    void refreshSections();
+    void addFromComposer();
+    void onTagsChanged();
+
+    TodoListModel m_model;
+    const platform::Clock* m_clock;
+    QList<TodoTag> m_lastTags;
+
+    ThemedLabel* m_badge = nullptr;
+    TodoStatisticsCard* m_statistics = nullptr;
+    QAbstractButton* m_segments[2] = {};
+    ThemedLabel* m_segmentCounts[2] = {};
+    FilledButton* m_manageButton = nullptr;
+    HorizontalStrip* m_tagStrip = nullptr;
+    QWidget* m_composer = nullptr;
+    SoftTextField* m_title = nullptr;
+    FilledButton* m_add = nullptr;
+    MenuPicker* m_coursePicker = nullptr;
+    QDateEdit* m_dueDate = nullptr;
+    MenuPicker* m_tagMenu = nullptr;
+    QWidget* m_tagRow = nullptr;
+    SwitchRow* m_scheduleSwitch = nullptr;
+    TodoTimeRangeEditor* m_range = nullptr;
+    QWidget* m_sectionsContainer = nullptr;
+    QVBoxLayout* m_sectionsLayout = nullptr;
+    QWidget* m_emptyState = nullptr;
+    ThemedLabel* m_emptyTitle = nullptr;
+    ThemedLabel* m_emptyDetail = nullptr;
+
+    QHash<QString, TodoCourseSection*> m_sections;
+    QHash<QUuid, TodoTaskRow*> m_rows;
+    QSet<QUuid> m_lastShown;
+};

@@ -1,0 +1,284 @@
+// The statistics, export and import cards, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "kit/option_controls.h"
+#include "todos/model/todo_import_builder.h"
+#include "todos/views/todo_export_settings_view.h"
+#include "todos/views/todo_import_settings_view.h"
+#include "todos/views/todo_statistics_card.h"
+#include "todo_fixtures.h"
+
+using namespace todofixtures;
+
+namespace {
+
+QString labelText(QWidget* root, const QString& name)
+{
+    auto* label = root->findChild<QLabel*>(name);
+    EXPECT_NE(label, nullptr) << name.toStdString();
+    return label ? label->text() : QString();
+}
+
+QMessageBox* openAlert(QWidget* root)
+{
+    for (auto* box : root->findChildren<QMessageBox*>()) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+void closeAlerts(QWidget* root)
+{
+    for (auto* box : root->findChildren<QMessageBox*>())
+        box->close();
+    QApplication::processEvents();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+}  // namespace
+
+TEST(TodoStatisticsCardTest, ShowsTheFiguresOfItsTasks)
+{
+    platform::FixedClock clock(testsupport::nyTime(2026, 9, 16, 12));
+    TodoItem done = task(1, "done");
+    done.isCompleted = true;
+    done.completedAt = testsupport::nyTime(2026, 9, 15, 9);
+    TodoItem overdue = task(2, "overdue");
+    overdue.dueDate = testsupport::nyTime(2026, 9, 1);
+    TodoStatisticsCard card({done, overdue, task(3, "open")}, TodoCalendar{Qt::Monday, testsupport::newYork()}, clock);
+    EXPECT_EQ(labelText(&card, "todoStatisticsPercent"), QStringLiteral("33% complete"));
+    EXPECT_EQ(labelText(&card, "todoStatistic.Remaining"), QStringLiteral("2"));
+    EXPECT_EQ(labelText(&card, "todoStatistic.Done this week"), QStringLiteral("1"));
+    EXPECT_EQ(labelText(&card, "todoStatistic.Due today"), QStringLiteral("0"));
+    EXPECT_EQ(labelText(&card, "todoStatistic.Overdue"), QStringLiteral("1"));
+    card.setItems({});
+    EXPECT_EQ(labelText(&card, "todoStatisticsPercent"), QStringLiteral("0% complete"));
+    EXPECT_EQ(labelText(&card, "todoStatisticsFooter"), QStringLiteral("Based on 0 total tasks, including completed history."));
+}
+
+class TodoExportCardTest : public ::testing::Test {
+protected:
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock{testsupport::nyTime(2026, 9, 10, 9)};
+    QTemporaryDir dir;
+};
+
+TEST_F(TodoExportCardTest, OptionsPersistAndBadStoredValuesReadAsDefaults)
+{
+    defaults.store().set("todoExportFormat", "csv");  // not a raw value
+    defaults.store().set("todoExportSort", "Title");
+    TodoExportSettingsView card(goldenTasks(), goldenCourses(), defaults.store(), clock);
+    EXPECT_EQ(card.format(), TodoExportFormat::json);
+    EXPECT_EQ(card.sortOrder(), TodoExportSort::title);
+
+    auto* format = card.findChild<SegmentedPicker*>("todoExportFormat");
+    ASSERT_NE(format, nullptr);
+    format->resize(200, 32);
+    QTest::mouseClick(format, Qt::LeftButton, {}, QPoint(150, 16));
+    EXPECT_EQ(defaults.store().string("todoExportFormat"), QStringLiteral("CSV"));
+    EXPECT_EQ(labelText(&card, "todoExportHint"), QStringLiteral("The .csv extension is added automatically."));
+    EXPECT_EQ(labelText(&card, "todoExportFormatDescription"), QStringLiteral("CSV opens as a table in spreadsheet apps."));
+
+    auto* tags = card.findChild<SwitchRow*>("todoExportSwitch.todoExportTags");
+    ASSERT_NE(tags, nullptr);
+    EXPECT_TRUE(tags->isChecked());
+    tags->click();
+    EXPECT_FALSE(defaults.store().boolean("todoExportTags", true));
+
+    // A second card reads the same options.
+    TodoExportSettingsView again(goldenTasks(), goldenCourses(), defaults.store(), clock);
+    EXPECT_EQ(again.format(), TodoExportFormat::csv);
+    EXPECT_FALSE(again.fields().includesTags);
+    EXPECT_FALSE(again.findChild<SwitchRow*>("todoExportSwitch.todoExportTags")->isChecked());
+}
+
+TEST_F(TodoExportCardTest, CourseMenuAndCountFollowTheOptions)
+{
+    TodoExportSettingsView empty({}, goldenCourses(), defaults.store(), clock);
+    auto* emptyMenu = empty.findChild<MenuPicker*>("todoExportCourse");
+    EXPECT_EQ(emptyMenu->entries().size(), 2);
+    EXPECT_EQ(labelText(&empty, "todoExportCount"), QStringLiteral("No tasks match these options."));
+    EXPECT_FALSE(empty.findChild<QAbstractButton*>("todoExportButton")->isEnabled());
+
+    TodoExportSettingsView card(goldenTasks(), goldenCourses(), defaults.store(), clock);
+    auto* menu = card.findChild<MenuPicker*>("todoExportCourse");
+    QStringList labels;
+    for (const auto& entry : menu->entries())
+        labels.append(entry.label);
+    EXPECT_EQ(labels, (QStringList{"All courses & general", "General tasks only", "CPSC 035", "HIST 001|Gone Course",
+                                   "MATH 027"}));
+    EXPECT_EQ(labelText(&card, "todoExportCount"), QStringLiteral("5 tasks ready to export"));
+    menu->pick(2);
+    EXPECT_EQ(card.courseScope(), cpsc035().id());
+    EXPECT_EQ(labelText(&card, "todoExportCount"), QStringLiteral("1 task ready to export"));
+    card.findChild<MenuPicker*>("todoExportStatus")->pick(2);  // completed only
+    EXPECT_EQ(labelText(&card, "todoExportCount"), QStringLiteral("No tasks match these options."));
+    menu->pick(1);  // general
+    EXPECT_EQ(labelText(&card, "todoExportCount"), QStringLiteral("1 task ready to export"));
+}
+
+TEST_F(TodoExportCardTest, ExportWritesTheGoldenBytesUnderTheProposedName)
+{
+    TodoExportSettingsView card(goldenTasks(), goldenCourses(), defaults.store(), clock);
+    QString proposed;
+    const QString target = dir.filePath("out.json");
+    card.setSaveLocationChooser([&](QWidget*, const QString& path, TodoExportFormat) {
+        proposed = path;
+        return target;
+    });
+    defaults.store().set("todoExportSort", "Title");
+    defaults.store().set("todoExportSort", "Due date");
+    card.exportFile();
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/TamberPlan-Todos-2026-09-10.json"))) << proposed.toStdString();
+    const QByteArray expected = TodoExportBuilder::data(
+        TodoExportBuilder::filteredItems(goldenTasks(), TodoExportStatus::all, "all", TodoExportSort::dueDate, goldenCourses()),
+        goldenCourses(), TodoExportFormat::json, {});
+    EXPECT_EQ(fileBytes(target), expected);
+
+    card.findChild<SoftTextField*>("todoExportFilename")->setText("  Fall/plan.CSV ");
+    card.exportFile();
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/Fall-plan.json"))) << proposed.toStdString();
+
+    // Cancel writes nothing.
+    card.setSaveLocationChooser([](QWidget*, const QString&, TodoExportFormat) { return QString(); });
+    QFile::remove(target);
+    card.exportFile();
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(openAlert(&card), nullptr);
+}
+
+TEST_F(TodoExportCardTest, UnwritableTargetShowsTheAlertAndKeepsTheOldFile)
+{
+    QDir(dir.path()).mkdir("locked");
+    const QString lockedTarget = dir.filePath("locked/tasks.json");
+    writeFile(dir, "locked/tasks.json", "old contents");
+    QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // Where folder permissions bind nobody (a root account), a folder that is really a file
+    // makes the write fail instead.
+    const bool permissionsBind = !QFile(dir.filePath("locked/probe")).open(QIODevice::WriteOnly);
+    writeFile(dir, "plain-file", "x");
+    const QString target = permissionsBind ? lockedTarget : dir.filePath("plain-file/tasks.json");
+
+    TodoExportSettingsView card(goldenTasks(), goldenCourses(), defaults.store(), clock);
+    card.setSaveLocationChooser([&](QWidget*, const QString&, TodoExportFormat) { return target; });
+    card.exportFile();
+    QMessageBox* alert = openAlert(&card);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn\u2019t export to-do list"));
+    EXPECT_FALSE(alert->text().isEmpty());
+    EXPECT_EQ(alert->buttons().size(), 1);
+    closeAlerts(&card);
+    QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(fileBytes(lockedTarget), QByteArray("old contents"));
+}
+
+class TodoImportCardTest : public ::testing::Test {
+protected:
+    QList<TodoItem> items = {task(1, "Existing")};
+    QList<TodoTag> tags = {TodoTag{QUuid::createUuid(), "Lab", TodoTagColor::coral}};
+    int itemWrites = 0;
+    int tagWrites = 0;
+    QTemporaryDir dir;
+
+    std::unique_ptr<TodoImportSettingsView> makeCard()
+    {
+        platform::Binding<QList<TodoItem>> itemBinding{[this] { return items; },
+                                                 [this](const QList<TodoItem>& list) {
+                                                     items = list;
+                                                     ++itemWrites;
+                                                 }};
+        platform::Binding<QList<TodoTag>> tagBinding{[this] { return tags; },
+                                               [this](const QList<TodoTag>& list) {
+                                                   tags = list;
+                                                   ++tagWrites;
+                                               }};
+        return std::make_unique<TodoImportSettingsView>(itemBinding, tagBinding, goldenCourses());
+    }
+};
+
+TEST_F(TodoImportCardTest, ImportingAFileTwiceAddsItsTasksOnce)
+{
+    const QString path = writeFile(dir, "tasks.csv", "title,tags\nRead,lab; Reading\nQuiz,\n");
+    auto card = makeCard();
+    card->setOpenLocationChooser([&](QWidget*) { return path; });
+    card->findChild<QAbstractButton*>("todoImportButton")->click();
+    EXPECT_EQ(card->alertTitle(), QStringLiteral("Import complete"));
+    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 2 tasks."));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[1].tags, (QStringList{"Lab", "Reading"}));
+    ASSERT_EQ(tags.size(), 2);
+    EXPECT_EQ(tags[1].color, TodoTagColor::blue);
+    EXPECT_EQ(itemWrites, 1);
+    EXPECT_EQ(tagWrites, 1);
+    closeAlerts(card.get());
+
+    card->importFile(path);
+    EXPECT_EQ(card->alertTitle(), QStringLiteral("No new tasks"));
+    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 0 tasks. Skipped 2 duplicates."));
+    EXPECT_EQ(items.size(), 3);
+    EXPECT_EQ(itemWrites, 1);
+    EXPECT_EQ(tagWrites, 1);
+    QMessageBox* alert = openAlert(card.get());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("No new tasks"));
+    closeAlerts(card.get());
+}
+
+TEST_F(TodoImportCardTest, BadFilesChangeNoList)
+{
+    const QList<TodoItem> before = items;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"empty.json", "", "The selected file is empty."},
+        {"broken.csv", "name\nx\n", "The CSV file needs a title column."},
+        {"object.json", "{}", "This file doesn\u2019t match TamberPlan\u2019s JSON or CSV to-do format."},
+    };
+    auto card = makeCard();
+    for (const auto& c : cases) {
+        card->importFile(writeFile(dir, c.name, c.bytes));
+        EXPECT_EQ(card->alertTitle(), QStringLiteral("Couldn\u2019t import to-do list")) << c.name;
+        EXPECT_EQ(card->alertMessage(), c.message) << c.name;
+        closeAlerts(card.get());
+    }
+    card->importFile(dir.filePath("missing.csv"));
+    EXPECT_EQ(card->alertTitle(), QStringLiteral("Couldn\u2019t import to-do list"));
+    closeAlerts(card.get());
+
+    QFile big(dir.filePath("big.csv"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(TodoImportBuilder::kMaxFileBytes + 1));
+    big.close();
+    card->importFile(big.fileName());
+    EXPECT_EQ(card->alertMessage(), todoImportErrorDescription(TodoImportError::tooLarge));
+    closeAlerts(card.get());
+
+    EXPECT_EQ(items, before);
+    EXPECT_EQ(itemWrites, 0);
+    EXPECT_EQ(tagWrites, 0);
+}
