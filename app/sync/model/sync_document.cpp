@@ -416,6 +416,20 @@ qint64 SyncDocument::latestTick() const
 
 namespace {
 
+// Whether the record's fields that hold a value are exactly `values`.
+bool holdsValues(const SyncRecord& record, const SyncJSON::Object& values)
+{
+    auto value = values.cbegin();
+    for (const auto& [name, field] : record.fields) {
+        if (!field.value)
+            continue;
+        if (value == values.cend() || value->first != name || !(value->second == *field.value))
+            return false;
+        ++value;
+    }
+    return value == values.cend();
+}
+
 // The tick of a new stamp: later than everything in the document and not before `now`. Fails
 // when it would pass the largest tick that a reader accepts, so that no device ever writes a
 // document that it cannot read back.
@@ -440,16 +454,26 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
 
     // Changed keys: flattened ones whose fields differ from the live record, and live records
     // that the roots no longer hold.
+    // Both maps are in key order, so one walk over the two finds every difference.
     QStringList changedKeys;
     QStringList removedKeys;
-    for (const auto& [key, fields] : flat.value()) {
-        const auto it = records.find(key);
-        if (it == records.end() || !it->second.isLive() || it->second.values() != fields)
-            changedKeys.append(key);
+    const SyncMap<SyncJSON::Object>& wanted = flat.value();
+    const CodePointLess less;
+    auto have = records.cbegin();
+    for (auto want = wanted.cbegin(); want != wanted.cend(); ++want) {
+        for (; have != records.cend() && less(have->first, want->first); ++have) {
+            if (have->second.isLive())
+                removedKeys.append(have->first);
+        }
+        const bool found = have != records.cend() && have->first == want->first;
+        if (!found || !have->second.isLive() || !holdsValues(have->second, want->second))
+            changedKeys.append(want->first);
+        if (found)
+            ++have;
     }
-    for (const auto& [key, record] : records) {
-        if (record.isLive() && !flat.value().contains(key))
-            removedKeys.append(key);
+    for (; have != records.cend(); ++have) {
+        if (have->second.isLive())
+            removedKeys.append(have->first);
     }
     if (changedKeys.isEmpty() && removedKeys.isEmpty())
         return false;
@@ -495,12 +519,19 @@ SyncResult<SyncDocument> SyncDocument::merged(const SyncDocument& other) const
         return SyncFailure::newerFormat();
     SyncDocument result = *this;
     result.formatVersion = 1;
+    // Both record maps are in key order: one walk pairs them up.
+    const CodePointLess less;
+    auto mine = result.records.begin();
     for (const auto& [key, theirs] : other.records) {
-        auto it = result.records.find(key);
-        if (it == result.records.end())
-            result.records.emplace_hint(it, key, theirs);
-        else if (!(it->second == theirs))
-            it->second = it->second.merged(theirs);
+        while (mine != result.records.end() && less(mine->first, key))
+            ++mine;
+        if (mine != result.records.end() && mine->first == key) {
+            if (!(mine->second == theirs))
+                mine->second = mine->second.merged(theirs);
+            ++mine;
+        } else {
+            mine = std::next(result.records.emplace_hint(mine, key, theirs));
+        }
     }
     return result;
 }

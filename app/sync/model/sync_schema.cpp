@@ -48,16 +48,18 @@ bool flattenList(SyncMap<SyncJSON::Object>& out, const QString& root, const QStr
 {
     if (!value.isArray())
         return true;
-    QSet<QString> seen;
+    // The root and list names hold no character that needs escaping, nor does a UUID.
+    const QString prefix = root + u'/' + list + u'/';
     for (const SyncJSON& element : value.toArray()) {
         const auto id = elementIdentifier(element);
-        if (!id || seen.contains(*id))
+        if (!id)
             return false;
-        seen.insert(*id);
         SyncJSON::Object fields = element.toObject();
         if (pack)
             fields = SyncSchema::packed(std::move(fields), root);
-        out.emplace(SyncSchema::key({root, list, *id}), std::move(fields));
+        // Keys under one root and list are unique unless two identifiers differ only in case.
+        if (!out.emplace(prefix + *id, std::move(fields)).second)
+            return false;
     }
     return true;
 }
