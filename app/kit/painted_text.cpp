@@ -1,0 +1,74 @@
+#include "kit/painted_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace {
+
+// Lays `text` out at `width` into `layout`; returns the height, and in `elided` the last line's
+// text when the line limit cut the text short (empty otherwise).
+double layOut(QTextLayout& layout, double width, int maxLines, QString& elided)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    int count = 0;
+    const QString& text = layout.text();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        ++count;
+        if (maxLines > 0 && count == maxLines) {
+            if (line.textStart() + line.textLength() < text.size())
+                elided = QFontMetricsF(layout.font())
+                             .elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+    }
+    layout.endLayout();
+    return y;
+}
+
+}  // namespace
+
+double wrappedTextHeight(const QString& text, const QFont& font, double width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0)
+        return 0;
+    QTextLayout layout(text, font);
+    QString elided;
+    return layOut(layout, width, maxLines, elided);
+}
+
+double paintWrappedText(QPainter& painter, const QPointF& topLeft, double width, const QString& text,
+                        const QFont& font, const QColor& color, int maxLines)
+{
+    if (text.isEmpty() || width <= 0)
+        return 0;
+    QTextLayout layout(text, font);
+    QString elided;
+    const double height = layOut(layout, width, maxLines, elided);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    // The shaped lines are drawn as laid out; only a cut last line is written anew, elided.
+    const int lines = layout.lineCount();
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (i == lines - 1 && !elided.isEmpty())
+            painter.drawText(QRectF(topLeft.x(), topLeft.y() + line.y(), width + 1, line.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
+        else
+            line.draw(&painter, topLeft);
+    }
+    painter.restore();
+    return height;
+}

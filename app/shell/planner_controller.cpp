@@ -1,0 +1,502 @@
+#include "shell/planner_controller.h"
+
+#include <algorithm>
+#include <qcoro/qcorosignal.h>
+
+#include "catalog/course_catalog.h"
+#include "catalog/schedule_event.h"
+#include "platform/foundation/dates.h"
+
+namespace S = PlannerSettings;
+
+namespace {
+
+bool isWeekendDay(const QDateTime& day, const QTimeZone& zone)
+{
+    const int weekday = platform::weekdayOf(day.toTimeZone(zone).date());
+    return weekday == 1 || weekday == 7;
+}
+
+}  // namespace
+
+PlannerController::PlannerController(platform::UserDefaults& store, const platform::Clock& clock,
+                                     PlannerServices services, QTimeZone zone, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(clock), m_zone(std::move(zone)), m_services(services)
+{
+    if (!m_zone.isValid())
+        m_zone = QTimeZone::systemTimeZone();
+    const QDateTime now = m_clock.now().toTimeZone(m_zone);
+    const QDateTime today = platform::startOfDay(now.date(), m_zone);
+    m_state.displayedMonth = now;
+    m_state.selectedMonthDay = today;
+    m_currentWeekStart = mondayStartingWeek(today, m_zone);
+
+    // Read straight from the store: a value that is not a truth value counts as true here.
+    const bool agendaWeekends = get(S::includeWeekendsInAgenda);
+    m_state.selectedDay = (!agendaWeekends && isWeekendDay(today, m_zone)) ? m_currentWeekStart : today;
+
+    const QList<ScheduledCourseChoice> choices = storedChoices();
+    m_state.weekStart = m_currentWeekStart;
+    m_state.events = eventsOfWeek(choices, m_currentWeekStart);
+    m_state.selectedCourseIDs = courseIDs(choices);
+    m_state.isChoosingSetupMethod = choices.isEmpty();
+    m_state.isPickingCourses = false;
+
+    connect(&m_search, &ScheduleSearchRunner::finished, this, &PlannerController::onSearchFinished);
+}
+
+PlannerController::~PlannerController() = default;
+
+ClassReminderScheduling& PlannerController::classReminders() const
+{
+    return m_services.classReminders ? *m_services.classReminders : m_inactiveClassReminders;
+}
+
+TodoReminderScheduling& PlannerController::todoReminders() const
+{
+    return m_services.todoReminders ? *m_services.todoReminders : m_inactiveTodoReminders;
+}
+
+void PlannerController::mutate(PlannerAnimation animation, const std::function<void(PlannerState&)>& change)
+{
+    ++m_mutationDepth;
+    change(m_state);
+    if (m_pendingAnimation == PlannerAnimation::none)
+        m_pendingAnimation = animation;
+    if (--m_mutationDepth > 0)
+        return;
+    const PlannerAnimation shown = m_pendingAnimation;
+    m_pendingAnimation = PlannerAnimation::none;
+    emit stateChanged(shown);
+}
+
+// ---- Derived values
+
+QList<ScheduleEvent> PlannerController::sortedEvents(QList<ScheduleEvent> events) const
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScheduleEvent& a, const ScheduleEvent& b) { return a.start < b.start; });
+    return events;
+}
+
+QList<ScheduleEvent> PlannerController::eventsOfWeek(const QList<ScheduledCourseChoice>& choices,
+                                                     const QDateTime& weekStart) const
+{
+    return sortedEvents(makeScheduleEvents(choices, weekStart, m_zone));
+}
+
+QSet<QString> PlannerController::courseIDs(const QList<ScheduledCourseChoice>& choices)
+{
+    QSet<QString> ids;
+    for (const ScheduledCourseChoice& choice : choices)
+        ids.insert(choice.course.id());
+    return ids;
+}
+
+QList<ScheduledCourseChoice> PlannerController::storedChoices() const
+{
+    const auto schedule = SavedSchedule::decode(get(S::savedSchedule));
+    if (!schedule)
+        return {};
+    return schedule->resolvedChoices().value_or(QList<ScheduledCourseChoice>());
+}
+
+QList<QDateTime> PlannerController::days() const
+{
+    QList<QDateTime> out;
+    const QDate monday = m_state.weekStart.toTimeZone(m_zone).date();
+    for (int offset = 0; offset < 7; ++offset) {
+        const QDateTime day = platform::startOfDay(monday.addDays(offset), m_zone);
+        if (day.isValid())
+            out.append(day);
+    }
+    return out;
+}
+
+QList<QDateTime> PlannerController::agendaDays() const
+{
+    const QList<QDateTime> all = days();
+    return get(S::includeWeekendsInAgenda) ? all : all.mid(0, 5);
+}
+
+QList<QDateTime> PlannerController::fullWeekDays() const
+{
+    const QList<QDateTime> all = days();
+    return get(S::includeWeekendsInFullWeek) ? all : all.mid(0, 5);
+}
+
+QList<TodoItem> PlannerController::scheduledTodoItems() const
+{
+    QList<TodoItem> out;
+    for (const TodoItem& item : TodoItem::decode(get(S::todoItems))) {
+        if (item.isCompleted || !item.startMinutes || !item.endMinutes)
+            continue;
+        const int start = *item.startMinutes;
+        const int end = *item.endMinutes;
+        if (start >= 0 && start <= 1439 && end >= 1 && end <= 1440 && start < end)
+            out.append(item);
+    }
+    return out;
+}
+
+QList<TodoItem> PlannerController::weeklyScheduledTodoItems() const
+{
+    QSet<QDate> weekDates;
+    for (const QDateTime& day : days())
+        weekDates.insert(day.toTimeZone(m_zone).date());
+    QList<TodoItem> out;
+    for (const TodoItem& item : scheduledTodoItems()) {
+        if (item.dueDate && item.dueDate->isValid() && weekDates.contains(item.dueDate->toTimeZone(m_zone).date()))
+            out.append(item);
+    }
+    return out;
+}
+
+qint64 PlannerController::totalMinutes() const
+{
+    qint64 total = 0;
+    for (const ScheduleEvent& event : m_state.events)
+        total += event.durationMinutes;
+    for (const TodoItem& item : weeklyScheduledTodoItems())
+        total += *item.endMinutes - *item.startMinutes;
+    return total;
+}
+
+QList<Course> PlannerController::selectedCourses() const
+{
+    QList<Course> out;
+    if (m_state.selectedCourseIDs.isEmpty())
+        return out;
+    for (const Course& course : CourseCatalog::courses()) {
+        if (m_state.selectedCourseIDs.contains(course.id()))
+            out.append(course);
+    }
+    return out;
+}
+
+PreferredClassTime PlannerController::preferredClassTime() const
+{
+    return preferredClassTimeFromRawValue(get(S::preferredClassTime)).value_or(PreferredClassTime::none);
+}
+
+std::optional<std::pair<qint64, qint64>> PlannerController::preferredTimeWindowForExplanation() const
+{
+    switch (preferredClassTime()) {
+    case PreferredClassTime::morning: return std::pair(get(S::morningStartMinutes), get(S::morningEndMinutes));
+    case PreferredClassTime::afternoon:
+        return std::pair(get(S::afternoonStartMinutes), get(S::afternoonEndMinutes));
+    case PreferredClassTime::none: break;
+    }
+    return std::nullopt;
+}
+
+ScheduleRankingPreferences PlannerController::rankingPreferences() const
+{
+    ScheduleRankingPreferences ranking;
+    ranking.isEnabled = get(S::rankScheduleOptions);
+    ranking.distributionWeight = get(S::scheduleDistributionWeight);
+    ranking.professorRatingWeight = get(S::professorRatingWeight);
+    ranking.preferredClassTime = preferredClassTime();
+    ranking.timePreferenceWeight = get(S::timePreferenceWeight);
+    ranking.morningStartMinutes = get(S::morningStartMinutes);
+    ranking.morningEndMinutes = get(S::morningEndMinutes);
+    ranking.afternoonStartMinutes = get(S::afternoonStartMinutes);
+    ranking.afternoonEndMinutes = get(S::afternoonEndMinutes);
+    ranking.penalizesLowRatedProfessors = get(S::penalizeLowRatedProfessors);
+    ranking.lowProfessorRatingThreshold = get(S::lowProfessorRatingThreshold);
+    return ranking.sanitized();
+}
+
+// ---- Lifecycle and refreshes
+
+void PlannerController::appear()
+{
+    if (!m_appeared) {
+        m_appeared = true;
+        connect(&m_store, &platform::UserDefaults::changed, this, &PlannerController::onStoreChanged);
+        PlannerSyncSource* sync = m_services.sync ? m_services.sync : &m_inactiveSync;
+        sync->onRemoteScheduleRevisionChanged(this, [this] { restoreSyncedSchedule(); });
+    }
+    seedDefaultSleepPeriodsIfNeeded();
+    refreshWidget();
+    runRefreshSequence();
+}
+
+void PlannerController::setScenePhase(ScenePhase phase)
+{
+    if (phase == m_scenePhase)
+        return;
+    m_scenePhase = phase;
+    if (m_appeared && phase == ScenePhase::active)
+        runRefreshSequence();
+}
+
+void PlannerController::seedDefaultSleepPeriodsIfNeeded()
+{
+    if (get(S::timeExclusionDefaultsVersion) > 0)
+        return;
+    QList<TimeExclusion> list = TimeExclusion::decode(get(S::classTimeExclusions));
+    for (const TimeExclusion& period : TimeExclusion::defaultSleepPeriods()) {
+        // The user's own range at the same times counts, whatever its label or identifier.
+        const bool present = std::any_of(list.cbegin(), list.cend(), [&](const TimeExclusion& e) {
+            return e.weekdays == period.weekdays && e.startMinutes == period.startMinutes
+                && e.endMinutes == period.endMinutes;
+        });
+        if (!present)
+            list.append(period);
+    }
+    // Text that could not be read is kept aside by the store helper before it is replaced.
+    TimeExclusion::store(m_store, S::classTimeExclusions.key(), list);
+    S::write(m_store, S::timeExclusionDefaultsVersion, S::kCurrentTimeExclusionDefaultsVersion);
+}
+
+void PlannerController::refreshWidget()
+{
+    WidgetSnapshotWriting& widget = m_services.widget ? *m_services.widget : m_inactiveWidget;
+    widget.refresh(storedChoices());
+}
+
+void PlannerController::restoreSyncedSchedule()
+{
+    const QList<ScheduledCourseChoice> choices = storedChoices();
+    mutate(PlannerAnimation::none, [&](PlannerState& s) {
+        s.events = eventsOfWeek(choices, s.weekStart);
+        s.selectedCourseEvent.reset();
+        // An open flow keeps its selection and screens: the student is in the middle of it.
+        const bool flowOpen = s.isPickingCourses || s.isBuildingSchedule || s.isShowingScheduleOptions
+            || s.isEnteringTimetableManually || s.isImportingTimetableScreenshot;
+        if (!flowOpen) {
+            s.selectedCourseIDs = courseIDs(choices);
+            s.isChoosingSetupMethod = choices.isEmpty();
+            s.isChoosingImportMethod = false;
+        }
+    });
+    refreshWidget();
+    runRefreshSequence();
+}
+
+QCoro::Task<> PlannerController::runRefreshSequence()
+{
+    QPointer<PlannerController> self(this);
+    co_await refreshClassReminders();
+    if (!self)
+        co_return;
+    S::write(m_store, S::classWakeAlarmsEnabled, false);
+    co_await refreshTodoReminders();
+}
+
+QCoro::Task<> PlannerController::refreshClassReminders()
+{
+    QPointer<PlannerController> self(this);
+    ++m_classRefresh.requested;
+    if (m_classRefresh.running) {
+        // The running loop serves this request with the state of the moment it gets to it.
+        co_await qCoro(this, &PlannerController::classRefreshSettled);
+        co_return;
+    }
+    m_classRefresh.running = true;
+    quint64 served = 0;
+    do {
+        served = m_classRefresh.requested;
+        const bool ok = co_await classReminders().refresh(get(S::classRemindersEnabled), get(S::classReminderLeadMinutes),
+                                                          storedChoices(), m_clock.now());
+        if (!self)
+            co_return;
+        // Only the answer to the latest request may turn the switch off.
+        if (!ok && served == m_classRefresh.requested && get(S::classRemindersEnabled))
+            S::write(m_store, S::classRemindersEnabled, false);
+    } while (served != m_classRefresh.requested);
+    m_classRefresh.running = false;
+    emit classRefreshSettled();
+}
+
+QCoro::Task<> PlannerController::refreshTodoReminders()
+{
+    QPointer<PlannerController> self(this);
+    ++m_todoRefresh.requested;
+    if (m_todoRefresh.running) {
+        co_await qCoro(this, &PlannerController::todoRefreshSettled);
+        co_return;
+    }
+    m_todoRefresh.running = true;
+    quint64 served = 0;
+    do {
+        served = m_todoRefresh.requested;
+        const bool ok = co_await todoReminders().refresh(get(S::dailyTodoReminderEnabled), get(S::dailyTodoReminderHour),
+                                                         get(S::dailyTodoReminderMinute),
+                                                         TodoItem::decode(get(S::todoItems)), m_clock.now());
+        if (!self)
+            co_return;
+        if (!ok && served == m_todoRefresh.requested && get(S::dailyTodoReminderEnabled))
+            S::write(m_store, S::dailyTodoReminderEnabled, false);
+    } while (served != m_todoRefresh.requested);
+    m_todoRefresh.running = false;
+    emit todoRefreshSettled();
+}
+
+QCoro::Task<bool> PlannerController::requestAuthorizationInTurn()
+{
+    QPointer<PlannerController> self(this);
+    while (self && m_authorizing)
+        co_await qCoro(this, &PlannerController::authorizationSettled);
+    if (!self)
+        co_return false;
+    m_authorizing = true;
+    const bool granted = co_await classReminders().requestAuthorization();
+    if (!self)
+        co_return false;
+    m_authorizing = false;
+    emit authorizationSettled();
+    co_return granted;
+}
+
+void PlannerController::setClassRemindersEnabled(bool enabled)
+{
+    const quint64 generation = ++m_classSwitchGeneration;
+    if (!enabled) {
+        S::write(m_store, S::classRemindersEnabled, false);
+        emit settingRewritten(S::classRemindersEnabled.key());
+        clearClassReminders();
+        return;
+    }
+    classSwitchOn(generation);
+}
+
+void PlannerController::setDailyTodoReminderEnabled(bool enabled)
+{
+    const quint64 generation = ++m_todoSwitchGeneration;
+    if (!enabled) {
+        S::write(m_store, S::dailyTodoReminderEnabled, false);
+        emit settingRewritten(S::dailyTodoReminderEnabled.key());
+        clearTodoReminders();
+        return;
+    }
+    todoSwitchOn(generation);
+}
+
+QCoro::Task<> PlannerController::classSwitchOn(quint64 generation)
+{
+    QPointer<PlannerController> self(this);
+    const bool granted = co_await requestAuthorizationInTurn();
+    if (!self)
+        co_return;
+    // Switched off (or reset) while the question was open: the answer changes nothing.
+    if (generation != m_classSwitchGeneration) {
+        emit settingRewritten(S::classRemindersEnabled.key());
+        co_return;
+    }
+    S::write(m_store, S::classRemindersEnabled, granted);
+    emit settingRewritten(S::classRemindersEnabled.key());
+    if (!granted) {
+        mutate(PlannerAnimation::none, [](PlannerState& s) { s.showsNotificationPermissionAlert = true; });
+        co_return;
+    }
+    co_await refreshClassReminders();
+}
+
+QCoro::Task<> PlannerController::todoSwitchOn(quint64 generation)
+{
+    QPointer<PlannerController> self(this);
+    const bool granted = co_await requestAuthorizationInTurn();
+    if (!self)
+        co_return;
+    if (generation != m_todoSwitchGeneration) {
+        emit settingRewritten(S::dailyTodoReminderEnabled.key());
+        co_return;
+    }
+    S::write(m_store, S::dailyTodoReminderEnabled, granted);
+    emit settingRewritten(S::dailyTodoReminderEnabled.key());
+    if (!granted) {
+        mutate(PlannerAnimation::none, [](PlannerState& s) { s.showsNotificationPermissionAlert = true; });
+        co_return;
+    }
+    co_await refreshTodoReminders();
+}
+
+// Clearing waits for a refresh in flight: one that read "on" before the switch went off would
+// otherwise put its reminders back after they were cleared.
+QCoro::Task<> PlannerController::clearClassReminders()
+{
+    QPointer<PlannerController> self(this);
+    if (m_classRefresh.running)
+        co_await qCoro(this, &PlannerController::classRefreshSettled);
+    if (self)
+        co_await classReminders().clear();
+}
+
+QCoro::Task<> PlannerController::clearTodoReminders()
+{
+    QPointer<PlannerController> self(this);
+    if (m_todoRefresh.running)
+        co_await qCoro(this, &PlannerController::todoRefreshSettled);
+    if (self)
+        co_await todoReminders().clear();
+}
+
+QCoro::Task<> PlannerController::clearAllReminders()
+{
+    QPointer<PlannerController> self(this);
+    co_await clearClassReminders();
+    if (self)
+        co_await clearTodoReminders();
+}
+
+QCoro::Task<> PlannerController::refreshClassThenStoreWakeOff()
+{
+    QPointer<PlannerController> self(this);
+    co_await refreshClassReminders();
+    if (self)
+        S::write(m_store, S::classWakeAlarmsEnabled, false);
+}
+
+QString PlannerController::notificationPermissionAlertTitle()
+{
+    return tr("Notifications are turned off");
+}
+
+QString PlannerController::notificationPermissionAlertMessage()
+{
+    return tr("Allow notifications for TamberCourseOptimizer in the Settings app to receive class reminders.");
+}
+
+QString PlannerController::alarmPermissionAlertTitle()
+{
+    return tr("Alarm access is turned off");
+}
+
+QString PlannerController::alarmPermissionAlertMessage()
+{
+    return tr("Allow alarms for TamberPlan in the Settings app to create class-aware wake-up alarms.");
+}
+
+void PlannerController::updateCalendarTodo(const TodoItem& item)
+{
+    QList<TodoItem> items = TodoItem::decode(get(S::todoItems));
+    const auto it = std::find_if(items.begin(), items.end(), [&](const TodoItem& t) { return t.id == item.id; });
+    // Removed meanwhile (by sync, say): the edit has nowhere to go.
+    if (it == items.end())
+        return;
+    const bool newlyCompleted = !it->isCompleted && item.isCompleted;
+    *it = item;
+    TodoItem::store(m_store, S::todoItems.key(), items);
+    if (newlyCompleted)
+        celebrateTodoCompletion();
+}
+
+void PlannerController::onStoreChanged(const QString& key)
+{
+    if (key == S::savedSchedule.key()) {
+        refreshWidget();
+    } else if (key == S::classReminderLeadMinutes.key()) {
+        refreshClassReminders();
+    } else if (key == S::classWakeAlarmCutoffMinutes.key() || key == S::classWakeAlarmLeadMinutes.key()) {
+        S::write(m_store, S::classWakeAlarmsEnabled, false);
+    } else if (key == S::todoItems.key() || key == S::dailyTodoReminderHour.key()
+               || key == S::dailyTodoReminderMinute.key()) {
+        refreshTodoReminders();
+    } else if (key == S::includeWeekendsInAgenda.key()) {
+        // Weekends leaving the agenda take a selected Saturday or Sunday to the week's Monday.
+        if (!get(S::includeWeekendsInAgenda) && isWeekendDay(m_state.selectedDay, m_zone))
+            mutate(PlannerAnimation::interruptiblePageSlide, [](PlannerState& s) { s.selectedDay = s.weekStart; });
+    }
+}
