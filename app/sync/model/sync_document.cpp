@@ -1,0 +1,652 @@
+#include "sync/model/sync_document.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariant>
+#include <algorithm>
+
+#include "platform/foundation/json_limits.h"
+#include "platform/foundation/uuid.h"
+#include "sync/model/sync_schema.h"
+
+bool operator<(const SyncStamp& a, const SyncStamp& b)
+{
+    if (a.tick != b.tick)
+        return a.tick < b.tick;
+    return compareCodePoints(a.device, b.device) < 0;
+}
+
+SyncJSON::Object SyncRecord::values() const
+{
+    SyncJSON::Object out;
+    for (const auto& [name, field] : fields) {
+        if (field.value)
+            out.emplace_hint(out.end(), name, *field.value);
+    }
+    return out;
+}
+
+namespace {
+
+// Whether `theirs` wins over `mine` for one field of a record merge.
+bool otherFieldWins(const SyncField& mine, const SyncField& theirs)
+{
+    if (mine.stamp.tick != theirs.stamp.tick)
+        return theirs.stamp.tick > mine.stamp.tick;
+    if (const int c = compareCodePoints(mine.stamp.device, theirs.stamp.device); c != 0)
+        return c < 0;
+    if (!mine.value)
+        return false;
+    if (!theirs.value)
+        return true;
+    const QString mineText = mine.value->jsonString().value_or(QString());
+    const QString theirText = theirs.value->jsonString().value_or(QString());
+    return compareCodePoints(mineText, theirText) < 0;
+}
+
+qint64 millisecondsOf(const QDateTime& now)
+{
+    return now.toMSecsSinceEpoch();
+}
+
+}  // namespace
+
+SyncRecord SyncRecord::merged(const SyncRecord& other) const
+{
+    SyncRecord result = *this;
+    for (const auto& [name, theirs] : other.fields) {
+        auto it = result.fields.find(name);
+        if (it == result.fields.end())
+            result.fields.emplace(name, theirs);
+        else if (otherFieldWins(it->second, theirs))
+            it->second = theirs;
+    }
+    if (other.created < created)
+        result.created = other.created;
+    if (modified < other.modified)
+        result.modified = other.modified;
+    if (other.deleted && (!deleted || *deleted < *other.deleted))
+        result.deleted = other.deleted;
+    return result;
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+namespace {
+
+void writeStamp(QString& out, const SyncStamp& stamp)
+{
+    out += QLatin1StringView("{\"device\":");
+    writeSyncString(out, stamp.device);
+    out += QLatin1StringView(",\"tick\":");
+    out += QString::number(stamp.tick);
+    out += u'}';
+}
+
+// The members of every fixed object are written in sorted order: created, deleted, fields,
+// modified; stamp before value; device before tick.
+bool writeDocument(QString& out, const SyncDocument& document)
+{
+    out += QLatin1StringView("{\"formatVersion\":");
+    out += QString::number(document.formatVersion);
+    out += QLatin1StringView(",\"records\":{");
+    bool firstRecord = true;
+    for (const auto& [key, record] : document.records) {
+        if (!firstRecord)
+            out += u',';
+        firstRecord = false;
+        writeSyncString(out, key);
+        out += QLatin1StringView(":{\"created\":");
+        writeStamp(out, record.created);
+        if (record.deleted) {
+            out += QLatin1StringView(",\"deleted\":");
+            writeStamp(out, *record.deleted);
+        }
+        out += QLatin1StringView(",\"fields\":{");
+        bool firstField = true;
+        for (const auto& [name, field] : record.fields) {
+            if (!firstField)
+                out += u',';
+            firstField = false;
+            writeSyncString(out, name);
+            out += QLatin1StringView(":{\"stamp\":");
+            writeStamp(out, field.stamp);
+            if (field.value) {
+                out += QLatin1StringView(",\"value\":");
+                if (!field.value->writeTo(out))
+                    return false;
+            }
+            out += u'}';
+        }
+        out += QLatin1StringView("},\"modified\":");
+        writeStamp(out, record.modified);
+        out += u'}';
+    }
+    out += QLatin1StringView("}}");
+    return true;
+}
+
+SyncFailure notFiniteFailure()
+{
+    return SyncFailure::message(
+        QCoreApplication::translate("SyncFailure", "The sync file could not be written: a number in the planner data is not finite."));
+}
+
+}  // namespace
+
+SyncResult<QByteArray> SyncDocument::encodedUncapped() const
+{
+    QString text;
+    if (!writeDocument(text, *this))
+        return notFiniteFailure();
+    return text.toUtf8();
+}
+
+SyncResult<QByteArray> SyncDocument::encoded() const
+{
+    auto bytes = encodedUncapped();
+    if (bytes && bytes.value().size() > kMaximumRemoteBytes)
+        return SyncFailure::tooLarge();
+    return bytes;
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+namespace {
+
+// A JSON integer as written (no fraction, no exponent) within signed 64 bits.
+std::optional<qint64> integerOf(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return variant.toLongLong();
+}
+
+std::optional<SyncStamp> stampOf(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue device = object.value(QLatin1StringView("device"));
+    const auto tick = integerOf(object.value(QLatin1StringView("tick")));
+    if (!device.isString() || !tick)
+        return std::nullopt;
+    return SyncStamp{*tick, device.toString()};
+}
+
+std::optional<SyncRecord> recordOf(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    SyncRecord record;
+    const auto created = stampOf(object.value(QLatin1StringView("created")));
+    const auto modified = stampOf(object.value(QLatin1StringView("modified")));
+    if (!created || !modified)
+        return std::nullopt;
+    record.created = *created;
+    record.modified = *modified;
+    const QJsonValue deleted = object.value(QLatin1StringView("deleted"));
+    if (!deleted.isUndefined() && !deleted.isNull()) {
+        const auto stamp = stampOf(deleted);
+        if (!stamp)
+            return std::nullopt;
+        record.deleted = *stamp;
+    }
+    const QJsonValue fields = object.value(QLatin1StringView("fields"));
+    if (!fields.isObject())
+        return std::nullopt;
+    const QJsonObject fieldObject = fields.toObject();
+    for (auto it = fieldObject.begin(); it != fieldObject.end(); ++it) {
+        if (!it.value().isObject())
+            return std::nullopt;
+        const QJsonObject fieldJson = it.value().toObject();
+        const auto stamp = stampOf(fieldJson.value(QLatin1StringView("stamp")));
+        if (!stamp)
+            return std::nullopt;
+        SyncField field{std::nullopt, *stamp};
+        const QJsonValue v = fieldJson.value(QLatin1StringView("value"));
+        if (!v.isUndefined() && !v.isNull()) {
+            bool finite = true;
+            field.value = SyncJSON::fromQJsonValue(v, &finite);
+            if (!finite)
+                return std::nullopt;
+        }
+        record.fields.emplace(it.key(), std::move(field));
+    }
+    return record;
+}
+
+bool tickWithin(qint64 tick, qint64 upper)
+{
+    return tick >= 0 && tick <= upper;
+}
+
+bool identifierMatches(const SyncRecord& record, const QString& part)
+{
+    if (!platform::parseUuid(part))
+        return false;
+    const auto id = record.fields.find(QStringLiteral("id"));
+    if (id == record.fields.end() || !id->second.value || !id->second.value->isString())
+        return false;
+    return id->second.value->toString().toLower() == part;
+}
+
+bool shapeIsValid(const QStringList& parts, const SyncRecord& record)
+{
+    const QString& root = parts.first();
+    if (root == QLatin1StringView("savedSchedule"))
+        return parts.size() == 1;
+    if (SyncSchema::listKeys().contains(root))
+        return parts.size() == 3 && parts[1] == QLatin1StringView("items") && identifierMatches(record, parts[2]);
+    // A gradebook root.
+    if (parts.size() == 2)
+        return parts[1] == QLatin1StringView("meta");
+    if (parts.size() != 3)
+        return false;
+    if (SyncSchema::gradeLists().contains(parts[1]))
+        return identifierMatches(record, parts[2]);
+    return SyncSchema::gradeMaps().contains(parts[1]);
+}
+
+bool recordIsValid(const QString& key, const SyncRecord& record)
+{
+    const QStringList parts = SyncSchema::parts(key);
+    if (parts.size() > 3 || !SyncSchema::keys().contains(parts.first()))
+        return false;
+    const qint64 modified = record.modified.tick;
+    if (!tickWithin(modified, SyncDocument::kMaximumTick) || !tickWithin(record.created.tick, modified))
+        return false;
+    if (record.deleted && !tickWithin(record.deleted->tick, SyncDocument::kMaximumTick))
+        return false;
+    for (const auto& [name, field] : record.fields) {
+        if (!tickWithin(field.stamp.tick, modified))
+            return false;
+    }
+    return shapeIsValid(parts, record);
+}
+
+}  // namespace
+
+namespace {
+
+// Qt's reader keeps "1.0" as the integer 1, so whether a tick (or the format version) was
+// written as an integer is checked on the text: a number at one of those places must be
+// digits with an optional minus sign. One pass; brackets inside strings do not count.
+bool integersWrittenAsIntegers(const QByteArray& data)
+{
+    struct Level {
+        bool object;
+        QByteArray key;
+    };
+    QList<Level> path;
+    QByteArray lastString;
+    bool lastWasString = false;
+    auto keyAt = [&](qsizetype depth) -> const QByteArray& { return path[depth].key; };
+    auto atIntegerPlace = [&]() {
+        const qsizetype n = path.size();
+        if (n == 0 || !path.last().object)
+            return false;
+        for (const Level& level : path) {
+            if (!level.object)
+                return false;
+        }
+        if (n == 1)
+            return keyAt(0) == "formatVersion";
+        if (keyAt(n - 1) != "tick" || keyAt(0) != "records")
+            return false;
+        if (n == 4)
+            return keyAt(2) == "created" || keyAt(2) == "modified" || keyAt(2) == "deleted";
+        return n == 6 && keyAt(2) == "fields" && keyAt(4) == "stamp";
+    };
+    const qsizetype size = data.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        switch (c) {
+        case '"': {
+            const qsizetype start = i + 1;
+            for (++i; i < size && data[i] != '"'; ++i) {
+                if (data[i] == '\\')
+                    ++i;
+            }
+            lastString = data.mid(start, i - start);
+            lastWasString = true;
+            continue;
+        }
+        case ':':
+            if (lastWasString && !path.isEmpty() && path.last().object)
+                path.last().key = lastString;
+            break;
+        case '{':
+            path.append(Level{true, {}});
+            break;
+        case '[':
+            path.append(Level{false, {}});
+            break;
+        case '}':
+        case ']':
+            if (!path.isEmpty())
+                path.removeLast();
+            break;
+        case ',':
+            if (!path.isEmpty())
+                path.last().key.clear();
+            break;
+        default:
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                const bool checked = atIntegerPlace();
+                for (; i < size; ++i) {
+                    const char d = data[i];
+                    if (d == '-' || (d >= '0' && d <= '9'))
+                        continue;
+                    if (d == '.' || d == 'e' || d == 'E' || d == '+') {
+                        if (checked)
+                            return false;
+                        continue;
+                    }
+                    break;
+                }
+                --i;
+            }
+            break;
+        }
+        lastWasString = false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SyncResult<SyncDocument> SyncDocument::decode(const QByteArray& data, qint64 maximumBytes)
+{
+    if (qint64(data.size()) > maximumBytes)
+        return SyncFailure::tooLarge();
+    // Deep nesting is refused before the parser recurses into it.
+    if (!platform::jsonNestingWithin(data))
+        return SyncFailure::invalidData();
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject() || !integersWrittenAsIntegers(data))
+        return SyncFailure::invalidData();
+    const QJsonObject root = json.object();
+    const auto version = integerOf(root.value(QLatin1StringView("formatVersion")));
+    const QJsonValue records = root.value(QLatin1StringView("records"));
+    if (!version || !records.isObject())
+        return SyncFailure::invalidData();
+    SyncDocument document;
+    document.formatVersion = *version;
+    const QJsonObject recordObject = records.toObject();
+    for (auto it = recordObject.begin(); it != recordObject.end(); ++it) {
+        auto record = recordOf(it.value());
+        if (!record)
+            return SyncFailure::invalidData();
+        document.records.emplace(it.key(), std::move(*record));
+    }
+    if (document.formatVersion != 1)
+        return SyncFailure::newerFormat();
+    for (const auto& [key, record] : document.records) {
+        if (!recordIsValid(key, record))
+            return SyncFailure::invalidData();
+    }
+    return document;
+}
+
+// ---- capture, merge, promotion ----------------------------------------------------------
+
+qint64 SyncDocument::latestTick() const
+{
+    qint64 latest = 0;
+    for (const auto& [key, record] : records) {
+        latest = std::max(latest, record.modified.tick);
+        if (record.deleted)
+            latest = std::max(latest, record.deleted->tick);
+        for (const auto& [name, field] : record.fields)
+            latest = std::max(latest, field.stamp.tick);
+    }
+    return latest;
+}
+
+namespace {
+
+// Whether the record's fields that hold a value are exactly `values`.
+bool holdsValues(const SyncRecord& record, const SyncJSON::Object& values)
+{
+    auto value = values.cbegin();
+    for (const auto& [name, field] : record.fields) {
+        if (!field.value)
+            continue;
+        if (value == values.cend() || value->first != name || !(value->second == *field.value))
+            return false;
+        ++value;
+    }
+    return value == values.cend();
+}
+
+// The tick of a new stamp: later than everything in the document and not before `now`. Fails
+// when it would pass the largest tick that a reader accepts, so that no device ever writes a
+// document that it cannot read back.
+SyncResult<qint64> nextTick(qint64 latest, const QDateTime& now)
+{
+    if (latest >= SyncDocument::kMaximumTick)
+        return SyncFailure::invalidData();
+    const qint64 tick = std::max(millisecondsOf(now), latest + 1);
+    if (tick > SyncDocument::kMaximumTick)
+        return SyncFailure::invalidData();
+    return tick;
+}
+
+}  // namespace
+
+SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QString& device, bool baseline,
+                                       const QDateTime& now)
+{
+    auto flat = SyncSchema::flatten(values);
+    if (!flat)
+        return flat.failure();
+
+    // Changed keys: flattened ones whose fields differ from the live record, and live records
+    // that the roots no longer hold.
+    // Both maps are in key order, so one walk over the two finds every difference.
+    QStringList changedKeys;
+    QStringList removedKeys;
+    const SyncMap<SyncJSON::Object>& wanted = flat.value();
+    const CodePointLess less;
+    auto have = records.cbegin();
+    for (auto want = wanted.cbegin(); want != wanted.cend(); ++want) {
+        for (; have != records.cend() && less(have->first, want->first); ++have) {
+            if (have->second.isLive())
+                removedKeys.append(have->first);
+        }
+        const bool found = have != records.cend() && have->first == want->first;
+        if (!found || !have->second.isLive() || !holdsValues(have->second, want->second))
+            changedKeys.append(want->first);
+        if (found)
+            ++have;
+    }
+    for (; have != records.cend(); ++have) {
+        if (have->second.isLive())
+            removedKeys.append(have->first);
+    }
+    if (changedKeys.isEmpty() && removedKeys.isEmpty())
+        return false;
+
+    SyncStamp stamp{0, device};
+    if (baseline) {
+        if (latestTick() > kMaximumTick)
+            return SyncFailure::invalidData();
+    } else {
+        const auto tick = nextTick(latestTick(), now);
+        if (!tick)
+            return tick.failure();
+        stamp.tick = tick.value();
+    }
+
+    for (const QString& key : changedKeys) {
+        const SyncJSON::Object& flatFields = flat.value().at(key);
+        auto it = records.find(key);
+        if (it == records.end())
+            it = records.emplace(key, SyncRecord{{}, stamp, stamp, std::nullopt}).first;
+        SyncRecord& record = it->second;
+        for (auto& [name, field] : record.fields) {
+            if (!flatFields.contains(name) && field.value)
+                field = SyncField{std::nullopt, stamp};
+        }
+        for (const auto& [name, value] : flatFields) {
+            auto field = record.fields.find(name);
+            if (field == record.fields.end())
+                record.fields.emplace(name, SyncField{value, stamp});
+            else if (field->second.value != value)
+                field->second = SyncField{value, stamp};
+        }
+        record.modified = stamp;
+    }
+    for (const QString& key : removedKeys)
+        records.at(key).deleted = stamp;
+    return true;
+}
+
+SyncResult<SyncDocument> SyncDocument::merged(const SyncDocument& other) const
+{
+    if (formatVersion != 1 || other.formatVersion != 1)
+        return SyncFailure::newerFormat();
+    SyncDocument result = *this;
+    result.formatVersion = 1;
+    // Both record maps are in key order: one walk pairs them up.
+    const CodePointLess less;
+    auto mine = result.records.begin();
+    for (const auto& [key, theirs] : other.records) {
+        while (mine != result.records.end() && less(mine->first, key))
+            ++mine;
+        if (mine != result.records.end() && mine->first == key) {
+            if (!(mine->second == theirs))
+                mine->second = mine->second.merged(theirs);
+            ++mine;
+        } else {
+            mine = std::next(result.records.emplace_hint(mine, key, theirs));
+        }
+    }
+    return result;
+}
+
+SyncResult<void> SyncDocument::promoteBaseline(const QString& device, const QDateTime& now)
+{
+    QList<SyncRecord*> collected;
+    for (auto& [key, record] : records) {
+        if (!record.isLive())
+            continue;
+        const bool hasBaseline = std::any_of(record.fields.begin(), record.fields.end(),
+                                             [](const auto& entry) { return entry.second.stamp.tick == 0; });
+        if (hasBaseline)
+            collected.append(&record);
+    }
+    if (collected.isEmpty())
+        return {};
+    const auto tick = nextTick(latestTick(), now);
+    if (!tick)
+        return tick.failure();
+    const SyncStamp stamp{tick.value(), device};
+    for (SyncRecord* record : collected) {
+        for (auto& [name, field] : record->fields) {
+            if (field.stamp.tick == 0)
+                field.stamp = stamp;
+        }
+        if (record->modified < stamp)
+            record->modified = stamp;
+    }
+    return {};
+}
+
+// ---- snapshot --------------------------------------------------------------------------------
+
+namespace {
+
+struct Item {
+    const QString* key;
+    const SyncRecord* record;
+};
+
+SyncJSON itemsOf(QList<Item> items)
+{
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.record->created.tick != b.record->created.tick)
+            return a.record->created.tick < b.record->created.tick;
+        if (const int c = compareCodePoints(a.record->created.device, b.record->created.device); c != 0)
+            return c < 0;
+        return compareCodePoints(*a.key, *b.key) < 0;
+    });
+    SyncJSON::Array out;
+    out.reserve(items.size());
+    for (const Item& item : items)
+        out.append(SyncJSON::object(SyncSchema::unpacked(item.record->values())));
+    return SyncJSON::array(std::move(out));
+}
+
+struct Gradebook {
+    bool present = false;
+    const SyncRecord* meta = nullptr;
+    QHash<QString, QList<Item>> lists;
+    QHash<QString, SyncJSON::Object> maps;
+};
+
+}  // namespace
+
+SyncJSON::Object SyncDocument::snapshot() const
+{
+    SyncJSON::Object out;
+    QHash<QString, QList<Item>> lists;
+    QHash<QString, Gradebook> books;
+    const QString valueName = QStringLiteral("value");
+
+    for (const auto& [key, record] : records) {
+        if (!record.isLive())
+            continue;
+        const QStringList parts = SyncSchema::parts(key);
+        const QString& root = parts.first();
+        if (root == QLatin1StringView("savedSchedule")) {
+            const auto value = record.fields.find(valueName);
+            if (parts.size() == 1 && value != record.fields.end() && value->second.value)
+                out.insert_or_assign(root, *value->second.value);
+        } else if (SyncSchema::listKeys().contains(root)) {
+            if (parts.size() >= 2 && parts[1] == QLatin1StringView("items"))
+                lists[root].append(Item{&key, &record});
+        } else if (SyncSchema::gradeKeys().contains(root)) {
+            Gradebook& book = books[root];
+            book.present = true;
+            if (parts.size() < 2)
+                continue;
+            if (parts[1] == QLatin1StringView("meta")) {
+                book.meta = &record;
+            } else if (SyncSchema::gradeLists().contains(parts[1])) {
+                book.lists[parts[1]].append(Item{&key, &record});
+            } else if (parts.size() == 3 && SyncSchema::gradeMaps().contains(parts[1])) {
+                const auto value = record.fields.find(valueName);
+                if (value != record.fields.end() && value->second.value)
+                    book.maps[parts[1]].insert_or_assign(parts[2], *value->second.value);
+            }
+        }
+    }
+
+    for (const QString& root : SyncSchema::listKeys())
+        out.insert_or_assign(root, itemsOf(lists.value(root)));
+    for (const QString& root : SyncSchema::gradeKeys()) {
+        const auto it = books.constFind(root);
+        if (it == books.constEnd() || !it->present)
+            continue;
+        SyncJSON::Object book = it->meta ? it->meta->values() : SyncJSON::Object{};
+        book.erase(QStringLiteral("_exists"));
+        for (const QString& list : SyncSchema::gradeLists())
+            book.insert_or_assign(list, itemsOf(it->lists.value(list)));
+        for (const QString& map : SyncSchema::gradeMaps())
+            book.insert_or_assign(map, SyncJSON::object(it->maps.value(map)));
+        out.insert_or_assign(root, SyncJSON::object(std::move(book)));
+    }
+    return out;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The replicated sync document: records of stamped fields, merged field by field between
+// copies. Nothing is ever removed from it; a deletion is a tombstone.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <limits>
+#include <optional>
+
+#include "sync/model/sync_failure.h"
+#include "sync/model/sync_json.h"
+
+// Hybrid-clock time of a write and the device that made it. Ordered by tick, then by device.
+struct SyncStamp {
+    qint64 tick = 0;
+    QString device;
+
+    friend bool operator==(const SyncStamp&, const SyncStamp&) = default;
+};
+bool operator<(const SyncStamp& a, const SyncStamp& b);
+inline bool operator>(const SyncStamp& a, const SyncStamp& b) { return b < a; }
+
+struct SyncField {
+    std::optional<SyncJSON> value;  // absent: the field was cleared
+    SyncStamp stamp;
+
+    friend bool operator==(const SyncField&, const SyncField&) = default;
+};
+
+struct SyncRecord {
+    SyncMap<SyncField> fields;
+    SyncStamp created;
+    SyncStamp modified;
+    std::optional<SyncStamp> deleted;
+
+    // Live unless deleted at or after its latest change.
+    bool isLive() const { return !deleted || *deleted < modified; }
+    // The fields that hold a value.
+    SyncJSON::Object values() const;
+    SyncRecord merged(const SyncRecord& other) const;
+
+    friend bool operator==(const SyncRecord&, const SyncRecord&) = default;
+};
+
+class SyncDocument {
+public:
+    // The largest tick a valid document holds; stamping past it would write an unreadable file.
+    static constexpr qint64 kMaximumTick = std::numeric_limits<qint64>::max() - 2;
+    // The cap of the remote copy, in bytes of encoded text.
+    static constexpr qint64 kMaximumRemoteBytes = 900000;
+
+    qint64 formatVersion = 1;
+    SyncMap<SyncRecord> records;
+
+    // Compact JSON with every object's members sorted; tooLarge past 900000 bytes, and a
+    // message failure for a number that JSON cannot hold.
+    SyncResult<QByteArray> encoded() const;
+    // The same text without the size cap (the device's own copy).
+    SyncResult<QByteArray> encodedUncapped() const;
+    // Reads and validates a document: size first, then JSON shape, format, keys, ticks, record
+    // shapes. Fails with tooLarge, invalidData or newerFormat.
+    static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes);
+
+    qint64 latestTick() const;
+
+    // Records the planner roots' changes under one new stamp; true when anything changed.
+    SyncResult<bool> capture(const SyncJSON::Object& values, const QString& device, bool baseline,
+                             const QDateTime& now);
+    // Field-by-field merge; the receiver is the local copy. Fails with newerFormat.
+    SyncResult<SyncDocument> merged(const SyncDocument& other) const;
+    // Gives live fields still stamped as baseline data (tick 0) one fresh stamp of `device`.
+    SyncResult<void> promoteBaseline(const QString& device, const QDateTime& now);
+
+    // The planner roots rebuilt from the live records.
+    SyncJSON::Object snapshot() const;
+
+    friend bool operator==(const SyncDocument&, const SyncDocument&) = default;
+};

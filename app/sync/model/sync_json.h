@@ -1,0 +1,82 @@
+#pragma once
+// The JSON value that sync fields carry, and the one canonical writer of sync data: compact,
+// object members sorted by Unicode code point, so equal values give equal text on every device
+// (merge ties are broken on that text).
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <map>
+#include <memory>
+#include <optional>
+
+// Orders two texts by Unicode code point (QString's own `<` orders UTF-16 units, which puts
+// characters above U+FFFF before U+E000…U+FFFF). Every ordering of sync data goes through it.
+int compareCodePoints(QStringView a, QStringView b);
+
+struct CodePointLess {
+    bool operator()(const QString& a, const QString& b) const { return compareCodePoints(a, b) < 0; }
+};
+
+// Maps of sync data are kept in code-point order so that writing them needs no sort.
+template <typename T>
+using SyncMap = std::map<QString, T, CodePointLess>;
+
+class SyncJSON {
+public:
+    enum class Kind { object, array, string, number, boolean, null };
+    using Object = SyncMap<SyncJSON>;
+    using Array = QList<SyncJSON>;
+
+    SyncJSON() = default;  // null
+    static SyncJSON object(Object members);
+    static SyncJSON array(Array elements);
+    static SyncJSON string(QString text);
+    static SyncJSON number(double value);
+    static SyncJSON boolean(bool value);
+    static SyncJSON null() { return SyncJSON(); }
+
+    Kind kind() const { return m_kind; }
+    bool isObject() const { return m_kind == Kind::object; }
+    bool isArray() const { return m_kind == Kind::array; }
+    bool isString() const { return m_kind == Kind::string; }
+    bool isNumber() const { return m_kind == Kind::number; }
+    bool isBool() const { return m_kind == Kind::boolean; }
+    bool isNull() const { return m_kind == Kind::null; }
+
+    // The contents; an empty object, array or text, 0 or false for another kind.
+    const Object& toObject() const;
+    const Array& toArray() const;
+    const QString& toString() const { return m_text; }
+    double toNumber() const { return m_number; }
+    bool toBool() const { return m_bool; }
+
+    // Canonical text of the value; nullopt when a number in it is NaN or infinite.
+    std::optional<QString> jsonString() const;
+    // Appends the canonical text; false (with `out` partly written) on a non-finite number.
+    bool writeTo(QString& out) const;
+
+    // A parsed JSON value. Qt's parser never yields non-finite numbers; `ok` turns false on one.
+    static SyncJSON fromQJsonValue(const QJsonValue& value, bool* ok = nullptr);
+    // Parses JSON text from outside: refused (nullopt) when it nests deeper than the project's
+    // limit, before any value is built, or when it is not JSON.
+    static std::optional<SyncJSON> parse(const QByteArray& json);
+
+    friend bool operator==(const SyncJSON& a, const SyncJSON& b);
+
+private:
+    Kind m_kind = Kind::null;
+    bool m_bool = false;
+    double m_number = 0;
+    QString m_text;
+    std::shared_ptr<const Object> m_object;
+    std::shared_ptr<const Array> m_array;
+};
+
+// A JSON string literal in the canonical form: the record writer's escapes, and a lone
+// surrogate (which has no UTF-8 form) as a \u escape so that it survives the round trip.
+void writeSyncString(QString& out, const QString& text);
+// A number in the canonical form: integral values below 2^53 as plain integers, the rest in the
+// record writer's shortest round-trip form; false for NaN and infinities.
+bool writeSyncNumber(QString& out, double value);

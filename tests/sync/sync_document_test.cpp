@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "sync/model/sync_document.h"
+#include "sync/model/sync_schema.h"
+#include "sync_fixtures.h"
+
+using namespace synctest;
+
+namespace {
+
+QString stamp(qint64 tick, const char* device = "A")
+{
+    return QStringLiteral("{\"device\":\"%1\",\"tick\":%2}").arg(QLatin1StringView(device)).arg(tick);
+}
+
+// A document holding one record under `key` with the given fields JSON.
+QByteArray oneRecord(const QString& key, const QString& fields, qint64 modified = 5, qint64 created = 1,
+                     const QString& extra = {})
+{
+    return QStringLiteral("{\"formatVersion\":1,\"records\":{\"%1\":{\"created\":%2,\"modified\":%3,\"fields\":%4%5}}}")
+        .arg(key, stamp(created), stamp(modified), fields, extra)
+        .toUtf8();
+}
+
+QString idField(const QString& id, qint64 tick = 1)
+{
+    return QStringLiteral("{\"id\":{\"stamp\":%1,\"value\":\"%2\"}}").arg(stamp(tick), id);
+}
+
+SyncFailure::Case failureOf(const QByteArray& data, qint64 maximum = SyncDocument::kMaximumRemoteBytes)
+{
+    const auto result = SyncDocument::decode(data, maximum);
+    EXPECT_FALSE(result.ok()) << data.left(200).constData();
+    return result.ok() ? SyncFailure::Case::message : result.failure().kind();
+}
+
+}  // namespace
+
+TEST(SyncFailureTest, UserTextsAreTheFixedOnesAndPayloadsCarryTheirOwn)
+{
+    EXPECT_EQ(SyncFailure::tooLarge().errorDescription(),
+              QString::fromUtf8("Sync history exceeds this version\u2019s 900 KB limit. Local changes are safe. You "
+                                "can export a task backup from To-dos & export."));
+    EXPECT_TRUE(SyncFailure::credentials().errorDescription().contains(QLatin1StringView("token's expiry")));
+    EXPECT_EQ(SyncFailure::invalidData().errorDescription(),
+              QStringLiteral("The sync file is invalid. Local data has been kept."));
+    EXPECT_EQ(SyncFailure::retryLater(QStringLiteral("Wait."), 30).errorDescription(), QStringLiteral("Wait."));
+    EXPECT_EQ(SyncFailure::retryLater(QStringLiteral("Wait."), 30), SyncFailure::retryLater(QStringLiteral("Wait."), 30));
+    EXPECT_FALSE(SyncFailure::retryLater(QStringLiteral("Wait."), 30) == SyncFailure::retryLater(QStringLiteral("Wait."), 31));
+    for (auto f : {SyncFailure::invalidData(), SyncFailure::newerFormat(), SyncFailure::conflict(),
+                   SyncFailure::privateRepositoryRequired(), SyncFailure::configuration(), SyncFailure::accountChanged()})
+        EXPECT_FALSE(f.errorDescription().isEmpty());
+}
+
+TEST(SyncJsonTest, CanonicalTextIsCompactSortedByCodePointAndRoundTrips)
+{
+    struct Case {
+        SyncJSON value;
+        QString expected;
+    };
+    const QString astral = QString::fromUcs4(U"\U0001F600");
+    const QString highBmp = QString(QChar(0xFF61));
+    const Case cases[] = {
+        {json(R"({"b":1,"a":{"d":[true,null],"c":"x"}})"), QStringLiteral(R"({"a":{"c":"x","d":[true,null]},"b":1})")},
+        {SyncJSON::number(3), QStringLiteral("3")},
+        {SyncJSON::number(540.0), QStringLiteral("540")},
+        {SyncJSON::number(-0.0), QStringLiteral("0")},
+        {SyncJSON::number(1e15), QStringLiteral("1000000000000000")},
+        {SyncJSON::number(0.1), QStringLiteral("0.1")},
+        {SyncJSON::number(1e300), QStringLiteral("1e+300")},
+        {SyncJSON::string(QStringLiteral("a\"b\\c/\n\x01")), QStringLiteral(R"("a\"b\\c\/\n\u0001")")},
+        // Code-point order puts U+FF61 before U+1F600; UTF-16 order would not.
+        {SyncJSON::object({{astral, SyncJSON::number(1)}, {highBmp, SyncJSON::number(2)}}),
+         QStringLiteral("{\"%1\":2,\"%2\":1}").arg(highBmp, astral)},
+        // A lone surrogate has no UTF-8 form: it is escaped so that it survives the bytes.
+        {SyncJSON::string(QString(QChar(0xD800)) + u'x'), QStringLiteral(R"("\ud800x")")},
+    };
+    for (const Case& c : cases) {
+        const auto written = c.value.jsonString();
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(*written, c.expected);
+        const auto reread = SyncJSON::parse(QByteArray("[") + written->toUtf8() + "]");
+        ASSERT_TRUE(reread.has_value()) << written->toStdString();
+        EXPECT_EQ(reread->toArray().value(0), c.value) << written->toStdString();
+    }
+    EXPECT_FALSE(SyncJSON::number(std::nan("")).jsonString().has_value());
+    EXPECT_FALSE(SyncJSON::array({SyncJSON::number(INFINITY)}).jsonString().has_value());
+    EXPECT_LT(compareCodePoints(highBmp, astral), 0);
+    EXPECT_LT(compareCodePoints(QStringLiteral("ab"), QStringLiteral("abc")), 0);
+}
+
+TEST(SyncJsonTest, ParseRefusesNestingPastTheLimitAndNonJson)
+{
+    EXPECT_FALSE(SyncJSON::parse(QByteArray(65, '[') + QByteArray(65, ']')).has_value());
+    EXPECT_TRUE(SyncJSON::parse(QByteArray(64, '[') + QByteArray(64, ']')).has_value());
+    EXPECT_FALSE(SyncJSON::parse("{\"a\":").has_value());
+}
+
+TEST(SyncDocumentTest, EncodedIsSortedCompactAndReadsBack)
+{
+    SyncDocument document;
+    SyncRecord record;
+    record.created = {1, QStringLiteral("B")};
+    record.modified = {7, QStringLiteral("B")};
+    record.deleted = SyncStamp{9, QStringLiteral("A")};
+    record.fields.emplace(QStringLiteral("value"), SyncField{json(R"({"z":1,"a":[1.5]})"), {3, QStringLiteral("B")}});
+    record.fields.emplace(QStringLiteral("cleared"), SyncField{std::nullopt, {7, QStringLiteral("B")}});
+    document.records.emplace(QStringLiteral("savedSchedule"), record);
+    const auto bytes = document.encoded();
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes.value(),
+              QByteArray(R"({"formatVersion":1,"records":{"savedSchedule":{"created":{"device":"B","tick":1},)"
+                         R"("deleted":{"device":"A","tick":9},"fields":{"cleared":{"stamp":{"device":"B","tick":7}},)"
+                         R"("value":{"stamp":{"device":"B","tick":3},"value":{"a":[1.5],"z":1}}},)"
+                         R"("modified":{"device":"B","tick":7}}}})"));
+    const auto back = SyncDocument::decode(bytes.value(), SyncDocument::kMaximumRemoteBytes);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), document);
+
+    SyncDocument infinite = document;
+    infinite.records.at(QStringLiteral("savedSchedule")).fields.at(QStringLiteral("value")).value = SyncJSON::number(NAN);
+    ASSERT_FALSE(infinite.encoded().ok());
+    EXPECT_EQ(infinite.encoded().failure().kind(), SyncFailure::Case::message);
+}
+
+TEST(SyncDocumentTest, SizeCapAcceptsExactlyTheLimitBothWays)
+{
+    SyncDocument document;
+    SyncRecord record;
+    record.fields.emplace(QStringLiteral("value"), SyncField{SyncJSON::string(QString()), {}});
+    document.records.emplace(QStringLiteral("savedSchedule"), record);
+    const qint64 bare = document.encoded().value().size();
+    auto& value = document.records.at(QStringLiteral("savedSchedule")).fields.at(QStringLiteral("value")).value;
+
+    value = SyncJSON::string(QString(int(900000 - bare), u'x'));
+    const auto exact = document.encoded();
+    ASSERT_TRUE(exact.ok());
+    EXPECT_EQ(exact.value().size(), 900000);
+    EXPECT_TRUE(SyncDocument::decode(exact.value(), 900000).ok());
+
+    value = SyncJSON::string(QString(int(900001 - bare), u'x'));
+    ASSERT_FALSE(document.encoded().ok());
+    EXPECT_EQ(document.encoded().failure().kind(), SyncFailure::Case::tooLarge);
+    const QByteArray over = document.encodedUncapped().value();
+    EXPECT_EQ(failureOf(over, 900000), SyncFailure::Case::tooLarge);
+    // Size is checked before parsing: 900001 bytes of garbage are too large, 900000 invalid.
+    EXPECT_EQ(failureOf(QByteArray(900001, '['), 900000), SyncFailure::Case::tooLarge);
+    EXPECT_EQ(failureOf(QByteArray(900000, '['), 900000), SyncFailure::Case::invalidData);
+    EXPECT_TRUE(SyncDocument::decode(over, std::numeric_limits<qint64>::max()).ok());
+}
+
+TEST(SyncDocumentTest, DecodeRefusesBadShapesKeysAndTicks)
+{
+    const QString lower = uuid(7).toLower();
+    const QString tagKey = QStringLiteral("todoTags/items/") + lower;
+    const QString maxTick = QStringLiteral("9223372036854775805");
+    struct Case {
+        const char* name;
+        QByteArray data;
+        SyncFailure::Case expected;
+    };
+    const Case cases[] = {
+        {"not JSON", "{nope", SyncFailure::Case::invalidData},
+        {"no records", R"({"formatVersion":1})", SyncFailure::Case::invalidData},
+        {"top level array", "[]", SyncFailure::Case::invalidData},
+        {"version 2", R"({"formatVersion":2,"records":{}})", SyncFailure::Case::newerFormat},
+        {"version 0", R"({"formatVersion":0,"records":{}})", SyncFailure::Case::newerFormat},
+        {"version as fraction", R"({"formatVersion":1.0,"records":{}})", SyncFailure::Case::invalidData},
+        {"schedule with a second part", oneRecord(QStringLiteral("savedSchedule/x"), "{}"), SyncFailure::Case::invalidData},
+        {"list root with only items", oneRecord(QStringLiteral("todoTags/items"), "{}"), SyncFailure::Case::invalidData},
+        {"list root without items", oneRecord(QStringLiteral("todoTags/things/") + lower, idField(uuid(7))),
+         SyncFailure::Case::invalidData},
+        {"unknown root", oneRecord(QStringLiteral("notes"), "{}"), SyncFailure::Case::invalidData},
+        {"four parts", oneRecord(tagKey + QStringLiteral("/x"), idField(uuid(7))), SyncFailure::Case::invalidData},
+        {"gradebook alone", oneRecord(QStringLiteral("cs35Gradebook"), "{}"), SyncFailure::Case::invalidData},
+        {"gradebook unknown member", oneRecord(QStringLiteral("cs35Gradebook/notes/x"), "{}"), SyncFailure::Case::invalidData},
+        {"upper-case identifier part", oneRecord(QStringLiteral("todoTags/items/") + uuid(7), idField(uuid(7))),
+         SyncFailure::Case::invalidData},
+        {"identifier not a UUID", oneRecord(QStringLiteral("todoTags/items/abc"), idField(QStringLiteral("abc"))),
+         SyncFailure::Case::invalidData},
+        {"id of another element", oneRecord(tagKey, idField(uuid(8))), SyncFailure::Case::invalidData},
+        {"id missing", oneRecord(tagKey, "{}"), SyncFailure::Case::invalidData},
+        {"id cleared", oneRecord(tagKey, QStringLiteral("{\"id\":{\"stamp\":%1}}").arg(stamp(1))),
+         SyncFailure::Case::invalidData},
+        {"id a number", oneRecord(tagKey, QStringLiteral("{\"id\":{\"stamp\":%1,\"value\":7}}").arg(stamp(1))),
+         SyncFailure::Case::invalidData},
+        {"grade list entry without id", oneRecord(QStringLiteral("cs35Gradebook/labScores/") + lower, "{}"),
+         SyncFailure::Case::invalidData},
+        {"modified past the largest tick", oneRecord(QStringLiteral("savedSchedule"), "{}", 9223372036854775806LL),
+         SyncFailure::Case::invalidData},
+        {"negative created", oneRecord(QStringLiteral("savedSchedule"), "{}", 5, -1), SyncFailure::Case::invalidData},
+        {"created after modified", oneRecord(QStringLiteral("savedSchedule"), "{}", 5, 6), SyncFailure::Case::invalidData},
+        {"negative deletion",
+         oneRecord(QStringLiteral("savedSchedule"), "{}", 5, 1, QStringLiteral(",\"deleted\":%1").arg(stamp(-1))),
+         SyncFailure::Case::invalidData},
+        {"field later than record",
+         oneRecord(QStringLiteral("savedSchedule"), QStringLiteral("{\"value\":{\"stamp\":%1}}").arg(stamp(6))),
+         SyncFailure::Case::invalidData},
+        {"tick written as a fraction",
+         QStringLiteral(R"({"formatVersion":1,"records":{"savedSchedule":{"created":{"device":"A","tick":1.0},)"
+                        R"("modified":{"device":"A","tick":1},"fields":{}}}})")
+             .toUtf8(),
+         SyncFailure::Case::invalidData},
+        {"tick as text",
+         QStringLiteral(R"({"formatVersion":1,"records":{"savedSchedule":{"created":{"device":"A","tick":"1"},)"
+                        R"("modified":{"device":"A","tick":1},"fields":{}}}})")
+             .toUtf8(),
+         SyncFailure::Case::invalidData},
+        {"tick past 64 bits",
+         QStringLiteral(R"({"formatVersion":1,"records":{"savedSchedule":{"created":{"device":"A","tick":1},)"
+                        R"("modified":{"device":"A","tick":9223372036854775808},"fields":{}}}})")
+             .toUtf8(),
+         SyncFailure::Case::invalidData},
+        {"field not an object", oneRecord(QStringLiteral("savedSchedule"), "{\"value\":3}"), SyncFailure::Case::invalidData},
+        {"deep nesting", QByteArray(R"({"formatVersion":1,"records":{},"x":)") + QByteArray(100000, '['),
+         SyncFailure::Case::invalidData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf(c.data), c.expected);
+    }
+
+    struct Valid {
+        const char* name;
+        QByteArray data;
+    };
+    const Valid valid[] = {
+        {"lower part, upper id", oneRecord(tagKey, idField(uuid(7)))},
+        {"lower part, lower id", oneRecord(tagKey, idField(lower))},
+        {"grade map entry needs no id", oneRecord(QStringLiteral("math27Gradebook/assessmentScores/final"), "{}")},
+        {"any gradebook with any grade list", oneRecord(QStringLiteral("philosophy001TGradebook/labScores/") + lower,
+                                                        idField(uuid(7)))},
+        {"gradebook meta", oneRecord(QStringLiteral("econ001Gradebook/meta"), "{}")},
+        {"baseline ticks", oneRecord(QStringLiteral("savedSchedule"), "{}", 0, 0)},
+        {"largest tick",
+         QStringLiteral(R"({"formatVersion":1,"records":{"savedSchedule":{"created":{"device":"A","tick":%1},)"
+                        R"("modified":{"device":"A","tick":%1},"deleted":{"device":"A","tick":%1},"fields":{}}}})")
+             .arg(maxTick)
+             .toUtf8()},
+        {"deletion after modification",
+         oneRecord(QStringLiteral("savedSchedule"), "{}", 5, 1, QStringLiteral(",\"deleted\":%1").arg(stamp(99)))},
+        {"unknown members ignored", R"({"formatVersion":1,"records":{},"extra":[1,2]})"},
+    };
+    for (const Valid& v : valid) {
+        SCOPED_TRACE(v.name);
+        EXPECT_TRUE(SyncDocument::decode(v.data, SyncDocument::kMaximumRemoteBytes).ok());
+    }
+}
+
+TEST(SyncDocumentTest, NullValueReadsAsClearedButStaysNullInsideValues)
+{
+    const QByteArray data = QStringLiteral(
+                                R"({"formatVersion":1,"records":{"savedSchedule":{"created":%1,"modified":%1,)"
+                                R"("deleted":null,"fields":{"a":{"stamp":%1,"value":null},"b":{"stamp":%1},)"
+                                R"("c":{"stamp":%1,"value":[null,{"n":null}]}}}}})")
+                                .arg(stamp(1))
+                                .toUtf8();
+    const auto document = SyncDocument::decode(data, SyncDocument::kMaximumRemoteBytes);
+    ASSERT_TRUE(document.ok());
+    const SyncRecord& record = document.value().records.at(QStringLiteral("savedSchedule"));
+    EXPECT_FALSE(record.deleted.has_value());
+    EXPECT_EQ(record.fields.at(QStringLiteral("a")), record.fields.at(QStringLiteral("b")));
+    EXPECT_FALSE(record.fields.at(QStringLiteral("a")).value.has_value());
+    EXPECT_EQ(text(*record.fields.at(QStringLiteral("c")).value), QStringLiteral(R"([null,{"n":null}])"));
+    EXPECT_EQ(record.values().size(), 1u);
+}
+
+TEST(SyncSchemaTest, PartsUnescapeInOrderAndKeepEmptyParts)
+{
+    struct Case {
+        QString key;
+        QStringList parts;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a~1b/c~0d"), {QStringLiteral("a/b"), QStringLiteral("c~d")}},
+        {QStringLiteral("~01"), {QStringLiteral("~1")}},
+        {QString(), {QString()}},
+        {QStringLiteral("a//b"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+        {QStringLiteral("~2x"), {QStringLiteral("~2x")}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SyncSchema::parts(c.key), c.parts) << c.key.toStdString();
+    }
+    const QStringList odd{QStringLiteral("a/~b"), QStringLiteral("~1"), QString()};
+    EXPECT_EQ(SyncSchema::parts(SyncSchema::key(odd)), odd);
+}
