@@ -1,5 +1,6 @@
 #include "platform/foundation/dates.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -24,6 +25,13 @@ double referenceSeconds(const QDateTime& instant)
     return static_cast<double>(referenceEpoch().msecsTo(instant)) / 1000.0;
 }
 
+std::optional<double> storableReferenceSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return std::clamp(seconds, -kStoredSecondsLimit, kStoredSecondsLimit);
+}
+
 std::optional<int> qtDayOfWeek(int weekday)
 {
     if (!isValidWeekday(weekday))
@@ -33,6 +41,8 @@ std::optional<int> qtDayOfWeek(int weekday)
 
 int weekdayFromQtDayOfWeek(int qtDay)
 {
+    if (qtDay < 1 || qtDay > 7)
+        return 0;
     return qtDay == 7 ? 1 : qtDay + 1;
 }
 
@@ -41,9 +51,21 @@ int weekdayOf(const QDate& date)
     return weekdayFromQtDayOfWeek(date.dayOfWeek());
 }
 
+namespace {
+
+constexpr qint64 kSecondsPerDay = 86400;
+
+// The zone's offset from UTC, in seconds, at `utcSeconds`.
+int offsetAt(const QTimeZone& zone, qint64 utcSeconds)
+{
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, QTimeZone::utc()));
+}
+
+}  // namespace
+
 QDateTime wallClock(const QDate& date, qint64 minutes, const QTimeZone& zone)
 {
-    if (!date.isValid())
+    if (!date.isValid() || !zone.isValid())
         return {};
     qint64 dayShift = minutes / 1440;
     qint64 rest = minutes % 1440;
@@ -52,24 +74,44 @@ QDateTime wallClock(const QDate& date, qint64 minutes, const QTimeZone& zone)
         dayShift -= 1;
     }
     const QDate day = date.addDays(dayShift);
-    // Walk forward over a skipped hour: the first minute whose local reading is what we asked
-    // for (or later, once we are past the gap) is the answer.
-    for (qint64 m = rest; m < rest + 24 * 60; ++m) {
-        const QDate d = day.addDays(m / 1440);
-        const QTime t(int((m % 1440) / 60), int(m % 60));
-        QDateTime candidate(d, t, zone);
-        if (!candidate.isValid())
-            continue;
-        const QDateTime local = candidate.toTimeZone(zone);
-        if (local.date() == d && local.time() == t) {
-            // A repeated hour: prefer the earlier of the two instants that read the same.
-            const QDateTime hourEarlier = candidate.addSecs(-3600).toTimeZone(zone);
-            if (hourEarlier.date() == d && hourEarlier.time() == t)
-                return hourEarlier.toTimeZone(zone);
-            return local;
+    // The wall-clock reading written as if it were UTC; the instant we want is that minus the
+    // offset in force at the instant.
+    const QDateTime reading(day, QTime(int(rest / 60), int(rest % 60)), QTimeZone::utc());
+    if (!day.isValid() || !reading.isValid())
+        return {};
+    const qint64 local = reading.toSecsSinceEpoch();
+
+    // No zone is ever more than a day off UTC, so the offsets in force a day either side are the
+    // ones that can apply; on an ordinary day they are the same.
+    const int before = offsetAt(zone, local - kSecondsPerDay);
+    const int after = offsetAt(zone, local + kSecondsPerDay);
+    std::optional<qint64> instant;
+    for (const int offset : {before, after}) {
+        const qint64 candidate = local - offset;
+        // A repeated hour reads the same at two instants: keep the earlier.
+        if (offsetAt(zone, candidate) == offset && (!instant || candidate < *instant))
+            instant = candidate;
+    }
+    if (!instant && before != after) {
+        // The reading falls where the clocks jumped forward (a skipped hour, or a whole skipped
+        // day): the next existing instant is the jump itself, which lies between the two
+        // candidates. Jumps fall on whole seconds.
+        qint64 low = local - std::max(before, after);  // still on the old offset
+        qint64 high = local - std::min(before, after);  // already on the new one
+        if (offsetAt(zone, low) == before && offsetAt(zone, high) != before) {
+            while (high - low > 1) {
+                const qint64 middle = low + (high - low) / 2;
+                (offsetAt(zone, middle) == before ? low : high) = middle;
+            }
+            instant = high;
         }
     }
-    return {};
+    if (!instant) {
+        // Two changes within a few days of each other: ask Qt directly.
+        const QDateTime direct(day, reading.time(), zone);
+        return direct.isValid() ? direct : QDateTime();
+    }
+    return QDateTime::fromSecsSinceEpoch(*instant, zone);
 }
 
 QDateTime wallClock(const QDate& date, qint64 minutes)
