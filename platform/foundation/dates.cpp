@@ -54,11 +54,14 @@ int weekdayOf(const QDate& date)
 namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
+constexpr qint64 kUnixEpochJulianDay = 2440588;  // 1970-01-01
+constexpr qint64 kDaysQDateTimeHolds = 106'000'000'000;
 
-// The zone's offset from UTC, in seconds, at `utcSeconds`.
+// The zone's offset from UTC, in seconds, at `utcSeconds`. (A UTC time spec rather than the UTC
+// zone: it needs no allocation.)
 int offsetAt(const QTimeZone& zone, qint64 utcSeconds)
 {
-    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, QTimeZone::utc()));
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
 }
 
 }  // namespace
@@ -74,44 +77,37 @@ QDateTime wallClock(const QDate& date, qint64 minutes, const QTimeZone& zone)
         dayShift -= 1;
     }
     const QDate day = date.addDays(dayShift);
-    // The wall-clock reading written as if it were UTC; the instant we want is that minus the
-    // offset in force at the instant.
-    const QDateTime reading(day, QTime(int(rest / 60), int(rest % 60)), QTimeZone::utc());
-    if (!day.isValid() || !reading.isValid())
+    // Days past what QDateTime holds (about ±292 million years) have no instant.
+    if (!day.isValid() || std::abs(day.toJulianDay() - kUnixEpochJulianDay) > kDaysQDateTimeHolds)
         return {};
-    const qint64 local = reading.toSecsSinceEpoch();
+    const QTime time(int(rest / 60), int(rest % 60));
+    // The usual case: the reading exists. A repeated hour reads the same at two instants an hour
+    // apart; the earlier one is the answer.
+    const QDateTime direct(day, time, zone);
+    if (direct.isValid() && direct.date() == day && direct.time() == time) {
+        const QDateTime hourEarlier = direct.addSecs(-3600);
+        if (hourEarlier.date() == day && hourEarlier.time() == time)
+            return hourEarlier;
+        return direct;
+    }
 
-    // No zone is ever more than a day off UTC, so the offsets in force a day either side are the
-    // ones that can apply; on an ordinary day they are the same.
+    // The reading falls where the clocks jumped forward: a skipped hour, or a whole skipped day
+    // (a date-line change). The next existing instant is the jump itself. No zone is ever more
+    // than a day off UTC, so the offsets in force a day either side of the reading are the old
+    // and the new one, and the jump lies between the instants the reading would have under each.
+    // The reading written as if it were UTC.
+    const qint64 local = (day.toJulianDay() - kUnixEpochJulianDay) * kSecondsPerDay + rest * 60;
     const int before = offsetAt(zone, local - kSecondsPerDay);
     const int after = offsetAt(zone, local + kSecondsPerDay);
-    std::optional<qint64> instant;
-    for (const int offset : {before, after}) {
-        const qint64 candidate = local - offset;
-        // A repeated hour reads the same at two instants: keep the earlier.
-        if (offsetAt(zone, candidate) == offset && (!instant || candidate < *instant))
-            instant = candidate;
+    qint64 low = local - after;    // on the old offset still
+    qint64 high = local - before;  // on the new one already
+    if (before >= after || offsetAt(zone, low) != before || offsetAt(zone, high) == before)
+        return direct.isValid() ? direct : QDateTime();  // nothing we can place better than Qt
+    while (high - low > 1) {  // jumps fall on whole seconds
+        const qint64 middle = low + (high - low) / 2;
+        (offsetAt(zone, middle) == before ? low : high) = middle;
     }
-    if (!instant && before != after) {
-        // The reading falls where the clocks jumped forward (a skipped hour, or a whole skipped
-        // day): the next existing instant is the jump itself, which lies between the two
-        // candidates. Jumps fall on whole seconds.
-        qint64 low = local - std::max(before, after);  // still on the old offset
-        qint64 high = local - std::min(before, after);  // already on the new one
-        if (offsetAt(zone, low) == before && offsetAt(zone, high) != before) {
-            while (high - low > 1) {
-                const qint64 middle = low + (high - low) / 2;
-                (offsetAt(zone, middle) == before ? low : high) = middle;
-            }
-            instant = high;
-        }
-    }
-    if (!instant) {
-        // Two changes within a few days of each other: ask Qt directly.
-        const QDateTime direct(day, reading.time(), zone);
-        return direct.isValid() ? direct : QDateTime();
-    }
-    return QDateTime::fromSecsSinceEpoch(*instant, zone);
+    return QDateTime::fromSecsSinceEpoch(high, zone);
 }
 
 QDateTime wallClock(const QDate& date, qint64 minutes)
