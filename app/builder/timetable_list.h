@@ -102,6 +102,9 @@ public:
     const T& at(qsizetype i) const { return list().at(i); }
     const T& first() const { return list().first(); }
     const T& last() const { return list().last(); }
+    const T& constFirst() const { return list().constFirst(); }
+    const T& constLast() const { return list().constLast(); }
+    T value(qsizetype i) const { return list().value(i); }
     const_iterator begin() const { return list().begin(); }
     const_iterator end() const { return list().end(); }
     const_iterator cbegin() const { return list().cbegin(); }
