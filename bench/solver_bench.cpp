@@ -8,6 +8,8 @@
 //   5  the same with a last course that rarely fits, so most steps end one course short;
 //   6  every catalog course that sleep does not block out, at once.
 // BM_SolverRandomCatalogPicks averages 64 random five-course picks.
+// Each search benchmark also reports, from one extra untimed run, the heap allocations per kept
+// timetable ("allocs_per_kept") and the peak heap of the search with its result ("peak_KiB").
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
+#include "allocation_counter.h"
 #include "builder/professor_rating_catalog.h"
 #include "builder/schedule_solver.h"
 #include "catalog/course_catalog.h"
@@ -250,6 +253,23 @@ QList<Course> coursesFor(Input input)
     return {};
 }
 
+// One more run outside the timing: heap allocations per kept timetable (the whole search's count
+// divided by the timetables it returns) and the peak heap above the level before the search,
+// its result included.
+template <typename Run>
+void reportHeap(benchmark::State& state, Run run)
+{
+    allocation_counter::Scope scope;
+    qsizetype kept = 0;
+    {
+        const ScheduleSearchResult r = run();
+        kept = r.candidates.size();
+        state.counters["peak_KiB"] = double(scope.peakAboveStart()) / 1024.0;
+    }
+    state.counters["allocs"] = double(scope.allocationsSoFar());
+    state.counters["allocs_per_kept"] = kept ? double(scope.allocationsSoFar()) / double(kept) : 0.0;
+}
+
 void BM_Solver(benchmark::State& state)
 {
     const QList<Course> courses = coursesFor(Input(state.range(0)));
@@ -266,6 +286,7 @@ void BM_Solver(benchmark::State& state)
     }
     state.counters["candidates"] = double(kept);
     state.counters["limited"] = limited ? 1 : 0;
+    reportHeap(state, [&] { return ScheduleSolver::solve(courses, weekStart(), sleep, prefs, ratings); });
 }
 
 void BM_Naive(benchmark::State& state)
@@ -281,6 +302,7 @@ void BM_Naive(benchmark::State& state)
         benchmark::DoNotOptimize(r);
     }
     state.counters["candidates"] = double(kept);
+    reportHeap(state, [&] { return naiveSolve(courses, weekStart(), sleep, prefs, ratings); });
 }
 
 // 64 random picks of five distinct catalog courses (fixed seed), as students pick them: most
@@ -317,6 +339,35 @@ void BM_SolverRandomCatalogPicks(benchmark::State& state)
     state.counters["mean_candidates"] = double(candidates) / double(picks.size());
 }
 BENCHMARK(BM_SolverRandomCatalogPicks)->Unit(benchmark::kMicrosecond);
+
+// The stored timetable's meetings placed on the five weeks a month view shows: the typical pick,
+// first section of each course. Counters per week placed.
+void BM_MakeScheduleEventsMonth(benchmark::State& state)
+{
+    QList<ScheduledCourseChoice> choices;
+    for (const Course& c : typicalPick())
+        choices.append({c, c.options.first()});
+    QList<QDateTime> weeks;
+    for (int w = 0; w < 5; ++w)
+        weeks.append(weekStart().addDays(7 * w));
+    qsizetype events = 0;
+    for (auto _ : state) {
+        events = 0;
+        for (const QDateTime& week : weeks) {
+            const QList<ScheduleEvent> placed = makeScheduleEvents(choices, week);
+            events += placed.size();
+            benchmark::DoNotOptimize(placed);
+        }
+    }
+    allocation_counter::Scope scope;
+    for (const QDateTime& week : weeks)
+        benchmark::DoNotOptimize(makeScheduleEvents(choices, week));
+    state.counters["events_per_week"] = double(events) / double(weeks.size());
+    state.counters["allocs_per_week"] = double(scope.allocationsSoFar()) / double(weeks.size());
+    state.counters["per_week"] = benchmark::Counter(double(weeks.size()), benchmark::Counter::kIsIterationInvariantRate
+                                                                              | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MakeScheduleEventsMonth)->Unit(benchmark::kMicrosecond);
 
 void inputNames(benchmark::internal::Benchmark* b)
 {

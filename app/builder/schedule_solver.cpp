@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "builder/schedule_scoring.h"
@@ -162,27 +163,65 @@ public:
         search(0);
     }
 
-    ScheduleSearchResult result(const QDateTime& weekStart) const
+    // Ends the search: its kept timetables, best first.
+    ScheduleSearchResult result(const QDateTime& weekStart)
     {
-        std::vector<Kept> ordered = m_heap;
+        std::vector<Kept>& ordered = m_heap;
         std::stable_sort(ordered.begin(), ordered.end(),
                          [this](const Kept& a, const Kept& b) { return preferred(a, keys(a), b, keys(b)); });
-        const std::vector<std::vector<std::optional<QDateTime>>> starts = meetingStarts(ordered, weekStart);
+        // Every kept section once, with its meetings placed once; the timetables point into it.
+        std::vector<int> partOf(m_sections.size(), -1);
+        auto parts = std::make_shared<TimetableParts>();
+        int partCount = 0;
+        for (const Kept& entry : ordered) {
+            const int* sectionKeys = keys(entry);
+            for (int k = 0; k < m_depthCount; ++k) {
+                int& part = partOf[size_t(sectionKeys[k])];
+                if (part < 0)
+                    part = partCount++;
+            }
+        }
+        parts->sections.resize(partCount);
+        for (size_t g = 0; g < m_sections.size(); ++g) {
+            if (partOf[g] >= 0)
+                parts->sections[partOf[g]] = {*m_sections[g].course, *m_sections[g].option};
+        }
+        placeMeetings(*parts, weekStart);
+        const std::shared_ptr<const TimetableParts> shared = std::move(parts);
+
+        // Timetables with the same low-rated courses share one set.
+        QHash<quint64, QSet<QString>> lowRatedSets;
         ScheduleSearchResult out;
         out.candidates.reserve(qsizetype(ordered.size()));
         for (const Kept& kept : ordered) {
             TimetableCandidate candidate;
             const int* sectionKeys = keys(kept);
-            candidate.choices.reserve(m_depthCount);
+            TimetablePicks picks{shared, {}, platform::fastRandomUuid()};
+            picks.sections.reserve(m_depthCount);
             qsizetype idLength = 0;
-            qsizetype meetingCount = 0;
+            quint64 lowMask = 0;
+            bool lowMaskFits = m_depthCount <= 64;
             for (int k = 0; k < m_depthCount; ++k) {
                 const Section& section = m_sections[size_t(sectionKeys[k])];
-                candidate.choices.emplaceBack(*section.course, *section.option);
+                picks.sections.append(partOf[size_t(sectionKeys[k])]);
                 idLength += section.key.size() + 2;
-                meetingCount += section.option->meetings.size();
-                if (section.hasLowRating)
-                    candidate.lowRatedCourseIDs.insert(section.courseID);
+                if (section.hasLowRating) {
+                    if (lowMaskFits)
+                        lowMask |= quint64(1) << k;
+                    else
+                        candidate.lowRatedCourseIDs.insert(section.courseID);
+                }
+            }
+            if (lowMaskFits && lowMask) {
+                auto set = lowRatedSets.find(lowMask);
+                if (set == lowRatedSets.end()) {
+                    QSet<QString> ids;
+                    for (int k = 0; k < m_depthCount; ++k)
+                        if (lowMask & (quint64(1) << k))
+                            ids.insert(m_sections[size_t(sectionKeys[k])].courseID);
+                    set = lowRatedSets.insert(lowMask, ids);
+                }
+                candidate.lowRatedCourseIDs = *set;
             }
             candidate.id.reserve(idLength);
             for (int k = 0; k < m_depthCount; ++k) {
@@ -190,18 +229,8 @@ public:
                     candidate.id += QLatin1String("||");
                 candidate.id += m_sections[size_t(sectionKeys[k])].key;
             }
-            candidate.events.reserve(meetingCount);
-            for (int k = 0; k < m_depthCount; ++k) {
-                const ScheduledCourseChoice& choice = candidate.choices[k];
-                const std::vector<std::optional<QDateTime>>& sectionStarts = starts[size_t(sectionKeys[k])];
-                for (qsizetype m = 0; m < choice.option.meetings.size(); ++m) {
-                    const CourseMeeting& meeting = choice.option.meetings[m];
-                    if (sectionStarts[size_t(m)])
-                        candidate.events.emplaceBack(platform::fastRandomUuid(), choice.course, choice.option, meeting,
-                                                     *sectionStarts[size_t(m)],
-                                                     meeting.endMinutes - meeting.startMinutes);
-                }
-            }
+            candidate.choices = TimetableList<ScheduledCourseChoice>(picks);
+            candidate.events = TimetableList<ScheduleEvent>(std::move(picks));
             candidate.distributionScore = kept.distributionScore;
             if (kept.hasAverage)
                 candidate.averageProfessorRating = kept.average;
@@ -215,24 +244,17 @@ public:
     }
 
 private:
-    // Where each meeting of the kept sections starts on the search's week, by section and meeting.
-    // A start depends only on the weekday and the start minute, so every distinct pair is placed
-    // once, all in one call of the shared placement (which leaves out dates it cannot form).
-    std::vector<std::vector<std::optional<QDateTime>>> meetingStarts(const std::vector<Kept>& kept,
-                                                                     const QDateTime& weekStart) const
+    // Places the meetings of every kept section on the search's week. A start depends only on the
+    // weekday and the start minute, so every distinct pair is placed once, all in one call of the
+    // shared placement (which leaves out dates it cannot form).
+    static void placeMeetings(TimetableParts& parts, const QDateTime& weekStart)
     {
-        std::vector<char> used(m_sections.size(), 0);
-        for (const Kept& entry : kept) {
-            const int* sectionKeys = keys(entry);
-            for (int k = 0; k < m_depthCount; ++k)
-                used[size_t(sectionKeys[k])] = 1;
-        }
         QSet<QPair<int, int>> seen;
         CourseOption everyStart;
-        for (size_t g = 0; g < m_sections.size(); ++g) {
-            if (!used[g])
-                continue;
-            for (const CourseMeeting& m : m_sections[g].option->meetings) {
+        qsizetype everyMeeting = 0;
+        for (const ScheduledCourseChoice& section : std::as_const(parts.sections)) {
+            everyMeeting += section.option.meetings.size();
+            for (const CourseMeeting& m : section.option.meetings) {
                 if (!seen.contains({m.weekday, m.startMinutes})) {
                     seen.insert({m.weekday, m.startMinutes});
                     everyStart.meetings.append(m);
@@ -244,16 +266,14 @@ private:
              ScheduleSolver::makeEvents({ScheduledCourseChoice{Course{}, everyStart}}, weekStart))
             startByKey.insert({event.meeting.weekday, event.meeting.startMinutes}, event.start);
 
-        std::vector<std::vector<std::optional<QDateTime>>> starts(m_sections.size());
-        for (size_t g = 0; g < m_sections.size(); ++g) {
-            if (!used[g])
-                continue;
-            for (const CourseMeeting& m : m_sections[g].option->meetings) {
-                auto it = startByKey.constFind({m.weekday, m.startMinutes});
-                starts[g].push_back(it == startByKey.cend() ? std::nullopt : std::optional<QDateTime>(*it));
-            }
+        parts.startsBegin.reserve(parts.sections.size() + 1);
+        parts.starts.reserve(everyMeeting);
+        for (const ScheduledCourseChoice& section : std::as_const(parts.sections)) {
+            parts.startsBegin.append(parts.starts.size());
+            for (const CourseMeeting& m : section.option.meetings)
+                parts.starts.append(startByKey.value({m.weekday, m.startMinutes}));
         }
-        return starts;
+        parts.startsBegin.append(parts.starts.size());
     }
 
     void prepareSections(const QList<PreparedCourse>& courses, const SharedLookup& lookup)
@@ -271,7 +291,14 @@ private:
             m_ranking.preferredClassTime != PreferredClassTime::none && windowStart < windowEnd;
 
         QHash<QString, SectionRatings> ratingsByInstructor;
+        size_t sectionCount = 0;
+        for (const PreparedCourse& prepared : courses)
+            sectionCount += size_t(prepared.options.size());
+        m_sections.reserve(sectionCount);
+        m_depthStart.reserve(size_t(courses.size()));
+        m_depthSize.reserve(size_t(courses.size()));
         for (const PreparedCourse& prepared : courses) {
+            const QString courseID = prepared.course->id();  // shared by the course's sections
             m_depthStart.push_back(int(m_sections.size()));
             m_depthSize.push_back(int(prepared.options.size()));
             for (const CourseOption* option : prepared.options) {
@@ -307,7 +334,7 @@ private:
                     m_foundRatings.push_back(r->rating);
                 }
                 s.foundEnd = int(m_foundIds.size());
-                s.courseID = prepared.course->id();
+                s.courseID = courseID;
                 s.key = s.courseID + u'|' + option->id;
                 s.nfcKey = composed(s.key);
                 m_sections.push_back(std::move(s));
@@ -386,25 +413,31 @@ private:
             qint64 start;
             qint64 end;
         };
-        std::vector<std::vector<Slot>> placed(m_sections.size());
+        std::vector<Slot> spans;
+        std::vector<size_t> slotsBegin(m_sections.size() + 1, 0);
         for (size_t g = 0; g < m_sections.size(); ++g) {
+            slotsBegin[g] = spans.size();
             for (const CourseMeeting& m : m_sections[g].option->meetings) {
                 if (hasWeekdayList(m.weekday))
-                    placed[g].push_back({m.weekday, m.startMinutes, m.endMinutes});
+                    spans.push_back({m.weekday, m.startMinutes, m.endMinutes});
             }
         }
+        slotsBegin[m_sections.size()] = spans.size();
+        auto placed = [&](size_t g) {
+            return std::span<const Slot>(spans.data() + slotsBegin[g], slotsBegin[g + 1] - slotsBegin[g]);
+        };
         for (int d = 0; d < m_depthCount; ++d) {
             for (int j = 0; j < m_depthSize[size_t(d)]; ++j) {
                 const size_t g = size_t(m_depthStart[size_t(d)] + j);
-                if (placed[g].empty())
+                if (placed(g).empty())
                     continue;
                 Word* row = &m_conflicts[g * size_t(words)];
                 for (int e = d + 1; e < m_depthCount; ++e) {
                     for (int k = 0; k < m_depthSize[size_t(e)]; ++k) {
                         const size_t h = size_t(m_depthStart[size_t(e)] + k);
                         bool overlap = false;
-                        for (const Slot& a : placed[g]) {
-                            for (const Slot& b : placed[h]) {
+                        for (const Slot& a : placed(g)) {
+                            for (const Slot& b : placed(h)) {
                                 if (a.weekday == b.weekday && a.start < b.end && b.start < a.end) {
                                     overlap = true;
                                     break;

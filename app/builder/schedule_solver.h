@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "builder/professor_rating_lookup.h"
+#include "builder/timetable_list.h"
 #include "catalog/course.h"
 #include "catalog/saved_schedule.h"
 #include "catalog/schedule_event.h"
@@ -40,9 +41,10 @@ struct TimetableCandidate {
     // The section keys (code|title|section id) of `choices`, joined with "||".
     QString id;
     // One section per course, in course-code order.
-    QList<ScheduledCourseChoice> choices;
-    // The choices' meetings on the search's week, in choice order, then meeting order.
-    QList<ScheduleEvent> events;
+    TimetableList<ScheduledCourseChoice> choices;
+    // The choices' meetings on the search's week, in choice order, then meeting order. Each has
+    // its own identifier, the same at every read of this timetable.
+    TimetableList<ScheduleEvent> events;
     double distributionScore = 0;
     std::optional<double> averageProfessorRating;
     int ratedProfessorCount = 0;

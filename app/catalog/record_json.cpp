@@ -16,7 +16,20 @@ QString quoted(const QString& text)
     QString out;
     out.reserve(text.size() + 2);
     out += u'"';
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A half of a surrogate pair without its other half is no character: written as the
+        // replacement character, so the text stays valid Unicode for every reader (and reads
+        // back the same) instead of turning into whatever each converter makes of it.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        if (c.isSurrogate()) {
+            out += QChar(QChar::ReplacementCharacter);
+            continue;
+        }
         switch (c.unicode()) {
         case u'"':
             out += QLatin1StringView("\\\"");
@@ -150,15 +163,24 @@ std::optional<int> wholeNumber(const QJsonValue& value)
         return std::nullopt;
     // An integer that fits 64 bits is kept exact: as a double, the largest ones would round up
     // past the 64-bit range and wrongly read as unreadable.
+    // The parser turns every whole number it can fit into a 64-bit integer, and fits a number
+    // just past -2^63 (-9223372036854775809, or -9223372036854775808.0) by rounding it to -2^63.
+    // It cannot tell those apart from -2^63 itself, so -2^63 is refused with them: the bound is
+    // decided on what the text may have said, not on the rounded value.
     const QVariant exact = value.toVariant();
-    if (exact.typeId() == QMetaType::LongLong)
-        return int(std::clamp<qint64>(exact.toLongLong(), std::numeric_limits<int>::min(),
-                                      std::numeric_limits<int>::max()));
+    if (exact.typeId() == QMetaType::LongLong) {
+        const qint64 n = exact.toLongLong();
+        if (n == std::numeric_limits<qint64>::min())
+            return std::nullopt;
+        return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
     const double d = value.toDouble();
     // Other devices read whole numbers into 64 bits; beyond that the value is unreadable there
     // too. Within it, a number past our int range saturates, which keeps every range check
     // (weekday, minutes) giving the same verdict as the exact value would.
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+    // A whole number reaching here lies past 64 bits (2^63 itself is what 9223372036854775808
+    // and everything just above round to).
+    if (!std::isfinite(d) || std::trunc(d) != d || d <= -9223372036854775808.0 || d >= 9223372036854775808.0)
         return std::nullopt;
     return int(std::clamp(d, -2147483648.0, 2147483647.0));
 }

@@ -13,7 +13,7 @@
 
 namespace recordjson {
 
-// A JSON string literal, quotes included.
+// A JSON string literal, quotes included. A lone surrogate is written as U+FFFD.
 QString quoted(const QString& text);
 // Shortest text that reads back to the same double; nullopt for NaN and infinities, which JSON
 // cannot hold.
@@ -53,7 +53,8 @@ struct Field {
 
 Field<QString> stringField(const QJsonObject& object, const QString& key);
 Field<bool> boolField(const QJsonObject& object, const QString& key);
-// A whole number (3 or 3.0; 3.5, "3" and numbers past 64 bits are type errors), saturated to
+// A whole number (3 or 3.0; 3.5, "3" and numbers past 64 bits are type errors, and so is -2^63,
+// which the parser cannot tell apart from the numbers just beyond it), saturated to
 // the int range.
 Field<int> intField(const QJsonObject& object, const QString& key);
 Field<double> doubleField(const QJsonObject& object, const QString& key);

@@ -89,11 +89,8 @@ void SavedSchedule::store(platform::UserDefaults& defaults, const QString& key,
                           const QList<ScheduledCourseChoice>& choices,
                           const QHash<QString, Course>& coursesByID)
 {
-    const QString text = encode(choices);
-    if (isUnreadable(defaults.string(key), coursesByID))
-        defaults.setPreservingUnreadable(key, text);
-    else
-        defaults.set(key, text);
+    defaults.storeRecordText(key, encode(choices),
+                             [&](const QString& stored) { return !isUnreadable(stored, coursesByID); });
 }
 
 std::optional<QList<ScheduledCourseChoice>> SavedSchedule::resolvedChoices() const

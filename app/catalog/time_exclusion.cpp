@@ -102,11 +102,7 @@ void TimeExclusion::store(platform::UserDefaults& defaults, const QString& key,
                           const QList<TimeExclusion>& list)
 {
     const QString text = encode(list);
-    const QString old = defaults.string(key);
-    if (!old.isEmpty() && !decodeStrict(old))
-        defaults.setPreservingUnreadable(key, text);
-    else
-        defaults.set(key, text);
+    defaults.storeRecordText(key, text, [](const QString& stored) { return decodeStrict(stored).has_value(); });
 }
 
 QList<TimeExclusion> TimeExclusion::defaultSleepPeriods()

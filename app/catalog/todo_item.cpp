@@ -20,9 +20,14 @@ Field<QDateTime> dateField(const QJsonObject& object, const QString& key)
         return Field<QDateTime>::error();
     if (!seconds.value)
         return Field<QDateTime>::absent();
-    const QDateTime date = platform::dateFromReferenceSeconds(*seconds.value);
+    // Any number is a date: one beyond the range our writer writes (another program's, or an
+    // older build's) reads as the nearest date within it, so the task and the list survive.
+    const auto storable = platform::storableReferenceSeconds(*seconds.value);
+    if (!storable)
+        return Field<QDateTime>::absent();
+    const QDateTime date = platform::dateFromReferenceSeconds(*storable);
     if (!date.isValid())
-        return Field<QDateTime>::error();
+        return Field<QDateTime>::absent();
     return Field<QDateTime>::of(date);
 }
 
@@ -65,7 +70,11 @@ std::optional<QString> writeDate(const std::optional<QDateTime>& date)
 {
     if (!date->isValid())
         return std::nullopt;
-    return number(platform::referenceSeconds(*date));
+    // A date past the stored range is written as the range's end, which every reader reads back.
+    const auto seconds = platform::storableReferenceSeconds(platform::referenceSeconds(*date));
+    if (!seconds)
+        return std::nullopt;
+    return number(*seconds);
 }
 
 }  // namespace
@@ -154,11 +163,7 @@ void TodoItem::store(platform::UserDefaults& defaults, const QString& key, const
     const auto text = encodeStrict(items);
     if (!text)
         return;
-    const QString old = defaults.string(key);
-    if (!old.isEmpty() && !decodeStrict(old))
-        defaults.setPreservingUnreadable(key, *text);
-    else
-        defaults.set(key, *text);
+    defaults.storeRecordText(key, *text, [](const QString& stored) { return decodeStrict(stored).has_value(); });
 }
 
 QString TodoItem::timeLabel(int minutes)

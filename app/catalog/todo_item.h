@@ -35,7 +35,9 @@ struct TodoItem {
     // JSON array or any element breaks a rule (missing title, a value of the wrong type).
     static std::optional<QList<TodoItem>> decodeStrict(const QString& json);
     // Compact, keys in field order, absent optionals left out, dates as seconds since
-    // 2001-01-01 UTC; "[]" when a date cannot be written.
+    // 2001-01-01 UTC; "[]" when a date cannot be written. Dates are kept within the stored range
+    // (platform::kStoredSecondsLimit): one beyond it is written as the range's nearest end, and
+    // the readers read a number beyond it the same way.
     static QString encode(const QList<TodoItem>& items);
     // As encode, but nullopt instead of "[]" when the list cannot be written.
     static std::optional<QString> encodeStrict(const QList<TodoItem>& items);

@@ -100,11 +100,7 @@ QString TodoTag::encode(const QList<TodoTag>& tags)
 void TodoTag::store(platform::UserDefaults& defaults, const QString& key, const QList<TodoTag>& tags)
 {
     const QString text = encode(tags);
-    const QString old = defaults.string(key);
-    if (!old.isEmpty() && !decodeStrict(old))
-        defaults.setPreservingUnreadable(key, text);
-    else
-        defaults.set(key, text);
+    defaults.storeRecordText(key, text, [](const QString& stored) { return decodeStrict(stored).has_value(); });
 }
 
 size_t qHash(const TodoTag& tag, size_t seed)

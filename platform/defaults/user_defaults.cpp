@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <optional>
 #include <map>
 
 namespace platform {
@@ -207,12 +208,49 @@ void UserDefaults::sync()
             emit changed(it.key());
 }
 
+namespace {
+// The stored value as text when it is text (INI files give every scalar back as text after a
+// reload; bytes are read as UTF-8); nullopt for a value of any other type.
+std::optional<QString> storedText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return std::nullopt;
+}
+}  // namespace
+
 void UserDefaults::setPreservingUnreadable(const QString& key, const QString& newText)
 {
-    const QString old = string(key);
-    if (!old.isEmpty() && old != newText)
+    // The raw value is what is kept: the typed text read gives "" for a list or a map, and saving
+    // that would keep nothing.
+    const QVariant old = m_settings->value(key);
+    const auto oldText = storedText(old);
+    const bool empty = !old.isValid() || (oldText && oldText->isEmpty());
+    if (!empty && !(oldText && *oldText == newText))
         set(unreadableKey(key), old);
     set(key, newText);
+}
+
+bool UserDefaults::holdsUnreadable(const QString& key, const std::function<bool(const QString&)>& decodes) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return false;
+    const auto text = storedText(v);
+    if (!text)
+        return true;
+    return !text->isEmpty() && !decodes(*text);
+}
+
+void UserDefaults::storeRecordText(const QString& key, const QString& newText,
+                                   const std::function<bool(const QString&)>& decodes)
+{
+    if (holdsUnreadable(key, decodes))
+        setPreservingUnreadable(key, newText);
+    else
+        set(key, newText);
 }
 
 }  // namespace platform

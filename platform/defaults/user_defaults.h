@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -44,9 +45,19 @@ public:
     // for every key that another process changed.
     void sync();
 
-    // Replaces a stored text that its reader could not decode: the old text is kept once under
-    // key + ".unreadable" (the newest such copy) before `newText` is written.
+    // Replaces a stored value that its reader could not decode: the old value is kept once under
+    // key + ".unreadable" (the newest such copy), exactly as it was stored and whatever its type,
+    // before `newText` is written.
     void setPreservingUnreadable(const QString& key, const QString& newText);
+    // Whether `key` holds something its record reader cannot read: a text that `decodes` rejects,
+    // or a value that is not text at all (a list or a map that an unquoted hand edit in the file
+    // turned the text into, a rectangle, a number written by another program). Nothing stored and
+    // the empty text are not unreadable.
+    bool holdsUnreadable(const QString& key, const std::function<bool(const QString&)>& decodes) const;
+    // Writes the text of a record list: through `setPreservingUnreadable` when the stored value is
+    // unreadable by `decodes`, else as a plain `set`.
+    void storeRecordText(const QString& key, const QString& newText,
+                         const std::function<bool(const QString&)>& decodes);
     static QString unreadableKey(const QString& key) { return key + QStringLiteral(".unreadable"); }
 
 signals:

@@ -1,5 +1,6 @@
 #include "platform/foundation/dates.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -24,6 +25,13 @@ double referenceSeconds(const QDateTime& instant)
     return static_cast<double>(referenceEpoch().msecsTo(instant)) / 1000.0;
 }
 
+std::optional<double> storableReferenceSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return std::clamp(seconds, -kStoredSecondsLimit, kStoredSecondsLimit);
+}
+
 std::optional<int> qtDayOfWeek(int weekday)
 {
     if (!isValidWeekday(weekday))
@@ -33,6 +41,8 @@ std::optional<int> qtDayOfWeek(int weekday)
 
 int weekdayFromQtDayOfWeek(int qtDay)
 {
+    if (qtDay < 1 || qtDay > 7)
+        return 0;
     return qtDay == 7 ? 1 : qtDay + 1;
 }
 
@@ -41,9 +51,24 @@ int weekdayOf(const QDate& date)
     return weekdayFromQtDayOfWeek(date.dayOfWeek());
 }
 
+namespace {
+
+constexpr qint64 kSecondsPerDay = 86400;
+constexpr qint64 kUnixEpochJulianDay = 2440588;  // 1970-01-01
+constexpr qint64 kDaysQDateTimeHolds = 106'000'000'000;
+
+// The zone's offset from UTC, in seconds, at `utcSeconds`. (A UTC time spec rather than the UTC
+// zone: it needs no allocation.)
+int offsetAt(const QTimeZone& zone, qint64 utcSeconds)
+{
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::UTC));
+}
+
+}  // namespace
+
 QDateTime wallClock(const QDate& date, qint64 minutes, const QTimeZone& zone)
 {
-    if (!date.isValid())
+    if (!date.isValid() || !zone.isValid())
         return {};
     qint64 dayShift = minutes / 1440;
     qint64 rest = minutes % 1440;
@@ -52,24 +77,37 @@ QDateTime wallClock(const QDate& date, qint64 minutes, const QTimeZone& zone)
         dayShift -= 1;
     }
     const QDate day = date.addDays(dayShift);
-    // Walk forward over a skipped hour: the first minute whose local reading is what we asked
-    // for (or later, once we are past the gap) is the answer.
-    for (qint64 m = rest; m < rest + 24 * 60; ++m) {
-        const QDate d = day.addDays(m / 1440);
-        const QTime t(int((m % 1440) / 60), int(m % 60));
-        QDateTime candidate(d, t, zone);
-        if (!candidate.isValid())
-            continue;
-        const QDateTime local = candidate.toTimeZone(zone);
-        if (local.date() == d && local.time() == t) {
-            // A repeated hour: prefer the earlier of the two instants that read the same.
-            const QDateTime hourEarlier = candidate.addSecs(-3600).toTimeZone(zone);
-            if (hourEarlier.date() == d && hourEarlier.time() == t)
-                return hourEarlier.toTimeZone(zone);
-            return local;
-        }
+    // Days past what QDateTime holds (about ±292 million years) have no instant.
+    if (!day.isValid() || std::abs(day.toJulianDay() - kUnixEpochJulianDay) > kDaysQDateTimeHolds)
+        return {};
+    const QTime time(int(rest / 60), int(rest % 60));
+    // The usual case: the reading exists. A repeated hour reads the same at two instants an hour
+    // apart; the earlier one is the answer.
+    const QDateTime direct(day, time, zone);
+    if (direct.isValid() && direct.date() == day && direct.time() == time) {
+        const QDateTime hourEarlier = direct.addSecs(-3600);
+        if (hourEarlier.date() == day && hourEarlier.time() == time)
+            return hourEarlier;
+        return direct;
     }
-    return {};
+
+    // The reading falls where the clocks jumped forward: a skipped hour, or a whole skipped day
+    // (a date-line change). The next existing instant is the jump itself. No zone is ever more
+    // than a day off UTC, so the offsets in force a day either side of the reading are the old
+    // and the new one, and the jump lies between the instants the reading would have under each.
+    // The reading written as if it were UTC.
+    const qint64 local = (day.toJulianDay() - kUnixEpochJulianDay) * kSecondsPerDay + rest * 60;
+    const int before = offsetAt(zone, local - kSecondsPerDay);
+    const int after = offsetAt(zone, local + kSecondsPerDay);
+    qint64 low = local - after;    // on the old offset still
+    qint64 high = local - before;  // on the new one already
+    if (before >= after || offsetAt(zone, low) != before || offsetAt(zone, high) == before)
+        return direct.isValid() ? direct : QDateTime();  // nothing we can place better than Qt
+    while (high - low > 1) {  // jumps fall on whole seconds
+        const qint64 middle = low + (high - low) / 2;
+        (offsetAt(zone, middle) == before ? low : high) = middle;
+    }
+    return QDateTime::fromSecsSinceEpoch(high, zone);
 }
 
 QDateTime wallClock(const QDate& date, qint64 minutes)

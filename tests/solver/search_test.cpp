@@ -202,6 +202,38 @@ TEST(ScheduleSearch, ChoicesFollowCourseCodeOrderWhateverTheSearchOrder)
     EXPECT_EQ(r.candidates[0].events[0].course.code, "CPSC 20");
 }
 
+// Timetables share their sections and placed meetings with the rest of the result; what each one
+// reads must still be its own: events with identifiers unique across the whole result and the
+// same at every read (and in every copy), and lists that a caller may replace.
+TEST(ScheduleSearch, TimetablesReadTheirOwnEventsFromSharedParts)
+{
+    const Course a = course("A 001", {section("1", {meeting(2, 540, 600), meeting(4, 540, 600)}),
+                                      section("2", {meeting(3, 540, 600), meeting(5, 540, 600)})});
+    const Course b = course("B 001", {section("1", {meeting(2, 600, 660)}), section("2", {meeting(6, 600, 660)}),
+                                      section("3", {meeting(9, 600, 660)})});
+    const ScheduleSearchResult r = solve({a, b});
+    ASSERT_EQ(r.candidates.size(), 6);
+    QSet<QUuid> seen;
+    for (const TimetableCandidate& c : r.candidates) {
+        const QList<ScheduleEvent> first = c.events;
+        const TimetableCandidate copy = c;
+        EXPECT_EQ(c.events.size(), ScheduleSolver::makeEvents(c.choices, monday()).size());
+        for (qsizetype e = 0; e < first.size(); ++e) {
+            EXPECT_EQ(copy.events[e].id, first[e].id);
+            EXPECT_EQ(first[e].id.version(), QUuid::Random);
+            EXPECT_FALSE(seen.contains(first[e].id));
+            seen.insert(first[e].id);
+        }
+    }
+    TimetableCandidate edited = r.candidates[0];
+    edited.choices.append(choice(b));
+    EXPECT_EQ(edited.choices.size(), 3);
+    EXPECT_EQ(r.candidates[0].choices.size(), 2);
+    edited.events.clear();
+    EXPECT_TRUE(edited.events.isEmpty());
+    EXPECT_FALSE(r.candidates[0].events.isEmpty());
+}
+
 TEST(ScheduleSearch, RankingOffOrdersByFewerClassDaysThenId)
 {
     const Course a = course("A 001", {section("1", {meeting(2, 540, 600), meeting(3, 540, 600)}),

@@ -1,0 +1,40 @@
+#include "builder/timetable_list.h"
+
+namespace timetablelist {
+
+QList<ScheduledCourseChoice> buildChoices(const TimetablePicks& picks)
+{
+    QList<ScheduledCourseChoice> out;
+    out.reserve(picks.sections.size());
+    for (int p : picks.sections)
+        out.append(picks.parts->sections[p]);
+    return out;
+}
+
+QList<ScheduleEvent> buildEvents(const TimetablePicks& picks)
+{
+    const TimetableParts& parts = *picks.parts;
+    QList<ScheduleEvent> out;
+    out.reserve(parts.startsBegin.isEmpty() ? 0 : picks.sections.size() * 4);
+    quint32 k = 0;
+    for (int p : picks.sections) {
+        const ScheduledCourseChoice& section = parts.sections[p];
+        for (qsizetype m = 0; m < section.option.meetings.size(); ++m) {
+            const QDateTime& start = parts.starts[parts.startsBegin[p] + m];
+            if (!start.isValid())
+                continue;
+            // The variant and version bits live elsewhere, so the result is still a version-4 UUID.
+            QUuid id = picks.idSeed;
+            id.data4[4] ^= uchar(k >> 24);
+            id.data4[5] ^= uchar(k >> 16);
+            id.data4[6] ^= uchar(k >> 8);
+            id.data4[7] ^= uchar(k);
+            ++k;
+            const CourseMeeting& meeting = section.option.meetings[m];
+            out.append({id, section.course, section.option, meeting, start, meeting.endMinutes - meeting.startMinutes});
+        }
+    }
+    return out;
+}
+
+}  // namespace timetablelist
