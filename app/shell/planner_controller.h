@@ -282,9 +282,9 @@ platform::Binding<T> PlannerController::recordBinding(const QString& key, std::f
             const std::optional<QString> text = encode(value);
             if (!text)
                 return;
-            const QString old = s->string(key);
-            if (!old.isEmpty() && isReadable && !isReadable(old))
-                s->setPreservingUnreadable(key, *text);
+            // The raw stored value is judged, whatever its type: a hand-edited list is kept too.
+            if (isReadable)
+                s->storeRecordText(key, *text, isReadable);
             else
                 s->set(key, *text);
         },
