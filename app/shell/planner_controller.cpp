@@ -61,14 +61,12 @@ void PlannerController::mutate(PlannerAnimation animation, const std::function<v
 {
     ++m_mutationDepth;
     change(m_state);
-    m_pendingChange = true;
     if (m_pendingAnimation == PlannerAnimation::none)
         m_pendingAnimation = animation;
     if (--m_mutationDepth > 0)
         return;
     const PlannerAnimation shown = m_pendingAnimation;
     m_pendingAnimation = PlannerAnimation::none;
-    m_pendingChange = false;
     emit stateChanged(shown);
 }
 
@@ -449,6 +447,26 @@ QCoro::Task<> PlannerController::refreshClassThenStoreWakeOff()
     co_await refreshClassReminders();
     if (self)
         S::write(m_store, S::classWakeAlarmsEnabled, false);
+}
+
+QString PlannerController::notificationPermissionAlertTitle()
+{
+    return tr("Notifications are turned off");
+}
+
+QString PlannerController::notificationPermissionAlertMessage()
+{
+    return tr("Allow notifications for TamberCourseOptimizer in the Settings app to receive class reminders.");
+}
+
+QString PlannerController::alarmPermissionAlertTitle()
+{
+    return tr("Alarm access is turned off");
+}
+
+QString PlannerController::alarmPermissionAlertMessage()
+{
+    return tr("Allow alarms for TamberPlan in the Settings app to create class-aware wake-up alarms.");
 }
 
 void PlannerController::updateCalendarTodo(const TodoItem& item)

@@ -108,7 +108,26 @@ public:
     platform::Binding<T> recordBinding(const platform::DefaultsKey<QString>& key,
                                        std::function<T(const QString&)> decode,
                                        std::function<std::optional<QString>(const T&)> encode,
-                                       std::function<bool(const QString&)> isReadable = {});
+                                       std::function<bool(const QString&)> isReadable = {})
+    {
+        return recordBinding<T>(key.key(), std::move(decode), std::move(encode), std::move(isReadable), key.fallback);
+    }
+    template <typename T>
+    platform::Binding<T> recordBinding(const QString& key, std::function<T(const QString&)> decode,
+                                       std::function<std::optional<QString>(const T&)> encode,
+                                       std::function<bool(const QString&)> isReadable = {},
+                                       const QString& fallback = {});
+    // A gradebook record: any type with a static `key()`, a tolerant `decode(text)`, a strict
+    // `decodeStrict(text)` that says whether a text reads, and `encode()` giving the text or
+    // nothing when the record cannot be written.
+    template <typename Book>
+    platform::Binding<Book> gradebookBinding()
+    {
+        return recordBinding<Book>(
+            Book::key(), [](const QString& text) { return Book::decode(text); },
+            [](const Book& book) -> std::optional<QString> { return book.encode(); },
+            [](const QString& text) { return Book::decodeStrict(text).has_value(); });
+    }
     // Transient state the hosted screens edit.
     platform::Binding<QSet<QString>> selectedCourseIDsBinding();
     platform::Binding<std::optional<QString>> selectedSettingsPageBinding();
@@ -136,6 +155,11 @@ public:
     // A later switch, or a reset, makes a still pending answer change nothing.
     void setClassRemindersEnabled(bool enabled);
     void setDailyTodoReminderEnabled(bool enabled);
+    // The texts of the two permission alerts (one "OK" button that only dismisses).
+    static QString notificationPermissionAlertTitle();
+    static QString notificationPermissionAlertMessage();
+    static QString alarmPermissionAlertTitle();
+    static QString alarmPermissionAlertMessage();
     // The calendar task editor's save: replaces the stored task with the same identifier.
     void updateCalendarTodo(const TodoItem& item);
 
@@ -228,7 +252,6 @@ private:
     bool m_appeared = false;
     int m_mutationDepth = 0;
     PlannerAnimation m_pendingAnimation = PlannerAnimation::none;
-    bool m_pendingChange = false;
 
     ScheduleSearchRunner m_search;
     quint64 m_searchGeneration = 0;
@@ -247,28 +270,29 @@ private:
 };
 
 template <typename T>
-platform::Binding<T> PlannerController::recordBinding(const platform::DefaultsKey<QString>& key,
-                                                      std::function<T(const QString&)> decode,
+platform::Binding<T> PlannerController::recordBinding(const QString& key, std::function<T(const QString&)> decode,
                                                       std::function<std::optional<QString>(const T&)> encode,
-                                                      std::function<bool(const QString&)> isReadable)
+                                                      std::function<bool(const QString&)> isReadable,
+                                                      const QString& fallback)
 {
     platform::UserDefaults* s = &m_store;
-    const QString name = key.key();
-    const QString fallback = key.fallback;
-    auto base = PlannerSettings::binding(m_store, key);
     return platform::Binding<T>(
-        [s, name, fallback, decode] { return decode(s->string(name, fallback)); },
-        [s, name, encode, isReadable](const T& value) {
+        [s, key, fallback, decode] { return decode(s->string(key, fallback)); },
+        [s, key, encode, isReadable](const T& value) {
             const std::optional<QString> text = encode(value);
             if (!text)
                 return;
-            const QString old = s->string(name);
+            const QString old = s->string(key);
             if (!old.isEmpty() && isReadable && !isReadable(old))
-                s->setPreservingUnreadable(name, *text);
+                s->setPreservingUnreadable(key, *text);
             else
-                s->set(name, *text);
+                s->set(key, *text);
         },
-        [base](QObject* context, std::function<void()> onChange) {
-            return base.onChanged(context, std::move(onChange));
+        [s, key](QObject* context, std::function<void()> onChange) {
+            return QObject::connect(s, &platform::UserDefaults::changed, context,
+                                    [key, onChange = std::move(onChange)](const QString& changed) {
+                                        if (changed == key)
+                                            onChange();
+                                    });
         });
 }

@@ -7,8 +7,8 @@ namespace S = PlannerSettings;
 // ---- Bindings
 
 namespace {
-// Subscribes to one key of the store, and to the controller's word that a switch write was
-// refused without a change.
+// Subscribes to one key of the store, and to the controller's word that a switch write ended
+// without a change. Both connections end with `context`; the one returned is the store's.
 platform::Binding<bool>::Subscriber switchSubscriber(platform::UserDefaults* store, PlannerController* controller,
                                                      const QString& name)
 {

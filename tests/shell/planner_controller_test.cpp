@@ -272,6 +272,42 @@ TEST(PlannerBindings, RecordsDecodeOnReadAndKeepUnreadableTextOnWrite)
     EXPECT_FALSE(p.store().contains(QStringLiteral("cs35Gradebook.unreadable")));
 }
 
+namespace {
+// The shape of a gradebook record, as small as a test needs.
+struct TinyBook {
+    QString note;
+    static QString key() { return QStringLiteral("math27Gradebook"); }
+    static TinyBook decode(const QString& text) { return decodeStrict(text).value_or(TinyBook{}); }
+    static std::optional<TinyBook> decodeStrict(const QString& text)
+    {
+        if (!text.startsWith(QStringLiteral("note:")))
+            return std::nullopt;
+        return TinyBook{text.mid(5)};
+    }
+    std::optional<QString> encode() const
+    {
+        if (note.contains(u'\n'))
+            return std::nullopt;
+        return QStringLiteral("note:") + note;
+    }
+};
+}  // namespace
+
+TEST(PlannerBindings, GradebookBindingReadsTolerantlyAndNeverLosesText)
+{
+    Planner p;
+    auto& c = p.make();
+    const auto book = c.gradebookBinding<TinyBook>();
+    EXPECT_EQ(book.value().note, QString());  // empty store: the empty record
+    p.store().set(QStringLiteral("math27Gradebook"), QStringLiteral("garbled"));
+    EXPECT_EQ(book.value().note, QString());
+    book.set(TinyBook{QStringLiteral("line\nbreak")});  // cannot be written: nothing changes
+    EXPECT_EQ(p.store().string(QStringLiteral("math27Gradebook")), QStringLiteral("garbled"));
+    book.set(TinyBook{QStringLiteral("A-")});
+    EXPECT_EQ(book.value().note, QStringLiteral("A-"));
+    EXPECT_EQ(p.store().string(QStringLiteral("math27Gradebook.unreadable")), QStringLiteral("garbled"));
+}
+
 TEST(PlannerBindings, SwitchesWithRulesOfTheirOwn)
 {
     Planner p;
@@ -457,13 +493,26 @@ TEST(PlannerReminders, SwitchesAskPermissionAndALaterSwitchWins)
     EXPECT_FALSE(p.store().boolean(QStringLiteral("classRemindersEnabled")));
     EXPECT_EQ(p.classReminders.refreshes.size(), refreshes);
 
+    // Both switches at once: one question at a time, each answer stored.
+    p.classReminders.authorizationGate.closed = true;
+    c.classRemindersEnabledBinding().set(true);
+    c.dailyTodoReminderEnabledBinding().set(true);
+    p.classReminders.authorizationGate.release();
+    settle();
+    p.classReminders.authorizationGate.release();
+    settle();
+    EXPECT_EQ(p.classReminders.authorizationRequests, 5);
+    EXPECT_EQ(p.classReminders.mostAuthorizationsInFlight, 1);
+    EXPECT_TRUE(p.store().boolean(QStringLiteral("classRemindersEnabled")));
+    EXPECT_TRUE(p.store().boolean(QStringLiteral("dailyTodoReminderEnabled")));
+
     // A reset while the question is open voids its answer too.
     p.classReminders.authorizationGate.closed = true;
     c.dailyTodoReminderEnabledBinding().set(true);
     c.resetAllSettings();
     p.classReminders.authorizationGate.release();
     settle();
-    EXPECT_EQ(p.classReminders.authorizationRequests, 4);
+    EXPECT_EQ(p.classReminders.authorizationRequests, 6);
     EXPECT_FALSE(p.store().boolean(QStringLiteral("dailyTodoReminderEnabled")));
 }
 
@@ -497,6 +546,65 @@ TEST(PlannerReminders, RefreshesRunOneAtATimeAndOnlyTheLatestMaySwitchOff)
     c.appear();
     EXPECT_FALSE(p.store().boolean(QStringLiteral("classRemindersEnabled")));
     EXPECT_FALSE(p.state().showsNotificationPermissionAlert);
+}
+
+TEST(PlannerReminders, ClearingWaitsForARefreshInFlight)
+{
+    // A refresh that read "on" must not put reminders back after the switch-off cleared them.
+    Planner p;
+    p.store().set(QStringLiteral("classRemindersEnabled"), true);
+    auto& c = p.make();
+    p.classReminders.refreshGate.closed = true;
+    c.appear();
+    c.classRemindersEnabledBinding().set(false);
+    EXPECT_TRUE(p.classReminders.log.isEmpty());
+    p.classReminders.refreshGate.release();
+    settle();
+    EXPECT_EQ(p.classReminders.log, (QStringList{QStringLiteral("refreshed"), QStringLiteral("cleared")}));
+
+    p.classReminders.log.clear();
+    p.store().set(QStringLiteral("classRemindersEnabled"), true);
+    p.classReminders.refreshGate.closed = true;
+    c.setScenePhase(ScenePhase::inactive);
+    c.setScenePhase(ScenePhase::active);
+    c.resetAllSettings();
+    p.classReminders.refreshGate.release();
+    settle();
+    ASSERT_FALSE(p.classReminders.log.isEmpty());
+    EXPECT_EQ(p.classReminders.log.last(), QStringLiteral("cleared"));
+}
+
+TEST(PlannerOverlays, DetailSettingsExplanationAndConfetti)
+{
+    Planner p;
+    p.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode({choiceOf(QStringLiteral("CPSC 035"))}));
+    auto& c = p.appeared();
+    c.showCourseDetails(p.state().events.first());
+    EXPECT_TRUE(p.state().selectedCourseEvent);
+    c.closeCourseDetails();
+    EXPECT_FALSE(p.state().selectedCourseEvent);
+    EXPECT_FALSE(p.state().courseDetailMovesForward);
+    ASSERT_TRUE(waitFor([&] { return p.state().courseDetailMovesForward; }, 2000));
+
+    c.selectedSettingsPageBinding().set(QStringLiteral("reminders"));
+    c.openSettings();  // always on the page list
+    EXPECT_TRUE(p.state().isShowingSettings);
+    EXPECT_FALSE(p.state().selectedSettingsPage);
+    c.showAlgorithmExplanation();
+    c.closeAlgorithmExplanation();
+    EXPECT_TRUE(p.state().isShowingSettings);
+    QSignalSpy spy(&c, &PlannerController::stateChanged);
+    c.finishClosingSettings();
+    EXPECT_FALSE(p.state().isShowingSettings);
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.first().first().value<PlannerAnimation>(), PlannerAnimation::none);
+
+    c.celebrateTodoCompletion();
+    EXPECT_EQ(p.state().confettiTrigger, 0);
+    p.store().set(QStringLiteral("celebrateCompletedTodos"), true);
+    c.celebrateTodoCompletion();
+    c.celebrateTodoCompletion();
+    EXPECT_EQ(p.state().confettiTrigger, 2);
 }
 
 TEST(PlannerFlow, SetUpStepsAndTheirDirection)

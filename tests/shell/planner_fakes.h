@@ -2,6 +2,7 @@
 // Fakes of the services around the planner, each able to hold its answer until the test lets
 // it go, so interleavings can be staged on purpose.
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <deque>
 #include <qcoro/qcorosignal.h>
@@ -40,20 +41,27 @@ public:
     Gate authorizationGate;
     Gate refreshGate;
     int authorizationRequests = 0;
+    int authorizationsInFlight = 0;
+    int mostAuthorizationsInFlight = 0;
     int clears = 0;
     QList<Refresh> refreshes;
     int refreshesInFlight = 0;
     int mostRefreshesInFlight = 0;
+    // "refreshed" when a refresh returns, "cleared" when a clear runs, in order.
+    QStringList log;
 
     QCoro::Task<bool> requestAuthorization() override
     {
         ++authorizationRequests;
+        mostAuthorizationsInFlight = std::max(mostAuthorizationsInFlight, ++authorizationsInFlight);
         co_await authorizationGate.pass();
+        --authorizationsInFlight;
         co_return permission;
     }
     QCoro::Task<> clear() override
     {
         ++clears;
+        log.append(QStringLiteral("cleared"));
         co_return;
     }
     QCoro::Task<bool> refresh(bool isEnabled, qint64 leadMinutes, QList<ScheduledCourseChoice> choices,
@@ -68,6 +76,7 @@ public:
         }
         co_await refreshGate.pass();
         --refreshesInFlight;
+        log.append(QStringLiteral("refreshed"));
         co_return answer;
     }
 };
