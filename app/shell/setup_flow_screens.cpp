@@ -5,7 +5,6 @@
 #include "catalog/course_catalog.h"
 #include "setup/course_picker_view.h"
 #include "setup/manual_timetable_entry_view.h"
-#include "setup/screenshot_timetable_import_view.h"
 #include "setup/setup_choice_views.h"
 
 namespace S = PlannerSettings;
@@ -35,6 +34,7 @@ QWidget* makeSetupFlowScreen(PlannerController& planner, SetupFlowStep step, QWi
     QWidget* screen = nullptr;
     switch (step) {
     case SetupFlowStep::none:
+    case SetupFlowStep::screenshotImport:
         return nullptr;
     case SetupFlowStep::setupChoice:
         screen = new TimetableSetupChoiceView([p] { p->showTimetableBuilder(); }, [p] { p->showCurrentTimetableOptions(); });
@@ -45,11 +45,6 @@ QWidget* makeSetupFlowScreen(PlannerController& planner, SetupFlowStep step, QWi
         break;
     case SetupFlowStep::manualEntry:
         screen = new ManualTimetableEntryView(
-            CourseCatalog::courses(), [p] { p->returnToCurrentTimetableOptions(); },
-            [p](const QList<ScheduledCourseChoice>& choices) { p->saveImportedTimetable(choices); });
-        break;
-    case SetupFlowStep::screenshotImport:
-        screen = new ScreenshotTimetableImportView(
             CourseCatalog::courses(), [p] { p->returnToCurrentTimetableOptions(); },
             [p](const QList<ScheduledCourseChoice>& choices) { p->saveImportedTimetable(choices); });
         break;

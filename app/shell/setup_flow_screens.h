@@ -12,7 +12,7 @@ enum class SetupFlowStep {
     setupChoice,       // build a timetable or add the current one
     importChoice,      // by hand or from a screenshot
     manualEntry,
-    screenshotImport,
+    screenshotImport,  // its screen is built by the screenshot import
     coursePicker,
     building,          // the search is running
     options,           // the ranked timetables
@@ -21,7 +21,7 @@ enum class SetupFlowStep {
 // The flow screen that `state` shows, by the order of the flags (one is normally set).
 SetupFlowStep setupFlowStep(const PlannerState& state);
 
-// A new screen for `step`, wired to `planner`; null for none.
+// A new screen for `step`, wired to `planner`; null for none and for the screenshot import.
 QWidget* makeSetupFlowScreen(PlannerController& planner, SetupFlowStep step, QWidget* parent = nullptr);
 
 // The course detail page of `event`, wired to `planner` (tasks and tags through its bindings).
