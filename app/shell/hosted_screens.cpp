@@ -15,6 +15,7 @@
 #include "setup/course_detail_view.h"
 #include "setup/course_picker_view.h"
 #include "setup/manual_timetable_entry_view.h"
+#include "setup/screenshot_timetable_import_view.h"
 #include "setup/setup_choice_views.h"
 #include "shell/planner_controller.h"
 #include "todos/views/todo_editor_view.h"
@@ -125,12 +126,11 @@ HostedScreen makeManualTimetableEntryScreen(PlannerController& planner)
 
 HostedScreen makeScreenshotTimetableImportScreen(PlannerController& planner)
 {
-    auto* screen = new StandInScreen(QStringLiteral("screenshotTimetableImport"), QStringLiteral("FALL 2026"),
-                                     QObject::tr("Import a screenshot"),
-                                     QObject::tr("Screenshot import is not available in this version."));
-    screen->addBack(QObject::tr("Back"), [&planner] { planner.returnToCurrentTimetableOptions(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    return {new OpaqueScreen(new ScreenshotTimetableImportView(
+                CourseCatalog::courses(), [p] { p->returnToCurrentTimetableOptions(); },
+                [p](const QList<ScheduledCourseChoice>& choices) { p->saveImportedTimetable(choices); })),
+            {}};
 }
 
 HostedScreen makeCoursePickerScreen(PlannerController& planner)

@@ -1,0 +1,393 @@
+#include "setup/timetable_screenshot_recognizer.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+#include "platform/foundation/text.h"
+
+namespace {
+
+using R = TimetableScreenshotRecognizer;
+
+// A sighting of the same code this close to an earlier one in its column is the same block read
+// twice (a wrapped line, a title repeating the code).
+constexpr double kDuplicateSightingGap = 0.018;
+// A time counts for a code when it stands above it by less than this much of the picture's
+// height and to either side by less than this much of its width.
+constexpr double kTimeAboveReach = 0.062;
+constexpr double kTimeSideReach = 0.085;
+
+// Built once per process on first use (thread-safe static initialisation), then only read.
+struct Tables {
+    QHash<QString, int> weekdayNumbers{{QStringLiteral("sun"), 1}, {QStringLiteral("mon"), 2},
+                                       {QStringLiteral("tue"), 3}, {QStringLiteral("wed"), 4},
+                                       {QStringLiteral("thu"), 5}, {QStringLiteral("fri"), 6},
+                                       {QStringLiteral("sat"), 7}};
+    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z]{2,5})\s*([0-9OIL]{3}[A-Z]?)\b)"),
+                                     QRegularExpression::CaseInsensitiveOption
+                                         | QRegularExpression::UseUnicodePropertiesOption};
+    QRegularExpression timePattern{QStringLiteral(R"((?<!\d)(1[0-2]|[1-9])[:.]([0-5]\d))"),
+                                   QRegularExpression::UseUnicodePropertiesOption};
+    Tables()
+    {
+        coursePattern.optimize();
+        timePattern.optimize();
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables t;
+    return t;
+}
+
+int digitsValue(QStringView digits)
+{
+    int value = 0;
+    for (QChar c : digits)
+        value = value * 10 + std::max(0, c.digitValue());
+    return value;
+}
+
+QRectF rangeRect(const R::TextBox& box, qsizetype start, qsizetype length)
+{
+    if (const auto r = box.recognizedText.rangeBoundingBox(start, length); r && !r->isEmpty())
+        return *r;
+    return box.bounds;
+}
+
+QStringList graphemes(const QString& text)
+{
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype to = finder.position();
+        if (to > from)
+            out.append(text.mid(from, to - from));
+        from = to;
+    }
+    return out;
+}
+
+QString derivedNumber(const Course& course)
+{
+    return R::normalizeCourseNumber(course.code.mid(course.subjectCode.size()));
+}
+
+}  // namespace
+
+QString errorDescription(TimetableScreenshotRecognitionError error)
+{
+    switch (error) {
+    case TimetableScreenshotRecognitionError::unreadableImage:
+        return QCoreApplication::translate("TimetableScreenshotRecognizer", "The selected image could not be opened.");
+    case TimetableScreenshotRecognitionError::noText:
+        return QCoreApplication::translate("TimetableScreenshotRecognizer", "No readable text was found in this image.");
+    case TimetableScreenshotRecognitionError::noCourses:
+        return QCoreApplication::translate("TimetableScreenshotRecognizer",
+                                           "No Fall 2026 course codes could be matched. Try a clearer screenshot "
+                                           "that includes the full weekday grid.");
+    }
+    return {};
+}
+
+QCoro::Task<TimetableScreenshotRecognition> TimetableScreenshotRecognizer::recognize(
+    QByteArray imageData, QList<Course> courses, platform::TextRecognitionOptions engine)
+{
+    // The pool task owns its copies; the caller may stop waiting without stopping it.
+    QFuture<TimetableScreenshotRecognition> future = QtConcurrent::run(
+        QThreadPool::globalInstance(),
+        [data = std::move(imageData), list = std::move(courses), engine = std::move(engine)] {
+            return recognizeSynchronously(data, list, engine);
+        });
+    co_return co_await future;
+}
+
+TimetableScreenshotRecognition TimetableScreenshotRecognizer::recognizeSynchronously(
+    const QByteArray& imageData, const QList<Course>& courses, const platform::TextRecognitionOptions& engine)
+{
+    const std::optional<platform::DecodedImage> image = platform::decodeImage(imageData);
+    if (!image || image->bitmap.isNull())
+        return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
+    auto recognized = platform::recognizeText(image->bitmap, image->exifOrientation, engine);
+    if (auto* failure = std::get_if<platform::TextRecognitionFailure>(&recognized))
+        return TimetableScreenshotRecognitionFailure{std::nullopt, failure->message};
+    return analyze(boxes(std::get<QList<platform::RecognizedTextLine>>(recognized)), courses);
+}
+
+TimetableScreenshotRecognizer::TextBox TimetableScreenshotRecognizer::makeBox(const QString& text, const QRectF& bounds)
+{
+    platform::RecognizedTextLine line;
+    line.text = text;
+    line.boundingBox = bounds;
+    return TextBox{line, text, bounds};
+}
+
+QList<TimetableScreenshotRecognizer::TextBox> TimetableScreenshotRecognizer::boxes(
+    const QList<platform::RecognizedTextLine>& lines)
+{
+    QList<TextBox> out;
+    out.reserve(lines.size());
+    for (const platform::RecognizedTextLine& line : lines)
+        out.append(TextBox{line, line.text, line.boundingBox});
+    return out;
+}
+
+TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QList<TextBox>& boxes,
+                                                                      const QList<Course>& courses)
+{
+    if (boxes.isEmpty())
+        return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noText);
+    const QList<DayAnchor> anchors = findDayAnchors(boxes);
+    const QList<CourseOccurrence> occurrences = findCourseOccurrences(boxes, anchors, courses);
+    if (occurrences.isEmpty())
+        return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
+    const QList<ClockToken> tokens = findClockTokens(boxes, anchors);
+
+    // Groups in order of their first occurrence; each keeps its occurrences in order.
+    QList<QList<CourseOccurrence>> groups;
+    QHash<QString, qsizetype> groupIndex;
+    for (const CourseOccurrence& o : occurrences) {
+        const QString key = o.course.id();
+        auto it = groupIndex.find(key);
+        if (it == groupIndex.end()) {
+            groupIndex.insert(key, groups.size());
+            groups.append({o});
+        } else {
+            groups[*it].append(o);
+        }
+    }
+    QList<TimetableScreenshotMatch> matches;
+    for (const QList<CourseOccurrence>& group : groups)
+        if (auto m = match(group, tokens))
+            matches.append(*m);
+    platform::stableSortLocalized(matches, [](const TimetableScreenshotMatch& m) { return m.course.code; });
+    if (matches.isEmpty())
+        return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
+
+    QStringList texts;
+    texts.reserve(boxes.size());
+    for (const TextBox& b : boxes)
+        texts.append(b.text);
+    return TimetableScreenshotImportResult{matches, texts.join(u'\n')};
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::findDayAnchors(const QList<TextBox>& boxes)
+{
+    const auto& weekdays = tables().weekdayNumbers;
+    QList<DayAnchor> anchors;
+    for (const TextBox& box : boxes) {
+        const QString lowered = box.text.trimmed().toLower();
+        QString letters;
+        qsizetype letterCount = 0;
+        for (char32_t c : lowered.toUcs4()) {
+            if (!QChar::isLetter(c))
+                continue;
+            ++letterCount;
+            if (letterCount <= 3)
+                letters += QString::fromUcs4(&c, 1);
+        }
+        const auto it = weekdays.constFind(letters);
+        if (it != weekdays.constEnd() && letterCount < 10)
+            anchors.append(DayAnchor{*it, box.bounds.center().x()});
+    }
+    std::stable_sort(anchors.begin(), anchors.end(),
+                     [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
+    return anchors;
+}
+
+std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const QList<DayAnchor>& anchors)
+{
+    if (anchors.isEmpty())
+        return std::nullopt;
+    const DayAnchor* best = &anchors.first();
+    for (const DayAnchor& a : anchors)
+        if (std::abs(a.centerX - x) < std::abs(best->centerX - x))
+            best = &a;
+    return best->weekday;
+}
+
+QString TimetableScreenshotRecognizer::normalizeCourseNumber(const QString& text)
+{
+    QString out;
+    for (char32_t c : text.toUpper().toUcs4()) {
+        if (!QChar::isLetterOrNumber(c))
+            continue;
+        if (c == U'O')
+            c = U'0';
+        else if (c == U'I' || c == U'L')
+            c = U'1';
+        out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
+int TimetableScreenshotRecognizer::editDistance(const QString& a, const QString& b)
+{
+    const QStringList x = graphemes(a);
+    const QStringList y = graphemes(b);
+    QList<int> previous(y.size() + 1);
+    QList<int> current(y.size() + 1);
+    for (qsizetype j = 0; j <= y.size(); ++j)
+        previous[j] = int(j);
+    for (qsizetype i = 1; i <= x.size(); ++i) {
+        current[0] = int(i);
+        for (qsizetype j = 1; j <= y.size(); ++j) {
+            const int substitution = previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+        }
+        std::swap(previous, current);
+    }
+    return previous[y.size()];
+}
+
+std::optional<Course> TimetableScreenshotRecognizer::matchCourse(const QString& subject, const QString& number,
+                                                                 const QList<Course>& courses)
+{
+    for (const Course& c : courses)
+        if (c.subjectCode.toUpper() == subject && derivedNumber(c) == number)
+            return c;
+
+    struct Candidate {
+        const Course* course;
+        int distance;
+    };
+    QList<Candidate> candidates;
+    for (const Course& c : courses)
+        if (derivedNumber(c) == number)
+            candidates.append({&c, editDistance(subject, c.subjectCode.toUpper())});
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    if (candidates.isEmpty() || candidates.first().distance >= 3)
+        return std::nullopt;
+    if (candidates.size() > 1 && candidates[1].distance == candidates.first().distance)
+        return std::nullopt;  // two subjects just as near: the reading is ambiguous
+    return *candidates.first().course;
+}
+
+QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findCourseOccurrences(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses)
+{
+    QList<CourseOccurrence> occurrences;
+    for (const TextBox& box : boxes) {
+        auto it = tables().coursePattern.globalMatch(box.text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const std::optional<Course> course =
+                matchCourse(m.captured(1).toUpper(), normalizeCourseNumber(m.captured(2)), courses);
+            if (!course)
+                continue;
+            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+            if (!weekday)
+                continue;
+            const double centerY = rect.center().y();
+            const bool seen = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
+                return o.course.code == course->code && o.course.title == course->title && o.weekday == *weekday
+                       && std::abs(o.centerY - centerY) < kDuplicateSightingGap;
+            });
+            if (!seen)
+                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY});
+        }
+    }
+    return occurrences;
+}
+
+QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::findClockTokens(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& anchors)
+{
+    QList<ClockToken> tokens;
+    for (const TextBox& box : boxes) {
+        auto it = tables().timePattern.globalMatch(box.text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const int hour = digitsValue(m.capturedView(1));
+            const int minute = digitsValue(m.capturedView(2));
+            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+            if (!weekday)
+                continue;
+            tokens.append(ClockToken{(hour % 12) * 60 + minute, *weekday, rect.center().x(), rect.center().y()});
+        }
+    }
+    return tokens;
+}
+
+int TimetableScreenshotRecognizer::score(const CourseOption& option, const QList<DetectedMeeting>& meetings)
+{
+    int total = 0;
+    QSet<int> seenDays;
+    QSet<int> optionDays;
+    for (const CourseMeeting& m : option.meetings)
+        optionDays.insert(m.weekday);
+    for (const DetectedMeeting& d : meetings) {
+        seenDays.insert(d.weekday);
+        int bestHits = -1;
+        for (const CourseMeeting& m : option.meetings) {
+            if (m.weekday != d.weekday)
+                continue;
+            const int start = m.startMinutes % 720;
+            const int end = m.endMinutes % 720;
+            int hits = d.nearbyClockMinutes.contains(start) ? 1 : 0;
+            if (end != start && d.nearbyClockMinutes.contains(end))
+                ++hits;
+            bestHits = std::max(bestHits, hits);
+        }
+        total += bestHits < 0 ? -6 : 2 + 4 * bestHits;
+    }
+    for (int day : seenDays)
+        total += optionDays.contains(day) ? 1 : -4;
+    return total;
+}
+
+std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(const QList<CourseOccurrence>& occurrences,
+                                                                             const QList<ClockToken>& tokens)
+{
+    if (occurrences.isEmpty())
+        return std::nullopt;
+    const Course& course = occurrences.first().course;
+    QList<DetectedMeeting> meetings;
+    QSet<int> days;
+    for (const CourseOccurrence& o : occurrences) {
+        DetectedMeeting d{o.weekday, {}};
+        for (const ClockToken& t : tokens)
+            if (t.weekday == o.weekday && o.centerY < t.centerY && t.centerY - o.centerY < kTimeAboveReach
+                && std::abs(t.centerX - o.centerX) < kTimeSideReach)
+                d.nearbyClockMinutes.insert(t.minutes);
+        meetings.append(d);
+        days.insert(o.weekday);
+    }
+    if (course.options.isEmpty())
+        return std::nullopt;
+
+    struct Scored {
+        CourseOption option;
+        int score;
+    };
+    QList<Scored> scored;
+    for (const CourseOption& option : course.options)
+        scored.append({option, score(option, meetings)});
+    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        return platform::localizedStandardCompare(a.option.sectionLabel, b.option.sectionLabel) < 0;
+    });
+
+    TimetableScreenshotMatch result;
+    result.course = course;
+    result.suggestedOption = scored.first().option;
+    for (const Scored& s : scored)
+        result.alternatives.append(s.option);
+    result.detectedMeetingCount = int(days.size());
+    result.isConfident = course.options.size() == 1
+                         || (scored[0].score >= 5 && scored[0].score - scored[1].score > 2);
+    return result;
+}

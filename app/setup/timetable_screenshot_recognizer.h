@@ -1,0 +1,114 @@
+#pragma once
+// Finds the catalog courses in a screenshot of the registrar's weekly grid: the weekday headers
+// anchor the columns, course codes are read with the usual misreadings tolerated, the clock times
+// just above each code are gathered, and every section of a found course is scored against the
+// weekdays and times seen. Nothing is kept between calls and nothing is written.
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <optional>
+#include <variant>
+
+#include <qcoro/qcorotask.h>
+
+#include "catalog/course.h"
+#include "platform/vision/text_recognition.h"
+
+struct TimetableScreenshotMatch {
+    Course course;
+    CourseOption suggestedOption;
+    QList<CourseOption> alternatives;  // every section, best first; starts with suggestedOption
+    int detectedMeetingCount = 0;      // distinct weekdays on which the code was read
+    bool isConfident = false;
+
+    QString id() const { return course.id(); }
+    friend bool operator==(const TimetableScreenshotMatch&, const TimetableScreenshotMatch&) = default;
+};
+
+struct TimetableScreenshotImportResult {
+    QList<TimetableScreenshotMatch> matches;  // by course code
+    QString recognizedText;                   // every line read, in engine order, "\n" between
+    friend bool operator==(const TimetableScreenshotImportResult&, const TimetableScreenshotImportResult&) = default;
+};
+
+enum class TimetableScreenshotRecognitionError { unreadableImage, noText, noCourses };
+QString errorDescription(TimetableScreenshotRecognitionError error);
+
+// Why a recognition failed: one of the three cases above, or (error empty) a failure of the text
+// recognition engine itself, with the engine's own description.
+struct TimetableScreenshotRecognitionFailure {
+    std::optional<TimetableScreenshotRecognitionError> error;
+    QString description;
+
+    static TimetableScreenshotRecognitionFailure of(TimetableScreenshotRecognitionError e)
+    {
+        return {e, errorDescription(e)};
+    }
+    friend bool operator==(const TimetableScreenshotRecognitionFailure&, const TimetableScreenshotRecognitionFailure&) = default;
+};
+
+using TimetableScreenshotRecognition = std::variant<TimetableScreenshotImportResult, TimetableScreenshotRecognitionFailure>;
+
+class TimetableScreenshotRecognizer {
+public:
+    TimetableScreenshotRecognizer() = delete;
+
+    // Decoding, recognition and matching on a pool thread, never on the caller's; the caller
+    // resumes on its own thread. The work runs to its end even when the caller stops waiting.
+    static QCoro::Task<TimetableScreenshotRecognition> recognize(QByteArray imageData, QList<Course> courses,
+                                                                 platform::TextRecognitionOptions engine = {});
+    static TimetableScreenshotRecognition recognizeSynchronously(const QByteArray& imageData, const QList<Course>& courses,
+                                                                 const platform::TextRecognitionOptions& engine = {});
+
+    // ---- The analysis of recognised lines, pure and public for tests. All coordinates are
+    // normalised with the origin at the lower left; a larger y lies higher in the picture.
+    struct TextBox {
+        platform::RecognizedTextLine recognizedText;  // can place a range of its characters
+        QString text;
+        QRectF bounds;
+    };
+    struct DayAnchor {
+        int weekday = 0;  // 1 = Sunday … 7 = Saturday
+        double centerX = 0;
+        friend bool operator==(const DayAnchor&, const DayAnchor&) = default;
+    };
+    struct DetectedMeeting {
+        int weekday = 0;
+        QSet<int> nearbyClockMinutes;  // 0…719, on a 12-hour dial
+    };
+    struct ClockToken {
+        int minutes = 0;
+        int weekday = 0;
+        double centerX = 0;
+        double centerY = 0;
+        friend bool operator==(const ClockToken&, const ClockToken&) = default;
+    };
+    struct CourseOccurrence {
+        Course course;
+        int weekday = 0;
+        double centerX = 0;
+        double centerY = 0;
+    };
+
+    // A box for hand-made lines: the rectangle of any range is the line's own.
+    static TextBox makeBox(const QString& text, const QRectF& bounds);
+    static QList<TextBox> boxes(const QList<platform::RecognizedTextLine>& lines);
+
+    // Steps after recognition: anchors, occurrences, tokens, grouping, scoring, ordering.
+    static TimetableScreenshotRecognition analyze(const QList<TextBox>& boxes, const QList<Course>& courses);
+
+    static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
+    static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
+    static QString normalizeCourseNumber(const QString& text);
+    static int editDistance(const QString& a, const QString& b);
+    static std::optional<Course> matchCourse(const QString& subject, const QString& number, const QList<Course>& courses);
+    static QList<CourseOccurrence> findCourseOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,
+                                                         const QList<Course>& courses);
+    static QList<ClockToken> findClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
+    static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);
+    // The match of one course's occurrences (in order); none for a course without sections.
+    static std::optional<TimetableScreenshotMatch> match(const QList<CourseOccurrence>& occurrences,
+                                                         const QList<ClockToken>& tokens);
+};

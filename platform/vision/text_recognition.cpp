@@ -1,0 +1,291 @@
+#include "platform/vision/text_recognition.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QTransform>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+int exifOrientationOf(QImageIOHandler::Transformations t)
+{
+    switch (int(t)) {
+    case QImageIOHandler::TransformationMirror: return 2;
+    case QImageIOHandler::TransformationRotate180: return 3;
+    case QImageIOHandler::TransformationFlip: return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate90: return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationRotate270: return 8;
+    default: return 1;
+    }
+}
+
+QImage rotated(const QImage& image, int degrees)
+{
+    return image.transformed(QTransform().rotate(degrees));
+}
+
+// Larger pictures are scaled down to about this many pixels before recognition: the engine's
+// time grows with the area, and screen text stays legible well below it.
+constexpr qint64 kRecognitionPixelBudget = 12'000'000;
+// Small screenshots are enlarged so that 11-point text reaches the glyph height the LSTM model
+// reads best at.
+constexpr int kUpscaleBelowShortSide = 1100;
+// Two words of one engine line that lie further apart than this many line heights are read as
+// separate lines: the weekday headers of a grid share a row but belong to different columns.
+constexpr double kLineSplitGap = 1.6;
+
+QImage preparedForEngine(const QImage& upright)
+{
+    QImage gray = upright.convertToFormat(QImage::Format_Grayscale8);
+    const qint64 area = qint64(gray.width()) * gray.height();
+    if (area > kRecognitionPixelBudget) {
+        const double f = std::sqrt(double(kRecognitionPixelBudget) / double(area));
+        gray = gray.scaled(std::max(1, int(gray.width() * f)), std::max(1, int(gray.height() * f)),
+                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else if (std::min(gray.width(), gray.height()) < kUpscaleBelowShortSide && area * 4 <= kRecognitionPixelBudget) {
+        gray = gray.scaled(gray.width() * 2, gray.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    // Dark mode: the engine reads dark text on a light ground best.
+    qint64 sum = 0;
+    const int step = std::max(1, gray.height() / 200);
+    qint64 samples = 0;
+    for (int y = 0; y < gray.height(); y += step) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); x += 4) {
+            sum += row[x];
+            ++samples;
+        }
+    }
+    if (samples > 0 && sum / samples < 110)
+        gray.invertPixels();
+    return gray;
+}
+
+struct Symbol {
+    QString text;
+    QRect box;
+};
+struct Word {
+    QRect box;
+    double confidence = 0;
+    QList<Symbol> symbols;
+};
+
+QRectF normalised(const QRect& r, double width, double height)
+{
+    // Tesseract's boxes run from the top-left corner with y growing downwards.
+    const double x = r.left() / width;
+    const double w = (r.right() + 1 - r.left()) / width;
+    const double h = (r.bottom() + 1 - r.top()) / height;
+    const double y = 1.0 - (r.bottom() + 1) / height;
+    return QRectF(x, y, w, h);
+}
+
+RecognizedTextLine makeLine(const QList<Word>& words, double width, double height)
+{
+    RecognizedTextLine line;
+    QRect all;
+    double confidence = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0) {
+            line.text += u' ';
+            line.characterBoxes.append(QRectF());
+        }
+        for (const Symbol& s : words[i].symbols) {
+            line.text += s.text;
+            for (qsizetype k = 0; k < s.text.size(); ++k)
+                line.characterBoxes.append(normalised(s.box, width, height));
+        }
+        all = all.united(words[i].box);
+        confidence += words[i].confidence;
+    }
+    line.boundingBox = normalised(all, width, height);
+    line.confidence = words.isEmpty() ? 0 : std::clamp(confidence / words.size() / 100.0, 0.0, 1.0);
+    return line;
+}
+
+// Splits one engine line where two neighbouring words stand far apart.
+QList<QList<Word>> splitAtGaps(const QList<Word>& words)
+{
+    QList<QList<Word>> runs;
+    if (words.isEmpty())
+        return runs;
+    std::vector<int> heights;
+    for (const Word& w : words)
+        heights.push_back(w.box.height());
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const double lineHeight = std::max(1, heights[heights.size() / 2]);
+    runs.append(QList<Word>{words.first()});
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const int gap = words[i].box.left() - words[i - 1].box.right();
+        if (gap > kLineSplitGap * lineHeight)
+            runs.append(QList<Word>());
+        runs.last().append(words[i]);
+    }
+    return runs;
+}
+
+QString fromEngine(char* text)
+{
+    const QString s = text ? QString::fromUtf8(text) : QString();
+    delete[] text;
+    return s;
+}
+
+}  // namespace
+
+std::optional<DecodedImage> decodeImage(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    if (!reader.canRead())
+        return std::nullopt;
+    // The header tells the size; a picture too large is refused before a pixel is decoded.
+    const QSize size = reader.size();
+    if (size.isValid()
+        && (size.width() > kMaxDecodedImageSide || size.height() > kMaxDecodedImageSide
+            || qint64(size.width()) * size.height() > kMaxDecodedImagePixels))
+        return std::nullopt;
+    const int orientation = exifOrientationOf(reader.transformation());
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    if (image.width() > kMaxDecodedImageSide || image.height() > kMaxDecodedImageSide
+        || qint64(image.width()) * image.height() > kMaxDecodedImagePixels)
+        return std::nullopt;
+    return DecodedImage{image, orientation};
+}
+
+QImage applyExifOrientation(const QImage& bitmap, int exifOrientation)
+{
+    switch (exifOrientation) {
+    case 2: return bitmap.mirrored(true, false);
+    case 3: return rotated(bitmap, 180);
+    case 4: return bitmap.mirrored(false, true);
+    case 5: return rotated(bitmap.mirrored(false, true), 90);
+    case 6: return rotated(bitmap, 90);
+    case 7: return rotated(bitmap.mirrored(true, false), 90);
+    case 8: return rotated(bitmap, 270);
+    default: return bitmap;
+    }
+}
+
+std::optional<QRectF> RecognizedTextLine::rangeBoundingBox(qsizetype start, qsizetype length) const
+{
+    if (start < 0 || length <= 0 || start + length > characterBoxes.size())
+        return std::nullopt;
+    QRectF box;
+    for (qsizetype i = start; i < start + length; ++i) {
+        const QRectF& c = characterBoxes[i];
+        if (c.isEmpty())
+            continue;
+        box = box.isNull() ? c : box.united(c);
+    }
+    if (box.isNull())
+        return std::nullopt;
+    return box;
+}
+
+std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
+    const QImage& bitmap, int exifOrientation, const TextRecognitionOptions& options)
+{
+    if (bitmap.isNull())
+        return QList<RecognizedTextLine>{};
+    const QImage image = preparedForEngine(applyExifOrientation(bitmap, exifOrientation));
+
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    // The engine writes its complaints (a missing data file, a guessed resolution) to stderr
+    // unless told otherwise; the application logs nothing.
+    const std::vector<std::string> names{"debug_file"};
+    const std::vector<std::string> values{"/dev/null"};
+    const QByteArray dataPath = options.dataPath.toUtf8();
+    const QByteArray language = options.language.toUtf8();
+    if (api->Init(dataPath.isEmpty() ? nullptr : dataPath.constData(), language.constData(),
+                  tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
+        != 0)
+        return TextRecognitionFailure{
+            QStringLiteral("Text recognition is unavailable: the English language data could not be loaded.")};
+    // Sparse text: a timetable is scattered blocks, not paragraphs; the automatic layout merges
+    // neighbouring columns and reads fewer of the blocks on the drawn fixtures.
+    api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    // Sauvola's local threshold: light text on coloured blocks (dark mode) survives it, where the
+    // global threshold loses whole blocks.
+    api->SetVariable("thresholding_method", "2");
+    api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+    api->SetSourceResolution(96);
+    if (api->Recognize(nullptr) != 0)
+        return TextRecognitionFailure{QStringLiteral("The text in this image could not be recognized.")};
+
+    QList<RecognizedTextLine> lines;
+    const double width = image.width();
+    const double height = image.height();
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    if (!it)
+        return lines;
+    QList<Word> lineWords;
+    auto flushLine = [&] {
+        // Grid rules and the coloured edges of blocks come back as "|" or "_" stuck to a word
+        // ("_RELG 031H"); no screen text starts or ends with them, so they are dropped.
+        for (Word& w : lineWords) {
+            auto isRule = [](const Symbol& s) { return s.text == u"|" || s.text == u"_"; };
+            while (!w.symbols.isEmpty() && isRule(w.symbols.first()))
+                w.symbols.removeFirst();
+            while (!w.symbols.isEmpty() && isRule(w.symbols.last()))
+                w.symbols.removeLast();
+            if (!w.symbols.isEmpty()) {
+                QRect box;
+                for (const Symbol& s : w.symbols)
+                    box = box.united(s.box);
+                w.box = box;
+            }
+        }
+        lineWords.removeIf([](const Word& w) { return w.symbols.isEmpty(); });
+        for (const QList<Word>& run : splitAtGaps(lineWords))
+            lines.append(makeLine(run, width, height));
+        lineWords.clear();
+    };
+    do {
+        if (it->Empty(tesseract::RIL_SYMBOL))
+            continue;
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+            flushLine();
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD) || lineWords.isEmpty()) {
+            Word w;
+            int l = 0, t = 0, r = 0, b = 0;
+            it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b);
+            w.box = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+            w.confidence = it->Confidence(tesseract::RIL_WORD);
+            lineWords.append(w);
+        }
+        Symbol s;
+        s.text = fromEngine(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        int l = 0, t = 0, r = 0, b = 0;
+        it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
+        s.box = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+        if (!s.text.isEmpty())
+            lineWords.last().symbols.append(s);
+    } while (it->Next(tesseract::RIL_SYMBOL));
+    flushLine();
+    lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
+    return lines;
+}
+
+}  // namespace platform

@@ -1,0 +1,301 @@
+// The analysis of recognised lines, on hand-made boxes: anchors, code matching, clock tokens,
+// scoring, confidence, ordering and the three failures.
+#include <gtest/gtest.h>
+
+#include "setup/timetable_screenshot_recognizer.h"
+#include "setup/setup_fixtures.h"
+
+using namespace setupfixtures;
+using R = TimetableScreenshotRecognizer;
+using Error = TimetableScreenshotRecognitionError;
+
+namespace {
+
+// A box centred on (x, y) in normalised coordinates (origin lower left).
+R::TextBox box(const QString& text, double x, double y, double w = 0.1, double h = 0.02)
+{
+    return R::makeBox(text, QRectF(x - w / 2, y - h / 2, w, h));
+}
+
+// Weekday headers across the top: Mon 0.2, Tue 0.35, Wed 0.5, Thu 0.65, Fri 0.8.
+QList<R::TextBox> headers()
+{
+    return {box("Monday", 0.2, 0.95), box("Tuesday", 0.35, 0.95), box("Wednesday", 0.5, 0.95),
+            box("Thursday", 0.65, 0.95), box("Friday", 0.8, 0.95)};
+}
+
+const Course& cpsc()
+{
+    static const Course c = course("CPSC 035", "Intro to Computing",
+                                   {option("cpsc-01", {meeting(2, 630, 680), meeting(4, 630, 680)}, "A", "01"),
+                                    option("cpsc-02", {meeting(3, 630, 680), meeting(5, 630, 680)}, "B", "02"),
+                                    option("cpsc-03", {meeting(2, 810, 860), meeting(4, 810, 860)}, "C", "03")});
+    return c;
+}
+
+QList<Course> catalog()
+{
+    return {course("MATH 027", "Calculus", {option("math-01", {meeting(3, 540, 615)})}),
+            cpsc(),
+            course("ECON 001", "Principles", {option("econ-01", {meeting(6, 600, 650)}, "D", "01"),
+                                              option("econ-02", {meeting(6, 780, 830)}, "E", "02")}),
+            course("CPSC 021", "Data Structures", {option("c21-01", {meeting(2, 540, 590)})}),
+            course("CHEM 021", "Chemistry", {option("chem-01", {meeting(2, 540, 590)})}),
+            course("BIOL 009", "No sections yet", {})};
+}
+
+const TimetableScreenshotImportResult& result(const TimetableScreenshotRecognition& r)
+{
+    static const TimetableScreenshotImportResult none;
+    const auto* ok = std::get_if<TimetableScreenshotImportResult>(&r);
+    EXPECT_TRUE(ok) << "failed: " << qPrintable(std::get<TimetableScreenshotRecognitionFailure>(r).description);
+    return ok ? *ok : none;
+}
+
+std::optional<Error> failure(const TimetableScreenshotRecognition& r)
+{
+    const auto* f = std::get_if<TimetableScreenshotRecognitionFailure>(&r);
+    return f ? f->error : std::nullopt;
+}
+
+}  // namespace
+
+TEST(TimetableScreenshotRecognizer, weekdayHeadersBecomeAnchorsByTheirFirstThreeLetters)
+{
+    const struct {
+        const char* text;
+        int weekday;  // 0: no anchor
+    } cases[] = {{"Mon", 2},        {"Monday", 2},   {"TUESDAY", 3}, {"Thurs", 5},        {"Wed 9/3", 4},
+                 {"Wednesday", 4},  {" mon. ", 2},   {"THU:", 5},    {"Satire", 7},       {"Sun", 1},
+                 {"Mo", 0},         {"Tu", 0},       {"Th", 0},      {"Wednesday Lab", 0}, {"9:30", 0},
+                 {"CPSC 035", 0}};
+    for (const auto& c : cases) {
+        const auto anchors = R::findDayAnchors({box(c.text, 0.4, 0.9)});
+        if (c.weekday == 0) {
+            EXPECT_TRUE(anchors.isEmpty()) << c.text;
+        } else {
+            EXPECT_EQ(anchors, QList<R::DayAnchor>({{c.weekday, 0.4}})) << c.text;
+        }
+    }
+    // Sorted by x; two anchors of one weekday are both kept.
+    const auto anchors = R::findDayAnchors({box("Fri", 0.8, 0.9), box("Mon", 0.2, 0.9), box("Monday", 0.5, 0.9)});
+    EXPECT_EQ(anchors, QList<R::DayAnchor>({{2, 0.2}, {2, 0.5}, {6, 0.8}}));
+}
+
+TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
+{
+    const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.4}};
+    EXPECT_EQ(R::closestWeekday(0.3, anchors), 2);
+    EXPECT_EQ(R::closestWeekday(0.3001, anchors), 3);
+    EXPECT_EQ(R::closestWeekday(-5, anchors), 2);
+    EXPECT_EQ(R::closestWeekday(0.3, {}), std::nullopt);
+}
+
+TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings)
+{
+    const QList<R::DayAnchor> anchors{{2, 0.2}};
+    const struct {
+        const char* text;
+        const char* found;  // the course code found, "" for none
+    } cases[] = {
+        {"CPSC 035", "CPSC 035"}, {"CPSC O35", "CPSC 035"}, {"cpsc 035", "CPSC 035"}, {"CPSC035", "CPSC 035"},
+        {"MATH O27.", "MATH 027"}, {"ECON OOl", "ECON 001"},
+        {"cpsc o3S", ""},          // S is no digit
+        {"CPSC 35", ""},           // too few digits
+        {"CPCS 035", "CPSC 035"},  // two letters wrong, the only course numbered 035
+        {"XPSC 035", "CPSC 035"},  // one letter wrong
+        {"XYZC 035", ""},          // three letters wrong
+        {"CHSC 021", "CPSC 021"},  // one letter from CPSC, two from CHEM: the nearest wins
+        {"CHEC 021", "CHEM 021"},
+        {"CXSM 021", ""},          // two letters from both: ambiguous
+    };
+    for (const auto& c : cases) {
+        const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, catalog());
+        EXPECT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
+    }
+    // The first course of the list with the code wins.
+    Course twin = cpsc();
+    twin.options.clear();
+    EXPECT_EQ(R::matchCourse("CPSC", "035", {twin, cpsc()})->options.size(), 0);
+
+    EXPECT_EQ(R::normalizeCourseNumber(" 035"), "035");
+    EXPECT_EQ(R::normalizeCourseNumber("O3l"), "031");
+    EXPECT_EQ(R::normalizeCourseNumber("001t"), "001T");
+    EXPECT_EQ(R::normalizeCourseNumber("10L"), "101");
+    EXPECT_EQ(R::editDistance("", "CPSC"), 4);
+    EXPECT_EQ(R::editDistance("CPCS", "CPSC"), 2);
+    EXPECT_EQ(R::editDistance("kitten", "sitting"), 3);
+}
+
+TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
+{
+    const QList<R::DayAnchor> anchors{{2, 0.5}};
+    const struct {
+        const char* text;
+        QList<int> minutes;
+    } cases[] = {{"10:30AM - 11:20AM", {630, 680}}, {"9.05", {545}}, {"12:05", {5}}, {"12:30 PM", {30}},
+                 {"1:30 PM", {90}},                 {"11:59", {719}}, {"13:45", {}}, {"0:30", {}},
+                 {"21:30", {}},                     {"Room 1:5", {}}};
+    for (const auto& c : cases) {
+        QList<int> minutes;
+        for (const R::ClockToken& t : R::findClockTokens({box(c.text, 0.5, 0.5)}, anchors))
+            minutes.append(t.minutes);
+        EXPECT_EQ(minutes, c.minutes) << c.text;
+    }
+    EXPECT_TRUE(R::findClockTokens({box("10:30", 0.5, 0.5)}, {}).isEmpty());
+}
+
+TEST(TimetableScreenshotRecognizer, sectionsScoreOnWeekdaysAndTimesSeen)
+{
+    const QList<R::DetectedMeeting> seen{{2, {630, 680}}, {4, {630}}};
+    EXPECT_EQ(R::score(option("mw", {meeting(2, 630, 680), meeting(4, 630, 680)}), seen), 18);
+    EXPECT_EQ(R::score(option("tt", {meeting(3, 630, 680), meeting(5, 630, 680)}), seen), -20);
+    EXPECT_EQ(R::score(option("mwf", {meeting(2, 630, 680), meeting(4, 630, 680), meeting(6, 630, 680)}), seen), 18);
+    // An afternoon meeting is hit by the tokens of its 12-hour times; 12:30 PM by token 30.
+    EXPECT_EQ(R::score(option("pm", {meeting(2, 810, 860)}), {{2, {90, 140}}}), 2 + 8 + 1);
+    EXPECT_EQ(R::score(option("noon", {meeting(2, 750, 800)}), {{2, {30}}}), 2 + 4 + 1);
+    // A meeting whose start and end read alike counts one hit; the best meeting of the day counts.
+    EXPECT_EQ(R::score(option("same", {meeting(2, 60, 780)}), {{2, {60}}}), 2 + 4 + 1);
+    EXPECT_EQ(R::score(option("two", {meeting(2, 480, 530), meeting(2, 630, 680)}), {{2, {630, 680}}}), 2 + 8 + 1);
+}
+
+TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
+{
+    // The code sits at (0.2, 0.5) under Monday; each token is one probe.
+    const struct {
+        double dx, dy;
+        bool counts;
+    } cases[] = {{0, 0.03, true},   {0, 0.061, true},  {0, 0.062, false}, {0, 0.0, false}, {0, -0.01, false},
+                 {0.084, 0.03, true}, {-0.084, 0.03, true}, {0.085, 0.03, false}};
+    for (const auto& c : cases) {
+        const QList<R::CourseOccurrence> occurrence{{cpsc(), 2, 0.2, 0.5}};
+        const QList<R::ClockToken> tokens{{630, 2, 0.2 + c.dx, 0.5 + c.dy}};
+        const auto m = R::match(occurrence, tokens);
+        ASSERT_TRUE(m);
+        // With 10:30 seen the Monday 10:30 section leads by its time; without it, by label only.
+        EXPECT_EQ(m->suggestedOption.id == "cpsc-01" && m->isConfident, c.counts) << c.dx << " " << c.dy;
+    }
+    // A token of another weekday never counts.
+    const auto m = R::match({{cpsc(), 2, 0.2, 0.5}}, {{630, 3, 0.2, 0.53}});
+    EXPECT_FALSE(m->isConfident);
+}
+
+TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSection)
+{
+    // Sections listed as "10", "2", "1": two on Monday at different hours, one on Tuesday.
+    const Course c = course("HIST 101", "History",
+                            {option("a", {meeting(2, 630, 680)}, "", "10"), option("b", {meeting(2, 900, 950)}, "", "2"),
+                             option("c", {meeting(3, 630, 680)}, "", "1")});
+    const QList<R::CourseOccurrence> monday{{c, 2, 0.2, 0.5}};
+    auto ids = [](const TimetableScreenshotMatch& m) {
+        QStringList out;
+        for (const CourseOption& o : m.alternatives)
+            out.append(o.id);
+        return out;
+    };
+    // 10:30 read above the code: 7 against 3 and −10, a clear lead.
+    const auto timed = R::match(monday, {{630, 2, 0.2, 0.52}});
+    EXPECT_TRUE(timed->isConfident);
+    EXPECT_EQ(ids(*timed), QStringList({"a", "b", "c"}));
+    // No time: 3 and 3 tie, listed by label ("2" before "10"), and 3 is too low to trust.
+    const auto untimed = R::match(monday, {});
+    EXPECT_FALSE(untimed->isConfident);
+    EXPECT_EQ(ids(*untimed), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(untimed->suggestedOption.id, "b");
+
+    // A course with one section is confident whatever its score; one without sections gives none.
+    const Course single = course("ARTS 001", "Art", {option("only", {meeting(3, 60, 120)})});
+    EXPECT_TRUE(R::match({{single, 2, 0.2, 0.5}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{course("ARTS 002", "Art", {}), 2, 0.2, 0.5}}, {}));
+}
+
+TEST(TimetableScreenshotRecognizer, aCodeReadTwiceInOneColumnCountsOnceWhenClose)
+{
+    const QList<Course> courses{cpsc()};
+    const auto anchors = R::findDayAnchors(headers());
+    EXPECT_EQ(R::findCourseOccurrences({box("CPSC 035", 0.2, 0.50), box("CPSC 035", 0.2, 0.51)}, anchors, courses).size(), 1);
+    const auto apart = R::findCourseOccurrences({box("CPSC 035", 0.2, 0.50), box("CPSC 035", 0.2, 0.52)}, anchors, courses);
+    ASSERT_EQ(apart.size(), 2);
+    const auto m = R::match(apart, {});
+    EXPECT_EQ(m->detectedMeetingCount, 1);
+    // Two Monday meetings both scored: 2 + 2 for the Monday section, plus 1 for the day.
+    EXPECT_EQ(R::score(cpsc().options[0], {{2, {}}, {2, {}}}), 5);
+    // The same code in another column is another occurrence.
+    EXPECT_EQ(R::findCourseOccurrences({box("CPSC 035", 0.2, 0.5), box("CPSC 035", 0.5, 0.5)}, anchors, courses).size(), 2);
+}
+
+TEST(TimetableScreenshotRecognizer, codesArePlacedByTheRectangleOfTheirCharacters)
+{
+    // One engine line spanning two columns: with character boxes each code lands in its own
+    // column; without them both take the line's centre.
+    const QString text = QStringLiteral("CPSC 035 ECON 001");
+    platform::RecognizedTextLine line;
+    line.text = text;
+    line.boundingBox = QRectF(0.15, 0.49, 0.7, 0.02);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        line.characterBoxes.append(text[i] == u' ' ? QRectF() : QRectF(i < 8 ? 0.16 + i * 0.01 : 0.76 + (i - 9) * 0.01, 0.49, 0.01, 0.02));
+    const auto anchors = R::findDayAnchors(headers());
+    const auto placed = R::findCourseOccurrences(R::boxes({line}), anchors, catalog());
+    ASSERT_EQ(placed.size(), 2);
+    EXPECT_EQ(placed[0].weekday, 2);
+    EXPECT_EQ(placed[1].weekday, 6);
+    const auto lineOnly = R::findCourseOccurrences({R::makeBox(text, line.boundingBox)}, anchors, catalog());
+    ASSERT_EQ(lineOnly.size(), 2);
+    EXPECT_EQ(lineOnly[0].weekday, 4);
+    EXPECT_EQ(lineOnly[1].weekday, 4);
+}
+
+TEST(TimetableScreenshotRecognizer, aGridGivesOneMatchPerCourseOrderedByCode)
+{
+    QList<R::TextBox> boxes{box("Fall 2026 Schedule Details", 0.5, 0.99, 0.5)};
+    boxes += headers();
+    boxes += {box("1:00 PM - 2:00 PM", 0.8, 0.56), box("ECON 001, 02", 0.8, 0.53),
+              box("10:30 AM - 11:20 AM", 0.2, 0.76), box("CPSC 035, 01", 0.2, 0.73),
+              box("10:30 AM - 11:20 AM", 0.5, 0.76), box("CPSC 035, 01", 0.5, 0.73),
+              box("9:00 AM - 10:15 AM", 0.35, 0.80), box("MATH 027, 01", 0.35, 0.77),
+              box("Kessler Hall 306", 0.35, 0.75)};
+    const auto r = R::analyze(boxes, catalog());
+    const auto& ok = result(r);
+    ASSERT_EQ(ok.matches.size(), 3);
+    EXPECT_EQ(ok.matches[0].course.code, "CPSC 035");
+    EXPECT_EQ(ok.matches[0].suggestedOption.id, "cpsc-01");
+    EXPECT_TRUE(ok.matches[0].isConfident);
+    EXPECT_EQ(ok.matches[0].detectedMeetingCount, 2);
+    EXPECT_EQ(ok.matches[1].course.code, "ECON 001");
+    EXPECT_EQ(ok.matches[1].suggestedOption.id, "econ-02");  // 1:00 PM reads 60, which 780 hits
+    EXPECT_EQ(ok.matches[2].course.code, "MATH 027");
+    EXPECT_EQ(ok.matches[2].alternatives.size(), 1);
+    // Every line, also those in which nothing was found, in engine order.
+    EXPECT_TRUE(ok.recognizedText.startsWith("Fall 2026 Schedule Details\nMonday\nTuesday"));
+    EXPECT_TRUE(ok.recognizedText.endsWith("MATH 027, 01\nKessler Hall 306"));
+    EXPECT_EQ(ok.recognizedText.count(u'\n'), boxes.size() - 1);
+}
+
+TEST(TimetableScreenshotRecognizer, theThreeFailuresCarryTheirMessages)
+{
+    QList<R::TextBox> grid = headers();
+    grid.append(box("CPSC 035", 0.2, 0.5));
+    const struct {
+        const char* name;
+        QList<R::TextBox> boxes;
+        QList<Course> courses;
+        Error error;
+        QString message;
+    } cases[] = {
+        {"no lines", {}, catalog(), Error::noText, "No readable text was found in this image."},
+        {"headers cut off", {box("CPSC 035", 0.2, 0.5), box("10:30 AM", 0.2, 0.53)}, catalog(), Error::noCourses, {}},
+        {"empty course list", grid, {}, Error::noCourses, {}},
+        {"only codes of courses without sections", headers() + QList<R::TextBox>{box("BIOL 009", 0.2, 0.5)}, catalog(),
+         Error::noCourses,
+         "No Fall 2026 course codes could be matched. Try a clearer screenshot that includes the full weekday grid."},
+        {"no codes", headers(), catalog(), Error::noCourses, {}},
+    };
+    for (const auto& c : cases) {
+        const auto r = R::analyze(c.boxes, c.courses);
+        EXPECT_EQ(failure(r), c.error) << c.name;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(std::get<TimetableScreenshotRecognitionFailure>(r).description, c.message) << c.name;
+        }
+    }
+    EXPECT_EQ(errorDescription(Error::unreadableImage), "The selected image could not be opened.");
+}

@@ -1,0 +1,192 @@
+// The text recognition layer against the real engine, on pictures the tests draw themselves:
+// decoding and its limits, EXIF orientation, line and character geometry, a missing language.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFont>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "platform/vision/text_recognition.h"
+
+using namespace platform;
+
+namespace {
+
+// Black words on white, each at its own top-left point, 28 px type.
+QImage page(const QList<std::pair<QString, QPoint>>& words, QSize size = {900, 600})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (const auto& [text, at] : words)
+        p.drawText(at + QPoint(0, 28), text);
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A JPEG with an EXIF segment that records `orientation`.
+QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
+{
+    const QByteArray jpeg = encoded(image, "JPG");
+    QByteArray exif("Exif\0\0", 6);
+    exif += QByteArray("MM\0\x2a\0\0\0\x08", 8);                  // big-endian TIFF, first IFD at 8
+    exif += QByteArray("\0\x01", 2);                               // one entry
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);             // orientation, SHORT, count 1
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xff);
+    exif += QByteArray("\0\0", 2);
+    exif += QByteArray("\0\0\0\0", 4);                             // no next IFD
+    QByteArray segment("\xff\xe1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xff);
+    segment += exif;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+quint32 crc32Of(const char* data, int size)
+{
+    quint32 crc = 0xffffffffu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid PNG signature and header chunk claiming width × height, with a tiny data chunk.
+QByteArray pngHeaderClaiming(quint32 width, quint32 height)
+{
+    QByteArray png = encoded(QImage(1, 1, QImage::Format_RGB32), "PNG");
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    const quint32 crc = crc32Of(png.constData() + 12, 17);
+    qToBigEndian(crc, png.data() + 29);
+    return png;
+}
+
+QList<RecognizedTextLine> read(const QImage& image, int orientation = 1, const TextRecognitionOptions& options = {})
+{
+    auto r = recognizeText(image, orientation, options);
+    if (auto* f = std::get_if<TextRecognitionFailure>(&r)) {
+        ADD_FAILURE() << qPrintable(f->message);
+        return {};
+    }
+    return std::get<QList<RecognizedTextLine>>(r);
+}
+
+const RecognizedTextLine* lineContaining(const QList<RecognizedTextLine>& lines, const QString& text)
+{
+    for (const RecognizedTextLine& l : lines)
+        if (l.text.contains(text))
+            return &l;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(TextRecognition, linesCarryTextConfidenceAndBoxesFromTheLowerLeft)
+{
+    const QImage image = page({{"Monday", {60, 40}}, {"Friday", {660, 40}}, {"CPSC 035 lecture", {60, 480}}});
+    const auto lines = read(image);
+    const RecognizedTextLine* monday = lineContaining(lines, "Monday");
+    const RecognizedTextLine* friday = lineContaining(lines, "Friday");
+    const RecognizedTextLine* code = lineContaining(lines, "CPSC 035");
+    ASSERT_TRUE(monday && friday && code);
+    // Headers far apart on one row are separate lines.
+    EXPECT_NE(monday, friday);
+    EXPECT_GT(monday->confidence, 0.5);
+    EXPECT_LE(monday->confidence, 1.0);
+    // Drawn near the top: high y; drawn near the bottom: low y. x grows to the right.
+    EXPECT_GT(monday->boundingBox.center().y(), 0.85);
+    EXPECT_LT(code->boundingBox.center().y(), 0.2);
+    EXPECT_LT(monday->boundingBox.center().x(), friday->boundingBox.center().x());
+    EXPECT_NEAR(monday->boundingBox.left(), 60.0 / 900, 0.02);
+    // A character range has a box of its own inside the line's.
+    const qsizetype at = code->text.indexOf("035");
+    const auto digits = code->rangeBoundingBox(at, 3);
+    ASSERT_TRUE(digits);
+    EXPECT_TRUE(code->boundingBox.adjusted(-0.001, -0.001, 0.001, 0.001).contains(*digits));
+    EXPECT_LT(digits->width(), code->boundingBox.width() / 3);
+    EXPECT_FALSE(code->rangeBoundingBox(-1, 2));
+    EXPECT_FALSE(code->rangeBoundingBox(0, code->text.size() + 1));
+}
+
+TEST(TextRecognition, theRecordedOrientationIsAppliedBeforeReading)
+{
+    // The stored pixels lie on their side; EXIF 6 says "turn clockwise to view".
+    const QImage upright = page({{"Wednesday", {80, 60}}, {"MATH 027", {80, 300}}}, {700, 420});
+    const QImage stored = upright.transformed(QTransform().rotate(-90));
+    const auto decoded = decodeImage(jpegWithOrientation(stored, 6));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->exifOrientation, 6);
+    EXPECT_EQ(applyExifOrientation(decoded->bitmap, decoded->exifOrientation).size(), upright.size());
+    const auto lines = read(decoded->bitmap, decoded->exifOrientation);
+    const RecognizedTextLine* day = lineContaining(lines, "Wednesday");
+    ASSERT_TRUE(day);
+    EXPECT_GT(day->boundingBox.center().y(), 0.7);
+    EXPECT_TRUE(lineContaining(lines, "MATH 027"));
+
+    // Every EXIF case turns the stored pixels back so the marked corner is the top left again:
+    // where that corner lies in the stored 4 × 2 (or 2 × 4) bitmap, by orientation number.
+    const QList<std::pair<QPoint, QSize>> corners{{{0, 0}, {4, 2}}, {{3, 0}, {4, 2}}, {{3, 1}, {4, 2}}, {{0, 1}, {4, 2}},
+                                                 {{0, 0}, {2, 4}}, {{0, 3}, {2, 4}}, {{1, 3}, {2, 4}}, {{1, 0}, {2, 4}}};
+    for (int exif = 1; exif <= 8; ++exif) {
+        QImage bitmap(corners[exif - 1].second, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        bitmap.setPixel(corners[exif - 1].first, qRgb(255, 0, 0));
+        const QImage back = applyExifOrientation(bitmap, exif);
+        EXPECT_EQ(back.size(), QSize(4, 2)) << exif;
+        EXPECT_EQ(back.pixel(0, 0), qRgb(255, 0, 0)) << exif;
+    }
+}
+
+TEST(TextRecognition, badBytesAndHugeImagesAreRefusedWithoutDecoding)
+{
+    const QByteArray png = encoded(page({{"Tuesday", {40, 40}}}), "PNG");
+    EXPECT_TRUE(decodeImage(png));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"not an image", QByteArray("just some text, nothing to see")},
+        {"truncated header", png.left(20)},
+        {"20,000 square", pngHeaderClaiming(20000, 20000)},
+        {"too wide", pngHeaderClaiming(kMaxDecodedImageSide + 1, 10)},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(decodeImage(c.bytes)) << c.name;
+    // A file cut short in its pixel data gives nothing or a picture, and never more.
+    const auto cut = decodeImage(png.left(png.size() / 2));
+    if (cut) {
+        EXPECT_EQ(cut->bitmap.size(), QSize(900, 600));
+    }
+    // A blank picture reads no lines.
+    QImage blank(400, 300, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(read(blank).isEmpty());
+    EXPECT_TRUE(read(QImage()).isEmpty());
+}
+
+TEST(TextRecognition, missingLanguageDataIsAnErrorNotACrash)
+{
+    QTemporaryDir empty;
+    auto r = recognizeText(page({{"Monday", {40, 40}}}), 1, {empty.path(), QStringLiteral("eng")});
+    ASSERT_TRUE(std::holds_alternative<TextRecognitionFailure>(r));
+    EXPECT_FALSE(std::get<TextRecognitionFailure>(r).message.isEmpty());
+}
