@@ -288,7 +288,7 @@ void SwitchRow::paintEvent(QPaintEvent*)
     }
 }
 
-SoftTextField::SoftTextField(QWidget* parent) : QLineEdit(parent)
+SoftLineEdit::SoftLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(false);
     setFont(roundedTextFont(15, FontWeight::Medium));
@@ -298,7 +298,7 @@ SoftTextField::SoftTextField(QWidget* parent) : QLineEdit(parent)
     onThemeChange(this, [this] { applyColors(); });
 }
 
-void SoftTextField::applyColors()
+void SoftLineEdit::applyColors()
 {
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::transparent);
@@ -310,7 +310,7 @@ void SoftTextField::applyColors()
     update();
 }
 
-void SoftTextField::paintEvent(QPaintEvent* event)
+void SoftLineEdit::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);

@@ -92,10 +92,10 @@ private:
 };
 
 // A one-line text field on a rounded canvas-coloured fill.
-class SoftTextField : public QLineEdit {
+class SoftLineEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit SoftTextField(QWidget* parent = nullptr);
+    explicit SoftLineEdit(QWidget* parent = nullptr);
     void applyColors();
 
 protected:

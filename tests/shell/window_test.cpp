@@ -207,7 +207,7 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
 {
     Window w;
     ASSERT_EQ(w.content().shownScreen(), PlannerScreen::setupChoice);
-    w.click(QStringLiteral("buildTimetableOption"));
+    w.click(QStringLiteral("buildTimetable"));
     ASSERT_EQ(w.content().shownScreen(), PlannerScreen::coursePicker);
     QSet<QString> ids;
     for (const ScheduledCourseChoice& c : shelltest::weekdayChoices(3))

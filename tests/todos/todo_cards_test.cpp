@@ -158,7 +158,7 @@ TEST_F(TodoExportCardTest, ExportWritesTheGoldenBytesUnderTheProposedName)
         goldenCourses(), TodoExportFormat::json, {});
     EXPECT_EQ(fileBytes(target), expected);
 
-    card.findChild<SoftTextField*>("todoExportFilename")->setText("  Fall/plan.CSV ");
+    card.findChild<SoftLineEdit*>("todoExportFilename")->setText("  Fall/plan.CSV ");
     card.exportFile();
     EXPECT_TRUE(proposed.endsWith(QStringLiteral("/Fall-plan.json"))) << proposed.toStdString();
 

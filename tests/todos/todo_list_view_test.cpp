@@ -70,7 +70,7 @@ TEST_F(TodoListViewTest, MainRoadFromTypingToDeleting)
 
     // Type a task under CPSC 035 and press Return.
     child<MenuPicker>(page.get(), "todoComposerCourse")->pick(1);
-    auto* title = child<SoftTextField>(page.get(), "todoComposerTitle");
+    auto* title = child<SoftLineEdit>(page.get(), "todoComposerTitle");
     title->setFocus();
     QTest::keyClicks(title, "Read chapter 4");
     QTest::keyClick(title, Qt::Key_Return);
@@ -95,7 +95,7 @@ TEST_F(TodoListViewTest, MainRoadFromTypingToDeleting)
     child<QAbstractButton>(row, "todo.edit")->click();
     auto* editor = page->findChild<TodoEditorView*>();
     ASSERT_NE(editor, nullptr);
-    auto* editorTitle = child<SoftTextField>(editor, "todoEditorTitle");
+    auto* editorTitle = child<SoftLineEdit>(editor, "todoEditorTitle");
     editorTitle->setText("Read chapter 5");
     child<QAbstractButton>(editor, "todoEditorSave")->click();
     QApplication::processEvents();
@@ -145,7 +145,7 @@ TEST_F(TodoListViewTest, ScopedPageShowsOnlyItsCourse)
     TodoItem loose = task(2, "loose");
     page->model().items.set({mine, loose});
     EXPECT_EQ(sectionTitles(page.get()), QStringList{"CPSC 035"});
-    auto* title = child<SoftTextField>(page.get(), "todoComposerTitle");
+    auto* title = child<SoftLineEdit>(page.get(), "todoComposerTitle");
     QTest::keyClicks(title, "Lab report");
     QTest::keyClick(title, Qt::Key_Return);
     EXPECT_EQ(page->model().items.value().last().courseID, cpsc035().id());

@@ -124,7 +124,7 @@ TodoEditorView::TodoEditorView(TodoItem item, QList<Course> courses, QList<TodoT
 
     // Task
     auto* task = addSection(page, tr("Task"), nullptr);
-    m_title = new SoftTextField;
+    m_title = new SoftLineEdit;
     m_title->setObjectName(QStringLiteral("todoEditorTitle"));
     m_title->setPlaceholderText(tr("Task name"));
     m_title->setAccessibleName(tr("Task name"));

@@ -13,7 +13,7 @@
 
 class QDateEdit;
 class QVBoxLayout;
-class SoftTextField;
+class SoftLineEdit;
 class SwitchRow;
 class MenuPicker;
 class TodoTimeRangeEditor;
@@ -42,7 +42,7 @@ private:
     const platform::Clock* m_clock;
     TodoEditorState m_state;
 
-    SoftTextField* m_title = nullptr;
+    SoftLineEdit* m_title = nullptr;
     QVBoxLayout* m_tagRows = nullptr;
     SwitchRow* m_hasDueDate = nullptr;
     QDateEdit* m_dueDate = nullptr;

@@ -183,7 +183,7 @@ TodoExportSettingsView::TodoExportSettingsView(QList<TodoItem> items, QList<Cour
     auto* name = new QVBoxLayout;
     name->setSpacing(8);
     name->addWidget(new ThemedLabel(tr("Filename"), roundedTextFont(14, FontWeight::Bold), &AppPalette::ink));
-    m_filename = new SoftTextField;
+    m_filename = new SoftLineEdit;
     m_filename->setObjectName(QStringLiteral("todoExportFilename"));
     m_filename->setAccessibleName(tr("Export filename"));
     name->addWidget(m_filename);

@@ -15,7 +15,7 @@
 class FilledButton;
 class MenuPicker;
 class SegmentedPicker;
-class SoftTextField;
+class SoftLineEdit;
 class SwitchRow;
 
 // The settings keys of the export options.
@@ -86,7 +86,7 @@ private:
     MenuPicker* m_coursePicker = nullptr;
     MenuPicker* m_sortPicker = nullptr;
     SwitchRow* m_switches[5] = {};
-    SoftTextField* m_filename = nullptr;
+    SoftLineEdit* m_filename = nullptr;
     ThemedLabel* m_hint = nullptr;
     ThemedLabel* m_count = nullptr;
     FilledButton* m_button = nullptr;

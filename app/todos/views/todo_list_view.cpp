@@ -394,7 +394,7 @@ void TodoListView::buildComposer(QVBoxLayout* page)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_title = new SoftTextField;
+    m_title = new SoftLineEdit;
     m_title->setObjectName(QStringLiteral("todoComposerTitle"));
     m_title->setPlaceholderText(tr("Add a task"));
     m_title->setAccessibleName(tr("Add a task"));

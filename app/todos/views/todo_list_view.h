@@ -23,7 +23,7 @@ class QDateEdit;
 class FilledButton;
 class HorizontalStrip;
 class MenuPicker;
-class SoftTextField;
+class SoftLineEdit;
 class SwitchRow;
 class ThemedLabel;
 class TodoStatisticsCard;
@@ -73,7 +73,7 @@ private:
     FilledButton* m_manageButton = nullptr;
     HorizontalStrip* m_tagStrip = nullptr;
     QWidget* m_composer = nullptr;
-    SoftTextField* m_title = nullptr;
+    SoftLineEdit* m_title = nullptr;
     FilledButton* m_add = nullptr;
     MenuPicker* m_coursePicker = nullptr;
     QDateEdit* m_dueDate = nullptr;

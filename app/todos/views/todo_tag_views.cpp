@@ -127,7 +127,7 @@ TodoTagManagerView::TodoTagManagerView(platform::Binding<QList<TodoTag>> tags, p
     auto* form = new QVBoxLayout(newTag);
     form->setContentsMargins(14, 14, 14, 14);
     form->setSpacing(12);
-    m_name = new SoftTextField;
+    m_name = new SoftLineEdit;
     m_name->setObjectName(QStringLiteral("todoTagName"));
     m_name->setPlaceholderText(tr("Tag name"));
     m_name->setAccessibleName(tr("Tag name"));

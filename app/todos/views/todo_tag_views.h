@@ -11,7 +11,7 @@
 
 class QLineEdit;
 class QVBoxLayout;
-class SoftTextField;
+class SoftLineEdit;
 
 // The display colour of a tag colour: coral is the theme's accent, gold its supporting colour.
 QColor todoTagColor(TodoTagColor color);
@@ -45,7 +45,7 @@ private:
     platform::Binding<QList<TodoTag>> m_tags;
     platform::Binding<QList<TodoItem>> m_items;
     TodoTagColor m_selectedColor = TodoTagColor::coral;
-    SoftTextField* m_name = nullptr;
+    SoftLineEdit* m_name = nullptr;
     QList<QAbstractButton*> m_colorButtons;
     QAbstractButton* m_create = nullptr;
     QVBoxLayout* m_tagRows = nullptr;
