@@ -1,0 +1,69 @@
+#include "shell/planner_reminder_services.h"
+
+#include <limits>
+
+namespace {
+
+// The stored numbers are 64-bit; anything past an int names no real lead or time of day and
+// is left for the schedulers to reject.
+int toInt(qint64 value)
+{
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+QCoro::Task<bool> ClassReminderService::requestAuthorization()
+{
+    const bool allowed = co_await m_scheduler.requestAuthorization();
+    co_return allowed;
+}
+
+QCoro::Task<> ClassReminderService::clear()
+{
+    co_await m_scheduler.clear();
+}
+
+QCoro::Task<bool> ClassReminderService::refresh(bool isEnabled, qint64 leadMinutes, QList<ScheduledCourseChoice> choices,
+                                                QDateTime now)
+{
+    const bool ok = co_await m_scheduler.refresh(isEnabled, toInt(leadMinutes), std::move(choices), std::move(now));
+    co_return ok;
+}
+
+QCoro::Task<> TodoReminderService::clear()
+{
+    co_await m_scheduler.clear();
+}
+
+QCoro::Task<bool> TodoReminderService::refresh(bool isEnabled, qint64 hour, qint64 minute, QList<TodoItem> items,
+                                               QDateTime now)
+{
+    const bool ok = co_await m_scheduler.refresh(isEnabled, toInt(hour), toInt(minute), std::move(items), std::move(now));
+    co_return ok;
+}
+
+PlannerReminderServices::PlannerReminderServices(platform::NotificationCenter& center, const platform::Clock& clock,
+                                                 ClassProgressWidgetBridge bridge)
+    : m_classes(center), m_todos(center), m_demo(m_classes, center, clock), m_classService(m_classes),
+      m_todoService(m_todos), m_widgetService(std::move(bridge))
+{
+}
+
+std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication(const platform::Clock& clock)
+{
+    auto center = std::make_unique<platform::LocalNotificationCenter>(
+        platform::LocalNotificationCenter::defaultStorePath(), clock,
+        std::make_shared<platform::DesktopNotificationDelivery>(), &platform::LocalNotificationCenter::askInApp);
+    center->setPresentationDelegate([](const platform::NotificationRequest&) {
+        return platform::PresentationOptions(platform::PresentationOption::banner | platform::PresentationOption::sound);
+    });
+    auto services = std::make_unique<PlannerReminderServices>(*center, clock, ClassProgressWidgetBridge::forApplication(clock));
+    services->m_ownCenter = std::move(center);
+    return services;
+}
+
+PlannerServices PlannerReminderServices::services(PlannerSyncSource* sync)
+{
+    return PlannerServices{&m_classService, &m_todoService, &m_widgetService, sync};
+}

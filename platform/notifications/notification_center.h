@@ -1,0 +1,102 @@
+#pragma once
+// The user-notification centre: pending requests with calendar or time-interval triggers, the
+// user's permission to be notified, and how a notification that arrives while the application is
+// in front is presented. Every operation that may wait (a prompt, a file, the desktop's service)
+// is a coroutine on the main thread.
+#include <QDate>
+#include <QDateTime>
+#include <QFlags>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <qcoro/qcorotask.h>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace platform {
+
+enum class AuthorizationStatus { notDetermined, denied, authorized, provisional, ephemeral };
+
+QString rawValue(AuthorizationStatus status);
+std::optional<AuthorizationStatus> authorizationStatusFromRawValue(const QString& raw);
+// Authorized, provisional and ephemeral let notifications through.
+bool allowsNotifications(AuthorizationStatus status);
+
+enum class AuthorizationOption { alert = 0x1, sound = 0x2, badge = 0x4 };
+Q_DECLARE_FLAGS(AuthorizationOptions, AuthorizationOption)
+
+enum class PresentationOption { banner = 0x1, sound = 0x2, list = 0x4 };
+Q_DECLARE_FLAGS(PresentationOptions, PresentationOption)
+
+// Fires once at the wall-clock minute given by the components, read in `timeZone`. A minute that
+// the clock skips fires at the first minute after it that exists.
+struct CalendarTrigger {
+    QDate date;
+    int hour = 0;
+    int minute = 0;
+    QTimeZone timeZone;
+
+    // The components of `instant` read in `zone` (seconds are not part of the match).
+    static CalendarTrigger matching(const QDateTime& instant, const QTimeZone& zone);
+    QDateTime fireDate() const;
+    friend bool operator==(const CalendarTrigger&, const CalendarTrigger&) = default;
+};
+
+// Fires once, `seconds` after the request was added.
+struct TimeIntervalTrigger {
+    double seconds = 1;
+    friend bool operator==(const TimeIntervalTrigger&, const TimeIntervalTrigger&) = default;
+};
+
+using NotificationTrigger = std::variant<CalendarTrigger, TimeIntervalTrigger>;
+
+struct NotificationContent {
+    QString title;
+    QString body;
+    bool defaultSound = false;
+    friend bool operator==(const NotificationContent&, const NotificationContent&) = default;
+};
+
+struct NotificationRequest {
+    QString identifier;
+    NotificationContent content;
+    NotificationTrigger trigger;
+    friend bool operator==(const NotificationRequest&, const NotificationRequest&) = default;
+};
+
+class NotificationCenter {
+public:
+    virtual ~NotificationCenter() = default;
+
+    virtual QCoro::Task<QList<NotificationRequest>> pendingRequests() = 0;
+    // Removing an identifier that is not pending is not an error; nothing is reported.
+    virtual QCoro::Task<> removePendingRequests(QStringList identifiers) = 0;
+    virtual QCoro::Task<AuthorizationStatus> authorizationStatus() = 0;
+    // Asks the user once, while the status is not determined; afterwards answers from the stored
+    // decision. nullopt when the request itself failed.
+    virtual QCoro::Task<std::optional<bool>> requestAuthorization(AuthorizationOptions options) = 0;
+    // Adding under an identifier that is already pending replaces that request. False when the
+    // request could not be added.
+    virtual QCoro::Task<bool> add(NotificationRequest request) = 0;
+
+    // How a notification that arrives while the application runs is shown; the application's
+    // delegate decides. Without a delegate nothing is shown in the foreground.
+    using PresentationDelegate = std::function<PresentationOptions(const NotificationRequest&)>;
+    void setPresentationDelegate(PresentationDelegate delegate) { m_delegate = std::move(delegate); }
+
+protected:
+    PresentationOptions presentationOptions(const NotificationRequest& request) const
+    {
+        return m_delegate ? m_delegate(request) : PresentationOptions{};
+    }
+
+private:
+    PresentationDelegate m_delegate;
+};
+
+}  // namespace platform
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(platform::AuthorizationOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(platform::PresentationOptions)

@@ -1,0 +1,79 @@
+#include "platform/notifications/notification_delivery.h"
+
+#include <QApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <qcoro/qcorodbuspendingcall.h>
+
+#include "platform/notifications/in_app_banner.h"
+
+namespace platform {
+
+QCoro::Task<bool> InAppBannerDelivery::present(NotificationRequest request, PresentationOptions options)
+{
+    if (!options.testFlag(PresentationOption::banner) && !options.testFlag(PresentationOption::list))
+        co_return false;
+    InAppBanner::show(request.content.title, request.content.body);
+    if (options.testFlag(PresentationOption::sound) && request.content.defaultSound)
+        QApplication::beep();
+    co_return true;
+}
+
+DesktopNotificationDelivery::DesktopNotificationDelivery(QDBusConnection bus,
+                                                         std::unique_ptr<NotificationDelivery> fallback)
+    : m_bus(std::move(bus)), m_fallback(std::move(fallback))
+{
+}
+
+QString DesktopNotificationDelivery::bodyFor(const QString& body, const QStringList& capabilities)
+{
+    return capabilities.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
+}
+
+QCoro::Task<QStringList> DesktopNotificationDelivery::capabilities()
+{
+    if (m_capabilities) {
+        QStringList known = *m_capabilities;  // a copy: QCoro moves whatever co_return names
+        co_return known;
+    }
+    auto call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                               QLatin1String(kInterface), QStringLiteral("GetCapabilities"));
+    const QDBusMessage reply = co_await m_bus.asyncCall(call);
+    QStringList caps;
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        caps = reply.arguments().constFirst().toStringList();
+        m_capabilities = caps;
+    }
+    co_return caps;
+}
+
+QCoro::Task<bool> DesktopNotificationDelivery::present(NotificationRequest request, PresentationOptions options)
+{
+    const bool visible = options.testFlag(PresentationOption::banner) || options.testFlag(PresentationOption::list);
+    if (!visible)
+        co_return false;
+    if (m_bus.isConnected()) {
+        const QStringList caps = co_await capabilities();
+        auto call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
+                                                   QLatin1String(kInterface), QStringLiteral("Notify"));
+        QVariantMap hints;
+        hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("TamberCourseOptimizer"));
+        if (options.testFlag(PresentationOption::sound) && request.content.defaultSound)
+            hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+        else
+            hints.insert(QStringLiteral("suppress-sound"), true);
+        call << QStringLiteral("TamberPlan") << uint(0) << QString() << request.content.title
+             << bodyFor(request.content.body, caps) << QStringList() << hints << int(-1);
+        const QDBusMessage reply = co_await m_bus.asyncCall(call);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            co_return true;
+        m_capabilities.reset();  // the service may come back as another program
+    }
+    if (m_fallback) {
+        const bool shown = co_await m_fallback->present(std::move(request), options);
+        co_return shown;
+    }
+    co_return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// Showing a notification that has come due: through the desktop's notification service over
+// D-Bus, and, where the session has no such service, as a banner inside the application.
+#include <QDBusConnection>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "platform/notifications/notification_center.h"
+
+namespace platform {
+
+class NotificationDelivery {
+public:
+    virtual ~NotificationDelivery() = default;
+    // Shows the notification with the options the application's delegate chose; true when it was
+    // shown somewhere.
+    virtual QCoro::Task<bool> present(NotificationRequest request, PresentationOptions options) = 0;
+};
+
+// The banner inside the application: the fallback for sessions without a notification service.
+class InAppBannerDelivery final : public NotificationDelivery {
+public:
+    QCoro::Task<bool> present(NotificationRequest request, PresentationOptions options) override;
+};
+
+// org.freedesktop.Notifications on the given bus (the session bus in the application). When the
+// service is missing or refuses the call, the fallback shows the notification instead.
+class DesktopNotificationDelivery final : public NotificationDelivery {
+public:
+    static constexpr const char* kService = "org.freedesktop.Notifications";
+    static constexpr const char* kPath = "/org/freedesktop/Notifications";
+    static constexpr const char* kInterface = "org.freedesktop.Notifications";
+
+    explicit DesktopNotificationDelivery(QDBusConnection bus = QDBusConnection::sessionBus(),
+                                         std::unique_ptr<NotificationDelivery> fallback
+                                         = std::make_unique<InAppBannerDelivery>());
+    QCoro::Task<bool> present(NotificationRequest request, PresentationOptions options) override;
+
+    // Servers that announce "body-markup" read the body as markup; user texts are escaped for them
+    // so a course title with "<" or "&" shows as written.
+    static QString bodyFor(const QString& body, const QStringList& capabilities);
+
+private:
+    QCoro::Task<QStringList> capabilities();
+
+    QDBusConnection m_bus;
+    std::unique_ptr<NotificationDelivery> m_fallback;
+    std::optional<QStringList> m_capabilities;
+};
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+// Against a real D-Bus daemon: a private session bus started by the test, with the test's own
+// org.freedesktop.Notifications service on it. No display is needed.
+#include <gtest/gtest.h>
+
+#include <QDBusMessage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "calendar/class_reminder_scheduler.h"
+#include "platform/notifications/in_app_banner.h"
+#include "platform/notifications/local_notification_center.h"
+#include "platform/notifications/notification_delivery.h"
+#include "platform/widgetkit/widget_center.h"
+#include "reminder_fixtures.h"
+#include "support/fake_notification_service.h"
+
+using namespace reminderfixtures;
+using platform::PresentationOption;
+using platform::PresentationOptions;
+using testsupport::newYork;
+using testsupport::nyTime;
+
+namespace {
+
+PresentationOptions bannerAndSound(const platform::NotificationRequest&)
+{
+    return PresentationOption::banner | PresentationOption::sound;
+}
+
+class SessionBusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // scripts/setup installs dbus: a missing daemon is a broken machine, not a reason to skip.
+        ASSERT_TRUE(bus.isRunning()) << "dbus-daemon could not be started";
+        serviceSide = bus.connect(QStringLiteral("notification-service"));
+        appSide = bus.connect(QStringLiteral("application"));
+        ASSERT_TRUE(serviceSide.isConnected());
+        ASSERT_TRUE(appSide.isConnected());
+    }
+
+    testsupport::PrivateSessionBus bus;
+    QDBusConnection serviceSide{QStringLiteral("none")};
+    QDBusConnection appSide{QStringLiteral("none")};
+};
+
+}  // namespace
+
+// A class reminder scheduled by the scheduler comes due and reaches the desktop's service.
+TEST_F(SessionBusTest, AClassReminderIsDeliveredToTheNotificationService)
+{
+    testsupport::FakeNotificationService service(serviceSide);
+    ASSERT_TRUE(service.isRegistered());
+    QTemporaryDir dir;
+    platform::FixedClock clock(nyTime(2026, 9, 7, 9, 40));
+    auto prompt = [](platform::AuthorizationOptions) -> QCoro::Task<std::optional<bool>> { co_return true; };
+    platform::LocalNotificationCenter center(dir.filePath(QStringLiteral("notifications.json")), clock,
+                                             std::make_shared<platform::DesktopNotificationDelivery>(appSide), prompt);
+    center.setPresentationDelegate(bannerAndSound);
+    ClassReminderScheduler scheduler(center, newYork());
+    ASSERT_TRUE(run(scheduler.requestAuthorization()));
+    ASSERT_TRUE(run(scheduler.refresh(
+        true, 15,
+        {choice(QStringLiteral("CPSC 035"), QStringLiteral("Data <Structures> & Algorithms"),
+                {meeting(2, 600, 675, QStringLiteral("Science Center 101"))})},
+        clock.now())));
+
+    clock.set(nyTime(2026, 9, 7, 9, 45));
+    QSignalSpy notified(&service, &testsupport::FakeNotificationService::notified);
+    center.deliverDue();
+    ASSERT_TRUE(notified.wait(5000));
+    ASSERT_EQ(service.received().size(), 1);
+    const auto got = service.received().first();
+    EXPECT_EQ(got.appName, QStringLiteral("TamberPlan"));
+    EXPECT_EQ(got.summary, QStringLiteral("CPSC 035 starts in 15 minutes"));
+    // This service reads plain bodies, so nothing is escaped.
+    EXPECT_EQ(got.body, QStringLiteral("Data <Structures> & Algorithms \u2022 Science Center 101"));
+    EXPECT_EQ(got.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
+    EXPECT_EQ(run(center.pendingRequests()).size(), 13);  // the rest of the term's Mondays wait
+}
+
+TEST_F(SessionBusTest, MarkupServersGetEscapedTextsAndNoServiceFallsBackToTheBanner)
+{
+    const platform::NotificationRequest request{QStringLiteral("reminder-demo.X"),
+                                                {QStringLiteral("Demo"), QStringLiteral("Lab <b>A</b> & B"), false},
+                                                platform::TimeIntervalTrigger{1}};
+    {
+        testsupport::FakeNotificationService service(serviceSide, {QStringLiteral("body"), QStringLiteral("body-markup")});
+        platform::DesktopNotificationDelivery delivery(appSide);
+        EXPECT_TRUE(run(delivery.present(request, PresentationOption::banner)));
+        ASSERT_EQ(service.received().size(), 1);
+        EXPECT_EQ(service.received().first().body, QStringLiteral("Lab &lt;b&gt;A&lt;/b&gt; &amp; B"));
+        EXPECT_TRUE(service.received().first().hints.value(QStringLiteral("suppress-sound")).toBool());
+    }
+    // The service has gone: the application shows its own banner instead.
+    platform::DesktopNotificationDelivery delivery(appSide);
+    EXPECT_TRUE(run(delivery.present(request, PresentationOption::banner)));
+    ASSERT_NE(platform::InAppBanner::current(), nullptr);
+    EXPECT_EQ(platform::InAppBanner::current()->title(), QStringLiteral("Demo"));
+    EXPECT_EQ(platform::InAppBanner::current()->body(), QStringLiteral("Lab <b>A</b> & B"));
+    platform::InAppBanner::current()->close();
+}
+
+TEST_F(SessionBusTest, WidgetReloadSendsASignalAndWritesAStamp)
+{
+    QTemporaryDir dir;
+    testsupport::DBusMessageRecorder recorder;
+    ASSERT_TRUE(serviceSide.connect(QString(), QLatin1String(platform::WidgetCenter::kPath),
+                                    QLatin1String(platform::WidgetCenter::kInterface),
+                                    QLatin1String(platform::WidgetCenter::kReloadSignal), &recorder,
+                                    SLOT(record(QDBusMessage))));
+    QSignalSpy recorded(&recorder, &testsupport::DBusMessageRecorder::recorded);
+    platform::WidgetCenter center(dir.path(), appSide);
+    EXPECT_TRUE(center.reloadTimelines(QStringLiteral("ClassProgressWidget")));
+    ASSERT_TRUE(recorded.wait(5000));
+    EXPECT_EQ(recorder.messages.first().arguments(), QVariantList{QStringLiteral("ClassProgressWidget")});
+    QFile stamp(dir.filePath(QStringLiteral("ClassProgressWidget.reload")));
+    ASSERT_TRUE(stamp.open(QIODevice::ReadOnly));
+    bool ok = false;
+    EXPECT_GT(stamp.readAll().toLongLong(&ok), 0);
+    EXPECT_TRUE(ok);
+
+    // A kind that could name another path writes nothing.
+    for (const char* bad : {"../ClassProgressWidget", "a/b", "", ".hidden"})
+        EXPECT_FALSE(center.reloadTimelines(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ClassProgressWidget.reload")});
+}
