@@ -5,9 +5,9 @@
 namespace catalogdata {
 
 // Every text of the catalog, back to back; the rows below point into it.
-const char16_t kText[55366] =
+const char16_t kText[50761] =
     u"01"
-    u"Kessler Hall 139"
+    u"Kessler Hall 306"
     u"ASLG 001-01"
     u"Hargreaves,Mabel"
     u"02"
@@ -18,12 +18,12 @@ const char16_t kText[55366] =
     u"American Sign Language"
     u"character.bubble.fill"
     u"ASLG 001|American Sign Language I"
-    u"Tolland Hall 212"
+    u"Kessler Hall 332"
     u"ASLG 003-01"
     u"ASLG 003"
     u"American Sign Language III"
     u"ASLG 003|American Sign Language III"
-    u"Marlowe Hall 214"
+    u"Tolland Hall 126"
     u"ANCH 001-01"
     u"Norberg,Willa"
     u"ANCH"
@@ -32,7 +32,7 @@ const char16_t kText[55366] =
     u"Ancient History"
     u"book.closed.fill"
     u"ANCH 001|The Ancient Mediterranean World"
-    u"Whitcomb Hall 327"
+    u"Ashgrove Hall 223"
     u"ANTH 002D-01"
     u"Brandt,Gwen"
     u"ANTH"
@@ -40,37 +40,36 @@ const char16_t kText[55366] =
     u"Introduction to Cultural Anthropology"
     u"Anthropology"
     u"ANTH 002D|Introduction to Cultural Anthropology"
-    u"Kessler Hall 140"
+    u"Whitcomb Hall 141"
     u"ANTH 020J-01"
     u"Bergstrom,Aram"
     u"ANTH 020J"
     u"Anthropology of Food and Eating"
     u"ANTH 020J|Anthropology of Food and Eating"
-    u"Tolland Hall 213"
+    u"Marlowe Hall 330"
     u"ANTH 022-01"
     u"Petrakis,Aiko"
     u"ANTH 022"
     u"Medical Anthropology"
     u"ANTH 022|Medical Anthropology"
-    u"Pemberton Library 326"
+    u"Kessler Hall 105"
     u"ANTH 031-01"
     u"Ishikawa,Dorothea"
     u"ANTH 031"
     u"Language, Culture, and Power"
     u"ANTH 031|Language, Culture, and Power"
-    u"Ashgrove Hall 139"
+    u"Tolland Hall 141"
     u"ANTH 044-01"
     u"Ramaswamy,Dalia"
     u"ANTH 044"
     u"Ethnographic Methods"
     u"ANTH 044|Ethnographic Methods"
-    u"Marlowe Hall 212"
     u"ANTH 054-01"
     u"ANTH 054"
     u"Anthropology of Climate and Environment"
     u"ANTH 054|Anthropology of Climate and Environment"
     u"A"
-    u"Whitcomb Hall 325"
+    u"Marlowe Hall 317"
     u"Seminar B"
     u"ANTH 102-A+Seminar B"
     u"A \u00B7 Seminar B"
@@ -78,7 +77,7 @@ const char16_t kText[55366] =
     u"ANTH 102"
     u"Senior Seminar in Anthropology"
     u"ANTH 102|Senior Seminar in Anthropology"
-    u"Tolland Hall 214"
+    u"Ashgrove Hall 241"
     u"ARAB 001-01"
     u"Harrow,In\u00E9s"
     u"ARAB"
@@ -86,7 +85,6 @@ const char16_t kText[55366] =
     u"First-Year Arabic I"
     u"Arabic"
     u"ARAB 001|First-Year Arabic I"
-    u"Ashgrove Hall 327"
     u"ARAB 003-01"
     u"Morrow,Evander"
     u"ARAB 003"
@@ -102,15 +100,14 @@ const char16_t kText[55366] =
     u"ARAB 020"
     u"Arabic Literature in Translation"
     u"ARAB 020|Arabic Literature in Translation"
-    u"Ashgrove Hall 326"
     u"ARAB 045-01"
     u"ARAB 045"
     u"Modern Arab Cinema"
     u"ARAB 045|Modern Arab Cinema"
-    u"Calder Arts Center 214"
+    u"Calder Arts Center 305"
     u"ARTH 001-01"
     u"Sandoval,Idris"
-    u"Calder Arts Center 327"
+    u"Calder Arts Center 303"
     u"ARTH 001-02"
     u"Zimmer,Chiara"
     u"ARTH"
@@ -119,36 +116,30 @@ const char16_t kText[55366] =
     u"Art History"
     u"paintpalette.fill"
     u"ARTH 001|Introduction to Art History: Image, Object, and Power"
-    u"Calder Arts Center PRINTSHOP"
     u"ARTH 005-01"
     u"ARTH 005"
     u"Art and Architecture of Ancient Egypt"
     u"ARTH 005|Art and Architecture of Ancient Egypt"
-    u"Calder Arts Center 213"
     u"ARTH 012-01"
     u"Westbrook,Ruth"
     u"ARTH 012"
     u"Renaissance Art in Italy"
     u"ARTH 012|Renaissance Art in Italy"
-    u"Calder Arts Center 326"
     u"ARTH 023-01"
     u"Nakashima,Magnus"
     u"ARTH 023"
     u"Modern Architecture"
     u"ARTH 023|Modern Architecture"
-    u"Calder Arts Center CERAMICS"
     u"ARTH 031-01"
     u"Fitzgerald,Petra"
     u"ARTH 031"
     u"Art of the Islamic World"
     u"ARTH 031|Art of the Islamic World"
-    u"Calder Arts Center 212"
     u"ARTH 045-01"
     u"Balogun,Desmond"
     u"ARTH 045"
     u"Photography and Its Histories"
     u"ARTH 045|Photography and Its Histories"
-    u"Calder Arts Center 325"
     u"ARTH 061-01"
     u"ARTH 061"
     u"Contemporary Art Since 1960"
@@ -158,7 +149,7 @@ const char16_t kText[55366] =
     u"ARTH 102"
     u"Seminar: Museums and the Politics of Display"
     u"ARTH 102|Seminar: Museums and the Politics of Display"
-    u"Kessler Hall 138"
+    u"Pemberton Library 114"
     u"ASAM 011-01"
     u"Darrow,Amir"
     u"ASAM"
@@ -166,24 +157,21 @@ const char16_t kText[55366] =
     u"Introduction to Asian American Studies"
     u"Asian American Studies"
     u"ASAM 011|Introduction to Asian American Studies"
-    u"Tolland Hall 211"
     u"ASAM 052-01"
     u"ASAM 052"
     u"Asian American Literature and Film"
     u"ASAM 052|Asian American Literature and Film"
     u"Lab M"
-    u"Corliss Laboratory 222"
-    u"Brightwater Hall 214"
+    u"Brightwater Hall OBSERVATORY"
+    u"Brightwater Hall 142"
     u"ASTR 001-01+Lab M"
     u"01 \u00B7 Lab M"
     u"Rowntree,Bao / Radcliffe,Gregor"
     u"Lab R"
-    u"Corliss Laboratory 225"
     u"ASTR 001-01+Lab R"
     u"01 \u00B7 Lab R"
     u"Rowntree,Bao / Rowntree,Bao"
     u"Lab T"
-    u"Halvorsen Science Center 203"
     u"ASTR 001-01+Lab T"
     u"01 \u00B7 Lab T"
     u"Lab W"
@@ -195,36 +183,31 @@ const char16_t kText[55366] =
     u"Astronomy"
     u"atom"
     u"ASTR 001|Introduction to Astronomy"
-    u"Halvorsen Science Center 139"
+    u"Brightwater Hall 144"
     u"ASTR 016-01"
     u"Radcliffe,Gregor"
     u"ASTR 016"
     u"Stars, Galaxies, and the Universe"
     u"ASTR 016|Stars, Galaxies, and the Universe"
-    u"Brightwater Hall 212"
     u"Lab A"
-    u"Corliss Laboratory 228"
+    u"Brightwater Hall ROOF TELESCOPE DECK"
     u"ASTR 061-01+Lab A"
     u"01 \u00B7 Lab A"
     u"ASTR 061"
     u"Observational Astronomy"
     u"ASTR 061|Observational Astronomy"
-    u"Halvorsen Science Center 138"
-    u"Brightwater Hall 220"
+    u"Corliss Laboratory 307"
     u"BIOL 001-01+Lab A"
     u"Ortega,Teodor / Renner,Kiran"
     u"Lab B"
-    u"Corliss Laboratory 201"
     u"BIOL 001-01+Lab B"
     u"01 \u00B7 Lab B"
     u"Ortega,Teodor / Mallory,Harriet"
     u"Lab C"
-    u"Halvorsen Science Center 212"
     u"BIOL 001-01+Lab C"
     u"01 \u00B7 Lab C"
     u"Ortega,Teodor / Ortega,Teodor"
     u"Lab D"
-    u"Brightwater Hall 223"
     u"BIOL 001-01+Lab D"
     u"01 \u00B7 Lab D"
     u"BIOL"
@@ -233,54 +216,45 @@ const char16_t kText[55366] =
     u"Biology"
     u"leaf.fill"
     u"BIOL 001|Cellular and Molecular Biology"
-    u"Corliss Laboratory 323"
+    u"Halvorsen Science Center 210"
     u"Lab MA"
-    u"Halvorsen Science Center 215"
+    u"Corliss Laboratory 237"
     u"BIOL 002-01+Lab MA"
     u"01 \u00B7 Lab MA"
     u"Renner,Kiran / Mallory,Harriet"
     u"Lab MB"
-    u"Brightwater Hall 226"
     u"BIOL 002-01+Lab MB"
     u"01 \u00B7 Lab MB"
     u"Renner,Kiran / Valdez,Eamon"
     u"Lab WA"
-    u"Corliss Laboratory 207"
     u"BIOL 002-01+Lab WA"
     u"01 \u00B7 Lab WA"
     u"Renner,Kiran / Renner,Kiran"
     u"Lab WB"
-    u"Halvorsen Science Center 218"
     u"BIOL 002-01+Lab WB"
     u"01 \u00B7 Lab WB"
     u"BIOL 002"
     u"Organismal and Population Biology"
     u"BIOL 002|Organismal and Population Biology"
-    u"Brightwater Hall 208"
-    u"Brightwater Hall 202"
     u"BIOL 010-01+Lab R"
     u"Mallory,Harriet / Mallory,Harriet"
-    u"Corliss Laboratory 210"
     u"BIOL 010-01+Lab T"
-    u"Mallory,Harriet / Valdez,Eamon"
-    u"Halvorsen Science Center 221"
+    u"Mallory,Harriet / Ortega,Teodor"
+    u"Corliss Laboratory 342"
     u"BIOL 010-01+Lab W"
     u"Mallory,Harriet / Mukherjee,Nadia"
     u"BIOL 010"
     u"Genetics"
     u"BIOL 010|Genetics"
-    u"Halvorsen Science Center 224"
-    u"Corliss Laboratory 320"
+    u"Brightwater Hall 207"
     u"BIOL 017-01+Lab A"
     u"Valdez,Eamon / Mukherjee,Nadia"
-    u"Brightwater Hall 205"
+    u"Corliss Laboratory 303"
     u"BIOL 017-01+Lab B"
     u"Valdez,Eamon / Madsen,Jun"
     u"BIOL 017"
     u"Microbiology"
     u"BIOL 017|Microbiology"
-    u"Corliss Laboratory 319"
-    u"Halvorsen Science Center 227"
     u"BIOL 020-01+Lab A"
     u"Mukherjee,Nadia / Madsen,Jun"
     u"BIOL 020-01+Lab B"
@@ -288,43 +262,35 @@ const char16_t kText[55366] =
     u"BIOL 020"
     u"Animal Physiology"
     u"BIOL 020|Animal Physiology"
-    u"Halvorsen Science Center 200"
-    u"Corliss Laboratory 318"
     u"BIOL 024-01+Lab A"
     u"Madsen,Jun / Montague,Imogen"
     u"BIOL 024"
     u"Developmental Biology"
     u"BIOL 024|Developmental Biology"
-    u"Brightwater Hall 204"
     u"BIOL 026-01+Lab A"
-    u"Montague,Imogen / Marsh,Damian"
+    u"Montague,Imogen / Mukherjee,Nadia"
     u"BIOL 026"
     u"Plant Biology"
     u"BIOL 026|Plant Biology"
-    u"Halvorsen Science Center 130"
     u"BIOL 030-01"
     u"Marsh,Damian"
     u"BIOL 030"
     u"Neurobiology"
     u"BIOL 030|Neurobiology"
-    u"Brightwater Hall 203"
     u"BIOL 034-01"
     u"Ortega,Teodor"
     u"BIOL 034"
     u"Evolution"
     u"BIOL 034|Evolution"
-    u"Corliss Laboratory 316"
     u"Off Campus"
     u"BIOL 036-01+Lab A"
     u"BIOL 036"
     u"Ecology"
     u"BIOL 036|Ecology"
-    u"Halvorsen Science Center 129"
     u"BIOL 116-A+Seminar B"
     u"BIOL 116"
     u"Seminar in Microbial Pathogenesis"
     u"BIOL 116|Seminar in Microbial Pathogenesis"
-    u"Pemberton Library 324"
     u"BLST 001-01"
     u"Bastian,Adaeze"
     u"BLST"
@@ -332,41 +298,37 @@ const char16_t kText[55366] =
     u"Introduction to Black Studies"
     u"Black Studies"
     u"BLST 001|Introduction to Black Studies"
-    u"Ashgrove Hall 137"
     u"BLST 015N-01"
     u"Menon,Aurelio"
     u"BLST 015N"
     u"Black Freedom Movements"
     u"BLST 015N|Black Freedom Movements"
-    u"Marlowe Hall 210"
     u"BLST 022W-01"
     u"Galloway,Nikos"
     u"BLST 022W"
     u"African American Literature"
     u"BLST 022W|African American Literature"
-    u"Whitcomb Hall 323"
     u"BLST 030U-01"
     u"Quintero,Odile"
     u"BLST 030U"
     u"Music of the African Diaspora"
     u"BLST 030U|Music of the African Diaspora"
-    u"Kessler Hall 136"
+    u"Marlowe Hall 337"
     u"BLST 036C-01"
     u"Navarro,Uma"
     u"BLST 036C"
     u"Race, Law, and Citizenship"
     u"BLST 036C|Race, Law, and Citizenship"
-    u"Tolland Hall 209"
     u"BLST 045-01"
     u"BLST 045"
     u"Caribbean Histories"
     u"BLST 045|Caribbean Histories"
-    u"Pemberton Library 322"
     u"BLST 091-A+Seminar B"
     u"Menon,Aurelio / Menon,Aurelio"
     u"BLST 091"
     u"Black Feminist Thought"
     u"BLST 091|Black Feminist Thought"
+    u"Halvorsen Science Center 331"
     u"CHEM 001-01"
     u"Tennant,Cosima"
     u"CHEM"
@@ -374,26 +336,26 @@ const char16_t kText[55366] =
     u"Chemistry in Context"
     u"Chemistry"
     u"CHEM 001|Chemistry in Context"
-    u"Corliss Laboratory 315"
-    u"Halvorsen Science Center 209"
+    u"Corliss Laboratory 230"
     u"CHEM 010-01+Lab A"
-    u"Brixton,Rhiannon / Ostrowski,Noor"
+    u"Brixton,Rhiannon / Larkspur,Soraya"
     u"CHEM 010-01+Lab B"
     u"Brixton,Rhiannon / Lowell,Mina"
+    u"Corliss Laboratory 201/203"
     u"CHEM 010-01+Lab C"
     u"Brixton,Rhiannon / Brixton,Rhiannon"
     u"CHEM 010-01+Lab D"
+    u"Brixton,Rhiannon / Ostrowski,Noor"
     u"Lab E"
     u"CHEM 010-01+Lab E"
     u"01 \u00B7 Lab E"
     u"Brixton,Rhiannon / Staff,Chemistry"
     u"Lab F"
-    u"Corliss Laboratory 204"
     u"CHEM 010-01+Lab F"
     u"01 \u00B7 Lab F"
     u"CHEM 010-02+Lab A"
     u"02 \u00B7 Lab A"
-    u"Ostrowski,Noor / Ostrowski,Noor"
+    u"Ostrowski,Noor / Larkspur,Soraya"
     u"CHEM 010-02+Lab B"
     u"02 \u00B7 Lab B"
     u"Ostrowski,Noor / Lowell,Mina"
@@ -402,6 +364,7 @@ const char16_t kText[55366] =
     u"Ostrowski,Noor / Brixton,Rhiannon"
     u"CHEM 010-02+Lab D"
     u"02 \u00B7 Lab D"
+    u"Ostrowski,Noor / Ostrowski,Noor"
     u"CHEM 010-02+Lab E"
     u"02 \u00B7 Lab E"
     u"Ostrowski,Noor / Staff,Chemistry"
@@ -410,7 +373,7 @@ const char16_t kText[55366] =
     u"03"
     u"CHEM 010-03+Lab A"
     u"03 \u00B7 Lab A"
-    u"Lowell,Mina / Ostrowski,Noor"
+    u"Lowell,Mina / Larkspur,Soraya"
     u"CHEM 010-03+Lab B"
     u"03 \u00B7 Lab B"
     u"Lowell,Mina / Lowell,Mina"
@@ -419,6 +382,7 @@ const char16_t kText[55366] =
     u"Lowell,Mina / Brixton,Rhiannon"
     u"CHEM 010-03+Lab D"
     u"03 \u00B7 Lab D"
+    u"Lowell,Mina / Ostrowski,Noor"
     u"CHEM 010-03+Lab E"
     u"03 \u00B7 Lab E"
     u"Lowell,Mina / Staff,Chemistry"
@@ -427,68 +391,57 @@ const char16_t kText[55366] =
     u"CHEM 010"
     u"Foundations of Chemical Principles"
     u"CHEM 010|Foundations of Chemical Principles"
-    u"Halvorsen Science Center 126"
-    u"Corliss Laboratory 201/203"
+    u"Halvorsen Science Center 134"
     u"CHEM 022-01+Lab A"
     u"CHEM 022-01+Lab B"
     u"Ostrowski,Noor / Granger,Esteban"
     u"CHEM 022-01+Lab C"
-    u"Brightwater Hall 229"
     u"CHEM 022-01+Lab D"
     u"CHEM 022"
     u"Organic Chemistry I"
     u"CHEM 022|Organic Chemistry I"
-    u"Corliss Laboratory 311"
     u"CHEM 032-01"
     u"Lowell,Mina"
-    u"Halvorsen Science Center 124"
     u"CHEM 032-02"
     u"Granger,Esteban"
     u"CHEM 032"
     u"Analytical Chemistry"
     u"CHEM 032|Analytical Chemistry"
-    u"Brightwater Hall 237"
     u"CHEM 038-01"
-    u"Corliss Laboratory 310"
     u"CHEM 038-02"
     u"Larkspur,Soraya"
     u"CHEM 038"
     u"Biochemistry"
     u"CHEM 038|Biochemistry"
-    u"Halvorsen Science Center 123"
     u"CHEM 043-01"
     u"CHEM 043"
     u"Inorganic Chemistry"
     u"CHEM 043|Inorganic Chemistry"
-    u"Brightwater Hall 236"
     u"Problem X"
-    u"Halvorsen Science Center 122"
-    u"Corliss Laboratory 216"
+    u"Brightwater Hall 239"
     u"CHEM 044-01+Lab A+Problem X"
     u"01 \u00B7 Lab A \u00B7 Problem X"
     u"Tennant,Cosima / Brixton,Rhiannon / Ostrowski,Noor"
     u"CHEM 044"
     u"Physical Chemistry: Quantum Mechanics and Spectroscopy"
     u"CHEM 044|Physical Chemistry: Quantum Mechanics and Spectroscopy"
-    u"Brightwater Hall 235"
     u"CHEM 046-01"
     u"Brixton,Rhiannon"
     u"CHEM 046"
     u"Physical Chemistry: Thermodynamics and Kinetics"
     u"CHEM 046|Physical Chemistry: Thermodynamics and Kinetics"
-    u"Corliss Laboratory 308"
     u"CHEM 105-A+Seminar B"
     u"CHEM 105"
     u"Advanced Topics in Organic Synthesis"
     u"CHEM 105|Advanced Topics in Organic Synthesis"
-    u"Ashgrove Hall 325"
+    u"Pemberton Library 324"
     u"Drill A"
-    u"Kessler Hall 209"
+    u"Tolland Hall 143"
     u"CHIN 001-01+Drill A"
     u"01 \u00B7 Drill A"
     u"Zielinski,Ada / Hawthorne,Pavel"
     u"Drill B"
-    u"Tolland Hall 220"
+    u"Tolland Hall 313"
     u"CHIN 001-01+Drill B"
     u"01 \u00B7 Drill B"
     u"Zielinski,Ada / Zamora,Zara"
@@ -500,54 +453,48 @@ const char16_t kText[55366] =
     u"First-Year Mandarin Chinese I"
     u"Chinese"
     u"CHIN 001|First-Year Mandarin Chinese I"
-    u"Ashgrove Hall 324"
     u"Language A"
-    u"Kessler Hall 212"
+    u"Whitcomb Hall 303"
     u"CHIN 003-01+Language A"
     u"01 \u00B7 Language A"
     u"Language B"
-    u"Tolland Hall 223"
+    u"Tolland Hall 331"
     u"CHIN 003-01+Language B"
     u"01 \u00B7 Language B"
     u"Hawthorne,Pavel / Hutchins,Thea"
     u"CHIN 003"
     u"Second-Year Mandarin Chinese I"
     u"CHIN 003|Second-Year Mandarin Chinese I"
-    u"Ashgrove Hall 323"
-    u"Kessler Hall 215"
+    u"Marlowe Hall 223"
     u"CHIN 011-01+Drill A"
     u"Zamora,Zara / Hutchins,Thea"
-    u"Tolland Hall 226"
+    u"Whitcomb Hall 312"
     u"CHIN 011-01+Drill B"
     u"Zamora,Zara / Greaves,Sunita"
     u"CHIN 011"
     u"Third-Year Mandarin Chinese I"
     u"CHIN 011|Third-Year Mandarin Chinese I"
-    u"Ashgrove Hall 322"
+    u"Whitcomb Hall 319"
     u"CHIN 020-01"
     u"Hutchins,Thea"
     u"CHIN 020"
     u"Chinese Literature in Translation"
     u"CHIN 020|Chinese Literature in Translation"
-    u"Kessler Hall 135"
     u"CHIN 025-01"
     u"Greaves,Sunita"
     u"CHIN 025"
     u"Modern Chinese Cinema"
     u"CHIN 025|Modern Chinese Cinema"
-    u"Tolland Hall 208"
     u"CHIN 041-01"
     u"Zielinski,Ada"
     u"CHIN 041"
     u"Classical Chinese"
     u"CHIN 041|Classical Chinese"
-    u"Ashgrove Hall 321"
     u"CHIN 062-01"
     u"Hawthorne,Pavel"
     u"CHIN 062"
     u"Readings in Contemporary Chinese"
     u"CHIN 062|Readings in Contemporary Chinese"
-    u"Ashgrove Hall 135"
     u"CLST 011-01"
     u"Ahlberg,Gaia"
     u"CLST"
@@ -555,19 +502,16 @@ const char16_t kText[55366] =
     u"Greek and Roman Mythology"
     u"Classics"
     u"CLST 011|Greek and Roman Mythology"
-    u"Marlowe Hall 208"
     u"CLST 031-01"
     u"Saunders,Maren"
     u"CLST 031"
     u"The Roman Republic"
     u"CLST 031|The Roman Republic"
-    u"Whitcomb Hall 321"
     u"CLST 060-01"
     u"CLST 060"
     u"Ancient Political Thought"
     u"CLST 060|Ancient Political Thought"
-    u"Halvorsen Science Center 121"
-    u"Brightwater Hall 211"
+    u"Corliss Laboratory 217"
     u"COGS 001-01+Lab A"
     u"Bonnard,Lucian / Bonnard,Lucian"
     u"COGS"
@@ -575,39 +519,42 @@ const char16_t kText[55366] =
     u"Introduction to Cognitive Science"
     u"Cognitive Science"
     u"COGS 001|Introduction to Cognitive Science"
-    u"Sayre Hall 222"
-    u"Halvorsen Science Center 214"
+    u"Halvorsen Science Center 338"
+    u"Halvorsen Science Center 223"
     u"CPSC 021-01+Lab A"
-    u"Gon\u00E7alves,Jo\u00E3o / Ogundipe,Ingrid"
+    u"Gon\u00E7alves,Jo\u00E3o / Fairley,Lior"
     u"CPSC 021-01+Lab B"
     u"Gon\u00E7alves,Jo\u00E3o / Delacroix,Laila"
-    u"Sayre Hall 214"
     u"CPSC 021-01+Lab C"
-    u"Gon\u00E7alves,Jo\u00E3o / Gon\u00E7alves,Jo\u00E3o"
-    u"Halvorsen Science Center 225"
+    u"Gon\u00E7alves,Jo\u00E3o / Umarov,Cassius"
     u"CPSC 021-01+Lab D"
-    u"Sayre Hall 206"
+    u"Gon\u00E7alves,Jo\u00E3o / Mahler,Alessia"
     u"CPSC 021-01+Lab E"
-    u"Halvorsen Science Center 217"
     u"CPSC 021-01+Lab F"
+    u"Gon\u00E7alves,Jo\u00E3o / Gon\u00E7alves,Jo\u00E3o"
     u"CPSC 021-02+Lab A"
-    u"Ogundipe,Ingrid / Ogundipe,Ingrid"
+    u"Ogundipe,Ingrid / Fairley,Lior"
     u"CPSC 021-02+Lab B"
     u"Ogundipe,Ingrid / Delacroix,Laila"
     u"CPSC 021-02+Lab C"
-    u"Ogundipe,Ingrid / Gon\u00E7alves,Jo\u00E3o"
+    u"Ogundipe,Ingrid / Umarov,Cassius"
     u"CPSC 021-02+Lab D"
+    u"Ogundipe,Ingrid / Mahler,Alessia"
     u"CPSC 021-02+Lab E"
     u"CPSC 021-02+Lab F"
+    u"Ogundipe,Ingrid / Gon\u00E7alves,Jo\u00E3o"
+    u"Sayre Hall 316"
     u"CPSC 021-03+Lab A"
-    u"Delacroix,Laila / Ogundipe,Ingrid"
+    u"Bhattacharya,Matteo / Fairley,Lior"
     u"CPSC 021-03+Lab B"
-    u"Delacroix,Laila / Delacroix,Laila"
+    u"Bhattacharya,Matteo / Delacroix,Laila"
     u"CPSC 021-03+Lab C"
-    u"Delacroix,Laila / Gon\u00E7alves,Jo\u00E3o"
+    u"Bhattacharya,Matteo / Umarov,Cassius"
     u"CPSC 021-03+Lab D"
+    u"Bhattacharya,Matteo / Mahler,Alessia"
     u"CPSC 021-03+Lab E"
     u"CPSC 021-03+Lab F"
+    u"Bhattacharya,Matteo / Gon\u00E7alves,Jo\u00E3o"
     u"04"
     u"CPSC 021-04+Lab A"
     u"04 \u00B7 Lab A"
@@ -625,76 +572,68 @@ const char16_t kText[55366] =
     u"Computer Science"
     u"desktopcomputer"
     u"CPSC 021|Introduction to Computer Science"
-    u"Sayre Hall 325"
     u"CPSC 031-01+Lab A"
+    u"Marchetti,Jonah / Ogundipe,Ingrid"
     u"CPSC 031"
     u"Introduction to Computer Systems"
     u"CPSC 031|Introduction to Computer Systems"
-    u"Sayre Hall 211"
-    u"Halvorsen Science Center 201"
+    u"Halvorsen Science Center 303"
     u"CPSC 035-01+Lab A"
     u"Delacroix,Laila / Bhattacharya,Matteo"
-    u"Sayre Hall 212"
     u"CPSC 035-01+Lab B"
     u"Delacroix,Laila / Marchetti,Jonah"
     u"CPSC 035"
     u"Data Structures and Algorithms"
     u"CPSC 035|Data Structures and Algorithms"
-    u"Halvorsen Science Center 210"
+    u"Sayre Hall 337"
     u"CPSC 041-01"
     u"Bhattacharya,Matteo"
     u"CPSC 041"
     u"Algorithms"
     u"CPSC 041|Algorithms"
-    u"Sayre Hall 323"
+    u"Halvorsen Science Center 241"
     u"CPSC 043-01+Lab A"
     u"Marchetti,Jonah / Tanaka,Ewa"
     u"CPSC 043"
     u"Computer Architecture"
     u"CPSC 043|Computer Architecture"
-    u"Sayre Hall 209"
     u"CPSC 044-01"
     u"Tanaka,Ewa"
     u"CPSC 044"
     u"Database Systems"
     u"CPSC 044|Database Systems"
-    u"Halvorsen Science Center 322"
     u"CPSC 045-01"
     u"Fairley,Lior"
     u"CPSC 045"
     u"Operating Systems"
     u"CPSC 045|Operating Systems"
-    u"Sayre Hall 135"
     u"CPSC 063-01"
     u"Umarov,Cassius"
     u"CPSC 063"
     u"Artificial Intelligence"
     u"CPSC 063|Artificial Intelligence"
-    u"Halvorsen Science Center 208"
     u"CPSC 066-01"
     u"Mahler,Alessia"
     u"CPSC 066"
     u"Machine Learning"
     u"CPSC 066|Machine Learning"
-    u"Sayre Hall 321"
     u"CPSC 073-01"
     u"Gon\u00E7alves,Jo\u00E3o"
     u"CPSC 073"
     u"Computer Graphics"
     u"CPSC 073|Computer Graphics"
-    u"Halvorsen Science Center 134"
+    u"Halvorsen Science Center 216"
     u"CPSC 075-01"
     u"Ogundipe,Ingrid"
     u"CPSC 075"
     u"Principles of Language Design and Implementation"
     u"CPSC 075|Principles of Language Design and Implementation"
-    u"Sayre Hall 207"
     u"CPSC 087-01"
     u"Delacroix,Laila"
     u"CPSC 087"
     u"Parallel and Distributed Computing"
     u"CPSC 087|Parallel and Distributed Computing"
-    u"Hollins Dance Center STUDIO B"
+    u"Hollins Dance Center 301"
     u"DANC 001-01"
     u"Alcott,Anneliese"
     u"DANC"
@@ -703,14 +642,15 @@ const char16_t kText[55366] =
     u"Dance"
     u"figure.dance"
     u"DANC 001|Dance and Culture: Introduction to Dance Studies"
-    u"Hollins Dance Center MAIN STUDIO"
+    u"Hollins Dance Center STUDIO A"
     u"DANC 011A-01"
     u"Colby,Amara"
-    u"Hollins Dance Center STUDIO A"
+    u"Hollins Dance Center MAIN STUDIO"
     u"DANC 011A-02"
     u"Voss,Reuben"
     u"DANC 011A-03"
     u"Ruiz,Farah"
+    u"Hollins Dance Center STUDIO B"
     u"DANC 011A-04"
     u"05"
     u"DANC 011A-05"
@@ -750,6 +690,7 @@ const char16_t kText[55366] =
     u"DANC 012C"
     u"Modern Dance III"
     u"DANC 012C|Modern Dance III"
+    u"Hollins Dance Center STUDIO C"
     u"DANC 013A-01"
     u"Park,Daniel"
     u"DANC 013A-02"
@@ -766,6 +707,7 @@ const char16_t kText[55366] =
     u"DANC 014A"
     u"Tap Dance I"
     u"DANC 014A|Tap Dance I"
+    u"Hollins Dance Center STUDIO D"
     u"DANC 014B-01"
     u"Reinholt,Meera"
     u"DANC 014B"
@@ -787,7 +729,6 @@ const char16_t kText[55366] =
     u"DANC 016A-02"
     u"Nolan,Mei"
     u"DANC 016A-03"
-    u"Stavros,Zoltan"
     u"DANC 016A-04"
     u"DANC 016A"
     u"Hip Hop Dance I"
@@ -797,6 +738,7 @@ const char16_t kText[55366] =
     u"Hip Hop Dance II"
     u"DANC 016B|Hip Hop Dance II"
     u"DANC 017A-01"
+    u"Stavros,Zoltan"
     u"DANC 017A-02"
     u"Andrade,Beatrix"
     u"DANC 017A"
@@ -866,6 +808,7 @@ const char16_t kText[55366] =
     u"DANC 040"
     u"Anatomy and Kinesiology for Dancers"
     u"DANC 040|Anatomy and Kinesiology for Dancers"
+    u"Hollins Dance Center STUDIO THEATER"
     u"DANC 045-01"
     u"DANC 045"
     u"Lighting Design for Dance"
@@ -912,18 +855,14 @@ const char16_t kText[55366] =
     u"DANC 091"
     u"Senior Dance Project"
     u"DANC 091|Senior Dance Project"
-    u"Kessler Hall 134"
+    u"Ashgrove Hall 232"
     u"ECON 001-01"
     u"Aldana,Yusuf"
-    u"Tolland Hall 207"
     u"ECON 001-02"
     u"Desai,Klara"
-    u"Pemberton Library 320"
     u"ECON 001-03"
-    u"Castellano,Lachlan"
-    u"Ashgrove Hall 133"
+    u"Sundberg,Elspeth"
     u"ECON 001-04"
-    u"Marlowe Hall 206"
     u"ECON 001-05"
     u"ECON"
     u"ECON 001"
@@ -931,103 +870,80 @@ const char16_t kText[55366] =
     u"Economics"
     u"chart.line.uptrend.xyaxis"
     u"ECON 001|Introduction to Economics"
-    u"Whitcomb Hall 319"
     u"ECON 011-01"
-    u"Kessler Hall 132"
     u"ECON 011-02"
-    u"Tolland Hall 205"
+    u"Castellano,Lachlan"
     u"ECON 011-03"
-    u"Toledo,Leander"
-    u"Pemberton Library 318"
+    u"Mazur,Ilse"
     u"ECON 011-04"
     u"ECON 011"
     u"Intermediate Microeconomics"
     u"ECON 011|Intermediate Microeconomics"
-    u"Ashgrove Hall 131"
     u"ECON 012-01"
-    u"Marlowe Hall 204"
     u"ECON 012-02"
+    u"Kettering,Priya"
     u"ECON 012"
     u"Intermediate Macroeconomics"
     u"ECON 012|Intermediate Macroeconomics"
-    u"Whitcomb Hall 317"
     u"ECON 021-01"
-    u"Kessler Hall 130"
+    u"Toledo,Leander"
     u"ECON 021-02"
     u"Lockhart,Cormac"
     u"ECON 021"
     u"Statistics for Economics"
     u"ECON 021|Statistics for Economics"
-    u"Tolland Hall 203"
     u"ECON 031-01"
-    u"Pemberton Library 316"
     u"ECON 031-02"
     u"Park,Diana"
-    u"Ashgrove Hall 129"
     u"ECON 031-03"
     u"Maguire,Rania"
-    u"Marlowe Hall 202"
     u"ECON 031-04"
     u"ECON 031"
     u"Introduction to Econometrics"
     u"ECON 031|Introduction to Econometrics"
-    u"Whitcomb Hall 315"
     u"ECON 032-01"
     u"ECON 032"
     u"Behavioral Economics"
     u"ECON 032|Behavioral Economics"
-    u"Kessler Hall 128"
     u"ECON 041-01"
     u"ECON 041"
     u"Public Economics"
     u"ECON 041|Public Economics"
-    u"Tolland Hall 201"
     u"ECON 044-01"
-    u"Sundberg,Elspeth"
     u"ECON 044"
     u"Urban Economics"
     u"ECON 044|Urban Economics"
-    u"Pemberton Library 314"
     u"ECON 051-01"
-    u"Kettering,Priya"
     u"ECON 051"
     u"International Trade"
     u"ECON 051|International Trade"
-    u"Ashgrove Hall 127"
     u"ECON 053-01"
     u"Lambert,Greta"
     u"ECON 053"
     u"Development Economics"
     u"ECON 053|Development Economics"
-    u"Marlowe Hall 240"
     u"ECON 061-01"
-    u"Mazur,Ilse"
     u"ECON 061"
     u"Labor Economics"
     u"ECON 061|Labor Economics"
-    u"Whitcomb Hall 313"
     u"ECON 073-01"
     u"ECON 073"
     u"Environmental Economics"
     u"ECON 073|Environmental Economics"
-    u"Kessler Hall 126"
     u"ECON 081-01"
     u"ECON 081"
     u"Game Theory and Strategic Behavior"
     u"ECON 081|Game Theory and Strategic Behavior"
-    u"Tolland Hall 239"
     u"ECON 101-A+Seminar B"
     u"Castellano,Lachlan / Castellano,Lachlan"
     u"ECON 101"
     u"Advanced Microeconomics"
     u"ECON 101|Advanced Microeconomics"
-    u"Pemberton Library 312"
     u"ECON 102-A+Seminar B"
     u"Toledo,Leander / Toledo,Leander"
     u"ECON 102"
     u"Advanced Macroeconomics"
     u"ECON 102|Advanced Macroeconomics"
-    u"Ashgrove Hall 125"
     u"EDUC 001C-01"
     u"Vantongeren,Carmen"
     u"EDUC"
@@ -1036,32 +952,26 @@ const char16_t kText[55366] =
     u"Educational Studies"
     u"graduationcap.fill"
     u"EDUC 001C|Introduction to Education: Rural Schools"
-    u"Marlowe Hall 238"
     u"EDUC 001C-02"
     u"Chaudhry,Oskar"
     u"Introduction to Education: Urban Schools"
     u"EDUC 001C|Introduction to Education: Urban Schools"
-    u"Whitcomb Hall 311"
     u"EDUC 014-01"
     u"Boateng,Hamid"
-    u"Kessler Hall 124"
     u"EDUC 014-02"
     u"Iyer,Emil"
     u"EDUC 014"
     u"Educational Psychology"
     u"EDUC 014|Educational Psychology"
-    u"Tolland Hall 237"
     u"EDUC 021-01"
     u"EDUC 021"
     u"Special Education: Issues and Practice"
     u"EDUC 021|Special Education: Issues and Practice"
-    u"Pemberton Library 310"
     u"EDUC 023-01"
     u"Abiodun,Valentina"
     u"EDUC 023"
     u"Adolescence and Schooling"
     u"EDUC 023|Adolescence and Schooling"
-    u"Ashgrove Hall 123"
     u"EDUC 026-01"
     u"Suzuki,Ione"
     u"EDUC 026"
@@ -1072,12 +982,10 @@ const char16_t kText[55366] =
     u"EDUC 041"
     u"Educational Policy"
     u"EDUC 041|Educational Policy"
-    u"Whitcomb Hall 309"
     u"EDUC 061-01"
     u"EDUC 061"
     u"Social Studies Methods"
     u"EDUC 061|Social Studies Methods"
-    u"Kessler Hall 122"
     u"Attachment A"
     u"EDUC 068-01+Attachment A"
     u"01 \u00B7 Attachment A"
@@ -1085,26 +993,22 @@ const char16_t kText[55366] =
     u"EDUC 068"
     u"Urban Education"
     u"EDUC 068|Urban Education"
-    u"Tolland Hall 235"
     u"EDUC 092-A+Seminar B"
     u"Boateng,Hamid / Boateng,Hamid"
     u"EDUC 092"
     u"Student Teaching Seminar"
     u"EDUC 092|Student Teaching Seminar"
     u"Sayre Hall 110/112"
-    u"Halvorsen Science Center 320"
     u"ENGR 005-01+Lab A"
-    u"Kwan,Hana / Bright,Calla"
-    u"Halvorsen Science Center 205"
+    u"Nguyen,Eleni / Bright,Calla"
     u"ENGR 005-01+Lab B"
-    u"Kwan,Hana / Estrada,Darius"
-    u"Sayre Hall 216"
+    u"Nguyen,Eleni / Estrada,Darius"
     u"ENGR 005-01+Lab C"
-    u"Kwan,Hana / Kwan,Hana"
+    u"Nguyen,Eleni / Kwan,Hana"
     u"ENGR 005-01+Lab D"
-    u"Sayre Hall 208"
+    u"Nguyen,Eleni / Prado,Jasper"
     u"ENGR 005-01+Lab E"
-    u"Halvorsen Science Center 219"
+    u"Nguyen,Eleni / Pryce,Hollis"
     u"ENGR 005-01+Lab F"
     u"ENGR"
     u"ENGR 005"
@@ -1112,88 +1016,81 @@ const char16_t kText[55366] =
     u"Engineering"
     u"gearshape.2.fill"
     u"ENGR 005|Engineering Design and Practice"
-    u"Sayre Hall 131"
     u"Problem A"
-    u"Halvorsen Science Center 211"
+    u"Sayre Hall 106"
     u"ENGR 006-01+Problem A"
     u"01 \u00B7 Problem A"
     u"Bright,Calla / Estrada,Darius"
     u"Problem B"
+    u"Halvorsen Science Center 237"
     u"ENGR 006-01+Problem B"
     u"01 \u00B7 Problem B"
     u"Bright,Calla / Jarvis,Ansel"
     u"Problem C"
+    u"Sayre Hall 330"
     u"ENGR 006-01+Problem C"
     u"01 \u00B7 Problem C"
-    u"Bright,Calla / Bright,Calla"
+    u"Bright,Calla / Nguyen,Eleni"
     u"Problem D"
     u"ENGR 006-01+Problem D"
     u"01 \u00B7 Problem D"
     u"Problem E"
     u"ENGR 006-01+Problem E"
     u"01 \u00B7 Problem E"
+    u"Bright,Calla / Pryce,Hollis"
     u"ENGR 006"
     u"Mechanics"
     u"ENGR 006|Mechanics"
-    u"Sayre Hall 129"
+    u"Sayre Hall 201"
     u"ENGR 011-01+Lab A"
     u"Estrada,Darius / Jarvis,Ansel"
-    u"Sayre Hall 228"
     u"ENGR 011-01+Lab B"
     u"Estrada,Darius / Haverford,Naveen"
     u"ENGR 011-01+Lab C"
-    u"Estrada,Darius / Estrada,Darius"
-    u"Sayre Hall 220"
+    u"Estrada,Darius / Prado,Jasper"
     u"ENGR 011-01+Lab D"
     u"ENGR 011"
     u"Electrical Circuit Analysis"
     u"ENGR 011|Electrical Circuit Analysis"
-    u"Halvorsen Science Center 314"
+    u"Sayre Hall 142"
     u"ENGR 012-01+Lab A"
     u"Jarvis,Ansel / Haverford,Naveen"
-    u"Halvorsen Science Center 223"
     u"ENGR 012-01+Lab B"
     u"Jarvis,Ansel / Caldwell,Javier"
     u"ENGR 012"
     u"Linear Physical Systems Analysis"
     u"ENGR 012|Linear Physical Systems Analysis"
-    u"Sayre Hall 313"
     u"ENGR 015-01+Lab A"
     u"Haverford,Naveen / Caldwell,Javier"
     u"ENGR 015"
     u"Digital Systems Design"
     u"ENGR 015|Digital Systems Design"
-    u"Sayre Hall 239"
     u"ENGR 022-01"
     u"Caldwell,Javier"
     u"ENGR 022"
     u"Thermodynamics and Heat Transfer"
     u"ENGR 022|Thermodynamics and Heat Transfer"
-    u"Halvorsen Science Center 312"
     u"ENGR 028-01"
     u"Nguyen,Eleni"
     u"ENGR 028"
     u"Water Quality and Pollution Control"
     u"ENGR 028|Water Quality and Pollution Control"
-    u"Sayre Hall 125"
     u"ENGR 041-01"
     u"Pryce,Hollis"
     u"ENGR 041"
     u"Fluid Mechanics"
     u"ENGR 041|Fluid Mechanics"
-    u"Halvorsen Science Center 238"
     u"ENGR 052-01"
     u"Prado,Jasper"
     u"ENGR 052"
     u"Signals and Systems"
     u"ENGR 052|Signals and Systems"
-    u"Sayre Hall 311"
     u"ENGR 057-01"
     u"Kwan,Hana"
     u"ENGR 057"
     u"Structural Analysis"
     u"ENGR 057|Structural Analysis"
-    u"Sayre Hall 202"
+    u"Sayre Hall 236"
     u"ENGR 059-01+Lab A"
     u"ENGR 059"
     u"Solid-State Electronics"
@@ -1203,7 +1100,6 @@ const char16_t kText[55366] =
     u"ENGR 090"
     u"Engineering Senior Design Project"
     u"ENGR 090|Engineering Senior Design Project"
-    u"Pemberton Library 308"
     u"ENGL 009A-01"
     u"Wakefield,Wendell"
     u"ENGL"
@@ -1211,95 +1107,78 @@ const char16_t kText[55366] =
     u"First-Year Seminar: Reading Monsters"
     u"English Literature"
     u"ENGL 009A|First-Year Seminar: Reading Monsters"
-    u"Ashgrove Hall 121"
     u"ENGL 009B-01"
     u"Liu,Stellan"
     u"ENGL 009B"
     u"First-Year Seminar: Literature and Medicine"
     u"ENGL 009B|First-Year Seminar: Literature and Medicine"
-    u"Marlowe Hall 234"
     u"ENGL 009C-01"
     u"Quayle,Xavier"
     u"ENGL 009C"
     u"First-Year Seminar: The Art of the Essay"
     u"ENGL 009C|First-Year Seminar: The Art of the Essay"
-    u"Whitcomb Hall 307"
     u"ENGL 009D-01"
     u"Fennimore,Juniper"
     u"ENGL 009D"
     u"First-Year Seminar: Stories of Migration"
     u"ENGL 009D|First-Year Seminar: Stories of Migration"
-    u"Kessler Hall 120"
     u"ENGL 010V-01"
     u"Porter,Mary"
-    u"Tolland Hall 233"
     u"ENGL 010V-02"
-    u"Achebe,Yara"
+    u"Blackwood,Sabine"
     u"ENGL 010V"
     u"Introduction to Literary Studies"
     u"ENGL 010V|Introduction to Literary Studies"
     u"01W"
-    u"Pemberton Library 306"
     u"ENGL 013T-01W"
+    u"Achebe,Yara"
     u"ENGL 013T"
     u"Introduction to Poetry"
     u"ENGL 013T|Introduction to Poetry"
-    u"Ashgrove Hall 119"
     u"ENGL 016Y-01"
     u"Gorski,Arjun"
-    u"Marlowe Hall 232"
+    u"Pemberton Library 125"
     u"ENGL 016Y-02"
-    u"Marquez,Emeka"
+    u"Salgado,Oksana"
     u"ENGL 016Y"
     u"Shakespeare"
     u"ENGL 016Y|Shakespeare"
-    u"Whitcomb Hall 305"
     u"ENGL 020A-01"
+    u"Yamamoto,Miriam"
     u"ENGL 020A"
     u"Chaucer and Medieval Literature"
     u"ENGL 020A|Chaucer and Medieval Literature"
-    u"Kessler Hall 118"
     u"ENGL 023D-01"
-    u"Blackwood,Sabine"
     u"ENGL 023D"
     u"Renaissance Drama"
     u"ENGL 023D|Renaissance Drama"
-    u"Tolland Hall 231"
     u"ENGL 025U-01"
-    u"Salgado,Oksana"
     u"ENGL 025U"
     u"Milton and the Seventeenth Century"
     u"ENGL 025U|Milton and the Seventeenth Century"
-    u"Pemberton Library 304"
     u"ENGL 030R-01"
-    u"Yamamoto,Miriam"
     u"ENGL 030R"
     u"The Eighteenth-Century Novel"
     u"ENGL 030R|The Eighteenth-Century Novel"
-    u"Ashgrove Hall 117"
     u"ENGL 033J-01"
     u"Lachance,Rowan"
     u"ENGL 033J"
     u"Romantic Poetry"
     u"ENGL 033J|Romantic Poetry"
-    u"Marlowe Hall 230"
     u"ENGL 038U-01"
     u"Doherty,Seren"
     u"ENGL 038U"
     u"Victorian Literature and Culture"
     u"ENGL 038U|Victorian Literature and Culture"
-    u"Whitcomb Hall 303"
     u"ENGL 041V-01"
     u"Duarte,Nell"
-    u"Kessler Hall 116"
     u"ENGL 041V-02"
     u"Eriksen,Leona"
     u"ENGL 041V"
     u"Modernist Fiction"
     u"ENGL 041V|Modernist Fiction"
-    u"Tolland Hall 229"
+    u"Ashgrove Hall 340"
     u"ENGL 045P-01"
-    u"Pemberton Library 302"
     u"ENGL 045P-02"
     u"Sadowski,Katya"
     u"ENGL 045P"
@@ -1328,28 +1207,21 @@ const char16_t kText[55366] =
     u"ENGL 065G"
     u"Environmental Literature"
     u"ENGL 065G|Environmental Literature"
-    u"Pemberton Library 340"
     u"ENGL 070A-01"
-    u"Ashgrove Hall 113"
     u"ENGL 070A-02"
     u"ENGL 070A"
     u"Creative Writing: Fiction"
     u"ENGL 070A|Creative Writing: Fiction"
-    u"Marlowe Hall 226"
     u"ENGL 070B-01"
-    u"Whitcomb Hall 339"
     u"ENGL 070B-02"
     u"ENGL 070B"
     u"Creative Writing: Poetry"
     u"ENGL 070B|Creative Writing: Poetry"
-    u"Kessler Hall 112"
     u"ENGL 070C-01"
-    u"Tolland Hall 225"
     u"ENGL 070C-02"
     u"ENGL 070C"
     u"Creative Writing: Nonfiction"
     u"ENGL 070C|Creative Writing: Nonfiction"
-    u"Pemberton Library 338"
     u"ENGL 071T-01"
     u"ENGL 071T"
     u"Screenwriting"
@@ -1358,21 +1230,17 @@ const char16_t kText[55366] =
     u"ENGL 081R"
     u"Literary Theory"
     u"ENGL 081R|Literary Theory"
-    u"Marlowe Hall 224"
     u"ENGL 091U-01"
     u"ENGL 091U"
     u"Senior Seminar: Literature and the Archive"
     u"ENGL 091U|Senior Seminar: Literature and the Archive"
-    u"Whitcomb Hall 337"
     u"ENGL 101E-A+Seminar B"
     u"Marquez,Emeka / Marquez,Emeka"
     u"ENGL 101E"
     u"Honors Seminar: Jane Austen and Her Readers"
     u"ENGL 101E|Honors Seminar: Jane Austen and Her Readers"
-    u"Corliss Laboratory 307"
     u"ENVS 001-01"
     u"Rasmussen,Paloma,Ekwueme,Magnus,Dimitriou,Petra"
-    u"Halvorsen Science Center 120"
     u"ENVS 001-02"
     u"Lef\u00E8vre,H\u00E9l\u00E8ne"
     u"ENVS"
@@ -1380,67 +1248,56 @@ const char16_t kText[55366] =
     u"Introduction to Environmental Studies"
     u"Environmental Studies"
     u"ENVS 001|Introduction to Environmental Studies"
-    u"Brightwater Hall 233"
     u"ENVS 002-01+Lab A"
-    u"Lef\u00E8vre,H\u00E9l\u00E8ne / Kaur,Tamsin"
+    u"Ekwueme,Magnus / Kaur,Tamsin"
     u"ENVS 002"
     u"Environmental Science"
     u"ENVS 002|Environmental Science"
-    u"Halvorsen Science Center 119"
     u"ENVS 010-01"
-    u"Kaur,Tamsin"
+    u"Dimitriou,Petra"
     u"ENVS 010"
     u"Environmental Justice"
     u"ENVS 010|Environmental Justice"
-    u"Brightwater Hall 232"
     u"ENVS 012-01"
     u"Lundgren,Lars"
     u"ENVS 012"
     u"Climate Change: Science and Policy"
     u"ENVS 012|Climate Change: Science and Policy"
-    u"Corliss Laboratory 305"
     u"ENVS 017-01"
-    u"Arkwright,Milo"
+    u"Herrera,Bettina"
     u"ENVS 017"
     u"Food Systems and Sustainability"
     u"ENVS 017|Food Systems and Sustainability"
-    u"Halvorsen Science Center 118"
     u"ENVS 020-01"
-    u"Herrera,Bettina"
     u"ENVS 020"
     u"Environmental Ethics"
     u"ENVS 020|Environmental Ethics"
-    u"Brightwater Hall 231"
     u"ENVS 022-01"
     u"Jorgensen,Olu"
     u"ENVS 022"
     u"Water and Society"
     u"ENVS 022|Water and Society"
-    u"Corliss Laboratory 304"
     u"ENVS 024-01"
     u"Oyelaran,Bertrand"
     u"ENVS 024"
     u"Energy and the Environment"
     u"ENVS 024|Energy and the Environment"
-    u"Halvorsen Science Center 117"
     u"ENVS 026-01"
     u"Malik,Rafael"
     u"ENVS 026"
     u"Political Ecology"
     u"ENVS 026|Political Ecology"
-    u"Brightwater Hall 230"
     u"ENVS 030-01+Lab A"
     u"Birkett,Benedikt / Tabor,Rosalind"
     u"ENVS 030"
     u"Conservation Biology"
     u"ENVS 030|Conservation Biology"
-    u"Corliss Laboratory 303"
+    u"Halvorsen Science Center 238"
     u"ENVS 031-01"
     u"Tabor,Rosalind"
     u"ENVS 031"
     u"Environmental History of North America"
     u"ENVS 031|Environmental History of North America"
-    u"Halvorsen Science Center 116"
     u"ENVS 033-01"
     u"Rinaldi,Kenji"
     u"ENVS 033"
@@ -1451,25 +1308,22 @@ const char16_t kText[55366] =
     u"ENVS 036"
     u"Urban Ecology"
     u"ENVS 036|Urban Ecology"
-    u"Corliss Laboratory 302"
     u"ENVS 040-01"
     u"Gunnarsson,Felipe"
     u"ENVS 040"
     u"Geographic Information Systems"
     u"ENVS 040|Geographic Information Systems"
-    u"Halvorsen Science Center 115"
     u"ENVS 042-01"
     u"Rasmussen,Paloma"
     u"ENVS 042"
     u"Environmental Economics and Policy"
     u"ENVS 042|Environmental Economics and Policy"
-    u"Brightwater Hall 228"
     u"ENVS 044-01"
     u"ENVS 044"
     u"Environmental Writing"
     u"ENVS 044|Environmental Writing"
-    u"Corliss Laboratory 301"
     u"ENVS 051-01"
+    u"Kaur,Tamsin"
     u"ENVS 051"
     u"Landscape and Memory"
     u"ENVS 051|Landscape and Memory"
@@ -1477,7 +1331,6 @@ const char16_t kText[55366] =
     u"ENVS 065"
     u"Restoration Ecology Practicum"
     u"ENVS 065|Restoration Ecology Practicum"
-    u"Brightwater Hall 227"
     u"ENVS 091-A+Seminar B"
     u"Arkwright,Milo / Arkwright,Milo"
     u"ENVS 091"
@@ -1491,13 +1344,11 @@ const char16_t kText[55366] =
     u"Film and Media Studies"
     u"film.fill"
     u"FMST 001|Introduction to Film and Media Studies"
-    u"Calder Arts Center 207"
     u"FMST 010-01"
     u"Drummond,Willa"
     u"FMST 010"
     u"Film History: Silent to Sound"
     u"FMST 010|Film History: Silent to Sound"
-    u"Calder Arts Center 320"
     u"FMST 022-01"
     u"Oduya,Gwen"
     u"FMST 022"
@@ -1508,32 +1359,30 @@ const char16_t kText[55366] =
     u"FMST 025"
     u"Television and Seriality"
     u"FMST 025|Television and Seriality"
-    u"Calder Arts Center 206"
     u"FMST 030-01"
     u"Pellegrino,Aiko"
     u"FMST 030"
     u"Digital Media and Networked Culture"
     u"FMST 030|Digital Media and Networked Culture"
-    u"Calder Arts Center 319"
     u"FMST 041-01"
     u"Wexler,Dorothea"
     u"FMST 041"
     u"Global Cinema"
     u"FMST 041|Global Cinema"
+    u"Calder Arts Center EDIT SUITE"
     u"FMST 045-01"
     u"FMST 045"
     u"Video Production I"
     u"FMST 045|Video Production I"
-    u"Calder Arts Center 205"
     u"FMST 090-A+Seminar B"
     u"Drummond,Willa / Drummond,Willa"
     u"FMST 090"
     u"Senior Seminar in Film and Media Studies"
     u"FMST 090|Senior Seminar in Film and Media Studies"
-    u"Tolland Hall 202"
+    u"Pemberton Library 312"
     u"FREN 001-01+Drill A"
-    u"M\u00FCller,J\u00FCrgen / Baird,In\u00E9s"
-    u"Ashgrove Hall 213"
+    u"M\u00FCller,J\u00FCrgen / Kavanagh,Bram"
+    u"Pemberton Library 127"
     u"FREN 001-01+Drill B"
     u"M\u00FCller,J\u00FCrgen / Soderberg,Evander"
     u"FREN"
@@ -1541,19 +1390,17 @@ const char16_t kText[55366] =
     u"Introductory French I"
     u"French and Francophone Studies"
     u"FREN 001|Introductory French I"
-    u"Kessler Hall 133"
     u"FREN 003-01"
     u"Baird,In\u00E9s"
     u"FREN 003"
     u"Intermediate French I"
     u"FREN 003|Intermediate French I"
-    u"Tolland Hall 206"
+    u"Kessler Hall 136"
     u"FREN 005-01"
     u"Soderberg,Evander"
     u"FREN 005"
     u"French Conversation and Composition"
     u"FREN 005|French Conversation and Composition"
-    u"Ashgrove Hall 319"
     u"FREN 012-01"
     u"Xu,Simone"
     u"FREN 012"
@@ -1569,23 +1416,19 @@ const char16_t kText[55366] =
     u"FREN 024"
     u"French Cinema"
     u"FREN 024|French Cinema"
-    u"Ashgrove Hall 318"
     u"FREN 032-01"
     u"M\u00FCller,J\u00FCrgen"
     u"FREN 032"
     u"Francophone Caribbean Literature"
     u"FREN 032|Francophone Caribbean Literature"
-    u"Kessler Hall 131"
     u"FREN 045-01"
     u"FREN 045"
     u"The Enlightenment and Its Critics"
     u"FREN 045|The Enlightenment and Its Critics"
-    u"Tolland Hall 204"
     u"FREN 091-01"
     u"FREN 091"
     u"Senior Seminar in French"
     u"FREN 091|Senior Seminar in French"
-    u"Whitcomb Hall 335"
     u"GSST 001-01"
     u"Sinclair,Orla,Brennan,Chiara"
     u"GSST"
@@ -1593,14 +1436,11 @@ const char16_t kText[55366] =
     u"Introduction to Gender and Sexuality Studies"
     u"Gender and Sexuality Studies"
     u"GSST 001|Introduction to Gender and Sexuality Studies"
-    u"Kessler Hall 108"
     u"GSST 031-01"
     u"Sinclair,Orla"
     u"GSST 031"
     u"Queer Theory"
     u"GSST 031|Queer Theory"
-    u"Ashgrove Hall 317"
-    u"Kessler Hall 203"
     u"GMST 001-01+Language A"
     u"Costa,Petra / Bellamy,Desmond"
     u"GMST"
@@ -1613,19 +1453,16 @@ const char16_t kText[55366] =
     u"GMST 003"
     u"Intermediate German I"
     u"GMST 003|Intermediate German I"
-    u"Ashgrove Hall 316"
     u"GMST 020-01"
     u"Atwater,Quentin"
     u"GMST 020"
     u"Berlin: Histories of a City"
     u"GMST 020|Berlin: Histories of a City"
-    u"Kessler Hall 129"
     u"GMST 045-01"
     u"Costa,Petra"
     u"GMST 045"
     u"German Cinema from Weimar to the Present"
     u"GMST 045|German Cinema from Weimar to the Present"
-    u"Kessler Hall 110"
     u"GLBL 001-01"
     u"Vance,Chiara"
     u"GLBL 001-02"
@@ -1635,18 +1472,15 @@ const char16_t kText[55366] =
     u"Introduction to Global Studies"
     u"Global Studies"
     u"GLBL 001|Introduction to Global Studies"
-    u"Pemberton Library 336"
     u"GLBL 020-01"
     u"GLBL 020"
     u"Migration and Borders"
     u"GLBL 020|Migration and Borders"
-    u"Ashgrove Hall 109"
     u"GLBL 031-01"
     u"Petrosyan,Magnus"
     u"GLBL 031"
     u"Global Health"
     u"GLBL 031|Global Health"
-    u"Marlowe Hall 222"
     u"GLBL 091-A+Seminar B"
     u"Vance,Chiara / Vance,Chiara"
     u"GLBL 091"
@@ -1659,12 +1493,10 @@ const char16_t kText[55366] =
     u"Introduction to Ancient Greek I"
     u"Greek"
     u"GREK 001|Introduction to Ancient Greek I"
-    u"Ashgrove Hall 315"
     u"GREK 011-01"
     u"GREK 011"
     u"Homer: The Odyssey"
     u"GREK 011|Homer: The Odyssey"
-    u"Tolland Hall 221"
     u"HIST 001A-01"
     u"Vogel,Fenna"
     u"HIST"
@@ -1672,60 +1504,51 @@ const char16_t kText[55366] =
     u"First-Year Seminar: Empires and Their Enemies"
     u"History"
     u"HIST 001A|First-Year Seminar: Empires and Their Enemies"
-    u"Pemberton Library 334"
     u"HIST 002H-01"
     u"Landry,Kofi"
     u"HIST 002H"
     u"The Making of the Modern World"
     u"HIST 002H|The Making of the Modern World"
-    u"Ashgrove Hall 107"
     u"HIST 003U-01"
     u"Cordova,Kalinda"
     u"HIST 003U"
     u"Medieval Europe"
     u"HIST 003U|Medieval Europe"
-    u"Marlowe Hall 220"
     u"HIST 005F-01"
     u"\u00D3lafsd\u00F3ttir,Sigr\u00FAn"
     u"HIST 005F"
     u"Early Modern Europe"
     u"HIST 005F|Early Modern Europe"
-    u"Whitcomb Hall 333"
     u"HIST 008X-01"
     u"Bexley,Mabel"
     u"HIST 008X"
     u"Modern Latin America"
     u"HIST 008X|Modern Latin America"
-    u"Kessler Hall 106"
     u"HIST 011U-01"
     u"Orloff,Bao"
     u"HIST 011U"
     u"Colonial North America"
     u"HIST 011U|Colonial North America"
-    u"Tolland Hall 219"
     u"HIST 012A-01"
     u"O'Connell,Brigid"
     u"HIST 012A"
     u"The United States Since 1945"
     u"HIST 012A|The United States Since 1945"
-    u"Pemberton Library 332"
     u"HIST 022U-01"
     u"Mendoza,Teodor"
     u"HIST 022U"
     u"Modern China"
     u"HIST 022U|Modern China"
-    u"Ashgrove Hall 105"
+    u"Tolland Hall 113"
     u"HIST 025C-01"
     u"Esposito,Kiran"
     u"HIST 025C"
     u"Modern Japan"
     u"HIST 025C|Modern Japan"
-    u"Marlowe Hall 218"
     u"HIST 031X-01"
     u"HIST 031X"
     u"Africa Since 1800"
     u"HIST 031X|Africa Since 1800"
-    u"Whitcomb Hall 331"
     u"Attachment H"
     u"HIST 044U-01+Attachment H"
     u"01 \u00B7 Attachment H"
@@ -1733,15 +1556,15 @@ const char16_t kText[55366] =
     u"HIST 044U"
     u"The Middle East Since 1800"
     u"HIST 044U|The Middle East Since 1800"
-    u"Kessler Hall 104"
     u"HIST 091G-A+Seminar B"
     u"Cordova,Kalinda / Cordova,Kalinda"
     u"HIST 091G"
     u"History Research Seminar"
     u"HIST 091G|History Research Seminar"
+    u"Whitcomb Hall 230"
     u"JPNS 001-01+Language A"
     u"Halloran,Harriet / Finch,Eamon"
-    u"Ashgrove Hall 201"
+    u"Ashgrove Hall 145"
     u"JPNS 001-01+Language B"
     u"Halloran,Harriet / Gideon,Nadia"
     u"JPNS 001-02+Language B"
@@ -1752,9 +1575,7 @@ const char16_t kText[55366] =
     u"First-Year Japanese I"
     u"Japanese"
     u"JPNS 001|First-Year Japanese I"
-    u"Kessler Hall 127"
     u"JPNS 003-01+Drill A"
-    u"Ashgrove Hall 204"
     u"JPNS 003-01+Drill B"
     u"Finch,Eamon / Brannigan,Jun"
     u"JPNS 003"
@@ -1770,19 +1591,16 @@ const char16_t kText[55366] =
     u"JPNS 021"
     u"Japanese Literature in Translation"
     u"JPNS 021|Japanese Literature in Translation"
-    u"Ashgrove Hall 312"
     u"JPNS 024-01"
     u"Halloran,Harriet"
     u"JPNS 024"
     u"Japanese Popular Culture"
     u"JPNS 024|Japanese Popular Culture"
-    u"Kessler Hall 125"
     u"JPNS 061-01"
     u"Finch,Eamon"
     u"JPNS 061"
     u"Advanced Readings in Japanese"
     u"JPNS 061|Advanced Readings in Japanese"
-    u"Tolland Hall 238"
     u"LATN 001-01"
     u"Linwood,Damian"
     u"LATN"
@@ -1790,12 +1608,10 @@ const char16_t kText[55366] =
     u"Introduction to Latin I"
     u"Latin"
     u"LATN 001|Introduction to Latin I"
-    u"Ashgrove Hall 311"
     u"LATN 012-01"
     u"LATN 012"
     u"Virgil's Aeneid"
     u"LATN 012|Virgil's Aeneid"
-    u"Tolland Hall 217"
     u"LALS 001-01"
     u"Clement,Imogen,Thibodeaux,Ruth"
     u"LALS"
@@ -1803,16 +1619,13 @@ const char16_t kText[55366] =
     u"Introduction to Latin American and Latino Studies"
     u"Latin American and Latino Studies"
     u"LALS 001|Introduction to Latin American and Latino Studies"
-    u"Pemberton Library 330"
     u"LALS 040-01"
     u"Clement,Imogen"
     u"LALS 040"
     u"Latinx Communities in the United States"
     u"LALS 040|Latinx Communities in the United States"
-    u"Ashgrove Hall 103"
     u"LING 001-01"
     u"Huang,Adaeze"
-    u"Marlowe Hall 216"
     u"LING 001-02"
     u"Tremblay,Aurelio"
     u"LING"
@@ -1820,39 +1633,34 @@ const char16_t kText[55366] =
     u"Introduction to Linguistics"
     u"Linguistics"
     u"LING 001|Introduction to Linguistics"
-    u"Whitcomb Hall 329"
     u"LING 008-01"
+    u"Bancroft,Cosima"
     u"LING 008"
     u"Language and Identity"
     u"LING 008|Language and Identity"
-    u"Kessler Hall 102"
     u"LING 020-01"
     u"Draper,Nikos"
-    u"Tolland Hall 215"
     u"LING 020-02"
     u"Takahashi,Odile"
     u"LING 020"
     u"Phonetics and Phonology"
     u"LING 020|Phonetics and Phonology"
-    u"Pemberton Library 328"
     u"LING 021-01"
-    u"Ashgrove Hall 101"
     u"LING 021-02"
-    u"Hosseini,Uma"
+    u"Padgett,Rhiannon"
     u"LING 021"
     u"Syntax"
     u"LING 021|Syntax"
     u"LING 022-01"
+    u"Hosseini,Uma"
     u"LING 022"
     u"Semantics"
     u"LING 022|Semantics"
     u"LING 026-01"
-    u"Bancroft,Cosima"
     u"LING 026"
     u"Morphology"
     u"LING 026|Morphology"
     u"LING 040-01"
-    u"Padgett,Rhiannon"
     u"LING 040"
     u"Sociolinguistics"
     u"LING 040|Sociolinguistics"
@@ -1883,6 +1691,7 @@ const char16_t kText[55366] =
     u"LING 090"
     u"Senior Seminar in Linguistics"
     u"LING 090|Senior Seminar in Linguistics"
+    u"Ashgrove Hall 342"
     u"LITR 011K-01"
     u"Olsen,Esteban"
     u"LITR"
@@ -1918,22 +1727,22 @@ const char16_t kText[55366] =
     u"LITR 045M"
     u"The Short Story Around the World"
     u"LITR 045M|The Short Story Around the World"
-    u"Sayre Hall 123"
     u"MATH 015-01+Problem A"
     u"Fleming,Thea / MACALLISTER,Fiona"
+    u"Halvorsen Science Center 126"
     u"MATH 015-01+Problem B"
     u"Fleming,Thea / Ibarra,Gaia"
     u"MATH 015-01+Problem C"
     u"Fleming,Thea / Fleming,Thea"
     u"MATH 015-02+Problem A"
     u"02 \u00B7 Problem A"
-    u"MACALLISTER,Fiona / MACALLISTER,Fiona"
+    u"Zeller,Laila / MACALLISTER,Fiona"
     u"MATH 015-02+Problem B"
     u"02 \u00B7 Problem B"
-    u"MACALLISTER,Fiona / Ibarra,Gaia"
+    u"Zeller,Laila / Ibarra,Gaia"
     u"MATH 015-02+Problem C"
     u"02 \u00B7 Problem C"
-    u"MACALLISTER,Fiona / Fleming,Thea"
+    u"Zeller,Laila / Fleming,Thea"
     u"MATH 015-03+Problem A"
     u"03 \u00B7 Problem A"
     u"Ibarra,Gaia / MACALLISTER,Fiona"
@@ -1943,6 +1752,7 @@ const char16_t kText[55366] =
     u"MATH 015-03+Problem C"
     u"03 \u00B7 Problem C"
     u"Ibarra,Gaia / Fleming,Thea"
+    u"Sayre Hall 317"
     u"MATH 015-04+Problem A"
     u"04 \u00B7 Problem A"
     u"MATH 015-04+Problem B"
@@ -1955,19 +1765,22 @@ const char16_t kText[55366] =
     u"Mathematics"
     u"function"
     u"MATH 015|Calculus I"
-    u"Sayre Hall 235"
     u"MATH 025-01+Problem A"
-    u"Sayre Hall 200"
+    u"MACALLISTER,Fiona / Ibarra,Gaia"
     u"MATH 025-01+Problem B"
     u"MACALLISTER,Fiona / Carrow,Maren"
     u"MATH 025-01+Problem C"
+    u"MACALLISTER,Fiona / Hedlund,Matteo"
     u"MATH 025-01+Problem D"
+    u"MACALLISTER,Fiona / Laszlo,Jonah"
     u"MATH 025-02+Problem A"
     u"MATH 025-02+Problem B"
     u"Ibarra,Gaia / Carrow,Maren"
     u"MATH 025-02+Problem C"
+    u"Ibarra,Gaia / Hedlund,Matteo"
     u"MATH 025-02+Problem D"
     u"02 \u00B7 Problem D"
+    u"Ibarra,Gaia / Laszlo,Jonah"
     u"MATH 025"
     u"Calculus II"
     u"MATH 025|Calculus II"
@@ -1976,24 +1789,20 @@ const char16_t kText[55366] =
     u"MATH 027-02"
     u"Carrow,Maren"
     u"MATH 027-03"
-    u"Egan,Lucian"
+    u"MACALLISTER,Fiona"
     u"MATH 027-04"
     u"MATH 027"
     u"Linear Algebra"
     u"MATH 027|Linear Algebra"
-    u"Sayre Hall 233"
     u"MATH 029-01"
-    u"Halvorsen Science Center 306"
     u"MATH 029-02"
-    u"Sayre Hall 119"
+    u"Hedlund,Matteo"
     u"MATH 029-03"
     u"Laurent,Abena"
-    u"Halvorsen Science Center 232"
     u"MATH 029-04"
     u"MATH 029"
     u"Discrete Mathematics"
     u"MATH 029|Discrete Mathematics"
-    u"Sayre Hall 305"
     u"MATH 034-01+Problem A"
     u"Egan,Lucian / Laurent,Abena"
     u"MATH 034-01+Problem B"
@@ -2009,70 +1818,55 @@ const char16_t kText[55366] =
     u"MATH 034"
     u"Multivariable Calculus"
     u"MATH 034|Multivariable Calculus"
-    u"Sayre Hall 303"
     u"MATH 039-01"
     u"MATH 039-02"
     u"Dunleavy,Ingrid"
-    u"Sayre Hall 229"
     u"MATH 039-03"
     u"Zeller,Laila"
-    u"Halvorsen Science Center 302"
     u"MATH 039-04"
     u"MATH 039"
     u"Differential Equations"
     u"MATH 039|Differential Equations"
-    u"Sayre Hall 115"
     u"MATH 043-01"
     u"MATH 043"
     u"Number Theory"
     u"MATH 043|Number Theory"
-    u"Halvorsen Science Center 228"
     u"MATH 044-01"
-    u"Sayre Hall 301"
     u"MATH 044-02"
-    u"Hedlund,Matteo"
     u"MATH 044"
     u"Real Analysis I"
     u"MATH 044|Real Analysis I"
-    u"Halvorsen Science Center 114"
     u"MATH 046-01"
-    u"Sayre Hall 227"
     u"MATH 046-02"
     u"Laszlo,Jonah"
     u"MATH 046"
     u"Abstract Algebra I"
     u"MATH 046|Abstract Algebra I"
-    u"Halvorsen Science Center 340"
     u"MATH 053-01"
     u"MATH 053"
     u"Probability"
     u"MATH 053|Probability"
-    u"Sayre Hall 113"
     u"MATH 055-01"
     u"Fleming,Thea"
     u"MATH 055"
     u"Topology"
     u"MATH 055|Topology"
-    u"Halvorsen Science Center 226"
     u"MATH 057-01"
-    u"MACALLISTER,Fiona"
     u"MATH 057"
     u"Complex Analysis"
     u"MATH 057|Complex Analysis"
-    u"Sayre Hall 339"
     u"MATH 061-01"
     u"MATH 061"
     u"Combinatorics"
     u"MATH 061|Combinatorics"
-    u"Halvorsen Science Center 112"
     u"MATH 097-01"
     u"MATH 097"
     u"Senior Conference"
     u"MATH 097|Senior Conference"
-    u"Lindqvist Music Center 214"
+    u"Lindqvist Music Center 209"
     u"MUSI 001-01"
     u"Pardo,Ewa"
-    u"Lindqvist Music Center 327"
+    u"Lindqvist Music Center 131"
     u"MUSI 001-02"
     u"Lombardi,Lior"
     u"MUSI"
@@ -2081,49 +1875,44 @@ const char16_t kText[55366] =
     u"Music"
     u"music.note"
     u"MUSI 001|Introduction to Music Theory"
-    u"Lindqvist Music Center RECITAL HALL"
     u"MUSI 003-01"
     u"MUSI 003"
     u"Musicianship and Ear Training"
     u"MUSI 003|Musicianship and Ear Training"
-    u"Lindqvist Music Center 213"
     u"MUSI 004-01"
     u"Kowalczyk,Cassius"
-    u"Lindqvist Music Center 326"
     u"MUSI 004-02"
-    u"Janssen,Alessia"
+    u"Salazar,Reuben"
     u"MUSI 004"
     u"Music Theory I: Harmony and Counterpoint"
     u"MUSI 004|Music Theory I: Harmony and Counterpoint"
     u"MUSI 011-01"
+    u"Janssen,Alessia"
     u"MUSI 011"
     u"Music and Global Cultures"
     u"MUSI 011|Music and Global Cultures"
-    u"Lindqvist Music Center 212"
     u"MUSI 013-01"
     u"Frost,Anneliese"
     u"MUSI 013"
     u"Jazz History"
     u"MUSI 013|Jazz History"
-    u"Lindqvist Music Center 325"
     u"MUSI 015-01"
     u"Jablonski,Amara"
     u"MUSI 015"
     u"Music of the Baroque"
     u"MUSI 015|Music of the Baroque"
     u"MUSI 020-01"
-    u"Salazar,Reuben"
-    u"Lindqvist Music Center 211"
     u"MUSI 020-02"
     u"Albrecht,Farah"
     u"MUSI 020"
     u"Introduction to Composition"
     u"MUSI 020|Introduction to Composition"
-    u"Lindqvist Music Center 324"
+    u"Lindqvist Music Center STUDIO LAB"
     u"MUSI 023-01"
     u"MUSI 023"
     u"Electronic and Computer Music"
     u"MUSI 023|Electronic and Computer Music"
+    u"Lindqvist Music Center REHEARSAL HALL"
     u"MUSI 030-01"
     u"Engstrom,Kamal"
     u"MUSI 030"
@@ -2146,7 +1935,6 @@ const char16_t kText[55366] =
     u"MUSI 040B-01"
     u"MUSI 040B-02"
     u"MUSI 040B-03"
-    u"Lindqvist,Alasdair"
     u"MUSI 040B-04"
     u"MUSI 040B-05"
     u"MUSI 040B"
@@ -2154,6 +1942,7 @@ const char16_t kText[55366] =
     u"MUSI 040B|Private Lessons: Voice"
     u"MUSI 040C-01"
     u"MUSI 040C-02"
+    u"Lindqvist,Alasdair"
     u"MUSI 040C-03"
     u"Halvorsen,Josefa"
     u"MUSI 040C-04"
@@ -2161,12 +1950,11 @@ const char16_t kText[55366] =
     u"MUSI 040C"
     u"Private Lessons: Strings"
     u"MUSI 040C|Private Lessons: Strings"
-    u"Lindqvist Music Center 209"
     u"MUSI 043A-01"
     u"MUSI 043A"
     u"College Orchestra"
     u"MUSI 043A|College Orchestra"
-    u"Lindqvist Music Center 322"
+    u"Lindqvist Music Center CHORAL ROOM"
     u"MUSI 043B-01"
     u"MUSI 043B"
     u"College Chorus"
@@ -2176,10 +1964,8 @@ const char16_t kText[55366] =
     u"Jazz Ensemble"
     u"MUSI 043C|Jazz Ensemble"
     u"10"
-    u"Lindqvist Music Center 208"
     u"MUSI 043D-10"
     u"20"
-    u"Lindqvist Music Center 321"
     u"MUSI 043D-20"
     u"MUSI 043D"
     u"Chamber Music"
@@ -2188,18 +1974,15 @@ const char16_t kText[55366] =
     u"MUSI 043E"
     u"Gamelan Ensemble"
     u"MUSI 043E|Gamelan Ensemble"
-    u"Lindqvist Music Center 207"
     u"MUSI 050-01"
     u"MUSI 050"
     u"Music in Film and Media"
     u"MUSI 050|Music in Film and Media"
-    u"Lindqvist Music Center 320"
     u"MUSI 060-01"
     u"MUSI 060-02"
     u"MUSI 060"
     u"Analysis of Tonal Music"
     u"MUSI 060|Analysis of Tonal Music"
-    u"Lindqvist Music Center 206"
     u"MUSI 091-01"
     u"MUSI 091"
     u"Senior Seminar in Music"
@@ -2211,6 +1994,7 @@ const char16_t kText[55366] =
     u"Introduction to Peace and Conflict Studies"
     u"Peace and Conflict Studies"
     u"PEAC 015|Introduction to Peace and Conflict Studies"
+    u"Kessler Hall 314"
     u"PEAC 021-01"
     u"Walcott,Brigid"
     u"PEAC 021"
@@ -2232,24 +2016,24 @@ const char16_t kText[55366] =
     u"Senior Seminar in Peace and Conflict Studies"
     u"PEAC 091|Senior Seminar in Peace and Conflict Studies"
     u"PHIL 001T-01"
-    u"Ibsen,Cormac"
+    u"Shapiro,Elspeth"
     u"PHIL"
     u"PHIL 001T"
     u"Morality, Freedom, and the Self"
     u"Philosophy"
     u"PHIL 001T|Morality, Freedom, and the Self"
     u"PHIL 004-01"
-    u"Beaumont,Elif"
+    u"Ibsen,Cormac"
     u"PHIL 004"
     u"Introduction to Philosophy"
     u"PHIL 004|Introduction to Philosophy"
+    u"Marlowe Hall 121"
     u"PHIL 012-01"
     u"Tavares,Rania"
     u"PHIL 012"
     u"Logic"
     u"PHIL 012|Logic"
     u"PHIL 016-01"
-    u"Shapiro,Elspeth"
     u"PHIL 016"
     u"Ethics"
     u"PHIL 016|Ethics"
@@ -2283,6 +2067,7 @@ const char16_t kText[55366] =
     u"Existentialism"
     u"PHIL 039|Existentialism"
     u"PHIL 045-01"
+    u"Beaumont,Elif"
     u"PHIL 045"
     u"Philosophy of Language"
     u"PHIL 045|Philosophy of Language"
@@ -2290,7 +2075,7 @@ const char16_t kText[55366] =
     u"PHIL 049"
     u"Feminist Philosophy"
     u"PHIL 049|Feminist Philosophy"
-    u"Fenwick Fieldhouse COURTS"
+    u"Fenwick Fieldhouse POOL"
     u"PHED 002A-01"
     u"Arslan,Mei"
     u"PHED"
@@ -2299,30 +2084,26 @@ const char16_t kText[55366] =
     u"Physical Education"
     u"figure.run"
     u"PHED 002A|Beginning Swimming - Fall I"
-    u"Fenwick Fieldhouse GYM"
     u"PHED 002B-01"
     u"Farrow,Zoltan"
     u"PHED 002B"
     u"Intermediate Swimming - Fall I"
     u"PHED 002B|Intermediate Swimming - Fall I"
-    u"Fenwick Fieldhouse CLIMBING WALL"
     u"PHED 002B-02"
     u"Ashdown,Beatrix"
     u"Intermediate Swimming - Fall II"
     u"PHED 002B|Intermediate Swimming - Fall II"
-    u"Fenwick Fieldhouse FITNESS CENTER"
     u"PHED 003A-01"
     u"Delgado,Isadora"
     u"PHED 003A"
     u"Lifeguard Training"
     u"PHED 003A|Lifeguard Training"
-    u"Fenwick Fieldhouse TRACK"
     u"PHED 004A-01"
     u"Keller,Anna"
     u"PHED 004A"
     u"Aqua Fitness-Fall II"
     u"PHED 004A|Aqua Fitness-Fall II"
-    u"Fenwick Fieldhouse POOL"
+    u"Fenwick Fieldhouse TENNIS COURTS"
     u"PHED 005A-01"
     u"Winslow,Flora"
     u"PHED 005A-02"
@@ -2336,6 +2117,7 @@ const char16_t kText[55366] =
     u"PHED 005B"
     u"Intro to Tennis- Fall II"
     u"PHED 005B|Intro to Tennis- Fall II"
+    u"Fenwick Fieldhouse SQUASH COURTS"
     u"PHED 006A-01"
     u"PHED 006A"
     u"Intro to Squash -Fall I"
@@ -2345,11 +2127,13 @@ const char16_t kText[55366] =
     u"PHED 006B"
     u"Intro to Squash -Fall II"
     u"PHED 006B|Intro to Squash -Fall II"
+    u"Fenwick Fieldhouse GYM"
     u"PHED 008A-01"
     u"Gaillard,Esme"
     u"PHED 008A"
     u"Badminton - Fall I"
     u"PHED 008A|Badminton - Fall I"
+    u"Fenwick Fieldhouse FITNESS CENTER"
     u"PHED 011A-01"
     u"Dunmore,Dmitri"
     u"PHED 011A-02"
@@ -2362,6 +2146,7 @@ const char16_t kText[55366] =
     u"Dahlberg,Silas"
     u"Fitness Training-Fall II"
     u"PHED 011A|Fitness Training-Fall II"
+    u"Fenwick Fieldhouse WEIGHT ROOM"
     u"PHED 011B-01"
     u"PHED 011B-02"
     u"Verhoeven,Anders"
@@ -2373,6 +2158,7 @@ const char16_t kText[55366] =
     u"Langford,Delphine"
     u"Strength Training-Fall II"
     u"PHED 011B|Strength Training-Fall II"
+    u"Fenwick Fieldhouse TRACK"
     u"PHED 012A-01"
     u"PHED 012A-02"
     u"Gomperts,Yusuf"
@@ -2383,6 +2169,7 @@ const char16_t kText[55366] =
     u"PHED 012B"
     u"Marathon Preparation - Fall II"
     u"PHED 012B|Marathon Preparation - Fall II"
+    u"Fenwick Fieldhouse CLIMBING WALL"
     u"PHED 015A-01"
     u"Moss,Klara"
     u"PHED 015A-02"
@@ -2400,10 +2187,12 @@ const char16_t kText[55366] =
     u"PHED 021A"
     u"Volleyball Fundamentals -Fall I"
     u"PHED 021A|Volleyball Fundamentals -Fall I"
+    u"Fenwick Fieldhouse TURF FIELD"
     u"PHED 022A-01"
     u"PHED 022A"
     u"Ultimate Frisbee - Fall II"
     u"PHED 022A|Ultimate Frisbee - Fall II"
+    u"Fenwick Fieldhouse MAT ROOM"
     u"PHED 025A-01"
     u"PHED 025A"
     u"Tai Chi - Fall I"
@@ -2428,34 +2217,33 @@ const char16_t kText[55366] =
     u"PHED 035B"
     u"Wilderness First Aid - Fall II"
     u"PHED 035B|Wilderness First Aid - Fall II"
+    u"Fenwick Fieldhouse GOLF NETS"
     u"PHED 041A-01"
     u"PHED 041A"
     u"Golf Fundamentals - Fall II"
     u"PHED 041A|Golf Fundamentals - Fall II"
-    u"Corliss Laboratory 340"
+    u"Corliss Laboratory 105"
     u"PHYS 003-01+Lab A+Problem X"
-    u"Ricci,Hamid / Shimizu,Emil / Castile,Valentina"
+    u"Ricci,Hamid / Sayers,Wendell / Castile,Valentina"
     u"PHYS 003-01+Lab B+Problem X"
     u"01 \u00B7 Lab B \u00B7 Problem X"
-    u"Ricci,Hamid / Castile,Valentina / Castile,Valentina"
+    u"Ricci,Hamid / Adeyemi,Efua / Castile,Valentina"
     u"PHYS 003-01+Lab C+Problem X"
     u"01 \u00B7 Lab C \u00B7 Problem X"
-    u"Ricci,Hamid / Ricci,Hamid / Castile,Valentina"
     u"PHYS 003-01+Lab D+Problem X"
     u"01 \u00B7 Lab D \u00B7 Problem X"
+    u"Ricci,Hamid / Shimizu,Emil / Castile,Valentina"
     u"PHYS"
     u"PHYS 003"
     u"General Physics I"
     u"Physics"
     u"PHYS 003|General Physics I"
-    u"Corliss Laboratory 338"
-    u"Brightwater Hall 224"
     u"PHYS 005-01+Lab A+Problem A"
     u"01 \u00B7 Lab A \u00B7 Problem A"
-    u"Shimizu,Emil / Castile,Valentina / Cardenas,Ione"
-    u"Corliss Laboratory 337"
+    u"Shimizu,Emil / Ricci,Hamid / Cardenas,Ione"
     u"PHYS 005-01+Lab A+Problem B"
     u"01 \u00B7 Lab A \u00B7 Problem B"
+    u"Corliss Laboratory 115"
     u"PHYS 005-01+Lab B+Problem A"
     u"01 \u00B7 Lab B \u00B7 Problem A"
     u"Shimizu,Emil / Cardenas,Ione / Cardenas,Ione"
@@ -2466,59 +2254,49 @@ const char16_t kText[55366] =
     u"PHYS 005|Physics for Scientists and Engineers I"
     u"PHYS 007-01+Lab M"
     u"Castile,Valentina / Cardenas,Ione"
-    u"Halvorsen Science Center 206"
+    u"Corliss Laboratory 104"
     u"PHYS 007-01+Lab R"
     u"Castile,Valentina / Adeyemi,Efua"
-    u"Brightwater Hall 217"
     u"PHYS 007-01+Lab T"
     u"Castile,Valentina / Castile,Valentina"
     u"PHYS 007-01+Lab W"
     u"PHYS 007"
     u"Introduction to Modern Physics"
     u"PHYS 007|Introduction to Modern Physics"
-    u"Halvorsen Science Center 108"
     u"PHYS 008-01"
     u"Cardenas,Ione"
-    u"Brightwater Hall 221"
     u"PHYS 008-02"
     u"Adeyemi,Efua"
     u"PHYS 008"
     u"Waves and Optics"
     u"PHYS 008|Waves and Optics"
-    u"Corliss Laboratory 334"
     u"PHYS 014-01"
-    u"Halvorsen Science Center 107"
     u"PHYS 014-02"
     u"Sayers,Wendell"
     u"PHYS 014"
     u"Classical Mechanics"
     u"PHYS 014|Classical Mechanics"
     u"PHYS 016-01"
-    u"Corliss Laboratory 333"
     u"PHYS 016-02"
     u"Ricci,Hamid"
     u"PHYS 016"
     u"Thermal and Statistical Physics"
     u"PHYS 016|Thermal and Statistical Physics"
-    u"Halvorsen Science Center 106"
-    u"Corliss Laboratory 332"
     u"PHYS 050-01+Lab A+Problem X"
     u"PHYS 050"
     u"Electricity and Magnetism"
     u"PHYS 050|Electricity and Magnetism"
-    u"Halvorsen Science Center 105"
     u"PHYS 063-01"
     u"Shimizu,Emil"
     u"PHYS 063"
     u"Quantum Mechanics"
     u"PHYS 063|Quantum Mechanics"
-    u"Brightwater Hall 218"
     u"PHYS 111-A+Seminar B"
     u"PHYS 111"
     u"Seminar in Condensed Matter Physics"
     u"PHYS 111|Seminar in Condensed Matter Physics"
     u"POLS 001-01"
-    u"Cho,Stellan"
+    u"Okafor,Sarah"
     u"POLS 001-02"
     u"Okonjo,Xavier"
     u"POLS"
@@ -2542,10 +2320,10 @@ const char16_t kText[55366] =
     u"Political Theory"
     u"POLS 004R|Political Theory"
     u"POLS 010Y-01"
-    u"Okafor,Sarah"
     u"POLS 010Y"
     u"The American Presidency"
     u"POLS 010Y|The American Presidency"
+    u"Whitcomb Hall 128"
     u"POLS 012X-01"
     u"Kasprzak,Arjun"
     u"POLS 012X"
@@ -2556,6 +2334,7 @@ const char16_t kText[55366] =
     u"POLS 020N"
     u"Constitutional Law"
     u"POLS 020N|Constitutional Law"
+    u"Pemberton Library 332"
     u"POLS 023Y-01"
     u"Sethi,Sabine"
     u"POLS 023Y"
@@ -2589,10 +2368,8 @@ const char16_t kText[55366] =
     u"POLS 105J"
     u"Seminar in Political Theory: Democracy, Citizenship, and the Moral Limits of World Markets"
     u"POLS 105J|Seminar in Political Theory: Democracy, Citizenship, and the Moral Limits of World Markets"
-    u"Corliss Laboratory 331"
     u"PSYC 001-01"
     u"Rousseau,Rowan"
-    u"Halvorsen Science Center 104"
     u"PSYC 001-02"
     u"Kimura,Seren"
     u"PSYC"
@@ -2601,40 +2378,35 @@ const char16_t kText[55366] =
     u"Psychology"
     u"brain.head.profile.fill"
     u"PSYC 001|Introduction to Psychology"
-    u"Corliss Laboratory 213"
+    u"Corliss Laboratory 124"
     u"PSYC 021-01+Lab A"
     u"Kimura,Seren / Kuznetsov,Nell"
     u"PSYC 021"
     u"Cognitive Psychology"
     u"PSYC 021|Cognitive Psychology"
-    u"Halvorsen Science Center 103"
     u"PSYC 022-01"
     u"Kuznetsov,Nell"
     u"PSYC 022"
     u"Developmental Psychology"
     u"PSYC 022|Developmental Psychology"
-    u"Brightwater Hall 216"
     u"PSYC 023-01"
     u"Yilmaz,Leona"
     u"PSYC 023"
     u"Social Psychology"
     u"PSYC 023|Social Psychology"
-    u"Corliss Laboratory 329"
+    u"Brightwater Hall 221"
     u"PSYC 024-01"
     u"Gutierrez,Katya"
     u"PSYC 024"
     u"Clinical Psychology"
     u"PSYC 024|Clinical Psychology"
-    u"Halvorsen Science Center 102"
     u"PSYC 025-01+Lab A"
     u"Kinsella,Camille / Inglis,Saoirse"
-    u"Corliss Laboratory 219"
     u"PSYC 025-01+Lab B"
     u"Kinsella,Camille / Ferraro,Alejandro"
     u"PSYC 025"
     u"Research Design and Analysis"
     u"PSYC 025|Research Design and Analysis"
-    u"Halvorsen Science Center 101"
     u"PSYC 026-01"
     u"Inglis,Saoirse"
     u"PSYC 026"
@@ -2645,24 +2417,20 @@ const char16_t kText[55366] =
     u"PSYC 030"
     u"Perception"
     u"PSYC 030|Perception"
-    u"Corliss Laboratory 327"
     u"PSYC 032-01"
     u"Fiore,Hana"
     u"PSYC 032"
     u"Psychology of Language"
     u"PSYC 032|Psychology of Language"
-    u"Halvorsen Science Center 140"
     u"PSYC 034-01"
     u"Demir,Calla"
     u"PSYC 034"
     u"Health Psychology"
     u"PSYC 034|Health Psychology"
-    u"Brightwater Hall 213"
     u"PSYC 036-01"
     u"PSYC 036"
     u"Personality"
     u"PSYC 036|Personality"
-    u"Corliss Laboratory 326"
     u"PSYC 038-01"
     u"PSYC 038"
     u"Cultural Psychology"
@@ -2708,7 +2476,6 @@ const char16_t kText[55366] =
     u"RELG 018X"
     u"Buddhist Traditions"
     u"RELG 018X|Buddhist Traditions"
-    u"Marlowe Hall 236"
     u"RELG 022T-01"
     u"RELG 022T"
     u"Religion and Politics in America"
@@ -2717,6 +2484,7 @@ const char16_t kText[55366] =
     u"RELG 031H"
     u"Religion, Magic, and Science"
     u"RELG 031H|Religion, Magic, and Science"
+    u"Marlowe Hall 226"
     u"RUSS 001-01+Language B"
     u"Jakobsen,Jasper / Falkner,Paloma"
     u"RUSS"
@@ -2724,19 +2492,16 @@ const char16_t kText[55366] =
     u"First-Year Russian I"
     u"Russian"
     u"RUSS 001|First-Year Russian I"
-    u"Ashgrove Hall 310"
     u"RUSS 003-01"
     u"Falkner,Paloma"
     u"RUSS 003"
     u"Second-Year Russian I"
     u"RUSS 003|Second-Year Russian I"
-    u"Kessler Hall 123"
     u"RUSS 013-01"
     u"Pak,Hannes"
     u"RUSS 013"
     u"Russian Literature in Translation"
     u"RUSS 013|Russian Literature in Translation"
-    u"Tolland Hall 236"
     u"RUSS 021-01"
     u"Jakobsen,Jasper"
     u"RUSS 021"
@@ -2768,6 +2533,7 @@ const char16_t kText[55366] =
     u"SOCI 034"
     u"Sociology of Health and Illness"
     u"SOCI 034|Sociology of Health and Illness"
+    u"Kessler Hall 336"
     u"SOAN 010-01"
     u"Horvath,Tamsin"
     u"SOAN"
@@ -2790,29 +2556,24 @@ const char16_t kText[55366] =
     u"SOAN 091"
     u"Senior Thesis Seminar"
     u"SOAN 091|Senior Thesis Seminar"
-    u"Ashgrove Hall 309"
-    u"Kessler Hall 227"
     u"SPAN 001-01+Drill A"
-    u"Gellert,Benedikt / Weller,Rosalind"
+    u"Gellert,Benedikt / Zuberi,Felipe"
     u"SPAN 001-01+Drill B"
-    u"Gellert,Benedikt / Pham,Kenji"
+    u"Gellert,Benedikt / Ross,Florian"
     u"SPAN"
     u"SPAN 001"
     u"First-Year Spanish I"
     u"Spanish"
     u"SPAN 001|First-Year Spanish I"
-    u"Ashgrove Hall 308"
     u"SPAN 002B-01"
     u"Weller,Rosalind"
-    u"Kessler Hall 121"
     u"SPAN 002B-02"
-    u"Pham,Kenji"
+    u"Karlsson,Willa"
     u"SPAN 002B"
     u"Intermediate Spanish"
     u"SPAN 002B|Intermediate Spanish"
-    u"Tolland Hall 234"
     u"SPAN 003-01"
-    u"Ashgrove Hall 307"
+    u"Pham,Kenji"
     u"SPAN 003-02"
     u"de la Cruz,Ana"
     u"SPAN 003"
@@ -2827,25 +2588,20 @@ const char16_t kText[55366] =
     u"SPAN 011"
     u"Introduction to Hispanic Literatures"
     u"SPAN 011|Introduction to Hispanic Literatures"
-    u"Ashgrove Hall 306"
     u"SPAN 021-01"
     u"Ross,Florian"
     u"SPAN 021"
     u"Latin American Short Fiction"
     u"SPAN 021|Latin American Short Fiction"
-    u"Kessler Hall 119"
     u"SPAN 023-01"
-    u"Karlsson,Willa"
     u"SPAN 023"
     u"Don Quixote"
     u"SPAN 023|Don Quixote"
-    u"Tolland Hall 232"
     u"SPAN 031-01"
     u"Gellert,Benedikt"
     u"SPAN 031"
     u"Contemporary Latin American Cinema"
     u"SPAN 031|Contemporary Latin American Cinema"
-    u"Ashgrove Hall 305"
     u"SPAN 044-01"
     u"SPAN 044"
     u"Poetry of the Spanish-Speaking World"
@@ -2855,10 +2611,8 @@ const char16_t kText[55366] =
     u"SPAN 091"
     u"Senior Seminar in Hispanic Studies"
     u"SPAN 091|Senior Seminar in Hispanic Studies"
-    u"Sayre Hall 225"
     u"STAT 011-01"
     u"Quinlan,Gwen"
-    u"Halvorsen Science Center 338"
     u"STAT 011-02"
     u"Kellerman,Aram"
     u"STAT"
@@ -2867,28 +2621,24 @@ const char16_t kText[55366] =
     u"Statistics"
     u"chart.bar.fill"
     u"STAT 011|Statistical Methods"
-    u"Sayre Hall 111"
     u"STAT 021-01"
     u"STAT 021-02"
     u"Dufresne,Aiko"
     u"STAT 021"
     u"Introduction to Data Science"
     u"STAT 021|Introduction to Data Science"
-    u"Sayre Hall 337"
     u"STAT 031-01+Lab A"
     u"Dufresne,Aiko / Quinlan,Gwen"
     u"STAT 031"
     u"Regression Analysis"
     u"STAT 031|Regression Analysis"
-    u"Sayre Hall 223"
     u"STAT 061-01"
     u"STAT 061"
     u"Bayesian Statistics"
     u"STAT 061|Bayesian Statistics"
-    u"Calder Arts Center 211"
+    u"Calder Arts Center DRAWING STUDIO"
     u"ARTT 001-01"
-    u"Sokolov,Quentin"
-    u"Calder Arts Center 324"
+    u"Jovanovic,Kalinda"
     u"ARTT 001-02"
     u"Dacosta,Anika"
     u"ARTT"
@@ -2896,51 +2646,51 @@ const char16_t kText[55366] =
     u"Foundation Drawing"
     u"Studio Art"
     u"ARTT 001|Foundation Drawing"
+    u"Calder Arts Center PAINTING STUDIO"
     u"ARTT 008-01"
+    u"Pennington,Fenna"
     u"ARTT 008"
     u"Foundation Painting"
     u"ARTT 008|Foundation Painting"
-    u"Calder Arts Center 210"
+    u"Calder Arts Center SCULPTURE SHOP"
     u"ARTT 010-01"
     u"Fujimoto,Orla"
     u"ARTT 010"
     u"Introduction to Sculpture"
     u"ARTT 010|Introduction to Sculpture"
-    u"Calder Arts Center 323"
+    u"Calder Arts Center CERAMICS STUDIO"
     u"ARTT 012-01"
-    u"Pennington,Fenna"
     u"ARTT 012-02"
     u"Hennessy,Kofi"
     u"ARTT 012"
     u"Ceramics: Wheel and Hand-Building"
     u"ARTT 012|Ceramics: Wheel and Hand-Building"
-    u"Calder Arts Center 209"
+    u"Calder Arts Center PRINTSHOP"
     u"ARTT 014-01"
     u"ARTT 014"
     u"Printmaking: Relief and Intaglio"
     u"ARTT 014|Printmaking: Relief and Intaglio"
-    u"Calder Arts Center 322"
+    u"Calder Arts Center DARKROOM"
     u"ARTT 016-01"
-    u"Jovanovic,Kalinda"
     u"ARTT 016"
     u"Photography I"
     u"ARTT 016|Photography I"
-    u"Calder Arts Center 104,Calder Arts Center 106"
+    u"Calder Arts Center MEDIA LAB,Calder Arts Center EDIT SUITE"
     u"ARTT 022-01"
+    u"Sokolov,Quentin"
     u"ARTT 022"
     u"Digital Media Studio"
     u"ARTT 022|Digital Media Studio"
-    u"Calder Arts Center 208"
+    u"Calder Arts Center LIFE ROOM"
     u"ARTT 032-01"
     u"ARTT 032"
     u"Advanced Drawing"
     u"ARTT 032|Advanced Drawing"
-    u"Calder Arts Center 321"
     u"ARTT 090-01"
     u"ARTT 090"
     u"Senior Studio"
     u"ARTT 090|Senior Studio"
-    u"Birchwood Theater 214"
+    u"Birchwood Theater 233"
     u"THEA 001-01"
     u"Sullivan,Dorothea"
     u"THEA"
@@ -2949,39 +2699,35 @@ const char16_t kText[55366] =
     u"Theater"
     u"theatermasks.fill"
     u"THEA 001|Introduction to Theater"
-    u"Birchwood Theater 327"
+    u"Birchwood Theater MAINSTAGE"
     u"THEA 002-01"
     u"Whitcombe,Dalia"
-    u"Birchwood Theater BLACK BOX"
     u"THEA 002-02"
     u"Ellingsen,In\u00E9s"
     u"THEA 002"
     u"Acting I"
     u"THEA 002|Acting I"
-    u"Birchwood Theater 213"
     u"THEA 004-01"
     u"THEA 004"
     u"Voice and Movement"
     u"THEA 004|Voice and Movement"
-    u"Birchwood Theater 326"
+    u"Birchwood Theater BLACK BOX"
     u"THEA 012-01"
     u"Takeda,Evander"
     u"THEA 012"
     u"Directing"
     u"THEA 012|Directing"
-    u"Birchwood Theater MAINSTAGE"
+    u"Birchwood Theater 310"
     u"THEA 015-01"
     u"Ambrose,Simone"
     u"THEA 015"
     u"Design for the Stage"
     u"THEA 015|Design for the Stage"
-    u"Birchwood Theater 212"
     u"THEA 022-01"
     u"Goldfarb,Bram"
     u"THEA 022"
     u"Theater History"
     u"THEA 022|Theater History"
-    u"Birchwood Theater 325"
     u"THEA 025-01"
     u"THEA 025"
     u"Playwriting"
@@ -2997,441 +2743,441 @@ const CourseRow kCourses[kCourseCount] = {
     {{58, 4}, {197, 8}, {205, 26}, {94, 22}, {116, 21}, {231, 35}, CourseAccent::indigo, 2, 1},
     {{306, 4}, {310, 8}, {318, 31}, {349, 15}, {364, 16}, {380, 40}, CourseAccent::coral, 3, 1},
     {{460, 4}, {464, 9}, {473, 37}, {510, 12}, {364, 16}, {522, 47}, CourseAccent::blue, 4, 1},
-    {{460, 4}, {611, 9}, {620, 31}, {510, 12}, {364, 16}, {651, 41}, CourseAccent::blue, 5, 1},
-    {{460, 4}, {732, 8}, {740, 20}, {510, 12}, {364, 16}, {760, 29}, CourseAccent::blue, 6, 1},
-    {{460, 4}, {838, 8}, {846, 28}, {510, 12}, {364, 16}, {874, 37}, CourseAccent::blue, 7, 1},
-    {{460, 4}, {954, 8}, {962, 20}, {510, 12}, {364, 16}, {982, 29}, CourseAccent::blue, 8, 1},
-    {{460, 4}, {1038, 8}, {1046, 39}, {510, 12}, {364, 16}, {1085, 48}, CourseAccent::blue, 9, 1},
-    {{460, 4}, {1224, 8}, {1232, 30}, {510, 12}, {364, 16}, {1262, 39}, CourseAccent::blue, 10, 1},
-    {{1339, 4}, {1343, 8}, {1351, 19}, {1370, 6}, {116, 21}, {1376, 28}, CourseAccent::green, 11, 1},
-    {{1339, 4}, {1446, 8}, {1454, 20}, {1370, 6}, {116, 21}, {1474, 29}, CourseAccent::green, 12, 1},
-    {{1339, 4}, {1525, 8}, {1533, 19}, {1370, 6}, {116, 21}, {1552, 28}, CourseAccent::green, 13, 1},
-    {{1339, 4}, {1603, 8}, {1611, 32}, {1370, 6}, {116, 21}, {1643, 41}, CourseAccent::green, 14, 1},
-    {{1339, 4}, {1712, 8}, {1720, 18}, {1370, 6}, {116, 21}, {1738, 27}, CourseAccent::green, 15, 1},
-    {{1858, 4}, {1862, 8}, {1870, 53}, {1923, 11}, {1934, 17}, {1951, 62}, CourseAccent::plum, 16, 2},
-    {{1858, 4}, {2052, 8}, {2060, 37}, {1923, 11}, {1934, 17}, {2097, 46}, CourseAccent::plum, 18, 1},
-    {{1858, 4}, {2190, 8}, {2198, 24}, {1923, 11}, {1934, 17}, {2222, 33}, CourseAccent::plum, 19, 1},
-    {{1858, 4}, {2304, 8}, {2312, 19}, {1923, 11}, {1934, 17}, {2331, 28}, CourseAccent::plum, 20, 1},
-    {{1858, 4}, {2413, 8}, {2421, 24}, {1923, 11}, {1934, 17}, {2445, 33}, CourseAccent::plum, 21, 1},
-    {{1858, 4}, {2526, 8}, {2534, 29}, {1923, 11}, {1934, 17}, {2563, 38}, CourseAccent::plum, 22, 1},
-    {{1858, 4}, {2634, 8}, {2642, 27}, {1923, 11}, {1934, 17}, {2669, 36}, CourseAccent::plum, 23, 1},
-    {{1858, 4}, {2754, 8}, {2762, 44}, {1923, 11}, {1934, 17}, {2806, 53}, CourseAccent::plum, 24, 1},
-    {{2897, 4}, {2901, 8}, {2909, 38}, {2947, 22}, {364, 16}, {2969, 47}, CourseAccent::teal, 25, 1},
-    {{2897, 4}, {3043, 8}, {3051, 34}, {2947, 22}, {364, 16}, {3085, 43}, CourseAccent::teal, 26, 1},
-    {{3406, 4}, {3410, 8}, {3418, 25}, {3443, 9}, {3452, 4}, {3456, 34}, CourseAccent::rose, 27, 4},
-    {{3406, 4}, {3545, 8}, {3553, 33}, {3443, 9}, {3452, 4}, {3586, 42}, CourseAccent::rose, 31, 1},
-    {{3406, 4}, {3702, 8}, {3710, 23}, {3443, 9}, {3452, 4}, {3733, 32}, CourseAccent::rose, 32, 1},
-    {{4084, 4}, {4088, 8}, {4096, 30}, {4126, 7}, {4133, 9}, {4142, 39}, CourseAccent::coral, 33, 4},
-    {{4084, 4}, {4525, 8}, {4533, 33}, {4126, 7}, {4133, 9}, {4566, 42}, CourseAccent::coral, 37, 4},
-    {{4084, 4}, {4845, 8}, {4853, 8}, {4126, 7}, {4133, 9}, {4861, 17}, CourseAccent::coral, 41, 3},
-    {{4084, 4}, {5037, 8}, {5045, 12}, {4126, 7}, {4133, 9}, {5057, 21}, CourseAccent::coral, 44, 2},
-    {{4084, 4}, {5223, 8}, {5231, 17}, {4126, 7}, {4133, 9}, {5248, 26}, CourseAccent::coral, 46, 2},
-    {{4084, 4}, {5369, 8}, {5377, 21}, {4126, 7}, {4133, 9}, {5398, 30}, CourseAccent::coral, 48, 1},
-    {{4084, 4}, {5495, 8}, {5503, 13}, {4126, 7}, {4133, 9}, {5516, 22}, CourseAccent::coral, 49, 1},
-    {{4084, 4}, {5589, 8}, {5597, 12}, {4126, 7}, {4133, 9}, {5609, 21}, CourseAccent::coral, 50, 1},
-    {{4084, 4}, {5674, 8}, {5682, 9}, {4126, 7}, {4133, 9}, {5691, 18}, CourseAccent::coral, 51, 1},
-    {{4084, 4}, {5758, 8}, {5766, 7}, {4126, 7}, {4133, 9}, {5773, 16}, CourseAccent::coral, 52, 1},
-    {{4084, 4}, {5837, 8}, {5845, 33}, {4126, 7}, {4133, 9}, {5878, 42}, CourseAccent::coral, 53, 1},
-    {{5966, 4}, {5970, 8}, {5978, 29}, {6007, 13}, {364, 16}, {6020, 38}, CourseAccent::blue, 54, 1},
-    {{5966, 4}, {6100, 9}, {6109, 23}, {6007, 13}, {364, 16}, {6132, 33}, CourseAccent::blue, 55, 1},
-    {{5966, 4}, {6207, 9}, {6216, 27}, {6007, 13}, {364, 16}, {6243, 37}, CourseAccent::blue, 56, 1},
-    {{5966, 4}, {6323, 9}, {6332, 29}, {6007, 13}, {364, 16}, {6361, 39}, CourseAccent::blue, 57, 1},
-    {{5966, 4}, {6439, 9}, {6448, 26}, {6007, 13}, {364, 16}, {6474, 36}, CourseAccent::blue, 58, 1},
-    {{5966, 4}, {6537, 8}, {6545, 19}, {6007, 13}, {364, 16}, {6564, 28}, CourseAccent::blue, 59, 1},
-    {{5966, 4}, {6662, 8}, {6670, 22}, {6007, 13}, {364, 16}, {6692, 31}, CourseAccent::blue, 60, 1},
-    {{6748, 4}, {6752, 8}, {6760, 20}, {6780, 9}, {3452, 4}, {6789, 29}, CourseAccent::green, 61, 1},
-    {{6748, 4}, {7716, 8}, {7724, 34}, {6780, 9}, {3452, 4}, {7758, 43}, CourseAccent::green, 62, 18},
-    {{6748, 4}, {7975, 8}, {7983, 19}, {6780, 9}, {3452, 4}, {8002, 28}, CourseAccent::green, 80, 4},
-    {{6748, 4}, {8128, 8}, {8136, 20}, {6780, 9}, {3452, 4}, {8156, 29}, CourseAccent::green, 84, 2},
-    {{6748, 4}, {8264, 8}, {8272, 12}, {6780, 9}, {3452, 4}, {8284, 21}, CourseAccent::green, 86, 2},
-    {{6748, 4}, {8344, 8}, {8352, 19}, {6780, 9}, {3452, 4}, {8371, 28}, CourseAccent::green, 88, 1},
-    {{6748, 4}, {8577, 8}, {8585, 54}, {6780, 9}, {3452, 4}, {8639, 63}, CourseAccent::green, 89, 1},
-    {{6748, 4}, {8749, 8}, {8757, 47}, {6780, 9}, {3452, 4}, {8804, 56}, CourseAccent::green, 90, 1},
-    {{6748, 4}, {8902, 8}, {8910, 36}, {6780, 9}, {3452, 4}, {8946, 45}, CourseAccent::green, 91, 1},
-    {{9234, 4}, {9238, 8}, {9246, 29}, {9275, 7}, {116, 21}, {9282, 38}, CourseAccent::plum, 92, 3},
-    {{9234, 4}, {9494, 8}, {9502, 30}, {9275, 7}, {116, 21}, {9532, 39}, CourseAccent::plum, 95, 2},
-    {{9234, 4}, {9713, 8}, {9721, 29}, {9275, 7}, {116, 21}, {9750, 38}, CourseAccent::plum, 97, 2},
-    {{9234, 4}, {9829, 8}, {9837, 33}, {9275, 7}, {116, 21}, {9870, 42}, CourseAccent::plum, 99, 1},
-    {{9234, 4}, {9953, 8}, {9961, 21}, {9275, 7}, {116, 21}, {9982, 30}, CourseAccent::plum, 100, 1},
-    {{9234, 4}, {10052, 8}, {10060, 17}, {9275, 7}, {116, 21}, {10077, 26}, CourseAccent::plum, 101, 1},
-    {{9234, 4}, {10146, 8}, {10154, 32}, {9275, 7}, {116, 21}, {10186, 41}, CourseAccent::plum, 102, 1},
-    {{10267, 4}, {10271, 8}, {10279, 25}, {10304, 8}, {364, 16}, {10312, 34}, CourseAccent::gold, 103, 1},
-    {{10267, 4}, {10387, 8}, {10395, 18}, {10304, 8}, {364, 16}, {10413, 27}, CourseAccent::gold, 104, 1},
-    {{10267, 4}, {10468, 8}, {10476, 25}, {10304, 8}, {364, 16}, {10501, 34}, CourseAccent::gold, 105, 1},
-    {{10631, 4}, {10635, 8}, {10643, 33}, {10676, 17}, {364, 16}, {10693, 42}, CourseAccent::teal, 106, 1},
-    {{11595, 4}, {11599, 8}, {11607, 32}, {11639, 16}, {11655, 15}, {11670, 41}, CourseAccent::indigo, 107, 23},
-    {{11595, 4}, {11742, 8}, {11750, 32}, {11639, 16}, {11655, 15}, {11782, 41}, CourseAccent::indigo, 130, 1},
-    {{11595, 4}, {11983, 8}, {11991, 30}, {11639, 16}, {11655, 15}, {12021, 39}, CourseAccent::indigo, 131, 2},
-    {{11595, 4}, {12118, 8}, {12126, 10}, {11639, 16}, {11655, 15}, {12136, 19}, CourseAccent::indigo, 133, 1},
-    {{11595, 4}, {12214, 8}, {12222, 21}, {11639, 16}, {11655, 15}, {12243, 30}, CourseAccent::indigo, 134, 1},
-    {{11595, 4}, {12308, 8}, {12316, 16}, {11639, 16}, {11655, 15}, {12332, 25}, CourseAccent::indigo, 135, 1},
-    {{11595, 4}, {12408, 8}, {12416, 17}, {11639, 16}, {11655, 15}, {12433, 26}, CourseAccent::indigo, 136, 1},
-    {{11595, 4}, {12498, 8}, {12506, 23}, {11639, 16}, {11655, 15}, {12529, 32}, CourseAccent::indigo, 137, 1},
-    {{11595, 4}, {12614, 8}, {12622, 16}, {11639, 16}, {11655, 15}, {12638, 25}, CourseAccent::indigo, 138, 1},
-    {{11595, 4}, {12702, 8}, {12710, 17}, {11639, 16}, {11655, 15}, {12727, 26}, CourseAccent::indigo, 139, 1},
-    {{11595, 4}, {12807, 8}, {12815, 48}, {11639, 16}, {11655, 15}, {12863, 57}, CourseAccent::indigo, 140, 1},
-    {{11595, 4}, {12960, 8}, {12968, 34}, {11639, 16}, {11655, 15}, {13002, 43}, CourseAccent::indigo, 141, 1},
-    {{13101, 4}, {13105, 8}, {13113, 48}, {13161, 5}, {13166, 12}, {13178, 57}, CourseAccent::rose, 142, 1},
-    {{13101, 4}, {13390, 9}, {13399, 8}, {13161, 5}, {13166, 12}, {13407, 18}, CourseAccent::rose, 143, 5},
-    {{13101, 4}, {13437, 9}, {13446, 9}, {13161, 5}, {13166, 12}, {13455, 19}, CourseAccent::rose, 148, 1},
-    {{13101, 4}, {13486, 9}, {13495, 10}, {13161, 5}, {13166, 12}, {13505, 20}, CourseAccent::rose, 149, 1},
-    {{13101, 4}, {13635, 9}, {13644, 14}, {13161, 5}, {13166, 12}, {13658, 24}, CourseAccent::rose, 150, 6},
-    {{13101, 4}, {13694, 9}, {13703, 15}, {13161, 5}, {13166, 12}, {13718, 25}, CourseAccent::rose, 156, 1},
-    {{13101, 4}, {13755, 9}, {13764, 16}, {13161, 5}, {13166, 12}, {13780, 26}, CourseAccent::rose, 157, 1},
-    {{13101, 4}, {13855, 9}, {13864, 12}, {13161, 5}, {13166, 12}, {13876, 22}, CourseAccent::rose, 158, 2},
-    {{13101, 4}, {13910, 9}, {13919, 13}, {13161, 5}, {13166, 12}, {13932, 23}, CourseAccent::rose, 160, 1},
-    {{13101, 4}, {13980, 9}, {13989, 11}, {13161, 5}, {13166, 12}, {14000, 21}, CourseAccent::rose, 161, 1},
-    {{13101, 4}, {14047, 9}, {14056, 12}, {13161, 5}, {13166, 12}, {14068, 22}, CourseAccent::rose, 162, 1},
-    {{13101, 4}, {14142, 9}, {14151, 20}, {13161, 5}, {13166, 12}, {14171, 30}, CourseAccent::rose, 163, 2},
-    {{13101, 4}, {14213, 9}, {14222, 21}, {13161, 5}, {13166, 12}, {14243, 31}, CourseAccent::rose, 165, 1},
-    {{13101, 4}, {14358, 9}, {14367, 15}, {13161, 5}, {13166, 12}, {14382, 25}, CourseAccent::rose, 166, 4},
-    {{13101, 4}, {14419, 9}, {14428, 16}, {13161, 5}, {13166, 12}, {14444, 26}, CourseAccent::rose, 170, 1},
-    {{13101, 4}, {14509, 9}, {14518, 20}, {13161, 5}, {13166, 12}, {14538, 30}, CourseAccent::rose, 171, 2},
-    {{13101, 4}, {14580, 9}, {14589, 21}, {13161, 5}, {13166, 12}, {14610, 31}, CourseAccent::rose, 173, 1},
-    {{13101, 4}, {14666, 9}, {14675, 15}, {13161, 5}, {13166, 12}, {14690, 25}, CourseAccent::rose, 174, 1},
-    {{13101, 4}, {14739, 9}, {14748, 16}, {13161, 5}, {13166, 12}, {14764, 26}, CourseAccent::rose, 175, 1},
-    {{13101, 4}, {14814, 9}, {14823, 10}, {13161, 5}, {13166, 12}, {14833, 20}, CourseAccent::rose, 176, 1},
-    {{13101, 4}, {14874, 9}, {14883, 4}, {13161, 5}, {13166, 12}, {14887, 14}, CourseAccent::rose, 177, 1},
-    {{13101, 4}, {14926, 8}, {14934, 29}, {13161, 5}, {13166, 12}, {14963, 38}, CourseAccent::rose, 178, 1},
-    {{13101, 4}, {15024, 8}, {15032, 17}, {13161, 5}, {13166, 12}, {15049, 26}, CourseAccent::rose, 179, 1},
-    {{13101, 4}, {15105, 8}, {15113, 19}, {13161, 5}, {13166, 12}, {15132, 28}, CourseAccent::rose, 180, 1},
-    {{13101, 4}, {15187, 8}, {15195, 17}, {13161, 5}, {13166, 12}, {15212, 26}, CourseAccent::rose, 181, 1},
-    {{13101, 4}, {15263, 8}, {15271, 35}, {13161, 5}, {13166, 12}, {15306, 44}, CourseAccent::rose, 182, 1},
-    {{13101, 4}, {15374, 8}, {15382, 23}, {13161, 5}, {13166, 12}, {15405, 32}, CourseAccent::rose, 183, 1},
-    {{13101, 4}, {15468, 8}, {15476, 20}, {13161, 5}, {13166, 12}, {15496, 29}, CourseAccent::rose, 184, 1},
-    {{13101, 4}, {15553, 8}, {15561, 35}, {13161, 5}, {13166, 12}, {15596, 44}, CourseAccent::rose, 185, 1},
-    {{13101, 4}, {15651, 8}, {15659, 25}, {13161, 5}, {13166, 12}, {15684, 34}, CourseAccent::rose, 186, 1},
-    {{13101, 4}, {15730, 9}, {15739, 23}, {13161, 5}, {13166, 12}, {15762, 33}, CourseAccent::rose, 187, 1},
-    {{13101, 4}, {15807, 9}, {15816, 23}, {13161, 5}, {13166, 12}, {15839, 33}, CourseAccent::rose, 188, 1},
-    {{13101, 4}, {15944, 10}, {15954, 35}, {13161, 5}, {13166, 12}, {15989, 46}, CourseAccent::rose, 189, 1},
-    {{13101, 4}, {16048, 10}, {16058, 29}, {13161, 5}, {13166, 12}, {16087, 40}, CourseAccent::rose, 190, 1},
-    {{13101, 4}, {16140, 10}, {16150, 35}, {13161, 5}, {13166, 12}, {16185, 46}, CourseAccent::rose, 191, 1},
-    {{13101, 4}, {16244, 10}, {16254, 30}, {13161, 5}, {13166, 12}, {16284, 41}, CourseAccent::rose, 192, 1},
-    {{13101, 4}, {16336, 8}, {16344, 14}, {13161, 5}, {13166, 12}, {16358, 23}, CourseAccent::rose, 193, 1},
-    {{13101, 4}, {16392, 8}, {16400, 21}, {13161, 5}, {13166, 12}, {16421, 30}, CourseAccent::rose, 194, 1},
-    {{13101, 4}, {16462, 8}, {16470, 23}, {13161, 5}, {13166, 12}, {16493, 32}, CourseAccent::rose, 195, 1},
-    {{13101, 4}, {16539, 8}, {16547, 20}, {13161, 5}, {13166, 12}, {16567, 29}, CourseAccent::rose, 196, 1},
-    {{16778, 4}, {16782, 8}, {16790, 25}, {16815, 9}, {16824, 25}, {16849, 34}, CourseAccent::coral, 197, 5},
-    {{16778, 4}, {17011, 8}, {17019, 27}, {16815, 9}, {16824, 25}, {17046, 36}, CourseAccent::coral, 202, 4},
-    {{16778, 4}, {17137, 8}, {17145, 27}, {16815, 9}, {16824, 25}, {17172, 36}, CourseAccent::coral, 206, 2},
-    {{16778, 4}, {17278, 8}, {17286, 24}, {16815, 9}, {16824, 25}, {17310, 33}, CourseAccent::coral, 208, 2},
-    {{16778, 4}, {17480, 8}, {17488, 28}, {16815, 9}, {16824, 25}, {17516, 37}, CourseAccent::coral, 210, 4},
-    {{16778, 4}, {17581, 8}, {17589, 20}, {16815, 9}, {16824, 25}, {17609, 29}, CourseAccent::coral, 214, 1},
-    {{16778, 4}, {17665, 8}, {17673, 16}, {16815, 9}, {16824, 25}, {17689, 25}, CourseAccent::coral, 215, 1},
-    {{16778, 4}, {17757, 8}, {17765, 15}, {16815, 9}, {16824, 25}, {17780, 24}, CourseAccent::coral, 216, 1},
-    {{16778, 4}, {17851, 8}, {17859, 19}, {16815, 9}, {16824, 25}, {17878, 28}, CourseAccent::coral, 217, 1},
-    {{16778, 4}, {17947, 8}, {17955, 21}, {16815, 9}, {16824, 25}, {17976, 30}, CourseAccent::coral, 218, 1},
-    {{16778, 4}, {18043, 8}, {18051, 15}, {16815, 9}, {16824, 25}, {18066, 24}, CourseAccent::coral, 219, 1},
-    {{16778, 4}, {18118, 8}, {18126, 23}, {16815, 9}, {16824, 25}, {18149, 32}, CourseAccent::coral, 220, 1},
-    {{16778, 4}, {18208, 8}, {18216, 34}, {16815, 9}, {16824, 25}, {18250, 43}, CourseAccent::coral, 221, 1},
-    {{16778, 4}, {18368, 8}, {18376, 23}, {16815, 9}, {16824, 25}, {18399, 32}, CourseAccent::coral, 222, 1},
-    {{16778, 4}, {18503, 8}, {18511, 23}, {16815, 9}, {16824, 25}, {18534, 32}, CourseAccent::coral, 223, 1},
-    {{18613, 4}, {18617, 9}, {18626, 40}, {18666, 19}, {18685, 18}, {18703, 50}, CourseAccent::blue, 224, 1},
-    {{18613, 4}, {18617, 9}, {18795, 40}, {18666, 19}, {18685, 18}, {18835, 50}, CourseAccent::blue, 225, 1},
-    {{18613, 4}, {18962, 8}, {18970, 22}, {18666, 19}, {18685, 18}, {18992, 31}, CourseAccent::blue, 226, 2},
-    {{18613, 4}, {19050, 8}, {19058, 38}, {18666, 19}, {18685, 18}, {19096, 47}, CourseAccent::blue, 228, 1},
-    {{18613, 4}, {19192, 8}, {19200, 25}, {18666, 19}, {18685, 18}, {19225, 34}, CourseAccent::blue, 229, 1},
-    {{18613, 4}, {19298, 8}, {19306, 38}, {18666, 19}, {18685, 18}, {19344, 47}, CourseAccent::blue, 230, 1},
-    {{18613, 4}, {19414, 8}, {19422, 18}, {18666, 19}, {18685, 18}, {19440, 27}, CourseAccent::blue, 231, 1},
-    {{18613, 4}, {19495, 8}, {19503, 22}, {18666, 19}, {18685, 18}, {19525, 31}, CourseAccent::blue, 232, 1},
-    {{18613, 4}, {19656, 8}, {19664, 15}, {18666, 19}, {18685, 18}, {19679, 24}, CourseAccent::blue, 233, 1},
-    {{18613, 4}, {19768, 8}, {19776, 24}, {18666, 19}, {18685, 18}, {19800, 33}, CourseAccent::blue, 234, 1},
-    {{20136, 4}, {20140, 8}, {20148, 31}, {20179, 11}, {20190, 16}, {20206, 40}, CourseAccent::plum, 235, 6},
-    {{20136, 4}, {20591, 8}, {20599, 9}, {20179, 11}, {20190, 16}, {20608, 18}, CourseAccent::plum, 241, 5},
-    {{20136, 4}, {20829, 8}, {20837, 27}, {20179, 11}, {20190, 16}, {20864, 36}, CourseAccent::plum, 246, 4},
-    {{20136, 4}, {21051, 8}, {21059, 32}, {20179, 11}, {20190, 16}, {21091, 41}, CourseAccent::plum, 250, 2},
-    {{20136, 4}, {21197, 8}, {21205, 22}, {20179, 11}, {20190, 16}, {21227, 31}, CourseAccent::plum, 252, 1},
-    {{20136, 4}, {21298, 8}, {21306, 32}, {20179, 11}, {20190, 16}, {21338, 41}, CourseAccent::plum, 253, 1},
-    {{20136, 4}, {21430, 8}, {21438, 35}, {20179, 11}, {20190, 16}, {21473, 44}, CourseAccent::plum, 254, 1},
-    {{20136, 4}, {21554, 8}, {21562, 15}, {20179, 11}, {20190, 16}, {21577, 24}, CourseAccent::plum, 255, 1},
-    {{20136, 4}, {21652, 8}, {21660, 19}, {20179, 11}, {20190, 16}, {21679, 28}, CourseAccent::plum, 256, 1},
-    {{20136, 4}, {21741, 8}, {21749, 19}, {20179, 11}, {20190, 16}, {21768, 28}, CourseAccent::plum, 257, 1},
-    {{20136, 4}, {21827, 8}, {21835, 23}, {20179, 11}, {20190, 16}, {21858, 32}, CourseAccent::plum, 258, 1},
-    {{20136, 4}, {21915, 8}, {21923, 33}, {20179, 11}, {20190, 16}, {21956, 42}, CourseAccent::plum, 259, 1},
-    {{22048, 4}, {22052, 9}, {22061, 36}, {22097, 18}, {364, 16}, {22115, 46}, CourseAccent::green, 260, 1},
-    {{22048, 4}, {22201, 9}, {22210, 43}, {22097, 18}, {364, 16}, {22253, 53}, CourseAccent::green, 261, 1},
-    {{22048, 4}, {22347, 9}, {22356, 40}, {22097, 18}, {364, 16}, {22396, 50}, CourseAccent::green, 262, 1},
-    {{22048, 4}, {22492, 9}, {22501, 40}, {22097, 18}, {364, 16}, {22541, 50}, CourseAccent::green, 263, 1},
-    {{22048, 4}, {22669, 9}, {22678, 32}, {22097, 18}, {364, 16}, {22710, 42}, CourseAccent::green, 264, 2},
-    {{22048, 4}, {22789, 9}, {22798, 22}, {22097, 18}, {364, 16}, {22820, 32}, CourseAccent::green, 266, 1},
-    {{22048, 4}, {22934, 9}, {22943, 11}, {22097, 18}, {364, 16}, {22954, 21}, CourseAccent::green, 267, 2},
-    {{22048, 4}, {23004, 9}, {23013, 31}, {22097, 18}, {364, 16}, {23044, 41}, CourseAccent::green, 269, 1},
-    {{22048, 4}, {23129, 9}, {23138, 17}, {22097, 18}, {364, 16}, {23155, 27}, CourseAccent::green, 270, 1},
-    {{22048, 4}, {23224, 9}, {23233, 34}, {22097, 18}, {364, 16}, {23267, 44}, CourseAccent::green, 271, 1},
-    {{22048, 4}, {23359, 9}, {23368, 28}, {22097, 18}, {364, 16}, {23396, 38}, CourseAccent::green, 272, 1},
-    {{22048, 4}, {23477, 9}, {23486, 15}, {22097, 18}, {364, 16}, {23501, 25}, CourseAccent::green, 273, 1},
-    {{22048, 4}, {23567, 9}, {23576, 32}, {22097, 18}, {364, 16}, {23608, 42}, CourseAccent::green, 274, 1},
-    {{22048, 4}, {23731, 9}, {23740, 17}, {22097, 18}, {364, 16}, {23757, 27}, CourseAccent::green, 275, 2},
-    {{22048, 4}, {23859, 9}, {23868, 27}, {22097, 18}, {364, 16}, {23895, 37}, CourseAccent::green, 277, 2},
-    {{22048, 4}, {23944, 9}, {23953, 33}, {22097, 18}, {364, 16}, {23986, 43}, CourseAccent::green, 279, 1},
-    {{22048, 4}, {24055, 9}, {24064, 29}, {22097, 18}, {364, 16}, {24093, 39}, CourseAccent::green, 280, 1},
-    {{22048, 4}, {24159, 9}, {24168, 23}, {22097, 18}, {364, 16}, {24191, 33}, CourseAccent::green, 281, 1},
-    {{22048, 4}, {24250, 9}, {24259, 27}, {22097, 18}, {364, 16}, {24286, 37}, CourseAccent::green, 282, 1},
-    {{22048, 4}, {24335, 9}, {24344, 24}, {22097, 18}, {364, 16}, {24368, 34}, CourseAccent::green, 283, 1},
-    {{22048, 4}, {24464, 9}, {24473, 25}, {22097, 18}, {364, 16}, {24498, 35}, CourseAccent::green, 284, 2},
-    {{22048, 4}, {24590, 9}, {24599, 24}, {22097, 18}, {364, 16}, {24623, 34}, CourseAccent::green, 286, 2},
-    {{22048, 4}, {24713, 9}, {24722, 28}, {22097, 18}, {364, 16}, {24750, 38}, CourseAccent::green, 288, 2},
-    {{22048, 4}, {24821, 9}, {24830, 13}, {22097, 18}, {364, 16}, {24843, 23}, CourseAccent::green, 290, 1},
-    {{22048, 4}, {24878, 9}, {24887, 15}, {22097, 18}, {364, 16}, {24902, 25}, CourseAccent::green, 291, 1},
-    {{22048, 4}, {24955, 9}, {24964, 42}, {22097, 18}, {364, 16}, {25006, 52}, CourseAccent::green, 292, 1},
-    {{22048, 4}, {25125, 9}, {25134, 43}, {22097, 18}, {364, 16}, {25177, 53}, CourseAccent::green, 293, 1},
-    {{25363, 4}, {25367, 8}, {25375, 37}, {25412, 21}, {4133, 9}, {25433, 46}, CourseAccent::gold, 294, 2},
-    {{25363, 4}, {25544, 8}, {25552, 21}, {25412, 21}, {4133, 9}, {25573, 30}, CourseAccent::gold, 296, 1},
-    {{25363, 4}, {25653, 8}, {25661, 21}, {25412, 21}, {4133, 9}, {25682, 30}, CourseAccent::gold, 297, 1},
-    {{25363, 4}, {25756, 8}, {25764, 34}, {25412, 21}, {4133, 9}, {25798, 43}, CourseAccent::gold, 298, 1},
-    {{25363, 4}, {25888, 8}, {25896, 31}, {25412, 21}, {4133, 9}, {25927, 40}, CourseAccent::gold, 299, 1},
-    {{25363, 4}, {26021, 8}, {26029, 20}, {25412, 21}, {4133, 9}, {26049, 29}, CourseAccent::gold, 300, 1},
-    {{25363, 4}, {26122, 8}, {26130, 17}, {25412, 21}, {4133, 9}, {26147, 26}, CourseAccent::gold, 301, 1},
-    {{25363, 4}, {26223, 8}, {26231, 26}, {25412, 21}, {4133, 9}, {26257, 35}, CourseAccent::gold, 302, 1},
-    {{25363, 4}, {26343, 8}, {26351, 17}, {25412, 21}, {4133, 9}, {26368, 26}, CourseAccent::gold, 303, 1},
-    {{25363, 4}, {26464, 8}, {26472, 20}, {25412, 21}, {4133, 9}, {26492, 29}, CourseAccent::gold, 304, 1},
-    {{25363, 4}, {26568, 8}, {26576, 38}, {25412, 21}, {4133, 9}, {26614, 47}, CourseAccent::gold, 305, 1},
-    {{25363, 4}, {26713, 8}, {26721, 29}, {25412, 21}, {4133, 9}, {26750, 38}, CourseAccent::gold, 306, 1},
-    {{25363, 4}, {26815, 8}, {26823, 13}, {25412, 21}, {4133, 9}, {26836, 22}, CourseAccent::gold, 307, 1},
-    {{25363, 4}, {26908, 8}, {26916, 30}, {25412, 21}, {4133, 9}, {26946, 39}, CourseAccent::gold, 308, 1},
-    {{25363, 4}, {27040, 8}, {27048, 34}, {25412, 21}, {4133, 9}, {27082, 43}, CourseAccent::gold, 309, 1},
-    {{25363, 4}, {27156, 8}, {27164, 21}, {25412, 21}, {4133, 9}, {27185, 30}, CourseAccent::gold, 310, 1},
-    {{25363, 4}, {27248, 8}, {27256, 20}, {25412, 21}, {4133, 9}, {27276, 29}, CourseAccent::gold, 311, 1},
-    {{25363, 4}, {27316, 8}, {27324, 29}, {25412, 21}, {4133, 9}, {27353, 38}, CourseAccent::gold, 312, 1},
-    {{25363, 4}, {27462, 8}, {27470, 41}, {25412, 21}, {4133, 9}, {27511, 50}, CourseAccent::gold, 313, 1},
-    {{27589, 4}, {27593, 8}, {27601, 38}, {27639, 22}, {27661, 9}, {27670, 47}, CourseAccent::teal, 314, 1},
-    {{27589, 4}, {27764, 8}, {27772, 29}, {27639, 22}, {27661, 9}, {27801, 38}, CourseAccent::teal, 315, 1},
-    {{27589, 4}, {27882, 8}, {27890, 16}, {27639, 22}, {27661, 9}, {27906, 25}, CourseAccent::teal, 316, 1},
-    {{27589, 4}, {27954, 8}, {27962, 24}, {27639, 22}, {27661, 9}, {27986, 33}, CourseAccent::teal, 317, 1},
-    {{27589, 4}, {28067, 8}, {28075, 35}, {27639, 22}, {27661, 9}, {28110, 44}, CourseAccent::teal, 318, 1},
-    {{27589, 4}, {28202, 8}, {28210, 13}, {27639, 22}, {27661, 9}, {28223, 22}, CourseAccent::teal, 319, 1},
-    {{27589, 4}, {28256, 8}, {28264, 18}, {27639, 22}, {27661, 9}, {28282, 27}, CourseAccent::teal, 320, 1},
-    {{27589, 4}, {28382, 8}, {28390, 40}, {27639, 22}, {27661, 9}, {28430, 49}, CourseAccent::teal, 321, 1},
-    {{28609, 4}, {28613, 8}, {28621, 21}, {28642, 30}, {116, 21}, {28672, 30}, CourseAccent::indigo, 322, 2},
-    {{28609, 4}, {28739, 8}, {28747, 21}, {28642, 30}, {116, 21}, {28768, 30}, CourseAccent::indigo, 324, 1},
-    {{28609, 4}, {28842, 8}, {28850, 35}, {28642, 30}, {116, 21}, {28885, 44}, CourseAccent::indigo, 325, 1},
-    {{28609, 4}, {28966, 8}, {28974, 39}, {28642, 30}, {116, 21}, {29013, 48}, CourseAccent::indigo, 326, 1},
-    {{28609, 4}, {29085, 8}, {29093, 27}, {28642, 30}, {116, 21}, {29120, 36}, CourseAccent::indigo, 327, 1},
-    {{28609, 4}, {29180, 8}, {29188, 13}, {28642, 30}, {116, 21}, {29201, 22}, CourseAccent::indigo, 328, 1},
-    {{28609, 4}, {29264, 8}, {29272, 32}, {28642, 30}, {116, 21}, {29304, 41}, CourseAccent::indigo, 329, 1},
-    {{28609, 4}, {29372, 8}, {29380, 33}, {28642, 30}, {116, 21}, {29413, 42}, CourseAccent::indigo, 330, 1},
-    {{28609, 4}, {29482, 8}, {29490, 24}, {28642, 30}, {116, 21}, {29514, 33}, CourseAccent::indigo, 331, 1},
-    {{29603, 4}, {29607, 8}, {29615, 44}, {29659, 28}, {364, 16}, {29687, 53}, CourseAccent::green, 332, 1},
-    {{29603, 4}, {29780, 8}, {29788, 12}, {29659, 28}, {364, 16}, {29800, 21}, CourseAccent::green, 333, 1},
-    {{29905, 4}, {29909, 8}, {29917, 21}, {29938, 14}, {116, 21}, {29952, 30}, CourseAccent::coral, 334, 1},
-    {{29905, 4}, {30008, 8}, {30016, 21}, {29938, 14}, {116, 21}, {30037, 30}, CourseAccent::coral, 335, 1},
-    {{29905, 4}, {30110, 8}, {30118, 27}, {29938, 14}, {116, 21}, {30145, 36}, CourseAccent::coral, 336, 1},
-    {{29905, 4}, {30219, 8}, {30227, 40}, {29938, 14}, {116, 21}, {30267, 49}, CourseAccent::coral, 337, 1},
-    {{30379, 4}, {30383, 8}, {30391, 30}, {30421, 14}, {364, 16}, {30435, 39}, CourseAccent::rose, 338, 2},
-    {{30379, 4}, {30506, 8}, {30514, 21}, {30421, 14}, {364, 16}, {30535, 30}, CourseAccent::rose, 340, 1},
-    {{30379, 4}, {30609, 8}, {30617, 13}, {30421, 14}, {364, 16}, {30630, 22}, CourseAccent::rose, 341, 1},
-    {{30379, 4}, {30715, 8}, {30723, 31}, {30421, 14}, {364, 16}, {30754, 40}, CourseAccent::rose, 342, 1},
-    {{30818, 4}, {30822, 8}, {30830, 31}, {30861, 5}, {116, 21}, {30866, 40}, CourseAccent::blue, 343, 1},
-    {{30818, 4}, {30934, 8}, {30942, 18}, {30861, 5}, {116, 21}, {30960, 27}, CourseAccent::blue, 344, 1},
-    {{31026, 4}, {31030, 9}, {31039, 45}, {31084, 7}, {364, 16}, {31091, 55}, CourseAccent::plum, 345, 1},
-    {{31026, 4}, {31190, 9}, {31199, 30}, {31084, 7}, {364, 16}, {31229, 40}, CourseAccent::plum, 346, 1},
-    {{31026, 4}, {31313, 9}, {31322, 15}, {31084, 7}, {364, 16}, {31337, 25}, CourseAccent::plum, 347, 1},
-    {{31026, 4}, {31408, 9}, {31417, 19}, {31084, 7}, {364, 16}, {31436, 29}, CourseAccent::plum, 348, 1},
-    {{31026, 4}, {31506, 9}, {31515, 20}, {31084, 7}, {364, 16}, {31535, 30}, CourseAccent::plum, 349, 1},
-    {{31026, 4}, {31603, 9}, {31612, 22}, {31084, 7}, {364, 16}, {31634, 32}, CourseAccent::plum, 350, 1},
-    {{31026, 4}, {31710, 9}, {31719, 28}, {31084, 7}, {364, 16}, {31747, 38}, CourseAccent::plum, 351, 1},
-    {{31026, 4}, {31832, 9}, {31841, 12}, {31084, 7}, {364, 16}, {31853, 22}, CourseAccent::plum, 352, 1},
-    {{31026, 4}, {31918, 9}, {31927, 12}, {31084, 7}, {364, 16}, {31939, 22}, CourseAccent::plum, 353, 1},
-    {{31026, 4}, {31989, 9}, {31998, 17}, {31084, 7}, {364, 16}, {32015, 27}, CourseAccent::plum, 354, 1},
-    {{31026, 4}, {32138, 9}, {32147, 26}, {31084, 7}, {364, 16}, {32173, 36}, CourseAccent::plum, 355, 1},
-    {{31026, 4}, {32279, 9}, {32288, 24}, {31084, 7}, {364, 16}, {32312, 34}, CourseAccent::plum, 356, 1},
-    {{32531, 4}, {32535, 8}, {32543, 21}, {32564, 8}, {116, 21}, {32572, 30}, CourseAccent::gold, 357, 3},
-    {{32531, 4}, {32700, 8}, {32708, 22}, {32564, 8}, {116, 21}, {32730, 31}, CourseAccent::gold, 360, 2},
-    {{32531, 4}, {32784, 8}, {32792, 21}, {32564, 8}, {116, 21}, {32813, 30}, CourseAccent::gold, 362, 1},
-    {{32531, 4}, {32867, 8}, {32875, 34}, {32564, 8}, {116, 21}, {32909, 43}, CourseAccent::gold, 363, 1},
-    {{32531, 4}, {32996, 8}, {33004, 24}, {32564, 8}, {116, 21}, {33028, 33}, CourseAccent::gold, 364, 1},
-    {{32531, 4}, {33099, 8}, {33107, 29}, {32564, 8}, {116, 21}, {33136, 38}, CourseAccent::gold, 365, 1},
-    {{33215, 4}, {33219, 8}, {33227, 23}, {33250, 5}, {116, 21}, {33255, 32}, CourseAccent::indigo, 366, 1},
-    {{33215, 4}, {33315, 8}, {33323, 15}, {33250, 5}, {116, 21}, {33338, 24}, CourseAccent::indigo, 367, 1},
-    {{33419, 4}, {33423, 8}, {33431, 49}, {33480, 33}, {364, 16}, {33513, 58}, CourseAccent::teal, 368, 1},
-    {{33419, 4}, {33617, 8}, {33625, 39}, {33480, 33}, {364, 16}, {33664, 48}, CourseAccent::teal, 369, 1},
-    {{33795, 4}, {33799, 8}, {33807, 27}, {33834, 11}, {116, 21}, {33845, 36}, CourseAccent::rose, 370, 2},
-    {{33795, 4}, {33909, 8}, {33917, 21}, {33834, 11}, {116, 21}, {33938, 30}, CourseAccent::rose, 372, 1},
-    {{33795, 4}, {34049, 8}, {34057, 23}, {33834, 11}, {116, 21}, {34080, 32}, CourseAccent::rose, 373, 2},
-    {{33795, 4}, {34184, 8}, {34192, 6}, {33834, 11}, {116, 21}, {34198, 15}, CourseAccent::rose, 375, 2},
-    {{33795, 4}, {34224, 8}, {34232, 9}, {33834, 11}, {116, 21}, {34241, 18}, CourseAccent::rose, 377, 1},
-    {{33795, 4}, {34285, 8}, {34293, 10}, {33834, 11}, {116, 21}, {34303, 19}, CourseAccent::rose, 378, 1},
-    {{33795, 4}, {34349, 8}, {34357, 16}, {33834, 11}, {116, 21}, {34373, 25}, CourseAccent::rose, 379, 1},
-    {{33795, 4}, {34418, 8}, {34426, 22}, {33834, 11}, {116, 21}, {34448, 31}, CourseAccent::rose, 380, 1},
-    {{33795, 4}, {34503, 8}, {34511, 17}, {33834, 11}, {116, 21}, {34528, 26}, CourseAccent::rose, 381, 1},
-    {{33795, 4}, {34565, 8}, {34573, 25}, {33834, 11}, {116, 21}, {34598, 34}, CourseAccent::rose, 382, 1},
-    {{33795, 4}, {34643, 8}, {34651, 28}, {33834, 11}, {116, 21}, {34679, 37}, CourseAccent::rose, 383, 1},
-    {{33795, 4}, {34727, 8}, {34735, 41}, {33834, 11}, {116, 21}, {34776, 50}, CourseAccent::rose, 384, 1},
-    {{33795, 4}, {34879, 8}, {34887, 29}, {33834, 11}, {116, 21}, {34916, 38}, CourseAccent::rose, 385, 1},
-    {{34979, 4}, {34983, 9}, {34992, 38}, {35030, 10}, {364, 16}, {35040, 48}, CourseAccent::coral, 386, 1},
-    {{34979, 4}, {35116, 9}, {35125, 24}, {35030, 10}, {364, 16}, {35149, 34}, CourseAccent::coral, 387, 1},
-    {{34979, 4}, {35207, 9}, {35216, 26}, {35030, 10}, {364, 16}, {35242, 36}, CourseAccent::coral, 388, 1},
-    {{34979, 4}, {35301, 9}, {35310, 18}, {35030, 10}, {364, 16}, {35328, 28}, CourseAccent::coral, 389, 1},
-    {{34979, 4}, {35377, 9}, {35386, 30}, {35030, 10}, {364, 16}, {35416, 40}, CourseAccent::coral, 390, 1},
-    {{34979, 4}, {35468, 9}, {35477, 20}, {35030, 10}, {364, 16}, {35497, 30}, CourseAccent::coral, 391, 1},
-    {{34979, 4}, {35539, 9}, {35548, 32}, {35030, 10}, {364, 16}, {35580, 42}, CourseAccent::coral, 392, 1},
-    {{36281, 4}, {36285, 8}, {36293, 10}, {36303, 11}, {36314, 8}, {36322, 19}, CourseAccent::blue, 393, 12},
-    {{36281, 4}, {36609, 8}, {36617, 11}, {36303, 11}, {36314, 8}, {36628, 20}, CourseAccent::blue, 405, 8},
-    {{36281, 4}, {36726, 8}, {36734, 14}, {36303, 11}, {36314, 8}, {36748, 23}, CourseAccent::blue, 413, 4},
-    {{36281, 4}, {36912, 8}, {36920, 20}, {36303, 11}, {36314, 8}, {36940, 29}, CourseAccent::blue, 417, 4},
-    {{36281, 4}, {37271, 8}, {37279, 22}, {36303, 11}, {36314, 8}, {37301, 31}, CourseAccent::blue, 421, 7},
-    {{36281, 4}, {37459, 8}, {37467, 22}, {36303, 11}, {36314, 8}, {37489, 31}, CourseAccent::blue, 428, 4},
-    {{36281, 4}, {37545, 8}, {37553, 13}, {36303, 11}, {36314, 8}, {37566, 22}, CourseAccent::blue, 432, 1},
-    {{36281, 4}, {37666, 8}, {37674, 15}, {36303, 11}, {36314, 8}, {37689, 24}, CourseAccent::blue, 433, 2},
-    {{36281, 4}, {37789, 8}, {37797, 18}, {36303, 11}, {36314, 8}, {37815, 27}, CourseAccent::blue, 435, 2},
-    {{36281, 4}, {37881, 8}, {37889, 11}, {36303, 11}, {36314, 8}, {37900, 20}, CourseAccent::blue, 437, 1},
-    {{36281, 4}, {37957, 8}, {37965, 8}, {36303, 11}, {36314, 8}, {37973, 17}, CourseAccent::blue, 438, 1},
-    {{36281, 4}, {38046, 8}, {38054, 16}, {36303, 11}, {36314, 8}, {38070, 25}, CourseAccent::blue, 439, 1},
-    {{36281, 4}, {38120, 8}, {38128, 13}, {36303, 11}, {36314, 8}, {38141, 22}, CourseAccent::blue, 440, 1},
-    {{36281, 4}, {38202, 8}, {38210, 17}, {36303, 11}, {36314, 8}, {38227, 26}, CourseAccent::blue, 441, 1},
-    {{38349, 4}, {38353, 8}, {38361, 28}, {38389, 5}, {38394, 10}, {38404, 37}, CourseAccent::green, 442, 2},
-    {{38349, 4}, {38487, 8}, {38495, 29}, {38389, 5}, {38394, 10}, {38524, 38}, CourseAccent::green, 444, 1},
-    {{38349, 4}, {38668, 8}, {38676, 40}, {38389, 5}, {38394, 10}, {38716, 49}, CourseAccent::green, 445, 2},
-    {{38349, 4}, {38776, 8}, {38784, 25}, {38389, 5}, {38394, 10}, {38809, 34}, CourseAccent::green, 447, 1},
-    {{38349, 4}, {38895, 8}, {38903, 12}, {38389, 5}, {38394, 10}, {38915, 21}, CourseAccent::green, 448, 1},
-    {{38349, 4}, {38988, 8}, {38996, 20}, {38389, 5}, {38394, 10}, {39016, 29}, CourseAccent::green, 449, 1},
-    {{38349, 4}, {39121, 8}, {39129, 27}, {38389, 5}, {38394, 10}, {39156, 36}, CourseAccent::green, 450, 2},
-    {{38349, 4}, {39229, 8}, {39237, 29}, {38389, 5}, {38394, 10}, {39266, 38}, CourseAccent::green, 452, 1},
-    {{38349, 4}, {39329, 8}, {39337, 5}, {38389, 5}, {38394, 10}, {39342, 14}, CourseAccent::green, 453, 1},
-    {{38349, 4}, {39466, 9}, {39475, 22}, {38389, 5}, {38394, 10}, {39497, 32}, CourseAccent::green, 454, 6},
-    {{38349, 4}, {39607, 9}, {39616, 22}, {38389, 5}, {38394, 10}, {39638, 32}, CourseAccent::green, 460, 5},
-    {{38349, 4}, {39745, 9}, {39754, 24}, {38389, 5}, {38394, 10}, {39778, 34}, CourseAccent::green, 465, 4},
-    {{38349, 4}, {39850, 9}, {39859, 17}, {38389, 5}, {38394, 10}, {39876, 27}, CourseAccent::green, 469, 1},
-    {{38349, 4}, {39941, 9}, {39950, 14}, {38389, 5}, {38394, 10}, {39964, 24}, CourseAccent::green, 470, 1},
-    {{38349, 4}, {40000, 9}, {40009, 13}, {38389, 5}, {38394, 10}, {40022, 23}, CourseAccent::green, 471, 1},
-    {{38349, 4}, {40125, 9}, {40134, 13}, {38389, 5}, {38394, 10}, {40147, 23}, CourseAccent::green, 472, 2},
-    {{38349, 4}, {40182, 9}, {40191, 16}, {38389, 5}, {38394, 10}, {40207, 26}, CourseAccent::green, 474, 1},
-    {{38349, 4}, {40270, 8}, {40278, 23}, {38389, 5}, {38394, 10}, {40301, 32}, CourseAccent::green, 475, 1},
-    {{38349, 4}, {40381, 8}, {40389, 23}, {38389, 5}, {38394, 10}, {40412, 32}, CourseAccent::green, 476, 2},
-    {{38349, 4}, {40481, 8}, {40489, 23}, {38389, 5}, {38394, 10}, {40512, 32}, CourseAccent::green, 478, 1},
-    {{40584, 4}, {40588, 8}, {40596, 42}, {40638, 26}, {364, 16}, {40664, 51}, CourseAccent::plum, 479, 1},
-    {{40584, 4}, {40740, 8}, {40748, 21}, {40638, 26}, {364, 16}, {40769, 30}, CourseAccent::plum, 480, 1},
-    {{40584, 4}, {40823, 8}, {40831, 33}, {40638, 26}, {364, 16}, {40864, 42}, CourseAccent::plum, 481, 1},
-    {{40584, 4}, {40933, 8}, {40941, 29}, {40638, 26}, {364, 16}, {40970, 38}, CourseAccent::plum, 482, 1},
-    {{40584, 4}, {41061, 8}, {41069, 44}, {40638, 26}, {364, 16}, {41113, 53}, CourseAccent::plum, 483, 1},
-    {{41190, 4}, {41194, 9}, {41203, 31}, {41234, 10}, {364, 16}, {41244, 41}, CourseAccent::teal, 484, 1},
-    {{41190, 4}, {41309, 8}, {41317, 26}, {41234, 10}, {364, 16}, {41343, 35}, CourseAccent::teal, 485, 1},
-    {{41190, 4}, {41402, 8}, {41410, 5}, {41234, 10}, {364, 16}, {41415, 14}, CourseAccent::teal, 486, 1},
-    {{41190, 4}, {41455, 8}, {41463, 6}, {41234, 10}, {364, 16}, {41469, 15}, CourseAccent::teal, 487, 1},
-    {{41190, 4}, {41510, 8}, {41518, 18}, {41234, 10}, {364, 16}, {41536, 27}, CourseAccent::teal, 488, 1},
-    {{41190, 4}, {41587, 8}, {41595, 21}, {41234, 10}, {364, 16}, {41616, 30}, CourseAccent::teal, 489, 1},
-    {{41190, 4}, {41669, 8}, {41677, 20}, {41234, 10}, {364, 16}, {41697, 29}, CourseAccent::teal, 490, 1},
-    {{41190, 4}, {41753, 8}, {41761, 24}, {41234, 10}, {364, 16}, {41785, 33}, CourseAccent::teal, 491, 1},
-    {{41190, 4}, {41844, 8}, {41852, 36}, {41234, 10}, {364, 16}, {41888, 45}, CourseAccent::teal, 492, 1},
-    {{41190, 4}, {41944, 8}, {41952, 14}, {41234, 10}, {364, 16}, {41966, 23}, CourseAccent::teal, 493, 1},
-    {{41190, 4}, {42000, 8}, {42008, 22}, {41234, 10}, {364, 16}, {42030, 31}, CourseAccent::teal, 494, 1},
-    {{41190, 4}, {42072, 8}, {42080, 19}, {41234, 10}, {364, 16}, {42099, 28}, CourseAccent::teal, 495, 1},
-    {{42174, 4}, {42178, 9}, {42187, 27}, {42214, 18}, {42232, 10}, {42242, 37}, CourseAccent::gold, 496, 1},
-    {{42174, 4}, {42326, 9}, {42335, 30}, {42214, 18}, {42232, 10}, {42365, 40}, CourseAccent::gold, 497, 1},
-    {{42174, 4}, {42326, 9}, {42464, 31}, {42214, 18}, {42232, 10}, {42495, 41}, CourseAccent::gold, 498, 1},
-    {{42174, 4}, {42596, 9}, {42605, 18}, {42214, 18}, {42232, 10}, {42623, 28}, CourseAccent::gold, 499, 1},
-    {{42174, 4}, {42698, 9}, {42707, 20}, {42214, 18}, {42232, 10}, {42727, 30}, CourseAccent::gold, 500, 1},
-    {{42174, 4}, {42830, 9}, {42839, 23}, {42214, 18}, {42232, 10}, {42862, 33}, CourseAccent::gold, 501, 2},
-    {{42174, 4}, {42935, 9}, {42944, 24}, {42214, 18}, {42232, 10}, {42968, 34}, CourseAccent::gold, 503, 2},
-    {{42174, 4}, {43014, 9}, {43023, 23}, {42214, 18}, {42232, 10}, {43046, 33}, CourseAccent::gold, 505, 1},
-    {{42174, 4}, {43103, 9}, {43112, 24}, {42214, 18}, {42232, 10}, {43136, 34}, CourseAccent::gold, 506, 1},
-    {{42174, 4}, {43195, 9}, {43204, 18}, {42214, 18}, {42232, 10}, {43222, 28}, CourseAccent::gold, 507, 1},
-    {{42174, 4}, {43303, 9}, {43312, 23}, {42214, 18}, {42232, 10}, {43335, 33}, CourseAccent::gold, 508, 2},
-    {{42174, 4}, {43303, 9}, {43406, 24}, {42214, 18}, {42232, 10}, {43430, 34}, CourseAccent::gold, 510, 2},
-    {{42174, 4}, {43504, 9}, {43513, 24}, {42214, 18}, {42232, 10}, {43537, 34}, CourseAccent::gold, 512, 2},
-    {{42174, 4}, {43504, 9}, {43612, 25}, {42214, 18}, {42232, 10}, {43637, 35}, CourseAccent::gold, 514, 2},
-    {{42174, 4}, {43710, 9}, {43719, 29}, {42214, 18}, {42232, 10}, {43748, 39}, CourseAccent::gold, 516, 2},
-    {{42174, 4}, {43799, 9}, {43808, 30}, {42214, 18}, {42232, 10}, {43838, 40}, CourseAccent::gold, 518, 1},
-    {{42174, 4}, {43929, 9}, {43938, 30}, {42214, 18}, {42232, 10}, {43968, 40}, CourseAccent::gold, 519, 2},
-    {{42174, 4}, {44048, 9}, {44057, 31}, {42214, 18}, {42232, 10}, {44088, 41}, CourseAccent::gold, 521, 2},
-    {{42174, 4}, {44141, 9}, {44150, 31}, {42214, 18}, {42232, 10}, {44181, 41}, CourseAccent::gold, 523, 1},
-    {{42174, 4}, {44234, 9}, {44243, 26}, {42214, 18}, {42232, 10}, {44269, 36}, CourseAccent::gold, 524, 1},
-    {{42174, 4}, {44317, 9}, {44326, 16}, {42214, 18}, {42232, 10}, {44342, 26}, CourseAccent::gold, 525, 1},
-    {{42174, 4}, {44380, 9}, {44389, 17}, {42214, 18}, {42232, 10}, {44406, 27}, CourseAccent::gold, 526, 1},
-    {{42174, 4}, {44445, 9}, {44454, 34}, {42214, 18}, {42232, 10}, {44488, 44}, CourseAccent::gold, 527, 1},
-    {{42174, 4}, {44544, 9}, {44553, 24}, {42214, 18}, {42232, 10}, {44577, 34}, CourseAccent::gold, 528, 1},
-    {{42174, 4}, {44623, 9}, {44632, 29}, {42214, 18}, {42232, 10}, {44661, 39}, CourseAccent::gold, 529, 1},
-    {{42174, 4}, {44712, 9}, {44721, 30}, {42214, 18}, {42232, 10}, {44751, 40}, CourseAccent::gold, 530, 1},
-    {{42174, 4}, {44803, 9}, {44812, 27}, {42214, 18}, {42232, 10}, {44839, 37}, CourseAccent::gold, 531, 1},
-    {{45214, 4}, {45218, 8}, {45226, 17}, {45243, 7}, {3452, 4}, {45250, 26}, CourseAccent::indigo, 532, 4},
-    {{45214, 4}, {45628, 8}, {45636, 38}, {45243, 7}, {3452, 4}, {45674, 47}, CourseAccent::indigo, 536, 4},
-    {{45214, 4}, {45939, 8}, {45947, 30}, {45243, 7}, {3452, 4}, {45977, 39}, CourseAccent::indigo, 540, 4},
-    {{45214, 4}, {46111, 8}, {46119, 16}, {45243, 7}, {3452, 4}, {46135, 25}, CourseAccent::indigo, 544, 2},
-    {{45214, 4}, {46246, 8}, {46254, 19}, {45243, 7}, {3452, 4}, {46273, 28}, CourseAccent::indigo, 546, 2},
-    {{45214, 4}, {46356, 8}, {46364, 31}, {45243, 7}, {3452, 4}, {46395, 40}, CourseAccent::indigo, 548, 2},
-    {{45214, 4}, {46512, 8}, {46520, 25}, {45243, 7}, {3452, 4}, {46545, 34}, CourseAccent::indigo, 550, 1},
-    {{45214, 4}, {46630, 8}, {46638, 17}, {45243, 7}, {3452, 4}, {46655, 26}, CourseAccent::indigo, 551, 1},
-    {{45214, 4}, {46721, 8}, {46729, 35}, {45243, 7}, {3452, 4}, {46764, 44}, CourseAccent::indigo, 552, 1},
-    {{46854, 4}, {46858, 8}, {46866, 17}, {46883, 17}, {46900, 21}, {46921, 26}, CourseAccent::rose, 553, 2},
-    {{46854, 4}, {46959, 9}, {46968, 20}, {46883, 17}, {46900, 21}, {46988, 30}, CourseAccent::rose, 555, 1},
-    {{46854, 4}, {47043, 9}, {47052, 22}, {46883, 17}, {46900, 21}, {47074, 32}, CourseAccent::rose, 556, 1},
-    {{46854, 4}, {47129, 9}, {47138, 16}, {46883, 17}, {46900, 21}, {47154, 26}, CourseAccent::rose, 557, 1},
-    {{46854, 4}, {47204, 9}, {47213, 23}, {46883, 17}, {46900, 21}, {47236, 33}, CourseAccent::rose, 558, 1},
-    {{46854, 4}, {47295, 9}, {47304, 27}, {46883, 17}, {46900, 21}, {47331, 37}, CourseAccent::rose, 559, 1},
-    {{46854, 4}, {47394, 9}, {47403, 18}, {46883, 17}, {46900, 21}, {47421, 28}, CourseAccent::rose, 560, 1},
-    {{46854, 4}, {47473, 9}, {47482, 28}, {46883, 17}, {46900, 21}, {47510, 38}, CourseAccent::rose, 561, 1},
-    {{46854, 4}, {47573, 9}, {47582, 17}, {46883, 17}, {46900, 21}, {47599, 27}, CourseAccent::rose, 562, 1},
-    {{46854, 4}, {47654, 9}, {47663, 27}, {46883, 17}, {46900, 21}, {47690, 37}, CourseAccent::rose, 563, 1},
-    {{46854, 4}, {47777, 9}, {47786, 34}, {46883, 17}, {46900, 21}, {47820, 44}, CourseAccent::rose, 564, 1},
-    {{46854, 4}, {47876, 9}, {47885, 30}, {46883, 17}, {46900, 21}, {47915, 40}, CourseAccent::rose, 565, 1},
-    {{46854, 4}, {47967, 9}, {47976, 14}, {46883, 17}, {46900, 21}, {47990, 24}, CourseAccent::rose, 566, 1},
-    {{46854, 4}, {48060, 9}, {48069, 90}, {46883, 17}, {46900, 21}, {48159, 100}, CourseAccent::rose, 567, 1},
-    {{48357, 4}, {48361, 8}, {48369, 26}, {48395, 10}, {48405, 23}, {48428, 35}, CourseAccent::coral, 568, 2},
-    {{48357, 4}, {48531, 8}, {48539, 20}, {48395, 10}, {48405, 23}, {48559, 29}, CourseAccent::coral, 570, 1},
-    {{48357, 4}, {48641, 8}, {48649, 24}, {48395, 10}, {48405, 23}, {48673, 33}, CourseAccent::coral, 571, 1},
-    {{48357, 4}, {48749, 8}, {48757, 17}, {48395, 10}, {48405, 23}, {48774, 26}, CourseAccent::coral, 572, 1},
-    {{48357, 4}, {48848, 8}, {48856, 19}, {48395, 10}, {48405, 23}, {48875, 28}, CourseAccent::coral, 573, 1},
-    {{48357, 4}, {49056, 8}, {49064, 28}, {48395, 10}, {48405, 23}, {49092, 37}, CourseAccent::coral, 574, 2},
-    {{48357, 4}, {49182, 8}, {49190, 21}, {48395, 10}, {48405, 23}, {49211, 30}, CourseAccent::coral, 576, 1},
-    {{48357, 4}, {49269, 8}, {49277, 10}, {48395, 10}, {48405, 23}, {49287, 19}, CourseAccent::coral, 577, 1},
-    {{48357, 4}, {49349, 8}, {49357, 22}, {48395, 10}, {48405, 23}, {49379, 31}, CourseAccent::coral, 578, 1},
-    {{48357, 4}, {49460, 8}, {49468, 17}, {48395, 10}, {48405, 23}, {49485, 26}, CourseAccent::coral, 579, 1},
-    {{48357, 4}, {49542, 8}, {49550, 11}, {48395, 10}, {48405, 23}, {49561, 20}, CourseAccent::coral, 580, 1},
-    {{48357, 4}, {49614, 8}, {49622, 19}, {48395, 10}, {48405, 23}, {49641, 28}, CourseAccent::coral, 581, 1},
-    {{48357, 4}, {49680, 8}, {49688, 21}, {48395, 10}, {48405, 23}, {49709, 30}, CourseAccent::coral, 582, 1},
-    {{48357, 4}, {49786, 8}, {49794, 17}, {48395, 10}, {48405, 23}, {49811, 26}, CourseAccent::coral, 583, 1},
-    {{49861, 4}, {49865, 8}, {49873, 24}, {49897, 8}, {364, 16}, {49905, 33}, CourseAccent::blue, 584, 1},
-    {{49861, 4}, {49964, 9}, {49973, 23}, {49897, 8}, {364, 16}, {49996, 33}, CourseAccent::blue, 585, 1},
-    {{49861, 4}, {50054, 9}, {50063, 27}, {49897, 8}, {364, 16}, {50090, 37}, CourseAccent::blue, 586, 1},
-    {{49861, 4}, {50153, 9}, {50162, 25}, {49897, 8}, {364, 16}, {50187, 35}, CourseAccent::blue, 587, 1},
-    {{49861, 4}, {50245, 9}, {50254, 28}, {49897, 8}, {364, 16}, {50282, 38}, CourseAccent::blue, 588, 1},
-    {{49861, 4}, {50345, 9}, {50354, 19}, {49897, 8}, {364, 16}, {50373, 29}, CourseAccent::blue, 589, 1},
-    {{49861, 4}, {50430, 9}, {50439, 32}, {49897, 8}, {364, 16}, {50471, 42}, CourseAccent::blue, 590, 1},
-    {{49861, 4}, {50525, 9}, {50534, 28}, {49897, 8}, {364, 16}, {50562, 38}, CourseAccent::blue, 591, 1},
-    {{50654, 4}, {50658, 8}, {50666, 20}, {50686, 7}, {116, 21}, {50693, 29}, CourseAccent::green, 592, 1},
-    {{50654, 4}, {50764, 8}, {50772, 21}, {50686, 7}, {116, 21}, {50793, 30}, CourseAccent::green, 593, 1},
-    {{50654, 4}, {50860, 8}, {50868, 33}, {50686, 7}, {116, 21}, {50901, 42}, CourseAccent::green, 594, 1},
-    {{50654, 4}, {50985, 8}, {50993, 13}, {50686, 7}, {116, 21}, {51006, 22}, CourseAccent::green, 595, 1},
-    {{51058, 4}, {51062, 8}, {51070, 25}, {51095, 9}, {364, 16}, {51104, 34}, CourseAccent::gold, 596, 1},
-    {{51058, 4}, {51161, 8}, {51169, 18}, {51095, 9}, {364, 16}, {51187, 27}, CourseAccent::gold, 597, 1},
-    {{51058, 4}, {51243, 8}, {51251, 22}, {51095, 9}, {364, 16}, {51273, 31}, CourseAccent::gold, 598, 1},
-    {{51058, 4}, {51331, 8}, {51339, 15}, {51095, 9}, {364, 16}, {51354, 24}, CourseAccent::gold, 599, 1},
-    {{51058, 4}, {51389, 8}, {51397, 31}, {51095, 9}, {364, 16}, {51428, 40}, CourseAccent::gold, 600, 1},
-    {{51493, 4}, {51497, 8}, {51505, 28}, {51533, 26}, {364, 16}, {51559, 37}, CourseAccent::plum, 601, 1},
-    {{51493, 4}, {51619, 8}, {51627, 13}, {51533, 26}, {364, 16}, {51640, 22}, CourseAccent::plum, 602, 1},
-    {{51493, 4}, {51686, 8}, {51694, 17}, {51533, 26}, {364, 16}, {51711, 26}, CourseAccent::plum, 603, 1},
-    {{51493, 4}, {51788, 8}, {51796, 21}, {51533, 26}, {364, 16}, {51817, 30}, CourseAccent::plum, 604, 1},
-    {{51981, 4}, {51985, 8}, {51993, 20}, {52013, 7}, {116, 21}, {52020, 29}, CourseAccent::teal, 605, 2},
-    {{51981, 4}, {52131, 9}, {52140, 20}, {52013, 7}, {116, 21}, {52160, 30}, CourseAccent::teal, 607, 2},
-    {{51981, 4}, {52259, 8}, {52267, 20}, {52013, 7}, {116, 21}, {52287, 29}, CourseAccent::teal, 609, 2},
-    {{51981, 4}, {52327, 8}, {52335, 29}, {52013, 7}, {116, 21}, {52364, 38}, CourseAccent::teal, 611, 1},
-    {{51981, 4}, {52426, 8}, {52434, 36}, {52013, 7}, {116, 21}, {52470, 45}, CourseAccent::teal, 612, 1},
-    {{51981, 4}, {52555, 8}, {52563, 28}, {52013, 7}, {116, 21}, {52591, 37}, CourseAccent::teal, 613, 1},
-    {{51981, 4}, {52669, 8}, {52677, 11}, {52013, 7}, {116, 21}, {52688, 20}, CourseAccent::teal, 614, 1},
-    {{51981, 4}, {52751, 8}, {52759, 34}, {52013, 7}, {116, 21}, {52793, 43}, CourseAccent::teal, 615, 1},
-    {{51981, 4}, {52864, 8}, {52872, 36}, {52013, 7}, {116, 21}, {52908, 45}, CourseAccent::teal, 616, 1},
-    {{51981, 4}, {52996, 8}, {53004, 34}, {52013, 7}, {116, 21}, {53038, 43}, CourseAccent::teal, 617, 1},
-    {{53171, 4}, {53175, 8}, {53183, 19}, {53202, 10}, {53212, 14}, {53226, 28}, CourseAccent::indigo, 618, 2},
-    {{53171, 4}, {53303, 8}, {53311, 28}, {53202, 10}, {53212, 14}, {53339, 37}, CourseAccent::indigo, 620, 2},
-    {{53171, 4}, {53435, 8}, {53443, 19}, {53202, 10}, {53212, 14}, {53462, 28}, CourseAccent::indigo, 622, 1},
-    {{53171, 4}, {53515, 8}, {53523, 19}, {53202, 10}, {53212, 14}, {53542, 28}, CourseAccent::indigo, 623, 1},
-    {{53664, 4}, {53668, 8}, {53676, 18}, {53694, 10}, {1934, 17}, {53704, 27}, CourseAccent::gold, 624, 2},
-    {{53664, 4}, {53742, 8}, {53750, 19}, {53694, 10}, {1934, 17}, {53769, 28}, CourseAccent::gold, 626, 1},
-    {{53664, 4}, {53843, 8}, {53851, 25}, {53694, 10}, {1934, 17}, {53876, 34}, CourseAccent::gold, 627, 1},
-    {{53664, 4}, {53983, 8}, {53991, 33}, {53694, 10}, {1934, 17}, {54024, 42}, CourseAccent::gold, 628, 2},
-    {{53664, 4}, {54099, 8}, {54107, 32}, {53694, 10}, {1934, 17}, {54139, 41}, CourseAccent::gold, 630, 1},
-    {{53664, 4}, {54230, 8}, {54238, 13}, {53694, 10}, {1934, 17}, {54251, 22}, CourseAccent::gold, 631, 1},
-    {{53664, 4}, {54329, 8}, {54337, 20}, {53694, 10}, {1934, 17}, {54357, 29}, CourseAccent::gold, 632, 1},
-    {{53664, 4}, {54419, 8}, {54427, 16}, {53694, 10}, {1934, 17}, {54443, 25}, CourseAccent::gold, 633, 1},
-    {{53664, 4}, {54501, 8}, {54509, 13}, {53694, 10}, {1934, 17}, {54522, 22}, CourseAccent::gold, 634, 1},
-    {{54593, 4}, {54597, 8}, {54605, 23}, {54628, 7}, {54635, 17}, {54652, 32}, CourseAccent::rose, 635, 1},
-    {{54593, 4}, {54783, 8}, {54791, 8}, {54628, 7}, {54635, 17}, {54799, 17}, CourseAccent::rose, 636, 2},
-    {{54593, 4}, {54848, 8}, {54856, 18}, {54628, 7}, {54635, 17}, {54874, 27}, CourseAccent::rose, 638, 1},
-    {{54593, 4}, {54947, 8}, {54955, 9}, {54628, 7}, {54635, 17}, {54964, 18}, CourseAccent::rose, 639, 1},
-    {{54593, 4}, {55034, 8}, {55042, 20}, {54628, 7}, {54635, 17}, {55062, 29}, CourseAccent::rose, 640, 1},
-    {{54593, 4}, {55136, 8}, {55144, 15}, {54628, 7}, {54635, 17}, {55159, 24}, CourseAccent::rose, 641, 1},
-    {{54593, 4}, {55215, 8}, {55223, 11}, {54628, 7}, {54635, 17}, {55234, 20}, CourseAccent::rose, 642, 1},
-    {{54593, 4}, {55320, 8}, {55328, 14}, {54628, 7}, {54635, 17}, {55342, 23}, CourseAccent::rose, 643, 1},
+    {{460, 4}, {612, 9}, {621, 31}, {510, 12}, {364, 16}, {652, 41}, CourseAccent::blue, 5, 1},
+    {{460, 4}, {733, 8}, {741, 20}, {510, 12}, {364, 16}, {761, 29}, CourseAccent::blue, 6, 1},
+    {{460, 4}, {834, 8}, {842, 28}, {510, 12}, {364, 16}, {870, 37}, CourseAccent::blue, 7, 1},
+    {{460, 4}, {949, 8}, {957, 20}, {510, 12}, {364, 16}, {977, 29}, CourseAccent::blue, 8, 1},
+    {{460, 4}, {1017, 8}, {1025, 39}, {510, 12}, {364, 16}, {1064, 48}, CourseAccent::blue, 9, 1},
+    {{460, 4}, {1202, 8}, {1210, 30}, {510, 12}, {364, 16}, {1240, 39}, CourseAccent::blue, 10, 1},
+    {{1318, 4}, {1322, 8}, {1330, 19}, {1349, 6}, {116, 21}, {1355, 28}, CourseAccent::green, 11, 1},
+    {{1318, 4}, {1408, 8}, {1416, 20}, {1349, 6}, {116, 21}, {1436, 29}, CourseAccent::green, 12, 1},
+    {{1318, 4}, {1487, 8}, {1495, 19}, {1349, 6}, {116, 21}, {1514, 28}, CourseAccent::green, 13, 1},
+    {{1318, 4}, {1565, 8}, {1573, 32}, {1349, 6}, {116, 21}, {1605, 41}, CourseAccent::green, 14, 1},
+    {{1318, 4}, {1657, 8}, {1665, 18}, {1349, 6}, {116, 21}, {1683, 27}, CourseAccent::green, 15, 1},
+    {{1803, 4}, {1807, 8}, {1815, 53}, {1868, 11}, {1879, 17}, {1896, 62}, CourseAccent::plum, 16, 2},
+    {{1803, 4}, {1969, 8}, {1977, 37}, {1868, 11}, {1879, 17}, {2014, 46}, CourseAccent::plum, 18, 1},
+    {{1803, 4}, {2085, 8}, {2093, 24}, {1868, 11}, {1879, 17}, {2117, 33}, CourseAccent::plum, 19, 1},
+    {{1803, 4}, {2177, 8}, {2185, 19}, {1868, 11}, {1879, 17}, {2204, 28}, CourseAccent::plum, 20, 1},
+    {{1803, 4}, {2259, 8}, {2267, 24}, {1868, 11}, {1879, 17}, {2291, 33}, CourseAccent::plum, 21, 1},
+    {{1803, 4}, {2350, 8}, {2358, 29}, {1868, 11}, {1879, 17}, {2387, 38}, CourseAccent::plum, 22, 1},
+    {{1803, 4}, {2436, 8}, {2444, 27}, {1868, 11}, {1879, 17}, {2471, 36}, CourseAccent::plum, 23, 1},
+    {{1803, 4}, {2556, 8}, {2564, 44}, {1868, 11}, {1879, 17}, {2608, 53}, CourseAccent::plum, 24, 1},
+    {{2704, 4}, {2708, 8}, {2716, 38}, {2754, 22}, {364, 16}, {2776, 47}, CourseAccent::teal, 25, 1},
+    {{2704, 4}, {2834, 8}, {2842, 34}, {2754, 22}, {364, 16}, {2876, 43}, CourseAccent::teal, 26, 1},
+    {{3153, 4}, {3157, 8}, {3165, 25}, {3190, 9}, {3199, 4}, {3203, 34}, CourseAccent::rose, 27, 4},
+    {{3153, 4}, {3284, 8}, {3292, 33}, {3190, 9}, {3199, 4}, {3325, 42}, CourseAccent::rose, 31, 1},
+    {{3153, 4}, {3435, 8}, {3443, 23}, {3190, 9}, {3199, 4}, {3466, 32}, CourseAccent::rose, 32, 1},
+    {{3721, 4}, {3725, 8}, {3733, 30}, {3763, 7}, {3770, 9}, {3779, 39}, CourseAccent::coral, 33, 4},
+    {{3721, 4}, {4092, 8}, {4100, 33}, {3763, 7}, {3770, 9}, {4133, 42}, CourseAccent::coral, 37, 4},
+    {{3721, 4}, {4345, 8}, {4353, 8}, {3763, 7}, {3770, 9}, {4361, 17}, CourseAccent::coral, 41, 3},
+    {{3721, 4}, {4509, 8}, {4517, 12}, {3763, 7}, {3770, 9}, {4529, 21}, CourseAccent::coral, 44, 2},
+    {{3721, 4}, {4645, 8}, {4653, 17}, {3763, 7}, {3770, 9}, {4670, 26}, CourseAccent::coral, 46, 2},
+    {{3721, 4}, {4741, 8}, {4749, 21}, {3763, 7}, {3770, 9}, {4770, 30}, CourseAccent::coral, 48, 1},
+    {{3721, 4}, {4850, 8}, {4858, 13}, {3763, 7}, {3770, 9}, {4871, 22}, CourseAccent::coral, 49, 1},
+    {{3721, 4}, {4916, 8}, {4924, 12}, {3763, 7}, {3770, 9}, {4936, 21}, CourseAccent::coral, 50, 1},
+    {{3721, 4}, {4981, 8}, {4989, 9}, {3763, 7}, {3770, 9}, {4998, 18}, CourseAccent::coral, 51, 1},
+    {{3721, 4}, {5043, 8}, {5051, 7}, {3763, 7}, {3770, 9}, {5058, 16}, CourseAccent::coral, 52, 1},
+    {{3721, 4}, {5094, 8}, {5102, 33}, {3763, 7}, {3770, 9}, {5135, 42}, CourseAccent::coral, 53, 1},
+    {{5202, 4}, {5206, 8}, {5214, 29}, {5243, 13}, {364, 16}, {5256, 38}, CourseAccent::blue, 54, 1},
+    {{5202, 4}, {5319, 9}, {5328, 23}, {5243, 13}, {364, 16}, {5351, 33}, CourseAccent::blue, 55, 1},
+    {{5202, 4}, {5410, 9}, {5419, 27}, {5243, 13}, {364, 16}, {5446, 37}, CourseAccent::blue, 56, 1},
+    {{5202, 4}, {5509, 9}, {5518, 29}, {5243, 13}, {364, 16}, {5547, 39}, CourseAccent::blue, 57, 1},
+    {{5202, 4}, {5625, 9}, {5634, 26}, {5243, 13}, {364, 16}, {5660, 36}, CourseAccent::blue, 58, 1},
+    {{5202, 4}, {5707, 8}, {5715, 19}, {5243, 13}, {364, 16}, {5734, 28}, CourseAccent::blue, 59, 1},
+    {{5202, 4}, {5811, 8}, {5819, 22}, {5243, 13}, {364, 16}, {5841, 31}, CourseAccent::blue, 60, 1},
+    {{5925, 4}, {5929, 8}, {5937, 20}, {5957, 9}, {3199, 4}, {5966, 29}, CourseAccent::green, 61, 1},
+    {{5925, 4}, {6964, 8}, {6972, 34}, {5957, 9}, {3199, 4}, {7006, 43}, CourseAccent::green, 62, 18},
+    {{5925, 4}, {7177, 8}, {7185, 19}, {5957, 9}, {3199, 4}, {7204, 28}, CourseAccent::green, 80, 4},
+    {{5925, 4}, {7280, 8}, {7288, 20}, {5957, 9}, {3199, 4}, {7308, 29}, CourseAccent::green, 84, 2},
+    {{5925, 4}, {7374, 8}, {7382, 12}, {5957, 9}, {3199, 4}, {7394, 21}, CourseAccent::green, 86, 2},
+    {{5925, 4}, {7426, 8}, {7434, 19}, {5957, 9}, {3199, 4}, {7453, 28}, CourseAccent::green, 88, 1},
+    {{5925, 4}, {7609, 8}, {7617, 54}, {5957, 9}, {3199, 4}, {7671, 63}, CourseAccent::green, 89, 1},
+    {{5925, 4}, {7761, 8}, {7769, 47}, {5957, 9}, {3199, 4}, {7816, 56}, CourseAccent::green, 90, 1},
+    {{5925, 4}, {7892, 8}, {7900, 36}, {5957, 9}, {3199, 4}, {7936, 45}, CourseAccent::green, 91, 1},
+    {{8228, 4}, {8232, 8}, {8240, 29}, {8269, 7}, {116, 21}, {8276, 38}, CourseAccent::plum, 92, 3},
+    {{8228, 4}, {8472, 8}, {8480, 30}, {8269, 7}, {116, 21}, {8510, 39}, CourseAccent::plum, 95, 2},
+    {{8228, 4}, {8675, 8}, {8683, 29}, {8269, 7}, {116, 21}, {8712, 38}, CourseAccent::plum, 97, 2},
+    {{8228, 4}, {8791, 8}, {8799, 33}, {8269, 7}, {116, 21}, {8832, 42}, CourseAccent::plum, 99, 1},
+    {{8228, 4}, {8899, 8}, {8907, 21}, {8269, 7}, {116, 21}, {8928, 30}, CourseAccent::plum, 100, 1},
+    {{8228, 4}, {8982, 8}, {8990, 17}, {8269, 7}, {116, 21}, {9007, 26}, CourseAccent::plum, 101, 1},
+    {{8228, 4}, {9059, 8}, {9067, 32}, {8269, 7}, {116, 21}, {9099, 41}, CourseAccent::plum, 102, 1},
+    {{9163, 4}, {9167, 8}, {9175, 25}, {9200, 8}, {364, 16}, {9208, 34}, CourseAccent::gold, 103, 1},
+    {{9163, 4}, {9267, 8}, {9275, 18}, {9200, 8}, {364, 16}, {9293, 27}, CourseAccent::gold, 104, 1},
+    {{9163, 4}, {9331, 8}, {9339, 25}, {9200, 8}, {364, 16}, {9364, 34}, CourseAccent::gold, 105, 1},
+    {{9468, 4}, {9472, 8}, {9480, 33}, {9513, 17}, {364, 16}, {9530, 42}, CourseAccent::teal, 106, 1},
+    {{10577, 4}, {10581, 8}, {10589, 32}, {10621, 16}, {10637, 15}, {10652, 41}, CourseAccent::indigo, 107, 23},
+    {{10577, 4}, {10743, 8}, {10751, 32}, {10621, 16}, {10637, 15}, {10783, 41}, CourseAccent::indigo, 130, 1},
+    {{10577, 4}, {10956, 8}, {10964, 30}, {10621, 16}, {10637, 15}, {10994, 39}, CourseAccent::indigo, 131, 2},
+    {{10577, 4}, {11077, 8}, {11085, 10}, {10621, 16}, {10637, 15}, {11095, 19}, CourseAccent::indigo, 133, 1},
+    {{10577, 4}, {11187, 8}, {11195, 21}, {10621, 16}, {10637, 15}, {11216, 30}, CourseAccent::indigo, 134, 1},
+    {{10577, 4}, {11267, 8}, {11275, 16}, {10621, 16}, {10637, 15}, {11291, 25}, CourseAccent::indigo, 135, 1},
+    {{10577, 4}, {11339, 8}, {11347, 17}, {10621, 16}, {10637, 15}, {11364, 26}, CourseAccent::indigo, 136, 1},
+    {{10577, 4}, {11415, 8}, {11423, 23}, {10621, 16}, {10637, 15}, {11446, 32}, CourseAccent::indigo, 137, 1},
+    {{10577, 4}, {11503, 8}, {11511, 16}, {10621, 16}, {10637, 15}, {11527, 25}, CourseAccent::indigo, 138, 1},
+    {{10577, 4}, {11577, 8}, {11585, 17}, {10621, 16}, {10637, 15}, {11602, 26}, CourseAccent::indigo, 139, 1},
+    {{10577, 4}, {11682, 8}, {11690, 48}, {10621, 16}, {10637, 15}, {11738, 57}, CourseAccent::indigo, 140, 1},
+    {{10577, 4}, {11821, 8}, {11829, 34}, {10621, 16}, {10637, 15}, {11863, 43}, CourseAccent::indigo, 141, 1},
+    {{11957, 4}, {11961, 8}, {11969, 48}, {12017, 5}, {12022, 12}, {12034, 57}, CourseAccent::rose, 142, 1},
+    {{11957, 4}, {12275, 9}, {12284, 8}, {12017, 5}, {12022, 12}, {12292, 18}, CourseAccent::rose, 143, 5},
+    {{11957, 4}, {12322, 9}, {12331, 9}, {12017, 5}, {12022, 12}, {12340, 19}, CourseAccent::rose, 148, 1},
+    {{11957, 4}, {12371, 9}, {12380, 10}, {12017, 5}, {12022, 12}, {12390, 20}, CourseAccent::rose, 149, 1},
+    {{11957, 4}, {12520, 9}, {12529, 14}, {12017, 5}, {12022, 12}, {12543, 24}, CourseAccent::rose, 150, 6},
+    {{11957, 4}, {12579, 9}, {12588, 15}, {12017, 5}, {12022, 12}, {12603, 25}, CourseAccent::rose, 156, 1},
+    {{11957, 4}, {12640, 9}, {12649, 16}, {12017, 5}, {12022, 12}, {12665, 26}, CourseAccent::rose, 157, 1},
+    {{11957, 4}, {12769, 9}, {12778, 12}, {12017, 5}, {12022, 12}, {12790, 22}, CourseAccent::rose, 158, 2},
+    {{11957, 4}, {12824, 9}, {12833, 13}, {12017, 5}, {12022, 12}, {12846, 23}, CourseAccent::rose, 160, 1},
+    {{11957, 4}, {12894, 9}, {12903, 11}, {12017, 5}, {12022, 12}, {12914, 21}, CourseAccent::rose, 161, 1},
+    {{11957, 4}, {12990, 9}, {12999, 12}, {12017, 5}, {12022, 12}, {13011, 22}, CourseAccent::rose, 162, 1},
+    {{11957, 4}, {13085, 9}, {13094, 20}, {12017, 5}, {12022, 12}, {13114, 30}, CourseAccent::rose, 163, 2},
+    {{11957, 4}, {13156, 9}, {13165, 21}, {12017, 5}, {12022, 12}, {13186, 31}, CourseAccent::rose, 165, 1},
+    {{11957, 4}, {13287, 9}, {13296, 15}, {12017, 5}, {12022, 12}, {13311, 25}, CourseAccent::rose, 166, 4},
+    {{11957, 4}, {13348, 9}, {13357, 16}, {12017, 5}, {12022, 12}, {13373, 26}, CourseAccent::rose, 170, 1},
+    {{11957, 4}, {13452, 9}, {13461, 20}, {12017, 5}, {12022, 12}, {13481, 30}, CourseAccent::rose, 171, 2},
+    {{11957, 4}, {13523, 9}, {13532, 21}, {12017, 5}, {12022, 12}, {13553, 31}, CourseAccent::rose, 173, 1},
+    {{11957, 4}, {13609, 9}, {13618, 15}, {12017, 5}, {12022, 12}, {13633, 25}, CourseAccent::rose, 174, 1},
+    {{11957, 4}, {13682, 9}, {13691, 16}, {12017, 5}, {12022, 12}, {13707, 26}, CourseAccent::rose, 175, 1},
+    {{11957, 4}, {13757, 9}, {13766, 10}, {12017, 5}, {12022, 12}, {13776, 20}, CourseAccent::rose, 176, 1},
+    {{11957, 4}, {13817, 9}, {13826, 4}, {12017, 5}, {12022, 12}, {13830, 14}, CourseAccent::rose, 177, 1},
+    {{11957, 4}, {13869, 8}, {13877, 29}, {12017, 5}, {12022, 12}, {13906, 38}, CourseAccent::rose, 178, 1},
+    {{11957, 4}, {13967, 8}, {13975, 17}, {12017, 5}, {12022, 12}, {13992, 26}, CourseAccent::rose, 179, 1},
+    {{11957, 4}, {14048, 8}, {14056, 19}, {12017, 5}, {12022, 12}, {14075, 28}, CourseAccent::rose, 180, 1},
+    {{11957, 4}, {14130, 8}, {14138, 17}, {12017, 5}, {12022, 12}, {14155, 26}, CourseAccent::rose, 181, 1},
+    {{11957, 4}, {14206, 8}, {14214, 35}, {12017, 5}, {12022, 12}, {14249, 44}, CourseAccent::rose, 182, 1},
+    {{11957, 4}, {14317, 8}, {14325, 23}, {12017, 5}, {12022, 12}, {14348, 32}, CourseAccent::rose, 183, 1},
+    {{11957, 4}, {14411, 8}, {14419, 20}, {12017, 5}, {12022, 12}, {14439, 29}, CourseAccent::rose, 184, 1},
+    {{11957, 4}, {14496, 8}, {14504, 35}, {12017, 5}, {12022, 12}, {14539, 44}, CourseAccent::rose, 185, 1},
+    {{11957, 4}, {14629, 8}, {14637, 25}, {12017, 5}, {12022, 12}, {14662, 34}, CourseAccent::rose, 186, 1},
+    {{11957, 4}, {14708, 9}, {14717, 23}, {12017, 5}, {12022, 12}, {14740, 33}, CourseAccent::rose, 187, 1},
+    {{11957, 4}, {14785, 9}, {14794, 23}, {12017, 5}, {12022, 12}, {14817, 33}, CourseAccent::rose, 188, 1},
+    {{11957, 4}, {14922, 10}, {14932, 35}, {12017, 5}, {12022, 12}, {14967, 46}, CourseAccent::rose, 189, 1},
+    {{11957, 4}, {15026, 10}, {15036, 29}, {12017, 5}, {12022, 12}, {15065, 40}, CourseAccent::rose, 190, 1},
+    {{11957, 4}, {15118, 10}, {15128, 35}, {12017, 5}, {12022, 12}, {15163, 46}, CourseAccent::rose, 191, 1},
+    {{11957, 4}, {15222, 10}, {15232, 30}, {12017, 5}, {12022, 12}, {15262, 41}, CourseAccent::rose, 192, 1},
+    {{11957, 4}, {15314, 8}, {15322, 14}, {12017, 5}, {12022, 12}, {15336, 23}, CourseAccent::rose, 193, 1},
+    {{11957, 4}, {15370, 8}, {15378, 21}, {12017, 5}, {12022, 12}, {15399, 30}, CourseAccent::rose, 194, 1},
+    {{11957, 4}, {15440, 8}, {15448, 23}, {12017, 5}, {12022, 12}, {15471, 32}, CourseAccent::rose, 195, 1},
+    {{11957, 4}, {15517, 8}, {15525, 20}, {12017, 5}, {12022, 12}, {15545, 29}, CourseAccent::rose, 196, 1},
+    {{15685, 4}, {15689, 8}, {15697, 25}, {15722, 9}, {15731, 25}, {15756, 34}, CourseAccent::coral, 197, 5},
+    {{15685, 4}, {15862, 8}, {15870, 27}, {15722, 9}, {15731, 25}, {15897, 36}, CourseAccent::coral, 202, 4},
+    {{15685, 4}, {15970, 8}, {15978, 27}, {15722, 9}, {15731, 25}, {16005, 36}, CourseAccent::coral, 206, 2},
+    {{15685, 4}, {16092, 8}, {16100, 24}, {15722, 9}, {15731, 25}, {16124, 33}, CourseAccent::coral, 208, 2},
+    {{15685, 4}, {16224, 8}, {16232, 28}, {15722, 9}, {15731, 25}, {16260, 37}, CourseAccent::coral, 210, 4},
+    {{15685, 4}, {16308, 8}, {16316, 20}, {15722, 9}, {15731, 25}, {16336, 29}, CourseAccent::coral, 214, 1},
+    {{15685, 4}, {16376, 8}, {16384, 16}, {15722, 9}, {15731, 25}, {16400, 25}, CourseAccent::coral, 215, 1},
+    {{15685, 4}, {16436, 8}, {16444, 15}, {15722, 9}, {15731, 25}, {16459, 24}, CourseAccent::coral, 216, 1},
+    {{15685, 4}, {16494, 8}, {16502, 19}, {15722, 9}, {15731, 25}, {16521, 28}, CourseAccent::coral, 217, 1},
+    {{15685, 4}, {16573, 8}, {16581, 21}, {15722, 9}, {15731, 25}, {16602, 30}, CourseAccent::coral, 218, 1},
+    {{15685, 4}, {16643, 8}, {16651, 15}, {15722, 9}, {15731, 25}, {16666, 24}, CourseAccent::coral, 219, 1},
+    {{15685, 4}, {16701, 8}, {16709, 23}, {15722, 9}, {15731, 25}, {16732, 32}, CourseAccent::coral, 220, 1},
+    {{15685, 4}, {16775, 8}, {16783, 34}, {15722, 9}, {15731, 25}, {16817, 43}, CourseAccent::coral, 221, 1},
+    {{15685, 4}, {16919, 8}, {16927, 23}, {15722, 9}, {15731, 25}, {16950, 32}, CourseAccent::coral, 222, 1},
+    {{15685, 4}, {17033, 8}, {17041, 23}, {15722, 9}, {15731, 25}, {17064, 32}, CourseAccent::coral, 223, 1},
+    {{17126, 4}, {17130, 9}, {17139, 40}, {17179, 19}, {17198, 18}, {17216, 50}, CourseAccent::blue, 224, 1},
+    {{17126, 4}, {17130, 9}, {17292, 40}, {17179, 19}, {17198, 18}, {17332, 50}, CourseAccent::blue, 225, 1},
+    {{17126, 4}, {17426, 8}, {17434, 22}, {17179, 19}, {17198, 18}, {17456, 31}, CourseAccent::blue, 226, 2},
+    {{17126, 4}, {17498, 8}, {17506, 38}, {17179, 19}, {17198, 18}, {17544, 47}, CourseAccent::blue, 228, 1},
+    {{17126, 4}, {17619, 8}, {17627, 25}, {17179, 19}, {17198, 18}, {17652, 34}, CourseAccent::blue, 229, 1},
+    {{17126, 4}, {17708, 8}, {17716, 38}, {17179, 19}, {17198, 18}, {17754, 47}, CourseAccent::blue, 230, 1},
+    {{17126, 4}, {17824, 8}, {17832, 18}, {17179, 19}, {17198, 18}, {17850, 27}, CourseAccent::blue, 231, 1},
+    {{17126, 4}, {17888, 8}, {17896, 22}, {17179, 19}, {17198, 18}, {17918, 31}, CourseAccent::blue, 232, 1},
+    {{17126, 4}, {18033, 8}, {18041, 15}, {17179, 19}, {17198, 18}, {18056, 24}, CourseAccent::blue, 233, 1},
+    {{17126, 4}, {18129, 8}, {18137, 24}, {17179, 19}, {17198, 18}, {18161, 33}, CourseAccent::blue, 234, 1},
+    {{18448, 4}, {18452, 8}, {18460, 31}, {18491, 11}, {18502, 16}, {18518, 40}, CourseAccent::plum, 235, 6},
+    {{18448, 4}, {18944, 8}, {18952, 9}, {18491, 11}, {18502, 16}, {18961, 18}, CourseAccent::plum, 241, 5},
+    {{18448, 4}, {19152, 8}, {19160, 27}, {18491, 11}, {18502, 16}, {19187, 36}, CourseAccent::plum, 246, 4},
+    {{18448, 4}, {19332, 8}, {19340, 32}, {18491, 11}, {18502, 16}, {19372, 41}, CourseAccent::plum, 250, 2},
+    {{18448, 4}, {19464, 8}, {19472, 22}, {18491, 11}, {18502, 16}, {19494, 31}, CourseAccent::plum, 252, 1},
+    {{18448, 4}, {19551, 8}, {19559, 32}, {18491, 11}, {18502, 16}, {19591, 41}, CourseAccent::plum, 253, 1},
+    {{18448, 4}, {19655, 8}, {19663, 35}, {18491, 11}, {18502, 16}, {19698, 44}, CourseAccent::plum, 254, 1},
+    {{18448, 4}, {19765, 8}, {19773, 15}, {18491, 11}, {18502, 16}, {19788, 24}, CourseAccent::plum, 255, 1},
+    {{18448, 4}, {19835, 8}, {19843, 19}, {18491, 11}, {18502, 16}, {19862, 28}, CourseAccent::plum, 256, 1},
+    {{18448, 4}, {19910, 8}, {19918, 19}, {18491, 11}, {18502, 16}, {19937, 28}, CourseAccent::plum, 257, 1},
+    {{18448, 4}, {19996, 8}, {20004, 23}, {18491, 11}, {18502, 16}, {20027, 32}, CourseAccent::plum, 258, 1},
+    {{18448, 4}, {20084, 8}, {20092, 33}, {18491, 11}, {18502, 16}, {20125, 42}, CourseAccent::plum, 259, 1},
+    {{20196, 4}, {20200, 9}, {20209, 36}, {20245, 18}, {364, 16}, {20263, 46}, CourseAccent::green, 260, 1},
+    {{20196, 4}, {20332, 9}, {20341, 43}, {20245, 18}, {364, 16}, {20384, 53}, CourseAccent::green, 261, 1},
+    {{20196, 4}, {20462, 9}, {20471, 40}, {20245, 18}, {364, 16}, {20511, 50}, CourseAccent::green, 262, 1},
+    {{20196, 4}, {20590, 9}, {20599, 40}, {20245, 18}, {364, 16}, {20639, 50}, CourseAccent::green, 263, 1},
+    {{20196, 4}, {20740, 9}, {20749, 32}, {20245, 18}, {364, 16}, {20781, 42}, CourseAccent::green, 264, 2},
+    {{20196, 4}, {20850, 9}, {20859, 22}, {20245, 18}, {364, 16}, {20881, 32}, CourseAccent::green, 266, 1},
+    {{20196, 4}, {20984, 9}, {20993, 11}, {20245, 18}, {364, 16}, {21004, 21}, CourseAccent::green, 267, 2},
+    {{20196, 4}, {21052, 9}, {21061, 31}, {20245, 18}, {364, 16}, {21092, 41}, CourseAccent::green, 269, 1},
+    {{20196, 4}, {21145, 9}, {21154, 17}, {20245, 18}, {364, 16}, {21171, 27}, CourseAccent::green, 270, 1},
+    {{20196, 4}, {21210, 9}, {21219, 34}, {20245, 18}, {364, 16}, {21253, 44}, CourseAccent::green, 271, 1},
+    {{20196, 4}, {21309, 9}, {21318, 28}, {20245, 18}, {364, 16}, {21346, 38}, CourseAccent::green, 272, 1},
+    {{20196, 4}, {21410, 9}, {21419, 15}, {20245, 18}, {364, 16}, {21434, 25}, CourseAccent::green, 273, 1},
+    {{20196, 4}, {21484, 9}, {21493, 32}, {20245, 18}, {364, 16}, {21525, 42}, CourseAccent::green, 274, 1},
+    {{20196, 4}, {21615, 9}, {21624, 17}, {20245, 18}, {364, 16}, {21641, 27}, CourseAccent::green, 275, 2},
+    {{20196, 4}, {21723, 9}, {21732, 27}, {20245, 18}, {364, 16}, {21759, 37}, CourseAccent::green, 277, 2},
+    {{20196, 4}, {21808, 9}, {21817, 33}, {20245, 18}, {364, 16}, {21850, 43}, CourseAccent::green, 279, 1},
+    {{20196, 4}, {21919, 9}, {21928, 29}, {20245, 18}, {364, 16}, {21957, 39}, CourseAccent::green, 280, 1},
+    {{20196, 4}, {22023, 9}, {22032, 23}, {20245, 18}, {364, 16}, {22055, 33}, CourseAccent::green, 281, 1},
+    {{20196, 4}, {22114, 9}, {22123, 27}, {20245, 18}, {364, 16}, {22150, 37}, CourseAccent::green, 282, 1},
+    {{20196, 4}, {22199, 9}, {22208, 24}, {20245, 18}, {364, 16}, {22232, 34}, CourseAccent::green, 283, 1},
+    {{20196, 4}, {22290, 9}, {22299, 25}, {20245, 18}, {364, 16}, {22324, 35}, CourseAccent::green, 284, 2},
+    {{20196, 4}, {22383, 9}, {22392, 24}, {20245, 18}, {364, 16}, {22416, 34}, CourseAccent::green, 286, 2},
+    {{20196, 4}, {22474, 9}, {22483, 28}, {20245, 18}, {364, 16}, {22511, 38}, CourseAccent::green, 288, 2},
+    {{20196, 4}, {22561, 9}, {22570, 13}, {20245, 18}, {364, 16}, {22583, 23}, CourseAccent::green, 290, 1},
+    {{20196, 4}, {22618, 9}, {22627, 15}, {20245, 18}, {364, 16}, {22642, 25}, CourseAccent::green, 291, 1},
+    {{20196, 4}, {22679, 9}, {22688, 42}, {20245, 18}, {364, 16}, {22730, 52}, CourseAccent::green, 292, 1},
+    {{20196, 4}, {22832, 9}, {22841, 43}, {20245, 18}, {364, 16}, {22884, 53}, CourseAccent::green, 293, 1},
+    {{23020, 4}, {23024, 8}, {23032, 37}, {23069, 21}, {3770, 9}, {23090, 46}, CourseAccent::gold, 294, 2},
+    {{23020, 4}, {23181, 8}, {23189, 21}, {23069, 21}, {3770, 9}, {23210, 30}, CourseAccent::gold, 296, 1},
+    {{23020, 4}, {23266, 8}, {23274, 21}, {23069, 21}, {3770, 9}, {23295, 30}, CourseAccent::gold, 297, 1},
+    {{23020, 4}, {23349, 8}, {23357, 34}, {23069, 21}, {3770, 9}, {23391, 43}, CourseAccent::gold, 298, 1},
+    {{23020, 4}, {23460, 8}, {23468, 31}, {23069, 21}, {3770, 9}, {23499, 40}, CourseAccent::gold, 299, 1},
+    {{23020, 4}, {23550, 8}, {23558, 20}, {23069, 21}, {3770, 9}, {23578, 29}, CourseAccent::gold, 300, 1},
+    {{23020, 4}, {23631, 8}, {23639, 17}, {23069, 21}, {3770, 9}, {23656, 26}, CourseAccent::gold, 301, 1},
+    {{23020, 4}, {23710, 8}, {23718, 26}, {23069, 21}, {3770, 9}, {23744, 35}, CourseAccent::gold, 302, 1},
+    {{23020, 4}, {23802, 8}, {23810, 17}, {23069, 21}, {3770, 9}, {23827, 26}, CourseAccent::gold, 303, 1},
+    {{23020, 4}, {23903, 8}, {23911, 20}, {23069, 21}, {3770, 9}, {23931, 29}, CourseAccent::gold, 304, 1},
+    {{23020, 4}, {24013, 8}, {24021, 38}, {23069, 21}, {3770, 9}, {24059, 47}, CourseAccent::gold, 305, 1},
+    {{23020, 4}, {24130, 8}, {24138, 29}, {23069, 21}, {3770, 9}, {24167, 38}, CourseAccent::gold, 306, 1},
+    {{23020, 4}, {24232, 8}, {24240, 13}, {23069, 21}, {3770, 9}, {24253, 22}, CourseAccent::gold, 307, 1},
+    {{23020, 4}, {24303, 8}, {24311, 30}, {23069, 21}, {3770, 9}, {24341, 39}, CourseAccent::gold, 308, 1},
+    {{23020, 4}, {24407, 8}, {24415, 34}, {23069, 21}, {3770, 9}, {24449, 43}, CourseAccent::gold, 309, 1},
+    {{23020, 4}, {24503, 8}, {24511, 21}, {23069, 21}, {3770, 9}, {24532, 30}, CourseAccent::gold, 310, 1},
+    {{23020, 4}, {24584, 8}, {24592, 20}, {23069, 21}, {3770, 9}, {24612, 29}, CourseAccent::gold, 311, 1},
+    {{23020, 4}, {24652, 8}, {24660, 29}, {23069, 21}, {3770, 9}, {24689, 38}, CourseAccent::gold, 312, 1},
+    {{23020, 4}, {24778, 8}, {24786, 41}, {23069, 21}, {3770, 9}, {24827, 50}, CourseAccent::gold, 313, 1},
+    {{24905, 4}, {24909, 8}, {24917, 38}, {24955, 22}, {24977, 9}, {24986, 47}, CourseAccent::teal, 314, 1},
+    {{24905, 4}, {25058, 8}, {25066, 29}, {24955, 22}, {24977, 9}, {25095, 38}, CourseAccent::teal, 315, 1},
+    {{24905, 4}, {25154, 8}, {25162, 16}, {24955, 22}, {24977, 9}, {25178, 25}, CourseAccent::teal, 316, 1},
+    {{24905, 4}, {25226, 8}, {25234, 24}, {24955, 22}, {24977, 9}, {25258, 33}, CourseAccent::teal, 317, 1},
+    {{24905, 4}, {25317, 8}, {25325, 35}, {24955, 22}, {24977, 9}, {25360, 44}, CourseAccent::teal, 318, 1},
+    {{24905, 4}, {25430, 8}, {25438, 13}, {24955, 22}, {24977, 9}, {25451, 22}, CourseAccent::teal, 319, 1},
+    {{24905, 4}, {25513, 8}, {25521, 18}, {24955, 22}, {24977, 9}, {25539, 27}, CourseAccent::teal, 320, 1},
+    {{24905, 4}, {25617, 8}, {25625, 40}, {24955, 22}, {24977, 9}, {25665, 49}, CourseAccent::teal, 321, 1},
+    {{25856, 4}, {25860, 8}, {25868, 21}, {25889, 30}, {116, 21}, {25919, 30}, CourseAccent::indigo, 322, 2},
+    {{25856, 4}, {25970, 8}, {25978, 21}, {25889, 30}, {116, 21}, {25999, 30}, CourseAccent::indigo, 324, 1},
+    {{25856, 4}, {26073, 8}, {26081, 35}, {25889, 30}, {116, 21}, {26116, 44}, CourseAccent::indigo, 325, 1},
+    {{25856, 4}, {26180, 8}, {26188, 39}, {25889, 30}, {116, 21}, {26227, 48}, CourseAccent::indigo, 326, 1},
+    {{25856, 4}, {26299, 8}, {26307, 27}, {25889, 30}, {116, 21}, {26334, 36}, CourseAccent::indigo, 327, 1},
+    {{25856, 4}, {26394, 8}, {26402, 13}, {25889, 30}, {116, 21}, {26415, 22}, CourseAccent::indigo, 328, 1},
+    {{25856, 4}, {26461, 8}, {26469, 32}, {25889, 30}, {116, 21}, {26501, 41}, CourseAccent::indigo, 329, 1},
+    {{25856, 4}, {26553, 8}, {26561, 33}, {25889, 30}, {116, 21}, {26594, 42}, CourseAccent::indigo, 330, 1},
+    {{25856, 4}, {26647, 8}, {26655, 24}, {25889, 30}, {116, 21}, {26679, 33}, CourseAccent::indigo, 331, 1},
+    {{26751, 4}, {26755, 8}, {26763, 44}, {26807, 28}, {364, 16}, {26835, 53}, CourseAccent::green, 332, 1},
+    {{26751, 4}, {26912, 8}, {26920, 12}, {26807, 28}, {364, 16}, {26932, 21}, CourseAccent::green, 333, 1},
+    {{27004, 4}, {27008, 8}, {27016, 21}, {27037, 14}, {116, 21}, {27051, 30}, CourseAccent::coral, 334, 1},
+    {{27004, 4}, {27107, 8}, {27115, 21}, {27037, 14}, {116, 21}, {27136, 30}, CourseAccent::coral, 335, 1},
+    {{27004, 4}, {27192, 8}, {27200, 27}, {27037, 14}, {116, 21}, {27227, 36}, CourseAccent::coral, 336, 1},
+    {{27004, 4}, {27285, 8}, {27293, 40}, {27037, 14}, {116, 21}, {27333, 49}, CourseAccent::coral, 337, 1},
+    {{27429, 4}, {27433, 8}, {27441, 30}, {27471, 14}, {364, 16}, {27485, 39}, CourseAccent::rose, 338, 2},
+    {{27429, 4}, {27535, 8}, {27543, 21}, {27471, 14}, {364, 16}, {27564, 30}, CourseAccent::rose, 340, 1},
+    {{27429, 4}, {27621, 8}, {27629, 13}, {27471, 14}, {364, 16}, {27642, 22}, CourseAccent::rose, 341, 1},
+    {{27429, 4}, {27711, 8}, {27719, 31}, {27471, 14}, {364, 16}, {27750, 40}, CourseAccent::rose, 342, 1},
+    {{27814, 4}, {27818, 8}, {27826, 31}, {27857, 5}, {116, 21}, {27862, 40}, CourseAccent::blue, 343, 1},
+    {{27814, 4}, {27913, 8}, {27921, 18}, {27857, 5}, {116, 21}, {27939, 27}, CourseAccent::blue, 344, 1},
+    {{27989, 4}, {27993, 9}, {28002, 45}, {28047, 7}, {364, 16}, {28054, 55}, CourseAccent::plum, 345, 1},
+    {{27989, 4}, {28132, 9}, {28141, 30}, {28047, 7}, {364, 16}, {28171, 40}, CourseAccent::plum, 346, 1},
+    {{27989, 4}, {28238, 9}, {28247, 15}, {28047, 7}, {364, 16}, {28262, 25}, CourseAccent::plum, 347, 1},
+    {{27989, 4}, {28317, 9}, {28326, 19}, {28047, 7}, {364, 16}, {28345, 29}, CourseAccent::plum, 348, 1},
+    {{27989, 4}, {28398, 9}, {28407, 20}, {28047, 7}, {364, 16}, {28427, 30}, CourseAccent::plum, 349, 1},
+    {{27989, 4}, {28479, 9}, {28488, 22}, {28047, 7}, {364, 16}, {28510, 32}, CourseAccent::plum, 350, 1},
+    {{27989, 4}, {28570, 9}, {28579, 28}, {28047, 7}, {364, 16}, {28607, 38}, CourseAccent::plum, 351, 1},
+    {{27989, 4}, {28671, 9}, {28680, 12}, {28047, 7}, {364, 16}, {28692, 22}, CourseAccent::plum, 352, 1},
+    {{27989, 4}, {28756, 9}, {28765, 12}, {28047, 7}, {364, 16}, {28777, 22}, CourseAccent::plum, 353, 1},
+    {{27989, 4}, {28811, 9}, {28820, 17}, {28047, 7}, {364, 16}, {28837, 27}, CourseAccent::plum, 354, 1},
+    {{27989, 4}, {28943, 9}, {28952, 26}, {28047, 7}, {364, 16}, {28978, 36}, CourseAccent::plum, 355, 1},
+    {{27989, 4}, {29068, 9}, {29077, 24}, {28047, 7}, {364, 16}, {29101, 34}, CourseAccent::plum, 356, 1},
+    {{29337, 4}, {29341, 8}, {29349, 21}, {29370, 8}, {116, 21}, {29378, 30}, CourseAccent::gold, 357, 3},
+    {{29337, 4}, {29473, 8}, {29481, 22}, {29370, 8}, {116, 21}, {29503, 31}, CourseAccent::gold, 360, 2},
+    {{29337, 4}, {29557, 8}, {29565, 21}, {29370, 8}, {116, 21}, {29586, 30}, CourseAccent::gold, 362, 1},
+    {{29337, 4}, {29640, 8}, {29648, 34}, {29370, 8}, {116, 21}, {29682, 43}, CourseAccent::gold, 363, 1},
+    {{29337, 4}, {29752, 8}, {29760, 24}, {29370, 8}, {116, 21}, {29784, 33}, CourseAccent::gold, 364, 1},
+    {{29337, 4}, {29839, 8}, {29847, 29}, {29370, 8}, {116, 21}, {29876, 38}, CourseAccent::gold, 365, 1},
+    {{29939, 4}, {29943, 8}, {29951, 23}, {29974, 5}, {116, 21}, {29979, 32}, CourseAccent::indigo, 366, 1},
+    {{29939, 4}, {30022, 8}, {30030, 15}, {29974, 5}, {116, 21}, {30045, 24}, CourseAccent::indigo, 367, 1},
+    {{30110, 4}, {30114, 8}, {30122, 49}, {30171, 33}, {364, 16}, {30204, 58}, CourseAccent::teal, 368, 1},
+    {{30110, 4}, {30287, 8}, {30295, 39}, {30171, 33}, {364, 16}, {30334, 48}, CourseAccent::teal, 369, 1},
+    {{30432, 4}, {30436, 8}, {30444, 27}, {30471, 11}, {116, 21}, {30482, 36}, CourseAccent::rose, 370, 2},
+    {{30432, 4}, {30544, 8}, {30552, 21}, {30471, 11}, {116, 21}, {30573, 30}, CourseAccent::rose, 372, 1},
+    {{30432, 4}, {30652, 8}, {30660, 23}, {30471, 11}, {116, 21}, {30683, 32}, CourseAccent::rose, 373, 2},
+    {{30432, 4}, {30753, 8}, {30761, 6}, {30471, 11}, {116, 21}, {30767, 15}, CourseAccent::rose, 375, 2},
+    {{30432, 4}, {30805, 8}, {30813, 9}, {30471, 11}, {116, 21}, {30822, 18}, CourseAccent::rose, 377, 1},
+    {{30432, 4}, {30851, 8}, {30859, 10}, {30471, 11}, {116, 21}, {30869, 19}, CourseAccent::rose, 378, 1},
+    {{30432, 4}, {30899, 8}, {30907, 16}, {30471, 11}, {116, 21}, {30923, 25}, CourseAccent::rose, 379, 1},
+    {{30432, 4}, {30968, 8}, {30976, 22}, {30471, 11}, {116, 21}, {30998, 31}, CourseAccent::rose, 380, 1},
+    {{30432, 4}, {31053, 8}, {31061, 17}, {30471, 11}, {116, 21}, {31078, 26}, CourseAccent::rose, 381, 1},
+    {{30432, 4}, {31115, 8}, {31123, 25}, {30471, 11}, {116, 21}, {31148, 34}, CourseAccent::rose, 382, 1},
+    {{30432, 4}, {31193, 8}, {31201, 28}, {30471, 11}, {116, 21}, {31229, 37}, CourseAccent::rose, 383, 1},
+    {{30432, 4}, {31277, 8}, {31285, 41}, {30471, 11}, {116, 21}, {31326, 50}, CourseAccent::rose, 384, 1},
+    {{30432, 4}, {31429, 8}, {31437, 29}, {30471, 11}, {116, 21}, {31466, 38}, CourseAccent::rose, 385, 1},
+    {{31546, 4}, {31550, 9}, {31559, 38}, {31597, 10}, {364, 16}, {31607, 48}, CourseAccent::coral, 386, 1},
+    {{31546, 4}, {31683, 9}, {31692, 24}, {31597, 10}, {364, 16}, {31716, 34}, CourseAccent::coral, 387, 1},
+    {{31546, 4}, {31774, 9}, {31783, 26}, {31597, 10}, {364, 16}, {31809, 36}, CourseAccent::coral, 388, 1},
+    {{31546, 4}, {31868, 9}, {31877, 18}, {31597, 10}, {364, 16}, {31895, 28}, CourseAccent::coral, 389, 1},
+    {{31546, 4}, {31944, 9}, {31953, 30}, {31597, 10}, {364, 16}, {31983, 40}, CourseAccent::coral, 390, 1},
+    {{31546, 4}, {32035, 9}, {32044, 20}, {31597, 10}, {364, 16}, {32064, 30}, CourseAccent::coral, 391, 1},
+    {{31546, 4}, {32106, 9}, {32115, 32}, {31597, 10}, {364, 16}, {32147, 42}, CourseAccent::coral, 392, 1},
+    {{32861, 4}, {32865, 8}, {32873, 10}, {32883, 11}, {32894, 8}, {32902, 19}, CourseAccent::blue, 393, 12},
+    {{32861, 4}, {33312, 8}, {33320, 11}, {32883, 11}, {32894, 8}, {33331, 20}, CourseAccent::blue, 405, 8},
+    {{32861, 4}, {33435, 8}, {33443, 14}, {32883, 11}, {32894, 8}, {33457, 23}, CourseAccent::blue, 413, 4},
+    {{32861, 4}, {33551, 8}, {33559, 20}, {32883, 11}, {32894, 8}, {33579, 29}, CourseAccent::blue, 417, 4},
+    {{32861, 4}, {33896, 8}, {33904, 22}, {32883, 11}, {32894, 8}, {33926, 31}, CourseAccent::blue, 421, 7},
+    {{32861, 4}, {34028, 8}, {34036, 22}, {32883, 11}, {32894, 8}, {34058, 31}, CourseAccent::blue, 428, 4},
+    {{32861, 4}, {34100, 8}, {34108, 13}, {32883, 11}, {32894, 8}, {34121, 22}, CourseAccent::blue, 432, 1},
+    {{32861, 4}, {34165, 8}, {34173, 15}, {32883, 11}, {32894, 8}, {34188, 24}, CourseAccent::blue, 433, 2},
+    {{32861, 4}, {34246, 8}, {34254, 18}, {32883, 11}, {32894, 8}, {34272, 27}, CourseAccent::blue, 435, 2},
+    {{32861, 4}, {34310, 8}, {34318, 11}, {32883, 11}, {32894, 8}, {34329, 20}, CourseAccent::blue, 437, 1},
+    {{32861, 4}, {34372, 8}, {34380, 8}, {32883, 11}, {32894, 8}, {34388, 17}, CourseAccent::blue, 438, 1},
+    {{32861, 4}, {34416, 8}, {34424, 16}, {32883, 11}, {32894, 8}, {34440, 25}, CourseAccent::blue, 439, 1},
+    {{32861, 4}, {34476, 8}, {34484, 13}, {32883, 11}, {32894, 8}, {34497, 22}, CourseAccent::blue, 440, 1},
+    {{32861, 4}, {34530, 8}, {34538, 17}, {32883, 11}, {32894, 8}, {34555, 26}, CourseAccent::blue, 441, 1},
+    {{34677, 4}, {34681, 8}, {34689, 28}, {34717, 5}, {34722, 10}, {34732, 37}, CourseAccent::green, 442, 2},
+    {{34677, 4}, {34780, 8}, {34788, 29}, {34717, 5}, {34722, 10}, {34817, 38}, CourseAccent::green, 444, 1},
+    {{34677, 4}, {34908, 8}, {34916, 40}, {34717, 5}, {34722, 10}, {34956, 49}, CourseAccent::green, 445, 2},
+    {{34677, 4}, {35031, 8}, {35039, 25}, {34717, 5}, {34722, 10}, {35064, 34}, CourseAccent::green, 447, 1},
+    {{34677, 4}, {35124, 8}, {35132, 12}, {34717, 5}, {34722, 10}, {35144, 21}, CourseAccent::green, 448, 1},
+    {{34677, 4}, {35191, 8}, {35199, 20}, {34717, 5}, {34722, 10}, {35219, 29}, CourseAccent::green, 449, 1},
+    {{34677, 4}, {35284, 8}, {35292, 27}, {34717, 5}, {34722, 10}, {35319, 36}, CourseAccent::green, 450, 2},
+    {{34677, 4}, {35399, 8}, {35407, 29}, {34717, 5}, {34722, 10}, {35436, 38}, CourseAccent::green, 452, 1},
+    {{34677, 4}, {35536, 8}, {35544, 5}, {34717, 5}, {34722, 10}, {35549, 14}, CourseAccent::green, 453, 1},
+    {{34677, 4}, {35673, 9}, {35682, 22}, {34717, 5}, {34722, 10}, {35704, 32}, CourseAccent::green, 454, 6},
+    {{34677, 4}, {35796, 9}, {35805, 22}, {34717, 5}, {34722, 10}, {35827, 32}, CourseAccent::green, 460, 5},
+    {{34677, 4}, {35952, 9}, {35961, 24}, {34717, 5}, {34722, 10}, {35985, 34}, CourseAccent::green, 465, 4},
+    {{34677, 4}, {36031, 9}, {36040, 17}, {34717, 5}, {34722, 10}, {36057, 27}, CourseAccent::green, 469, 1},
+    {{34677, 4}, {36130, 9}, {36139, 14}, {34717, 5}, {34722, 10}, {36153, 24}, CourseAccent::green, 470, 1},
+    {{34677, 4}, {36189, 9}, {36198, 13}, {34717, 5}, {34722, 10}, {36211, 23}, CourseAccent::green, 471, 1},
+    {{34677, 4}, {36262, 9}, {36271, 13}, {34717, 5}, {34722, 10}, {36284, 23}, CourseAccent::green, 472, 2},
+    {{34677, 4}, {36319, 9}, {36328, 16}, {34717, 5}, {34722, 10}, {36344, 26}, CourseAccent::green, 474, 1},
+    {{34677, 4}, {36381, 8}, {36389, 23}, {34717, 5}, {34722, 10}, {36412, 32}, CourseAccent::green, 475, 1},
+    {{34677, 4}, {36466, 8}, {36474, 23}, {34717, 5}, {34722, 10}, {36497, 32}, CourseAccent::green, 476, 2},
+    {{34677, 4}, {36540, 8}, {36548, 23}, {34717, 5}, {34722, 10}, {36571, 32}, CourseAccent::green, 478, 1},
+    {{36643, 4}, {36647, 8}, {36655, 42}, {36697, 26}, {364, 16}, {36723, 51}, CourseAccent::plum, 479, 1},
+    {{36643, 4}, {36815, 8}, {36823, 21}, {36697, 26}, {364, 16}, {36844, 30}, CourseAccent::plum, 480, 1},
+    {{36643, 4}, {36898, 8}, {36906, 33}, {36697, 26}, {364, 16}, {36939, 42}, CourseAccent::plum, 481, 1},
+    {{36643, 4}, {37008, 8}, {37016, 29}, {36697, 26}, {364, 16}, {37045, 38}, CourseAccent::plum, 482, 1},
+    {{36643, 4}, {37136, 8}, {37144, 44}, {36697, 26}, {364, 16}, {37188, 53}, CourseAccent::plum, 483, 1},
+    {{37268, 4}, {37272, 9}, {37281, 31}, {37312, 10}, {364, 16}, {37322, 41}, CourseAccent::teal, 484, 1},
+    {{37268, 4}, {37386, 8}, {37394, 26}, {37312, 10}, {364, 16}, {37420, 35}, CourseAccent::teal, 485, 1},
+    {{37268, 4}, {37495, 8}, {37503, 5}, {37312, 10}, {364, 16}, {37508, 14}, CourseAccent::teal, 486, 1},
+    {{37268, 4}, {37533, 8}, {37541, 6}, {37312, 10}, {364, 16}, {37547, 15}, CourseAccent::teal, 487, 1},
+    {{37268, 4}, {37588, 8}, {37596, 18}, {37312, 10}, {364, 16}, {37614, 27}, CourseAccent::teal, 488, 1},
+    {{37268, 4}, {37665, 8}, {37673, 21}, {37312, 10}, {364, 16}, {37694, 30}, CourseAccent::teal, 489, 1},
+    {{37268, 4}, {37747, 8}, {37755, 20}, {37312, 10}, {364, 16}, {37775, 29}, CourseAccent::teal, 490, 1},
+    {{37268, 4}, {37831, 8}, {37839, 24}, {37312, 10}, {364, 16}, {37863, 33}, CourseAccent::teal, 491, 1},
+    {{37268, 4}, {37922, 8}, {37930, 36}, {37312, 10}, {364, 16}, {37966, 45}, CourseAccent::teal, 492, 1},
+    {{37268, 4}, {38022, 8}, {38030, 14}, {37312, 10}, {364, 16}, {38044, 23}, CourseAccent::teal, 493, 1},
+    {{37268, 4}, {38091, 8}, {38099, 22}, {37312, 10}, {364, 16}, {38121, 31}, CourseAccent::teal, 494, 1},
+    {{37268, 4}, {38163, 8}, {38171, 19}, {37312, 10}, {364, 16}, {38190, 28}, CourseAccent::teal, 495, 1},
+    {{38263, 4}, {38267, 9}, {38276, 27}, {38303, 18}, {38321, 10}, {38331, 37}, CourseAccent::gold, 496, 1},
+    {{38263, 4}, {38393, 9}, {38402, 30}, {38303, 18}, {38321, 10}, {38432, 40}, CourseAccent::gold, 497, 1},
+    {{38263, 4}, {38393, 9}, {38499, 31}, {38303, 18}, {38321, 10}, {38530, 41}, CourseAccent::gold, 498, 1},
+    {{38263, 4}, {38598, 9}, {38607, 18}, {38303, 18}, {38321, 10}, {38625, 28}, CourseAccent::gold, 499, 1},
+    {{38263, 4}, {38676, 9}, {38685, 20}, {38303, 18}, {38321, 10}, {38705, 30}, CourseAccent::gold, 500, 1},
+    {{38263, 4}, {38817, 9}, {38826, 23}, {38303, 18}, {38321, 10}, {38849, 33}, CourseAccent::gold, 501, 2},
+    {{38263, 4}, {38922, 9}, {38931, 24}, {38303, 18}, {38321, 10}, {38955, 34}, CourseAccent::gold, 503, 2},
+    {{38263, 4}, {39033, 9}, {39042, 23}, {38303, 18}, {38321, 10}, {39065, 33}, CourseAccent::gold, 505, 1},
+    {{38263, 4}, {39122, 9}, {39131, 24}, {38303, 18}, {38321, 10}, {39155, 34}, CourseAccent::gold, 506, 1},
+    {{38263, 4}, {39236, 9}, {39245, 18}, {38303, 18}, {38321, 10}, {39263, 28}, CourseAccent::gold, 507, 1},
+    {{38263, 4}, {39377, 9}, {39386, 23}, {38303, 18}, {38321, 10}, {39409, 33}, CourseAccent::gold, 508, 2},
+    {{38263, 4}, {39377, 9}, {39480, 24}, {38303, 18}, {38321, 10}, {39504, 34}, CourseAccent::gold, 510, 2},
+    {{38263, 4}, {39608, 9}, {39617, 24}, {38303, 18}, {38321, 10}, {39641, 34}, CourseAccent::gold, 512, 2},
+    {{38263, 4}, {39608, 9}, {39716, 25}, {38303, 18}, {38321, 10}, {39741, 35}, CourseAccent::gold, 514, 2},
+    {{38263, 4}, {39838, 9}, {39847, 29}, {38303, 18}, {38321, 10}, {39876, 39}, CourseAccent::gold, 516, 2},
+    {{38263, 4}, {39927, 9}, {39936, 30}, {38303, 18}, {38321, 10}, {39966, 40}, CourseAccent::gold, 518, 1},
+    {{38263, 4}, {40089, 9}, {40098, 30}, {38303, 18}, {38321, 10}, {40128, 40}, CourseAccent::gold, 519, 2},
+    {{38263, 4}, {40208, 9}, {40217, 31}, {38303, 18}, {38321, 10}, {40248, 41}, CourseAccent::gold, 521, 2},
+    {{38263, 4}, {40301, 9}, {40310, 31}, {38303, 18}, {38321, 10}, {40341, 41}, CourseAccent::gold, 523, 1},
+    {{38263, 4}, {40423, 9}, {40432, 26}, {38303, 18}, {38321, 10}, {40458, 36}, CourseAccent::gold, 524, 1},
+    {{38263, 4}, {40533, 9}, {40542, 16}, {38303, 18}, {38321, 10}, {40558, 26}, CourseAccent::gold, 525, 1},
+    {{38263, 4}, {40596, 9}, {40605, 17}, {38303, 18}, {38321, 10}, {40622, 27}, CourseAccent::gold, 526, 1},
+    {{38263, 4}, {40661, 9}, {40670, 34}, {38303, 18}, {38321, 10}, {40704, 44}, CourseAccent::gold, 527, 1},
+    {{38263, 4}, {40760, 9}, {40769, 24}, {38303, 18}, {38321, 10}, {40793, 34}, CourseAccent::gold, 528, 1},
+    {{38263, 4}, {40839, 9}, {40848, 29}, {38303, 18}, {38321, 10}, {40877, 39}, CourseAccent::gold, 529, 1},
+    {{38263, 4}, {40928, 9}, {40937, 30}, {38303, 18}, {38321, 10}, {40967, 40}, CourseAccent::gold, 530, 1},
+    {{38263, 4}, {41047, 9}, {41056, 27}, {38303, 18}, {38321, 10}, {41083, 37}, CourseAccent::gold, 531, 1},
+    {{41456, 4}, {41460, 8}, {41468, 17}, {41485, 7}, {3199, 4}, {41492, 26}, CourseAccent::indigo, 532, 4},
+    {{41456, 4}, {41822, 8}, {41830, 38}, {41485, 7}, {3199, 4}, {41868, 47}, CourseAccent::indigo, 536, 4},
+    {{41456, 4}, {42107, 8}, {42115, 30}, {41485, 7}, {3199, 4}, {42145, 39}, CourseAccent::indigo, 540, 4},
+    {{41456, 4}, {42231, 8}, {42239, 16}, {41485, 7}, {3199, 4}, {42255, 25}, CourseAccent::indigo, 544, 2},
+    {{41456, 4}, {42316, 8}, {42324, 19}, {41485, 7}, {3199, 4}, {42343, 28}, CourseAccent::indigo, 546, 2},
+    {{41456, 4}, {42404, 8}, {42412, 31}, {41485, 7}, {3199, 4}, {42443, 40}, CourseAccent::indigo, 548, 2},
+    {{41456, 4}, {42510, 8}, {42518, 25}, {41485, 7}, {3199, 4}, {42543, 34}, CourseAccent::indigo, 550, 1},
+    {{41456, 4}, {42600, 8}, {42608, 17}, {41485, 7}, {3199, 4}, {42625, 26}, CourseAccent::indigo, 551, 1},
+    {{41456, 4}, {42671, 8}, {42679, 35}, {41485, 7}, {3199, 4}, {42714, 44}, CourseAccent::indigo, 552, 1},
+    {{42805, 4}, {42809, 8}, {42817, 17}, {42834, 17}, {42851, 21}, {42872, 26}, CourseAccent::rose, 553, 2},
+    {{42805, 4}, {42910, 9}, {42919, 20}, {42834, 17}, {42851, 21}, {42939, 30}, CourseAccent::rose, 555, 1},
+    {{42805, 4}, {42994, 9}, {43003, 22}, {42834, 17}, {42851, 21}, {43025, 32}, CourseAccent::rose, 556, 1},
+    {{42805, 4}, {43080, 9}, {43089, 16}, {42834, 17}, {42851, 21}, {43105, 26}, CourseAccent::rose, 557, 1},
+    {{42805, 4}, {43143, 9}, {43152, 23}, {42834, 17}, {42851, 21}, {43175, 33}, CourseAccent::rose, 558, 1},
+    {{42805, 4}, {43251, 9}, {43260, 27}, {42834, 17}, {42851, 21}, {43287, 37}, CourseAccent::rose, 559, 1},
+    {{42805, 4}, {43350, 9}, {43359, 18}, {42834, 17}, {42851, 21}, {43377, 28}, CourseAccent::rose, 560, 1},
+    {{42805, 4}, {43450, 9}, {43459, 28}, {42834, 17}, {42851, 21}, {43487, 38}, CourseAccent::rose, 561, 1},
+    {{42805, 4}, {43550, 9}, {43559, 17}, {42834, 17}, {42851, 21}, {43576, 27}, CourseAccent::rose, 562, 1},
+    {{42805, 4}, {43631, 9}, {43640, 27}, {42834, 17}, {42851, 21}, {43667, 37}, CourseAccent::rose, 563, 1},
+    {{42805, 4}, {43754, 9}, {43763, 34}, {42834, 17}, {42851, 21}, {43797, 44}, CourseAccent::rose, 564, 1},
+    {{42805, 4}, {43853, 9}, {43862, 30}, {42834, 17}, {42851, 21}, {43892, 40}, CourseAccent::rose, 565, 1},
+    {{42805, 4}, {43944, 9}, {43953, 14}, {42834, 17}, {42851, 21}, {43967, 24}, CourseAccent::rose, 566, 1},
+    {{42805, 4}, {44037, 9}, {44046, 90}, {42834, 17}, {42851, 21}, {44136, 100}, CourseAccent::rose, 567, 1},
+    {{44284, 4}, {44288, 8}, {44296, 26}, {44322, 10}, {44332, 23}, {44355, 35}, CourseAccent::coral, 568, 2},
+    {{44284, 4}, {44458, 8}, {44466, 20}, {44322, 10}, {44332, 23}, {44486, 29}, CourseAccent::coral, 570, 1},
+    {{44284, 4}, {44540, 8}, {44548, 24}, {44322, 10}, {44332, 23}, {44572, 33}, CourseAccent::coral, 571, 1},
+    {{44284, 4}, {44628, 8}, {44636, 17}, {44322, 10}, {44332, 23}, {44653, 26}, CourseAccent::coral, 572, 1},
+    {{44284, 4}, {44725, 8}, {44733, 19}, {44322, 10}, {44332, 23}, {44752, 28}, CourseAccent::coral, 573, 1},
+    {{44284, 4}, {44883, 8}, {44891, 28}, {44322, 10}, {44332, 23}, {44919, 37}, CourseAccent::coral, 574, 2},
+    {{44284, 4}, {44981, 8}, {44989, 21}, {44322, 10}, {44332, 23}, {45010, 30}, CourseAccent::coral, 576, 1},
+    {{44284, 4}, {45068, 8}, {45076, 10}, {44322, 10}, {44332, 23}, {45086, 19}, CourseAccent::coral, 577, 1},
+    {{44284, 4}, {45126, 8}, {45134, 22}, {44322, 10}, {44332, 23}, {45156, 31}, CourseAccent::coral, 578, 1},
+    {{44284, 4}, {45209, 8}, {45217, 17}, {44322, 10}, {44332, 23}, {45234, 26}, CourseAccent::coral, 579, 1},
+    {{44284, 4}, {45271, 8}, {45279, 11}, {44322, 10}, {44332, 23}, {45290, 20}, CourseAccent::coral, 580, 1},
+    {{44284, 4}, {45321, 8}, {45329, 19}, {44322, 10}, {44332, 23}, {45348, 28}, CourseAccent::coral, 581, 1},
+    {{44284, 4}, {45387, 8}, {45395, 21}, {44322, 10}, {44332, 23}, {45416, 30}, CourseAccent::coral, 582, 1},
+    {{44284, 4}, {45493, 8}, {45501, 17}, {44322, 10}, {44332, 23}, {45518, 26}, CourseAccent::coral, 583, 1},
+    {{45568, 4}, {45572, 8}, {45580, 24}, {45604, 8}, {364, 16}, {45612, 33}, CourseAccent::blue, 584, 1},
+    {{45568, 4}, {45671, 9}, {45680, 23}, {45604, 8}, {364, 16}, {45703, 33}, CourseAccent::blue, 585, 1},
+    {{45568, 4}, {45761, 9}, {45770, 27}, {45604, 8}, {364, 16}, {45797, 37}, CourseAccent::blue, 586, 1},
+    {{45568, 4}, {45860, 9}, {45869, 25}, {45604, 8}, {364, 16}, {45894, 35}, CourseAccent::blue, 587, 1},
+    {{45568, 4}, {45952, 9}, {45961, 28}, {45604, 8}, {364, 16}, {45989, 38}, CourseAccent::blue, 588, 1},
+    {{45568, 4}, {46052, 9}, {46061, 19}, {45604, 8}, {364, 16}, {46080, 29}, CourseAccent::blue, 589, 1},
+    {{45568, 4}, {46121, 9}, {46130, 32}, {45604, 8}, {364, 16}, {46162, 42}, CourseAccent::blue, 590, 1},
+    {{45568, 4}, {46216, 9}, {46225, 28}, {45604, 8}, {364, 16}, {46253, 38}, CourseAccent::blue, 591, 1},
+    {{46361, 4}, {46365, 8}, {46373, 20}, {46393, 7}, {116, 21}, {46400, 29}, CourseAccent::green, 592, 1},
+    {{46361, 4}, {46454, 8}, {46462, 21}, {46393, 7}, {116, 21}, {46483, 30}, CourseAccent::green, 593, 1},
+    {{46361, 4}, {46534, 8}, {46542, 33}, {46393, 7}, {116, 21}, {46575, 42}, CourseAccent::green, 594, 1},
+    {{46361, 4}, {46643, 8}, {46651, 13}, {46393, 7}, {116, 21}, {46664, 22}, CourseAccent::green, 595, 1},
+    {{46716, 4}, {46720, 8}, {46728, 25}, {46753, 9}, {364, 16}, {46762, 34}, CourseAccent::gold, 596, 1},
+    {{46716, 4}, {46819, 8}, {46827, 18}, {46753, 9}, {364, 16}, {46845, 27}, CourseAccent::gold, 597, 1},
+    {{46716, 4}, {46901, 8}, {46909, 22}, {46753, 9}, {364, 16}, {46931, 31}, CourseAccent::gold, 598, 1},
+    {{46716, 4}, {46989, 8}, {46997, 15}, {46753, 9}, {364, 16}, {47012, 24}, CourseAccent::gold, 599, 1},
+    {{46716, 4}, {47047, 8}, {47055, 31}, {46753, 9}, {364, 16}, {47086, 40}, CourseAccent::gold, 600, 1},
+    {{47167, 4}, {47171, 8}, {47179, 28}, {47207, 26}, {364, 16}, {47233, 37}, CourseAccent::plum, 601, 1},
+    {{47167, 4}, {47293, 8}, {47301, 13}, {47207, 26}, {364, 16}, {47314, 22}, CourseAccent::plum, 602, 1},
+    {{47167, 4}, {47360, 8}, {47368, 17}, {47207, 26}, {364, 16}, {47385, 26}, CourseAccent::plum, 603, 1},
+    {{47167, 4}, {47462, 8}, {47470, 21}, {47207, 26}, {364, 16}, {47491, 30}, CourseAccent::plum, 604, 1},
+    {{47622, 4}, {47626, 8}, {47634, 20}, {47654, 7}, {116, 21}, {47661, 29}, CourseAccent::teal, 605, 2},
+    {{47622, 4}, {47743, 9}, {47752, 20}, {47654, 7}, {116, 21}, {47772, 30}, CourseAccent::teal, 607, 2},
+    {{47622, 4}, {47848, 8}, {47856, 20}, {47654, 7}, {116, 21}, {47876, 29}, CourseAccent::teal, 609, 2},
+    {{47622, 4}, {47916, 8}, {47924, 29}, {47654, 7}, {116, 21}, {47953, 38}, CourseAccent::teal, 611, 1},
+    {{47622, 4}, {48015, 8}, {48023, 36}, {47654, 7}, {116, 21}, {48059, 45}, CourseAccent::teal, 612, 1},
+    {{47622, 4}, {48127, 8}, {48135, 28}, {47654, 7}, {116, 21}, {48163, 37}, CourseAccent::teal, 613, 1},
+    {{47622, 4}, {48211, 8}, {48219, 11}, {47654, 7}, {116, 21}, {48230, 20}, CourseAccent::teal, 614, 1},
+    {{47622, 4}, {48277, 8}, {48285, 34}, {47654, 7}, {116, 21}, {48319, 43}, CourseAccent::teal, 615, 1},
+    {{47622, 4}, {48373, 8}, {48381, 36}, {47654, 7}, {116, 21}, {48417, 45}, CourseAccent::teal, 616, 1},
+    {{47622, 4}, {48505, 8}, {48513, 34}, {47654, 7}, {116, 21}, {48547, 43}, CourseAccent::teal, 617, 1},
+    {{48638, 4}, {48642, 8}, {48650, 19}, {48669, 10}, {48679, 14}, {48693, 28}, CourseAccent::indigo, 618, 2},
+    {{48638, 4}, {48756, 8}, {48764, 28}, {48669, 10}, {48679, 14}, {48792, 37}, CourseAccent::indigo, 620, 2},
+    {{48638, 4}, {48874, 8}, {48882, 19}, {48669, 10}, {48679, 14}, {48901, 28}, CourseAccent::indigo, 622, 1},
+    {{48638, 4}, {48940, 8}, {48948, 19}, {48669, 10}, {48679, 14}, {48967, 28}, CourseAccent::indigo, 623, 1},
+    {{49080, 4}, {49084, 8}, {49092, 18}, {49110, 10}, {1879, 17}, {49120, 27}, CourseAccent::gold, 624, 2},
+    {{49080, 4}, {49208, 8}, {49216, 19}, {49110, 10}, {1879, 17}, {49235, 28}, CourseAccent::gold, 626, 1},
+    {{49080, 4}, {49320, 8}, {49328, 25}, {49110, 10}, {1879, 17}, {49353, 34}, CourseAccent::gold, 627, 1},
+    {{49080, 4}, {49456, 8}, {49464, 33}, {49110, 10}, {1879, 17}, {49497, 42}, CourseAccent::gold, 628, 2},
+    {{49080, 4}, {49578, 8}, {49586, 32}, {49110, 10}, {1879, 17}, {49618, 41}, CourseAccent::gold, 630, 1},
+    {{49080, 4}, {49697, 8}, {49705, 13}, {49110, 10}, {1879, 17}, {49718, 22}, CourseAccent::gold, 631, 1},
+    {{49080, 4}, {49824, 8}, {49832, 20}, {49110, 10}, {1879, 17}, {49852, 29}, CourseAccent::gold, 632, 1},
+    {{49080, 4}, {49920, 8}, {49928, 16}, {49110, 10}, {1879, 17}, {49944, 25}, CourseAccent::gold, 633, 1},
+    {{49080, 4}, {49980, 8}, {49988, 13}, {49110, 10}, {1879, 17}, {50001, 22}, CourseAccent::gold, 634, 1},
+    {{50072, 4}, {50076, 8}, {50084, 23}, {50107, 7}, {50114, 17}, {50131, 32}, CourseAccent::rose, 635, 1},
+    {{50072, 4}, {50241, 8}, {50249, 8}, {50107, 7}, {50114, 17}, {50257, 17}, CourseAccent::rose, 636, 2},
+    {{50072, 4}, {50285, 8}, {50293, 18}, {50107, 7}, {50114, 17}, {50311, 27}, CourseAccent::rose, 638, 1},
+    {{50072, 4}, {50390, 8}, {50398, 9}, {50107, 7}, {50114, 17}, {50407, 18}, CourseAccent::rose, 639, 1},
+    {{50072, 4}, {50471, 8}, {50479, 20}, {50107, 7}, {50114, 17}, {50499, 29}, CourseAccent::rose, 640, 1},
+    {{50072, 4}, {50552, 8}, {50560, 15}, {50107, 7}, {50114, 17}, {50575, 24}, CourseAccent::rose, 641, 1},
+    {{50072, 4}, {50610, 8}, {50618, 11}, {50107, 7}, {50114, 17}, {50629, 20}, CourseAccent::rose, 642, 1},
+    {{50072, 4}, {50715, 8}, {50723, 14}, {50107, 7}, {50114, 17}, {50737, 23}, CourseAccent::rose, 643, 1},
 };
 
 const OptionRow kOptions[kOptionCount] = {
@@ -3440,645 +3186,645 @@ const OptionRow kOptions[kOptionCount] = {
     {{186, 11}, {0, 2}, {29, 16}, 4, 2},
     {{282, 11}, {0, 2}, {293, 13}, 6, 2},
     {{437, 12}, {0, 2}, {449, 11}, 8, 2},
-    {{585, 12}, {0, 2}, {597, 14}, 10, 1},
-    {{708, 11}, {0, 2}, {719, 13}, 11, 2},
-    {{810, 11}, {0, 2}, {821, 17}, 13, 1},
-    {{928, 11}, {0, 2}, {939, 15}, 14, 1},
-    {{1027, 11}, {0, 2}, {449, 11}, 15, 1},
-    {{1160, 20}, {1180, 13}, {1193, 31}, 16, 2},
-    {{1317, 11}, {0, 2}, {1328, 11}, 18, 5},
-    {{1421, 11}, {0, 2}, {1432, 14}, 23, 5},
-    {{1503, 11}, {0, 2}, {1514, 11}, 28, 4},
-    {{1580, 11}, {0, 2}, {1591, 12}, 32, 2},
-    {{1701, 11}, {0, 2}, {1328, 11}, 34, 1},
-    {{1787, 11}, {0, 2}, {1798, 14}, 35, 2},
-    {{1834, 11}, {45, 2}, {1845, 13}, 37, 2},
-    {{2041, 11}, {0, 2}, {1845, 13}, 39, 2},
-    {{2165, 11}, {0, 2}, {2176, 14}, 41, 2},
-    {{2277, 11}, {0, 2}, {2288, 16}, 43, 1},
-    {{2386, 11}, {0, 2}, {2397, 16}, 44, 2},
-    {{2500, 11}, {0, 2}, {2511, 15}, 46, 1},
-    {{2623, 11}, {0, 2}, {1798, 14}, 47, 1},
-    {{2705, 20}, {1180, 13}, {2725, 29}, 48, 2},
-    {{2875, 11}, {0, 2}, {2886, 11}, 50, 2},
-    {{3032, 11}, {0, 2}, {2886, 11}, 52, 1},
-    {{3175, 17}, {3192, 10}, {3202, 31}, 53, 3},
-    {{3260, 17}, {3277, 10}, {3287, 27}, 56, 3},
-    {{3347, 17}, {3364, 10}, {3287, 27}, 59, 3},
-    {{3379, 17}, {3396, 10}, {3202, 31}, 62, 3},
-    {{3518, 11}, {0, 2}, {3529, 16}, 65, 3},
-    {{3675, 17}, {3692, 10}, {3202, 31}, 68, 3},
-    {{3813, 17}, {3692, 10}, {3830, 28}, 71, 4},
-    {{3885, 17}, {3902, 10}, {3912, 31}, 75, 4},
-    {{3976, 17}, {3993, 10}, {4003, 29}, 79, 4},
-    {{4057, 17}, {4074, 10}, {3830, 28}, 83, 4},
-    {{4237, 18}, {4255, 11}, {4266, 30}, 87, 4},
-    {{4322, 18}, {4340, 11}, {4351, 27}, 91, 4},
-    {{4406, 18}, {4424, 11}, {4435, 27}, 95, 4},
-    {{4496, 18}, {4514, 11}, {4266, 30}, 99, 4},
-    {{4648, 17}, {3277, 10}, {4665, 33}, 103, 3},
-    {{4720, 17}, {3364, 10}, {4737, 30}, 106, 3},
-    {{4795, 17}, {3396, 10}, {4812, 33}, 109, 3},
-    {{4928, 17}, {3692, 10}, {4945, 30}, 112, 3},
-    {{4995, 17}, {3902, 10}, {5012, 25}, 115, 3},
-    {{5128, 17}, {3692, 10}, {5145, 28}, 118, 4},
-    {{5173, 17}, {3902, 10}, {5190, 33}, 122, 4},
-    {{5324, 17}, {3692, 10}, {5341, 28}, 126, 3},
-    {{5448, 17}, {3692, 10}, {5465, 30}, 129, 4},
-    {{5566, 11}, {0, 2}, {5577, 12}, 133, 2},
-    {{5650, 11}, {0, 2}, {5661, 13}, 135, 3},
-    {{5741, 17}, {3692, 10}, {4266, 30}, 138, 3},
-    {{5817, 20}, {1180, 13}, {4665, 33}, 141, 2},
-    {{5941, 11}, {0, 2}, {5952, 14}, 143, 2},
-    {{6075, 12}, {0, 2}, {6087, 13}, 145, 2},
-    {{6181, 12}, {0, 2}, {6193, 14}, 147, 2},
-    {{6297, 12}, {0, 2}, {6309, 14}, 149, 3},
-    {{6416, 12}, {0, 2}, {6428, 11}, 152, 2},
-    {{6526, 11}, {0, 2}, {5952, 14}, 154, 1},
-    {{6613, 20}, {1180, 13}, {6633, 29}, 155, 2},
-    {{6723, 11}, {0, 2}, {6734, 14}, 157, 3},
-    {{6868, 17}, {3692, 10}, {6885, 33}, 160, 5},
-    {{6918, 17}, {3902, 10}, {6935, 30}, 165, 5},
-    {{6965, 17}, {3993, 10}, {6982, 35}, 170, 5},
-    {{7017, 17}, {4074, 10}, {6885, 33}, 175, 5},
-    {{7039, 17}, {7056, 10}, {7066, 34}, 180, 5},
-    {{7127, 17}, {7144, 10}, {7066, 34}, 185, 5},
-    {{7154, 17}, {7171, 10}, {7181, 31}, 190, 5},
-    {{7212, 17}, {7229, 10}, {7239, 28}, 195, 5},
-    {{7267, 17}, {7284, 10}, {7294, 33}, 200, 5},
-    {{7327, 17}, {7344, 10}, {7181, 31}, 205, 5},
-    {{7354, 17}, {7371, 10}, {7381, 32}, 210, 5},
-    {{7413, 17}, {7430, 10}, {7381, 32}, 215, 5},
-    {{7442, 17}, {7459, 10}, {7469, 28}, 220, 5},
-    {{7497, 17}, {7514, 10}, {7524, 25}, 225, 5},
-    {{7549, 17}, {7566, 10}, {7576, 30}, 230, 5},
-    {{7606, 17}, {7623, 10}, {7469, 28}, 235, 5},
-    {{7633, 17}, {7650, 10}, {7660, 29}, 240, 5},
-    {{7689, 17}, {7706, 10}, {7660, 29}, 245, 5},
-    {{7855, 17}, {3692, 10}, {7239, 28}, 250, 5},
-    {{7872, 17}, {3902, 10}, {7889, 32}, 255, 5},
-    {{7921, 17}, {3993, 10}, {7181, 31}, 260, 5},
-    {{7958, 17}, {4074, 10}, {7239, 28}, 265, 5},
-    {{8052, 11}, {0, 2}, {8063, 11}, 270, 2},
-    {{8102, 11}, {45, 2}, {8113, 15}, 272, 2},
-    {{8205, 11}, {0, 2}, {8113, 15}, 274, 3},
-    {{8238, 11}, {45, 2}, {8249, 15}, 277, 3},
-    {{8333, 11}, {0, 2}, {8249, 15}, 280, 1},
-    {{8478, 27}, {8505, 22}, {8527, 50}, 281, 6},
-    {{8722, 11}, {0, 2}, {8733, 16}, 287, 1},
-    {{8882, 20}, {1180, 13}, {7181, 31}, 288, 2},
-    {{9031, 19}, {9050, 12}, {9062, 31}, 290, 5},
-    {{9116, 19}, {9135, 12}, {9147, 27}, 295, 5},
-    {{9174, 19}, {9193, 12}, {9205, 29}, 300, 5},
-    {{9363, 22}, {9385, 15}, {9205, 29}, 305, 4},
-    {{9426, 22}, {9448, 15}, {9463, 31}, 309, 4},
-    {{9604, 19}, {9050, 12}, {9623, 27}, 313, 3},
-    {{9666, 19}, {9135, 12}, {9685, 28}, 316, 3},
-    {{9805, 11}, {0, 2}, {9816, 13}, 319, 2},
-    {{9928, 11}, {0, 2}, {9939, 14}, 321, 1},
-    {{10028, 11}, {0, 2}, {10039, 13}, 322, 4},
-    {{10120, 11}, {0, 2}, {10131, 15}, 326, 1},
-    {{10244, 11}, {0, 2}, {10255, 12}, 327, 2},
-    {{10362, 11}, {0, 2}, {10373, 14}, 329, 3},
-    {{10457, 11}, {0, 2}, {10255, 12}, 332, 1},
-    {{10583, 17}, {3692, 10}, {10600, 31}, 333, 3},
-    {{10777, 17}, {3692, 10}, {10794, 32}, 336, 3},
-    {{10826, 17}, {3902, 10}, {10843, 32}, 339, 3},
-    {{10889, 17}, {3993, 10}, {10906, 31}, 342, 3},
-    {{10965, 17}, {4074, 10}, {10794, 32}, 345, 3},
-    {{10996, 17}, {7056, 10}, {10843, 32}, 348, 3},
-    {{11041, 17}, {7144, 10}, {10906, 31}, 351, 3},
-    {{11058, 17}, {7171, 10}, {11075, 33}, 354, 3},
-    {{11108, 17}, {7229, 10}, {11125, 33}, 357, 3},
-    {{11158, 17}, {7284, 10}, {11175, 32}, 360, 3},
-    {{11207, 17}, {7344, 10}, {11075, 33}, 363, 3},
-    {{11224, 17}, {7371, 10}, {11125, 33}, 366, 3},
-    {{11241, 17}, {7430, 10}, {11175, 32}, 369, 3},
-    {{11258, 17}, {7459, 10}, {11275, 33}, 372, 3},
-    {{11308, 17}, {7514, 10}, {11325, 33}, 375, 3},
-    {{11358, 17}, {7566, 10}, {11375, 32}, 378, 3},
-    {{11407, 17}, {7623, 10}, {11275, 33}, 381, 3},
-    {{11424, 17}, {7650, 10}, {11325, 33}, 384, 3},
-    {{11441, 17}, {7706, 10}, {11375, 32}, 387, 3},
-    {{11460, 17}, {11477, 10}, {10794, 32}, 390, 3},
-    {{11487, 17}, {11504, 10}, {10843, 32}, 393, 3},
-    {{11514, 17}, {11531, 10}, {10906, 31}, 396, 3},
-    {{11541, 17}, {11558, 10}, {10794, 32}, 399, 3},
-    {{11568, 17}, {11585, 10}, {10843, 32}, 402, 3},
-    {{11725, 17}, {3692, 10}, {11125, 33}, 405, 3},
-    {{11865, 17}, {3692, 10}, {11882, 37}, 408, 3},
-    {{11933, 17}, {3902, 10}, {11950, 33}, 411, 3},
-    {{12088, 11}, {0, 2}, {12099, 19}, 414, 1},
-    {{12169, 17}, {3692, 10}, {12186, 28}, 415, 3},
-    {{12287, 11}, {0, 2}, {12298, 10}, 418, 1},
-    {{12385, 11}, {0, 2}, {12396, 12}, 419, 1},
-    {{12473, 11}, {0, 2}, {12484, 14}, 420, 1},
-    {{12589, 11}, {0, 2}, {12600, 14}, 421, 1},
-    {{12677, 11}, {0, 2}, {12688, 14}, 422, 1},
-    {{12781, 11}, {0, 2}, {12792, 15}, 423, 1},
-    {{12934, 11}, {0, 2}, {12945, 15}, 424, 1},
-    {{13074, 11}, {0, 2}, {13085, 16}, 425, 2},
-    {{13267, 12}, {0, 2}, {13279, 11}, 427, 2},
-    {{13319, 12}, {45, 2}, {13331, 11}, 429, 2},
-    {{13342, 12}, {7440, 2}, {13354, 10}, 431, 2},
-    {{13364, 12}, {11458, 2}, {13279, 11}, 433, 2},
-    {{13378, 12}, {13376, 2}, {13331, 11}, 435, 2},
-    {{13425, 12}, {0, 2}, {13331, 11}, 437, 2},
-    {{13474, 12}, {0, 2}, {13354, 10}, 439, 2},
-    {{13525, 11}, {1133, 1}, {13536, 11}, 441, 4},
-    {{13548, 11}, {13547, 1}, {13559, 16}, 445, 4},
-    {{13576, 11}, {13575, 1}, {13587, 12}, 449, 4},
-    {{13600, 11}, {13599, 1}, {13536, 11}, 453, 4},
-    {{13612, 11}, {13611, 1}, {13559, 16}, 457, 4},
-    {{13624, 11}, {13623, 1}, {13587, 12}, 461, 4},
-    {{13682, 12}, {0, 2}, {13559, 16}, 465, 2},
-    {{13743, 12}, {0, 2}, {13587, 12}, 467, 2},
-    {{13806, 12}, {0, 2}, {13818, 11}, 469, 2},
-    {{13829, 12}, {45, 2}, {13841, 14}, 471, 2},
-    {{13898, 12}, {0, 2}, {13841, 14}, 473, 2},
-    {{13955, 12}, {0, 2}, {13967, 13}, 475, 1},
-    {{14021, 12}, {0, 2}, {14033, 14}, 476, 1},
-    {{14090, 12}, {0, 2}, {14102, 13}, 477, 2},
-    {{14115, 12}, {45, 2}, {14127, 15}, 479, 2},
-    {{14201, 12}, {0, 2}, {14127, 15}, 481, 1},
-    {{14274, 12}, {0, 2}, {14286, 13}, 482, 1},
-    {{14299, 12}, {45, 2}, {14311, 9}, 483, 1},
-    {{14320, 12}, {7440, 2}, {14332, 14}, 484, 1},
-    {{14346, 12}, {11458, 2}, {14286, 13}, 485, 1},
-    {{14407, 12}, {0, 2}, {14311, 9}, 486, 1},
-    {{14470, 12}, {0, 2}, {14332, 14}, 487, 2},
-    {{14482, 12}, {45, 2}, {14494, 15}, 489, 2},
-    {{14568, 12}, {0, 2}, {14494, 15}, 491, 2},
-    {{14641, 12}, {0, 2}, {14653, 13}, 493, 1},
-    {{14715, 12}, {0, 2}, {14727, 12}, 494, 1},
-    {{14790, 12}, {0, 2}, {14802, 12}, 495, 1},
-    {{14853, 12}, {0, 2}, {14865, 9}, 496, 1},
-    {{14901, 11}, {0, 2}, {14912, 14}, 497, 2},
-    {{15001, 11}, {0, 2}, {15012, 12}, 499, 1},
-    {{15075, 11}, {0, 2}, {15086, 19}, 500, 1},
-    {{15160, 11}, {0, 2}, {15171, 16}, 501, 2},
-    {{15238, 11}, {0, 2}, {15249, 14}, 503, 2},
-    {{15350, 11}, {0, 2}, {15361, 13}, 505, 2},
-    {{15437, 11}, {0, 2}, {15448, 20}, 507, 1},
-    {{15525, 11}, {0, 2}, {15536, 17}, 508, 1},
-    {{15640, 11}, {0, 2}, {13085, 16}, 509, 1},
-    {{15718, 12}, {0, 2}, {13279, 11}, 510, 1},
-    {{15795, 12}, {0, 2}, {13331, 11}, 511, 1},
-    {{15931, 13}, {0, 2}, {13354, 10}, 512, 1},
-    {{16035, 13}, {0, 2}, {13536, 11}, 513, 1},
-    {{16127, 13}, {0, 2}, {13559, 16}, 514, 1},
-    {{16231, 13}, {0, 2}, {13587, 12}, 515, 1},
-    {{16325, 11}, {0, 2}, {13818, 11}, 516, 1},
-    {{16381, 11}, {0, 2}, {13841, 14}, 517, 1},
-    {{16451, 11}, {0, 2}, {13967, 13}, 518, 1},
-    {{16528, 11}, {0, 2}, {14033, 14}, 519, 1},
-    {{16612, 11}, {0, 2}, {16623, 12}, 520, 3},
-    {{16651, 11}, {45, 2}, {16662, 11}, 523, 3},
-    {{16694, 11}, {7440, 2}, {16705, 18}, 526, 3},
-    {{16740, 11}, {11458, 2}, {16623, 12}, 529, 3},
-    {{16767, 11}, {13376, 2}, {16662, 11}, 532, 3},
-    {{16900, 11}, {0, 2}, {16662, 11}, 535, 2},
-    {{16927, 11}, {45, 2}, {16705, 18}, 537, 2},
-    {{16954, 11}, {7440, 2}, {16965, 14}, 539, 2},
-    {{17000, 11}, {11458, 2}, {16662, 11}, 541, 2},
-    {{17099, 11}, {0, 2}, {16705, 18}, 543, 2},
-    {{17126, 11}, {45, 2}, {16965, 14}, 545, 2},
-    {{17225, 11}, {0, 2}, {16965, 14}, 547, 2},
-    {{17252, 11}, {45, 2}, {17263, 15}, 549, 2},
-    {{17359, 11}, {0, 2}, {17263, 15}, 551, 2},
-    {{17391, 11}, {45, 2}, {17402, 10}, 553, 2},
-    {{17429, 11}, {7440, 2}, {17440, 13}, 555, 2},
-    {{17469, 11}, {11458, 2}, {17263, 15}, 557, 2},
-    {{17570, 11}, {0, 2}, {17402, 10}, 559, 2},
-    {{17654, 11}, {0, 2}, {17440, 13}, 561, 1},
-    {{17730, 11}, {0, 2}, {17741, 16}, 562, 1},
-    {{17825, 11}, {0, 2}, {17836, 15}, 563, 1},
-    {{17923, 11}, {0, 2}, {17934, 13}, 564, 1},
-    {{18022, 11}, {0, 2}, {18033, 10}, 565, 1},
-    {{18107, 11}, {0, 2}, {16623, 12}, 566, 1},
-    {{18197, 11}, {0, 2}, {16662, 11}, 567, 1},
-    {{18309, 20}, {1180, 13}, {18329, 39}, 568, 2},
-    {{18452, 20}, {1180, 13}, {18472, 31}, 570, 2},
-    {{18583, 12}, {0, 2}, {18595, 18}, 572, 2},
-    {{18769, 12}, {45, 2}, {18781, 14}, 574, 2},
-    {{18902, 11}, {0, 2}, {18913, 13}, 576, 2},
-    {{18942, 11}, {45, 2}, {18953, 9}, 578, 2},
-    {{19039, 11}, {0, 2}, {18953, 9}, 580, 2},
-    {{19164, 11}, {0, 2}, {19175, 17}, 582, 2},
-    {{19276, 11}, {0, 2}, {19287, 11}, 584, 1},
-    {{19391, 11}, {0, 2}, {19402, 12}, 585, 1},
-    {{19484, 11}, {0, 2}, {18595, 18}, 586, 1},
-    {{19584, 24}, {19608, 17}, {19625, 31}, 587, 2},
-    {{19719, 20}, {1180, 13}, {19739, 29}, 589, 2},
-    {{19879, 17}, {3692, 10}, {19896, 24}, 591, 3},
-    {{19948, 17}, {3902, 10}, {19965, 26}, 594, 3},
-    {{20005, 17}, {3993, 10}, {20022, 21}, 597, 3},
-    {{20043, 17}, {4074, 10}, {19896, 24}, 600, 3},
-    {{20074, 17}, {7056, 10}, {19965, 26}, 603, 3},
-    {{20119, 17}, {7144, 10}, {20022, 21}, 606, 3},
-    {{20297, 21}, {20318, 14}, {20332, 29}, 609, 4},
-    {{20370, 21}, {20391, 14}, {20405, 27}, 613, 4},
-    {{20441, 21}, {20462, 14}, {20476, 27}, 617, 4},
-    {{20512, 21}, {20533, 14}, {20332, 29}, 621, 4},
-    {{20556, 21}, {20577, 14}, {20405, 27}, 625, 4},
-    {{20640, 17}, {3692, 10}, {20657, 29}, 629, 4},
-    {{20700, 17}, {3902, 10}, {20717, 33}, 633, 4},
-    {{20750, 17}, {3993, 10}, {20767, 31}, 637, 4},
-    {{20812, 17}, {4074, 10}, {20657, 29}, 641, 4},
-    {{20928, 17}, {3692, 10}, {20945, 31}, 645, 3},
-    {{21004, 17}, {3902, 10}, {21021, 30}, 648, 3},
-    {{21146, 17}, {3692, 10}, {21163, 34}, 651, 3},
-    {{21272, 11}, {0, 2}, {21283, 15}, 654, 3},
-    {{21407, 11}, {0, 2}, {21418, 12}, 657, 2},
-    {{21531, 11}, {0, 2}, {21542, 12}, 659, 2},
-    {{21629, 11}, {0, 2}, {21640, 12}, 661, 3},
-    {{21721, 11}, {0, 2}, {21732, 9}, 664, 2},
-    {{21810, 17}, {3692, 10}, {20332, 29}, 666, 3},
-    {{21890, 11}, {0, 2}, {21901, 14}, 669, 1},
-    {{22019, 12}, {0, 2}, {22031, 17}, 670, 2},
-    {{22178, 12}, {0, 2}, {22190, 11}, 672, 2},
-    {{22322, 12}, {0, 2}, {22334, 13}, 674, 2},
-    {{22463, 12}, {0, 2}, {22475, 17}, 676, 2},
-    {{22607, 12}, {0, 2}, {22619, 11}, 678, 2},
-    {{22646, 12}, {45, 2}, {22658, 11}, 680, 2},
-    {{22776, 13}, {22752, 3}, {22658, 11}, 682, 2},
-    {{22869, 12}, {0, 2}, {22881, 12}, 684, 2},
-    {{22909, 12}, {45, 2}, {22921, 13}, 686, 2},
-    {{22992, 12}, {0, 2}, {22921, 13}, 688, 2},
-    {{23101, 12}, {0, 2}, {23113, 16}, 690, 2},
-    {{23198, 12}, {0, 2}, {23210, 14}, 692, 2},
-    {{23332, 12}, {0, 2}, {23344, 15}, 694, 2},
-    {{23451, 12}, {0, 2}, {23463, 14}, 696, 2},
-    {{23542, 12}, {0, 2}, {23554, 13}, 698, 3},
-    {{23667, 12}, {0, 2}, {23679, 11}, 701, 2},
-    {{23706, 12}, {45, 2}, {23718, 13}, 703, 2},
-    {{23800, 12}, {0, 2}, {23718, 13}, 705, 2},
-    {{23833, 12}, {45, 2}, {23845, 14}, 707, 2},
-    {{23932, 12}, {0, 2}, {23845, 14}, 709, 1},
-    {{24029, 12}, {0, 2}, {24041, 14}, 710, 1},
-    {{24132, 12}, {0, 2}, {24144, 15}, 711, 1},
-    {{24224, 12}, {0, 2}, {24236, 14}, 712, 1},
-    {{24323, 12}, {0, 2}, {22031, 17}, 713, 1},
-    {{24423, 12}, {0, 2}, {22190, 11}, 714, 1},
-    {{24452, 12}, {45, 2}, {22334, 13}, 715, 1},
-    {{24549, 12}, {0, 2}, {22334, 13}, 716, 1},
-    {{24578, 12}, {45, 2}, {22475, 17}, 717, 1},
-    {{24673, 12}, {0, 2}, {22475, 17}, 718, 1},
-    {{24701, 12}, {45, 2}, {22619, 11}, 719, 1},
-    {{24809, 12}, {0, 2}, {22619, 11}, 720, 1},
-    {{24866, 12}, {0, 2}, {22658, 11}, 721, 1},
-    {{24943, 12}, {0, 2}, {22881, 12}, 722, 1},
-    {{25075, 21}, {1180, 13}, {25096, 29}, 723, 2},
-    {{25252, 11}, {0, 2}, {25263, 47}, 725, 2},
-    {{25338, 11}, {45, 2}, {25349, 14}, 727, 2},
-    {{25499, 17}, {3692, 10}, {25516, 28}, 729, 3},
-    {{25631, 11}, {0, 2}, {25642, 11}, 732, 2},
-    {{25732, 11}, {0, 2}, {25743, 13}, 734, 2},
-    {{25863, 11}, {0, 2}, {25874, 14}, 736, 2},
-    {{25995, 11}, {0, 2}, {26006, 15}, 738, 2},
-    {{26098, 11}, {0, 2}, {26109, 13}, 740, 3},
-    {{26195, 11}, {0, 2}, {26206, 17}, 743, 2},
-    {{26320, 11}, {0, 2}, {26331, 12}, 745, 1},
-    {{26414, 17}, {3692, 10}, {26431, 33}, 746, 3},
-    {{26543, 11}, {0, 2}, {26554, 14}, 749, 2},
-    {{26689, 11}, {0, 2}, {26700, 13}, 751, 2},
-    {{26788, 11}, {0, 2}, {26799, 16}, 753, 2},
-    {{26880, 11}, {0, 2}, {26891, 17}, 755, 1},
-    {{27013, 11}, {0, 2}, {27024, 16}, 756, 1},
-    {{27145, 11}, {0, 2}, {25349, 14}, 757, 1},
-    {{27237, 11}, {0, 2}, {25642, 11}, 758, 1},
-    {{27305, 11}, {0, 2}, {25743, 13}, 759, 1},
-    {{27411, 20}, {1180, 13}, {27431, 31}, 760, 2},
-    {{27561, 11}, {0, 2}, {27572, 17}, 762, 2},
-    {{27739, 11}, {0, 2}, {27750, 14}, 764, 1},
-    {{27861, 11}, {0, 2}, {27872, 10}, 765, 1},
-    {{27931, 11}, {0, 2}, {27942, 12}, 766, 2},
-    {{28041, 11}, {0, 2}, {28052, 15}, 768, 2},
-    {{28176, 11}, {0, 2}, {28187, 15}, 770, 1},
-    {{28245, 11}, {0, 2}, {27572, 17}, 771, 1},
-    {{28331, 20}, {1180, 13}, {28351, 31}, 772, 2},
-    {{28495, 19}, {9050, 12}, {28514, 26}, 774, 4},
-    {{28557, 19}, {9135, 12}, {28576, 33}, 778, 4},
-    {{28718, 11}, {0, 2}, {28729, 10}, 782, 4},
-    {{28814, 11}, {0, 2}, {28825, 17}, 786, 2},
-    {{28946, 11}, {0, 2}, {28957, 9}, 788, 2},
-    {{29061, 11}, {0, 2}, {29072, 13}, 790, 2},
-    {{29156, 11}, {0, 2}, {29167, 13}, 792, 1},
-    {{29240, 11}, {0, 2}, {29251, 13}, 793, 2},
-    {{29361, 11}, {0, 2}, {28729, 10}, 795, 1},
-    {{29471, 11}, {0, 2}, {28825, 17}, 796, 1},
-    {{29564, 11}, {0, 2}, {29575, 28}, 797, 2},
-    {{29756, 11}, {0, 2}, {29767, 13}, 799, 1},
-    {{29854, 22}, {9385, 15}, {29876, 29}, 800, 4},
-    {{29982, 11}, {0, 2}, {29993, 15}, 804, 4},
-    {{30084, 11}, {0, 2}, {30095, 15}, 808, 2},
-    {{30197, 11}, {0, 2}, {30208, 11}, 810, 1},
-    {{30332, 11}, {0, 2}, {30343, 12}, 811, 2},
-    {{30355, 11}, {45, 2}, {30366, 13}, 813, 2},
-    {{30495, 11}, {0, 2}, {30366, 13}, 815, 2},
-    {{30582, 11}, {0, 2}, {30593, 16}, 817, 2},
-    {{30668, 20}, {1180, 13}, {30688, 27}, 819, 2},
-    {{30794, 11}, {0, 2}, {30805, 13}, 821, 5},
-    {{30923, 11}, {0, 2}, {30805, 13}, 826, 2},
-    {{31003, 12}, {0, 2}, {31015, 11}, 828, 2},
-    {{31167, 12}, {0, 2}, {31179, 11}, 830, 3},
-    {{31286, 12}, {0, 2}, {31298, 15}, 833, 2},
-    {{31378, 12}, {0, 2}, {31390, 18}, 835, 2},
-    {{31482, 12}, {0, 2}, {31494, 12}, 837, 2},
-    {{31581, 12}, {0, 2}, {31593, 10}, 839, 2},
-    {{31682, 12}, {0, 2}, {31694, 16}, 841, 2},
-    {{31806, 12}, {0, 2}, {31818, 14}, 843, 3},
-    {{31892, 12}, {0, 2}, {31904, 14}, 846, 2},
-    {{31977, 12}, {0, 2}, {31015, 11}, 848, 2},
-    {{32071, 25}, {32096, 17}, {32113, 25}, 850, 2},
-    {{32225, 21}, {1180, 13}, {32246, 33}, 852, 2},
-    {{32346, 22}, {9385, 15}, {32368, 30}, 854, 5},
-    {{32415, 22}, {9448, 15}, {32437, 31}, 859, 5},
-    {{32468, 22}, {32490, 15}, {32505, 26}, 864, 5},
-    {{32618, 19}, {9050, 12}, {32505, 26}, 869, 4},
-    {{32654, 19}, {9135, 12}, {32673, 27}, 873, 4},
-    {{32761, 11}, {0, 2}, {32772, 12}, 877, 4},
-    {{32843, 11}, {0, 2}, {32854, 13}, 881, 2},
-    {{32969, 11}, {0, 2}, {32980, 16}, 883, 2},
-    {{33077, 11}, {0, 2}, {33088, 11}, 885, 1},
-    {{33190, 11}, {0, 2}, {33201, 14}, 886, 5},
-    {{33304, 11}, {0, 2}, {33201, 14}, 891, 2},
-    {{33378, 11}, {0, 2}, {33389, 30}, 893, 2},
-    {{33592, 11}, {0, 2}, {33603, 14}, 895, 1},
-    {{33729, 11}, {0, 2}, {33740, 12}, 896, 3},
-    {{33768, 11}, {45, 2}, {33779, 16}, 899, 3},
-    {{33898, 11}, {0, 2}, {33779, 16}, 902, 2},
-    {{33984, 11}, {0, 2}, {33995, 12}, 904, 2},
-    {{34023, 11}, {45, 2}, {34034, 15}, 906, 2},
-    {{34133, 11}, {0, 2}, {34034, 15}, 908, 2},
-    {{34161, 11}, {45, 2}, {34172, 12}, 910, 2},
-    {{34213, 11}, {0, 2}, {34172, 12}, 912, 2},
-    {{34259, 11}, {0, 2}, {34270, 15}, 914, 2},
-    {{34322, 11}, {0, 2}, {34333, 16}, 916, 1},
-    {{34398, 11}, {0, 2}, {34409, 9}, 917, 1},
-    {{34479, 11}, {0, 2}, {34490, 13}, 918, 1},
-    {{34554, 11}, {0, 2}, {33740, 12}, 919, 1},
-    {{34632, 11}, {0, 2}, {33779, 16}, 920, 1},
-    {{34716, 11}, {0, 2}, {33995, 12}, 921, 1},
-    {{34826, 20}, {1180, 13}, {34846, 33}, 922, 2},
-    {{34954, 12}, {0, 2}, {34966, 13}, 924, 2},
-    {{35088, 12}, {0, 2}, {35100, 16}, 926, 2},
-    {{35183, 12}, {0, 2}, {35195, 12}, 928, 2},
-    {{35278, 12}, {0, 2}, {35290, 11}, 930, 2},
-    {{35356, 12}, {0, 2}, {35368, 9}, 932, 2},
-    {{35456, 12}, {0, 2}, {34966, 13}, 934, 1},
-    {{35527, 12}, {0, 2}, {35100, 16}, 935, 1},
-    {{35636, 21}, {20318, 14}, {35657, 32}, 936, 3},
-    {{35689, 21}, {20391, 14}, {35710, 26}, 939, 3},
-    {{35736, 21}, {20462, 14}, {35757, 27}, 942, 3},
-    {{35784, 21}, {35805, 14}, {35819, 37}, 945, 3},
-    {{35856, 21}, {35877, 14}, {35891, 31}, 948, 3},
-    {{35922, 21}, {35943, 14}, {35957, 32}, 951, 3},
-    {{35989, 21}, {36010, 14}, {36024, 31}, 954, 3},
-    {{36055, 21}, {36076, 14}, {36090, 25}, 957, 3},
-    {{36115, 21}, {36136, 14}, {36150, 26}, 960, 3},
-    {{36176, 21}, {36197, 14}, {35657, 32}, 963, 3},
-    {{36211, 21}, {36232, 14}, {35710, 26}, 966, 3},
-    {{36246, 21}, {36267, 14}, {35757, 27}, 969, 3},
-    {{36355, 21}, {20318, 14}, {35891, 31}, 972, 3},
-    {{36390, 21}, {20391, 14}, {36411, 32}, 975, 3},
-    {{36443, 21}, {20462, 14}, {35819, 37}, 978, 3},
-    {{36464, 21}, {20533, 14}, {35891, 31}, 981, 3},
-    {{36485, 21}, {35805, 14}, {36090, 25}, 984, 3},
-    {{36506, 21}, {35877, 14}, {36527, 26}, 987, 3},
-    {{36553, 21}, {35943, 14}, {36024, 31}, 990, 3},
-    {{36574, 21}, {36595, 14}, {36090, 25}, 993, 3},
-    {{36648, 11}, {0, 2}, {36659, 11}, 996, 3},
-    {{36670, 11}, {45, 2}, {36681, 12}, 999, 3},
-    {{36693, 11}, {7440, 2}, {36704, 11}, 1002, 2},
-    {{36715, 11}, {11458, 2}, {36659, 11}, 1004, 2},
-    {{36785, 11}, {0, 2}, {36681, 12}, 1006, 2},
-    {{36824, 11}, {45, 2}, {36704, 11}, 1008, 2},
-    {{36849, 11}, {7440, 2}, {36860, 13}, 1010, 2},
-    {{36901, 11}, {11458, 2}, {36681, 12}, 1012, 2},
-    {{36983, 21}, {20318, 14}, {37004, 27}, 1014, 3},
-    {{37031, 21}, {20391, 14}, {37052, 29}, 1017, 3},
-    {{37081, 21}, {20462, 14}, {37102, 25}, 1020, 3},
-    {{37127, 21}, {20533, 14}, {37004, 27}, 1023, 3},
-    {{37148, 21}, {20577, 14}, {37052, 29}, 1026, 3},
-    {{37169, 21}, {35805, 14}, {37190, 29}, 1029, 3},
-    {{37219, 21}, {35877, 14}, {37240, 31}, 1032, 3},
-    {{37346, 11}, {0, 2}, {36860, 13}, 1035, 3},
-    {{37357, 11}, {45, 2}, {37368, 15}, 1038, 3},
-    {{37397, 11}, {7440, 2}, {37408, 12}, 1041, 3},
-    {{37448, 11}, {11458, 2}, {36860, 13}, 1044, 3},
-    {{37534, 11}, {0, 2}, {37368, 15}, 1047, 1},
-    {{37616, 11}, {0, 2}, {37408, 12}, 1048, 2},
-    {{37641, 11}, {45, 2}, {37652, 14}, 1050, 2},
-    {{37741, 11}, {0, 2}, {37652, 14}, 1052, 3},
-    {{37766, 11}, {45, 2}, {37777, 12}, 1055, 3},
-    {{37870, 11}, {0, 2}, {37777, 12}, 1058, 1},
-    {{37934, 11}, {0, 2}, {37945, 12}, 1059, 1},
-    {{38018, 11}, {0, 2}, {38029, 17}, 1060, 1},
-    {{38109, 11}, {0, 2}, {36659, 11}, 1061, 1},
-    {{38191, 11}, {0, 2}, {36681, 12}, 1062, 1},
-    {{38279, 11}, {0, 2}, {38290, 9}, 1063, 2},
-    {{38325, 11}, {45, 2}, {38336, 13}, 1065, 2},
-    {{38476, 11}, {0, 2}, {38336, 13}, 1067, 2},
-    {{38588, 11}, {0, 2}, {38599, 17}, 1069, 3},
-    {{38642, 11}, {45, 2}, {38653, 15}, 1072, 3},
-    {{38765, 11}, {0, 2}, {38653, 15}, 1075, 2},
-    {{38869, 11}, {0, 2}, {38880, 15}, 1077, 2},
-    {{38962, 11}, {0, 2}, {38973, 15}, 1079, 2},
-    {{39045, 11}, {0, 2}, {39056, 14}, 1081, 1},
-    {{39096, 11}, {45, 2}, {39107, 14}, 1082, 1},
-    {{39218, 11}, {0, 2}, {39107, 14}, 1083, 1},
-    {{39304, 11}, {0, 2}, {39315, 14}, 1084, 2},
-    {{39356, 12}, {0, 2}, {39368, 14}, 1086, 1},
-    {{39382, 12}, {45, 2}, {39394, 11}, 1087, 1},
-    {{39405, 12}, {7440, 2}, {39417, 11}, 1088, 1},
-    {{39428, 12}, {11458, 2}, {39368, 14}, 1089, 1},
-    {{39440, 12}, {13376, 2}, {39394, 11}, 1090, 1},
-    {{39454, 12}, {39452, 2}, {39466, 0}, 1091, 1},
-    {{39529, 12}, {0, 2}, {39394, 11}, 1092, 1},
-    {{39541, 12}, {45, 2}, {39417, 11}, 1093, 1},
-    {{39553, 12}, {7440, 2}, {39565, 18}, 1094, 1},
-    {{39583, 12}, {11458, 2}, {39394, 11}, 1095, 1},
-    {{39595, 12}, {13376, 2}, {39417, 11}, 1096, 1},
-    {{39670, 12}, {0, 2}, {39417, 11}, 1097, 1},
-    {{39682, 12}, {45, 2}, {39565, 18}, 1098, 1},
-    {{39694, 12}, {7440, 2}, {39706, 16}, 1099, 1},
-    {{39722, 12}, {11458, 2}, {39734, 11}, 1100, 1},
-    {{39838, 12}, {0, 2}, {39565, 18}, 1101, 2},
-    {{39929, 12}, {0, 2}, {39706, 16}, 1103, 2},
-    {{39988, 12}, {0, 2}, {38290, 9}, 1105, 1},
-    {{40073, 12}, {40045, 2}, {38336, 13}, 1106, 1},
-    {{40113, 12}, {40085, 2}, {38599, 17}, 1107, 1},
-    {{40170, 12}, {0, 2}, {38599, 17}, 1108, 1},
-    {{40259, 11}, {0, 2}, {38653, 15}, 1109, 1},
-    {{40359, 11}, {0, 2}, {38880, 15}, 1110, 2},
-    {{40370, 11}, {45, 2}, {38973, 15}, 1112, 2},
-    {{40470, 11}, {0, 2}, {38973, 15}, 1114, 1},
-    {{40544, 11}, {0, 2}, {40555, 29}, 1115, 2},
-    {{40715, 11}, {0, 2}, {40726, 14}, 1117, 2},
-    {{40799, 11}, {0, 2}, {40810, 13}, 1119, 1},
-    {{40906, 11}, {0, 2}, {40917, 16}, 1120, 1},
-    {{41008, 20}, {1180, 13}, {41028, 33}, 1121, 2},
-    {{41166, 12}, {0, 2}, {41178, 12}, 1123, 2},
-    {{41285, 11}, {0, 2}, {41296, 13}, 1125, 3},
-    {{41378, 11}, {0, 2}, {41389, 13}, 1128, 2},
-    {{41429, 11}, {0, 2}, {41440, 15}, 1130, 2},
-    {{41484, 11}, {0, 2}, {41495, 15}, 1132, 2},
-    {{41563, 11}, {0, 2}, {41574, 13}, 1134, 2},
-    {{41646, 11}, {0, 2}, {41657, 12}, 1136, 2},
-    {{41726, 11}, {0, 2}, {41737, 16}, 1138, 2},
-    {{41818, 11}, {0, 2}, {41829, 15}, 1140, 3},
-    {{41933, 11}, {0, 2}, {41178, 12}, 1143, 2},
-    {{41989, 11}, {0, 2}, {41296, 13}, 1145, 1},
-    {{42061, 11}, {0, 2}, {41389, 13}, 1146, 1},
-    {{42152, 12}, {0, 2}, {42164, 10}, 1147, 2},
-    {{42301, 12}, {0, 2}, {42313, 13}, 1149, 2},
-    {{42437, 12}, {45, 2}, {42449, 15}, 1151, 2},
-    {{42569, 12}, {0, 2}, {42581, 15}, 1153, 2},
-    {{42675, 12}, {0, 2}, {42687, 11}, 1155, 2},
-    {{42780, 12}, {0, 2}, {42792, 13}, 1157, 2},
-    {{42805, 12}, {45, 2}, {42817, 13}, 1159, 2},
-    {{42895, 12}, {0, 2}, {42817, 13}, 1161, 2},
-    {{42907, 12}, {45, 2}, {42919, 16}, 1163, 2},
-    {{43002, 12}, {0, 2}, {42919, 16}, 1165, 2},
-    {{43079, 12}, {0, 2}, {43091, 12}, 1167, 2},
-    {{43170, 12}, {0, 2}, {43182, 13}, 1169, 2},
-    {{43250, 12}, {0, 2}, {43262, 14}, 1171, 2},
-    {{43276, 12}, {45, 2}, {43288, 15}, 1173, 2},
-    {{43368, 12}, {7440, 2}, {43288, 15}, 1175, 2},
-    {{43380, 12}, {11458, 2}, {43392, 14}, 1177, 2},
-    {{43464, 12}, {0, 2}, {43392, 14}, 1179, 2},
-    {{43476, 12}, {45, 2}, {43488, 16}, 1181, 2},
-    {{43571, 12}, {7440, 2}, {43488, 16}, 1183, 2},
-    {{43583, 12}, {11458, 2}, {43595, 17}, 1185, 2},
-    {{43672, 12}, {0, 2}, {43595, 17}, 1187, 2},
-    {{43684, 12}, {45, 2}, {43696, 14}, 1189, 2},
-    {{43787, 12}, {0, 2}, {43696, 14}, 1191, 2},
-    {{43878, 12}, {0, 2}, {43890, 10}, 1193, 2},
-    {{43900, 12}, {45, 2}, {43912, 17}, 1195, 2},
-    {{44008, 12}, {0, 2}, {43912, 17}, 1197, 2},
-    {{44020, 12}, {45, 2}, {44032, 16}, 1199, 2},
-    {{44129, 12}, {0, 2}, {44032, 16}, 1201, 2},
-    {{44222, 12}, {0, 2}, {42164, 10}, 1203, 2},
-    {{44305, 12}, {0, 2}, {42313, 13}, 1205, 2},
-    {{44368, 12}, {0, 2}, {42449, 15}, 1207, 2},
-    {{44433, 12}, {0, 2}, {42581, 15}, 1209, 2},
-    {{44532, 12}, {0, 2}, {42687, 11}, 1211, 2},
-    {{44611, 12}, {0, 2}, {42792, 13}, 1213, 1},
-    {{44700, 12}, {0, 2}, {42817, 13}, 1214, 1},
-    {{44791, 12}, {0, 2}, {42919, 16}, 1215, 2},
-    {{44898, 27}, {8505, 22}, {44925, 46}, 1217, 5},
-    {{44971, 27}, {44998, 22}, {45020, 51}, 1222, 5},
-    {{45071, 27}, {45098, 22}, {45120, 45}, 1227, 5},
-    {{45165, 27}, {45192, 22}, {44925, 46}, 1232, 5},
-    {{45318, 27}, {45345, 22}, {45367, 48}, 1237, 5},
-    {{45437, 27}, {45464, 22}, {45367, 48}, 1242, 5},
-    {{45486, 27}, {45513, 22}, {45535, 44}, 1247, 5},
-    {{45579, 27}, {45606, 22}, {45535, 44}, 1252, 5},
-    {{45721, 17}, {3192, 10}, {45738, 33}, 1257, 4},
-    {{45799, 17}, {3277, 10}, {45816, 32}, 1261, 4},
-    {{45868, 17}, {3364, 10}, {45885, 37}, 1265, 4},
-    {{45922, 17}, {3396, 10}, {45738, 33}, 1269, 4},
-    {{46044, 11}, {0, 2}, {46055, 13}, 1273, 3},
-    {{46088, 11}, {45, 2}, {46099, 12}, 1276, 3},
-    {{46182, 11}, {0, 2}, {46099, 12}, 1279, 2},
-    {{46221, 11}, {45, 2}, {46232, 14}, 1281, 2},
-    {{46301, 11}, {0, 2}, {46232, 14}, 1283, 3},
-    {{46334, 11}, {45, 2}, {46345, 11}, 1286, 3},
-    {{46485, 27}, {8505, 22}, {44925, 46}, 1289, 5},
-    {{46607, 11}, {0, 2}, {46618, 12}, 1294, 1},
-    {{46701, 20}, {1180, 13}, {45885, 37}, 1295, 2},
-    {{46808, 11}, {0, 2}, {46819, 11}, 1297, 2},
-    {{46830, 11}, {45, 2}, {46841, 13}, 1299, 2},
-    {{46947, 12}, {0, 2}, {46841, 13}, 1301, 3},
-    {{47018, 12}, {0, 2}, {47030, 13}, 1304, 2},
-    {{47106, 12}, {0, 2}, {47118, 11}, 1306, 2},
-    {{47180, 12}, {0, 2}, {47192, 12}, 1308, 2},
-    {{47269, 12}, {0, 2}, {47281, 14}, 1310, 2},
-    {{47368, 12}, {0, 2}, {47380, 14}, 1312, 2},
-    {{47449, 12}, {0, 2}, {47461, 12}, 1314, 2},
-    {{47548, 12}, {0, 2}, {47560, 13}, 1316, 3},
-    {{47626, 12}, {0, 2}, {47638, 16}, 1319, 2},
-    {{47727, 25}, {32096, 17}, {47752, 25}, 1321, 2},
-    {{47864, 12}, {0, 2}, {46841, 13}, 1323, 1},
-    {{47955, 12}, {0, 2}, {47030, 13}, 1324, 1},
-    {{48014, 21}, {1180, 13}, {48035, 25}, 1325, 2},
-    {{48281, 11}, {0, 2}, {48292, 14}, 1327, 3},
-    {{48334, 11}, {45, 2}, {48345, 12}, 1330, 3},
-    {{48485, 17}, {3692, 10}, {48502, 29}, 1333, 3},
-    {{48616, 11}, {0, 2}, {48627, 14}, 1336, 2},
-    {{48726, 11}, {0, 2}, {48737, 12}, 1338, 2},
-    {{48822, 11}, {0, 2}, {48833, 15}, 1340, 2},
-    {{48931, 17}, {3692, 10}, {48948, 33}, 1342, 3},
-    {{49003, 17}, {3902, 10}, {49020, 36}, 1345, 3},
-    {{49157, 11}, {0, 2}, {49168, 14}, 1348, 3},
-    {{49241, 11}, {0, 2}, {49252, 17}, 1351, 2},
-    {{49328, 11}, {0, 2}, {49339, 10}, 1353, 2},
-    {{49438, 11}, {0, 2}, {49449, 11}, 1355, 2},
-    {{49531, 11}, {0, 2}, {48292, 14}, 1357, 2},
-    {{49603, 11}, {0, 2}, {48345, 12}, 1359, 2},
-    {{49669, 11}, {0, 2}, {48627, 14}, 1361, 1},
-    {{49739, 20}, {1180, 13}, {49759, 27}, 1362, 2},
-    {{49837, 11}, {0, 2}, {49848, 13}, 1364, 2},
-    {{49938, 12}, {0, 2}, {49950, 14}, 1366, 2},
-    {{50029, 12}, {0, 2}, {50041, 13}, 1368, 2},
-    {{50127, 12}, {0, 2}, {50139, 14}, 1370, 2},
-    {{50222, 12}, {0, 2}, {50234, 11}, 1372, 2},
-    {{50320, 12}, {0, 2}, {50332, 13}, 1374, 3},
-    {{50418, 12}, {0, 2}, {49848, 13}, 1377, 2},
-    {{50513, 12}, {0, 2}, {49950, 14}, 1379, 1},
-    {{50600, 22}, {9448, 15}, {50622, 32}, 1380, 4},
-    {{50739, 11}, {0, 2}, {50750, 14}, 1384, 4},
-    {{50839, 11}, {0, 2}, {50850, 10}, 1388, 2},
-    {{50959, 11}, {0, 2}, {50970, 15}, 1390, 1},
-    {{51028, 11}, {0, 2}, {51039, 19}, 1391, 3},
-    {{51138, 11}, {0, 2}, {51149, 12}, 1394, 2},
-    {{51214, 11}, {0, 2}, {51225, 18}, 1396, 2},
-    {{51304, 11}, {0, 2}, {51315, 16}, 1398, 2},
-    {{51378, 11}, {0, 2}, {51039, 19}, 1400, 2},
-    {{51468, 11}, {0, 2}, {51479, 14}, 1402, 2},
-    {{51596, 11}, {0, 2}, {51607, 12}, 1404, 2},
-    {{51662, 11}, {0, 2}, {51673, 13}, 1406, 2},
-    {{51737, 20}, {1180, 13}, {51757, 31}, 1408, 2},
-    {{51880, 19}, {9050, 12}, {51899, 34}, 1410, 4},
-    {{51933, 19}, {9135, 12}, {51952, 29}, 1414, 4},
-    {{52066, 12}, {0, 2}, {52078, 15}, 1418, 4},
-    {{52109, 12}, {45, 2}, {52121, 10}, 1422, 4},
-    {{52206, 11}, {0, 2}, {52121, 10}, 1426, 2},
-    {{52234, 11}, {45, 2}, {52245, 14}, 1428, 2},
-    {{52316, 11}, {0, 2}, {52245, 14}, 1430, 4},
-    {{52402, 11}, {0, 2}, {52413, 13}, 1434, 2},
-    {{52532, 11}, {0, 2}, {52543, 12}, 1436, 2},
-    {{52644, 11}, {0, 2}, {52655, 14}, 1438, 2},
-    {{52724, 11}, {0, 2}, {52735, 16}, 1440, 1},
-    {{52853, 11}, {0, 2}, {52078, 15}, 1441, 1},
-    {{52953, 20}, {1180, 13}, {52973, 23}, 1442, 2},
-    {{53095, 11}, {0, 2}, {53106, 12}, 1444, 3},
-    {{53146, 11}, {45, 2}, {53157, 14}, 1447, 3},
-    {{53268, 11}, {0, 2}, {53157, 14}, 1450, 2},
-    {{53279, 11}, {45, 2}, {53290, 13}, 1452, 2},
-    {{53390, 17}, {3692, 10}, {53407, 28}, 1454, 3},
-    {{53504, 11}, {0, 2}, {53106, 12}, 1457, 2},
-    {{53592, 11}, {0, 2}, {53603, 15}, 1459, 2},
-    {{53640, 11}, {45, 2}, {53651, 13}, 1461, 2},
-    {{53731, 11}, {0, 2}, {53651, 13}, 1463, 2},
-    {{53819, 11}, {0, 2}, {53830, 13}, 1465, 2},
-    {{53932, 11}, {0, 2}, {53943, 16}, 1467, 2},
-    {{53959, 11}, {45, 2}, {53970, 13}, 1469, 2},
-    {{54088, 11}, {0, 2}, {53970, 13}, 1471, 2},
-    {{54202, 11}, {0, 2}, {54213, 17}, 1473, 2},
-    {{54318, 11}, {0, 2}, {53603, 15}, 1475, 1},
-    {{54408, 11}, {0, 2}, {53651, 13}, 1476, 1},
-    {{54490, 11}, {0, 2}, {53830, 13}, 1477, 1},
-    {{54565, 11}, {0, 2}, {54576, 17}, 1478, 2},
-    {{54705, 11}, {0, 2}, {54716, 15}, 1480, 2},
-    {{54758, 11}, {45, 2}, {54769, 14}, 1482, 2},
-    {{54837, 11}, {0, 2}, {54769, 14}, 1484, 2},
-    {{54922, 11}, {0, 2}, {54933, 14}, 1486, 2},
-    {{55009, 11}, {0, 2}, {55020, 14}, 1488, 2},
-    {{55112, 11}, {0, 2}, {55123, 13}, 1490, 2},
-    {{55204, 11}, {0, 2}, {54576, 17}, 1492, 1},
-    {{55309, 11}, {0, 2}, {54716, 15}, 1493, 1},
+    {{586, 12}, {0, 2}, {598, 14}, 10, 1},
+    {{709, 11}, {0, 2}, {720, 13}, 11, 2},
+    {{806, 11}, {0, 2}, {817, 17}, 13, 1},
+    {{923, 11}, {0, 2}, {934, 15}, 14, 1},
+    {{1006, 11}, {0, 2}, {449, 11}, 15, 1},
+    {{1138, 20}, {1158, 13}, {1171, 31}, 16, 2},
+    {{1296, 11}, {0, 2}, {1307, 11}, 18, 5},
+    {{1383, 11}, {0, 2}, {1394, 14}, 23, 5},
+    {{1465, 11}, {0, 2}, {1476, 11}, 28, 4},
+    {{1542, 11}, {0, 2}, {1553, 12}, 32, 2},
+    {{1646, 11}, {0, 2}, {1307, 11}, 34, 1},
+    {{1732, 11}, {0, 2}, {1743, 14}, 35, 2},
+    {{1779, 11}, {45, 2}, {1790, 13}, 37, 2},
+    {{1958, 11}, {0, 2}, {1790, 13}, 39, 2},
+    {{2060, 11}, {0, 2}, {2071, 14}, 41, 2},
+    {{2150, 11}, {0, 2}, {2161, 16}, 43, 1},
+    {{2232, 11}, {0, 2}, {2243, 16}, 44, 2},
+    {{2324, 11}, {0, 2}, {2335, 15}, 46, 1},
+    {{2425, 11}, {0, 2}, {1743, 14}, 47, 1},
+    {{2507, 20}, {1158, 13}, {2527, 29}, 48, 2},
+    {{2682, 11}, {0, 2}, {2693, 11}, 50, 2},
+    {{2823, 11}, {0, 2}, {2693, 11}, 52, 1},
+    {{2972, 17}, {2989, 10}, {2999, 31}, 53, 3},
+    {{3035, 17}, {3052, 10}, {3062, 27}, 56, 3},
+    {{3094, 17}, {3111, 10}, {3062, 27}, 59, 3},
+    {{3126, 17}, {3143, 10}, {3062, 27}, 62, 3},
+    {{3257, 11}, {0, 2}, {3268, 16}, 65, 3},
+    {{3408, 17}, {3425, 10}, {2999, 31}, 68, 3},
+    {{3520, 17}, {3425, 10}, {3537, 28}, 71, 4},
+    {{3570, 17}, {3587, 10}, {3597, 31}, 75, 4},
+    {{3633, 17}, {3650, 10}, {3660, 29}, 79, 4},
+    {{3694, 17}, {3711, 10}, {3537, 28}, 83, 4},
+    {{3874, 18}, {3892, 11}, {3903, 30}, 87, 4},
+    {{3939, 18}, {3957, 11}, {3968, 27}, 91, 4},
+    {{4001, 18}, {4019, 11}, {4030, 27}, 95, 4},
+    {{4063, 18}, {4081, 11}, {3903, 30}, 99, 4},
+    {{4175, 17}, {3052, 10}, {4192, 33}, 103, 3},
+    {{4225, 17}, {3111, 10}, {4242, 31}, 106, 3},
+    {{4295, 17}, {3143, 10}, {4312, 33}, 109, 3},
+    {{4398, 17}, {3425, 10}, {4415, 30}, 112, 3},
+    {{4467, 17}, {3587, 10}, {4484, 25}, 115, 3},
+    {{4550, 17}, {3425, 10}, {4567, 28}, 118, 4},
+    {{4595, 17}, {3587, 10}, {4612, 33}, 122, 4},
+    {{4696, 17}, {3425, 10}, {4713, 28}, 126, 3},
+    {{4800, 17}, {3425, 10}, {4817, 33}, 129, 4},
+    {{4893, 11}, {0, 2}, {4904, 12}, 133, 2},
+    {{4957, 11}, {0, 2}, {4968, 13}, 135, 3},
+    {{5026, 17}, {3425, 10}, {3903, 30}, 138, 3},
+    {{5074, 20}, {1158, 13}, {4192, 33}, 141, 2},
+    {{5177, 11}, {0, 2}, {5188, 14}, 143, 2},
+    {{5294, 12}, {0, 2}, {5306, 13}, 145, 2},
+    {{5384, 12}, {0, 2}, {5396, 14}, 147, 2},
+    {{5483, 12}, {0, 2}, {5495, 14}, 149, 3},
+    {{5602, 12}, {0, 2}, {5614, 11}, 152, 2},
+    {{5696, 11}, {0, 2}, {5188, 14}, 154, 1},
+    {{5762, 20}, {1158, 13}, {5782, 29}, 155, 2},
+    {{5900, 11}, {0, 2}, {5911, 14}, 157, 3},
+    {{6017, 17}, {3425, 10}, {6034, 34}, 160, 5},
+    {{6068, 17}, {3587, 10}, {6085, 30}, 165, 5},
+    {{6141, 17}, {3650, 10}, {6158, 35}, 170, 5},
+    {{6193, 17}, {3711, 10}, {6210, 33}, 175, 5},
+    {{6248, 17}, {6265, 10}, {6275, 34}, 180, 5},
+    {{6314, 17}, {6331, 10}, {6275, 34}, 185, 5},
+    {{6341, 17}, {6358, 10}, {6368, 32}, 190, 5},
+    {{6400, 17}, {6417, 10}, {6427, 28}, 195, 5},
+    {{6455, 17}, {6472, 10}, {6482, 33}, 200, 5},
+    {{6515, 17}, {6532, 10}, {6542, 31}, 205, 5},
+    {{6573, 17}, {6590, 10}, {6600, 32}, 210, 5},
+    {{6632, 17}, {6649, 10}, {6600, 32}, 215, 5},
+    {{6661, 17}, {6678, 10}, {6688, 29}, 220, 5},
+    {{6717, 17}, {6734, 10}, {6744, 25}, 225, 5},
+    {{6769, 17}, {6786, 10}, {6796, 30}, 230, 5},
+    {{6826, 17}, {6843, 10}, {6853, 28}, 235, 5},
+    {{6881, 17}, {6898, 10}, {6908, 29}, 240, 5},
+    {{6937, 17}, {6954, 10}, {6908, 29}, 245, 5},
+    {{7077, 17}, {3425, 10}, {6427, 28}, 250, 5},
+    {{7094, 17}, {3587, 10}, {7111, 32}, 255, 5},
+    {{7143, 17}, {3650, 10}, {6542, 31}, 260, 5},
+    {{7160, 17}, {3711, 10}, {6427, 28}, 265, 5},
+    {{7232, 11}, {0, 2}, {7243, 11}, 270, 2},
+    {{7254, 11}, {45, 2}, {7265, 15}, 272, 2},
+    {{7337, 11}, {0, 2}, {7265, 15}, 274, 3},
+    {{7348, 11}, {45, 2}, {7359, 15}, 277, 3},
+    {{7415, 11}, {0, 2}, {7359, 15}, 280, 1},
+    {{7510, 27}, {7537, 22}, {7559, 50}, 281, 6},
+    {{7734, 11}, {0, 2}, {7745, 16}, 287, 1},
+    {{7872, 20}, {1158, 13}, {6542, 31}, 288, 2},
+    {{8025, 19}, {8044, 12}, {8056, 31}, 290, 5},
+    {{8110, 19}, {8129, 12}, {8141, 27}, 295, 5},
+    {{8168, 19}, {8187, 12}, {8199, 29}, 300, 5},
+    {{8341, 22}, {8363, 15}, {8199, 29}, 305, 4},
+    {{8404, 22}, {8426, 15}, {8441, 31}, 309, 4},
+    {{8565, 19}, {8044, 12}, {8584, 27}, 313, 3},
+    {{8628, 19}, {8129, 12}, {8647, 28}, 316, 3},
+    {{8767, 11}, {0, 2}, {8778, 13}, 319, 2},
+    {{8874, 11}, {0, 2}, {8885, 14}, 321, 1},
+    {{8958, 11}, {0, 2}, {8969, 13}, 322, 4},
+    {{9033, 11}, {0, 2}, {9044, 15}, 326, 1},
+    {{9140, 11}, {0, 2}, {9151, 12}, 327, 2},
+    {{9242, 11}, {0, 2}, {9253, 14}, 329, 3},
+    {{9320, 11}, {0, 2}, {9151, 12}, 332, 1},
+    {{9420, 17}, {3425, 10}, {9437, 31}, 333, 3},
+    {{9628, 17}, {3425, 10}, {9645, 29}, 336, 3},
+    {{9674, 17}, {3587, 10}, {9691, 32}, 339, 3},
+    {{9723, 17}, {3650, 10}, {9740, 31}, 342, 3},
+    {{9771, 17}, {3711, 10}, {9788, 31}, 345, 3},
+    {{9819, 17}, {6265, 10}, {9691, 32}, 348, 3},
+    {{9836, 17}, {6331, 10}, {9853, 31}, 351, 3},
+    {{9884, 17}, {6358, 10}, {9901, 30}, 354, 3},
+    {{9931, 17}, {6417, 10}, {9948, 33}, 357, 3},
+    {{9981, 17}, {6472, 10}, {9998, 32}, 360, 3},
+    {{10030, 17}, {6532, 10}, {10047, 32}, 363, 3},
+    {{10079, 17}, {6590, 10}, {9948, 33}, 366, 3},
+    {{10096, 17}, {6649, 10}, {10113, 32}, 369, 3},
+    {{10159, 17}, {6678, 10}, {10176, 34}, 372, 3},
+    {{10210, 17}, {6734, 10}, {10227, 37}, 375, 3},
+    {{10264, 17}, {6786, 10}, {10281, 36}, 378, 3},
+    {{10317, 17}, {6843, 10}, {10334, 36}, 381, 3},
+    {{10370, 17}, {6898, 10}, {10227, 37}, 384, 3},
+    {{10387, 17}, {6954, 10}, {10404, 36}, 387, 3},
+    {{10442, 17}, {10459, 10}, {9645, 29}, 390, 3},
+    {{10469, 17}, {10486, 10}, {9691, 32}, 393, 3},
+    {{10496, 17}, {10513, 10}, {9740, 31}, 396, 3},
+    {{10523, 17}, {10540, 10}, {9788, 31}, 399, 3},
+    {{10550, 17}, {10567, 10}, {9691, 32}, 402, 3},
+    {{10693, 17}, {3425, 10}, {10710, 33}, 405, 3},
+    {{10852, 17}, {3425, 10}, {10869, 37}, 408, 3},
+    {{10906, 17}, {3587, 10}, {10923, 33}, 411, 3},
+    {{11047, 11}, {0, 2}, {11058, 19}, 414, 1},
+    {{11142, 17}, {3425, 10}, {11159, 28}, 415, 3},
+    {{11246, 11}, {0, 2}, {11257, 10}, 418, 1},
+    {{11316, 11}, {0, 2}, {11327, 12}, 419, 1},
+    {{11390, 11}, {0, 2}, {11401, 14}, 420, 1},
+    {{11478, 11}, {0, 2}, {11489, 14}, 421, 1},
+    {{11552, 11}, {0, 2}, {11563, 14}, 422, 1},
+    {{11656, 11}, {0, 2}, {11667, 15}, 423, 1},
+    {{11795, 11}, {0, 2}, {11806, 15}, 424, 1},
+    {{11930, 11}, {0, 2}, {11941, 16}, 425, 2},
+    {{12120, 12}, {0, 2}, {12132, 11}, 427, 2},
+    {{12175, 12}, {45, 2}, {12187, 11}, 429, 2},
+    {{12198, 12}, {6659, 2}, {12210, 10}, 431, 2},
+    {{12249, 12}, {10440, 2}, {12132, 11}, 433, 2},
+    {{12263, 12}, {12261, 2}, {12187, 11}, 435, 2},
+    {{12310, 12}, {0, 2}, {12187, 11}, 437, 2},
+    {{12359, 12}, {0, 2}, {12210, 10}, 439, 2},
+    {{12410, 11}, {1112, 1}, {12421, 11}, 441, 4},
+    {{12433, 11}, {12432, 1}, {12444, 16}, 445, 4},
+    {{12461, 11}, {12460, 1}, {12472, 12}, 449, 4},
+    {{12485, 11}, {12484, 1}, {12421, 11}, 453, 4},
+    {{12497, 11}, {12496, 1}, {12444, 16}, 457, 4},
+    {{12509, 11}, {12508, 1}, {12472, 12}, 461, 4},
+    {{12567, 12}, {0, 2}, {12444, 16}, 465, 2},
+    {{12628, 12}, {0, 2}, {12472, 12}, 467, 2},
+    {{12720, 12}, {0, 2}, {12732, 11}, 469, 2},
+    {{12743, 12}, {45, 2}, {12755, 14}, 471, 2},
+    {{12812, 12}, {0, 2}, {12755, 14}, 473, 2},
+    {{12869, 12}, {0, 2}, {12881, 13}, 475, 1},
+    {{12964, 12}, {0, 2}, {12976, 14}, 476, 1},
+    {{13033, 12}, {0, 2}, {13045, 13}, 477, 2},
+    {{13058, 12}, {45, 2}, {13070, 15}, 479, 2},
+    {{13144, 12}, {0, 2}, {13070, 15}, 481, 1},
+    {{13217, 12}, {0, 2}, {13229, 13}, 482, 1},
+    {{13242, 12}, {45, 2}, {13254, 9}, 483, 1},
+    {{13263, 12}, {6659, 2}, {13045, 13}, 484, 1},
+    {{13275, 12}, {10440, 2}, {13229, 13}, 485, 1},
+    {{13336, 12}, {0, 2}, {13254, 9}, 486, 1},
+    {{13399, 12}, {0, 2}, {13411, 14}, 487, 2},
+    {{13425, 12}, {45, 2}, {13437, 15}, 489, 2},
+    {{13511, 12}, {0, 2}, {13437, 15}, 491, 2},
+    {{13584, 12}, {0, 2}, {13596, 13}, 493, 1},
+    {{13658, 12}, {0, 2}, {13670, 12}, 494, 1},
+    {{13733, 12}, {0, 2}, {13745, 12}, 495, 1},
+    {{13796, 12}, {0, 2}, {13808, 9}, 496, 1},
+    {{13844, 11}, {0, 2}, {13855, 14}, 497, 2},
+    {{13944, 11}, {0, 2}, {13955, 12}, 499, 1},
+    {{14018, 11}, {0, 2}, {14029, 19}, 500, 1},
+    {{14103, 11}, {0, 2}, {14114, 16}, 501, 2},
+    {{14181, 11}, {0, 2}, {14192, 14}, 503, 2},
+    {{14293, 11}, {0, 2}, {14304, 13}, 505, 2},
+    {{14380, 11}, {0, 2}, {14391, 20}, 507, 1},
+    {{14468, 11}, {0, 2}, {14479, 17}, 508, 1},
+    {{14618, 11}, {0, 2}, {11941, 16}, 509, 1},
+    {{14696, 12}, {0, 2}, {12132, 11}, 510, 1},
+    {{14773, 12}, {0, 2}, {12187, 11}, 511, 1},
+    {{14909, 13}, {0, 2}, {12210, 10}, 512, 1},
+    {{15013, 13}, {0, 2}, {12421, 11}, 513, 1},
+    {{15105, 13}, {0, 2}, {12444, 16}, 514, 1},
+    {{15209, 13}, {0, 2}, {12472, 12}, 515, 1},
+    {{15303, 11}, {0, 2}, {12732, 11}, 516, 1},
+    {{15359, 11}, {0, 2}, {12755, 14}, 517, 1},
+    {{15429, 11}, {0, 2}, {12881, 13}, 518, 1},
+    {{15506, 11}, {0, 2}, {12976, 14}, 519, 1},
+    {{15591, 11}, {0, 2}, {15602, 12}, 520, 3},
+    {{15614, 11}, {45, 2}, {15625, 11}, 523, 3},
+    {{15636, 11}, {6659, 2}, {15647, 16}, 526, 3},
+    {{15663, 11}, {10440, 2}, {15602, 12}, 529, 3},
+    {{15674, 11}, {12261, 2}, {15625, 11}, 532, 3},
+    {{15790, 11}, {0, 2}, {15625, 11}, 535, 2},
+    {{15801, 11}, {45, 2}, {15812, 18}, 537, 2},
+    {{15830, 11}, {6659, 2}, {15841, 10}, 539, 2},
+    {{15851, 11}, {10440, 2}, {15625, 11}, 541, 2},
+    {{15933, 11}, {0, 2}, {15812, 18}, 543, 2},
+    {{15944, 11}, {45, 2}, {15955, 15}, 545, 2},
+    {{16041, 11}, {0, 2}, {16052, 14}, 547, 2},
+    {{16066, 11}, {45, 2}, {16077, 15}, 549, 2},
+    {{16157, 11}, {0, 2}, {16077, 15}, 551, 2},
+    {{16168, 11}, {45, 2}, {16179, 10}, 553, 2},
+    {{16189, 11}, {6659, 2}, {16200, 13}, 555, 2},
+    {{16213, 11}, {10440, 2}, {16077, 15}, 557, 2},
+    {{16297, 11}, {0, 2}, {16179, 10}, 559, 2},
+    {{16365, 11}, {0, 2}, {16200, 13}, 561, 1},
+    {{16425, 11}, {0, 2}, {15647, 16}, 562, 1},
+    {{16483, 11}, {0, 2}, {15955, 15}, 563, 1},
+    {{16549, 11}, {0, 2}, {16560, 13}, 564, 1},
+    {{16632, 11}, {0, 2}, {15841, 10}, 565, 1},
+    {{16690, 11}, {0, 2}, {15602, 12}, 566, 1},
+    {{16764, 11}, {0, 2}, {15625, 11}, 567, 1},
+    {{16860, 20}, {1158, 13}, {16880, 39}, 568, 2},
+    {{16982, 20}, {1158, 13}, {17002, 31}, 570, 2},
+    {{17096, 12}, {0, 2}, {17108, 18}, 572, 2},
+    {{17266, 12}, {45, 2}, {17278, 14}, 574, 2},
+    {{17382, 11}, {0, 2}, {17393, 13}, 576, 2},
+    {{17406, 11}, {45, 2}, {17417, 9}, 578, 2},
+    {{17487, 11}, {0, 2}, {17417, 9}, 580, 2},
+    {{17591, 11}, {0, 2}, {17602, 17}, 582, 2},
+    {{17686, 11}, {0, 2}, {17697, 11}, 584, 1},
+    {{17801, 11}, {0, 2}, {17812, 12}, 585, 1},
+    {{17877, 11}, {0, 2}, {17108, 18}, 586, 1},
+    {{17961, 24}, {17985, 17}, {18002, 31}, 587, 2},
+    {{18080, 20}, {1158, 13}, {18100, 29}, 589, 2},
+    {{18212, 17}, {3425, 10}, {18229, 27}, 591, 3},
+    {{18256, 17}, {3587, 10}, {18273, 29}, 594, 3},
+    {{18302, 17}, {3650, 10}, {18319, 24}, 597, 3},
+    {{18343, 17}, {3711, 10}, {18360, 27}, 600, 3},
+    {{18387, 17}, {6265, 10}, {18404, 27}, 603, 3},
+    {{18431, 17}, {6331, 10}, {18319, 24}, 606, 3},
+    {{18581, 21}, {18602, 14}, {18616, 29}, 609, 4},
+    {{18682, 21}, {18703, 14}, {18717, 27}, 613, 4},
+    {{18767, 21}, {18788, 14}, {18802, 27}, 617, 4},
+    {{18838, 21}, {18859, 14}, {18616, 29}, 621, 4},
+    {{18882, 21}, {18903, 14}, {18917, 27}, 625, 4},
+    {{18993, 17}, {3425, 10}, {19010, 29}, 629, 4},
+    {{19039, 17}, {3587, 10}, {19056, 33}, 633, 4},
+    {{19089, 17}, {3650, 10}, {19106, 29}, 637, 4},
+    {{19135, 17}, {3711, 10}, {19010, 29}, 641, 4},
+    {{19237, 17}, {3425, 10}, {19254, 31}, 645, 3},
+    {{19285, 17}, {3587, 10}, {19302, 30}, 648, 3},
+    {{19413, 17}, {3425, 10}, {19430, 34}, 651, 3},
+    {{19525, 11}, {0, 2}, {19536, 15}, 654, 3},
+    {{19632, 11}, {0, 2}, {19643, 12}, 657, 2},
+    {{19742, 11}, {0, 2}, {19753, 12}, 659, 2},
+    {{19812, 11}, {0, 2}, {19823, 12}, 661, 3},
+    {{19890, 11}, {0, 2}, {19901, 9}, 664, 2},
+    {{19979, 17}, {3425, 10}, {18616, 29}, 666, 3},
+    {{20059, 11}, {0, 2}, {20070, 14}, 669, 1},
+    {{20167, 12}, {0, 2}, {20179, 17}, 670, 2},
+    {{20309, 12}, {0, 2}, {20321, 11}, 672, 2},
+    {{20437, 12}, {0, 2}, {20449, 13}, 674, 2},
+    {{20561, 12}, {0, 2}, {20573, 17}, 676, 2},
+    {{20689, 12}, {0, 2}, {20701, 11}, 678, 2},
+    {{20712, 12}, {45, 2}, {20724, 16}, 680, 2},
+    {{20826, 13}, {20823, 3}, {20839, 11}, 682, 2},
+    {{20913, 12}, {0, 2}, {20925, 12}, 684, 2},
+    {{20958, 12}, {45, 2}, {20970, 14}, 686, 2},
+    {{21025, 12}, {0, 2}, {21037, 15}, 688, 2},
+    {{21133, 12}, {0, 2}, {20724, 16}, 690, 2},
+    {{21198, 12}, {0, 2}, {20970, 14}, 692, 2},
+    {{21297, 12}, {0, 2}, {21037, 15}, 694, 2},
+    {{21384, 12}, {0, 2}, {21396, 14}, 696, 2},
+    {{21459, 12}, {0, 2}, {21471, 13}, 698, 3},
+    {{21567, 12}, {0, 2}, {21579, 11}, 701, 2},
+    {{21590, 12}, {45, 2}, {21602, 13}, 703, 2},
+    {{21685, 12}, {0, 2}, {21602, 13}, 705, 2},
+    {{21697, 12}, {45, 2}, {21709, 14}, 707, 2},
+    {{21796, 12}, {0, 2}, {21709, 14}, 709, 1},
+    {{21893, 12}, {0, 2}, {21905, 14}, 710, 1},
+    {{21996, 12}, {0, 2}, {22008, 15}, 711, 1},
+    {{22088, 12}, {0, 2}, {22100, 14}, 712, 1},
+    {{22187, 12}, {0, 2}, {20179, 17}, 713, 1},
+    {{22266, 12}, {0, 2}, {20321, 11}, 714, 1},
+    {{22278, 12}, {45, 2}, {20449, 13}, 715, 1},
+    {{22359, 12}, {0, 2}, {20449, 13}, 716, 1},
+    {{22371, 12}, {45, 2}, {20573, 17}, 717, 1},
+    {{22450, 12}, {0, 2}, {20573, 17}, 718, 1},
+    {{22462, 12}, {45, 2}, {20701, 11}, 719, 1},
+    {{22549, 12}, {0, 2}, {20701, 11}, 720, 1},
+    {{22606, 12}, {0, 2}, {20839, 11}, 721, 1},
+    {{22667, 12}, {0, 2}, {20925, 12}, 722, 1},
+    {{22782, 21}, {1158, 13}, {22803, 29}, 723, 2},
+    {{22937, 11}, {0, 2}, {22948, 47}, 725, 2},
+    {{22995, 11}, {45, 2}, {23006, 14}, 727, 2},
+    {{23136, 17}, {3425, 10}, {23153, 28}, 729, 3},
+    {{23240, 11}, {0, 2}, {23251, 15}, 732, 2},
+    {{23325, 11}, {0, 2}, {23336, 13}, 734, 2},
+    {{23434, 11}, {0, 2}, {23445, 15}, 736, 2},
+    {{23539, 11}, {0, 2}, {23445, 15}, 738, 2},
+    {{23607, 11}, {0, 2}, {23618, 13}, 740, 3},
+    {{23682, 11}, {0, 2}, {23693, 17}, 743, 2},
+    {{23779, 11}, {0, 2}, {23790, 12}, 745, 1},
+    {{23853, 17}, {3425, 10}, {23870, 33}, 746, 3},
+    {{23988, 11}, {0, 2}, {23999, 14}, 749, 2},
+    {{24106, 11}, {0, 2}, {24117, 13}, 751, 2},
+    {{24205, 11}, {0, 2}, {24216, 16}, 753, 2},
+    {{24275, 11}, {0, 2}, {24286, 17}, 755, 1},
+    {{24380, 11}, {0, 2}, {24391, 16}, 756, 1},
+    {{24492, 11}, {0, 2}, {23006, 14}, 757, 1},
+    {{24562, 11}, {0, 2}, {24573, 11}, 758, 1},
+    {{24641, 11}, {0, 2}, {23336, 13}, 759, 1},
+    {{24727, 20}, {1158, 13}, {24747, 31}, 760, 2},
+    {{24877, 11}, {0, 2}, {24888, 17}, 762, 2},
+    {{25033, 11}, {0, 2}, {25044, 14}, 764, 1},
+    {{25133, 11}, {0, 2}, {25144, 10}, 765, 1},
+    {{25203, 11}, {0, 2}, {25214, 12}, 766, 2},
+    {{25291, 11}, {0, 2}, {25302, 15}, 768, 2},
+    {{25404, 11}, {0, 2}, {25415, 15}, 770, 1},
+    {{25502, 11}, {0, 2}, {24888, 17}, 771, 1},
+    {{25566, 20}, {1158, 13}, {25586, 31}, 772, 2},
+    {{25735, 19}, {8044, 12}, {25754, 29}, 774, 4},
+    {{25804, 19}, {8129, 12}, {25823, 33}, 778, 4},
+    {{25949, 11}, {0, 2}, {25960, 10}, 782, 4},
+    {{26045, 11}, {0, 2}, {26056, 17}, 786, 2},
+    {{26160, 11}, {0, 2}, {26171, 9}, 788, 2},
+    {{26275, 11}, {0, 2}, {26286, 13}, 790, 2},
+    {{26370, 11}, {0, 2}, {26381, 13}, 792, 1},
+    {{26437, 11}, {0, 2}, {26448, 13}, 793, 2},
+    {{26542, 11}, {0, 2}, {25960, 10}, 795, 1},
+    {{26636, 11}, {0, 2}, {26056, 17}, 796, 1},
+    {{26712, 11}, {0, 2}, {26723, 28}, 797, 2},
+    {{26888, 11}, {0, 2}, {26899, 13}, 799, 1},
+    {{26953, 22}, {8363, 15}, {26975, 29}, 800, 4},
+    {{27081, 11}, {0, 2}, {27092, 15}, 804, 4},
+    {{27166, 11}, {0, 2}, {27177, 15}, 808, 2},
+    {{27263, 11}, {0, 2}, {27274, 11}, 810, 1},
+    {{27382, 11}, {0, 2}, {27393, 12}, 811, 2},
+    {{27405, 11}, {45, 2}, {27416, 13}, 813, 2},
+    {{27524, 11}, {0, 2}, {27416, 13}, 815, 2},
+    {{27594, 11}, {0, 2}, {27605, 16}, 817, 2},
+    {{27664, 20}, {1158, 13}, {27684, 27}, 819, 2},
+    {{27790, 11}, {0, 2}, {27801, 13}, 821, 5},
+    {{27902, 11}, {0, 2}, {27801, 13}, 826, 2},
+    {{27966, 12}, {0, 2}, {27978, 11}, 828, 2},
+    {{28109, 12}, {0, 2}, {28121, 11}, 830, 3},
+    {{28211, 12}, {0, 2}, {28223, 15}, 833, 2},
+    {{28287, 12}, {0, 2}, {28299, 18}, 835, 2},
+    {{28374, 12}, {0, 2}, {28386, 12}, 837, 2},
+    {{28457, 12}, {0, 2}, {28469, 10}, 839, 2},
+    {{28542, 12}, {0, 2}, {28554, 16}, 841, 2},
+    {{28645, 12}, {0, 2}, {28657, 14}, 843, 3},
+    {{28730, 12}, {0, 2}, {28742, 14}, 846, 2},
+    {{28799, 12}, {0, 2}, {27978, 11}, 848, 2},
+    {{28876, 25}, {28901, 17}, {28918, 25}, 850, 2},
+    {{29014, 21}, {1158, 13}, {29035, 33}, 852, 2},
+    {{29152, 22}, {8363, 15}, {29174, 30}, 854, 5},
+    {{29221, 22}, {8426, 15}, {29243, 31}, 859, 5},
+    {{29274, 22}, {29296, 15}, {29311, 26}, 864, 5},
+    {{29408, 19}, {8044, 12}, {29311, 26}, 869, 4},
+    {{29427, 19}, {8129, 12}, {29446, 27}, 873, 4},
+    {{29534, 11}, {0, 2}, {29545, 12}, 877, 4},
+    {{29616, 11}, {0, 2}, {29627, 13}, 881, 2},
+    {{29725, 11}, {0, 2}, {29736, 16}, 883, 2},
+    {{29817, 11}, {0, 2}, {29828, 11}, 885, 1},
+    {{29914, 11}, {0, 2}, {29925, 14}, 886, 5},
+    {{30011, 11}, {0, 2}, {29925, 14}, 891, 2},
+    {{30069, 11}, {0, 2}, {30080, 30}, 893, 2},
+    {{30262, 11}, {0, 2}, {30273, 14}, 895, 1},
+    {{30382, 11}, {0, 2}, {30393, 12}, 896, 3},
+    {{30405, 11}, {45, 2}, {30416, 16}, 899, 3},
+    {{30518, 11}, {0, 2}, {30529, 15}, 902, 2},
+    {{30603, 11}, {0, 2}, {30614, 12}, 904, 2},
+    {{30626, 11}, {45, 2}, {30637, 15}, 906, 2},
+    {{30715, 11}, {0, 2}, {30637, 15}, 908, 2},
+    {{30726, 11}, {45, 2}, {30737, 16}, 910, 2},
+    {{30782, 11}, {0, 2}, {30793, 12}, 912, 2},
+    {{30840, 11}, {0, 2}, {30529, 15}, 914, 2},
+    {{30888, 11}, {0, 2}, {30737, 16}, 916, 1},
+    {{30948, 11}, {0, 2}, {30959, 9}, 917, 1},
+    {{31029, 11}, {0, 2}, {31040, 13}, 918, 1},
+    {{31104, 11}, {0, 2}, {30393, 12}, 919, 1},
+    {{31182, 11}, {0, 2}, {30416, 16}, 920, 1},
+    {{31266, 11}, {0, 2}, {30614, 12}, 921, 1},
+    {{31376, 20}, {1158, 13}, {31396, 33}, 922, 2},
+    {{31521, 12}, {0, 2}, {31533, 13}, 924, 2},
+    {{31655, 12}, {0, 2}, {31667, 16}, 926, 2},
+    {{31750, 12}, {0, 2}, {31762, 12}, 928, 2},
+    {{31845, 12}, {0, 2}, {31857, 11}, 930, 2},
+    {{31923, 12}, {0, 2}, {31935, 9}, 932, 2},
+    {{32023, 12}, {0, 2}, {31533, 13}, 934, 1},
+    {{32094, 12}, {0, 2}, {31667, 16}, 935, 1},
+    {{32189, 21}, {18602, 14}, {32210, 32}, 936, 3},
+    {{32270, 21}, {18703, 14}, {32291, 26}, 939, 3},
+    {{32317, 21}, {18788, 14}, {32338, 27}, 942, 3},
+    {{32365, 21}, {32386, 14}, {32400, 32}, 945, 3},
+    {{32432, 21}, {32453, 14}, {32467, 26}, 948, 3},
+    {{32493, 21}, {32514, 14}, {32528, 27}, 951, 3},
+    {{32555, 21}, {32576, 14}, {32590, 31}, 954, 3},
+    {{32621, 21}, {32642, 14}, {32656, 25}, 957, 3},
+    {{32681, 21}, {32702, 14}, {32716, 26}, 960, 3},
+    {{32756, 21}, {32777, 14}, {32210, 32}, 963, 3},
+    {{32791, 21}, {32812, 14}, {32291, 26}, 966, 3},
+    {{32826, 21}, {32847, 14}, {32338, 27}, 969, 3},
+    {{32921, 21}, {18602, 14}, {32942, 31}, 972, 3},
+    {{32973, 21}, {18703, 14}, {32994, 32}, 975, 3},
+    {{33026, 21}, {18788, 14}, {33047, 34}, 978, 3},
+    {{33081, 21}, {18859, 14}, {33102, 32}, 981, 3},
+    {{33134, 21}, {32386, 14}, {32656, 25}, 984, 3},
+    {{33155, 21}, {32453, 14}, {33176, 26}, 987, 3},
+    {{33202, 21}, {32514, 14}, {33223, 28}, 990, 3},
+    {{33251, 21}, {33272, 14}, {33286, 26}, 993, 3},
+    {{33351, 11}, {0, 2}, {33362, 11}, 996, 3},
+    {{33373, 11}, {45, 2}, {33384, 12}, 999, 3},
+    {{33396, 11}, {6659, 2}, {33407, 17}, 1002, 2},
+    {{33424, 11}, {10440, 2}, {33362, 11}, 1004, 2},
+    {{33480, 11}, {0, 2}, {33384, 12}, 1006, 2},
+    {{33491, 11}, {45, 2}, {33502, 14}, 1008, 2},
+    {{33516, 11}, {6659, 2}, {33527, 13}, 1010, 2},
+    {{33540, 11}, {10440, 2}, {33384, 12}, 1012, 2},
+    {{33608, 21}, {18602, 14}, {33629, 27}, 1014, 3},
+    {{33656, 21}, {18703, 14}, {33677, 29}, 1017, 3},
+    {{33706, 21}, {18788, 14}, {33727, 25}, 1020, 3},
+    {{33752, 21}, {18859, 14}, {33629, 27}, 1023, 3},
+    {{33773, 21}, {18903, 14}, {33677, 29}, 1026, 3},
+    {{33794, 21}, {32386, 14}, {33815, 29}, 1029, 3},
+    {{33844, 21}, {32453, 14}, {33865, 31}, 1032, 3},
+    {{33957, 11}, {0, 2}, {33527, 13}, 1035, 3},
+    {{33968, 11}, {45, 2}, {33979, 15}, 1038, 3},
+    {{33994, 11}, {6659, 2}, {34005, 12}, 1041, 3},
+    {{34017, 11}, {10440, 2}, {33527, 13}, 1044, 3},
+    {{34089, 11}, {0, 2}, {33979, 15}, 1047, 1},
+    {{34143, 11}, {0, 2}, {34005, 12}, 1048, 2},
+    {{34154, 11}, {45, 2}, {33502, 14}, 1050, 2},
+    {{34212, 11}, {0, 2}, {33502, 14}, 1052, 3},
+    {{34223, 11}, {45, 2}, {34234, 12}, 1055, 3},
+    {{34299, 11}, {0, 2}, {34234, 12}, 1058, 1},
+    {{34349, 11}, {0, 2}, {34360, 12}, 1059, 1},
+    {{34405, 11}, {0, 2}, {33407, 17}, 1060, 1},
+    {{34465, 11}, {0, 2}, {33362, 11}, 1061, 1},
+    {{34519, 11}, {0, 2}, {33384, 12}, 1062, 1},
+    {{34607, 11}, {0, 2}, {34618, 9}, 1063, 2},
+    {{34653, 11}, {45, 2}, {34664, 13}, 1065, 2},
+    {{34769, 11}, {0, 2}, {34664, 13}, 1067, 2},
+    {{34855, 11}, {0, 2}, {34866, 17}, 1069, 3},
+    {{34883, 11}, {45, 2}, {34894, 14}, 1072, 3},
+    {{35005, 11}, {0, 2}, {35016, 15}, 1075, 2},
+    {{35098, 11}, {0, 2}, {35109, 15}, 1077, 2},
+    {{35165, 11}, {0, 2}, {35176, 15}, 1079, 2},
+    {{35248, 11}, {0, 2}, {34894, 14}, 1081, 1},
+    {{35259, 11}, {45, 2}, {35270, 14}, 1082, 1},
+    {{35388, 11}, {0, 2}, {35270, 14}, 1083, 1},
+    {{35511, 11}, {0, 2}, {35522, 14}, 1084, 2},
+    {{35563, 12}, {0, 2}, {35575, 14}, 1086, 1},
+    {{35589, 12}, {45, 2}, {35601, 11}, 1087, 1},
+    {{35612, 12}, {6659, 2}, {35624, 11}, 1088, 1},
+    {{35635, 12}, {10440, 2}, {35575, 14}, 1089, 1},
+    {{35647, 12}, {12261, 2}, {35601, 11}, 1090, 1},
+    {{35661, 12}, {35659, 2}, {35673, 0}, 1091, 1},
+    {{35736, 12}, {0, 2}, {35601, 11}, 1092, 1},
+    {{35748, 12}, {45, 2}, {35624, 11}, 1093, 1},
+    {{35760, 12}, {6659, 2}, {35522, 14}, 1094, 1},
+    {{35772, 12}, {10440, 2}, {35601, 11}, 1095, 1},
+    {{35784, 12}, {12261, 2}, {35624, 11}, 1096, 1},
+    {{35859, 12}, {0, 2}, {35624, 11}, 1097, 1},
+    {{35871, 12}, {45, 2}, {35883, 18}, 1098, 1},
+    {{35901, 12}, {6659, 2}, {35913, 16}, 1099, 1},
+    {{35929, 12}, {10440, 2}, {35941, 11}, 1100, 1},
+    {{36019, 12}, {0, 2}, {35883, 18}, 1101, 2},
+    {{36118, 12}, {0, 2}, {35913, 16}, 1103, 2},
+    {{36177, 12}, {0, 2}, {34618, 9}, 1105, 1},
+    {{36236, 12}, {36234, 2}, {34664, 13}, 1106, 1},
+    {{36250, 12}, {36248, 2}, {34866, 17}, 1107, 1},
+    {{36307, 12}, {0, 2}, {34866, 17}, 1108, 1},
+    {{36370, 11}, {0, 2}, {35016, 15}, 1109, 1},
+    {{36444, 11}, {0, 2}, {35109, 15}, 1110, 2},
+    {{36455, 11}, {45, 2}, {35176, 15}, 1112, 2},
+    {{36529, 11}, {0, 2}, {35176, 15}, 1114, 1},
+    {{36603, 11}, {0, 2}, {36614, 29}, 1115, 2},
+    {{36790, 11}, {0, 2}, {36801, 14}, 1117, 2},
+    {{36874, 11}, {0, 2}, {36885, 13}, 1119, 1},
+    {{36981, 11}, {0, 2}, {36992, 16}, 1120, 1},
+    {{37083, 20}, {1158, 13}, {37103, 33}, 1121, 2},
+    {{37241, 12}, {0, 2}, {37253, 15}, 1123, 2},
+    {{37363, 11}, {0, 2}, {37374, 12}, 1125, 3},
+    {{37471, 11}, {0, 2}, {37482, 13}, 1128, 2},
+    {{37522, 11}, {0, 2}, {37253, 15}, 1130, 2},
+    {{37562, 11}, {0, 2}, {37573, 15}, 1132, 2},
+    {{37641, 11}, {0, 2}, {37652, 13}, 1134, 2},
+    {{37724, 11}, {0, 2}, {37735, 12}, 1136, 2},
+    {{37804, 11}, {0, 2}, {37815, 16}, 1138, 2},
+    {{37896, 11}, {0, 2}, {37907, 15}, 1140, 3},
+    {{38011, 11}, {0, 2}, {37374, 12}, 1143, 2},
+    {{38067, 11}, {0, 2}, {38078, 13}, 1145, 1},
+    {{38152, 11}, {0, 2}, {37482, 13}, 1146, 1},
+    {{38241, 12}, {0, 2}, {38253, 10}, 1147, 2},
+    {{38368, 12}, {0, 2}, {38380, 13}, 1149, 2},
+    {{38472, 12}, {45, 2}, {38484, 15}, 1151, 2},
+    {{38571, 12}, {0, 2}, {38583, 15}, 1153, 2},
+    {{38653, 12}, {0, 2}, {38665, 11}, 1155, 2},
+    {{38767, 12}, {0, 2}, {38779, 13}, 1157, 2},
+    {{38792, 12}, {45, 2}, {38804, 13}, 1159, 2},
+    {{38882, 12}, {0, 2}, {38804, 13}, 1161, 2},
+    {{38894, 12}, {45, 2}, {38906, 16}, 1163, 2},
+    {{39021, 12}, {0, 2}, {38906, 16}, 1165, 2},
+    {{39098, 12}, {0, 2}, {39110, 12}, 1167, 2},
+    {{39211, 12}, {0, 2}, {39223, 13}, 1169, 2},
+    {{39324, 12}, {0, 2}, {39336, 14}, 1171, 2},
+    {{39350, 12}, {45, 2}, {39362, 15}, 1173, 2},
+    {{39442, 12}, {6659, 2}, {39362, 15}, 1175, 2},
+    {{39454, 12}, {10440, 2}, {39466, 14}, 1177, 2},
+    {{39568, 12}, {0, 2}, {39466, 14}, 1179, 2},
+    {{39580, 12}, {45, 2}, {39592, 16}, 1181, 2},
+    {{39675, 12}, {6659, 2}, {39592, 16}, 1183, 2},
+    {{39687, 12}, {10440, 2}, {39699, 17}, 1185, 2},
+    {{39800, 12}, {0, 2}, {39699, 17}, 1187, 2},
+    {{39812, 12}, {45, 2}, {39824, 14}, 1189, 2},
+    {{39915, 12}, {0, 2}, {39824, 14}, 1191, 2},
+    {{40038, 12}, {0, 2}, {40050, 10}, 1193, 2},
+    {{40060, 12}, {45, 2}, {40072, 17}, 1195, 2},
+    {{40168, 12}, {0, 2}, {40072, 17}, 1197, 2},
+    {{40180, 12}, {45, 2}, {40192, 16}, 1199, 2},
+    {{40289, 12}, {0, 2}, {40192, 16}, 1201, 2},
+    {{40411, 12}, {0, 2}, {38253, 10}, 1203, 2},
+    {{40521, 12}, {0, 2}, {38380, 13}, 1205, 2},
+    {{40584, 12}, {0, 2}, {38484, 15}, 1207, 2},
+    {{40649, 12}, {0, 2}, {38583, 15}, 1209, 2},
+    {{40748, 12}, {0, 2}, {38665, 11}, 1211, 2},
+    {{40827, 12}, {0, 2}, {38779, 13}, 1213, 1},
+    {{40916, 12}, {0, 2}, {38804, 13}, 1214, 1},
+    {{41035, 12}, {0, 2}, {38906, 16}, 1215, 2},
+    {{41142, 27}, {7537, 22}, {41169, 48}, 1217, 5},
+    {{41217, 27}, {41244, 22}, {41266, 46}, 1222, 5},
+    {{41312, 27}, {41339, 22}, {41169, 48}, 1227, 5},
+    {{41361, 27}, {41388, 22}, {41410, 46}, 1232, 5},
+    {{41518, 27}, {41545, 22}, {41567, 42}, 1237, 5},
+    {{41609, 27}, {41636, 22}, {41567, 42}, 1242, 5},
+    {{41680, 27}, {41707, 22}, {41729, 44}, 1247, 5},
+    {{41773, 27}, {41800, 22}, {41729, 44}, 1252, 5},
+    {{41915, 17}, {2989, 10}, {41932, 33}, 1257, 4},
+    {{41987, 17}, {3052, 10}, {42004, 32}, 1261, 4},
+    {{42036, 17}, {3111, 10}, {42053, 37}, 1265, 4},
+    {{42090, 17}, {3143, 10}, {41932, 33}, 1269, 4},
+    {{42184, 11}, {0, 2}, {42195, 13}, 1273, 3},
+    {{42208, 11}, {45, 2}, {42219, 12}, 1276, 3},
+    {{42280, 11}, {0, 2}, {42219, 12}, 1279, 2},
+    {{42291, 11}, {45, 2}, {42302, 14}, 1281, 2},
+    {{42371, 11}, {0, 2}, {42302, 14}, 1283, 3},
+    {{42382, 11}, {45, 2}, {42393, 11}, 1286, 3},
+    {{42483, 27}, {7537, 22}, {41410, 46}, 1289, 5},
+    {{42577, 11}, {0, 2}, {42588, 12}, 1294, 1},
+    {{42651, 20}, {1158, 13}, {42053, 37}, 1295, 2},
+    {{42758, 11}, {0, 2}, {42769, 12}, 1297, 2},
+    {{42781, 11}, {45, 2}, {42792, 13}, 1299, 2},
+    {{42898, 12}, {0, 2}, {42792, 13}, 1301, 3},
+    {{42969, 12}, {0, 2}, {42981, 13}, 1304, 2},
+    {{43057, 12}, {0, 2}, {43069, 11}, 1306, 2},
+    {{43131, 12}, {0, 2}, {42769, 12}, 1308, 2},
+    {{43225, 12}, {0, 2}, {43237, 14}, 1310, 2},
+    {{43324, 12}, {0, 2}, {43336, 14}, 1312, 2},
+    {{43426, 12}, {0, 2}, {43438, 12}, 1314, 2},
+    {{43525, 12}, {0, 2}, {43537, 13}, 1316, 3},
+    {{43603, 12}, {0, 2}, {43615, 16}, 1319, 2},
+    {{43704, 25}, {28901, 17}, {43729, 25}, 1321, 2},
+    {{43841, 12}, {0, 2}, {42792, 13}, 1323, 1},
+    {{43932, 12}, {0, 2}, {42981, 13}, 1324, 1},
+    {{43991, 21}, {1158, 13}, {44012, 25}, 1325, 2},
+    {{44236, 11}, {0, 2}, {44247, 14}, 1327, 3},
+    {{44261, 11}, {45, 2}, {44272, 12}, 1330, 3},
+    {{44412, 17}, {3425, 10}, {44429, 29}, 1333, 3},
+    {{44515, 11}, {0, 2}, {44526, 14}, 1336, 2},
+    {{44605, 11}, {0, 2}, {44616, 12}, 1338, 2},
+    {{44699, 11}, {0, 2}, {44710, 15}, 1340, 2},
+    {{44780, 17}, {3425, 10}, {44797, 33}, 1342, 3},
+    {{44830, 17}, {3587, 10}, {44847, 36}, 1345, 3},
+    {{44956, 11}, {0, 2}, {44967, 14}, 1348, 3},
+    {{45040, 11}, {0, 2}, {45051, 17}, 1351, 2},
+    {{45105, 11}, {0, 2}, {45116, 10}, 1353, 2},
+    {{45187, 11}, {0, 2}, {45198, 11}, 1355, 2},
+    {{45260, 11}, {0, 2}, {44247, 14}, 1357, 2},
+    {{45310, 11}, {0, 2}, {44272, 12}, 1359, 2},
+    {{45376, 11}, {0, 2}, {44526, 14}, 1361, 1},
+    {{45446, 20}, {1158, 13}, {45466, 27}, 1362, 2},
+    {{45544, 11}, {0, 2}, {45555, 13}, 1364, 2},
+    {{45645, 12}, {0, 2}, {45657, 14}, 1366, 2},
+    {{45736, 12}, {0, 2}, {45748, 13}, 1368, 2},
+    {{45834, 12}, {0, 2}, {45846, 14}, 1370, 2},
+    {{45929, 12}, {0, 2}, {45941, 11}, 1372, 2},
+    {{46027, 12}, {0, 2}, {46039, 13}, 1374, 3},
+    {{46109, 12}, {0, 2}, {45555, 13}, 1377, 2},
+    {{46204, 12}, {0, 2}, {45657, 14}, 1379, 1},
+    {{46307, 22}, {8426, 15}, {46329, 32}, 1380, 4},
+    {{46429, 11}, {0, 2}, {46440, 14}, 1384, 4},
+    {{46513, 11}, {0, 2}, {46524, 10}, 1388, 2},
+    {{46617, 11}, {0, 2}, {46628, 15}, 1390, 1},
+    {{46686, 11}, {0, 2}, {46697, 19}, 1391, 3},
+    {{46796, 11}, {0, 2}, {46807, 12}, 1394, 2},
+    {{46872, 11}, {0, 2}, {46883, 18}, 1396, 2},
+    {{46962, 11}, {0, 2}, {46973, 16}, 1398, 2},
+    {{47036, 11}, {0, 2}, {46697, 19}, 1400, 2},
+    {{47142, 11}, {0, 2}, {47153, 14}, 1402, 2},
+    {{47270, 11}, {0, 2}, {47281, 12}, 1404, 2},
+    {{47336, 11}, {0, 2}, {47347, 13}, 1406, 2},
+    {{47411, 20}, {1158, 13}, {47431, 31}, 1408, 2},
+    {{47521, 19}, {8044, 12}, {47540, 32}, 1410, 4},
+    {{47572, 19}, {8129, 12}, {47591, 31}, 1414, 4},
+    {{47690, 12}, {0, 2}, {47702, 15}, 1418, 4},
+    {{47717, 12}, {45, 2}, {47729, 14}, 1422, 4},
+    {{47802, 11}, {0, 2}, {47813, 10}, 1426, 2},
+    {{47823, 11}, {45, 2}, {47834, 14}, 1428, 2},
+    {{47905, 11}, {0, 2}, {47834, 14}, 1430, 4},
+    {{47991, 11}, {0, 2}, {48002, 13}, 1434, 2},
+    {{48104, 11}, {0, 2}, {48115, 12}, 1436, 2},
+    {{48200, 11}, {0, 2}, {47729, 14}, 1438, 2},
+    {{48250, 11}, {0, 2}, {48261, 16}, 1440, 1},
+    {{48362, 11}, {0, 2}, {47702, 15}, 1441, 1},
+    {{48462, 20}, {1158, 13}, {48482, 23}, 1442, 2},
+    {{48590, 11}, {0, 2}, {48601, 12}, 1444, 3},
+    {{48613, 11}, {45, 2}, {48624, 14}, 1447, 3},
+    {{48721, 11}, {0, 2}, {48624, 14}, 1450, 2},
+    {{48732, 11}, {45, 2}, {48743, 13}, 1452, 2},
+    {{48829, 17}, {3425, 10}, {48846, 28}, 1454, 3},
+    {{48929, 11}, {0, 2}, {48601, 12}, 1457, 2},
+    {{49028, 11}, {0, 2}, {49039, 17}, 1459, 2},
+    {{49056, 11}, {45, 2}, {49067, 13}, 1461, 2},
+    {{49181, 11}, {0, 2}, {49192, 16}, 1463, 2},
+    {{49296, 11}, {0, 2}, {49307, 13}, 1465, 2},
+    {{49421, 11}, {0, 2}, {49192, 16}, 1467, 2},
+    {{49432, 11}, {45, 2}, {49443, 13}, 1469, 2},
+    {{49567, 11}, {0, 2}, {49443, 13}, 1471, 2},
+    {{49686, 11}, {0, 2}, {49039, 17}, 1473, 2},
+    {{49798, 11}, {0, 2}, {49809, 15}, 1475, 1},
+    {{49909, 11}, {0, 2}, {49067, 13}, 1476, 1},
+    {{49969, 11}, {0, 2}, {49307, 13}, 1477, 1},
+    {{50044, 11}, {0, 2}, {50055, 17}, 1478, 2},
+    {{50190, 11}, {0, 2}, {50201, 15}, 1480, 2},
+    {{50216, 11}, {45, 2}, {50227, 14}, 1482, 2},
+    {{50274, 11}, {0, 2}, {50227, 14}, 1484, 2},
+    {{50365, 11}, {0, 2}, {50376, 14}, 1486, 2},
+    {{50446, 11}, {0, 2}, {50457, 14}, 1488, 2},
+    {{50528, 11}, {0, 2}, {50539, 13}, 1490, 2},
+    {{50599, 11}, {0, 2}, {50055, 17}, 1492, 1},
+    {{50704, 11}, {0, 2}, {50201, 15}, 1493, 1},
 };
 
 const MeetingRow kMeetings[kMeetingCount] = {
@@ -4092,1490 +3838,1490 @@ const MeetingRow kMeetings[kMeetingCount] = {
     {5, 680, 755, {0, 2}, {266, 16}},
     {3, 805, 880, {0, 2}, {420, 17}},
     {5, 805, 880, {0, 2}, {420, 17}},
-    {5, 840, 1005, {0, 2}, {569, 16}},
-    {2, 900, 975, {0, 2}, {692, 16}},
-    {4, 900, 975, {0, 2}, {692, 16}},
-    {3, 1140, 1305, {0, 2}, {789, 21}},
-    {6, 810, 975, {0, 2}, {911, 17}},
-    {4, 795, 960, {0, 2}, {1011, 16}},
-    {4, 810, 975, {1133, 1}, {1134, 17}},
-    {4, 810, 975, {1151, 9}, {1134, 17}},
-    {2, 600, 650, {0, 2}, {1301, 16}},
-    {3, 600, 650, {0, 2}, {1301, 16}},
-    {4, 600, 650, {0, 2}, {1301, 16}},
-    {5, 600, 650, {0, 2}, {1301, 16}},
-    {6, 600, 650, {0, 2}, {1301, 16}},
-    {2, 660, 710, {0, 2}, {1404, 17}},
-    {3, 660, 710, {0, 2}, {1404, 17}},
-    {4, 660, 710, {0, 2}, {1404, 17}},
-    {5, 660, 710, {0, 2}, {1404, 17}},
-    {6, 660, 710, {0, 2}, {1404, 17}},
-    {2, 600, 650, {0, 2}, {569, 16}},
-    {3, 600, 650, {0, 2}, {569, 16}},
-    {4, 600, 650, {0, 2}, {569, 16}},
-    {5, 600, 650, {0, 2}, {569, 16}},
-    {3, 890, 965, {0, 2}, {692, 16}},
-    {5, 890, 965, {0, 2}, {692, 16}},
-    {5, 1140, 1320, {0, 2}, {1684, 17}},
-    {3, 480, 555, {0, 2}, {1765, 22}},
-    {5, 480, 555, {0, 2}, {1765, 22}},
-    {3, 975, 1050, {45, 2}, {1812, 22}},
-    {5, 975, 1050, {45, 2}, {1812, 22}},
-    {3, 630, 705, {0, 2}, {2013, 28}},
-    {5, 630, 705, {0, 2}, {2013, 28}},
-    {2, 675, 750, {0, 2}, {2143, 22}},
-    {4, 675, 750, {0, 2}, {2143, 22}},
-    {2, 840, 1005, {0, 2}, {2255, 22}},
-    {3, 595, 670, {0, 2}, {2359, 27}},
-    {5, 595, 670, {0, 2}, {2359, 27}},
-    {5, 1140, 1305, {0, 2}, {2478, 22}},
-    {3, 810, 975, {0, 2}, {2601, 22}},
-    {6, 795, 1035, {1133, 1}, {2013, 28}},
-    {6, 795, 1035, {1151, 9}, {2013, 28}},
-    {3, 680, 755, {0, 2}, {2859, 16}},
-    {5, 680, 755, {0, 2}, {2859, 16}},
-    {6, 795, 960, {0, 2}, {3016, 16}},
-    {2, 1140, 1320, {3128, 5}, {3133, 22}},
-    {3, 805, 880, {0, 2}, {3155, 20}},
-    {5, 805, 880, {0, 2}, {3155, 20}},
-    {3, 805, 880, {0, 2}, {3155, 20}},
-    {5, 805, 880, {0, 2}, {3155, 20}},
-    {5, 1140, 1320, {3233, 5}, {3238, 22}},
-    {3, 805, 880, {0, 2}, {3155, 20}},
-    {3, 1140, 1320, {3314, 5}, {3319, 28}},
-    {5, 805, 880, {0, 2}, {3155, 20}},
-    {3, 805, 880, {0, 2}, {3155, 20}},
-    {4, 1140, 1320, {3374, 5}, {3155, 20}},
-    {5, 805, 880, {0, 2}, {3155, 20}},
-    {2, 570, 620, {0, 2}, {3490, 28}},
-    {4, 570, 620, {0, 2}, {3490, 28}},
-    {6, 570, 620, {0, 2}, {3490, 28}},
-    {3, 680, 755, {0, 2}, {3628, 20}},
-    {4, 1200, 1380, {3648, 5}, {3653, 22}},
-    {5, 680, 755, {0, 2}, {3628, 20}},
-    {2, 570, 620, {0, 2}, {3765, 28}},
-    {2, 810, 990, {3648, 5}, {3793, 20}},
-    {4, 570, 620, {0, 2}, {3765, 28}},
-    {6, 570, 620, {0, 2}, {3765, 28}},
-    {2, 570, 620, {0, 2}, {3765, 28}},
-    {3, 810, 990, {3858, 5}, {3863, 22}},
-    {4, 570, 620, {0, 2}, {3765, 28}},
-    {6, 570, 620, {0, 2}, {3765, 28}},
-    {2, 570, 620, {0, 2}, {3765, 28}},
-    {4, 570, 620, {0, 2}, {3765, 28}},
-    {4, 810, 990, {3943, 5}, {3948, 28}},
-    {6, 570, 620, {0, 2}, {3765, 28}},
-    {2, 570, 620, {0, 2}, {3765, 28}},
-    {4, 570, 620, {0, 2}, {3765, 28}},
-    {5, 810, 990, {4032, 5}, {4037, 20}},
-    {6, 570, 620, {0, 2}, {3765, 28}},
-    {2, 630, 680, {0, 2}, {4181, 22}},
-    {2, 795, 975, {4203, 6}, {4209, 28}},
-    {4, 630, 680, {0, 2}, {4181, 22}},
-    {6, 630, 680, {0, 2}, {4181, 22}},
-    {2, 630, 680, {0, 2}, {4181, 22}},
-    {2, 795, 975, {4296, 6}, {4302, 20}},
-    {4, 630, 680, {0, 2}, {4181, 22}},
-    {6, 630, 680, {0, 2}, {4181, 22}},
-    {2, 630, 680, {0, 2}, {4181, 22}},
-    {4, 630, 680, {0, 2}, {4181, 22}},
-    {4, 795, 975, {4378, 6}, {4384, 22}},
-    {6, 630, 680, {0, 2}, {4181, 22}},
-    {2, 630, 680, {0, 2}, {4181, 22}},
-    {4, 630, 680, {0, 2}, {4181, 22}},
-    {4, 795, 975, {4462, 6}, {4468, 28}},
-    {6, 630, 680, {0, 2}, {4181, 22}},
-    {3, 595, 670, {0, 2}, {4608, 20}},
-    {5, 595, 670, {0, 2}, {4608, 20}},
-    {5, 810, 990, {3233, 5}, {4628, 20}},
-    {3, 595, 670, {0, 2}, {4608, 20}},
-    {3, 810, 990, {3314, 5}, {4698, 22}},
-    {5, 595, 670, {0, 2}, {4608, 20}},
-    {3, 595, 670, {0, 2}, {4608, 20}},
-    {4, 810, 990, {3374, 5}, {4767, 28}},
-    {5, 595, 670, {0, 2}, {4608, 20}},
-    {2, 810, 990, {3648, 5}, {4878, 28}},
-    {3, 890, 965, {0, 2}, {4906, 22}},
-    {5, 890, 965, {0, 2}, {4906, 22}},
-    {3, 890, 965, {0, 2}, {4906, 22}},
-    {4, 810, 990, {3858, 5}, {4975, 20}},
-    {5, 890, 965, {0, 2}, {4906, 22}},
-    {2, 690, 740, {0, 2}, {5078, 22}},
-    {3, 810, 990, {3648, 5}, {5100, 28}},
-    {4, 690, 740, {0, 2}, {5078, 22}},
-    {6, 690, 740, {0, 2}, {5078, 22}},
-    {2, 690, 740, {0, 2}, {5078, 22}},
-    {4, 690, 740, {0, 2}, {5078, 22}},
-    {5, 810, 990, {3858, 5}, {4608, 20}},
-    {6, 690, 740, {0, 2}, {5078, 22}},
-    {2, 810, 990, {3648, 5}, {5274, 28}},
-    {3, 680, 755, {0, 2}, {5302, 22}},
-    {5, 680, 755, {0, 2}, {5302, 22}},
-    {2, 510, 560, {0, 2}, {5428, 20}},
-    {4, 510, 560, {0, 2}, {5428, 20}},
-    {5, 810, 990, {3648, 5}, {3133, 22}},
-    {6, 510, 560, {0, 2}, {5428, 20}},
-    {3, 890, 965, {0, 2}, {5538, 28}},
-    {5, 890, 965, {0, 2}, {5538, 28}},
-    {2, 630, 680, {0, 2}, {5630, 20}},
-    {4, 630, 680, {0, 2}, {5630, 20}},
-    {6, 630, 680, {0, 2}, {5630, 20}},
-    {3, 480, 555, {0, 2}, {5709, 22}},
-    {5, 480, 555, {0, 2}, {5709, 22}},
-    {6, 780, 960, {3648, 5}, {5731, 10}},
-    {3, 1140, 1305, {1133, 1}, {5789, 28}},
-    {3, 1140, 1305, {1151, 9}, {5789, 28}},
-    {3, 480, 555, {0, 2}, {5920, 21}},
-    {5, 480, 555, {0, 2}, {5920, 21}},
-    {3, 975, 1050, {0, 2}, {6058, 17}},
-    {5, 975, 1050, {0, 2}, {6058, 17}},
-    {2, 990, 1065, {0, 2}, {6165, 16}},
-    {4, 990, 1065, {0, 2}, {6165, 16}},
-    {2, 690, 740, {0, 2}, {6280, 17}},
-    {4, 690, 740, {0, 2}, {6280, 17}},
-    {6, 690, 740, {0, 2}, {6280, 17}},
-    {3, 630, 705, {0, 2}, {6400, 16}},
-    {5, 630, 705, {0, 2}, {6400, 16}},
-    {4, 840, 1005, {0, 2}, {6510, 16}},
-    {5, 795, 960, {1133, 1}, {6592, 21}},
-    {5, 795, 960, {1151, 9}, {6592, 21}},
-    {2, 810, 860, {0, 2}, {4628, 20}},
-    {4, 810, 860, {0, 2}, {4628, 20}},
-    {6, 810, 860, {0, 2}, {4628, 20}},
-    {2, 510, 560, {0, 2}, {6818, 22}},
-    {2, 795, 870, {3648, 5}, {6840, 28}},
-    {2, 871, 990, {3648, 5}, {6840, 28}},
-    {4, 510, 560, {0, 2}, {6818, 22}},
-    {6, 510, 560, {0, 2}, {6818, 22}},
-    {2, 510, 560, {0, 2}, {6818, 22}},
-    {3, 795, 870, {3858, 5}, {3793, 20}},
-    {3, 871, 990, {3858, 5}, {3793, 20}},
-    {4, 510, 560, {0, 2}, {6818, 22}},
-    {6, 510, 560, {0, 2}, {6818, 22}},
-    {2, 510, 560, {0, 2}, {6818, 22}},
-    {4, 510, 560, {0, 2}, {6818, 22}},
-    {4, 795, 870, {3943, 5}, {3863, 22}},
-    {4, 871, 990, {3943, 5}, {3863, 22}},
-    {6, 510, 560, {0, 2}, {6818, 22}},
-    {2, 510, 560, {0, 2}, {6818, 22}},
-    {4, 510, 560, {0, 2}, {6818, 22}},
-    {5, 795, 870, {4032, 5}, {3948, 28}},
-    {5, 871, 990, {4032, 5}, {3948, 28}},
-    {6, 510, 560, {0, 2}, {6818, 22}},
-    {2, 510, 560, {0, 2}, {6818, 22}},
-    {4, 510, 560, {0, 2}, {6818, 22}},
-    {6, 510, 560, {0, 2}, {6818, 22}},
-    {6, 795, 870, {7034, 5}, {4037, 20}},
-    {6, 871, 990, {7034, 5}, {4037, 20}},
-    {2, 510, 560, {0, 2}, {6818, 22}},
-    {3, 795, 870, {7100, 5}, {7105, 22}},
-    {3, 871, 990, {7100, 5}, {7105, 22}},
-    {4, 510, 560, {0, 2}, {6818, 22}},
-    {6, 510, 560, {0, 2}, {6818, 22}},
-    {2, 570, 620, {45, 2}, {6818, 22}},
-    {2, 795, 870, {3648, 5}, {6840, 28}},
-    {2, 871, 990, {3648, 5}, {6840, 28}},
-    {4, 570, 620, {45, 2}, {6818, 22}},
-    {6, 570, 620, {45, 2}, {6818, 22}},
-    {2, 570, 620, {45, 2}, {6818, 22}},
-    {3, 795, 870, {3858, 5}, {3793, 20}},
-    {3, 871, 990, {3858, 5}, {3793, 20}},
-    {4, 570, 620, {45, 2}, {6818, 22}},
-    {6, 570, 620, {45, 2}, {6818, 22}},
-    {2, 570, 620, {45, 2}, {6818, 22}},
-    {4, 570, 620, {45, 2}, {6818, 22}},
-    {4, 795, 870, {3943, 5}, {3863, 22}},
-    {4, 871, 990, {3943, 5}, {3863, 22}},
-    {6, 570, 620, {45, 2}, {6818, 22}},
-    {2, 570, 620, {45, 2}, {6818, 22}},
-    {4, 570, 620, {45, 2}, {6818, 22}},
-    {5, 795, 870, {4032, 5}, {3948, 28}},
-    {5, 871, 990, {4032, 5}, {3948, 28}},
-    {6, 570, 620, {45, 2}, {6818, 22}},
-    {2, 570, 620, {45, 2}, {6818, 22}},
-    {4, 570, 620, {45, 2}, {6818, 22}},
-    {6, 570, 620, {45, 2}, {6818, 22}},
-    {6, 795, 870, {7034, 5}, {4037, 20}},
-    {6, 871, 990, {7034, 5}, {4037, 20}},
-    {2, 570, 620, {45, 2}, {6818, 22}},
-    {3, 795, 870, {7100, 5}, {7105, 22}},
-    {3, 871, 990, {7100, 5}, {7105, 22}},
-    {4, 570, 620, {45, 2}, {6818, 22}},
-    {6, 570, 620, {45, 2}, {6818, 22}},
-    {2, 630, 680, {7440, 2}, {6818, 22}},
-    {2, 795, 870, {3648, 5}, {6840, 28}},
-    {2, 871, 990, {3648, 5}, {6840, 28}},
-    {4, 630, 680, {7440, 2}, {6818, 22}},
-    {6, 630, 680, {7440, 2}, {6818, 22}},
-    {2, 630, 680, {7440, 2}, {6818, 22}},
-    {3, 795, 870, {3858, 5}, {3793, 20}},
-    {3, 871, 990, {3858, 5}, {3793, 20}},
-    {4, 630, 680, {7440, 2}, {6818, 22}},
-    {6, 630, 680, {7440, 2}, {6818, 22}},
-    {2, 630, 680, {7440, 2}, {6818, 22}},
-    {4, 630, 680, {7440, 2}, {6818, 22}},
-    {4, 795, 870, {3943, 5}, {3863, 22}},
-    {4, 871, 990, {3943, 5}, {3863, 22}},
-    {6, 630, 680, {7440, 2}, {6818, 22}},
-    {2, 630, 680, {7440, 2}, {6818, 22}},
-    {4, 630, 680, {7440, 2}, {6818, 22}},
-    {5, 795, 870, {4032, 5}, {3948, 28}},
-    {5, 871, 990, {4032, 5}, {3948, 28}},
-    {6, 630, 680, {7440, 2}, {6818, 22}},
-    {2, 630, 680, {7440, 2}, {6818, 22}},
-    {4, 630, 680, {7440, 2}, {6818, 22}},
-    {6, 630, 680, {7440, 2}, {6818, 22}},
-    {6, 795, 870, {7034, 5}, {4037, 20}},
-    {6, 871, 990, {7034, 5}, {4037, 20}},
-    {2, 630, 680, {7440, 2}, {6818, 22}},
-    {3, 795, 870, {7100, 5}, {7105, 22}},
-    {3, 871, 990, {7100, 5}, {7105, 22}},
-    {4, 630, 680, {7440, 2}, {6818, 22}},
-    {6, 630, 680, {7440, 2}, {6818, 22}},
-    {2, 690, 740, {0, 2}, {7801, 28}},
-    {2, 795, 870, {3648, 5}, {7829, 26}},
-    {2, 871, 990, {3648, 5}, {7829, 26}},
-    {4, 690, 740, {0, 2}, {7801, 28}},
-    {6, 690, 740, {0, 2}, {7801, 28}},
-    {2, 690, 740, {0, 2}, {7801, 28}},
-    {3, 795, 870, {3858, 5}, {7829, 26}},
-    {3, 871, 990, {3858, 5}, {7829, 26}},
-    {4, 690, 740, {0, 2}, {7801, 28}},
-    {6, 690, 740, {0, 2}, {7801, 28}},
-    {2, 690, 740, {0, 2}, {7801, 28}},
-    {4, 690, 740, {0, 2}, {7801, 28}},
-    {4, 795, 870, {3943, 5}, {4468, 28}},
-    {4, 871, 990, {3943, 5}, {4468, 28}},
-    {6, 690, 740, {0, 2}, {7801, 28}},
-    {2, 690, 740, {0, 2}, {7801, 28}},
-    {4, 690, 740, {0, 2}, {7801, 28}},
-    {5, 795, 870, {4032, 5}, {7938, 20}},
-    {5, 871, 990, {4032, 5}, {7938, 20}},
-    {6, 690, 740, {0, 2}, {7801, 28}},
-    {3, 595, 670, {0, 2}, {8030, 22}},
-    {5, 595, 670, {0, 2}, {8030, 22}},
-    {3, 680, 755, {45, 2}, {8074, 28}},
-    {5, 680, 755, {45, 2}, {8074, 28}},
-    {2, 870, 920, {0, 2}, {8185, 20}},
-    {4, 870, 920, {0, 2}, {8185, 20}},
-    {6, 870, 920, {0, 2}, {8185, 20}},
-    {2, 510, 560, {45, 2}, {8216, 22}},
-    {4, 510, 560, {45, 2}, {8216, 22}},
-    {6, 510, 560, {45, 2}, {8216, 22}},
-    {2, 1140, 1305, {0, 2}, {8305, 28}},
-    {2, 570, 620, {0, 2}, {8399, 20}},
-    {4, 570, 620, {0, 2}, {8399, 20}},
-    {5, 1140, 1215, {8419, 9}, {8428, 28}},
-    {6, 570, 620, {0, 2}, {8399, 20}},
-    {6, 795, 870, {3648, 5}, {8456, 22}},
-    {6, 871, 990, {3648, 5}, {8456, 22}},
-    {5, 810, 975, {0, 2}, {8702, 20}},
-    {2, 810, 975, {1133, 1}, {8860, 22}},
-    {2, 810, 975, {1151, 9}, {8860, 22}},
-    {2, 540, 590, {0, 2}, {8991, 17}},
-    {3, 540, 590, {9008, 7}, {9015, 16}},
-    {4, 540, 590, {0, 2}, {8991, 17}},
-    {5, 540, 590, {9008, 7}, {9015, 16}},
-    {6, 540, 590, {0, 2}, {8991, 17}},
-    {2, 540, 590, {0, 2}, {8991, 17}},
-    {3, 600, 650, {9093, 7}, {9100, 16}},
-    {4, 540, 590, {0, 2}, {8991, 17}},
-    {5, 600, 650, {9093, 7}, {9100, 16}},
-    {6, 540, 590, {0, 2}, {8991, 17}},
-    {2, 600, 650, {45, 2}, {8991, 17}},
-    {3, 600, 650, {9093, 7}, {9100, 16}},
-    {4, 600, 650, {45, 2}, {8991, 17}},
-    {5, 600, 650, {9093, 7}, {9100, 16}},
-    {6, 600, 650, {45, 2}, {8991, 17}},
-    {2, 660, 710, {0, 2}, {9320, 17}},
-    {3, 1140, 1200, {9337, 10}, {9347, 16}},
-    {4, 660, 710, {0, 2}, {9320, 17}},
-    {6, 660, 710, {0, 2}, {9320, 17}},
-    {2, 660, 710, {0, 2}, {9320, 17}},
-    {4, 660, 710, {0, 2}, {9320, 17}},
-    {5, 1140, 1200, {9400, 10}, {9410, 16}},
-    {6, 660, 710, {0, 2}, {9320, 17}},
-    {3, 890, 965, {0, 2}, {9571, 17}},
-    {4, 741, 779, {9008, 7}, {9588, 16}},
-    {5, 890, 965, {0, 2}, {9571, 17}},
-    {3, 890, 965, {0, 2}, {9571, 17}},
-    {5, 890, 965, {0, 2}, {9571, 17}},
-    {6, 660, 710, {9093, 7}, {9650, 16}},
-    {3, 805, 880, {0, 2}, {9788, 17}},
-    {5, 805, 880, {0, 2}, {9788, 17}},
-    {6, 1140, 1320, {0, 2}, {9912, 16}},
-    {2, 660, 710, {0, 2}, {10012, 16}},
-    {3, 660, 710, {0, 2}, {10012, 16}},
-    {4, 660, 710, {0, 2}, {10012, 16}},
-    {5, 660, 710, {0, 2}, {10012, 16}},
-    {3, 795, 960, {0, 2}, {10103, 17}},
-    {3, 890, 965, {0, 2}, {10227, 17}},
-    {5, 890, 965, {0, 2}, {10227, 17}},
-    {2, 570, 620, {0, 2}, {10346, 16}},
-    {4, 570, 620, {0, 2}, {10346, 16}},
-    {6, 570, 620, {0, 2}, {10346, 16}},
-    {6, 840, 1005, {0, 2}, {10440, 17}},
-    {3, 975, 1050, {0, 2}, {10535, 28}},
-    {4, 960, 1050, {3648, 5}, {10563, 20}},
-    {5, 975, 1050, {0, 2}, {10535, 28}},
-    {2, 810, 900, {3648, 5}, {10735, 14}},
-    {3, 595, 670, {0, 2}, {10749, 28}},
-    {5, 595, 670, {0, 2}, {10749, 28}},
-    {2, 960, 1050, {3858, 5}, {3319, 28}},
-    {3, 595, 670, {0, 2}, {10749, 28}},
-    {5, 595, 670, {0, 2}, {10749, 28}},
-    {3, 595, 670, {0, 2}, {10749, 28}},
-    {4, 810, 900, {3943, 5}, {10875, 14}},
-    {5, 595, 670, {0, 2}, {10749, 28}},
-    {3, 595, 670, {0, 2}, {10749, 28}},
-    {4, 960, 1050, {4032, 5}, {10937, 28}},
-    {5, 595, 670, {0, 2}, {10749, 28}},
-    {3, 595, 670, {0, 2}, {10749, 28}},
-    {5, 595, 670, {0, 2}, {10749, 28}},
-    {6, 810, 900, {7034, 5}, {10982, 14}},
-    {3, 595, 670, {0, 2}, {10749, 28}},
-    {5, 595, 670, {0, 2}, {10749, 28}},
-    {6, 960, 1050, {7100, 5}, {11013, 28}},
-    {2, 810, 900, {3648, 5}, {10735, 14}},
-    {3, 680, 755, {45, 2}, {10749, 28}},
-    {5, 680, 755, {45, 2}, {10749, 28}},
-    {2, 960, 1050, {3858, 5}, {3319, 28}},
-    {3, 680, 755, {45, 2}, {10749, 28}},
-    {5, 680, 755, {45, 2}, {10749, 28}},
-    {3, 680, 755, {45, 2}, {10749, 28}},
-    {4, 810, 900, {3943, 5}, {10875, 14}},
-    {5, 680, 755, {45, 2}, {10749, 28}},
-    {3, 680, 755, {45, 2}, {10749, 28}},
-    {4, 960, 1050, {4032, 5}, {10937, 28}},
-    {5, 680, 755, {45, 2}, {10749, 28}},
-    {3, 680, 755, {45, 2}, {10749, 28}},
-    {5, 680, 755, {45, 2}, {10749, 28}},
-    {6, 810, 900, {7034, 5}, {10982, 14}},
-    {3, 680, 755, {45, 2}, {10749, 28}},
-    {5, 680, 755, {45, 2}, {10749, 28}},
-    {6, 960, 1050, {7100, 5}, {11013, 28}},
-    {2, 810, 900, {3648, 5}, {10735, 14}},
-    {3, 805, 880, {7440, 2}, {10749, 28}},
-    {5, 805, 880, {7440, 2}, {10749, 28}},
-    {2, 960, 1050, {3858, 5}, {3319, 28}},
-    {3, 805, 880, {7440, 2}, {10749, 28}},
-    {5, 805, 880, {7440, 2}, {10749, 28}},
-    {3, 805, 880, {7440, 2}, {10749, 28}},
-    {4, 810, 900, {3943, 5}, {10875, 14}},
-    {5, 805, 880, {7440, 2}, {10749, 28}},
-    {3, 805, 880, {7440, 2}, {10749, 28}},
-    {4, 960, 1050, {4032, 5}, {10937, 28}},
-    {5, 805, 880, {7440, 2}, {10749, 28}},
-    {3, 805, 880, {7440, 2}, {10749, 28}},
-    {5, 805, 880, {7440, 2}, {10749, 28}},
-    {6, 810, 900, {7034, 5}, {10982, 14}},
-    {3, 805, 880, {7440, 2}, {10749, 28}},
-    {5, 805, 880, {7440, 2}, {10749, 28}},
-    {6, 960, 1050, {7100, 5}, {11013, 28}},
-    {2, 810, 900, {3648, 5}, {10735, 14}},
-    {3, 890, 965, {11458, 2}, {10749, 28}},
-    {5, 890, 965, {11458, 2}, {10749, 28}},
-    {2, 960, 1050, {3858, 5}, {3319, 28}},
-    {3, 890, 965, {11458, 2}, {10749, 28}},
-    {5, 890, 965, {11458, 2}, {10749, 28}},
-    {3, 890, 965, {11458, 2}, {10749, 28}},
-    {4, 810, 900, {3943, 5}, {10875, 14}},
-    {5, 890, 965, {11458, 2}, {10749, 28}},
-    {3, 890, 965, {11458, 2}, {10749, 28}},
-    {4, 960, 1050, {4032, 5}, {10937, 28}},
-    {5, 890, 965, {11458, 2}, {10749, 28}},
-    {3, 890, 965, {11458, 2}, {10749, 28}},
-    {5, 890, 965, {11458, 2}, {10749, 28}},
-    {6, 810, 900, {7034, 5}, {10982, 14}},
-    {2, 900, 975, {0, 2}, {11711, 14}},
-    {4, 900, 975, {0, 2}, {11711, 14}},
-    {5, 810, 900, {3648, 5}, {6840, 28}},
-    {3, 595, 670, {0, 2}, {11823, 14}},
-    {5, 595, 670, {0, 2}, {11823, 14}},
-    {6, 840, 930, {3648, 5}, {11837, 28}},
-    {3, 595, 670, {0, 2}, {11823, 14}},
-    {5, 595, 670, {0, 2}, {11823, 14}},
-    {6, 945, 1035, {3858, 5}, {11919, 14}},
-    {4, 1140, 1305, {0, 2}, {12060, 28}},
-    {3, 805, 880, {0, 2}, {12155, 14}},
-    {3, 960, 1050, {3648, 5}, {4209, 28}},
-    {5, 805, 880, {0, 2}, {12155, 14}},
-    {2, 810, 975, {0, 2}, {12273, 14}},
-    {5, 795, 960, {0, 2}, {12357, 28}},
-    {3, 840, 1005, {0, 2}, {12459, 14}},
-    {6, 1140, 1305, {0, 2}, {12561, 28}},
-    {4, 810, 975, {0, 2}, {12663, 14}},
-    {2, 795, 960, {0, 2}, {12753, 28}},
-    {5, 840, 1005, {0, 2}, {12920, 14}},
-    {3, 480, 555, {0, 2}, {13045, 29}},
-    {5, 480, 555, {0, 2}, {13045, 29}},
-    {3, 900, 990, {0, 2}, {13235, 32}},
-    {5, 900, 990, {0, 2}, {13235, 32}},
-    {3, 600, 690, {45, 2}, {13290, 29}},
-    {5, 600, 690, {45, 2}, {13290, 29}},
-    {3, 810, 900, {7440, 2}, {13045, 29}},
-    {5, 810, 900, {7440, 2}, {13045, 29}},
-    {3, 900, 990, {11458, 2}, {13235, 32}},
-    {5, 900, 990, {11458, 2}, {13235, 32}},
-    {3, 600, 690, {13376, 2}, {13290, 29}},
-    {5, 600, 690, {13376, 2}, {13290, 29}},
-    {3, 810, 900, {0, 2}, {13045, 29}},
-    {5, 810, 900, {0, 2}, {13045, 29}},
-    {2, 810, 900, {0, 2}, {13235, 32}},
-    {4, 810, 900, {0, 2}, {13235, 32}},
-    {2, 540, 590, {1133, 1}, {13290, 29}},
-    {3, 540, 590, {1133, 1}, {13290, 29}},
-    {4, 540, 590, {1133, 1}, {13290, 29}},
-    {5, 540, 590, {1133, 1}, {13290, 29}},
-    {2, 600, 650, {13547, 1}, {13045, 29}},
-    {3, 600, 650, {13547, 1}, {13045, 29}},
-    {4, 600, 650, {13547, 1}, {13045, 29}},
-    {5, 600, 650, {13547, 1}, {13045, 29}},
-    {2, 660, 710, {13575, 1}, {13235, 32}},
-    {3, 660, 710, {13575, 1}, {13235, 32}},
-    {4, 660, 710, {13575, 1}, {13235, 32}},
-    {5, 660, 710, {13575, 1}, {13235, 32}},
-    {2, 540, 590, {13599, 1}, {13290, 29}},
-    {3, 540, 590, {13599, 1}, {13290, 29}},
-    {4, 540, 590, {13599, 1}, {13290, 29}},
-    {5, 540, 590, {13599, 1}, {13290, 29}},
-    {2, 600, 650, {13611, 1}, {13045, 29}},
-    {3, 600, 650, {13611, 1}, {13045, 29}},
-    {4, 600, 650, {13611, 1}, {13045, 29}},
-    {5, 600, 650, {13611, 1}, {13045, 29}},
-    {2, 660, 710, {13623, 1}, {13235, 32}},
-    {3, 660, 710, {13623, 1}, {13235, 32}},
-    {4, 660, 710, {13623, 1}, {13235, 32}},
-    {5, 660, 710, {13623, 1}, {13235, 32}},
-    {3, 900, 990, {0, 2}, {13290, 29}},
-    {5, 900, 990, {0, 2}, {13290, 29}},
-    {2, 960, 1050, {0, 2}, {13045, 29}},
-    {4, 960, 1050, {0, 2}, {13045, 29}},
-    {3, 600, 690, {0, 2}, {13235, 32}},
-    {5, 600, 690, {0, 2}, {13235, 32}},
-    {3, 810, 900, {45, 2}, {13290, 29}},
-    {5, 810, 900, {45, 2}, {13290, 29}},
-    {2, 600, 690, {0, 2}, {13045, 29}},
-    {4, 600, 690, {0, 2}, {13045, 29}},
-    {5, 1140, 1230, {0, 2}, {13235, 32}},
-    {3, 810, 900, {0, 2}, {13290, 29}},
-    {2, 810, 900, {0, 2}, {13045, 29}},
-    {4, 810, 900, {0, 2}, {13045, 29}},
-    {2, 960, 1050, {45, 2}, {13235, 32}},
-    {4, 960, 1050, {45, 2}, {13235, 32}},
-    {6, 960, 1050, {0, 2}, {13290, 29}},
-    {4, 1140, 1230, {0, 2}, {13045, 29}},
-    {2, 810, 900, {45, 2}, {13235, 32}},
-    {5, 960, 1050, {7440, 2}, {13290, 29}},
-    {3, 1140, 1230, {11458, 2}, {13045, 29}},
-    {6, 810, 900, {0, 2}, {13235, 32}},
-    {3, 900, 990, {0, 2}, {13290, 29}},
-    {5, 900, 990, {0, 2}, {13290, 29}},
-    {3, 600, 690, {45, 2}, {13045, 29}},
-    {5, 600, 690, {45, 2}, {13045, 29}},
-    {2, 600, 690, {0, 2}, {13235, 32}},
-    {4, 600, 690, {0, 2}, {13235, 32}},
-    {4, 960, 1050, {0, 2}, {13290, 29}},
-    {2, 1140, 1230, {0, 2}, {13045, 29}},
-    {5, 810, 900, {0, 2}, {13235, 32}},
-    {3, 960, 1050, {0, 2}, {13290, 29}},
-    {2, 1020, 1080, {0, 2}, {13045, 29}},
-    {4, 1020, 1080, {0, 2}, {13045, 29}},
-    {6, 1140, 1230, {0, 2}, {13235, 32}},
-    {4, 810, 900, {0, 2}, {13290, 29}},
-    {3, 810, 900, {0, 2}, {13045, 29}},
-    {5, 810, 900, {0, 2}, {13045, 29}},
-    {3, 975, 1050, {0, 2}, {13235, 32}},
-    {5, 975, 1050, {0, 2}, {13235, 32}},
-    {3, 630, 705, {0, 2}, {13290, 29}},
-    {5, 630, 705, {0, 2}, {13290, 29}},
-    {3, 1140, 1305, {0, 2}, {13045, 29}},
-    {6, 810, 975, {0, 2}, {13235, 32}},
-    {4, 795, 960, {0, 2}, {13290, 29}},
-    {4, 1140, 1320, {0, 2}, {13045, 29}},
-    {2, 1140, 1320, {0, 2}, {13235, 32}},
-    {5, 1140, 1320, {0, 2}, {15872, 59}},
-    {3, 1140, 1320, {0, 2}, {13045, 29}},
-    {6, 1140, 1320, {0, 2}, {13235, 32}},
-    {4, 1140, 1320, {0, 2}, {13290, 29}},
-    {2, 840, 1005, {0, 2}, {13045, 29}},
-    {5, 1140, 1305, {0, 2}, {13235, 32}},
-    {3, 810, 975, {0, 2}, {13290, 29}},
-    {6, 795, 960, {0, 2}, {16525, 3}},
-    {2, 630, 680, {0, 2}, {16596, 16}},
-    {4, 630, 680, {0, 2}, {16596, 16}},
-    {6, 630, 680, {0, 2}, {16596, 16}},
-    {2, 690, 740, {45, 2}, {16635, 16}},
-    {4, 690, 740, {45, 2}, {16635, 16}},
-    {6, 690, 740, {45, 2}, {16635, 16}},
-    {2, 810, 860, {7440, 2}, {16673, 21}},
-    {4, 810, 860, {7440, 2}, {16673, 21}},
-    {6, 810, 860, {7440, 2}, {16673, 21}},
-    {2, 870, 920, {11458, 2}, {16723, 17}},
-    {4, 870, 920, {11458, 2}, {16723, 17}},
-    {6, 870, 920, {11458, 2}, {16723, 17}},
-    {2, 510, 560, {13376, 2}, {16751, 16}},
-    {4, 510, 560, {13376, 2}, {16751, 16}},
-    {6, 510, 560, {13376, 2}, {16751, 16}},
-    {3, 595, 670, {0, 2}, {16883, 17}},
-    {5, 595, 670, {0, 2}, {16883, 17}},
-    {3, 680, 755, {45, 2}, {16911, 16}},
-    {5, 680, 755, {45, 2}, {16911, 16}},
-    {3, 805, 880, {7440, 2}, {16938, 16}},
-    {5, 805, 880, {7440, 2}, {16938, 16}},
-    {3, 890, 965, {11458, 2}, {16979, 21}},
-    {5, 890, 965, {11458, 2}, {16979, 21}},
-    {3, 480, 555, {0, 2}, {17082, 17}},
-    {5, 480, 555, {0, 2}, {17082, 17}},
-    {3, 975, 1050, {45, 2}, {17110, 16}},
-    {5, 975, 1050, {45, 2}, {17110, 16}},
-    {2, 810, 885, {0, 2}, {17208, 17}},
-    {4, 810, 885, {0, 2}, {17208, 17}},
-    {2, 900, 975, {45, 2}, {17236, 16}},
-    {4, 900, 975, {45, 2}, {17236, 16}},
-    {3, 630, 705, {0, 2}, {17343, 16}},
-    {5, 630, 705, {0, 2}, {17343, 16}},
-    {3, 595, 670, {45, 2}, {17370, 21}},
-    {5, 595, 670, {45, 2}, {17370, 21}},
-    {3, 680, 755, {7440, 2}, {17412, 17}},
-    {5, 680, 755, {7440, 2}, {17412, 17}},
-    {3, 805, 880, {11458, 2}, {17453, 16}},
-    {5, 805, 880, {11458, 2}, {17453, 16}},
-    {3, 890, 965, {0, 2}, {17553, 17}},
-    {5, 890, 965, {0, 2}, {17553, 17}},
-    {4, 840, 1005, {0, 2}, {17638, 16}},
-    {2, 1140, 1305, {0, 2}, {17714, 16}},
-    {5, 810, 975, {0, 2}, {17804, 21}},
-    {3, 795, 960, {0, 2}, {17906, 17}},
-    {6, 840, 1005, {0, 2}, {18006, 16}},
-    {4, 1140, 1305, {0, 2}, {18090, 17}},
-    {2, 810, 975, {0, 2}, {18181, 16}},
-    {4, 795, 1035, {1133, 1}, {18293, 16}},
-    {4, 795, 1035, {1151, 9}, {18293, 16}},
-    {3, 795, 1035, {1133, 1}, {18431, 21}},
-    {3, 795, 1035, {1151, 9}, {18431, 21}},
-    {3, 480, 555, {0, 2}, {18566, 17}},
-    {5, 480, 555, {0, 2}, {18566, 17}},
-    {3, 975, 1050, {45, 2}, {18753, 16}},
-    {5, 975, 1050, {45, 2}, {18753, 16}},
-    {3, 630, 705, {0, 2}, {18885, 17}},
-    {5, 630, 705, {0, 2}, {18885, 17}},
-    {3, 595, 670, {45, 2}, {18926, 16}},
-    {5, 595, 670, {45, 2}, {18926, 16}},
-    {2, 675, 750, {0, 2}, {19023, 16}},
-    {4, 675, 750, {0, 2}, {19023, 16}},
-    {3, 680, 755, {0, 2}, {19143, 21}},
-    {5, 680, 755, {0, 2}, {19143, 21}},
-    {5, 795, 960, {0, 2}, {19259, 17}},
-    {3, 840, 1005, {0, 2}, {16525, 3}},
-    {6, 1140, 1305, {0, 2}, {19467, 17}},
-    {6, 1140, 1305, {0, 2}, {19556, 16}},
-    {6, 1140, 1305, {19572, 12}, {19556, 16}},
-    {3, 795, 960, {1133, 1}, {19703, 16}},
-    {3, 795, 960, {1151, 9}, {19703, 16}},
-    {2, 810, 990, {3648, 5}, {19833, 18}},
-    {3, 595, 670, {0, 2}, {19851, 28}},
-    {5, 595, 670, {0, 2}, {19851, 28}},
-    {3, 595, 670, {0, 2}, {19851, 28}},
-    {3, 810, 990, {3858, 5}, {19920, 28}},
-    {5, 595, 670, {0, 2}, {19851, 28}},
-    {3, 595, 670, {0, 2}, {19851, 28}},
-    {4, 810, 990, {3943, 5}, {19991, 14}},
-    {5, 595, 670, {0, 2}, {19851, 28}},
-    {3, 595, 670, {0, 2}, {19851, 28}},
-    {5, 595, 670, {0, 2}, {19851, 28}},
-    {5, 810, 990, {4032, 5}, {5100, 28}},
-    {3, 595, 670, {0, 2}, {19851, 28}},
-    {5, 595, 670, {0, 2}, {19851, 28}},
-    {6, 810, 990, {7034, 5}, {20060, 14}},
-    {2, 1140, 1320, {7100, 5}, {20091, 28}},
-    {3, 595, 670, {0, 2}, {19851, 28}},
-    {5, 595, 670, {0, 2}, {19851, 28}},
-    {2, 630, 680, {0, 2}, {20246, 14}},
-    {3, 1140, 1215, {20260, 9}, {20269, 28}},
-    {4, 630, 680, {0, 2}, {20246, 14}},
-    {6, 630, 680, {0, 2}, {20246, 14}},
-    {2, 630, 680, {0, 2}, {20246, 14}},
-    {4, 630, 680, {0, 2}, {20246, 14}},
-    {5, 1140, 1215, {20361, 9}, {10735, 14}},
-    {6, 630, 680, {0, 2}, {20246, 14}},
-    {2, 630, 680, {0, 2}, {20246, 14}},
-    {3, 960, 1035, {20432, 9}, {3319, 28}},
-    {4, 630, 680, {0, 2}, {20246, 14}},
-    {6, 630, 680, {0, 2}, {20246, 14}},
-    {2, 630, 680, {0, 2}, {20246, 14}},
-    {4, 630, 680, {0, 2}, {20246, 14}},
-    {5, 960, 1035, {20503, 9}, {10875, 14}},
-    {6, 630, 680, {0, 2}, {20246, 14}},
-    {2, 630, 680, {0, 2}, {20246, 14}},
-    {2, 960, 1035, {20547, 9}, {10937, 28}},
-    {4, 630, 680, {0, 2}, {20246, 14}},
-    {6, 630, 680, {0, 2}, {20246, 14}},
-    {2, 570, 620, {0, 2}, {20626, 14}},
-    {2, 810, 990, {3648, 5}, {11013, 28}},
-    {4, 570, 620, {0, 2}, {20626, 14}},
-    {6, 570, 620, {0, 2}, {20626, 14}},
-    {2, 570, 620, {0, 2}, {20626, 14}},
-    {3, 810, 990, {3858, 5}, {20686, 14}},
-    {4, 570, 620, {0, 2}, {20626, 14}},
-    {6, 570, 620, {0, 2}, {20626, 14}},
-    {2, 570, 620, {0, 2}, {20626, 14}},
-    {4, 570, 620, {0, 2}, {20626, 14}},
-    {4, 810, 990, {3943, 5}, {6840, 28}},
-    {6, 570, 620, {0, 2}, {20626, 14}},
-    {2, 570, 620, {0, 2}, {20626, 14}},
-    {4, 570, 620, {0, 2}, {20626, 14}},
-    {5, 810, 990, {4032, 5}, {20798, 14}},
-    {6, 570, 620, {0, 2}, {20626, 14}},
-    {3, 680, 755, {0, 2}, {20900, 28}},
-    {4, 810, 990, {3648, 5}, {11919, 14}},
-    {5, 680, 755, {0, 2}, {20900, 28}},
-    {3, 680, 755, {0, 2}, {20900, 28}},
-    {5, 680, 755, {0, 2}, {20900, 28}},
-    {6, 810, 990, {3858, 5}, {20976, 28}},
-    {2, 810, 990, {3648, 5}, {4209, 28}},
-    {3, 595, 670, {0, 2}, {21132, 14}},
-    {5, 595, 670, {0, 2}, {21132, 14}},
-    {2, 630, 680, {0, 2}, {21258, 14}},
-    {4, 630, 680, {0, 2}, {21258, 14}},
-    {6, 630, 680, {0, 2}, {21258, 14}},
-    {3, 480, 555, {0, 2}, {21379, 28}},
-    {5, 480, 555, {0, 2}, {21379, 28}},
-    {3, 975, 1050, {0, 2}, {21517, 14}},
-    {5, 975, 1050, {0, 2}, {21517, 14}},
-    {2, 690, 740, {0, 2}, {21601, 28}},
-    {4, 690, 740, {0, 2}, {21601, 28}},
-    {6, 690, 740, {0, 2}, {21601, 28}},
-    {3, 630, 705, {0, 2}, {21707, 14}},
-    {5, 630, 705, {0, 2}, {21707, 14}},
-    {3, 890, 965, {0, 2}, {8074, 28}},
-    {4, 810, 990, {3648, 5}, {21796, 14}},
-    {5, 890, 965, {0, 2}, {8074, 28}},
-    {6, 840, 1005, {0, 2}, {16525, 3}},
-    {3, 805, 880, {0, 2}, {21998, 21}},
-    {5, 805, 880, {0, 2}, {21998, 21}},
-    {3, 890, 965, {0, 2}, {22161, 17}},
-    {5, 890, 965, {0, 2}, {22161, 17}},
-    {3, 480, 555, {0, 2}, {22306, 16}},
-    {5, 480, 555, {0, 2}, {22306, 16}},
-    {2, 990, 1065, {0, 2}, {22446, 17}},
-    {4, 990, 1065, {0, 2}, {22446, 17}},
-    {3, 975, 1050, {0, 2}, {22591, 16}},
-    {5, 975, 1050, {0, 2}, {22591, 16}},
-    {3, 630, 705, {45, 2}, {22630, 16}},
-    {5, 630, 705, {45, 2}, {22630, 16}},
-    {3, 595, 670, {22752, 3}, {22755, 21}},
-    {5, 595, 670, {22752, 3}, {22755, 21}},
-    {3, 680, 755, {0, 2}, {22852, 17}},
-    {5, 680, 755, {0, 2}, {22852, 17}},
-    {3, 805, 880, {45, 2}, {22893, 16}},
-    {5, 805, 880, {45, 2}, {22893, 16}},
-    {3, 890, 965, {0, 2}, {22975, 17}},
-    {5, 890, 965, {0, 2}, {22975, 17}},
-    {2, 810, 885, {0, 2}, {23085, 16}},
-    {4, 810, 885, {0, 2}, {23085, 16}},
-    {3, 480, 555, {0, 2}, {23182, 16}},
-    {5, 480, 555, {0, 2}, {23182, 16}},
-    {3, 975, 1050, {0, 2}, {23311, 21}},
-    {5, 975, 1050, {0, 2}, {23311, 21}},
-    {3, 630, 705, {0, 2}, {23434, 17}},
-    {5, 630, 705, {0, 2}, {23434, 17}},
-    {2, 570, 620, {0, 2}, {23526, 16}},
-    {4, 570, 620, {0, 2}, {23526, 16}},
-    {6, 570, 620, {0, 2}, {23526, 16}},
-    {3, 595, 670, {0, 2}, {23650, 17}},
-    {5, 595, 670, {0, 2}, {23650, 17}},
-    {3, 680, 755, {45, 2}, {23690, 16}},
-    {5, 680, 755, {45, 2}, {23690, 16}},
-    {3, 805, 880, {0, 2}, {23784, 16}},
-    {5, 805, 880, {0, 2}, {23784, 16}},
-    {3, 890, 965, {45, 2}, {23812, 21}},
-    {5, 890, 965, {45, 2}, {23812, 21}},
-    {4, 810, 975, {0, 2}, {16525, 3}},
-    {2, 795, 960, {0, 2}, {16525, 3}},
-    {5, 840, 1005, {0, 2}, {16525, 3}},
-    {3, 1140, 1305, {0, 2}, {16525, 3}},
-    {6, 810, 975, {0, 2}, {16525, 3}},
-    {4, 795, 960, {0, 2}, {24402, 21}},
-    {2, 840, 1005, {45, 2}, {24435, 17}},
-    {5, 1140, 1305, {0, 2}, {24533, 16}},
-    {3, 810, 975, {45, 2}, {24561, 17}},
-    {6, 795, 960, {0, 2}, {24657, 16}},
-    {4, 840, 1005, {45, 2}, {24685, 16}},
-    {2, 1140, 1305, {0, 2}, {24788, 21}},
-    {5, 810, 975, {0, 2}, {16525, 3}},
-    {3, 795, 960, {0, 2}, {24927, 16}},
-    {5, 810, 975, {1133, 1}, {25058, 17}},
-    {5, 810, 975, {1151, 9}, {25058, 17}},
-    {3, 595, 670, {0, 2}, {25230, 22}},
-    {5, 595, 670, {0, 2}, {25230, 22}},
-    {3, 680, 755, {45, 2}, {25310, 28}},
-    {5, 680, 755, {45, 2}, {25310, 28}},
-    {3, 805, 880, {0, 2}, {25479, 20}},
-    {5, 805, 880, {0, 2}, {25479, 20}},
-    {6, 810, 990, {3648, 5}, {3238, 22}},
-    {3, 805, 880, {0, 2}, {25603, 28}},
-    {5, 805, 880, {0, 2}, {25603, 28}},
-    {3, 890, 965, {0, 2}, {25712, 20}},
-    {5, 890, 965, {0, 2}, {25712, 20}},
-    {2, 900, 975, {0, 2}, {25841, 22}},
-    {4, 900, 975, {0, 2}, {25841, 22}},
-    {3, 480, 555, {0, 2}, {25967, 28}},
-    {5, 480, 555, {0, 2}, {25967, 28}},
-    {2, 810, 860, {0, 2}, {26078, 20}},
-    {4, 810, 860, {0, 2}, {26078, 20}},
-    {6, 810, 860, {0, 2}, {26078, 20}},
-    {3, 975, 1050, {0, 2}, {26173, 22}},
-    {5, 975, 1050, {0, 2}, {26173, 22}},
-    {4, 1140, 1305, {0, 2}, {26292, 28}},
-    {3, 680, 755, {0, 2}, {26394, 20}},
-    {4, 780, 960, {3648, 5}, {5731, 10}},
-    {5, 680, 755, {0, 2}, {26394, 20}},
-    {3, 630, 705, {0, 2}, {26521, 22}},
-    {5, 630, 705, {0, 2}, {26521, 22}},
-    {2, 675, 750, {0, 2}, {26661, 28}},
-    {4, 675, 750, {0, 2}, {26661, 28}},
-    {3, 595, 670, {0, 2}, {7938, 20}},
-    {5, 595, 670, {0, 2}, {7938, 20}},
-    {6, 795, 975, {0, 2}, {26858, 22}},
-    {2, 810, 975, {0, 2}, {26985, 28}},
-    {5, 795, 960, {0, 2}, {27125, 20}},
-    {3, 840, 1005, {0, 2}, {27215, 22}},
-    {6, 780, 960, {0, 2}, {5731, 10}},
-    {2, 795, 1035, {1133, 1}, {27391, 20}},
-    {2, 795, 1035, {1151, 9}, {27391, 20}},
-    {3, 680, 755, {0, 2}, {2013, 28}},
-    {5, 680, 755, {0, 2}, {2013, 28}},
-    {2, 1140, 1320, {0, 2}, {27717, 22}},
-    {5, 1140, 1320, {0, 2}, {27839, 22}},
-    {3, 805, 880, {0, 2}, {2359, 27}},
-    {5, 805, 880, {0, 2}, {2359, 27}},
-    {2, 990, 1065, {0, 2}, {28019, 22}},
-    {4, 990, 1065, {0, 2}, {28019, 22}},
-    {3, 1140, 1320, {0, 2}, {28154, 22}},
-    {4, 810, 990, {0, 2}, {2013, 28}},
-    {4, 1140, 1305, {1133, 1}, {28309, 22}},
-    {4, 1140, 1305, {1151, 9}, {28309, 22}},
-    {2, 540, 590, {0, 2}, {16596, 16}},
-    {3, 540, 590, {9008, 7}, {28479, 16}},
-    {4, 540, 590, {0, 2}, {16596, 16}},
-    {6, 540, 590, {0, 2}, {16596, 16}},
-    {2, 540, 590, {0, 2}, {16596, 16}},
-    {4, 540, 590, {0, 2}, {16596, 16}},
-    {5, 600, 650, {9093, 7}, {28540, 17}},
-    {6, 540, 590, {0, 2}, {16596, 16}},
-    {2, 540, 590, {0, 2}, {28702, 16}},
-    {3, 540, 590, {0, 2}, {28702, 16}},
-    {4, 540, 590, {0, 2}, {28702, 16}},
-    {5, 540, 590, {0, 2}, {28702, 16}},
-    {3, 890, 965, {0, 2}, {28798, 16}},
-    {5, 890, 965, {0, 2}, {28798, 16}},
-    {3, 480, 555, {0, 2}, {28929, 17}},
-    {5, 480, 555, {0, 2}, {28929, 17}},
-    {2, 810, 885, {0, 2}, {16911, 16}},
-    {4, 810, 885, {0, 2}, {16911, 16}},
-    {6, 1140, 1320, {0, 2}, {16938, 16}},
-    {3, 975, 1050, {0, 2}, {29223, 17}},
-    {5, 975, 1050, {0, 2}, {29223, 17}},
-    {6, 1140, 1305, {0, 2}, {29345, 16}},
-    {4, 810, 975, {0, 2}, {29455, 16}},
-    {3, 480, 555, {0, 2}, {29547, 17}},
-    {5, 480, 555, {0, 2}, {29547, 17}},
-    {2, 795, 960, {0, 2}, {29740, 16}},
-    {2, 600, 650, {0, 2}, {29821, 17}},
-    {3, 1140, 1200, {9337, 10}, {29838, 16}},
-    {4, 600, 650, {0, 2}, {29821, 17}},
-    {6, 600, 650, {0, 2}, {29821, 17}},
-    {2, 600, 650, {0, 2}, {17343, 16}},
-    {3, 600, 650, {0, 2}, {17343, 16}},
-    {4, 600, 650, {0, 2}, {17343, 16}},
-    {5, 600, 650, {0, 2}, {17343, 16}},
-    {3, 805, 880, {0, 2}, {30067, 17}},
-    {5, 805, 880, {0, 2}, {30067, 17}},
-    {4, 1140, 1320, {0, 2}, {30181, 16}},
-    {3, 630, 705, {0, 2}, {30316, 16}},
-    {5, 630, 705, {0, 2}, {30316, 16}},
-    {3, 595, 670, {45, 2}, {9410, 16}},
-    {5, 595, 670, {45, 2}, {9410, 16}},
-    {3, 680, 755, {0, 2}, {30474, 21}},
-    {5, 680, 755, {0, 2}, {30474, 21}},
-    {2, 900, 975, {0, 2}, {30565, 17}},
-    {4, 900, 975, {0, 2}, {30565, 17}},
-    {6, 795, 960, {1133, 1}, {30652, 16}},
-    {6, 795, 960, {1151, 9}, {30652, 16}},
-    {2, 540, 590, {0, 2}, {28479, 16}},
-    {3, 540, 590, {0, 2}, {28479, 16}},
-    {4, 540, 590, {0, 2}, {28479, 16}},
-    {5, 540, 590, {0, 2}, {28479, 16}},
-    {6, 540, 590, {0, 2}, {28479, 16}},
-    {3, 890, 965, {0, 2}, {30906, 17}},
-    {5, 890, 965, {0, 2}, {30906, 17}},
-    {3, 975, 1050, {0, 2}, {30987, 16}},
-    {5, 975, 1050, {0, 2}, {30987, 16}},
-    {2, 870, 920, {0, 2}, {31146, 21}},
-    {4, 870, 920, {0, 2}, {31146, 21}},
-    {6, 870, 920, {0, 2}, {31146, 21}},
-    {3, 630, 705, {0, 2}, {31269, 17}},
-    {5, 630, 705, {0, 2}, {31269, 17}},
-    {3, 595, 670, {0, 2}, {31362, 16}},
-    {5, 595, 670, {0, 2}, {31362, 16}},
-    {2, 675, 750, {0, 2}, {31465, 17}},
-    {4, 675, 750, {0, 2}, {31465, 17}},
-    {3, 680, 755, {0, 2}, {31565, 16}},
-    {5, 680, 755, {0, 2}, {31565, 16}},
-    {3, 805, 880, {0, 2}, {31666, 16}},
-    {5, 805, 880, {0, 2}, {31666, 16}},
-    {2, 510, 560, {0, 2}, {31785, 21}},
-    {4, 510, 560, {0, 2}, {31785, 21}},
-    {6, 510, 560, {0, 2}, {31785, 21}},
-    {3, 890, 965, {0, 2}, {31875, 17}},
-    {5, 890, 965, {0, 2}, {31875, 17}},
-    {3, 480, 555, {0, 2}, {31961, 16}},
-    {5, 480, 555, {0, 2}, {31961, 16}},
-    {3, 810, 975, {0, 2}, {32042, 17}},
-    {3, 810, 975, {32059, 12}, {32042, 17}},
-    {5, 795, 1035, {1133, 1}, {32209, 16}},
-    {5, 795, 1035, {1151, 9}, {32209, 16}},
-    {2, 540, 590, {0, 2}, {17638, 16}},
-    {3, 600, 650, {9337, 10}, {9100, 16}},
-    {4, 540, 590, {0, 2}, {17638, 16}},
-    {5, 600, 650, {9337, 10}, {9100, 16}},
-    {6, 540, 590, {0, 2}, {17638, 16}},
-    {2, 540, 590, {0, 2}, {17638, 16}},
-    {3, 900, 950, {9400, 10}, {32398, 17}},
-    {4, 540, 590, {0, 2}, {17638, 16}},
-    {5, 900, 950, {9400, 10}, {32398, 17}},
-    {6, 540, 590, {0, 2}, {17638, 16}},
-    {2, 660, 710, {45, 2}, {17638, 16}},
-    {3, 900, 950, {9400, 10}, {32398, 17}},
-    {4, 660, 710, {45, 2}, {17638, 16}},
-    {5, 900, 950, {9400, 10}, {32398, 17}},
-    {6, 660, 710, {45, 2}, {17638, 16}},
-    {2, 600, 650, {0, 2}, {32602, 16}},
-    {3, 540, 590, {9008, 7}, {9410, 16}},
-    {4, 600, 650, {0, 2}, {32602, 16}},
-    {6, 600, 650, {0, 2}, {32602, 16}},
-    {2, 600, 650, {0, 2}, {32602, 16}},
-    {4, 600, 650, {0, 2}, {32602, 16}},
-    {5, 540, 590, {9093, 7}, {32637, 17}},
-    {6, 600, 650, {0, 2}, {32602, 16}},
-    {2, 660, 710, {0, 2}, {18181, 16}},
-    {3, 660, 710, {0, 2}, {18181, 16}},
-    {4, 660, 710, {0, 2}, {18181, 16}},
-    {5, 660, 710, {0, 2}, {18181, 16}},
-    {3, 975, 1050, {0, 2}, {18293, 16}},
-    {5, 975, 1050, {0, 2}, {18293, 16}},
-    {3, 630, 705, {0, 2}, {32952, 17}},
-    {5, 630, 705, {0, 2}, {32952, 17}},
-    {5, 840, 1005, {0, 2}, {33061, 16}},
-    {2, 600, 650, {0, 2}, {33174, 16}},
-    {3, 600, 650, {0, 2}, {33174, 16}},
-    {4, 600, 650, {0, 2}, {33174, 16}},
-    {5, 600, 650, {0, 2}, {33174, 16}},
-    {6, 600, 650, {0, 2}, {33174, 16}},
-    {3, 680, 755, {0, 2}, {33287, 17}},
-    {5, 680, 755, {0, 2}, {33287, 17}},
-    {3, 595, 670, {0, 2}, {33362, 16}},
-    {5, 595, 670, {0, 2}, {33362, 16}},
-    {3, 1140, 1305, {0, 2}, {33571, 21}},
-    {2, 570, 620, {0, 2}, {33712, 17}},
-    {4, 570, 620, {0, 2}, {33712, 17}},
-    {6, 570, 620, {0, 2}, {33712, 17}},
-    {2, 630, 680, {45, 2}, {33752, 16}},
-    {4, 630, 680, {45, 2}, {33752, 16}},
-    {6, 630, 680, {45, 2}, {33752, 16}},
-    {3, 805, 880, {0, 2}, {33881, 17}},
-    {5, 805, 880, {0, 2}, {33881, 17}},
-    {3, 890, 965, {0, 2}, {33968, 16}},
-    {5, 890, 965, {0, 2}, {33968, 16}},
-    {3, 480, 555, {45, 2}, {34007, 16}},
-    {5, 480, 555, {45, 2}, {34007, 16}},
-    {3, 975, 1050, {0, 2}, {34112, 21}},
-    {5, 975, 1050, {0, 2}, {34112, 21}},
-    {3, 630, 705, {45, 2}, {34144, 17}},
-    {5, 630, 705, {45, 2}, {34144, 17}},
+    {5, 840, 1005, {0, 2}, {569, 17}},
+    {2, 900, 975, {0, 2}, {693, 16}},
+    {4, 900, 975, {0, 2}, {693, 16}},
+    {3, 1140, 1305, {0, 2}, {790, 16}},
+    {6, 810, 975, {0, 2}, {907, 16}},
+    {4, 795, 960, {0, 2}, {569, 17}},
+    {4, 810, 975, {1112, 1}, {1113, 16}},
+    {4, 810, 975, {1129, 9}, {1113, 16}},
+    {2, 600, 650, {0, 2}, {1279, 17}},
+    {3, 600, 650, {0, 2}, {1279, 17}},
+    {4, 600, 650, {0, 2}, {1279, 17}},
+    {5, 600, 650, {0, 2}, {1279, 17}},
+    {6, 600, 650, {0, 2}, {1279, 17}},
+    {2, 660, 710, {0, 2}, {1279, 17}},
+    {3, 660, 710, {0, 2}, {1279, 17}},
+    {4, 660, 710, {0, 2}, {1279, 17}},
+    {5, 660, 710, {0, 2}, {1279, 17}},
+    {6, 660, 710, {0, 2}, {1279, 17}},
+    {2, 600, 650, {0, 2}, {1113, 16}},
+    {3, 600, 650, {0, 2}, {1113, 16}},
+    {4, 600, 650, {0, 2}, {1113, 16}},
+    {5, 600, 650, {0, 2}, {1113, 16}},
+    {3, 890, 965, {0, 2}, {170, 16}},
+    {5, 890, 965, {0, 2}, {170, 16}},
+    {5, 1140, 1320, {0, 2}, {1113, 16}},
+    {3, 480, 555, {0, 2}, {1710, 22}},
+    {5, 480, 555, {0, 2}, {1710, 22}},
+    {3, 975, 1050, {45, 2}, {1757, 22}},
+    {5, 975, 1050, {45, 2}, {1757, 22}},
+    {3, 630, 705, {0, 2}, {1757, 22}},
+    {5, 630, 705, {0, 2}, {1757, 22}},
+    {2, 675, 750, {0, 2}, {1710, 22}},
+    {4, 675, 750, {0, 2}, {1710, 22}},
+    {2, 840, 1005, {0, 2}, {1710, 22}},
+    {3, 595, 670, {0, 2}, {1710, 22}},
+    {5, 595, 670, {0, 2}, {1710, 22}},
+    {5, 1140, 1305, {0, 2}, {1757, 22}},
+    {3, 810, 975, {0, 2}, {1710, 22}},
+    {6, 795, 1035, {1112, 1}, {1710, 22}},
+    {6, 795, 1035, {1129, 9}, {1710, 22}},
+    {3, 680, 755, {0, 2}, {2661, 21}},
+    {5, 680, 755, {0, 2}, {2661, 21}},
+    {6, 795, 960, {0, 2}, {1113, 16}},
+    {2, 1140, 1320, {2919, 5}, {2924, 28}},
+    {3, 805, 880, {0, 2}, {2952, 20}},
+    {5, 805, 880, {0, 2}, {2952, 20}},
+    {3, 805, 880, {0, 2}, {2952, 20}},
+    {5, 805, 880, {0, 2}, {2952, 20}},
+    {5, 1140, 1320, {3030, 5}, {2924, 28}},
+    {3, 805, 880, {0, 2}, {2952, 20}},
+    {3, 1140, 1320, {3089, 5}, {2924, 28}},
+    {5, 805, 880, {0, 2}, {2952, 20}},
+    {3, 805, 880, {0, 2}, {2952, 20}},
+    {4, 1140, 1320, {3121, 5}, {2924, 28}},
+    {5, 805, 880, {0, 2}, {2952, 20}},
+    {2, 570, 620, {0, 2}, {3237, 20}},
+    {4, 570, 620, {0, 2}, {3237, 20}},
+    {6, 570, 620, {0, 2}, {3237, 20}},
+    {3, 680, 755, {0, 2}, {3237, 20}},
+    {4, 1200, 1380, {3367, 5}, {3372, 36}},
+    {5, 680, 755, {0, 2}, {3237, 20}},
+    {2, 570, 620, {0, 2}, {2952, 20}},
+    {2, 810, 990, {3367, 5}, {3498, 22}},
+    {4, 570, 620, {0, 2}, {2952, 20}},
+    {6, 570, 620, {0, 2}, {2952, 20}},
+    {2, 570, 620, {0, 2}, {2952, 20}},
+    {3, 810, 990, {3565, 5}, {3498, 22}},
+    {4, 570, 620, {0, 2}, {2952, 20}},
+    {6, 570, 620, {0, 2}, {2952, 20}},
+    {2, 570, 620, {0, 2}, {2952, 20}},
+    {4, 570, 620, {0, 2}, {2952, 20}},
+    {4, 810, 990, {3628, 5}, {3498, 22}},
+    {6, 570, 620, {0, 2}, {2952, 20}},
+    {2, 570, 620, {0, 2}, {2952, 20}},
+    {4, 570, 620, {0, 2}, {2952, 20}},
+    {5, 810, 990, {3689, 5}, {3498, 22}},
+    {6, 570, 620, {0, 2}, {2952, 20}},
+    {2, 630, 680, {0, 2}, {3818, 28}},
+    {2, 795, 975, {3846, 6}, {3852, 22}},
+    {4, 630, 680, {0, 2}, {3818, 28}},
+    {6, 630, 680, {0, 2}, {3818, 28}},
+    {2, 630, 680, {0, 2}, {3818, 28}},
+    {2, 795, 975, {3933, 6}, {3852, 22}},
+    {4, 630, 680, {0, 2}, {3818, 28}},
+    {6, 630, 680, {0, 2}, {3818, 28}},
+    {2, 630, 680, {0, 2}, {3818, 28}},
+    {4, 630, 680, {0, 2}, {3818, 28}},
+    {4, 795, 975, {3995, 6}, {3852, 22}},
+    {6, 630, 680, {0, 2}, {3818, 28}},
+    {2, 630, 680, {0, 2}, {3818, 28}},
+    {4, 630, 680, {0, 2}, {3818, 28}},
+    {4, 795, 975, {4057, 6}, {3852, 22}},
+    {6, 630, 680, {0, 2}, {3818, 28}},
+    {3, 595, 670, {0, 2}, {2952, 20}},
+    {5, 595, 670, {0, 2}, {2952, 20}},
+    {5, 810, 990, {3030, 5}, {3852, 22}},
+    {3, 595, 670, {0, 2}, {2952, 20}},
+    {3, 810, 990, {3089, 5}, {3852, 22}},
+    {5, 595, 670, {0, 2}, {2952, 20}},
+    {3, 595, 670, {0, 2}, {2952, 20}},
+    {4, 810, 990, {3121, 5}, {4273, 22}},
+    {5, 595, 670, {0, 2}, {2952, 20}},
+    {2, 810, 990, {3367, 5}, {4273, 22}},
+    {3, 890, 965, {0, 2}, {4378, 20}},
+    {5, 890, 965, {0, 2}, {4378, 20}},
+    {3, 890, 965, {0, 2}, {4378, 20}},
+    {4, 810, 990, {3565, 5}, {4445, 22}},
+    {5, 890, 965, {0, 2}, {4378, 20}},
+    {2, 690, 740, {0, 2}, {3237, 20}},
+    {3, 810, 990, {3367, 5}, {4273, 22}},
+    {4, 690, 740, {0, 2}, {3237, 20}},
+    {6, 690, 740, {0, 2}, {3237, 20}},
+    {2, 690, 740, {0, 2}, {3237, 20}},
+    {4, 690, 740, {0, 2}, {3237, 20}},
+    {5, 810, 990, {3565, 5}, {4273, 22}},
+    {6, 690, 740, {0, 2}, {3237, 20}},
+    {2, 810, 990, {3367, 5}, {4445, 22}},
+    {3, 680, 755, {0, 2}, {3818, 28}},
+    {5, 680, 755, {0, 2}, {3818, 28}},
+    {2, 510, 560, {0, 2}, {3818, 28}},
+    {4, 510, 560, {0, 2}, {3818, 28}},
+    {5, 810, 990, {3367, 5}, {4445, 22}},
+    {6, 510, 560, {0, 2}, {3818, 28}},
+    {3, 890, 965, {0, 2}, {3818, 28}},
+    {5, 890, 965, {0, 2}, {3818, 28}},
+    {2, 630, 680, {0, 2}, {2952, 20}},
+    {4, 630, 680, {0, 2}, {2952, 20}},
+    {6, 630, 680, {0, 2}, {2952, 20}},
+    {3, 480, 555, {0, 2}, {3237, 20}},
+    {5, 480, 555, {0, 2}, {3237, 20}},
+    {6, 780, 960, {3367, 5}, {5016, 10}},
+    {3, 1140, 1305, {1112, 1}, {3237, 20}},
+    {3, 1140, 1305, {1129, 9}, {3237, 20}},
+    {3, 480, 555, {0, 2}, {693, 16}},
+    {5, 480, 555, {0, 2}, {693, 16}},
+    {3, 975, 1050, {0, 2}, {170, 16}},
+    {5, 975, 1050, {0, 2}, {170, 16}},
+    {2, 990, 1065, {0, 2}, {569, 17}},
+    {4, 990, 1065, {0, 2}, {569, 17}},
+    {2, 690, 740, {0, 2}, {2, 16}},
+    {4, 690, 740, {0, 2}, {2, 16}},
+    {6, 690, 740, {0, 2}, {2, 16}},
+    {3, 630, 705, {0, 2}, {5586, 16}},
+    {5, 630, 705, {0, 2}, {5586, 16}},
+    {4, 840, 1005, {0, 2}, {907, 16}},
+    {5, 795, 960, {1112, 1}, {907, 16}},
+    {5, 795, 960, {1129, 9}, {1113, 16}},
+    {2, 810, 860, {0, 2}, {5872, 28}},
+    {4, 810, 860, {0, 2}, {5872, 28}},
+    {6, 810, 860, {0, 2}, {5872, 28}},
+    {2, 510, 560, {0, 2}, {2952, 20}},
+    {2, 795, 870, {3367, 5}, {5995, 22}},
+    {2, 871, 990, {3367, 5}, {5995, 22}},
+    {4, 510, 560, {0, 2}, {2952, 20}},
+    {6, 510, 560, {0, 2}, {2952, 20}},
+    {2, 510, 560, {0, 2}, {2952, 20}},
+    {3, 795, 870, {3565, 5}, {5995, 22}},
+    {3, 871, 990, {3565, 5}, {5995, 22}},
+    {4, 510, 560, {0, 2}, {2952, 20}},
+    {6, 510, 560, {0, 2}, {2952, 20}},
+    {2, 510, 560, {0, 2}, {2952, 20}},
+    {4, 510, 560, {0, 2}, {2952, 20}},
+    {4, 795, 870, {3628, 5}, {6115, 26}},
+    {4, 871, 990, {3628, 5}, {6115, 26}},
+    {6, 510, 560, {0, 2}, {2952, 20}},
+    {2, 510, 560, {0, 2}, {2952, 20}},
+    {4, 510, 560, {0, 2}, {2952, 20}},
+    {5, 795, 870, {3689, 5}, {5995, 22}},
+    {5, 871, 990, {3689, 5}, {5995, 22}},
+    {6, 510, 560, {0, 2}, {2952, 20}},
+    {2, 510, 560, {0, 2}, {2952, 20}},
+    {4, 510, 560, {0, 2}, {2952, 20}},
+    {6, 510, 560, {0, 2}, {2952, 20}},
+    {6, 795, 870, {6243, 5}, {6115, 26}},
+    {6, 871, 990, {6243, 5}, {6115, 26}},
+    {2, 510, 560, {0, 2}, {2952, 20}},
+    {3, 795, 870, {6309, 5}, {5995, 22}},
+    {3, 871, 990, {6309, 5}, {5995, 22}},
+    {4, 510, 560, {0, 2}, {2952, 20}},
+    {6, 510, 560, {0, 2}, {2952, 20}},
+    {2, 570, 620, {45, 2}, {4378, 20}},
+    {2, 795, 870, {3367, 5}, {5995, 22}},
+    {2, 871, 990, {3367, 5}, {5995, 22}},
+    {4, 570, 620, {45, 2}, {4378, 20}},
+    {6, 570, 620, {45, 2}, {4378, 20}},
+    {2, 570, 620, {45, 2}, {4378, 20}},
+    {3, 795, 870, {3565, 5}, {5995, 22}},
+    {3, 871, 990, {3565, 5}, {5995, 22}},
+    {4, 570, 620, {45, 2}, {4378, 20}},
+    {6, 570, 620, {45, 2}, {4378, 20}},
+    {2, 570, 620, {45, 2}, {4378, 20}},
+    {4, 570, 620, {45, 2}, {4378, 20}},
+    {4, 795, 870, {3628, 5}, {6115, 26}},
+    {4, 871, 990, {3628, 5}, {6115, 26}},
+    {6, 570, 620, {45, 2}, {4378, 20}},
+    {2, 570, 620, {45, 2}, {4378, 20}},
+    {4, 570, 620, {45, 2}, {4378, 20}},
+    {5, 795, 870, {3689, 5}, {5995, 22}},
+    {5, 871, 990, {3689, 5}, {5995, 22}},
+    {6, 570, 620, {45, 2}, {4378, 20}},
+    {2, 570, 620, {45, 2}, {4378, 20}},
+    {4, 570, 620, {45, 2}, {4378, 20}},
+    {6, 570, 620, {45, 2}, {4378, 20}},
+    {6, 795, 870, {6243, 5}, {6115, 26}},
+    {6, 871, 990, {6243, 5}, {6115, 26}},
+    {2, 570, 620, {45, 2}, {4378, 20}},
+    {3, 795, 870, {6309, 5}, {5995, 22}},
+    {3, 871, 990, {6309, 5}, {5995, 22}},
+    {4, 570, 620, {45, 2}, {4378, 20}},
+    {6, 570, 620, {45, 2}, {4378, 20}},
+    {2, 630, 680, {6659, 2}, {5872, 28}},
+    {2, 795, 870, {3367, 5}, {5995, 22}},
+    {2, 871, 990, {3367, 5}, {5995, 22}},
+    {4, 630, 680, {6659, 2}, {5872, 28}},
+    {6, 630, 680, {6659, 2}, {5872, 28}},
+    {2, 630, 680, {6659, 2}, {5872, 28}},
+    {3, 795, 870, {3565, 5}, {5995, 22}},
+    {3, 871, 990, {3565, 5}, {5995, 22}},
+    {4, 630, 680, {6659, 2}, {5872, 28}},
+    {6, 630, 680, {6659, 2}, {5872, 28}},
+    {2, 630, 680, {6659, 2}, {5872, 28}},
+    {4, 630, 680, {6659, 2}, {5872, 28}},
+    {4, 795, 870, {3628, 5}, {6115, 26}},
+    {4, 871, 990, {3628, 5}, {6115, 26}},
+    {6, 630, 680, {6659, 2}, {5872, 28}},
+    {2, 630, 680, {6659, 2}, {5872, 28}},
+    {4, 630, 680, {6659, 2}, {5872, 28}},
+    {5, 795, 870, {3689, 5}, {5995, 22}},
+    {5, 871, 990, {3689, 5}, {5995, 22}},
+    {6, 630, 680, {6659, 2}, {5872, 28}},
+    {2, 630, 680, {6659, 2}, {5872, 28}},
+    {4, 630, 680, {6659, 2}, {5872, 28}},
+    {6, 630, 680, {6659, 2}, {5872, 28}},
+    {6, 795, 870, {6243, 5}, {6115, 26}},
+    {6, 871, 990, {6243, 5}, {6115, 26}},
+    {2, 630, 680, {6659, 2}, {5872, 28}},
+    {3, 795, 870, {6309, 5}, {5995, 22}},
+    {3, 871, 990, {6309, 5}, {5995, 22}},
+    {4, 630, 680, {6659, 2}, {5872, 28}},
+    {6, 630, 680, {6659, 2}, {5872, 28}},
+    {2, 690, 740, {0, 2}, {7049, 28}},
+    {2, 795, 870, {3367, 5}, {6115, 26}},
+    {2, 871, 990, {3367, 5}, {6115, 26}},
+    {4, 690, 740, {0, 2}, {7049, 28}},
+    {6, 690, 740, {0, 2}, {7049, 28}},
+    {2, 690, 740, {0, 2}, {7049, 28}},
+    {3, 795, 870, {3565, 5}, {6115, 26}},
+    {3, 871, 990, {3565, 5}, {6115, 26}},
+    {4, 690, 740, {0, 2}, {7049, 28}},
+    {6, 690, 740, {0, 2}, {7049, 28}},
+    {2, 690, 740, {0, 2}, {7049, 28}},
+    {4, 690, 740, {0, 2}, {7049, 28}},
+    {4, 795, 870, {3628, 5}, {5995, 22}},
+    {4, 871, 990, {3628, 5}, {5995, 22}},
+    {6, 690, 740, {0, 2}, {7049, 28}},
+    {2, 690, 740, {0, 2}, {7049, 28}},
+    {4, 690, 740, {0, 2}, {7049, 28}},
+    {5, 795, 870, {3689, 5}, {6115, 26}},
+    {5, 871, 990, {3689, 5}, {6115, 26}},
+    {6, 690, 740, {0, 2}, {7049, 28}},
+    {3, 595, 670, {0, 2}, {3237, 20}},
+    {5, 595, 670, {0, 2}, {3237, 20}},
+    {3, 680, 755, {45, 2}, {5872, 28}},
+    {5, 680, 755, {45, 2}, {5872, 28}},
+    {2, 870, 920, {0, 2}, {5872, 28}},
+    {4, 870, 920, {0, 2}, {5872, 28}},
+    {6, 870, 920, {0, 2}, {5872, 28}},
+    {2, 510, 560, {45, 2}, {5872, 28}},
+    {4, 510, 560, {45, 2}, {5872, 28}},
+    {6, 510, 560, {45, 2}, {5872, 28}},
+    {2, 1140, 1305, {0, 2}, {3237, 20}},
+    {2, 570, 620, {0, 2}, {5872, 28}},
+    {4, 570, 620, {0, 2}, {5872, 28}},
+    {5, 1140, 1215, {7481, 9}, {7490, 20}},
+    {6, 570, 620, {0, 2}, {5872, 28}},
+    {6, 795, 870, {3367, 5}, {5995, 22}},
+    {6, 871, 990, {3367, 5}, {5995, 22}},
+    {5, 810, 975, {0, 2}, {3237, 20}},
+    {2, 810, 975, {1112, 1}, {7049, 28}},
+    {2, 810, 975, {1129, 9}, {7049, 28}},
+    {2, 540, 590, {0, 2}, {7981, 21}},
+    {3, 540, 590, {8002, 7}, {8009, 16}},
+    {4, 540, 590, {0, 2}, {7981, 21}},
+    {5, 540, 590, {8002, 7}, {8009, 16}},
+    {6, 540, 590, {0, 2}, {7981, 21}},
+    {2, 540, 590, {0, 2}, {7981, 21}},
+    {3, 600, 650, {8087, 7}, {8094, 16}},
+    {4, 540, 590, {0, 2}, {7981, 21}},
+    {5, 600, 650, {8087, 7}, {8094, 16}},
+    {6, 540, 590, {0, 2}, {7981, 21}},
+    {2, 600, 650, {45, 2}, {2661, 21}},
+    {3, 600, 650, {8087, 7}, {8094, 16}},
+    {4, 600, 650, {45, 2}, {2661, 21}},
+    {5, 600, 650, {8087, 7}, {8094, 16}},
+    {6, 600, 650, {45, 2}, {2661, 21}},
+    {2, 660, 710, {0, 2}, {5586, 16}},
+    {3, 1140, 1200, {8314, 10}, {8324, 17}},
+    {4, 660, 710, {0, 2}, {5586, 16}},
+    {6, 660, 710, {0, 2}, {5586, 16}},
+    {2, 660, 710, {0, 2}, {5586, 16}},
+    {4, 660, 710, {0, 2}, {5586, 16}},
+    {5, 1140, 1200, {8378, 10}, {8388, 16}},
+    {6, 660, 710, {0, 2}, {5586, 16}},
+    {3, 890, 965, {0, 2}, {420, 17}},
+    {4, 741, 779, {8002, 7}, {8549, 16}},
+    {5, 890, 965, {0, 2}, {420, 17}},
+    {3, 890, 965, {0, 2}, {420, 17}},
+    {5, 890, 965, {0, 2}, {420, 17}},
+    {6, 660, 710, {8087, 7}, {8611, 17}},
+    {3, 805, 880, {0, 2}, {8750, 17}},
+    {5, 805, 880, {0, 2}, {8750, 17}},
+    {6, 1140, 1320, {0, 2}, {1279, 17}},
+    {2, 660, 710, {0, 2}, {1113, 16}},
+    {3, 660, 710, {0, 2}, {1113, 16}},
+    {4, 660, 710, {0, 2}, {1113, 16}},
+    {5, 660, 710, {0, 2}, {1113, 16}},
+    {3, 795, 960, {0, 2}, {1113, 16}},
+    {3, 890, 965, {0, 2}, {693, 16}},
+    {5, 890, 965, {0, 2}, {693, 16}},
+    {2, 570, 620, {0, 2}, {420, 17}},
+    {4, 570, 620, {0, 2}, {420, 17}},
+    {6, 570, 620, {0, 2}, {420, 17}},
+    {6, 840, 1005, {0, 2}, {569, 17}},
+    {3, 975, 1050, {0, 2}, {2952, 20}},
+    {4, 960, 1050, {3367, 5}, {9398, 22}},
+    {5, 975, 1050, {0, 2}, {2952, 20}},
+    {2, 810, 900, {3367, 5}, {9572, 28}},
+    {3, 595, 670, {0, 2}, {9600, 28}},
+    {5, 595, 670, {0, 2}, {9600, 28}},
+    {2, 960, 1050, {3565, 5}, {9572, 28}},
+    {3, 595, 670, {0, 2}, {9600, 28}},
+    {5, 595, 670, {0, 2}, {9600, 28}},
+    {3, 595, 670, {0, 2}, {9600, 28}},
+    {4, 810, 900, {3628, 5}, {9572, 28}},
+    {5, 595, 670, {0, 2}, {9600, 28}},
+    {3, 595, 670, {0, 2}, {9600, 28}},
+    {4, 960, 1050, {3689, 5}, {9572, 28}},
+    {5, 595, 670, {0, 2}, {9600, 28}},
+    {3, 595, 670, {0, 2}, {9600, 28}},
+    {5, 595, 670, {0, 2}, {9600, 28}},
+    {6, 810, 900, {6243, 5}, {9572, 28}},
+    {3, 595, 670, {0, 2}, {9600, 28}},
+    {5, 595, 670, {0, 2}, {9600, 28}},
+    {6, 960, 1050, {6309, 5}, {9572, 28}},
+    {2, 810, 900, {3367, 5}, {9572, 28}},
+    {3, 680, 755, {45, 2}, {9600, 28}},
+    {5, 680, 755, {45, 2}, {9600, 28}},
+    {2, 960, 1050, {3565, 5}, {9572, 28}},
+    {3, 680, 755, {45, 2}, {9600, 28}},
+    {5, 680, 755, {45, 2}, {9600, 28}},
+    {3, 680, 755, {45, 2}, {9600, 28}},
+    {4, 810, 900, {3628, 5}, {9572, 28}},
+    {5, 680, 755, {45, 2}, {9600, 28}},
+    {3, 680, 755, {45, 2}, {9600, 28}},
+    {4, 960, 1050, {3689, 5}, {9572, 28}},
+    {5, 680, 755, {45, 2}, {9600, 28}},
+    {3, 680, 755, {45, 2}, {9600, 28}},
+    {5, 680, 755, {45, 2}, {9600, 28}},
+    {6, 810, 900, {6243, 5}, {9572, 28}},
+    {3, 680, 755, {45, 2}, {9600, 28}},
+    {5, 680, 755, {45, 2}, {9600, 28}},
+    {6, 960, 1050, {6309, 5}, {9572, 28}},
+    {2, 810, 900, {3367, 5}, {9572, 28}},
+    {3, 805, 880, {6659, 2}, {10145, 14}},
+    {5, 805, 880, {6659, 2}, {10145, 14}},
+    {2, 960, 1050, {3565, 5}, {9572, 28}},
+    {3, 805, 880, {6659, 2}, {10145, 14}},
+    {5, 805, 880, {6659, 2}, {10145, 14}},
+    {3, 805, 880, {6659, 2}, {10145, 14}},
+    {4, 810, 900, {3628, 5}, {9572, 28}},
+    {5, 805, 880, {6659, 2}, {10145, 14}},
+    {3, 805, 880, {6659, 2}, {10145, 14}},
+    {4, 960, 1050, {3689, 5}, {9572, 28}},
+    {5, 805, 880, {6659, 2}, {10145, 14}},
+    {3, 805, 880, {6659, 2}, {10145, 14}},
+    {5, 805, 880, {6659, 2}, {10145, 14}},
+    {6, 810, 900, {6243, 5}, {9572, 28}},
+    {3, 805, 880, {6659, 2}, {10145, 14}},
+    {5, 805, 880, {6659, 2}, {10145, 14}},
+    {6, 960, 1050, {6309, 5}, {9572, 28}},
+    {2, 810, 900, {3367, 5}, {9572, 28}},
+    {3, 890, 965, {10440, 2}, {10145, 14}},
+    {5, 890, 965, {10440, 2}, {10145, 14}},
+    {2, 960, 1050, {3565, 5}, {9572, 28}},
+    {3, 890, 965, {10440, 2}, {10145, 14}},
+    {5, 890, 965, {10440, 2}, {10145, 14}},
+    {3, 890, 965, {10440, 2}, {10145, 14}},
+    {4, 810, 900, {3628, 5}, {9572, 28}},
+    {5, 890, 965, {10440, 2}, {10145, 14}},
+    {3, 890, 965, {10440, 2}, {10145, 14}},
+    {4, 960, 1050, {3689, 5}, {9572, 28}},
+    {5, 890, 965, {10440, 2}, {10145, 14}},
+    {3, 890, 965, {10440, 2}, {10145, 14}},
+    {5, 890, 965, {10440, 2}, {10145, 14}},
+    {6, 810, 900, {6243, 5}, {9572, 28}},
+    {2, 900, 975, {0, 2}, {9600, 28}},
+    {4, 900, 975, {0, 2}, {9600, 28}},
+    {5, 810, 900, {3367, 5}, {9572, 28}},
+    {3, 595, 670, {0, 2}, {10145, 14}},
+    {5, 595, 670, {0, 2}, {10145, 14}},
+    {6, 840, 930, {3367, 5}, {10824, 28}},
+    {3, 595, 670, {0, 2}, {10145, 14}},
+    {5, 595, 670, {0, 2}, {10145, 14}},
+    {6, 945, 1035, {3565, 5}, {10824, 28}},
+    {4, 1140, 1305, {0, 2}, {11033, 14}},
+    {3, 805, 880, {0, 2}, {11114, 28}},
+    {3, 960, 1050, {3367, 5}, {9572, 28}},
+    {5, 805, 880, {0, 2}, {11114, 28}},
+    {2, 810, 975, {0, 2}, {11033, 14}},
+    {5, 795, 960, {0, 2}, {11033, 14}},
+    {3, 840, 1005, {0, 2}, {11033, 14}},
+    {6, 1140, 1305, {0, 2}, {11033, 14}},
+    {4, 810, 975, {0, 2}, {11033, 14}},
+    {2, 795, 960, {0, 2}, {11628, 28}},
+    {5, 840, 1005, {0, 2}, {11628, 28}},
+    {3, 480, 555, {0, 2}, {11906, 24}},
+    {5, 480, 555, {0, 2}, {11906, 24}},
+    {3, 900, 990, {0, 2}, {12091, 29}},
+    {5, 900, 990, {0, 2}, {12091, 29}},
+    {3, 600, 690, {45, 2}, {12143, 32}},
+    {5, 600, 690, {45, 2}, {12143, 32}},
+    {3, 810, 900, {6659, 2}, {12091, 29}},
+    {5, 810, 900, {6659, 2}, {12091, 29}},
+    {3, 900, 990, {10440, 2}, {12220, 29}},
+    {5, 900, 990, {10440, 2}, {12220, 29}},
+    {3, 600, 690, {12261, 2}, {12143, 32}},
+    {5, 600, 690, {12261, 2}, {12143, 32}},
+    {3, 810, 900, {0, 2}, {12143, 32}},
+    {5, 810, 900, {0, 2}, {12143, 32}},
+    {2, 810, 900, {0, 2}, {12143, 32}},
+    {4, 810, 900, {0, 2}, {12143, 32}},
+    {2, 540, 590, {1112, 1}, {12220, 29}},
+    {3, 540, 590, {1112, 1}, {12220, 29}},
+    {4, 540, 590, {1112, 1}, {12220, 29}},
+    {5, 540, 590, {1112, 1}, {12220, 29}},
+    {2, 600, 650, {12432, 1}, {12091, 29}},
+    {3, 600, 650, {12432, 1}, {12091, 29}},
+    {4, 600, 650, {12432, 1}, {12091, 29}},
+    {5, 600, 650, {12432, 1}, {12091, 29}},
+    {2, 660, 710, {12460, 1}, {12091, 29}},
+    {3, 660, 710, {12460, 1}, {12091, 29}},
+    {4, 660, 710, {12460, 1}, {12091, 29}},
+    {5, 660, 710, {12460, 1}, {12091, 29}},
+    {2, 540, 590, {12484, 1}, {12091, 29}},
+    {3, 540, 590, {12484, 1}, {12091, 29}},
+    {4, 540, 590, {12484, 1}, {12091, 29}},
+    {5, 540, 590, {12484, 1}, {12091, 29}},
+    {2, 600, 650, {12496, 1}, {12220, 29}},
+    {3, 600, 650, {12496, 1}, {12220, 29}},
+    {4, 600, 650, {12496, 1}, {12220, 29}},
+    {5, 600, 650, {12496, 1}, {12220, 29}},
+    {2, 660, 710, {12508, 1}, {12220, 29}},
+    {3, 660, 710, {12508, 1}, {12220, 29}},
+    {4, 660, 710, {12508, 1}, {12220, 29}},
+    {5, 660, 710, {12508, 1}, {12220, 29}},
+    {3, 900, 990, {0, 2}, {12143, 32}},
+    {5, 900, 990, {0, 2}, {12143, 32}},
+    {2, 960, 1050, {0, 2}, {12091, 29}},
+    {4, 960, 1050, {0, 2}, {12091, 29}},
+    {3, 600, 690, {0, 2}, {12691, 29}},
+    {5, 600, 690, {0, 2}, {12691, 29}},
+    {3, 810, 900, {45, 2}, {12220, 29}},
+    {5, 810, 900, {45, 2}, {12220, 29}},
+    {2, 600, 690, {0, 2}, {12691, 29}},
+    {4, 600, 690, {0, 2}, {12691, 29}},
+    {5, 1140, 1230, {0, 2}, {12143, 32}},
+    {3, 810, 900, {0, 2}, {12935, 29}},
+    {2, 810, 900, {0, 2}, {12691, 29}},
+    {4, 810, 900, {0, 2}, {12691, 29}},
+    {2, 960, 1050, {45, 2}, {12220, 29}},
+    {4, 960, 1050, {45, 2}, {12220, 29}},
+    {6, 960, 1050, {0, 2}, {12091, 29}},
+    {4, 1140, 1230, {0, 2}, {12143, 32}},
+    {2, 810, 900, {45, 2}, {12091, 29}},
+    {5, 960, 1050, {6659, 2}, {12935, 29}},
+    {3, 1140, 1230, {10440, 2}, {12091, 29}},
+    {6, 810, 900, {0, 2}, {12143, 32}},
+    {3, 900, 990, {0, 2}, {12691, 29}},
+    {5, 900, 990, {0, 2}, {12691, 29}},
+    {3, 600, 690, {45, 2}, {12935, 29}},
+    {5, 600, 690, {45, 2}, {12935, 29}},
+    {2, 600, 690, {0, 2}, {12143, 32}},
+    {4, 600, 690, {0, 2}, {12143, 32}},
+    {4, 960, 1050, {0, 2}, {12691, 29}},
+    {2, 1140, 1230, {0, 2}, {12220, 29}},
+    {5, 810, 900, {0, 2}, {12935, 29}},
+    {3, 960, 1050, {0, 2}, {12935, 29}},
+    {2, 1020, 1080, {0, 2}, {12935, 29}},
+    {4, 1020, 1080, {0, 2}, {12935, 29}},
+    {6, 1140, 1230, {0, 2}, {12935, 29}},
+    {4, 810, 900, {0, 2}, {12935, 29}},
+    {3, 810, 900, {0, 2}, {12691, 29}},
+    {5, 810, 900, {0, 2}, {12691, 29}},
+    {3, 975, 1050, {0, 2}, {11906, 24}},
+    {5, 975, 1050, {0, 2}, {11906, 24}},
+    {3, 630, 705, {0, 2}, {11906, 24}},
+    {5, 630, 705, {0, 2}, {11906, 24}},
+    {3, 1140, 1305, {0, 2}, {12143, 32}},
+    {6, 810, 975, {0, 2}, {11906, 24}},
+    {4, 795, 960, {0, 2}, {14583, 35}},
+    {4, 1140, 1320, {0, 2}, {12091, 29}},
+    {2, 1140, 1320, {0, 2}, {12143, 32}},
+    {5, 1140, 1320, {0, 2}, {14850, 59}},
+    {3, 1140, 1320, {0, 2}, {12220, 29}},
+    {6, 1140, 1320, {0, 2}, {12691, 29}},
+    {4, 1140, 1320, {0, 2}, {12220, 29}},
+    {2, 840, 1005, {0, 2}, {11906, 24}},
+    {5, 1140, 1305, {0, 2}, {12935, 29}},
+    {3, 810, 975, {0, 2}, {11906, 24}},
+    {6, 795, 960, {0, 2}, {15503, 3}},
+    {2, 630, 680, {0, 2}, {15574, 17}},
+    {4, 630, 680, {0, 2}, {15574, 17}},
+    {6, 630, 680, {0, 2}, {15574, 17}},
+    {2, 690, 740, {45, 2}, {7981, 21}},
+    {4, 690, 740, {45, 2}, {7981, 21}},
+    {6, 690, 740, {45, 2}, {7981, 21}},
+    {2, 810, 860, {6659, 2}, {693, 16}},
+    {4, 810, 860, {6659, 2}, {693, 16}},
+    {6, 810, 860, {6659, 2}, {693, 16}},
+    {2, 870, 920, {10440, 2}, {8388, 16}},
+    {4, 870, 920, {10440, 2}, {8388, 16}},
+    {6, 870, 920, {10440, 2}, {8388, 16}},
+    {2, 510, 560, {12261, 2}, {8388, 16}},
+    {4, 510, 560, {12261, 2}, {8388, 16}},
+    {6, 510, 560, {12261, 2}, {8388, 16}},
+    {3, 595, 670, {0, 2}, {420, 17}},
+    {5, 595, 670, {0, 2}, {420, 17}},
+    {3, 680, 755, {45, 2}, {7981, 21}},
+    {5, 680, 755, {45, 2}, {7981, 21}},
+    {3, 805, 880, {6659, 2}, {8388, 16}},
+    {5, 805, 880, {6659, 2}, {8388, 16}},
+    {3, 890, 965, {10440, 2}, {8388, 16}},
+    {5, 890, 965, {10440, 2}, {8388, 16}},
+    {3, 480, 555, {0, 2}, {8388, 16}},
+    {5, 480, 555, {0, 2}, {8388, 16}},
+    {3, 975, 1050, {45, 2}, {1113, 16}},
+    {5, 975, 1050, {45, 2}, {1113, 16}},
+    {2, 810, 885, {0, 2}, {8324, 17}},
+    {4, 810, 885, {0, 2}, {8324, 17}},
+    {2, 900, 975, {45, 2}, {8324, 17}},
+    {4, 900, 975, {45, 2}, {8324, 17}},
+    {3, 630, 705, {0, 2}, {693, 16}},
+    {5, 630, 705, {0, 2}, {693, 16}},
+    {3, 595, 670, {45, 2}, {7981, 21}},
+    {5, 595, 670, {45, 2}, {7981, 21}},
+    {3, 680, 755, {6659, 2}, {8324, 17}},
+    {5, 680, 755, {6659, 2}, {8324, 17}},
+    {3, 805, 880, {10440, 2}, {8324, 17}},
+    {5, 805, 880, {10440, 2}, {8324, 17}},
+    {3, 890, 965, {0, 2}, {8750, 17}},
+    {5, 890, 965, {0, 2}, {8750, 17}},
+    {4, 840, 1005, {0, 2}, {7981, 21}},
+    {2, 1140, 1305, {0, 2}, {790, 16}},
+    {5, 810, 975, {0, 2}, {1279, 17}},
+    {3, 795, 960, {0, 2}, {907, 16}},
+    {6, 840, 1005, {0, 2}, {7981, 21}},
+    {4, 1140, 1305, {0, 2}, {907, 16}},
+    {2, 810, 975, {0, 2}, {569, 17}},
+    {4, 795, 1035, {1112, 1}, {790, 16}},
+    {4, 795, 1035, {1129, 9}, {1279, 17}},
+    {3, 795, 1035, {1112, 1}, {1279, 17}},
+    {3, 795, 1035, {1129, 9}, {1279, 17}},
+    {3, 480, 555, {0, 2}, {420, 17}},
+    {5, 480, 555, {0, 2}, {420, 17}},
+    {3, 975, 1050, {45, 2}, {8750, 17}},
+    {5, 975, 1050, {45, 2}, {8750, 17}},
+    {3, 630, 705, {0, 2}, {15574, 17}},
+    {5, 630, 705, {0, 2}, {15574, 17}},
+    {3, 595, 670, {45, 2}, {2661, 21}},
+    {5, 595, 670, {45, 2}, {2661, 21}},
+    {2, 675, 750, {0, 2}, {170, 16}},
+    {4, 675, 750, {0, 2}, {170, 16}},
+    {3, 680, 755, {0, 2}, {170, 16}},
+    {5, 680, 755, {0, 2}, {170, 16}},
+    {5, 795, 960, {0, 2}, {7981, 21}},
+    {3, 840, 1005, {0, 2}, {15503, 3}},
+    {6, 1140, 1305, {0, 2}, {7981, 21}},
+    {6, 1140, 1305, {0, 2}, {790, 16}},
+    {6, 1140, 1305, {17949, 12}, {907, 16}},
+    {3, 795, 960, {1112, 1}, {569, 17}},
+    {3, 795, 960, {1129, 9}, {7981, 21}},
+    {2, 810, 990, {3367, 5}, {18194, 18}},
+    {3, 595, 670, {0, 2}, {11114, 28}},
+    {5, 595, 670, {0, 2}, {11114, 28}},
+    {3, 595, 670, {0, 2}, {11114, 28}},
+    {3, 810, 990, {3565, 5}, {18194, 18}},
+    {5, 595, 670, {0, 2}, {11114, 28}},
+    {3, 595, 670, {0, 2}, {11114, 28}},
+    {4, 810, 990, {3628, 5}, {18194, 18}},
+    {5, 595, 670, {0, 2}, {11114, 28}},
+    {3, 595, 670, {0, 2}, {11114, 28}},
+    {5, 595, 670, {0, 2}, {11114, 28}},
+    {5, 810, 990, {3689, 5}, {18194, 18}},
+    {3, 595, 670, {0, 2}, {11114, 28}},
+    {5, 595, 670, {0, 2}, {11114, 28}},
+    {6, 810, 990, {6243, 5}, {18194, 18}},
+    {2, 1140, 1320, {6309, 5}, {18194, 18}},
+    {3, 595, 670, {0, 2}, {11114, 28}},
+    {5, 595, 670, {0, 2}, {11114, 28}},
+    {2, 630, 680, {0, 2}, {11628, 28}},
+    {3, 1140, 1215, {18558, 9}, {18567, 14}},
+    {4, 630, 680, {0, 2}, {11628, 28}},
+    {6, 630, 680, {0, 2}, {11628, 28}},
+    {2, 630, 680, {0, 2}, {11628, 28}},
+    {4, 630, 680, {0, 2}, {11628, 28}},
+    {5, 1140, 1215, {18645, 9}, {18654, 28}},
+    {6, 630, 680, {0, 2}, {11628, 28}},
+    {2, 630, 680, {0, 2}, {11628, 28}},
+    {3, 960, 1035, {18744, 9}, {18753, 14}},
+    {4, 630, 680, {0, 2}, {11628, 28}},
+    {6, 630, 680, {0, 2}, {11628, 28}},
+    {2, 630, 680, {0, 2}, {11628, 28}},
+    {4, 630, 680, {0, 2}, {11628, 28}},
+    {5, 960, 1035, {18829, 9}, {9600, 28}},
+    {6, 630, 680, {0, 2}, {11628, 28}},
+    {2, 630, 680, {0, 2}, {11628, 28}},
+    {2, 960, 1035, {18873, 9}, {11114, 28}},
+    {4, 630, 680, {0, 2}, {11628, 28}},
+    {6, 630, 680, {0, 2}, {11628, 28}},
+    {2, 570, 620, {0, 2}, {11628, 28}},
+    {2, 810, 990, {3367, 5}, {18979, 14}},
+    {4, 570, 620, {0, 2}, {11628, 28}},
+    {6, 570, 620, {0, 2}, {11628, 28}},
+    {2, 570, 620, {0, 2}, {11628, 28}},
+    {3, 810, 990, {3565, 5}, {18979, 14}},
+    {4, 570, 620, {0, 2}, {11628, 28}},
+    {6, 570, 620, {0, 2}, {11628, 28}},
+    {2, 570, 620, {0, 2}, {11628, 28}},
+    {4, 570, 620, {0, 2}, {11628, 28}},
+    {4, 810, 990, {3628, 5}, {18979, 14}},
+    {6, 570, 620, {0, 2}, {11628, 28}},
+    {2, 570, 620, {0, 2}, {11628, 28}},
+    {4, 570, 620, {0, 2}, {11628, 28}},
+    {5, 810, 990, {3689, 5}, {18979, 14}},
+    {6, 570, 620, {0, 2}, {11628, 28}},
+    {3, 680, 755, {0, 2}, {11033, 14}},
+    {4, 810, 990, {3367, 5}, {19223, 14}},
+    {5, 680, 755, {0, 2}, {11033, 14}},
+    {3, 680, 755, {0, 2}, {11033, 14}},
+    {5, 680, 755, {0, 2}, {11033, 14}},
+    {6, 810, 990, {3565, 5}, {18979, 14}},
+    {2, 810, 990, {3367, 5}, {19223, 14}},
+    {3, 595, 670, {0, 2}, {11033, 14}},
+    {5, 595, 670, {0, 2}, {11033, 14}},
+    {2, 630, 680, {0, 2}, {11114, 28}},
+    {4, 630, 680, {0, 2}, {11114, 28}},
+    {6, 630, 680, {0, 2}, {11114, 28}},
+    {3, 480, 555, {0, 2}, {18753, 14}},
+    {5, 480, 555, {0, 2}, {18753, 14}},
+    {3, 975, 1050, {0, 2}, {11114, 28}},
+    {5, 975, 1050, {0, 2}, {11114, 28}},
+    {2, 690, 740, {0, 2}, {9600, 28}},
+    {4, 690, 740, {0, 2}, {9600, 28}},
+    {6, 690, 740, {0, 2}, {9600, 28}},
+    {3, 630, 705, {0, 2}, {11628, 28}},
+    {5, 630, 705, {0, 2}, {11628, 28}},
+    {3, 890, 965, {0, 2}, {11114, 28}},
+    {4, 810, 990, {3367, 5}, {19965, 14}},
+    {5, 890, 965, {0, 2}, {11114, 28}},
+    {6, 840, 1005, {0, 2}, {15503, 3}},
+    {3, 805, 880, {0, 2}, {693, 16}},
+    {5, 805, 880, {0, 2}, {693, 16}},
+    {3, 890, 965, {0, 2}, {8324, 17}},
+    {5, 890, 965, {0, 2}, {8324, 17}},
+    {3, 480, 555, {0, 2}, {569, 17}},
+    {5, 480, 555, {0, 2}, {569, 17}},
+    {2, 990, 1065, {0, 2}, {2661, 21}},
+    {4, 990, 1065, {0, 2}, {2661, 21}},
+    {3, 975, 1050, {0, 2}, {8388, 16}},
+    {5, 975, 1050, {0, 2}, {8388, 16}},
+    {3, 630, 705, {45, 2}, {8388, 16}},
+    {5, 630, 705, {45, 2}, {8388, 16}},
+    {3, 595, 670, {20823, 3}, {8324, 17}},
+    {5, 595, 670, {20823, 3}, {8324, 17}},
+    {3, 680, 755, {0, 2}, {790, 16}},
+    {5, 680, 755, {0, 2}, {790, 16}},
+    {3, 805, 880, {45, 2}, {20937, 21}},
+    {5, 805, 880, {45, 2}, {20937, 21}},
+    {3, 890, 965, {0, 2}, {20937, 21}},
+    {5, 890, 965, {0, 2}, {20937, 21}},
+    {2, 810, 885, {0, 2}, {20937, 21}},
+    {4, 810, 885, {0, 2}, {20937, 21}},
+    {3, 480, 555, {0, 2}, {5586, 16}},
+    {5, 480, 555, {0, 2}, {5586, 16}},
+    {3, 975, 1050, {0, 2}, {2661, 21}},
+    {5, 975, 1050, {0, 2}, {2661, 21}},
+    {3, 630, 705, {0, 2}, {8750, 17}},
+    {5, 630, 705, {0, 2}, {8750, 17}},
+    {2, 570, 620, {0, 2}, {20937, 21}},
+    {4, 570, 620, {0, 2}, {20937, 21}},
+    {6, 570, 620, {0, 2}, {20937, 21}},
     {3, 595, 670, {0, 2}, {266, 16}},
     {5, 595, 670, {0, 2}, {266, 16}},
-    {2, 990, 1065, {0, 2}, {420, 17}},
-    {4, 990, 1065, {0, 2}, {420, 17}},
-    {6, 810, 975, {0, 2}, {16525, 3}},
-    {4, 795, 960, {0, 2}, {16525, 3}},
-    {2, 840, 1005, {0, 2}, {789, 21}},
-    {5, 1140, 1305, {0, 2}, {911, 17}},
-    {3, 810, 975, {0, 2}, {1011, 16}},
-    {6, 795, 960, {0, 2}, {1134, 17}},
-    {2, 1140, 1305, {1133, 1}, {2859, 16}},
-    {2, 1140, 1305, {1151, 9}, {2859, 16}},
-    {3, 680, 755, {0, 2}, {3016, 16}},
-    {5, 680, 755, {0, 2}, {3016, 16}},
-    {3, 805, 880, {0, 2}, {5920, 21}},
-    {5, 805, 880, {0, 2}, {5920, 21}},
-    {2, 810, 885, {0, 2}, {6058, 17}},
-    {4, 810, 885, {0, 2}, {6058, 17}},
-    {3, 890, 965, {0, 2}, {6165, 16}},
-    {5, 890, 965, {0, 2}, {6165, 16}},
-    {3, 480, 555, {0, 2}, {6280, 17}},
-    {5, 480, 555, {0, 2}, {6280, 17}},
-    {4, 840, 1005, {0, 2}, {6400, 16}},
-    {2, 1140, 1305, {0, 2}, {6510, 16}},
-    {2, 1140, 1215, {20260, 9}, {19920, 28}},
-    {3, 480, 555, {0, 2}, {35622, 14}},
-    {5, 480, 555, {0, 2}, {35622, 14}},
-    {3, 480, 555, {0, 2}, {35622, 14}},
-    {4, 1140, 1215, {20361, 9}, {19991, 14}},
-    {5, 480, 555, {0, 2}, {35622, 14}},
-    {3, 480, 555, {0, 2}, {35622, 14}},
-    {5, 480, 555, {0, 2}, {35622, 14}},
-    {5, 1140, 1215, {20432, 9}, {5100, 28}},
-    {2, 1140, 1215, {20260, 9}, {19920, 28}},
-    {3, 595, 670, {45, 2}, {35622, 14}},
-    {5, 595, 670, {45, 2}, {35622, 14}},
-    {3, 595, 670, {45, 2}, {35622, 14}},
-    {4, 1140, 1215, {20361, 9}, {19991, 14}},
-    {5, 595, 670, {45, 2}, {35622, 14}},
-    {3, 595, 670, {45, 2}, {35622, 14}},
-    {5, 595, 670, {45, 2}, {35622, 14}},
-    {5, 1140, 1215, {20432, 9}, {5100, 28}},
-    {2, 1140, 1215, {20260, 9}, {19920, 28}},
-    {3, 680, 755, {7440, 2}, {35622, 14}},
-    {5, 680, 755, {7440, 2}, {35622, 14}},
-    {3, 680, 755, {7440, 2}, {35622, 14}},
-    {4, 1140, 1215, {20361, 9}, {19991, 14}},
-    {5, 680, 755, {7440, 2}, {35622, 14}},
-    {3, 680, 755, {7440, 2}, {35622, 14}},
-    {5, 680, 755, {7440, 2}, {35622, 14}},
-    {5, 1140, 1215, {20432, 9}, {5100, 28}},
-    {2, 1140, 1215, {20260, 9}, {19920, 28}},
-    {3, 805, 880, {11458, 2}, {35622, 14}},
-    {5, 805, 880, {11458, 2}, {35622, 14}},
-    {3, 805, 880, {11458, 2}, {35622, 14}},
-    {4, 1140, 1215, {20361, 9}, {19991, 14}},
-    {5, 805, 880, {11458, 2}, {35622, 14}},
-    {3, 805, 880, {11458, 2}, {35622, 14}},
-    {5, 805, 880, {11458, 2}, {35622, 14}},
-    {5, 1140, 1215, {20432, 9}, {5100, 28}},
-    {2, 1140, 1215, {20260, 9}, {20091, 28}},
-    {3, 595, 670, {0, 2}, {36341, 14}},
-    {5, 595, 670, {0, 2}, {36341, 14}},
-    {3, 595, 670, {0, 2}, {36341, 14}},
-    {3, 1140, 1215, {20361, 9}, {36376, 14}},
-    {5, 595, 670, {0, 2}, {36341, 14}},
-    {3, 595, 670, {0, 2}, {36341, 14}},
-    {4, 1140, 1215, {20432, 9}, {20269, 28}},
-    {5, 595, 670, {0, 2}, {36341, 14}},
-    {2, 960, 1035, {20503, 9}, {10735, 14}},
-    {3, 595, 670, {0, 2}, {36341, 14}},
-    {5, 595, 670, {0, 2}, {36341, 14}},
-    {2, 1140, 1215, {20260, 9}, {20091, 28}},
-    {3, 890, 965, {45, 2}, {36341, 14}},
-    {5, 890, 965, {45, 2}, {36341, 14}},
-    {3, 890, 965, {45, 2}, {36341, 14}},
-    {3, 1140, 1215, {20361, 9}, {36376, 14}},
-    {5, 890, 965, {45, 2}, {36341, 14}},
-    {3, 890, 965, {45, 2}, {36341, 14}},
-    {4, 1140, 1215, {20432, 9}, {20269, 28}},
-    {5, 890, 965, {45, 2}, {36341, 14}},
-    {2, 960, 1035, {20503, 9}, {10735, 14}},
-    {3, 890, 965, {45, 2}, {36341, 14}},
-    {5, 890, 965, {45, 2}, {36341, 14}},
-    {2, 570, 620, {0, 2}, {25310, 28}},
-    {4, 570, 620, {0, 2}, {25310, 28}},
-    {6, 570, 620, {0, 2}, {25310, 28}},
-    {2, 630, 680, {45, 2}, {25310, 28}},
-    {4, 630, 680, {45, 2}, {25310, 28}},
-    {6, 630, 680, {45, 2}, {25310, 28}},
-    {3, 680, 755, {7440, 2}, {25310, 28}},
-    {5, 680, 755, {7440, 2}, {25310, 28}},
-    {3, 805, 880, {11458, 2}, {25310, 28}},
-    {5, 805, 880, {11458, 2}, {25310, 28}},
-    {3, 975, 1050, {0, 2}, {36771, 14}},
-    {5, 975, 1050, {0, 2}, {36771, 14}},
-    {3, 630, 705, {45, 2}, {36796, 28}},
-    {5, 630, 705, {45, 2}, {36796, 28}},
-    {3, 595, 670, {7440, 2}, {36835, 14}},
-    {5, 595, 670, {7440, 2}, {36835, 14}},
-    {3, 680, 755, {11458, 2}, {36873, 28}},
-    {5, 680, 755, {11458, 2}, {36873, 28}},
-    {2, 1140, 1215, {20260, 9}, {6840, 28}},
-    {3, 680, 755, {0, 2}, {36969, 14}},
-    {5, 680, 755, {0, 2}, {36969, 14}},
-    {3, 680, 755, {0, 2}, {36969, 14}},
-    {4, 1140, 1215, {20361, 9}, {20798, 14}},
-    {5, 680, 755, {0, 2}, {36969, 14}},
-    {3, 680, 755, {0, 2}, {36969, 14}},
-    {5, 680, 755, {0, 2}, {36969, 14}},
-    {5, 1140, 1215, {20432, 9}, {11837, 28}},
-    {3, 680, 755, {0, 2}, {36969, 14}},
-    {4, 960, 1035, {20503, 9}, {11919, 14}},
-    {5, 680, 755, {0, 2}, {36969, 14}},
-    {2, 960, 1035, {20547, 9}, {20976, 28}},
-    {3, 680, 755, {0, 2}, {36969, 14}},
-    {5, 680, 755, {0, 2}, {36969, 14}},
-    {2, 1140, 1215, {20260, 9}, {6840, 28}},
-    {3, 975, 1050, {45, 2}, {36969, 14}},
-    {5, 975, 1050, {45, 2}, {36969, 14}},
-    {3, 975, 1050, {45, 2}, {36969, 14}},
-    {4, 1140, 1215, {20361, 9}, {20798, 14}},
-    {5, 975, 1050, {45, 2}, {36969, 14}},
-    {2, 690, 740, {0, 2}, {37332, 14}},
-    {4, 690, 740, {0, 2}, {37332, 14}},
-    {6, 690, 740, {0, 2}, {37332, 14}},
-    {2, 810, 860, {45, 2}, {26661, 28}},
-    {4, 810, 860, {45, 2}, {26661, 28}},
-    {6, 810, 860, {45, 2}, {26661, 28}},
-    {2, 870, 920, {7440, 2}, {37383, 14}},
-    {4, 870, 920, {7440, 2}, {37383, 14}},
-    {6, 870, 920, {7440, 2}, {37383, 14}},
-    {2, 510, 560, {11458, 2}, {37420, 28}},
-    {4, 510, 560, {11458, 2}, {37420, 28}},
-    {6, 510, 560, {11458, 2}, {37420, 28}},
-    {5, 810, 975, {0, 2}, {37520, 14}},
-    {3, 805, 880, {0, 2}, {37588, 28}},
-    {5, 805, 880, {0, 2}, {37588, 28}},
-    {3, 890, 965, {45, 2}, {37627, 14}},
-    {5, 890, 965, {45, 2}, {37627, 14}},
-    {2, 570, 620, {0, 2}, {37713, 28}},
-    {4, 570, 620, {0, 2}, {37713, 28}},
-    {6, 570, 620, {0, 2}, {37713, 28}},
-    {2, 630, 680, {45, 2}, {37752, 14}},
-    {4, 630, 680, {45, 2}, {37752, 14}},
-    {6, 630, 680, {45, 2}, {37752, 14}},
-    {3, 795, 960, {0, 2}, {37842, 28}},
-    {6, 840, 1005, {0, 2}, {37920, 14}},
-    {4, 1140, 1305, {0, 2}, {37990, 28}},
-    {2, 810, 975, {0, 2}, {38095, 14}},
-    {5, 795, 960, {0, 2}, {38163, 28}},
-    {3, 480, 555, {0, 2}, {38253, 26}},
-    {5, 480, 555, {0, 2}, {38253, 26}},
-    {3, 975, 1050, {45, 2}, {38299, 26}},
-    {5, 975, 1050, {45, 2}, {38299, 26}},
-    {2, 900, 975, {0, 2}, {38441, 35}},
-    {4, 900, 975, {0, 2}, {38441, 35}},
-    {2, 690, 740, {0, 2}, {38562, 26}},
-    {4, 690, 740, {0, 2}, {38562, 26}},
-    {6, 690, 740, {0, 2}, {38562, 26}},
-    {2, 810, 860, {45, 2}, {38616, 26}},
-    {4, 810, 860, {45, 2}, {38616, 26}},
-    {6, 810, 860, {45, 2}, {38616, 26}},
-    {3, 630, 705, {0, 2}, {38441, 35}},
-    {5, 630, 705, {0, 2}, {38441, 35}},
-    {3, 595, 670, {0, 2}, {38843, 26}},
-    {5, 595, 670, {0, 2}, {38843, 26}},
-    {3, 680, 755, {0, 2}, {38936, 26}},
-    {5, 680, 755, {0, 2}, {38936, 26}},
-    {3, 840, 1005, {0, 2}, {38441, 35}},
-    {6, 1140, 1305, {45, 2}, {39070, 26}},
-    {2, 795, 975, {0, 2}, {39192, 26}},
-    {3, 805, 880, {0, 2}, {38441, 35}},
-    {5, 805, 880, {0, 2}, {38441, 35}},
-    {5, 1020, 1080, {0, 2}, {16525, 3}},
-    {3, 960, 1020, {45, 2}, {16525, 3}},
-    {6, 1140, 1200, {7440, 2}, {16525, 3}},
-    {4, 1020, 1080, {11458, 2}, {16525, 3}},
-    {2, 960, 1020, {13376, 2}, {16525, 3}},
-    {5, 1140, 1200, {39452, 2}, {16525, 3}},
-    {3, 1020, 1080, {0, 2}, {16525, 3}},
-    {6, 960, 1020, {45, 2}, {16525, 3}},
-    {4, 1140, 1200, {7440, 2}, {16525, 3}},
-    {2, 1020, 1080, {11458, 2}, {16525, 3}},
-    {5, 960, 1020, {13376, 2}, {16525, 3}},
-    {3, 1140, 1200, {0, 2}, {16525, 3}},
-    {6, 1020, 1080, {45, 2}, {16525, 3}},
-    {4, 960, 1020, {7440, 2}, {16525, 3}},
-    {2, 1140, 1200, {11458, 2}, {16525, 3}},
-    {1, 1140, 1320, {0, 2}, {39812, 26}},
-    {4, 1140, 1320, {0, 2}, {39812, 26}},
-    {1, 1080, 1200, {0, 2}, {39903, 26}},
-    {3, 1140, 1260, {0, 2}, {39903, 26}},
-    {2, 1140, 1320, {0, 2}, {38441, 35}},
-    {5, 1140, 1215, {40045, 2}, {40047, 26}},
-    {3, 960, 1035, {40085, 2}, {40087, 26}},
-    {5, 1140, 1320, {0, 2}, {38441, 35}},
-    {4, 810, 975, {0, 2}, {40233, 26}},
-    {3, 890, 965, {0, 2}, {40333, 26}},
-    {5, 890, 965, {0, 2}, {40333, 26}},
-    {3, 480, 555, {45, 2}, {38441, 35}},
-    {5, 480, 555, {45, 2}, {38441, 35}},
-    {2, 795, 960, {0, 2}, {40444, 26}},
-    {3, 975, 1050, {0, 2}, {6592, 21}},
-    {5, 975, 1050, {0, 2}, {6592, 21}},
-    {3, 630, 705, {0, 2}, {10227, 17}},
-    {5, 630, 705, {0, 2}, {10227, 17}},
-    {5, 840, 1005, {0, 2}, {10346, 16}},
-    {3, 1140, 1305, {0, 2}, {10440, 17}},
-    {4, 795, 960, {1133, 1}, {16596, 16}},
-    {4, 795, 960, {1151, 9}, {16596, 16}},
-    {3, 595, 670, {0, 2}, {16635, 16}},
-    {5, 595, 670, {0, 2}, {16635, 16}},
-    {2, 870, 920, {0, 2}, {16673, 21}},
-    {4, 870, 920, {0, 2}, {16673, 21}},
-    {6, 870, 920, {0, 2}, {16673, 21}},
-    {3, 680, 755, {0, 2}, {16723, 17}},
-    {5, 680, 755, {0, 2}, {16723, 17}},
-    {3, 805, 880, {0, 2}, {16751, 16}},
-    {5, 805, 880, {0, 2}, {16751, 16}},
-    {3, 890, 965, {0, 2}, {16883, 17}},
-    {5, 890, 965, {0, 2}, {16883, 17}},
-    {2, 675, 750, {0, 2}, {16911, 16}},
-    {4, 675, 750, {0, 2}, {16911, 16}},
-    {3, 480, 555, {0, 2}, {16938, 16}},
-    {5, 480, 555, {0, 2}, {16938, 16}},
-    {3, 975, 1050, {0, 2}, {16979, 21}},
-    {5, 975, 1050, {0, 2}, {16979, 21}},
-    {2, 510, 560, {0, 2}, {17082, 17}},
-    {4, 510, 560, {0, 2}, {17082, 17}},
-    {6, 510, 560, {0, 2}, {17082, 17}},
-    {3, 630, 705, {0, 2}, {17110, 16}},
-    {5, 630, 705, {0, 2}, {17110, 16}},
-    {6, 810, 975, {0, 2}, {17208, 17}},
-    {4, 795, 960, {0, 2}, {17236, 16}},
-    {3, 1020, 1080, {0, 2}, {42127, 25}},
-    {5, 1020, 1080, {0, 2}, {42127, 25}},
-    {3, 480, 555, {0, 2}, {42279, 22}},
-    {5, 480, 555, {0, 2}, {42279, 22}},
-    {3, 960, 1020, {45, 2}, {42405, 32}},
-    {5, 960, 1020, {45, 2}, {42405, 32}},
-    {2, 960, 1020, {0, 2}, {42536, 33}},
-    {4, 960, 1020, {0, 2}, {42536, 33}},
-    {2, 1020, 1080, {0, 2}, {42651, 24}},
-    {4, 1020, 1080, {0, 2}, {42651, 24}},
-    {3, 1020, 1080, {0, 2}, {42757, 23}},
-    {5, 1020, 1080, {0, 2}, {42757, 23}},
-    {3, 480, 555, {45, 2}, {42127, 25}},
-    {5, 480, 555, {45, 2}, {42127, 25}},
-    {3, 960, 1020, {0, 2}, {42279, 22}},
-    {5, 960, 1020, {0, 2}, {42279, 22}},
-    {3, 1020, 1080, {45, 2}, {42405, 32}},
-    {5, 1020, 1080, {45, 2}, {42405, 32}},
-    {3, 480, 555, {0, 2}, {42536, 33}},
-    {5, 480, 555, {0, 2}, {42536, 33}},
-    {3, 960, 1020, {0, 2}, {42651, 24}},
-    {5, 960, 1020, {0, 2}, {42651, 24}},
-    {2, 960, 1020, {0, 2}, {42757, 23}},
-    {4, 960, 1020, {0, 2}, {42757, 23}},
-    {2, 1020, 1080, {0, 2}, {42127, 25}},
-    {4, 1020, 1080, {0, 2}, {42127, 25}},
-    {2, 960, 1020, {45, 2}, {42279, 22}},
-    {4, 960, 1020, {45, 2}, {42279, 22}},
-    {2, 1020, 1080, {7440, 2}, {42405, 32}},
-    {4, 1020, 1080, {7440, 2}, {42405, 32}},
-    {2, 960, 1020, {11458, 2}, {42536, 33}},
-    {4, 960, 1020, {11458, 2}, {42536, 33}},
-    {3, 1020, 1080, {0, 2}, {42651, 24}},
-    {5, 1020, 1080, {0, 2}, {42651, 24}},
-    {3, 480, 555, {45, 2}, {42757, 23}},
-    {5, 480, 555, {45, 2}, {42757, 23}},
-    {3, 960, 1020, {7440, 2}, {42127, 25}},
-    {5, 960, 1020, {7440, 2}, {42127, 25}},
-    {3, 1020, 1080, {11458, 2}, {42279, 22}},
-    {5, 1020, 1080, {11458, 2}, {42279, 22}},
-    {3, 480, 555, {0, 2}, {42405, 32}},
-    {5, 480, 555, {0, 2}, {42405, 32}},
-    {3, 960, 1020, {45, 2}, {42536, 33}},
-    {5, 960, 1020, {45, 2}, {42536, 33}},
-    {3, 1020, 1080, {0, 2}, {42651, 24}},
-    {5, 1020, 1080, {0, 2}, {42651, 24}},
-    {2, 1020, 1080, {0, 2}, {42757, 23}},
-    {4, 1020, 1080, {0, 2}, {42757, 23}},
-    {2, 960, 1020, {45, 2}, {42127, 25}},
-    {4, 960, 1020, {45, 2}, {42127, 25}},
-    {2, 1020, 1080, {0, 2}, {42279, 22}},
-    {4, 1020, 1080, {0, 2}, {42279, 22}},
-    {2, 960, 1020, {45, 2}, {42405, 32}},
-    {4, 960, 1020, {45, 2}, {42405, 32}},
-    {3, 480, 555, {0, 2}, {42536, 33}},
-    {5, 480, 555, {0, 2}, {42536, 33}},
-    {3, 960, 1020, {0, 2}, {42651, 24}},
-    {5, 960, 1020, {0, 2}, {42651, 24}},
-    {2, 1020, 1080, {0, 2}, {42757, 23}},
-    {4, 1020, 1080, {0, 2}, {42757, 23}},
-    {2, 960, 1020, {0, 2}, {42127, 25}},
-    {4, 960, 1020, {0, 2}, {42127, 25}},
-    {3, 1020, 1080, {0, 2}, {42279, 22}},
-    {5, 1020, 1080, {0, 2}, {42279, 22}},
-    {3, 480, 555, {0, 2}, {42405, 32}},
-    {5, 480, 555, {0, 2}, {42405, 32}},
-    {7, 480, 960, {0, 2}, {5731, 10}},
-    {7, 480, 960, {0, 2}, {5731, 10}},
-    {3, 960, 1020, {0, 2}, {42757, 23}},
-    {5, 960, 1020, {0, 2}, {42757, 23}},
-    {2, 570, 620, {0, 2}, {44876, 22}},
-    {2, 810, 990, {3648, 5}, {4878, 28}},
-    {4, 570, 620, {0, 2}, {44876, 22}},
-    {5, 1140, 1215, {8419, 9}, {4302, 20}},
-    {6, 570, 620, {0, 2}, {44876, 22}},
-    {2, 570, 620, {0, 2}, {44876, 22}},
-    {3, 810, 990, {3858, 5}, {8456, 22}},
-    {4, 570, 620, {0, 2}, {44876, 22}},
-    {5, 1140, 1215, {8419, 9}, {4302, 20}},
-    {6, 570, 620, {0, 2}, {44876, 22}},
-    {2, 570, 620, {0, 2}, {44876, 22}},
-    {4, 570, 620, {0, 2}, {44876, 22}},
-    {4, 810, 990, {3943, 5}, {5100, 28}},
-    {5, 1140, 1215, {8419, 9}, {4302, 20}},
-    {6, 570, 620, {0, 2}, {44876, 22}},
-    {2, 570, 620, {0, 2}, {44876, 22}},
-    {4, 570, 620, {0, 2}, {44876, 22}},
-    {5, 810, 990, {4032, 5}, {4608, 20}},
-    {5, 1140, 1215, {8419, 9}, {4302, 20}},
-    {6, 570, 620, {0, 2}, {44876, 22}},
-    {2, 630, 680, {0, 2}, {45276, 22}},
-    {2, 1140, 1215, {20260, 9}, {45298, 20}},
-    {3, 810, 990, {3648, 5}, {5274, 28}},
-    {4, 630, 680, {0, 2}, {45276, 22}},
-    {6, 630, 680, {0, 2}, {45276, 22}},
-    {2, 630, 680, {0, 2}, {45276, 22}},
-    {3, 810, 990, {3648, 5}, {5274, 28}},
-    {4, 630, 680, {0, 2}, {45276, 22}},
-    {4, 1140, 1215, {20361, 9}, {45415, 22}},
-    {6, 630, 680, {0, 2}, {45276, 22}},
-    {2, 630, 680, {0, 2}, {45276, 22}},
-    {2, 1140, 1215, {20260, 9}, {45298, 20}},
-    {4, 630, 680, {0, 2}, {45276, 22}},
-    {5, 810, 990, {3858, 5}, {3319, 28}},
-    {6, 630, 680, {0, 2}, {45276, 22}},
-    {2, 630, 680, {0, 2}, {45276, 22}},
-    {4, 630, 680, {0, 2}, {45276, 22}},
-    {4, 1140, 1215, {20361, 9}, {45415, 22}},
-    {5, 810, 990, {3858, 5}, {3319, 28}},
-    {6, 630, 680, {0, 2}, {45276, 22}},
-    {2, 690, 740, {0, 2}, {4037, 20}},
-    {2, 810, 990, {3128, 5}, {3238, 22}},
-    {4, 690, 740, {0, 2}, {4037, 20}},
-    {6, 690, 740, {0, 2}, {4037, 20}},
-    {2, 690, 740, {0, 2}, {4037, 20}},
-    {4, 690, 740, {0, 2}, {4037, 20}},
-    {5, 810, 990, {3233, 5}, {45771, 28}},
-    {6, 690, 740, {0, 2}, {4037, 20}},
-    {2, 690, 740, {0, 2}, {4037, 20}},
-    {3, 810, 990, {3314, 5}, {45848, 20}},
-    {4, 690, 740, {0, 2}, {4037, 20}},
-    {6, 690, 740, {0, 2}, {4037, 20}},
-    {2, 690, 740, {0, 2}, {4037, 20}},
-    {4, 690, 740, {0, 2}, {4037, 20}},
-    {4, 810, 990, {3374, 5}, {3653, 22}},
-    {6, 690, 740, {0, 2}, {4037, 20}},
-    {2, 570, 620, {0, 2}, {46016, 28}},
-    {4, 570, 620, {0, 2}, {46016, 28}},
-    {6, 570, 620, {0, 2}, {46016, 28}},
-    {2, 630, 680, {45, 2}, {46068, 20}},
-    {4, 630, 680, {45, 2}, {46068, 20}},
-    {6, 630, 680, {45, 2}, {46068, 20}},
-    {3, 595, 670, {0, 2}, {46160, 22}},
-    {5, 595, 670, {0, 2}, {46160, 22}},
-    {3, 680, 755, {45, 2}, {46193, 28}},
-    {5, 680, 755, {45, 2}, {46193, 28}},
-    {2, 690, 740, {0, 2}, {3793, 20}},
-    {4, 690, 740, {0, 2}, {3793, 20}},
-    {6, 690, 740, {0, 2}, {3793, 20}},
-    {2, 810, 860, {45, 2}, {46312, 22}},
-    {4, 810, 860, {45, 2}, {46312, 22}},
-    {6, 810, 860, {45, 2}, {46312, 22}},
-    {2, 510, 560, {0, 2}, {46435, 28}},
-    {3, 1140, 1215, {8419, 9}, {46463, 22}},
-    {4, 510, 560, {0, 2}, {46435, 28}},
-    {6, 510, 560, {0, 2}, {46435, 28}},
-    {6, 810, 990, {3648, 5}, {4302, 20}},
-    {2, 840, 1005, {0, 2}, {46579, 28}},
-    {6, 810, 975, {1133, 1}, {46681, 20}},
-    {6, 810, 975, {1151, 9}, {46681, 20}},
-    {3, 805, 880, {0, 2}, {17343, 16}},
-    {5, 805, 880, {0, 2}, {17343, 16}},
-    {3, 890, 965, {45, 2}, {17370, 21}},
-    {5, 890, 965, {45, 2}, {17370, 21}},
-    {2, 870, 920, {0, 2}, {17412, 17}},
-    {4, 870, 920, {0, 2}, {17412, 17}},
-    {6, 870, 920, {0, 2}, {17412, 17}},
-    {3, 480, 555, {0, 2}, {17453, 16}},
-    {5, 480, 555, {0, 2}, {17453, 16}},
-    {3, 975, 1050, {0, 2}, {17553, 17}},
-    {5, 975, 1050, {0, 2}, {17553, 17}},
-    {2, 990, 1065, {0, 2}, {17638, 16}},
-    {4, 990, 1065, {0, 2}, {17638, 16}},
-    {3, 630, 705, {0, 2}, {17714, 16}},
-    {5, 630, 705, {0, 2}, {17714, 16}},
-    {3, 595, 670, {0, 2}, {17804, 21}},
-    {5, 595, 670, {0, 2}, {17804, 21}},
-    {3, 680, 755, {0, 2}, {17906, 17}},
-    {5, 680, 755, {0, 2}, {17906, 17}},
-    {2, 510, 560, {0, 2}, {18006, 16}},
-    {4, 510, 560, {0, 2}, {18006, 16}},
-    {6, 510, 560, {0, 2}, {18006, 16}},
-    {3, 805, 880, {0, 2}, {18090, 17}},
-    {5, 805, 880, {0, 2}, {18090, 17}},
-    {3, 795, 1035, {0, 2}, {18181, 16}},
-    {3, 795, 1035, {32059, 12}, {18181, 16}},
-    {5, 1140, 1305, {0, 2}, {18293, 16}},
-    {3, 810, 975, {0, 2}, {18431, 21}},
-    {5, 1140, 1305, {1133, 1}, {18566, 17}},
-    {5, 1140, 1305, {1151, 9}, {18566, 17}},
-    {2, 570, 620, {0, 2}, {48259, 22}},
-    {4, 570, 620, {0, 2}, {48259, 22}},
-    {6, 570, 620, {0, 2}, {48259, 22}},
-    {2, 630, 680, {45, 2}, {48306, 28}},
-    {4, 630, 680, {45, 2}, {48306, 28}},
-    {6, 630, 680, {45, 2}, {48306, 28}},
-    {3, 595, 670, {0, 2}, {45848, 20}},
-    {4, 960, 1050, {3648, 5}, {48463, 22}},
-    {5, 595, 670, {0, 2}, {45848, 20}},
-    {3, 890, 965, {0, 2}, {48588, 28}},
-    {5, 890, 965, {0, 2}, {48588, 28}},
-    {3, 480, 555, {0, 2}, {48706, 20}},
-    {5, 480, 555, {0, 2}, {48706, 20}},
-    {2, 810, 885, {0, 2}, {48800, 22}},
-    {4, 810, 885, {0, 2}, {48800, 22}},
-    {2, 810, 990, {3648, 5}, {4608, 20}},
-    {3, 805, 880, {0, 2}, {48903, 28}},
-    {5, 805, 880, {0, 2}, {48903, 28}},
-    {3, 805, 880, {0, 2}, {48903, 28}},
-    {4, 810, 990, {3858, 5}, {48981, 22}},
-    {5, 805, 880, {0, 2}, {48903, 28}},
-    {2, 690, 740, {0, 2}, {49129, 28}},
-    {4, 690, 740, {0, 2}, {49129, 28}},
-    {6, 690, 740, {0, 2}, {49129, 28}},
-    {3, 975, 1050, {0, 2}, {3155, 20}},
-    {5, 975, 1050, {0, 2}, {3155, 20}},
-    {3, 630, 705, {0, 2}, {49306, 22}},
-    {5, 630, 705, {0, 2}, {49306, 22}},
-    {3, 595, 670, {0, 2}, {49410, 28}},
-    {5, 595, 670, {0, 2}, {49410, 28}},
-    {2, 900, 975, {0, 2}, {49511, 20}},
-    {4, 900, 975, {0, 2}, {49511, 20}},
-    {3, 680, 755, {0, 2}, {49581, 22}},
-    {5, 680, 755, {0, 2}, {49581, 22}},
-    {6, 795, 960, {0, 2}, {3490, 28}},
-    {2, 795, 960, {1133, 1}, {3628, 20}},
-    {2, 795, 960, {1151, 9}, {3628, 20}},
-    {3, 805, 880, {0, 2}, {18753, 16}},
-    {5, 805, 880, {0, 2}, {18753, 16}},
-    {3, 890, 965, {0, 2}, {18885, 17}},
-    {5, 890, 965, {0, 2}, {18885, 17}},
-    {3, 480, 555, {0, 2}, {18926, 16}},
-    {5, 480, 555, {0, 2}, {18926, 16}},
-    {2, 675, 750, {0, 2}, {19023, 16}},
-    {4, 675, 750, {0, 2}, {19023, 16}},
-    {3, 975, 1050, {0, 2}, {19143, 21}},
-    {5, 975, 1050, {0, 2}, {19143, 21}},
-    {2, 810, 860, {0, 2}, {19259, 17}},
-    {4, 810, 860, {0, 2}, {19259, 17}},
-    {6, 810, 860, {0, 2}, {19259, 17}},
-    {3, 630, 705, {0, 2}, {50402, 16}},
-    {5, 630, 705, {0, 2}, {50402, 16}},
-    {4, 840, 1005, {0, 2}, {19467, 17}},
-    {2, 660, 710, {0, 2}, {18926, 16}},
-    {4, 660, 710, {0, 2}, {18926, 16}},
-    {5, 1140, 1200, {9400, 10}, {28479, 16}},
-    {6, 660, 710, {0, 2}, {18926, 16}},
-    {2, 540, 590, {0, 2}, {50722, 17}},
-    {3, 540, 590, {0, 2}, {50722, 17}},
-    {4, 540, 590, {0, 2}, {50722, 17}},
-    {5, 540, 590, {0, 2}, {50722, 17}},
-    {3, 595, 670, {0, 2}, {50823, 16}},
-    {5, 595, 670, {0, 2}, {50823, 16}},
-    {3, 1140, 1320, {0, 2}, {50943, 16}},
-    {2, 870, 920, {0, 2}, {22306, 16}},
-    {4, 870, 920, {0, 2}, {22306, 16}},
-    {6, 870, 920, {0, 2}, {22306, 16}},
-    {3, 890, 965, {0, 2}, {22446, 17}},
-    {5, 890, 965, {0, 2}, {22446, 17}},
-    {3, 480, 555, {0, 2}, {22591, 16}},
-    {5, 480, 555, {0, 2}, {22591, 16}},
-    {2, 810, 885, {0, 2}, {22630, 16}},
-    {4, 810, 885, {0, 2}, {22630, 16}},
-    {3, 975, 1050, {0, 2}, {22755, 21}},
-    {5, 975, 1050, {0, 2}, {22755, 21}},
-    {3, 680, 755, {0, 2}, {19556, 16}},
-    {5, 680, 755, {0, 2}, {19556, 16}},
-    {3, 805, 880, {0, 2}, {19703, 16}},
-    {5, 805, 880, {0, 2}, {19703, 16}},
-    {2, 990, 1065, {0, 2}, {21998, 21}},
-    {4, 990, 1065, {0, 2}, {21998, 21}},
-    {4, 810, 975, {1133, 1}, {22161, 17}},
-    {4, 810, 975, {1151, 9}, {22161, 17}},
-    {2, 540, 590, {0, 2}, {51847, 17}},
-    {3, 600, 650, {9008, 7}, {51864, 16}},
-    {4, 540, 590, {0, 2}, {51847, 17}},
-    {6, 540, 590, {0, 2}, {51847, 17}},
-    {2, 540, 590, {0, 2}, {51847, 17}},
-    {4, 540, 590, {0, 2}, {51847, 17}},
-    {5, 660, 710, {9093, 7}, {10012, 16}},
-    {6, 540, 590, {0, 2}, {51847, 17}},
-    {2, 600, 650, {0, 2}, {52049, 17}},
-    {3, 600, 650, {0, 2}, {52049, 17}},
-    {4, 600, 650, {0, 2}, {52049, 17}},
-    {5, 600, 650, {0, 2}, {52049, 17}},
-    {2, 660, 710, {45, 2}, {52093, 16}},
-    {3, 660, 710, {45, 2}, {52093, 16}},
-    {4, 660, 710, {45, 2}, {52093, 16}},
-    {5, 660, 710, {45, 2}, {52093, 16}},
-    {3, 630, 705, {0, 2}, {52190, 16}},
-    {5, 630, 705, {0, 2}, {52190, 16}},
-    {3, 595, 670, {45, 2}, {52217, 17}},
-    {5, 595, 670, {45, 2}, {52217, 17}},
-    {2, 540, 590, {0, 2}, {22591, 16}},
-    {3, 540, 590, {0, 2}, {22591, 16}},
-    {4, 540, 590, {0, 2}, {22591, 16}},
-    {5, 540, 590, {0, 2}, {22591, 16}},
-    {3, 680, 755, {0, 2}, {22630, 16}},
-    {5, 680, 755, {0, 2}, {22630, 16}},
-    {3, 805, 880, {0, 2}, {52515, 17}},
-    {5, 805, 880, {0, 2}, {52515, 17}},
-    {2, 900, 975, {0, 2}, {52628, 16}},
-    {4, 900, 975, {0, 2}, {52628, 16}},
-    {6, 1140, 1320, {0, 2}, {52708, 16}},
-    {2, 1140, 1305, {0, 2}, {52836, 17}},
-    {6, 795, 1035, {1133, 1}, {23085, 16}},
-    {6, 795, 1035, {1151, 9}, {23085, 16}},
-    {2, 510, 560, {0, 2}, {53081, 14}},
-    {4, 510, 560, {0, 2}, {53081, 14}},
-    {6, 510, 560, {0, 2}, {53081, 14}},
-    {2, 570, 620, {45, 2}, {53118, 28}},
-    {4, 570, 620, {45, 2}, {53118, 28}},
-    {6, 570, 620, {45, 2}, {53118, 28}},
-    {3, 890, 965, {0, 2}, {53254, 14}},
-    {5, 890, 965, {0, 2}, {53254, 14}},
-    {3, 480, 555, {45, 2}, {4878, 28}},
-    {5, 480, 555, {45, 2}, {4878, 28}},
-    {3, 890, 965, {0, 2}, {53376, 14}},
-    {5, 890, 965, {0, 2}, {53376, 14}},
-    {5, 1140, 1230, {3648, 5}, {3319, 28}},
-    {3, 975, 1050, {0, 2}, {53490, 14}},
-    {5, 975, 1050, {0, 2}, {53490, 14}},
-    {3, 900, 990, {0, 2}, {53570, 22}},
-    {5, 900, 990, {0, 2}, {53570, 22}},
-    {3, 600, 690, {45, 2}, {53618, 22}},
-    {5, 600, 690, {45, 2}, {53618, 22}},
-    {3, 810, 900, {0, 2}, {2359, 27}},
-    {5, 810, 900, {0, 2}, {2359, 27}},
-    {2, 960, 1050, {0, 2}, {53797, 22}},
-    {4, 960, 1050, {0, 2}, {53797, 22}},
-    {3, 900, 990, {0, 2}, {53910, 22}},
-    {5, 900, 990, {0, 2}, {53910, 22}},
-    {3, 600, 690, {45, 2}, {2013, 28}},
-    {5, 600, 690, {45, 2}, {2013, 28}},
-    {2, 600, 690, {0, 2}, {54066, 22}},
-    {4, 600, 690, {0, 2}, {54066, 22}},
-    {3, 810, 900, {0, 2}, {54180, 22}},
-    {5, 810, 900, {0, 2}, {54180, 22}},
-    {5, 795, 975, {0, 2}, {54273, 45}},
-    {3, 810, 990, {0, 2}, {54386, 22}},
-    {3, 1140, 1320, {0, 2}, {54468, 22}},
-    {3, 630, 705, {0, 2}, {54544, 21}},
-    {5, 630, 705, {0, 2}, {54544, 21}},
-    {3, 900, 990, {0, 2}, {54684, 21}},
-    {5, 900, 990, {0, 2}, {54684, 21}},
-    {3, 600, 690, {45, 2}, {54731, 27}},
-    {5, 600, 690, {45, 2}, {54731, 27}},
-    {2, 810, 900, {0, 2}, {54816, 21}},
-    {4, 810, 900, {0, 2}, {54816, 21}},
-    {3, 810, 900, {0, 2}, {54901, 21}},
-    {5, 810, 900, {0, 2}, {54901, 21}},
-    {3, 595, 670, {0, 2}, {54982, 27}},
-    {5, 595, 670, {0, 2}, {54982, 27}},
-    {3, 680, 755, {0, 2}, {55091, 21}},
-    {5, 680, 755, {0, 2}, {55091, 21}},
-    {5, 810, 975, {0, 2}, {55183, 21}},
-    {4, 1140, 1320, {0, 2}, {55254, 55}},
+    {3, 680, 755, {45, 2}, {420, 17}},
+    {5, 680, 755, {45, 2}, {420, 17}},
+    {3, 805, 880, {0, 2}, {21668, 17}},
+    {5, 805, 880, {0, 2}, {21668, 17}},
+    {3, 890, 965, {45, 2}, {21668, 17}},
+    {5, 890, 965, {45, 2}, {21668, 17}},
+    {4, 810, 975, {0, 2}, {15503, 3}},
+    {2, 795, 960, {0, 2}, {15503, 3}},
+    {5, 840, 1005, {0, 2}, {15503, 3}},
+    {3, 1140, 1305, {0, 2}, {15503, 3}},
+    {6, 810, 975, {0, 2}, {15503, 3}},
+    {4, 795, 960, {0, 2}, {15574, 17}},
+    {2, 840, 1005, {45, 2}, {1113, 16}},
+    {5, 1140, 1305, {0, 2}, {569, 17}},
+    {3, 810, 975, {45, 2}, {15574, 17}},
+    {6, 795, 960, {0, 2}, {1279, 17}},
+    {4, 840, 1005, {45, 2}, {2, 16}},
+    {2, 1140, 1305, {0, 2}, {569, 17}},
+    {5, 810, 975, {0, 2}, {15503, 3}},
+    {3, 795, 960, {0, 2}, {2, 16}},
+    {5, 810, 975, {1112, 1}, {15574, 17}},
+    {5, 810, 975, {1129, 9}, {2, 16}},
+    {3, 595, 670, {0, 2}, {7049, 28}},
+    {5, 595, 670, {0, 2}, {7049, 28}},
+    {3, 680, 755, {45, 2}, {4378, 20}},
+    {5, 680, 755, {45, 2}, {4378, 20}},
+    {3, 805, 880, {0, 2}, {5872, 28}},
+    {5, 805, 880, {0, 2}, {5872, 28}},
+    {6, 810, 990, {3367, 5}, {4273, 22}},
+    {3, 805, 880, {0, 2}, {3818, 28}},
+    {5, 805, 880, {0, 2}, {3818, 28}},
+    {3, 890, 965, {0, 2}, {5872, 28}},
+    {5, 890, 965, {0, 2}, {5872, 28}},
+    {2, 900, 975, {0, 2}, {7490, 20}},
+    {4, 900, 975, {0, 2}, {7490, 20}},
+    {3, 480, 555, {0, 2}, {2952, 20}},
+    {5, 480, 555, {0, 2}, {2952, 20}},
+    {2, 810, 860, {0, 2}, {7490, 20}},
+    {4, 810, 860, {0, 2}, {7490, 20}},
+    {6, 810, 860, {0, 2}, {7490, 20}},
+    {3, 975, 1050, {0, 2}, {7049, 28}},
+    {5, 975, 1050, {0, 2}, {7049, 28}},
+    {4, 1140, 1305, {0, 2}, {3237, 20}},
+    {3, 680, 755, {0, 2}, {7490, 20}},
+    {4, 780, 960, {3367, 5}, {5016, 10}},
+    {5, 680, 755, {0, 2}, {7490, 20}},
+    {3, 630, 705, {0, 2}, {23960, 28}},
+    {5, 630, 705, {0, 2}, {23960, 28}},
+    {2, 675, 750, {0, 2}, {7490, 20}},
+    {4, 675, 750, {0, 2}, {7490, 20}},
+    {3, 595, 670, {0, 2}, {7490, 20}},
+    {5, 595, 670, {0, 2}, {7490, 20}},
+    {6, 795, 975, {0, 2}, {3237, 20}},
+    {2, 810, 975, {0, 2}, {4378, 20}},
+    {5, 795, 960, {0, 2}, {7049, 28}},
+    {3, 840, 1005, {0, 2}, {3237, 20}},
+    {6, 780, 960, {0, 2}, {5016, 10}},
+    {2, 795, 1035, {1112, 1}, {3237, 20}},
+    {2, 795, 1035, {1129, 9}, {3237, 20}},
+    {3, 680, 755, {0, 2}, {1710, 22}},
+    {5, 680, 755, {0, 2}, {1710, 22}},
+    {2, 1140, 1320, {0, 2}, {1710, 22}},
+    {5, 1140, 1320, {0, 2}, {1710, 22}},
+    {3, 805, 880, {0, 2}, {1757, 22}},
+    {5, 805, 880, {0, 2}, {1757, 22}},
+    {2, 990, 1065, {0, 2}, {1757, 22}},
+    {4, 990, 1065, {0, 2}, {1757, 22}},
+    {3, 1140, 1320, {0, 2}, {1710, 22}},
+    {4, 810, 990, {0, 2}, {25473, 29}},
+    {4, 1140, 1305, {1112, 1}, {1710, 22}},
+    {4, 1140, 1305, {1129, 9}, {1710, 22}},
+    {2, 540, 590, {0, 2}, {2661, 21}},
+    {3, 540, 590, {8002, 7}, {25714, 21}},
+    {4, 540, 590, {0, 2}, {2661, 21}},
+    {6, 540, 590, {0, 2}, {2661, 21}},
+    {2, 540, 590, {0, 2}, {2661, 21}},
+    {4, 540, 590, {0, 2}, {2661, 21}},
+    {5, 600, 650, {8087, 7}, {25783, 21}},
+    {6, 540, 590, {0, 2}, {2661, 21}},
+    {2, 540, 590, {0, 2}, {1113, 16}},
+    {3, 540, 590, {0, 2}, {1113, 16}},
+    {4, 540, 590, {0, 2}, {1113, 16}},
+    {5, 540, 590, {0, 2}, {1113, 16}},
+    {3, 890, 965, {0, 2}, {26029, 16}},
+    {5, 890, 965, {0, 2}, {26029, 16}},
+    {3, 480, 555, {0, 2}, {7981, 21}},
+    {5, 480, 555, {0, 2}, {7981, 21}},
+    {2, 810, 885, {0, 2}, {21668, 17}},
+    {4, 810, 885, {0, 2}, {21668, 17}},
+    {6, 1140, 1320, {0, 2}, {1113, 16}},
+    {3, 975, 1050, {0, 2}, {26029, 16}},
+    {5, 975, 1050, {0, 2}, {26029, 16}},
+    {6, 1140, 1305, {0, 2}, {15574, 17}},
+    {4, 810, 975, {0, 2}, {5586, 16}},
+    {3, 480, 555, {0, 2}, {15574, 17}},
+    {5, 480, 555, {0, 2}, {15574, 17}},
+    {2, 795, 960, {0, 2}, {907, 16}},
+    {2, 600, 650, {0, 2}, {8750, 17}},
+    {3, 1140, 1200, {8314, 10}, {1113, 16}},
+    {4, 600, 650, {0, 2}, {8750, 17}},
+    {6, 600, 650, {0, 2}, {8750, 17}},
+    {2, 600, 650, {0, 2}, {907, 16}},
+    {3, 600, 650, {0, 2}, {907, 16}},
+    {4, 600, 650, {0, 2}, {907, 16}},
+    {5, 600, 650, {0, 2}, {907, 16}},
+    {3, 805, 880, {0, 2}, {26029, 16}},
+    {5, 805, 880, {0, 2}, {26029, 16}},
+    {4, 1140, 1320, {0, 2}, {569, 17}},
+    {3, 630, 705, {0, 2}, {21668, 17}},
+    {5, 630, 705, {0, 2}, {21668, 17}},
+    {3, 595, 670, {45, 2}, {170, 16}},
+    {5, 595, 670, {45, 2}, {170, 16}},
+    {3, 680, 755, {0, 2}, {26029, 16}},
+    {5, 680, 755, {0, 2}, {26029, 16}},
+    {2, 900, 975, {0, 2}, {20937, 21}},
+    {4, 900, 975, {0, 2}, {20937, 21}},
+    {6, 795, 960, {1112, 1}, {5586, 16}},
+    {6, 795, 960, {1129, 9}, {5586, 16}},
+    {2, 540, 590, {0, 2}, {1279, 17}},
+    {3, 540, 590, {0, 2}, {1279, 17}},
+    {4, 540, 590, {0, 2}, {1279, 17}},
+    {5, 540, 590, {0, 2}, {1279, 17}},
+    {6, 540, 590, {0, 2}, {1279, 17}},
+    {3, 890, 965, {0, 2}, {8549, 16}},
+    {5, 890, 965, {0, 2}, {8549, 16}},
+    {3, 975, 1050, {0, 2}, {7981, 21}},
+    {5, 975, 1050, {0, 2}, {7981, 21}},
+    {2, 870, 920, {0, 2}, {26029, 16}},
+    {4, 870, 920, {0, 2}, {26029, 16}},
+    {6, 870, 920, {0, 2}, {26029, 16}},
+    {3, 630, 705, {0, 2}, {8549, 16}},
+    {5, 630, 705, {0, 2}, {8549, 16}},
+    {3, 595, 670, {0, 2}, {26029, 16}},
+    {5, 595, 670, {0, 2}, {26029, 16}},
+    {2, 675, 750, {0, 2}, {693, 16}},
+    {4, 675, 750, {0, 2}, {693, 16}},
+    {3, 680, 755, {0, 2}, {20937, 21}},
+    {5, 680, 755, {0, 2}, {20937, 21}},
+    {3, 805, 880, {0, 2}, {8549, 16}},
+    {5, 805, 880, {0, 2}, {8549, 16}},
+    {2, 510, 560, {0, 2}, {26029, 16}},
+    {4, 510, 560, {0, 2}, {26029, 16}},
+    {6, 510, 560, {0, 2}, {26029, 16}},
+    {3, 890, 965, {0, 2}, {28714, 16}},
+    {5, 890, 965, {0, 2}, {28714, 16}},
+    {3, 480, 555, {0, 2}, {8750, 17}},
+    {5, 480, 555, {0, 2}, {8750, 17}},
+    {3, 810, 975, {0, 2}, {5586, 16}},
+    {3, 810, 975, {28864, 12}, {5586, 16}},
+    {5, 795, 1035, {1112, 1}, {790, 16}},
+    {5, 795, 1035, {1129, 9}, {790, 16}},
+    {2, 540, 590, {0, 2}, {569, 17}},
+    {3, 600, 650, {8314, 10}, {29135, 17}},
+    {4, 540, 590, {0, 2}, {569, 17}},
+    {5, 600, 650, {8314, 10}, {29135, 17}},
+    {6, 540, 590, {0, 2}, {569, 17}},
+    {2, 540, 590, {0, 2}, {569, 17}},
+    {3, 900, 950, {8378, 10}, {29204, 17}},
+    {4, 540, 590, {0, 2}, {569, 17}},
+    {5, 900, 950, {8378, 10}, {29204, 17}},
+    {6, 540, 590, {0, 2}, {569, 17}},
+    {2, 660, 710, {45, 2}, {21668, 17}},
+    {3, 900, 950, {8378, 10}, {29204, 17}},
+    {4, 660, 710, {45, 2}, {21668, 17}},
+    {5, 900, 950, {8378, 10}, {29204, 17}},
+    {6, 660, 710, {45, 2}, {21668, 17}},
+    {2, 600, 650, {0, 2}, {7981, 21}},
+    {3, 540, 590, {8002, 7}, {26029, 16}},
+    {4, 600, 650, {0, 2}, {7981, 21}},
+    {6, 600, 650, {0, 2}, {7981, 21}},
+    {2, 600, 650, {0, 2}, {7981, 21}},
+    {4, 600, 650, {0, 2}, {7981, 21}},
+    {5, 540, 590, {8087, 7}, {8549, 16}},
+    {6, 600, 650, {0, 2}, {7981, 21}},
+    {2, 660, 710, {0, 2}, {907, 16}},
+    {3, 660, 710, {0, 2}, {907, 16}},
+    {4, 660, 710, {0, 2}, {907, 16}},
+    {5, 660, 710, {0, 2}, {907, 16}},
+    {3, 975, 1050, {0, 2}, {28714, 16}},
+    {5, 975, 1050, {0, 2}, {28714, 16}},
+    {3, 630, 705, {0, 2}, {28714, 16}},
+    {5, 630, 705, {0, 2}, {28714, 16}},
+    {5, 840, 1005, {0, 2}, {5586, 16}},
+    {2, 600, 650, {0, 2}, {790, 16}},
+    {3, 600, 650, {0, 2}, {790, 16}},
+    {4, 600, 650, {0, 2}, {790, 16}},
+    {5, 600, 650, {0, 2}, {790, 16}},
+    {6, 600, 650, {0, 2}, {790, 16}},
+    {3, 680, 755, {0, 2}, {8611, 17}},
+    {5, 680, 755, {0, 2}, {8611, 17}},
+    {3, 595, 670, {0, 2}, {20937, 21}},
+    {5, 595, 670, {0, 2}, {20937, 21}},
+    {3, 1140, 1305, {0, 2}, {2, 16}},
+    {2, 570, 620, {0, 2}, {26029, 16}},
+    {4, 570, 620, {0, 2}, {26029, 16}},
+    {6, 570, 620, {0, 2}, {26029, 16}},
+    {2, 630, 680, {45, 2}, {26029, 16}},
+    {4, 630, 680, {45, 2}, {26029, 16}},
+    {6, 630, 680, {45, 2}, {26029, 16}},
+    {3, 805, 880, {0, 2}, {8611, 17}},
+    {5, 805, 880, {0, 2}, {8611, 17}},
+    {3, 890, 965, {0, 2}, {8611, 17}},
+    {5, 890, 965, {0, 2}, {8611, 17}},
+    {3, 480, 555, {45, 2}, {28714, 16}},
+    {5, 480, 555, {45, 2}, {28714, 16}},
+    {3, 975, 1050, {0, 2}, {8549, 16}},
+    {5, 975, 1050, {0, 2}, {8549, 16}},
+    {3, 630, 705, {45, 2}, {25714, 21}},
+    {5, 630, 705, {45, 2}, {25714, 21}},
+    {3, 595, 670, {0, 2}, {8611, 17}},
+    {5, 595, 670, {0, 2}, {8611, 17}},
+    {2, 990, 1065, {0, 2}, {8324, 17}},
+    {4, 990, 1065, {0, 2}, {8324, 17}},
+    {6, 810, 975, {0, 2}, {15503, 3}},
+    {4, 795, 960, {0, 2}, {15503, 3}},
+    {2, 840, 1005, {0, 2}, {1279, 17}},
+    {5, 1140, 1305, {0, 2}, {790, 16}},
+    {3, 810, 975, {0, 2}, {266, 16}},
+    {6, 795, 960, {0, 2}, {266, 16}},
+    {2, 1140, 1305, {1112, 1}, {1279, 17}},
+    {2, 1140, 1305, {1129, 9}, {15574, 17}},
+    {3, 680, 755, {0, 2}, {31504, 17}},
+    {5, 680, 755, {0, 2}, {31504, 17}},
+    {3, 805, 880, {0, 2}, {31504, 17}},
+    {5, 805, 880, {0, 2}, {31504, 17}},
+    {2, 810, 885, {0, 2}, {8549, 16}},
+    {4, 810, 885, {0, 2}, {8549, 16}},
+    {3, 890, 965, {0, 2}, {25714, 21}},
+    {5, 890, 965, {0, 2}, {25714, 21}},
+    {3, 480, 555, {0, 2}, {2, 16}},
+    {5, 480, 555, {0, 2}, {2, 16}},
+    {4, 840, 1005, {0, 2}, {266, 16}},
+    {2, 1140, 1305, {0, 2}, {7981, 21}},
+    {2, 1140, 1215, {18558, 9}, {10145, 14}},
+    {3, 480, 555, {0, 2}, {11114, 28}},
+    {5, 480, 555, {0, 2}, {11114, 28}},
+    {3, 480, 555, {0, 2}, {11114, 28}},
+    {4, 1140, 1215, {18645, 9}, {32242, 28}},
+    {5, 480, 555, {0, 2}, {11114, 28}},
+    {3, 480, 555, {0, 2}, {11114, 28}},
+    {5, 480, 555, {0, 2}, {11114, 28}},
+    {5, 1140, 1215, {18744, 9}, {11033, 14}},
+    {2, 1140, 1215, {18558, 9}, {10145, 14}},
+    {3, 595, 670, {45, 2}, {18753, 14}},
+    {5, 595, 670, {45, 2}, {18753, 14}},
+    {3, 595, 670, {45, 2}, {18753, 14}},
+    {4, 1140, 1215, {18645, 9}, {32242, 28}},
+    {5, 595, 670, {45, 2}, {18753, 14}},
+    {3, 595, 670, {45, 2}, {18753, 14}},
+    {5, 595, 670, {45, 2}, {18753, 14}},
+    {5, 1140, 1215, {18744, 9}, {11033, 14}},
+    {2, 1140, 1215, {18558, 9}, {10145, 14}},
+    {3, 680, 755, {6659, 2}, {10145, 14}},
+    {5, 680, 755, {6659, 2}, {10145, 14}},
+    {3, 680, 755, {6659, 2}, {10145, 14}},
+    {4, 1140, 1215, {18645, 9}, {32242, 28}},
+    {5, 680, 755, {6659, 2}, {10145, 14}},
+    {3, 680, 755, {6659, 2}, {10145, 14}},
+    {5, 680, 755, {6659, 2}, {10145, 14}},
+    {5, 1140, 1215, {18744, 9}, {11033, 14}},
+    {2, 1140, 1215, {18558, 9}, {10145, 14}},
+    {3, 805, 880, {10440, 2}, {32742, 14}},
+    {5, 805, 880, {10440, 2}, {32742, 14}},
+    {3, 805, 880, {10440, 2}, {32742, 14}},
+    {4, 1140, 1215, {18645, 9}, {32242, 28}},
+    {5, 805, 880, {10440, 2}, {32742, 14}},
+    {3, 805, 880, {10440, 2}, {32742, 14}},
+    {5, 805, 880, {10440, 2}, {32742, 14}},
+    {5, 1140, 1215, {18744, 9}, {11033, 14}},
+    {2, 1140, 1215, {18558, 9}, {32242, 28}},
+    {3, 595, 670, {0, 2}, {32742, 14}},
+    {5, 595, 670, {0, 2}, {32742, 14}},
+    {3, 595, 670, {0, 2}, {32742, 14}},
+    {3, 1140, 1215, {18645, 9}, {32242, 28}},
+    {5, 595, 670, {0, 2}, {32742, 14}},
+    {3, 595, 670, {0, 2}, {32742, 14}},
+    {4, 1140, 1215, {18744, 9}, {18753, 14}},
+    {5, 595, 670, {0, 2}, {32742, 14}},
+    {2, 960, 1035, {18829, 9}, {10145, 14}},
+    {3, 595, 670, {0, 2}, {32742, 14}},
+    {5, 595, 670, {0, 2}, {32742, 14}},
+    {2, 1140, 1215, {18558, 9}, {32242, 28}},
+    {3, 890, 965, {45, 2}, {32742, 14}},
+    {5, 890, 965, {45, 2}, {32742, 14}},
+    {3, 890, 965, {45, 2}, {32742, 14}},
+    {3, 1140, 1215, {18645, 9}, {32242, 28}},
+    {5, 890, 965, {45, 2}, {32742, 14}},
+    {3, 890, 965, {45, 2}, {32742, 14}},
+    {4, 1140, 1215, {18744, 9}, {18753, 14}},
+    {5, 890, 965, {45, 2}, {32742, 14}},
+    {2, 960, 1035, {18829, 9}, {10145, 14}},
+    {3, 890, 965, {45, 2}, {32742, 14}},
+    {5, 890, 965, {45, 2}, {32742, 14}},
+    {2, 570, 620, {0, 2}, {32742, 14}},
+    {4, 570, 620, {0, 2}, {32742, 14}},
+    {6, 570, 620, {0, 2}, {32742, 14}},
+    {2, 630, 680, {45, 2}, {32742, 14}},
+    {4, 630, 680, {45, 2}, {32742, 14}},
+    {6, 630, 680, {45, 2}, {32742, 14}},
+    {3, 680, 755, {6659, 2}, {32742, 14}},
+    {5, 680, 755, {6659, 2}, {32742, 14}},
+    {3, 805, 880, {10440, 2}, {18654, 28}},
+    {5, 805, 880, {10440, 2}, {18654, 28}},
+    {3, 975, 1050, {0, 2}, {32742, 14}},
+    {5, 975, 1050, {0, 2}, {32742, 14}},
+    {3, 630, 705, {45, 2}, {18654, 28}},
+    {5, 630, 705, {45, 2}, {18654, 28}},
+    {3, 595, 670, {6659, 2}, {18567, 14}},
+    {5, 595, 670, {6659, 2}, {18567, 14}},
+    {3, 680, 755, {10440, 2}, {18753, 14}},
+    {5, 680, 755, {10440, 2}, {18753, 14}},
+    {2, 1140, 1215, {18558, 9}, {11628, 28}},
+    {3, 680, 755, {0, 2}, {18567, 14}},
+    {5, 680, 755, {0, 2}, {18567, 14}},
+    {3, 680, 755, {0, 2}, {18567, 14}},
+    {4, 1140, 1215, {18645, 9}, {9600, 28}},
+    {5, 680, 755, {0, 2}, {18567, 14}},
+    {3, 680, 755, {0, 2}, {18567, 14}},
+    {5, 680, 755, {0, 2}, {18567, 14}},
+    {5, 1140, 1215, {18744, 9}, {18567, 14}},
+    {3, 680, 755, {0, 2}, {18567, 14}},
+    {4, 960, 1035, {18829, 9}, {11114, 28}},
+    {5, 680, 755, {0, 2}, {18567, 14}},
+    {2, 960, 1035, {18873, 9}, {18654, 28}},
+    {3, 680, 755, {0, 2}, {18567, 14}},
+    {5, 680, 755, {0, 2}, {18567, 14}},
+    {2, 1140, 1215, {18558, 9}, {11628, 28}},
+    {3, 975, 1050, {45, 2}, {18654, 28}},
+    {5, 975, 1050, {45, 2}, {18654, 28}},
+    {3, 975, 1050, {45, 2}, {18654, 28}},
+    {4, 1140, 1215, {18645, 9}, {9600, 28}},
+    {5, 975, 1050, {45, 2}, {18654, 28}},
+    {2, 690, 740, {0, 2}, {11033, 14}},
+    {4, 690, 740, {0, 2}, {11033, 14}},
+    {6, 690, 740, {0, 2}, {11033, 14}},
+    {2, 810, 860, {45, 2}, {11114, 28}},
+    {4, 810, 860, {45, 2}, {11114, 28}},
+    {6, 810, 860, {45, 2}, {11114, 28}},
+    {2, 870, 920, {6659, 2}, {11114, 28}},
+    {4, 870, 920, {6659, 2}, {11114, 28}},
+    {6, 870, 920, {6659, 2}, {11114, 28}},
+    {2, 510, 560, {10440, 2}, {18567, 14}},
+    {4, 510, 560, {10440, 2}, {18567, 14}},
+    {6, 510, 560, {10440, 2}, {18567, 14}},
+    {5, 810, 975, {0, 2}, {18753, 14}},
+    {3, 805, 880, {0, 2}, {18567, 14}},
+    {5, 805, 880, {0, 2}, {18567, 14}},
+    {3, 890, 965, {45, 2}, {18567, 14}},
+    {5, 890, 965, {45, 2}, {18567, 14}},
+    {2, 570, 620, {0, 2}, {18567, 14}},
+    {4, 570, 620, {0, 2}, {18567, 14}},
+    {6, 570, 620, {0, 2}, {18567, 14}},
+    {2, 630, 680, {45, 2}, {9600, 28}},
+    {4, 630, 680, {45, 2}, {9600, 28}},
+    {6, 630, 680, {45, 2}, {9600, 28}},
+    {3, 795, 960, {0, 2}, {11628, 28}},
+    {6, 840, 1005, {0, 2}, {11628, 28}},
+    {4, 1140, 1305, {0, 2}, {11628, 28}},
+    {2, 810, 975, {0, 2}, {18753, 14}},
+    {5, 795, 960, {0, 2}, {9600, 28}},
+    {3, 480, 555, {0, 2}, {34581, 26}},
+    {5, 480, 555, {0, 2}, {34581, 26}},
+    {3, 975, 1050, {45, 2}, {34627, 26}},
+    {5, 975, 1050, {45, 2}, {34627, 26}},
+    {2, 900, 975, {0, 2}, {34627, 26}},
+    {4, 900, 975, {0, 2}, {34627, 26}},
+    {2, 690, 740, {0, 2}, {34627, 26}},
+    {4, 690, 740, {0, 2}, {34627, 26}},
+    {6, 690, 740, {0, 2}, {34627, 26}},
+    {2, 810, 860, {45, 2}, {34627, 26}},
+    {4, 810, 860, {45, 2}, {34627, 26}},
+    {6, 810, 860, {45, 2}, {34627, 26}},
+    {3, 630, 705, {0, 2}, {34581, 26}},
+    {5, 630, 705, {0, 2}, {34581, 26}},
+    {3, 595, 670, {0, 2}, {34627, 26}},
+    {5, 595, 670, {0, 2}, {34627, 26}},
+    {3, 680, 755, {0, 2}, {34627, 26}},
+    {5, 680, 755, {0, 2}, {34627, 26}},
+    {3, 840, 1005, {0, 2}, {34581, 26}},
+    {6, 1140, 1305, {45, 2}, {34581, 26}},
+    {2, 795, 975, {0, 2}, {35355, 33}},
+    {3, 805, 880, {0, 2}, {35474, 37}},
+    {5, 805, 880, {0, 2}, {35474, 37}},
+    {5, 1020, 1080, {0, 2}, {15503, 3}},
+    {3, 960, 1020, {45, 2}, {15503, 3}},
+    {6, 1140, 1200, {6659, 2}, {15503, 3}},
+    {4, 1020, 1080, {10440, 2}, {15503, 3}},
+    {2, 960, 1020, {12261, 2}, {15503, 3}},
+    {5, 1140, 1200, {35659, 2}, {15503, 3}},
+    {3, 1020, 1080, {0, 2}, {15503, 3}},
+    {6, 960, 1020, {45, 2}, {15503, 3}},
+    {4, 1140, 1200, {6659, 2}, {15503, 3}},
+    {2, 1020, 1080, {10440, 2}, {15503, 3}},
+    {5, 960, 1020, {12261, 2}, {15503, 3}},
+    {3, 1140, 1200, {0, 2}, {15503, 3}},
+    {6, 1020, 1080, {45, 2}, {15503, 3}},
+    {4, 960, 1020, {6659, 2}, {15503, 3}},
+    {2, 1140, 1200, {10440, 2}, {15503, 3}},
+    {1, 1140, 1320, {0, 2}, {35474, 37}},
+    {4, 1140, 1320, {0, 2}, {35474, 37}},
+    {1, 1080, 1200, {0, 2}, {36084, 34}},
+    {3, 1140, 1260, {0, 2}, {36084, 34}},
+    {2, 1140, 1320, {0, 2}, {35474, 37}},
+    {5, 1140, 1215, {36234, 2}, {35474, 37}},
+    {3, 960, 1035, {36248, 2}, {36084, 34}},
+    {5, 1140, 1320, {0, 2}, {36084, 34}},
+    {4, 810, 975, {0, 2}, {34581, 26}},
+    {3, 890, 965, {0, 2}, {34627, 26}},
+    {5, 890, 965, {0, 2}, {34627, 26}},
+    {3, 480, 555, {45, 2}, {34627, 26}},
+    {5, 480, 555, {45, 2}, {34627, 26}},
+    {2, 795, 960, {0, 2}, {34581, 26}},
+    {3, 975, 1050, {0, 2}, {8324, 17}},
+    {5, 975, 1050, {0, 2}, {8324, 17}},
+    {3, 630, 705, {0, 2}, {36774, 16}},
+    {5, 630, 705, {0, 2}, {36774, 16}},
+    {5, 840, 1005, {0, 2}, {266, 16}},
+    {3, 1140, 1305, {0, 2}, {1279, 17}},
+    {4, 795, 960, {1112, 1}, {8750, 17}},
+    {4, 795, 960, {1129, 9}, {8750, 17}},
+    {3, 595, 670, {0, 2}, {31504, 17}},
+    {5, 595, 670, {0, 2}, {31504, 17}},
+    {2, 870, 920, {0, 2}, {8611, 17}},
+    {4, 870, 920, {0, 2}, {8611, 17}},
+    {6, 870, 920, {0, 2}, {8611, 17}},
+    {3, 680, 755, {0, 2}, {37455, 16}},
+    {5, 680, 755, {0, 2}, {37455, 16}},
+    {3, 805, 880, {0, 2}, {28714, 16}},
+    {5, 805, 880, {0, 2}, {28714, 16}},
+    {3, 890, 965, {0, 2}, {36774, 16}},
+    {5, 890, 965, {0, 2}, {36774, 16}},
+    {2, 675, 750, {0, 2}, {790, 16}},
+    {4, 675, 750, {0, 2}, {790, 16}},
+    {3, 480, 555, {0, 2}, {21668, 17}},
+    {5, 480, 555, {0, 2}, {21668, 17}},
+    {3, 975, 1050, {0, 2}, {420, 17}},
+    {5, 975, 1050, {0, 2}, {420, 17}},
+    {2, 510, 560, {0, 2}, {420, 17}},
+    {4, 510, 560, {0, 2}, {420, 17}},
+    {6, 510, 560, {0, 2}, {420, 17}},
+    {3, 630, 705, {0, 2}, {8009, 16}},
+    {5, 630, 705, {0, 2}, {8009, 16}},
+    {6, 810, 975, {0, 2}, {8750, 17}},
+    {4, 795, 960, {0, 2}, {2661, 21}},
+    {3, 1020, 1080, {0, 2}, {38218, 23}},
+    {5, 1020, 1080, {0, 2}, {38218, 23}},
+    {3, 480, 555, {0, 2}, {38218, 23}},
+    {5, 480, 555, {0, 2}, {38218, 23}},
+    {3, 960, 1020, {45, 2}, {38218, 23}},
+    {5, 960, 1020, {45, 2}, {38218, 23}},
+    {2, 960, 1020, {0, 2}, {38218, 23}},
+    {4, 960, 1020, {0, 2}, {38218, 23}},
+    {2, 1020, 1080, {0, 2}, {38218, 23}},
+    {4, 1020, 1080, {0, 2}, {38218, 23}},
+    {3, 1020, 1080, {0, 2}, {38735, 32}},
+    {5, 1020, 1080, {0, 2}, {38735, 32}},
+    {3, 480, 555, {45, 2}, {38735, 32}},
+    {5, 480, 555, {45, 2}, {38735, 32}},
+    {3, 960, 1020, {0, 2}, {38735, 32}},
+    {5, 960, 1020, {0, 2}, {38735, 32}},
+    {3, 1020, 1080, {45, 2}, {38735, 32}},
+    {5, 1020, 1080, {45, 2}, {38735, 32}},
+    {3, 480, 555, {0, 2}, {38989, 32}},
+    {5, 480, 555, {0, 2}, {38989, 32}},
+    {3, 960, 1020, {0, 2}, {38989, 32}},
+    {5, 960, 1020, {0, 2}, {38989, 32}},
+    {2, 960, 1020, {0, 2}, {39189, 22}},
+    {4, 960, 1020, {0, 2}, {39189, 22}},
+    {2, 1020, 1080, {0, 2}, {39291, 33}},
+    {4, 1020, 1080, {0, 2}, {39291, 33}},
+    {2, 960, 1020, {45, 2}, {39291, 33}},
+    {4, 960, 1020, {45, 2}, {39291, 33}},
+    {2, 1020, 1080, {6659, 2}, {39291, 33}},
+    {4, 1020, 1080, {6659, 2}, {39291, 33}},
+    {2, 960, 1020, {10440, 2}, {39291, 33}},
+    {4, 960, 1020, {10440, 2}, {39291, 33}},
+    {3, 1020, 1080, {0, 2}, {39538, 30}},
+    {5, 1020, 1080, {0, 2}, {39538, 30}},
+    {3, 480, 555, {45, 2}, {39538, 30}},
+    {5, 480, 555, {45, 2}, {39538, 30}},
+    {3, 960, 1020, {6659, 2}, {39538, 30}},
+    {5, 960, 1020, {6659, 2}, {39538, 30}},
+    {3, 1020, 1080, {10440, 2}, {39538, 30}},
+    {5, 1020, 1080, {10440, 2}, {39538, 30}},
+    {3, 480, 555, {0, 2}, {39776, 24}},
+    {5, 480, 555, {0, 2}, {39776, 24}},
+    {3, 960, 1020, {45, 2}, {39776, 24}},
+    {5, 960, 1020, {45, 2}, {39776, 24}},
+    {3, 1020, 1080, {0, 2}, {39776, 24}},
+    {5, 1020, 1080, {0, 2}, {39776, 24}},
+    {2, 1020, 1080, {0, 2}, {40006, 32}},
+    {4, 1020, 1080, {0, 2}, {40006, 32}},
+    {2, 960, 1020, {45, 2}, {40006, 32}},
+    {4, 960, 1020, {45, 2}, {40006, 32}},
+    {2, 1020, 1080, {0, 2}, {40006, 32}},
+    {4, 1020, 1080, {0, 2}, {40006, 32}},
+    {2, 960, 1020, {45, 2}, {40006, 32}},
+    {4, 960, 1020, {45, 2}, {40006, 32}},
+    {3, 480, 555, {0, 2}, {39189, 22}},
+    {5, 480, 555, {0, 2}, {39189, 22}},
+    {3, 960, 1020, {0, 2}, {40382, 29}},
+    {5, 960, 1020, {0, 2}, {40382, 29}},
+    {2, 1020, 1080, {0, 2}, {40494, 27}},
+    {4, 1020, 1080, {0, 2}, {40494, 27}},
+    {2, 960, 1020, {0, 2}, {40494, 27}},
+    {4, 960, 1020, {0, 2}, {40494, 27}},
+    {3, 1020, 1080, {0, 2}, {40494, 27}},
+    {5, 1020, 1080, {0, 2}, {40494, 27}},
+    {3, 480, 555, {0, 2}, {40494, 27}},
+    {5, 480, 555, {0, 2}, {40494, 27}},
+    {7, 480, 960, {0, 2}, {5016, 10}},
+    {7, 480, 960, {0, 2}, {5016, 10}},
+    {3, 960, 1020, {0, 2}, {41007, 28}},
+    {5, 960, 1020, {0, 2}, {41007, 28}},
+    {2, 570, 620, {0, 2}, {3818, 28}},
+    {2, 810, 990, {3367, 5}, {41120, 22}},
+    {4, 570, 620, {0, 2}, {3818, 28}},
+    {5, 1140, 1215, {7481, 9}, {4378, 20}},
+    {6, 570, 620, {0, 2}, {3818, 28}},
+    {2, 570, 620, {0, 2}, {3818, 28}},
+    {3, 810, 990, {3565, 5}, {4445, 22}},
+    {4, 570, 620, {0, 2}, {3818, 28}},
+    {5, 1140, 1215, {7481, 9}, {4378, 20}},
+    {6, 570, 620, {0, 2}, {3818, 28}},
+    {2, 570, 620, {0, 2}, {3818, 28}},
+    {4, 570, 620, {0, 2}, {3818, 28}},
+    {4, 810, 990, {3628, 5}, {41120, 22}},
+    {5, 1140, 1215, {7481, 9}, {4378, 20}},
+    {6, 570, 620, {0, 2}, {3818, 28}},
+    {2, 570, 620, {0, 2}, {3818, 28}},
+    {4, 570, 620, {0, 2}, {3818, 28}},
+    {5, 810, 990, {3689, 5}, {41120, 22}},
+    {5, 1140, 1215, {7481, 9}, {4378, 20}},
+    {6, 570, 620, {0, 2}, {3818, 28}},
+    {2, 630, 680, {0, 2}, {3237, 20}},
+    {2, 1140, 1215, {18558, 9}, {3818, 28}},
+    {3, 810, 990, {3367, 5}, {41120, 22}},
+    {4, 630, 680, {0, 2}, {3237, 20}},
+    {6, 630, 680, {0, 2}, {3237, 20}},
+    {2, 630, 680, {0, 2}, {3237, 20}},
+    {3, 810, 990, {3367, 5}, {41120, 22}},
+    {4, 630, 680, {0, 2}, {3237, 20}},
+    {4, 1140, 1215, {18645, 9}, {7049, 28}},
+    {6, 630, 680, {0, 2}, {3237, 20}},
+    {2, 630, 680, {0, 2}, {3237, 20}},
+    {2, 1140, 1215, {18558, 9}, {3818, 28}},
+    {4, 630, 680, {0, 2}, {3237, 20}},
+    {5, 810, 990, {3565, 5}, {41658, 22}},
+    {6, 630, 680, {0, 2}, {3237, 20}},
+    {2, 630, 680, {0, 2}, {3237, 20}},
+    {4, 630, 680, {0, 2}, {3237, 20}},
+    {4, 1140, 1215, {18645, 9}, {7049, 28}},
+    {5, 810, 990, {3565, 5}, {41658, 22}},
+    {6, 630, 680, {0, 2}, {3237, 20}},
+    {2, 690, 740, {0, 2}, {23960, 28}},
+    {2, 810, 990, {2919, 5}, {41658, 22}},
+    {4, 690, 740, {0, 2}, {23960, 28}},
+    {6, 690, 740, {0, 2}, {23960, 28}},
+    {2, 690, 740, {0, 2}, {23960, 28}},
+    {4, 690, 740, {0, 2}, {23960, 28}},
+    {5, 810, 990, {3030, 5}, {41965, 22}},
+    {6, 690, 740, {0, 2}, {23960, 28}},
+    {2, 690, 740, {0, 2}, {23960, 28}},
+    {3, 810, 990, {3089, 5}, {41965, 22}},
+    {4, 690, 740, {0, 2}, {23960, 28}},
+    {6, 690, 740, {0, 2}, {23960, 28}},
+    {2, 690, 740, {0, 2}, {23960, 28}},
+    {4, 690, 740, {0, 2}, {23960, 28}},
+    {4, 810, 990, {3121, 5}, {41658, 22}},
+    {6, 690, 740, {0, 2}, {23960, 28}},
+    {2, 570, 620, {0, 2}, {7490, 20}},
+    {4, 570, 620, {0, 2}, {7490, 20}},
+    {6, 570, 620, {0, 2}, {7490, 20}},
+    {2, 630, 680, {45, 2}, {23960, 28}},
+    {4, 630, 680, {45, 2}, {23960, 28}},
+    {6, 630, 680, {45, 2}, {23960, 28}},
+    {3, 595, 670, {0, 2}, {3818, 28}},
+    {5, 595, 670, {0, 2}, {3818, 28}},
+    {3, 680, 755, {45, 2}, {7049, 28}},
+    {5, 680, 755, {45, 2}, {7049, 28}},
+    {2, 690, 740, {0, 2}, {5872, 28}},
+    {4, 690, 740, {0, 2}, {5872, 28}},
+    {6, 690, 740, {0, 2}, {5872, 28}},
+    {2, 810, 860, {45, 2}, {23960, 28}},
+    {4, 810, 860, {45, 2}, {23960, 28}},
+    {6, 810, 860, {45, 2}, {23960, 28}},
+    {2, 510, 560, {0, 2}, {7049, 28}},
+    {3, 1140, 1215, {7481, 9}, {2952, 20}},
+    {4, 510, 560, {0, 2}, {7049, 28}},
+    {6, 510, 560, {0, 2}, {7049, 28}},
+    {6, 810, 990, {3367, 5}, {41658, 22}},
+    {2, 840, 1005, {0, 2}, {3818, 28}},
+    {6, 810, 975, {1112, 1}, {3818, 28}},
+    {6, 810, 975, {1129, 9}, {3818, 28}},
+    {3, 805, 880, {0, 2}, {37455, 16}},
+    {5, 805, 880, {0, 2}, {37455, 16}},
+    {3, 890, 965, {45, 2}, {37455, 16}},
+    {5, 890, 965, {45, 2}, {37455, 16}},
+    {2, 870, 920, {0, 2}, {31504, 17}},
+    {4, 870, 920, {0, 2}, {31504, 17}},
+    {6, 870, 920, {0, 2}, {31504, 17}},
+    {3, 480, 555, {0, 2}, {37455, 16}},
+    {5, 480, 555, {0, 2}, {37455, 16}},
+    {3, 975, 1050, {0, 2}, {21668, 17}},
+    {5, 975, 1050, {0, 2}, {21668, 17}},
+    {2, 990, 1065, {0, 2}, {8009, 16}},
+    {4, 990, 1065, {0, 2}, {8009, 16}},
+    {3, 630, 705, {0, 2}, {43208, 17}},
+    {5, 630, 705, {0, 2}, {43208, 17}},
+    {3, 595, 670, {0, 2}, {37455, 16}},
+    {5, 595, 670, {0, 2}, {37455, 16}},
+    {3, 680, 755, {0, 2}, {43405, 21}},
+    {5, 680, 755, {0, 2}, {43405, 21}},
+    {2, 510, 560, {0, 2}, {8009, 16}},
+    {4, 510, 560, {0, 2}, {8009, 16}},
+    {6, 510, 560, {0, 2}, {8009, 16}},
+    {3, 805, 880, {0, 2}, {25714, 21}},
+    {5, 805, 880, {0, 2}, {25714, 21}},
+    {3, 795, 1035, {0, 2}, {790, 16}},
+    {3, 795, 1035, {28864, 12}, {790, 16}},
+    {5, 1140, 1305, {0, 2}, {1279, 17}},
+    {3, 810, 975, {0, 2}, {2661, 21}},
+    {5, 1140, 1305, {1112, 1}, {8750, 17}},
+    {5, 1140, 1305, {1129, 9}, {266, 16}},
+    {2, 570, 620, {0, 2}, {23960, 28}},
+    {4, 570, 620, {0, 2}, {23960, 28}},
+    {6, 570, 620, {0, 2}, {23960, 28}},
+    {2, 630, 680, {45, 2}, {4378, 20}},
+    {4, 630, 680, {45, 2}, {4378, 20}},
+    {6, 630, 680, {45, 2}, {4378, 20}},
+    {3, 595, 670, {0, 2}, {4378, 20}},
+    {4, 960, 1050, {3367, 5}, {44390, 22}},
+    {5, 595, 670, {0, 2}, {4378, 20}},
+    {3, 890, 965, {0, 2}, {2952, 20}},
+    {5, 890, 965, {0, 2}, {2952, 20}},
+    {3, 480, 555, {0, 2}, {7490, 20}},
+    {5, 480, 555, {0, 2}, {7490, 20}},
+    {2, 810, 885, {0, 2}, {44679, 20}},
+    {4, 810, 885, {0, 2}, {44679, 20}},
+    {2, 810, 990, {3367, 5}, {41965, 22}},
+    {3, 805, 880, {0, 2}, {4378, 20}},
+    {5, 805, 880, {0, 2}, {4378, 20}},
+    {3, 805, 880, {0, 2}, {4378, 20}},
+    {4, 810, 990, {3565, 5}, {41965, 22}},
+    {5, 805, 880, {0, 2}, {4378, 20}},
+    {2, 690, 740, {0, 2}, {2952, 20}},
+    {4, 690, 740, {0, 2}, {2952, 20}},
+    {6, 690, 740, {0, 2}, {2952, 20}},
+    {3, 975, 1050, {0, 2}, {3818, 28}},
+    {5, 975, 1050, {0, 2}, {3818, 28}},
+    {3, 630, 705, {0, 2}, {44679, 20}},
+    {5, 630, 705, {0, 2}, {44679, 20}},
+    {3, 595, 670, {0, 2}, {5872, 28}},
+    {5, 595, 670, {0, 2}, {5872, 28}},
+    {2, 900, 975, {0, 2}, {44679, 20}},
+    {4, 900, 975, {0, 2}, {44679, 20}},
+    {3, 680, 755, {0, 2}, {2952, 20}},
+    {5, 680, 755, {0, 2}, {2952, 20}},
+    {6, 795, 960, {0, 2}, {4378, 20}},
+    {2, 795, 960, {1112, 1}, {2952, 20}},
+    {2, 795, 960, {1129, 9}, {2952, 20}},
+    {3, 805, 880, {0, 2}, {36774, 16}},
+    {5, 805, 880, {0, 2}, {36774, 16}},
+    {3, 890, 965, {0, 2}, {8009, 16}},
+    {5, 890, 965, {0, 2}, {8009, 16}},
+    {3, 480, 555, {0, 2}, {43208, 17}},
+    {5, 480, 555, {0, 2}, {43208, 17}},
+    {2, 675, 750, {0, 2}, {8009, 16}},
+    {4, 675, 750, {0, 2}, {8009, 16}},
+    {3, 975, 1050, {0, 2}, {693, 16}},
+    {5, 975, 1050, {0, 2}, {693, 16}},
+    {2, 810, 860, {0, 2}, {8611, 17}},
+    {4, 810, 860, {0, 2}, {8611, 17}},
+    {6, 810, 860, {0, 2}, {8611, 17}},
+    {3, 630, 705, {0, 2}, {29204, 17}},
+    {5, 630, 705, {0, 2}, {29204, 17}},
+    {4, 840, 1005, {0, 2}, {420, 17}},
+    {2, 660, 710, {0, 2}, {8549, 16}},
+    {4, 660, 710, {0, 2}, {8549, 16}},
+    {5, 1140, 1200, {8378, 10}, {46291, 16}},
+    {6, 660, 710, {0, 2}, {8549, 16}},
+    {2, 540, 590, {0, 2}, {790, 16}},
+    {3, 540, 590, {0, 2}, {790, 16}},
+    {4, 540, 590, {0, 2}, {790, 16}},
+    {5, 540, 590, {0, 2}, {790, 16}},
+    {3, 595, 670, {0, 2}, {43405, 21}},
+    {5, 595, 670, {0, 2}, {43405, 21}},
+    {3, 1140, 1320, {0, 2}, {907, 16}},
+    {2, 870, 920, {0, 2}, {36774, 16}},
+    {4, 870, 920, {0, 2}, {36774, 16}},
+    {6, 870, 920, {0, 2}, {36774, 16}},
+    {3, 890, 965, {0, 2}, {43405, 21}},
+    {5, 890, 965, {0, 2}, {43405, 21}},
+    {3, 480, 555, {0, 2}, {8324, 17}},
+    {5, 480, 555, {0, 2}, {8324, 17}},
+    {2, 810, 885, {0, 2}, {43208, 17}},
+    {4, 810, 885, {0, 2}, {43208, 17}},
+    {3, 975, 1050, {0, 2}, {2, 16}},
+    {5, 975, 1050, {0, 2}, {2, 16}},
+    {3, 680, 755, {0, 2}, {47126, 16}},
+    {5, 680, 755, {0, 2}, {47126, 16}},
+    {3, 805, 880, {0, 2}, {43208, 17}},
+    {5, 805, 880, {0, 2}, {43208, 17}},
+    {2, 990, 1065, {0, 2}, {8549, 16}},
+    {4, 990, 1065, {0, 2}, {8549, 16}},
+    {4, 810, 975, {1112, 1}, {170, 16}},
+    {4, 810, 975, {1129, 9}, {170, 16}},
+    {2, 540, 590, {0, 2}, {29204, 17}},
+    {3, 600, 650, {8002, 7}, {25783, 21}},
+    {4, 540, 590, {0, 2}, {29204, 17}},
+    {6, 540, 590, {0, 2}, {29204, 17}},
+    {2, 540, 590, {0, 2}, {29204, 17}},
+    {4, 540, 590, {0, 2}, {29204, 17}},
+    {5, 660, 710, {8087, 7}, {25783, 21}},
+    {6, 540, 590, {0, 2}, {29204, 17}},
+    {2, 600, 650, {0, 2}, {569, 17}},
+    {3, 600, 650, {0, 2}, {569, 17}},
+    {4, 600, 650, {0, 2}, {569, 17}},
+    {5, 600, 650, {0, 2}, {569, 17}},
+    {2, 660, 710, {45, 2}, {569, 17}},
+    {3, 660, 710, {45, 2}, {569, 17}},
+    {4, 660, 710, {45, 2}, {569, 17}},
+    {5, 660, 710, {45, 2}, {569, 17}},
+    {3, 630, 705, {0, 2}, {46291, 16}},
+    {5, 630, 705, {0, 2}, {46291, 16}},
+    {3, 595, 670, {45, 2}, {47126, 16}},
+    {5, 595, 670, {45, 2}, {47126, 16}},
+    {2, 540, 590, {0, 2}, {907, 16}},
+    {3, 540, 590, {0, 2}, {907, 16}},
+    {4, 540, 590, {0, 2}, {907, 16}},
+    {5, 540, 590, {0, 2}, {907, 16}},
+    {3, 680, 755, {0, 2}, {8094, 16}},
+    {5, 680, 755, {0, 2}, {8094, 16}},
+    {3, 805, 880, {0, 2}, {29204, 17}},
+    {5, 805, 880, {0, 2}, {29204, 17}},
+    {2, 900, 975, {0, 2}, {8009, 16}},
+    {4, 900, 975, {0, 2}, {8009, 16}},
+    {6, 1140, 1320, {0, 2}, {569, 17}},
+    {2, 1140, 1305, {0, 2}, {5586, 16}},
+    {6, 795, 1035, {1112, 1}, {790, 16}},
+    {6, 795, 1035, {1129, 9}, {790, 16}},
+    {2, 510, 560, {0, 2}, {18654, 28}},
+    {4, 510, 560, {0, 2}, {18654, 28}},
+    {6, 510, 560, {0, 2}, {18654, 28}},
+    {2, 570, 620, {45, 2}, {10145, 14}},
+    {4, 570, 620, {45, 2}, {10145, 14}},
+    {6, 570, 620, {45, 2}, {10145, 14}},
+    {3, 890, 965, {0, 2}, {18654, 28}},
+    {5, 890, 965, {0, 2}, {18654, 28}},
+    {3, 480, 555, {45, 2}, {11033, 14}},
+    {5, 480, 555, {45, 2}, {11033, 14}},
+    {3, 890, 965, {0, 2}, {32242, 28}},
+    {5, 890, 965, {0, 2}, {32242, 28}},
+    {5, 1140, 1230, {3367, 5}, {32742, 14}},
+    {3, 975, 1050, {0, 2}, {18567, 14}},
+    {5, 975, 1050, {0, 2}, {18567, 14}},
+    {3, 900, 990, {0, 2}, {48995, 33}},
+    {5, 900, 990, {0, 2}, {48995, 33}},
+    {3, 600, 690, {45, 2}, {48995, 33}},
+    {5, 600, 690, {45, 2}, {48995, 33}},
+    {3, 810, 900, {0, 2}, {49147, 34}},
+    {5, 810, 900, {0, 2}, {49147, 34}},
+    {2, 960, 1050, {0, 2}, {49263, 33}},
+    {4, 960, 1050, {0, 2}, {49263, 33}},
+    {3, 900, 990, {0, 2}, {49387, 34}},
+    {5, 900, 990, {0, 2}, {49387, 34}},
+    {3, 600, 690, {45, 2}, {49387, 34}},
+    {5, 600, 690, {45, 2}, {49387, 34}},
+    {2, 600, 690, {0, 2}, {49539, 28}},
+    {4, 600, 690, {0, 2}, {49539, 28}},
+    {3, 810, 900, {0, 2}, {49659, 27}},
+    {5, 810, 900, {0, 2}, {49659, 27}},
+    {5, 795, 975, {0, 2}, {49740, 58}},
+    {3, 810, 990, {0, 2}, {49881, 28}},
+    {3, 1140, 1320, {0, 2}, {49147, 34}},
+    {3, 630, 705, {0, 2}, {50023, 21}},
+    {5, 630, 705, {0, 2}, {50023, 21}},
+    {3, 900, 990, {0, 2}, {50163, 27}},
+    {5, 900, 990, {0, 2}, {50163, 27}},
+    {3, 600, 690, {45, 2}, {50163, 27}},
+    {5, 600, 690, {45, 2}, {50163, 27}},
+    {2, 810, 900, {0, 2}, {50163, 27}},
+    {4, 810, 900, {0, 2}, {50163, 27}},
+    {3, 810, 900, {0, 2}, {50338, 27}},
+    {5, 810, 900, {0, 2}, {50338, 27}},
+    {3, 595, 670, {0, 2}, {50425, 21}},
+    {5, 595, 670, {0, 2}, {50425, 21}},
+    {3, 680, 755, {0, 2}, {50425, 21}},
+    {5, 680, 755, {0, 2}, {50425, 21}},
+    {5, 810, 975, {0, 2}, {50023, 21}},
+    {4, 1140, 1320, {0, 2}, {50649, 55}},
 };
 
 // The header fixes the table sizes; a source with other counts must not fill them with zeros.

@@ -69,9 +69,8 @@ qsizetype characterCount(const QString& text)
     return count;
 }
 
-bool wordMatches(const QString& queryWord, const QStringList& haystack)
+bool wordMatches(const QString& queryWord, bool mayBeInside, const QStringList& haystack)
 {
-    const bool mayBeInside = characterCount(queryWord) >= 4;
     return std::any_of(haystack.cbegin(), haystack.cend(), [&](const QString& word) {
         return word.startsWith(queryWord) || (mayBeInside && word.contains(queryWord));
     });
@@ -109,17 +108,37 @@ QString CourseSearchEngine::normalize(const QString& text)
     return out;
 }
 
-int CourseSearchEngine::scoreText(const QString& code, const QString& primary, const QString& secondary,
-                                  const QString& query)
+CourseSearchEngine::PreparedQuery CourseSearchEngine::prepareQuery(const QString& query)
 {
-    const QString q = normalize(query);
+    PreparedQuery prepared;
+    prepared.words = normalize(query);
+    prepared.compact = withoutBlanks(prepared.words);
+    prepared.wordList = prepared.words.split(u' ', Qt::SkipEmptyParts);
+    for (const QString& word : std::as_const(prepared.wordList))
+        prepared.mayMatchInside.append(characterCount(word) >= 4);
+    return prepared;
+}
+
+CourseSearchEngine::PreparedText CourseSearchEngine::prepareText(const QString& code, const QString& primary,
+                                                                 const QString& secondary)
+{
+    PreparedText prepared;
+    prepared.code = normalize(code);
+    prepared.compactCode = withoutBlanks(prepared.code);
+    prepared.primary = normalize(primary);
+    prepared.secondary = normalize(secondary);
+    prepared.haystack = (prepared.code + u' ' + prepared.primary + u' ' + prepared.secondary).split(u' ', Qt::SkipEmptyParts);
+    return prepared;
+}
+
+int CourseSearchEngine::scoreText(const PreparedText& text, const PreparedQuery& query)
+{
+    const QString& q = query.words;
     if (q.isEmpty())
         return 0;
-    const QString c = normalize(code);
-    const QString p = normalize(primary);
-    const QString s = normalize(secondary);
-    const QString cq = withoutBlanks(q);
-    const QString cc = withoutBlanks(c);
+    const QString& cq = query.compact;
+    const QString& cc = text.compactCode;
+    const QString& p = text.primary;
 
     if (cc == cq)
         return 120;
@@ -131,42 +150,71 @@ int CourseSearchEngine::scoreText(const QString& code, const QString& primary, c
         return 90;
     if (p.contains(q))
         return 82;
-    if (s.contains(q))
+    if (text.secondary.contains(q))
         return 76;
     if (cc.contains(cq))
         return 72;
 
-    const QStringList queryWords = q.split(u' ', Qt::SkipEmptyParts);
-    const QStringList haystack = (c + u' ' + p + u' ' + s).split(u' ', Qt::SkipEmptyParts);
-    for (const QString& word : queryWords) {
-        if (!wordMatches(word, haystack))
+    for (qsizetype i = 0; i < query.wordList.size(); ++i) {
+        if (!wordMatches(query.wordList[i], query.mayMatchInside[i], text.haystack))
             return 0;
     }
-    return 60 + int(queryWords.size());
+    return 60 + int(query.wordList.size());
 }
 
-int CourseSearchEngine::score(const Course& course, const QString& query)
+int CourseSearchEngine::scoreText(const QString& code, const QString& primary, const QString& secondary,
+                                  const QString& query)
+{
+    const PreparedQuery prepared = prepareQuery(query);
+    if (prepared.words.isEmpty())
+        return 0;
+    return scoreText(prepareText(code, primary, secondary), prepared);
+}
+
+CourseSearchEngine::PreparedCourse CourseSearchEngine::prepare(const Course& course)
 {
     const QString aliases = aliasText(course.subjectCode);
     QStringList instructors;
     instructors.reserve(course.options.size());
     for (const CourseOption& option : course.options)
         instructors.append(option.instructor);
-    const int subjectScore = scoreText(course.subjectCode, course.department, aliases, query);
-    const int courseScore = scoreText(course.code, course.title,
-                                      course.department + u' ' + instructors.join(u' ') + u' ' + aliases, query);
+    return PreparedCourse{prepareText(course.subjectCode, course.department, aliases),
+                          prepareText(course.code, course.title,
+                                      course.department + u' ' + instructors.join(u' ') + u' ' + aliases)};
+}
+
+CourseSearchEngine::PreparedText CourseSearchEngine::prepare(const CourseDepartment& department)
+{
+    return prepareText(department.code, department.name, aliasText(department.code));
+}
+
+int CourseSearchEngine::score(const PreparedCourse& course, const PreparedQuery& query)
+{
+    const int subjectScore = scoreText(course.subject, query);
+    const int courseScore = scoreText(course.course, query);
     if (subjectScore >= 1)
         return std::max(subjectScore - 8, courseScore);
     return courseScore;
+}
+
+int CourseSearchEngine::score(const Course& course, const QString& query)
+{
+    const PreparedQuery prepared = prepareQuery(query);
+    if (prepared.words.isEmpty())
+        return 0;
+    return score(prepare(course), prepared);
 }
 
 QList<Course> CourseSearchEngine::matchingCourses(const QList<Course>& courses, const QString& query, int limit)
 {
     if (limit <= 0)
         return {};
+    const PreparedQuery prepared = prepareQuery(query);
+    if (prepared.words.isEmpty())
+        return {};
     QList<std::pair<const Course*, int>> scored;
     for (const Course& course : courses) {
-        const int s = score(course, query);
+        const int s = score(prepare(course), prepared);
         if (s > 0)
             scored.append({&course, s});
     }

@@ -3,6 +3,7 @@
 // code, title, department, instructors and a fixed table of words per subject.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "catalog/course.h"
 
@@ -25,4 +26,28 @@ public:
     // The scoring tiers over already separated texts; public so the tiers can be checked alone.
     static int scoreText(const QString& code, const QString& primary, const QString& secondary,
                          const QString& query);
+
+    // The same scores with the normalizing done ahead: a list searched on every keystroke
+    // prepares its texts once and the query once per keystroke, then only compares.
+    struct PreparedQuery {
+        QString words;    // normalize(query)
+        QString compact;  // without blanks
+        QStringList wordList;
+        QList<bool> mayMatchInside;  // per word: long enough to match inside a word
+    };
+    struct PreparedText {
+        QString code, compactCode, primary, secondary;
+        QStringList haystack;  // every word of the three
+    };
+    struct PreparedCourse {
+        PreparedText subject;  // the subject's code, department name and words
+        PreparedText course;   // the course's code, title, and department, instructors and words
+    };
+    static PreparedQuery prepareQuery(const QString& query);
+    static PreparedText prepareText(const QString& code, const QString& primary, const QString& secondary);
+    static PreparedCourse prepare(const Course& course);
+    static PreparedText prepare(const CourseDepartment& department);
+    // scoreText, score and departmentScore over prepared texts; equal to them for every input.
+    static int scoreText(const PreparedText& text, const PreparedQuery& query);
+    static int score(const PreparedCourse& course, const PreparedQuery& query);
 };

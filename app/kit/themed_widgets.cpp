@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "catalog/app_theme.h"
+#include "kit/controls.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
 
@@ -262,6 +263,7 @@ void FilledButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    applyDisabledLook(p, *this);
     QColor fill = m_fill();
     if (isDown())
         fill = platform::withOpacity(fill, 0.8);
@@ -272,7 +274,8 @@ void FilledButton::paintEvent(QPaintEvent*)
     }
     const QFontMetrics fm(m_font);
     const double symbolBox = m_font.pixelSize() * 1.2;
-    const double textWidth = std::min<double>(fm.horizontalAdvance(text()), width() - symbolBox - 8);
+    // One point of slack: eliding at exactly the measured advance cuts the last letter.
+    const double textWidth = std::min<double>(fm.horizontalAdvance(text()) + 1, width() - symbolBox - 8);
     const double total = symbolBox + 8 + textWidth;
     const double x = (width() - total) / 2;
     const QColor ink = m_textColor();
@@ -300,6 +303,7 @@ void CircleSymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    applyDisabledLook(p, *this);
     QColor fill = m_fill();
     if (isDown())
         fill = platform::blend(fill, m_symbolColor(), 0.12);
@@ -350,8 +354,9 @@ void PaintedButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    applyDisabledLook(p, *this);
     if (isDown())
-        p.setOpacity(0.7);
+        p.setOpacity(p.opacity() * 0.7);
     const QRectF r(rect());
     const QColor fill = m_fill ? m_fill() : QColor(Qt::transparent);
     if (m_shape == Shape::Circle) {
@@ -370,11 +375,11 @@ void PaintedButton::paintEvent(QPaintEvent*)
         p.drawText(r, Qt::AlignCenter, text());
     }
     if (hasFocus()) {
-        p.setOpacity(1);
+        // Inside the shape, in a colour that stands out against the fill.
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(AppPalette::accent(), 2));
-        const double radius = std::min(r.width(), r.height()) / 2 - 1;
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+        p.setPen(QPen(focusRingColor(fill, fg), 2));
+        const double radius = std::min(r.width(), r.height()) / 2 - 2.5;
+        p.drawRoundedRect(r.adjusted(2.5, 2.5, -2.5, -2.5), radius, radius);
     }
 }
 
@@ -428,6 +433,50 @@ void ActivitySpinner::paintEvent(QPaintEvent*)
 
 // CaptionedTimePicker
 
+namespace {
+
+// The field's own frame: a compact rounded box with a visible outline in both modes, an accent
+// ring while the field has the keyboard, and the disabled look while disabled.
+class TimeFieldFrame : public QWidget {
+public:
+    explicit TimeFieldFrame(QTimeEdit* field, QWidget* parent = nullptr) : QWidget(parent), m_field(field)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(kPadH, kPadV, kPadH - 2, kPadV);
+        layout->addWidget(field);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        field->installEventFilter(this);
+    }
+
+    static constexpr int kPadH = 10;
+    static constexpr int kPadV = 3;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        applyDisabledLook(p, *this);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const QPainterPath path = roundedCardPath(box, 9);
+        p.fillPath(path, AppPalette::card());
+        const bool focused = m_field->hasFocus();
+        p.setPen(QPen(focused ? AppPalette::accent() : fieldBorderColor(), focused ? 2 : 1));
+        p.drawPath(path);
+    }
+
+private:
+    QTimeEdit* m_field;
+};
+
+}  // namespace
+
 CaptionedTimePicker::CaptionedTimePicker(const QString& caption, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -439,13 +488,21 @@ CaptionedTimePicker::CaptionedTimePicker(const QString& caption, QWidget* parent
     m_field->setKeyboardTracking(false);
     m_field->setFont(roundedTextFont(14, platform::FontWeight::Medium));
     m_field->setAccessibleName(caption);
-    m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_field->setFrame(false);
+    m_field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_frame = new TimeFieldFrame(m_field);
     layout->addWidget(m_caption);
-    layout->addWidget(m_field);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Compact at the leading edge, like the platform's compact picker, however wide the row.
+    layout->addWidget(m_frame, 0, Qt::AlignLeft);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_field, &QTimeEdit::timeChanged, this, [this](QTime t) { emit picked(t); });
     applyColors();
     onThemeChange(this, [this] { applyColors(); });
+}
+
+int CaptionedTimePicker::fieldHeight() const
+{
+    return m_frame->sizeHint().height();
 }
 
 void CaptionedTimePicker::showTime(const QTime& time)
@@ -464,8 +521,18 @@ QTime CaptionedTimePicker::time() const
 void CaptionedTimePicker::applyColors()
 {
     QPalette pal = m_field->palette();
-    pal.setColor(QPalette::Highlight, AppPalette::accent());
-    pal.setColor(QPalette::Text, AppPalette::ink());
-    pal.setColor(QPalette::Base, AppPalette::card());
+    const QColor ink = AppPalette::ink();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Highlight, AppPalette::accent());
+        pal.setColor(group, QPalette::HighlightedText, Qt::white);
+        pal.setColor(group, QPalette::Base, AppPalette::card());
+        pal.setColor(group, QPalette::Button, AppPalette::card());
+        pal.setColor(group, QPalette::Text, ink);
+        pal.setColor(group, QPalette::ButtonText, ink);
+    }
+    // The platform's disabled look: the same colours, faded.
+    pal.setColor(QPalette::Disabled, QPalette::Text, platform::withOpacity(ink, kDisabledOpacity));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, platform::withOpacity(ink, kDisabledOpacity));
     m_field->setPalette(pal);
+    m_frame->update();
 }

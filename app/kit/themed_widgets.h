@@ -241,6 +241,8 @@ public:
     void showTime(const QTime& time);
     QTime time() const;
     QTimeEdit* field() const { return m_field; }
+    // The height of the field's box (without the caption), for whatever sits beside it.
+    int fieldHeight() const;
     void applyColors();
 
 signals:
@@ -249,4 +251,5 @@ signals:
 private:
     ThemedLabel* m_caption;
     QTimeEdit* m_field;
+    QWidget* m_frame;
 };

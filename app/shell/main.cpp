@@ -1,17 +1,16 @@
 #include <QApplication>
 
 #include "shell/app_style.h"
-#include "shell/main_window.h"
+#include "shell/tamber_course_optimizer_app.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TamberPlan"));
     QApplication::setOrganizationName(QStringLiteral("TamberPlan"));
     QApplication::setApplicationDisplayName(QStringLiteral("TamberPlan"));
-    applyAppStyle(app);
+    applyAppStyle(application);
 
-    MainWindow window;
-    window.show();
+    TamberCourseOptimizerApp app(application);
     return app.exec();
 }

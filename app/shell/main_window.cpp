@@ -1,27 +1,29 @@
 #include "shell/main_window.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QMenuBar>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+#include "shell/content_view.h"
+#include "shell/planner_commands.h"
+
+MainWindow::MainWindow(QWidget* parent) : MainWindow(PlannerEnvironment{}, parent) {}
+
+MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("TamberPlan"));
     setObjectName(QStringLiteral("mainWindow"));
-    resize(kDefaultWidth, kDefaultHeight);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    m_root = new AdaptivePlannerRoot(std::move(environment));
+    setCentralWidget(m_root);
+    configureWindow(this);
+    m_commands = new PlannerCommands(menuBar(), [this] { return focusedActions(); }, this);
+    // The content opens at the desktop size; a menu bar inside the window adds its own height.
+    resize(kDefaultWidth, kDefaultHeight + (menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height()));
+    m_root->contentView()->setOnActionsChanged([this] { m_commands->refresh(); });
+}
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    auto* title = new QLabel(tr("TamberPlan"), central);
-    title->setObjectName(QStringLiteral("appTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setPointSize(28);
-    f.setBold(true);
-    title->setFont(f);
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addStretch();
-    setCentralWidget(central);
+std::optional<PlannerActions> MainWindow::focusedActions() const
+{
+    if (!isActiveWindow())
+        return std::nullopt;
+    return m_root->contentView()->actions();
 }

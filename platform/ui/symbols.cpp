@@ -114,6 +114,7 @@ const SymbolGlyph kGlyphs[] = {
     { "moon.stars.fill", 0xF594, "weather-night" },
     { "moon.zzz.fill", 0xF4B2, "sleep" },
     { "music.note", 0xF387, "music-note" },
+    { "number", 0xF423, "pound" },
     { "paintpalette.fill", 0xF3D8, "palette" },
     { "party.popper.fill", 0xF0EB, "cake-variant" },
     { "pencil", 0xF3EB, "pencil" },

@@ -322,3 +322,29 @@ TEST(ExportAndRankingScreenshots, LightDarkNarrow)
     }
     defaults.remove("appDarkMode");
 }
+
+TEST(RankingScreensLayout, TitleCentredAndTimePickersCompactBesideACentredArrow)
+{
+    AlgorithmExplanationView page(AlgorithmExplanationFields{});
+    page.resize(1180, 820);
+    page.show();
+    QApplication::processEvents();
+    auto* title = page.findChild<QLabel*>("pageTitle");
+    ASSERT_NE(title, nullptr);
+    const QPoint centre = title->mapTo(&page, title->rect().center());
+    EXPECT_NEAR(centre.x(), page.width() / 2, 1);
+
+    PreferredTimeWindowEditor editor("Morning window", [] { return qint64(480); }, [](qint64) {},
+                                     [] { return qint64(720); }, [](qint64) {}, true);
+    editor.resize(1180, 200);
+    editor.show();
+    QApplication::processEvents();
+    QWidget* from = editor.startPicker()->field();
+    QWidget* arrow = editor.findChild<QWidget*>("rangeArrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_LT(from->width(), 200);  // compact, not stretched over the row
+    EXPECT_LT(editor.startPicker()->mapTo(&editor, QPoint(0, 0)).x(), 40);  // at the leading edge
+    const int fieldCentre = from->mapTo(&editor, from->rect().center()).y();
+    const int arrowCentre = arrow->mapTo(&editor, arrow->rect().center()).y();
+    EXPECT_NEAR(arrowCentre, fieldCentre, 1);
+}

@@ -185,3 +185,36 @@ TEST(ScheduleBuildingView, SaysHowManyCoursesAreCombined)
     EXPECT_EQ(view.findChild<QLabel*>("buildingTitle")->text(), "Building your options");
     EXPECT_TRUE(view.findChildren<QAbstractButton*>().isEmpty());  // nothing to cancel or go back with
 }
+
+TEST(ScheduleOptionsView, KeyboardChoosesAndTabsInCardOrder)
+{
+    Harness h(manyCandidates(40), false, true, QSize(420, 700));
+    QScrollBar* bar = h.view->scrollArea()->verticalScrollBar();
+    // Cards are made as they come near the view: the last ones first, then the middle ones.
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    int checked = 0;
+    for (int n = 1; n < 40; ++n) {
+        ScheduleOptionCardView* card = h.card(n);
+        ScheduleOptionCardView* next = h.card(n + 1);
+        if (!card || !next)
+            continue;
+        QWidget* after = card->nextInFocusChain();
+        while (after && !qobject_cast<ScheduleOptionCardView*>(after) && after != card)
+            after = after->nextInFocusChain();
+        EXPECT_EQ(after, next) << n;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+
+    // Return and Enter choose the focused card, as Space does.
+    ScheduleOptionCardView* card = h.card(20);
+    ASSERT_NE(card, nullptr);
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    QTRY_COMPARE(h.selected.size(), 1);
+    QTest::keyClick(card, Qt::Key_Enter);
+    QTRY_COMPARE(h.selected.size(), 2);
+}

@@ -408,6 +408,157 @@ TEST(CatalogData, WorkedRecords)
               std::make_tuple(7, 480, 960));
 }
 
+namespace {
+
+// One class part as the week sees it: a course's section or component with its meeting times,
+// listed once however many options bundle it.
+struct ClassPart {
+    const Course* course;
+    QString label;
+    QList<std::tuple<int, int, int>> times;
+    QSet<QString> people;  // family,given; unnamed staff left out
+    QSet<QString> rooms;
+};
+
+QList<ClassPart> classParts(const QList<Course>& courses)
+{
+    QMap<std::tuple<QString, QString, QList<std::tuple<int, int, int>>>, ClassPart> parts;
+    for (const Course& c : courses)
+        for (const CourseOption& o : c.options) {
+            const QStringList labels = partsOf(c, o);
+            const QStringList groups = o.instructor.isEmpty() ? QStringList() : o.instructor.split(QStringLiteral(" / "));
+            for (qsizetype li = 0; li < labels.size(); ++li) {
+                ClassPart part{&c, labels[li], {}, {}, {}};
+                for (const CourseMeeting& m : o.meetings) {
+                    if (m.sectionLabel != labels[li])
+                        continue;
+                    part.times.append({m.weekday, m.startMinutes, m.endMinutes});
+                    if (m.location != u"TBA" && m.location != u"Off Campus")
+                        for (const QString& r : m.location.split(u','))
+                            part.rooms.insert(r);
+                }
+                if (groups.size() == labels.size()) {
+                    const QStringList names = groups[li].split(u',');
+                    for (qsizetype i = 0; i + 1 < names.size(); i += 2)
+                        if (names[i] != u"Staff")
+                            part.people.insert(names[i] + u',' + names[i + 1]);
+                }
+                ClassPart& kept = parts[{c.id(), part.label, part.times}];
+                if (!kept.course)
+                    kept = part;
+                kept.people += part.people;
+                kept.rooms += part.rooms;
+            }
+        }
+    return parts.values();
+}
+
+// Whether two parts ever meet at the same moment: same weekday, strictly overlapping minutes, in
+// half-terms that share days (a course of the first half-term never meets one of the second).
+bool meetTogether(const ClassPart& a, const ClassPart& b)
+{
+    const auto ha = a.course->fallHalfTerm(), hb = b.course->fallHalfTerm();
+    if (ha && hb && *ha != *hb)
+        return false;
+    for (const auto& [da, sa, ea] : a.times)
+        for (const auto& [db, sb, eb] : b.times)
+            if (da == db && sa < eb && sb < ea)
+                return true;
+    return false;
+}
+
+QString clash(const ClassPart& a, const ClassPart& b, const QSet<QString>& shared)
+{
+    QStringList names = shared.values();
+    names.sort();
+    return a.course->code + u' ' + a.label + QStringLiteral(" and ") + b.course->code + u' ' + b.label
+           + QStringLiteral(": ") + names.join(u' ');
+}
+
+// Somebody teaching two courses at once. A course's own parts (a lecture and its labs, one class
+// listed under two section numbers) may share their teacher.
+QStringList teachingClashes(const QList<Course>& courses)
+{
+    const QList<ClassPart> parts = classParts(courses);
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        for (qsizetype j = i + 1; j < parts.size(); ++j) {
+            const ClassPart &a = parts[i], &b = parts[j];
+            if (a.course->id() != b.course->id() && a.people.intersects(b.people) && meetTogether(a, b))
+                out.append(clash(a, b, a.people & b.people));
+        }
+    return out;
+}
+
+// A room hosting two classes at once; one class listed under two section numbers (the same
+// course at the same times) is one class.
+QStringList roomClashes(const QList<Course>& courses)
+{
+    const QList<ClassPart> parts = classParts(courses);
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        for (qsizetype j = i + 1; j < parts.size(); ++j) {
+            const ClassPart &a = parts[i], &b = parts[j];
+            if (!a.rooms.intersects(b.rooms) || !meetTogether(a, b))
+                continue;
+            if (a.course->id() == b.course->id() && a.times == b.times)
+                continue;
+            out.append(clash(a, b, a.rooms & b.rooms));
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST(CatalogData, NobodyTeachesTwoClassesAtOnce)
+{
+    EXPECT_EQ(teachingClashes(all()), QStringList());
+}
+
+TEST(CatalogData, NoRoomHostsTwoClassesAtOnce)
+{
+    EXPECT_EQ(roomClashes(all()), QStringList());
+}
+
+// The two rules on a small offering where each case is known.
+TEST(CatalogData, DoubleBookingRulesOnAFixture)
+{
+    const auto course = [](const char* code, const char* title, QList<CourseOption> options) {
+        Course c;
+        c.code = QString::fromUtf8(code);
+        c.subjectCode = c.code.left(4);
+        c.title = QString::fromUtf8(title);
+        c.options = std::move(options);
+        return c;
+    };
+    const auto at = [](int weekday, int start, int end, const char* label, const char* room) {
+        return CourseMeeting{weekday, start, end, QString::fromUtf8(label), QString::fromUtf8(room)};
+    };
+    const QList<Course> offering{
+        // A lecture and its lab taught by one person at once: allowed.
+        course("CHEM 001", "Lecture With Lab",
+               {CourseOption{"CHEM 001-01+Lab A", "01 \u00B7 Lab A", "Lowell,Mina / Lowell,Mina",
+                             {at(2, 600, 700, "01", "Hall 101"), at(2, 650, 750, "Lab A", "Lab 201")}}}),
+        // Another course by the same person overlapping the lecture: a clash; in the lab's room
+        // at the same time: a second clash.
+        course("CHEM 002", "Second Course",
+               {CourseOption{"CHEM 002-01", "01", "Lowell,Mina", {at(2, 690, 720, "01", "Lab 201")}}}),
+        // Two half-terms in one room at one time: never together.
+        course("PHED 001A", "Swimming - Fall I",
+               {CourseOption{"PHED 001A-01", "01", "Voss,Reuben", {at(3, 600, 650, "01", "POOL")}}}),
+        course("PHED 001B", "Swimming - Fall II",
+               {CourseOption{"PHED 001B-01", "01", "Voss,Reuben", {at(3, 600, 650, "01", "POOL")}}}),
+        // Ending when the other begins is no clash; unnamed staff are nobody in particular.
+        course("CHEM 003", "Back To Back",
+               {CourseOption{"CHEM 003-01", "01", "Lowell,Mina", {at(2, 750, 800, "01", "Lab 201")}}}),
+        course("CHEM 004", "Staffed", {CourseOption{"CHEM 004-01", "01", "Staff,Chemistry", {at(2, 600, 700, "01", "TBA")}}}),
+        course("CHEM 005", "Staffed Too", {CourseOption{"CHEM 005-01", "01", "Staff,Chemistry", {at(2, 600, 700, "01", "TBA")}}}),
+    };
+    EXPECT_EQ(teachingClashes(offering), (QStringList{"CHEM 001 01 and CHEM 002 01: Lowell,Mina",
+                                                      "CHEM 001 Lab A and CHEM 002 01: Lowell,Mina"}));
+    EXPECT_EQ(roomClashes(offering), QStringList{"CHEM 001 Lab A and CHEM 002 01: Lab 201"});
+}
+
 TEST(CatalogData, DepartmentsGroupEveryCourseOnceInDisplayOrder)
 {
     const QList<CourseDepartment>& departments = CourseCatalog::departments();

@@ -110,6 +110,7 @@ const char* const kUsedNames[] = {
     "moon.stars.fill",
     "moon.zzz.fill",
     "music.note",
+    "number",
     "paintpalette.fill",
     "party.popper.fill",
     "pencil",

@@ -9,7 +9,9 @@ reads the sources; it carries the generated tables, so the build needs no Python
 
 Every rule the rest of the program relies on is checked here before anything is written: the shape
 of codes, ids, labels, instructors, times and rooms, the stored order, the size of the offering and
-the rating snapshot's form. A source that breaks one is refused with a message naming the line.
+the rating snapshot's form. The invented people and rooms must also hold together: every room is
+declared with what it is fit for and only hosts what fits it, room numbers do not run in tidy
+sequences, and nobody and no room is in two places at once. A source that breaks one is refused with a message naming the line.
 """
 import collections
 import os
@@ -50,6 +52,58 @@ COMPONENT_LABELS = (
                                            "Attachment A", "Attachment H"})
 PERSON_RE = re.compile(r"^[^,/]+$")
 ROOM_RE = re.compile(r"^[A-Z][A-Za-z'.\- ]*[a-z] ([0-9]{3}[A-Z]?|[A-Z][A-Z ]*[A-Z])$")
+# What each kind of room hosts follows from the course (subject and title) and the part that meets
+# there: labs in labs, swimming in the pool, drawing in the drawing studio.
+SCIENCE_SUBJECTS = {"ASTR", "BIOL", "CHEM", "ENVS", "PHYS", "PSYC", "COGS"}
+QUANTITATIVE_SUBJECTS = {"CPSC", "ENGR", "MATH", "STAT"}
+PE_SPACES = [("swim|lifeguard|aqua", "pool"), ("tennis", "tennis courts"), ("squash", "squash courts"),
+             ("badminton|volleyball", "gym"), ("strength", "weight room"), ("fitness", "fitness center"),
+             ("running|marathon", "track"), ("frisbee", "playing field"), ("climbing", "climbing wall"),
+             ("tai chi|mindful|self-defense", "mat room"), ("golf", "golf nets")]
+ART_STUDIOS = [("drawing", "drawing studio"), ("painting", "painting studio"), ("sculpture", "sculpture studio"),
+               ("ceramics", "ceramics studio"), ("printmaking", "printshop"), ("photography", "darkroom"),
+               ("digital", "digital media lab"), ("senior studio", "painting studio")]
+ROOM_KINDS = {kind for _, kind in PE_SPACES + ART_STUDIOS} | {
+    "dance studio", "studio theater", "dance seminar room", "rehearsal hall", "music technology lab",
+    "music classroom", "stage", "theater classroom", "arts classroom", "observatory", "science lab",
+    "science classroom", "computer lab", "engineering lab", "quantitative classroom", "classroom"}
+
+
+def room_kind_for(code, title, label, start):
+    """The kind of room a meeting of this course part needs, or None when no rule knows it."""
+    subject, t, lab = code[:4], title.lower(), label.startswith("Lab")
+    if subject == "PHED":
+        return next((kind for pattern, kind in PE_SPACES if re.search(pattern, t)), None)
+    if subject == "DANC":
+        if re.search("history|cultures|social|pedagogy|anatomy|studies", t):
+            return "dance seminar room"
+        return "studio theater" if "lighting" in t else "dance studio"
+    if subject == "MUSI":
+        if re.search("orchestra|chorus|ensemble|chamber|opera", t):
+            return "rehearsal hall"
+        return "music technology lab" if "electronic" in t else "music classroom"
+    if subject == "THEA":
+        return "stage" if re.search("acting|voice|directing|company", t) else "theater classroom"
+    if subject == "ARTT":
+        return next((kind for pattern, kind in ART_STUDIOS if pattern in t), None)
+    if subject in ("ARTH", "FMST"):
+        return "digital media lab" if "video production" in t else "arts classroom"
+    if subject == "ASTR" and lab and start >= 18 * 60:
+        return "observatory"
+    if subject in SCIENCE_SUBJECTS:
+        return "science lab" if lab else "science classroom"
+    if subject == "CPSC" and lab:
+        return "computer lab"
+    if subject == "ENGR" and lab:
+        return "engineering lab"
+    return "quantitative classroom" if subject in QUANTITATIVE_SUBJECTS else "classroom"
+
+
+def half_term(title):
+    t = title.lower()
+    return 2 if "fall ii" in t else 1 if "fall i" in t else 0
+
+
 RATING_NAME_RE = re.compile(r"^[A-Za-z'\-.]+( [A-Za-z'\-.]+){1,3}$")
 
 
@@ -65,6 +119,7 @@ def fail(line_no, message):
 
 def parse_catalog(path):
     subjects = []  # (code, name, icon, accent)
+    rooms = {}     # room -> kind
     courses = []   # dict(code, title, line, options=[dict(id, instructor, meetings=[...])])
     with open(path, encoding="utf-8") as f:
         for n, raw in enumerate(f, 1):
@@ -76,6 +131,13 @@ def parse_catalog(path):
                 if len(parts) != 4:
                     fail(n, "a subject line is: subject CODE | name | icon | accent")
                 subjects.append(tuple(parts))
+            elif line.startswith("room "):
+                parts = [p.strip() for p in line[len("room "):].split("|")]
+                if len(parts) != 2 or parts[1] not in ROOM_KINDS:
+                    fail(n, "a room line is: room BUILDING ROOM | kind, with a known kind")
+                if parts[0] in rooms:
+                    fail(n, f"room {parts[0]!r} declared twice")
+                rooms[parts[0]] = parts[1]
             elif line.startswith("course "):
                 parts = [p.strip() for p in line[len("course "):].split("|", 1)]
                 if len(parts) != 2:
@@ -104,7 +166,7 @@ def parse_catalog(path):
                     dict(weekday=DAYS[m.group(1)], start=start, end=end, label=m.group(6), location=m.group(7), line=n))
             else:
                 fail(n, "unrecognised line")
-    return subjects, courses
+    return subjects, courses, rooms
 
 
 def parse_ratings(path):
@@ -279,6 +341,86 @@ def check_catalog(subjects, courses):
     return problems
 
 
+def check_people_and_rooms(courses, rooms):
+    """Rooms fit what they host, their numbers look like a real building's, and no person or room
+    is in two places at once. A course's own parts (a lecture and its labs, one class listed under
+    two sections) may share a person; a room only the same class at the same times."""
+    problems = []
+    # Irregular numbering: no three numbers of one building in a row (step 1) or every other (step 2).
+    numbers = collections.defaultdict(set)
+    for room in rooms:
+        m = re.match(r"^(.* )([0-9]{3})(?:/([0-9]{3}))?$", room)
+        if m:
+            numbers[m.group(1).strip()] |= {int(x) for x in m.groups()[1:] if x}
+    for building, nums in sorted(numbers.items()):
+        for n in sorted(nums):
+            for step in (1, 2):
+                if n + step in nums and n + 2 * step in nums:
+                    problems.append(f"{building}: rooms {n}, {n + step}, {n + 2 * step} run in a tidy sequence")
+
+    # One entry per class part: a course's part meets at the same times in every option naming it.
+    booked = {}  # (course key, label, times) -> (people, rooms, half term, where)
+    for c in courses:
+        key = c["code"] + "|" + c["title"]
+        for o in c["options"]:
+            parts = o["id"][len(c["code"]) + 1:].split("+")
+            groups = o["instructor"].split(" / ") if o["instructor"] else []
+            by_label = collections.defaultdict(list)
+            for mt in o["meetings"]:
+                by_label[mt["label"]].append(mt)
+            for label, mts in by_label.items():
+                names = groups[parts.index(label)].split(",") if len(groups) == len(parts) else []
+                people = {names[i] + "," + names[i + 1] for i in range(0, len(names) - 1, 2)}
+                people = {p for p in people if not p.startswith("Staff,")}
+                used = set()
+                for mt in mts:
+                    if mt["location"] in ("TBA", "Off Campus"):
+                        continue
+                    for room in mt["location"].split(","):
+                        used.add(room)
+                        kind = rooms.get(room)
+                        need = room_kind_for(c["code"], c["title"], label, mt["start"])
+                        if kind is None:
+                            problems.append(f"line {mt['line']}: room {room!r} is not declared")
+                        elif need is None:
+                            problems.append(f"line {mt['line']}: no rule says which room {c['code']} needs")
+                        elif kind != need:
+                            problems.append(f"line {mt['line']}: {c['code']} {label} needs a {need}, not the {kind} {room!r}")
+                times = tuple((mt["weekday"], mt["start"], mt["end"]) for mt in mts)
+                entry = booked.setdefault((key, label, times), [set(), set(), half_term(c["title"]), mts[0]["line"]])
+                entry[0] |= people
+                entry[1] |= used
+
+    def overlap(a, b):
+        return any(x[0] == y[0] and x[1] < y[2] and y[1] < x[2] for x in a for y in b)
+
+    entries = list(booked.items())
+    by_day = collections.defaultdict(list)
+    for i, ((_, _, times), _) in enumerate(entries):
+        for day in {t[0] for t in times}:
+            by_day[day].append(i)
+    seen = set()
+    for day, indices in by_day.items():
+        for ai in range(len(indices)):
+            for bi in range(ai + 1, len(indices)):
+                i, j = indices[ai], indices[bi]
+                if (i, j) in seen:
+                    continue
+                (ka, la, ta), (pa, ra, ha, wa) = entries[i]
+                (kb, lb, tb), (pb, rb, hb, wb) = entries[j]
+                if (ha and hb and ha != hb) or not overlap(ta, tb):
+                    continue
+                seen.add((i, j))
+                if ka != kb and pa & pb:
+                    problems.append(f"lines {wa} and {wb}: {', '.join(sorted(pa & pb))} teaches two classes at once")
+                if ra & rb and not (ka == kb and ta == tb):
+                    problems.append(f"lines {wa} and {wb}: {', '.join(sorted(ra & rb))} hosts two classes at once")
+    unused = set(rooms) - {r for (_, (_, used, _, _)) in entries for r in used}
+    for room in sorted(unused):
+        problems.append(f"room {room!r} is declared but never used")
+    return problems
+
+
 def normalized(text):
     import unicodedata
     folded = unicodedata.normalize("NFD", text.casefold())
@@ -395,12 +537,12 @@ def emit_ratings(rows):
 def main(argv):
     check_only = "--check" in argv
     try:
-        subjects, courses = parse_catalog(CATALOG_SOURCE)
+        subjects, courses, rooms = parse_catalog(CATALOG_SOURCE)
         ratings = parse_ratings(RATINGS_SOURCE)
     except SourceError as e:
         print(f"catalog source: {e}", file=sys.stderr)
         return 1
-    problems = check_catalog(subjects, courses) + check_ratings(ratings)
+    problems = check_catalog(subjects, courses) + check_people_and_rooms(courses, rooms) + check_ratings(ratings)
     if problems:
         for p in problems:
             print("problem:", p, file=sys.stderr)

@@ -112,6 +112,7 @@ MAPPING = {
     "moon.stars.fill": "weather-night",
     "moon.zzz.fill": "sleep",
     "music.note": "music-note",
+    "number": "pound",
     "paintpalette.fill": "palette",
     "party.popper.fill": "cake-variant",
     "pencil": "pencil",

@@ -106,6 +106,7 @@ AlgorithmExplanationView::AlgorithmExplanationView(AlgorithmExplanationFields fi
     // Header: back button, centred title, and an empty box as wide as the button.
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 18, 0, 12);
+    header->setSpacing(0);  // not the page's row spacing, which would push the title off centre
     auto* back = new CircleSymbolButton(QStringLiteral("chevron.left"), 16, &AppPalette::ink, &AppPalette::card, 42);
     back->setObjectName(QStringLiteral("backButton"));
     back->setAccessibleName(tr("Back to settings"));

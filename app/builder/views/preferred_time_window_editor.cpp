@@ -19,10 +19,15 @@ QLayout* makeTimeRangeRow(CaptionedTimePicker*& from, CaptionedTimePicker*& unti
     until->setObjectName(QStringLiteral("untilPicker"));
     auto* row = new QHBoxLayout;
     row->setSpacing(9);
-    row->addWidget(from, 1);
-    row->addWidget(new SymbolBadge(QStringLiteral("arrow.right"), 11, &AppPalette::secondaryInk, QSize(14, 14)), 0,
-                   Qt::AlignBottom);
-    row->addWidget(until, 1);
+    // The pickers keep their compact size at the leading edge; the arrow is as tall as the
+    // fields and sits on the row's bottom, so it lines up with the fields' centre.
+    row->addWidget(from, 0, Qt::AlignBottom);
+    auto* arrow = new SymbolBadge(QStringLiteral("arrow.right"), 11, &AppPalette::secondaryInk,
+                                  QSize(14, from->fieldHeight()));
+    arrow->setObjectName(QStringLiteral("rangeArrow"));
+    row->addWidget(arrow, 0, Qt::AlignBottom);
+    row->addWidget(until, 0, Qt::AlignBottom);
+    row->addStretch(1);
     return row;
 }
 

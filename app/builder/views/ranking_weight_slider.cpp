@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "builder/views/ranking_controls_logic.h"
+#include "kit/controls.h"
 #include "kit/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
@@ -88,7 +89,7 @@ RankingWeightSlider::RankingWeightSlider(const QString& title, const QString& de
     header->addWidget(m_valueText, 0, Qt::AlignVCenter);
     stack->addLayout(header);
 
-    m_slider = new QSlider(Qt::Horizontal);
+    m_slider = new ThemedSlider;
     m_slider->setProperty(kSpokenWeightProperty, QString());  // before anything asks for its accessible interface
     m_slider->setObjectName(QStringLiteral("weightSlider"));
     m_slider->setRange(0, 20);
@@ -126,8 +127,5 @@ void RankingWeightSlider::refresh()
 
 void RankingWeightSlider::applyColors()
 {
-    QPalette pal = m_slider->palette();
-    pal.setColor(QPalette::Highlight, AppPalette::accent());
-    pal.setColor(QPalette::Button, AppPalette::card());
-    m_slider->setPalette(pal);
+    m_slider->update();
 }

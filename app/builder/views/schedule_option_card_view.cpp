@@ -1,6 +1,7 @@
 #include "builder/views/schedule_option_card_view.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -72,6 +73,17 @@ OptionCardLayout ScheduleOptionCardView::cardLayout() const
         m_layoutWidth = w;
     }
     return m_layout;
+}
+
+void ScheduleOptionCardView::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Enter choose the focused card, as Space does.
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool ScheduleOptionCardView::hitButton(const QPoint& pos) const

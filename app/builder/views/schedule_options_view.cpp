@@ -140,9 +140,16 @@ public:
         }
         if (created) {
             // Each card's shadow falls on the next card's top edge only if the next lies below.
-            for (ScheduleOptionCardView* card : std::as_const(m_cards))
-                if (card)
-                    card->raise();
+            // Tab moves through the cards in their order, whichever were created first.
+            ScheduleOptionCardView* previous = nullptr;
+            for (ScheduleOptionCardView* card : std::as_const(m_cards)) {
+                if (!card)
+                    continue;
+                card->raise();
+                if (previous)
+                    QWidget::setTabOrder(previous, card);
+                previous = card;
+            }
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include "builder/views/preferred_time_window_editor.h"
 #include "builder/views/ranking_controls_logic.h"
+#include "kit/controls.h"
 #include "kit/themed_widgets.h"
 #include "catalog/app_theme.h"
 #include "platform/foundation/dates.h"
@@ -42,11 +43,12 @@ void WeekdayChip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    applyDisabledLook(p, *this);
     const bool selected = isChecked();
     QColor fill = selected ? prominentFill() : AppPalette::softTint();
     p.fillPath(roundedCardPath(rect(), 9), fill);
     if (hasFocus()) {
-        p.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.7), 1.5));
+        p.setPen(QPen(platform::withOpacity(focusRingColor(fill, AppPalette::ink()), 0.8), 1.5));
         p.drawPath(roundedCardPath(QRectF(rect()).adjusted(1, 1, -1, -1), 8));
     }
     p.setFont(roundedTextFont(10, FontWeight::Bold));

@@ -1,0 +1,155 @@
+#include "calendar/views/agenda_timeline_row.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "catalog/app_theme.h"
+#include "kit/painted_text.h"
+#include "kit/painting.h"
+#include "kit/themed_widgets.h"
+#include "platform/ui/colors.h"
+
+using M = AgendaRowMetrics;
+
+AgendaTimelineRow::AgendaTimelineRow(std::function<void()> onSelect, QWidget* parent)
+    : QWidget(parent), m_onSelect(std::move(onSelect))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    repaintOnThemeChange(this);
+}
+
+int AgendaTimelineRow::heightForWidth(int width) const
+{
+    return int(std::ceil(agendaRowLayout(content(), width).height));
+}
+
+QSize AgendaTimelineRow::sizeHint() const
+{
+    return QSize(360, heightForWidth(360));
+}
+
+QSize AgendaTimelineRow::minimumSizeHint() const
+{
+    return QSize(220, heightForWidth(220));
+}
+
+AgendaRowLayout AgendaTimelineRow::rowLayout() const
+{
+    return agendaRowLayout(content(), width());
+}
+
+static QColor inkColor(AgendaInk ink, const QColor& accent)
+{
+    switch (ink) {
+    case AgendaInk::Ink: return AppPalette::ink();
+    case AgendaInk::SecondaryInk: return AppPalette::secondaryInk();
+    case AgendaInk::RowAccent: return accent;
+    case AgendaInk::Warning: return AppPalette::warning();
+    }
+    return AppPalette::ink();
+}
+
+void AgendaTimelineRow::paintRow(QPainter& p, const AgendaRowLayout& L) const
+{
+    const AgendaRowContent c = content();
+    const QColor accent = rowAccent();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Time column, trailing-aligned.
+    p.setPen(AppPalette::ink());
+    p.setFont(agendaStartTimeFont());
+    p.drawText(L.startTime, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, c.startTime);
+    p.setPen(AppPalette::secondaryInk());
+    p.setFont(agendaEndTimeFont());
+    p.drawText(L.endTime, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, c.endTime);
+
+    // The connector takes the theme's faint line colour, not the row's accent.
+    if (!L.connector.isEmpty()) {
+        const QColor line = AppPalette::isDarkMode() ? platform::grey(1, 0.14)
+                                                      : platform::withOpacity(AppPalette::accent(), 0.19);
+        p.fillRect(L.connector, line);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(L.dot);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(AppPalette::canvas(), 3));
+    p.drawEllipse(L.dot);
+
+    paintCardBackground(p, L.card, M::cardRadius, AppPalette::card(),
+                        CardShadow{platform::grey(0, 0.045), 14, QPointF(0, 7)});
+    if (c.outlined) {
+        p.setPen(QPen(AppPalette::warning(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(roundedCardPath(L.card, M::cardRadius));
+    }
+    for (qsizetype i = 0; i < c.lines.size() && i < L.lines.size(); ++i) {
+        const AgendaTextLine& line = c.lines[i];
+        const QColor color = inkColor(line.ink, accent);
+        if (!line.symbol.isEmpty())
+            paintSymbol(p, line.symbol, L.lineSymbols[i], symbolPointsBesideText(line.font.pixelSize()), color);
+        paintWrappedText(p, L.lines[i].topLeft(), L.lines[i].width(), line.text, line.font, color, line.maxLines);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(platform::withOpacity(accent, 0.12));
+    p.drawEllipse(L.icon);
+    paintSymbol(p, c.icon, L.icon, symbolPointsBesideText(18), accent);
+}
+
+void AgendaTimelineRow::paintEvent(QPaintEvent*)
+{
+    const AgendaRowLayout L = rowLayout();
+    QPainter p(this);
+    if (!isDimmed()) {
+        paintRow(p, L);
+    } else {
+        // Grey scale first, then the whole row at 0.48, warning marks included.
+        const qreal dpr = devicePixelRatioF();
+        QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            paintRow(ip, L);
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int g = qGray(px[x]);
+                px[x] = qRgba(g, g, g, qAlpha(px[x]));
+            }
+        }
+        p.setOpacity(0.48);
+        p.drawImage(QPointF(0, 0), image);
+    }
+    if (hasFocus()) {
+        p.setOpacity(1);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppPalette::accent(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(roundedCardPath(L.card.adjusted(-2, -2, 2, 2), M::cardRadius + 2));
+    }
+}
+
+void AgendaTimelineRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onSelect)
+        m_onSelect();
+}
+
+void AgendaTimelineRow::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && m_onSelect) {
+        m_onSelect();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

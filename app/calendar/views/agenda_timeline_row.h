@@ -1,0 +1,32 @@
+#pragma once
+// The painted timeline row of the agenda: times on the left, a dot with a connector to the next
+// row, and a card with texts and an icon. EventRow and TodoCalendarEventRow fill it in.
+#include <QWidget>
+#include <functional>
+
+#include "calendar/model/agenda_row_layout.h"
+
+class AgendaTimelineRow : public QWidget {
+    Q_OBJECT
+public:
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The geometry at the row's current width.
+    AgendaRowLayout rowLayout() const;
+    virtual AgendaRowContent content() const = 0;
+
+protected:
+    AgendaTimelineRow(std::function<void()> onSelect, QWidget* parent);
+    virtual QColor rowAccent() const = 0;
+    virtual bool isDimmed() const { return false; }
+
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void paintRow(QPainter& p, const AgendaRowLayout& layout) const;
+    std::function<void()> m_onSelect;
+};

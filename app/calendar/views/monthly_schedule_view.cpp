@@ -1,0 +1,430 @@
+#include "calendar/views/monthly_schedule_view.h"
+
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "calendar/views/month_day_details_sheet.h"
+#include "catalog/app_theme.h"
+#include "kit/painted_accessibility.h"
+#include "kit/painting.h"
+#include "kit/themed_widgets.h"
+#include "kit/tinted_button.h"
+#include "platform/foundation/formats.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/fonts.h"
+
+using platform::FontWeight;
+using platform::withOpacity;
+
+class MonthGridCanvas : public QWidget, public PaintedAccessibleSource {
+public:
+    explicit MonthGridCanvas(MonthlyScheduleView* view) : QWidget(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("monthGrid"));
+        setAccessibleName(MonthlyScheduleView::tr("Monthly calendar"));
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+        installPaintedAccessibility();
+    }
+
+    // The seven weekday names, then one button per grid day.
+    QList<PaintedAccessibleItem> accessibleItems() const override
+    {
+        const MonthGridLayout L = layout();
+        const MonthlyCalendar& grid = m_view->m_grid;
+        QList<PaintedAccessibleItem> items;
+        const QLocale locale;
+        for (int i = 0; i < L.weekdayLabels.size() && i < grid.days.size(); ++i)
+            items.append({L.weekdayLabels[i], locale.dayName(grid.days[i].date().dayOfWeek(), QLocale::ShortFormat), {},
+                          {}, QAccessible::StaticText});
+        for (qsizetype i = 0; i < grid.days.size() && i < L.cells.size(); ++i) {
+            const QDate day = grid.days[i].toLocalTime().date();
+            items.append({L.cells[i], monthDayAccessibilityLabel(day, m_view->m_entries.value(day).size()),
+                          MonthlyScheduleView::tr("Show classes and tasks for this date"), monthDayIdentifier(day),
+                          QAccessible::Button});
+        }
+        return items;
+    }
+    void pressAccessibleItem(qsizetype index) override
+    {
+        const qsizetype day = index - 7;
+        if (day >= 0 && day < m_view->m_grid.days.size())
+            m_view->tapDay(m_view->m_grid.days[day]);
+    }
+
+    MonthGridLayout layout() const { return monthGridLayout(m_view->m_grid, width(), m_view->cellHeight()); }
+
+    // The month, its items or the selection changed: paint the grid afresh at the next repaint.
+    void invalidate()
+    {
+        m_stale = true;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const MonthlyScheduleView* v = m_view;
+        const QDate selected = v->m_selectedDay.isValid() ? v->m_selectedDay.toLocalTime().date() : QDate();
+        const QDate today = v->m_clock.now().toLocalTime().date();
+        // Repaints that change nothing (scrolling, an expose, the sheet closing over it) copy the
+        // image of the last full paint.
+        const qreal dpr = devicePixelRatioF();
+        const Key key{size(), dpr, selected, today, AppPalette::accent().rgba(), AppPalette::card().rgba(),
+                      AppPalette::ink().rgba(), AppPalette::isDarkMode()};
+        if (m_stale || m_image.isNull() || !(key == m_key)) {
+            m_image = QPixmap(size() * dpr);
+            m_image.setDevicePixelRatio(dpr);
+            m_image.fill(Qt::transparent);
+            QPainter ip(&m_image);
+            paintMonthGrid(
+                ip, v->m_grid, layout(), v->m_entries, selected, today, [v](const MonthEntry& e) { return v->accent(e); },
+                [v](const MonthEntry& e) { return v->isInactive(e); });
+            m_key = key;
+            m_stale = false;
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_image);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton ? monthGridHitTest(layout(), event->position()) : std::nullopt;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const std::optional<qsizetype> hit = monthGridHitTest(layout(), event->position());
+        const bool same = hit && m_pressed && *hit == *m_pressed;
+        m_pressed.reset();
+        if (same && event->button() == Qt::LeftButton && *hit < m_view->m_grid.days.size())
+            m_view->tapDay(m_view->m_grid.days[*hit]);
+    }
+
+private:
+    struct Key {
+        QSize size;
+        qreal dpr = 0;
+        QDate selected;
+        QDate today;
+        QRgb accent = 0;
+        QRgb card = 0;
+        QRgb ink = 0;
+        bool dark = false;
+        bool operator==(const Key&) const = default;
+    };
+    MonthlyScheduleView* m_view;
+    std::optional<qsizetype> m_pressed;
+    QPixmap m_image;
+    Key m_key;
+    bool m_stale = true;
+};
+
+MonthlyScheduleView::MonthlyScheduleView(MonthScheduleData data, QSet<QString> highlightedLowRatedCourseIDs,
+                                         QDateTime displayedMonth, QDateTime selectedDay,
+                                         MonthlyScheduleCallbacks callbacks, const platform::Clock& clock,
+                                         QWidget* parent)
+    : QWidget(parent), m_data(std::move(data)), m_lowRated(std::move(highlightedLowRatedCourseIDs)),
+      m_displayedMonth(std::move(displayedMonth)), m_selectedDay(std::move(selectedDay)),
+      m_callbacks(std::move(callbacks)), m_clock(clock), m_grid(m_displayedMonth)
+{
+    setObjectName(QStringLiteral("monthlySchedule"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    m_title = new ThemedLabel(QString(), roundedTextFont(26, FontWeight::Bold), [] { return AppPalette::ink(); });
+    m_title->setObjectName(QStringLiteral("month.title"));
+    titles->addWidget(m_title);
+    titles->addWidget(new ThemedLabel(tr("Classes and task deadlines"), roundedTextFont(14, FontWeight::Regular),
+                                      [] { return AppPalette::secondaryInk(); }));
+    header->addLayout(titles);
+    header->addStretch(1);
+    const auto tint = [] { return AppPalette::accent(); };
+    auto* today = new TintedButton(tr("Today"), roundedTextFont(15, FontWeight::Semibold), tint, this);
+    today->setObjectName(QStringLiteral("month.today"));
+    connect(today, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.onToday)
+            m_callbacks.onToday();
+    });
+    header->addWidget(today);
+    const auto monthButton = [&](const char* symbol, const QString& label, const char* id, int offset) {
+        auto* b = new TintedButton(QString::fromLatin1(symbol), 14, 36, tint, this);
+        b->setObjectName(QString::fromLatin1(id));
+        b->setAccessibleName(label);
+        b->setToolTip(label);
+        connect(b, &QAbstractButton::clicked, this, [this, offset] {
+            if (m_callbacks.onChangeMonth)
+                m_callbacks.onChangeMonth(offset);
+        });
+        header->addWidget(b);
+    };
+    monthButton("chevron.left", tr("Previous month"), "month.previous", -1);
+    monthButton("chevron.right", tr("Next month"), "month.next", 1);
+    layout->addLayout(header);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_canvas = new MonthGridCanvas(this);
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(m_scroll);
+
+    auto* footnote = new ThemedLabel(
+        tr("Classes repeat your saved weekly timetable. Academic holidays and breaks are not applied."),
+        roundedTextFont(12, FontWeight::Regular), [] { return AppPalette::secondaryInk(); }, true);
+    footnote->setObjectName(QStringLiteral("monthFootnote"));
+    layout->addWidget(footnote);
+    layout->addStretch(1);
+
+    onThemeChange(this, [this] { m_canvas->invalidate(); });
+    rebuild();
+}
+
+MonthlyScheduleView::~MonthlyScheduleView()
+{
+    if (m_sheet)
+        m_sheet->disconnect(this);
+}
+
+void MonthlyScheduleView::setData(MonthScheduleData data, QSet<QString> highlightedLowRatedCourseIDs)
+{
+    m_data = std::move(data);
+    m_lowRated = std::move(highlightedLowRatedCourseIDs);
+    rebuild();
+}
+
+void MonthlyScheduleView::setDisplayedMonth(const QDateTime& month)
+{
+    m_displayedMonth = month;
+    rebuild();
+}
+
+void MonthlyScheduleView::setSelectedDay(const QDateTime& day)
+{
+    m_selectedDay = day;
+    m_canvas->invalidate();
+}
+
+void MonthlyScheduleView::setPlannerHeight(double height)
+{
+    m_plannerHeight = height;
+    relayout();
+}
+
+double MonthlyScheduleView::plannerHeight() const
+{
+    if (m_plannerHeight)
+        return *m_plannerHeight;
+    return window() ? window()->height() : height();
+}
+
+double MonthlyScheduleView::cellHeight() const
+{
+    return monthCellHeight(plannerHeight(), m_grid.weekStarts().size());
+}
+
+MonthGridLayout MonthlyScheduleView::gridLayout() const
+{
+    return m_canvas->layout();
+}
+
+QWidget* MonthlyScheduleView::canvas() const
+{
+    return m_canvas;
+}
+
+void MonthlyScheduleView::rebuild()
+{
+    m_grid = MonthlyCalendar(m_displayedMonth);
+    m_entries = monthEntriesByDay(m_data, m_grid);
+    m_title->setText(platform::skeletonText(m_grid.month, QStringLiteral("MMMMy")));
+    if (m_sheet && m_presentedDay)
+        m_sheet->setEntries(m_entries.value(m_presentedDay->day.toLocalTime().date()), m_lowRated);
+    relayout();
+}
+
+void MonthlyScheduleView::relayout()
+{
+    const double cell = cellHeight();
+    const double gridHeight = monthGridAreaHeight(cell, m_grid.weekStarts().size());
+    const int width = int(std::floor(monthGridWidth(m_scroll->viewport()->width() > 0 ? m_scroll->width() : 735)));
+    m_canvas->setFixedSize(width, int(std::ceil(gridHeight)));
+    const bool scrolls = width > m_scroll->width();
+    m_scroll->setFixedHeight(int(std::ceil(gridHeight)) + (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0));
+    m_canvas->invalidate();
+}
+
+void MonthlyScheduleView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void MonthlyScheduleView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    relayout();
+}
+
+QColor MonthlyScheduleView::accent(const MonthEntry& entry) const
+{
+    return monthEntryAccent(entry, m_data.courses);
+}
+
+bool MonthlyScheduleView::isInactive(const MonthEntry& entry) const
+{
+    return monthEntryIsInactive(entry, m_data.dimsInactiveHalfTermCourses);
+}
+
+void MonthlyScheduleView::tapDay(const QDateTime& day)
+{
+    m_selectedDay = day;
+    if (m_callbacks.setSelectedDay)
+        m_callbacks.setSelectedDay(day);
+    const QDate date = day.toLocalTime().date();
+    if (date.year() != m_grid.monthDate().year() || date.month() != m_grid.monthDate().month()) {
+        m_displayedMonth = MonthlyCalendar(day).month;
+        if (m_callbacks.setDisplayedMonth)
+            m_callbacks.setDisplayedMonth(m_displayedMonth);
+        rebuild();
+    }
+    m_canvas->invalidate();
+    m_presentedDay = MonthDaySelection{day};
+    presentSheet();
+}
+
+void MonthlyScheduleView::presentSheet()
+{
+    if (!m_presentedDay)
+        return;
+    if (m_sheet) {
+        m_sheet->disconnect(this);
+        m_sheet->deleteLater();
+    }
+    const QDateTime day = m_presentedDay->day;
+    MonthDayDetailsSheet::Context context;
+    context.highlightedLowRatedCourseIDs = m_lowRated;
+    context.accent = [this](const MonthEntry& e) { return accent(e); };
+    context.isInactive = [this](const MonthEntry& e) { return isInactive(e); };
+    context.pick = [this](const MonthEntry& e) { m_pendingEntry = e; };
+    m_sheet = new MonthDayDetailsSheet(day, m_entries.value(day.toLocalTime().date()), std::move(context), this);
+    // However the sheet closes, the pick (if any) goes to the host only after it has gone.
+    connect(m_sheet, &QDialog::finished, this, [this] {
+        m_presentedDay.reset();
+        if (m_sheet)
+            m_sheet->deleteLater();
+        openPendingEntry();
+    });
+    m_sheet->open();
+}
+
+void MonthlyScheduleView::openPendingEntry()
+{
+    if (!m_pendingEntry)
+        return;
+    const MonthEntry entry = *m_pendingEntry;
+    m_pendingEntry.reset();
+    if (const ScheduleEvent* event = entry.event()) {
+        if (m_callbacks.onSelectEvent)
+            m_callbacks.onSelectEvent(*event);
+    } else if (m_callbacks.onSelectTodo) {
+        m_callbacks.onSelectTodo(*entry.todo());
+    }
+}
+
+// ---- painting ----
+
+void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLayout& L,
+                    const QHash<QDate, QList<MonthEntry>>& entries, const QDate& selectedDay, const QDate& today,
+                    const std::function<QColor(const MonthEntry&)>& accentOf,
+                    const std::function<bool(const MonthEntry&)>& isInactive)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QLocale locale;
+    const QColor accent = AppPalette::accent();
+    const QColor ink = AppPalette::ink();
+    const QColor secondary = AppPalette::secondaryInk();
+    const QColor card = AppPalette::card();
+    const QColor faint = AppPalette::isDarkMode() ? platform::grey(1, 0.14) : withOpacity(accent, 0.19);
+
+    p.setFont(platform::roundedFont(12, FontWeight::Bold));
+    p.setPen(secondary);
+    for (int i = 0; i < L.weekdayLabels.size() && i < grid.days.size(); ++i)
+        p.drawText(L.weekdayLabels[i], Qt::AlignCenter,
+                   locale.dayName(grid.days[i].toLocalTime().date().dayOfWeek(), QLocale::ShortFormat));
+
+    const MonthDayCellStyle style = monthDayCellStyle(L.cellHeight);
+    const QFont dayFont = platform::roundedFont(12, FontWeight::Bold);
+    const QFont itemFont = platform::roundedFont(10, FontWeight::Semibold);
+    const QFontMetricsF itemMetrics(itemFont);
+    const QDate monthDate = grid.monthDate();
+    static const QList<MonthEntry> none;
+    for (qsizetype i = 0; i < grid.days.size() && i < L.cells.size(); ++i) {
+        const QDate day = grid.days[i].toLocalTime().date();
+        const QList<MonthEntry>& list = entries.contains(day) ? *entries.find(day) : none;
+        const MonthDayCellLayout cell = monthDayCellLayout(L.cells[i], L.cellHeight, list.size());
+        const bool inMonth = day.year() == monthDate.year() && day.month() == monthDate.month();
+        const bool selected = day == selectedDay;
+        const bool isToday = day == today;
+        p.setOpacity(inMonth ? 1 : 0.5);
+
+        const QPainterPath box = roundedCardPath(cell.rect, 12);
+        p.fillPath(box, selected ? withOpacity(accent, 0.08) : card);
+        if (selected)
+            p.strokePath(roundedCardPath(cell.rect.adjusted(1, 1, -1, -1), 11), QPen(accent, 2));
+        else
+            p.strokePath(roundedCardPath(cell.rect.adjusted(0.5, 0.5, -0.5, -0.5), 11.5), QPen(faint, 1));
+
+        if (isToday) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawEllipse(cell.daySquare);
+        }
+        p.setFont(dayFont);
+        p.setPen(isToday ? QColor(Qt::white) : ink);
+        p.drawText(cell.daySquare, Qt::AlignCenter, QString::number(day.day()));
+
+        p.setFont(itemFont);
+        for (qsizetype k = 0; k < cell.items.size(); ++k) {
+            const MonthEntry& entry = list[k];
+            const QRectF r = cell.items[k];
+            const double base = inMonth ? 1 : 0.5;
+            p.setOpacity(base * (isInactive(entry) ? 0.4 : 1));
+            p.fillPath(roundedCardPath(r, 6), withOpacity(accentOf(entry), 0.13));
+            const QRectF content = r.adjusted(5, style.itemVerticalPadding, -5, -style.itemVerticalPadding);
+            const double symbol = itemMetrics.height();
+            paintSymbol(p, entry.isClassMeeting() ? QStringLiteral("book.closed") : QStringLiteral("checklist"),
+                        QRectF(content.left(), content.top(), symbol, content.height()), symbolPointsBesideText(10), ink);
+            const QRectF text = content.adjusted(symbol + 4, 0, 0, 0);
+            p.setPen(ink);
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                       itemMetrics.elidedText(entry.shortTitle(), Qt::ElideRight, text.width()));
+            p.setOpacity(base);
+        }
+        if (cell.hiddenCount > 0) {
+            p.setPen(secondary);
+            p.drawText(cell.moreText, Qt::AlignLeft | Qt::AlignVCenter, monthMoreText(cell.hiddenCount));
+        }
+    }
+    p.restore();
+}
+
+MonthDayDetailsSheet* MonthlyScheduleView::sheet() const
+{
+    return m_sheet;
+}

@@ -1,0 +1,449 @@
+#include "calendar/views/week_grid.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <cmath>
+
+#include "catalog/app_theme.h"
+#include "kit/painted_accessibility.h"
+#include "kit/painted_text.h"
+#include "kit/painting.h"
+#include "kit/themed_widgets.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/fonts.h"
+
+using M = WeekGridMetrics;
+using platform::FontWeight;
+using platform::withOpacity;
+
+class WeekGridCanvas : public QWidget, public PaintedAccessibleSource {
+public:
+    explicit WeekGridCanvas(WeekGrid* grid) : QWidget(grid), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("weekGridCanvas"));
+        setAccessibleName(WeekGrid::tr("Full week timetable"));
+        setMouseTracking(true);
+        installPaintedAccessibility();
+    }
+
+    // Headers and hour labels as texts, then blocked times, classes, tasks and the time line,
+    // in the order they are drawn.
+    QList<PaintedAccessibleItem> accessibleItems() const override
+    {
+        auto* self = const_cast<WeekGridCanvas*>(this);
+        const WeekGridLayout& L = self->current();
+        QList<PaintedAccessibleItem> items;
+        for (const WeekGridColumn& c : L.columns)
+            items.append({c.headerRect, c.weekday + u' ' + c.dayNumber, {}, {}, QAccessible::StaticText});
+        for (const WeekGridHourLine& line : L.hourLines)
+            if (!line.label.isEmpty())
+                items.append({line.labelRect, line.label, {}, {}, QAccessible::StaticText});
+        for (const WeekBlockedTimeBlock& b : L.blockedTimes)
+            items.append({b.rect, b.accessibilityText, {}, {}, QAccessible::StaticText});
+        m_firstClass = items.size();
+        for (const WeekClassBlock& b : L.classes)
+            items.append({b.rect, b.accessibilityText, WeekGrid::tr("Opens course details"), {}, QAccessible::Button});
+        for (const WeekTaskBlock& b : L.tasks)
+            items.append({b.rect, b.accessibilityText, WeekGrid::tr("Opens task editor"), {}, QAccessible::Button});
+        if (const std::optional<WeekTimeIndicator> line = self->indicator())
+            items.append({line->line, line->accessibilityText, {}, {}, QAccessible::StaticText});
+        return items;
+    }
+    void pressAccessibleItem(qsizetype index) override
+    {
+        accessibleItems();
+        const WeekGridLayout& L = current();
+        const qsizetype i = index - m_firstClass;
+        if (i >= 0 && i < L.classes.size())
+            m_grid->activate(L.classes[i].rect.center());
+        else if (i >= L.classes.size() && i < L.classes.size() + L.tasks.size())
+            m_grid->activate(L.tasks[i - L.classes.size()].rect.center());
+    }
+
+    WeekGridLayout layout;
+    bool dirty = true;
+
+    const WeekGridLayout& current()
+    {
+        if (dirty) {
+            layout = weekGridLayout(m_grid->m_inputs, width(), m_grid->m_clock.now().date());
+            dirty = false;
+            m_frame = QPixmap();
+        }
+        return layout;
+    }
+
+    std::optional<WeekTimeIndicator> indicator()
+    {
+        const WeekGridLayout& L = current();
+        if (!m_grid->m_inputs.showsCurrentTimeIndicator)
+            return std::nullopt;
+        return weekTimeIndicator(m_grid->m_inputs.days, m_grid->m_clock.now(), L.endHour, L.columnWidth);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const WeekGridLayout& L = current();
+        // Everything but the time line changes only with the layout, the size or the colours: it
+        // is painted once into an image, which every other repaint (the minute tick, scrolling,
+        // an expose) copies.
+        const qreal dpr = devicePixelRatioF();
+        const FrameKey key{size(), dpr, AppPalette::accent().rgba(), AppPalette::card().rgba(), AppPalette::ink().rgba(),
+                           AppPalette::isDarkMode()};
+        if (m_frame.isNull() || !(key == m_frameKey)) {
+            m_frame = QPixmap(size() * dpr);
+            m_frame.setDevicePixelRatio(dpr);
+            m_frame.fill(Qt::transparent);
+            QPainter fp(&m_frame);
+            paintWeekGrid(fp, L, std::nullopt);
+            m_frameKey = key;
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, m_frame);
+        if (const std::optional<WeekTimeIndicator> line = indicator())
+            paintWeekTimeIndicator(p, *line);
+    }
+    void resizeEvent(QResizeEvent*) override { dirty = true; }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton ? weekGridHitTest(current(), event->position())
+                                                      : std::nullopt;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const std::optional<WeekGridHit> hit = weekGridHitTest(current(), event->position());
+        const bool same = hit && m_pressed && hit->kind == m_pressed->kind && hit->index == m_pressed->index;
+        m_pressed.reset();
+        if (same && event->button() == Qt::LeftButton)
+            m_grid->activate(event->position());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        setCursor(weekGridHitTest(current(), event->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+private:
+    struct FrameKey {
+        QSize size;
+        qreal dpr = 0;
+        QRgb accent = 0;
+        QRgb card = 0;
+        QRgb ink = 0;
+        bool dark = false;
+        bool operator==(const FrameKey&) const = default;
+    };
+    WeekGrid* m_grid;
+    std::optional<WeekGridHit> m_pressed;
+    mutable qsizetype m_firstClass = 0;
+    QPixmap m_frame;
+    FrameKey m_frameKey;
+};
+
+WeekGrid::WeekGrid(WeekGridInputs inputs, SelectEvent onSelectEvent, SelectTodo onSelectTodo,
+                   const platform::Clock& clock, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_onSelectEvent(std::move(onSelectEvent)),
+      m_onSelectTodo(std::move(onSelectTodo)), m_clock(clock), m_scroll(new QScrollArea(this)),
+      m_canvas(new WeekGridCanvas(this)), m_minuteTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("weekGrid"));
+    setAccessibleName(tr("Full week timetable"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->setWidget(m_canvas);
+    m_canvas->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The line moves once a minute, counted from when the grid was last built.
+    m_minuteTimer->setInterval(60 * 1000);
+    connect(m_minuteTimer, &QTimer::timeout, this, [this] {
+        m_canvas->dirty = true;  // today may have changed too
+        m_canvas->update();
+    });
+    onThemeChange(this, [this] { m_canvas->update(); });
+    relayout();
+}
+
+void WeekGrid::setInputs(WeekGridInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    relayout();
+}
+
+void WeekGrid::setPlannerWidth(double width)
+{
+    m_plannerWidth = width;
+    relayout();
+}
+
+double WeekGrid::plannerWidth() const
+{
+    if (m_plannerWidth)
+        return *m_plannerWidth;
+    return window() ? window()->width() : width();
+}
+
+void WeekGrid::relayout()
+{
+    const double canvasWidth = weekGridCanvasWidth(width(), plannerWidth(), m_inputs.days.size());
+    const double totalHeight = M::headerHeight + M::hourHeight * (weekGridEndHour(m_inputs) - M::startHour);
+    m_canvas->dirty = true;
+    m_canvas->setFixedSize(int(std::floor(canvasWidth)), int(std::ceil(totalHeight)));
+    const bool scrolls = std::floor(canvasWidth) > width();
+    const int bar = scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
+    setFixedHeight(int(std::ceil(totalHeight)) + bar);
+    m_scroll->setGeometry(rect());
+    m_canvas->update();
+    if (m_inputs.showsCurrentTimeIndicator)
+        m_minuteTimer->start();
+    else
+        m_minuteTimer->stop();
+}
+
+void WeekGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void WeekGrid::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    relayout();
+}
+
+WeekGridLayout WeekGrid::currentLayout() const
+{
+    return m_canvas->current();
+}
+
+std::optional<WeekTimeIndicator> WeekGrid::currentIndicator() const
+{
+    return m_canvas->indicator();
+}
+
+QWidget* WeekGrid::canvas() const
+{
+    return m_canvas;
+}
+
+bool WeekGrid::isIndicatorTimerActive() const
+{
+    return m_minuteTimer->isActive();
+}
+
+void WeekGrid::activate(const QPointF& canvasPoint)
+{
+    const WeekGridLayout& L = m_canvas->current();
+    const std::optional<WeekGridHit> hit = weekGridHitTest(L, canvasPoint);
+    if (!hit)
+        return;
+    if (hit->kind == WeekGridHit::Kind::Task) {
+        if (m_onSelectTodo)
+            m_onSelectTodo(L.tasks[hit->index].item);
+    } else if (m_onSelectEvent) {
+        m_onSelectEvent(L.classes[hit->index].event);
+    }
+}
+
+// ---- painting ----
+
+namespace {
+
+constexpr double kBlockRadius = 6;
+constexpr double kStripeWidth = 2.5;
+
+// A dimmed class: grey of the same lightness, then at opacity 0.48.
+QColor dimmed(const QColor& c, bool on)
+{
+    if (!on)
+        return c;
+    const int g = qGray(c.rgb());
+    return QColor(g, g, g, int(std::lround(c.alpha() * 0.48)));
+}
+
+// The part of the rounded box within kStripeWidth of its leading edge: rounded at the two leading
+// corners, square at the trailing side. Built directly rather than by clipping, which the raster
+// engine turns into a full-height mask per block.
+QPainterPath stripePath(const QRectF& rect)
+{
+    const double r = std::min({kBlockRadius, rect.height() / 2, rect.width() / 2});
+    QPainterPath path;
+    if (r <= kStripeWidth) {
+        path.addRect(rect.left(), rect.top(), std::min(kStripeWidth, rect.width()), rect.height());
+        return path;
+    }
+    // Where the corner arc meets the stripe's trailing edge.
+    const double dx = r - kStripeWidth;
+    const double dy = std::sqrt(r * r - dx * dx);
+    const double angle = 180.0 - std::atan2(dy, dx) * 180.0 / M_PI;
+    const double sweep = 180.0 - angle;
+    path.moveTo(rect.left() + kStripeWidth, rect.top() + r - dy);
+    path.arcTo(QRectF(rect.left(), rect.top(), 2 * r, 2 * r), angle, sweep);
+    path.lineTo(rect.left(), rect.bottom() - r);
+    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * r, 2 * r, 2 * r), 180, sweep);
+    path.closeSubpath();
+    return path;
+}
+
+void paintStripe(QPainter& p, const QRectF& rect, const QColor& color)
+{
+    p.fillPath(stripePath(rect), color);
+}
+
+// How many lines of `font` fit in `height` (at least one, at most `maxLines`).
+int linesThatFit(const QFont& font, double height, int maxLines)
+{
+    const double line = QFontMetricsF(font).height();
+    return std::clamp(int(std::floor((height + 1) / line)), 1, maxLines);
+}
+
+void paintDashedOutline(QPainter& p, const QPainterPath& box, const QColor& color, double on, double off)
+{
+    QPen pen(color, 1);
+    pen.setDashPattern({on, off});
+    p.strokePath(box, pen);
+}
+
+void paintClassBlock(QPainter& p, const WeekClassBlock& b)
+{
+    const bool dim = b.isInactiveHalfTerm;
+    const QColor accent = courseAccentColor(b.event.course.accent);
+    const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
+    p.fillPath(box, dimmed(withOpacity(accent, 0.16), dim));
+    paintStripe(p, b.rect, dimmed(accent, dim));
+    if (b.highlightsLowRating) {
+        p.strokePath(box, QPen(dimmed(AppPalette::warning(), dim), 2));
+        const QRectF sign(b.rect.right() - 3 - 10, b.rect.top() + 3, 10, 10);
+        paintSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), sign, symbolPointsBesideText(8),
+                    dimmed(AppPalette::warning(), dim));
+    }
+    const QRectF inner = b.rect.adjusted(5, 5, -5, -5);
+    double y = inner.top();
+    if (b.usesRoomyLayout) {
+        const QFont codeFont = platform::roundedFont(11, FontWeight::Bold);
+        const QFontMetricsF fm(codeFont);
+        p.setFont(codeFont);
+        p.setPen(dimmed(accent, dim));
+        p.drawText(QRectF(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(b.event.course.code, Qt::ElideRight, inner.width()));
+        y += fm.height() + 3;
+    }
+    const QFont titleFont = platform::roundedFont(b.usesRoomyLayout ? 10 : 8.5, FontWeight::Bold);
+    paintWrappedText(p, QPointF(inner.left(), y), inner.width(), b.event.course.title, titleFont,
+                     dimmed(AppPalette::ink(), dim), linesThatFit(titleFont, inner.bottom() - y, 3));
+}
+
+void paintTaskBlock(QPainter& p, const WeekTaskBlock& b)
+{
+    const QColor accent = b.courseAccent ? courseAccentColor(*b.courseAccent) : AppPalette::accent();
+    const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
+    p.fillPath(box, withOpacity(accent, 0.13));
+    paintStripe(p, b.rect, accent);
+    paintDashedOutline(p, box, withOpacity(accent, 0.6), 3, 2);
+    const QRectF inner = b.rect.adjusted(5, 5, -5, -5);
+    const QFont titleFont = platform::roundedFont(b.usesRoomyLayout ? 11 : 8.5, FontWeight::Bold);
+    const double h = paintWrappedText(p, inner.topLeft(), inner.width(), b.item.title, titleFont, AppPalette::ink(),
+                                      linesThatFit(titleFont, inner.height() - 11, 3));
+    if (inner.top() + h + 2 + 9 <= b.rect.bottom())
+        paintSymbol(p, QStringLiteral("checklist"), QRectF(inner.left(), inner.top() + h + 2, 9, 9),
+                    symbolPointsBesideText(7), accent);
+}
+
+void paintBlockedTime(QPainter& p, const WeekBlockedTimeBlock& b)
+{
+    const QColor accent = AppPalette::accent();
+    const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
+    p.fillPath(box, withOpacity(accent, 0.11));
+    paintSymbol(p, b.isSleep ? QStringLiteral("moon.zzz.fill") : QStringLiteral("clock.badge.xmark"), b.rect,
+                symbolPointsBesideText(8), withOpacity(accent, 0.72));
+    paintDashedOutline(p, box, withOpacity(accent, 0.3), 3, 3);
+}
+
+}  // namespace
+
+static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor accent = AppPalette::accent();
+    const QColor supporting = AppPalette::supporting();
+    const QColor lineColor = AppPalette::isDarkMode() ? platform::grey(1, 0.14) : withOpacity(accent, 0.19);
+
+    p.fillPath(roundedCardPath(L.backgroundRect, 20), AppPalette::card());
+
+    const QFont weekdayFont = platform::roundedFont(L.roomy ? 13 : 11, FontWeight::Bold);
+    const QFont numberFont = platform::roundedFont(14, FontWeight::Bold);
+    const double weekdayLine = QFontMetricsF(weekdayFont).height();
+    for (const WeekGridColumn& c : L.columns) {
+        if (c.isToday) {
+            p.fillRect(c.rect, withOpacity(supporting, 0.09));
+            p.fillPath(roundedCardPath(c.headerRect, 11), withOpacity(supporting, 0.28));
+        }
+        const QRectF inner = c.headerRect.adjusted(0, 4, 0, -4);
+        p.setFont(weekdayFont);
+        p.setPen(AppPalette::secondaryInk());
+        p.drawText(QRectF(inner.left(), inner.top(), inner.width(), weekdayLine), Qt::AlignCenter, c.weekday);
+        p.setFont(numberFont);
+        p.setPen(AppPalette::ink());
+        p.drawText(QRectF(inner.left(), inner.top() + weekdayLine + 2, inner.width(), inner.bottom() - inner.top() - weekdayLine - 2),
+                   Qt::AlignCenter, c.dayNumber);
+    }
+
+    for (const WeekBlockedTimeBlock& b : L.blockedTimes)
+        paintBlockedTime(p, b);
+
+    p.setFont(platform::roundedFont(9, FontWeight::Semibold));
+    for (const WeekGridHourLine& line : L.hourLines) {
+        p.fillRect(line.rect, withOpacity(lineColor, line.opacity));
+        if (!line.label.isEmpty()) {
+            p.setPen(AppPalette::secondaryInk());
+            p.drawText(line.labelRect, Qt::AlignRight | Qt::AlignVCenter, line.label);
+        }
+    }
+    for (const QRectF& s : L.separators)
+        p.fillRect(s, withOpacity(lineColor, 0.46));
+    p.restore();
+}
+
+static void paintWeekGridItems(QPainter& p, const WeekGridLayout& L)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (const WeekClassBlock& b : L.classes)
+        paintClassBlock(p, b);
+    for (const WeekTaskBlock& b : L.tasks)
+        paintTaskBlock(p, b);
+
+    p.restore();
+}
+
+void paintWeekTimeIndicator(QPainter& p, const WeekTimeIndicator& indicator)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = AppPalette::accent();
+    p.fillRect(indicator.line, accent);
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    const double r = indicator.dotDiameter / 2;
+    p.drawEllipse(indicator.dotCentre, r, r);
+    p.restore();
+}
+
+void paintWeekGrid(QPainter& p, const WeekGridLayout& L, const std::optional<WeekTimeIndicator>& indicator)
+{
+    paintWeekGridFrame(p, L);
+    paintWeekGridItems(p, L);
+    if (indicator)
+        paintWeekTimeIndicator(p, *indicator);
+}

@@ -1,0 +1,208 @@
+#include "setup/import_rows.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "catalog/app_theme.h"
+#include "kit/form_controls.h"
+#include "kit/themed_widgets.h"
+#include "platform/ui/colors.h"
+#include "platform/ui/symbols.h"
+#include "setup/imported_timetable_selection.h"
+
+using platform::FontWeight;
+
+namespace {
+
+// The fill of menu faces and small round buttons: white at 8 % in dark mode, canvas at 72 % in light.
+QColor controlFill()
+{
+    return AppPalette::softTint();
+}
+
+}  // namespace
+
+// ImportFlowHeader
+
+ImportFlowHeader::ImportFlowHeader(const QString& title, std::function<void()> onBack, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 18, 0, 22);
+    m_bar = new BackTitleBar(title, tr("Back to import options"), std::move(onBack));
+    layout->addWidget(m_bar);
+}
+
+QAbstractButton* ImportFlowHeader::backButton() const
+{
+    return m_bar->backButton();
+}
+
+// CourseOptionPickerRow
+
+CourseOptionPickerRow::CourseOptionPickerRow(const Course& course, std::optional<QString> selectedOptionID,
+                                             bool hasConflict, std::optional<QList<CourseOption>> options,
+                                             std::function<void(const CourseOption&)> onSelect,
+                                             std::function<void()> onRemove, QWidget* parent)
+    : QWidget(parent), m_course(course), m_selectedOptionID(std::move(selectedOptionID)), m_hasConflict(hasConflict),
+      m_menuOptions(options.value_or(course.options)), m_onSelect(std::move(onSelect))
+{
+    setObjectName(QStringLiteral("courseRow:") + course.id());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+
+    const CourseAccent accent = course.accent;
+    const auto markColor = [this, accent] { return m_hasConflict ? AppPalette::accent() : courseAccentColor(accent); };
+    m_icon = new SymbolBadge(course.icon, 16, markColor, QSize(42, 42), SymbolBadge::Shape::RoundedSquare,
+                             [markColor] { return platform::withOpacity(markColor(), 0.11); }, 13);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    auto* codeRow = new QHBoxLayout;
+    codeRow->setSpacing(7);
+    codeRow->addWidget(new ThemedLabel(course.code, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink));
+    m_warning = new SymbolBadge(QStringLiteral("exclamationmark.triangle.fill"), symbolPointsBesideText(10),
+                                &AppPalette::accent, QSize(14, 14));
+    m_warning->setObjectName(QStringLiteral("conflictMark"));
+    codeRow->addWidget(m_warning);
+    codeRow->addStretch(1);
+    column->addLayout(codeRow);
+    auto* title = new ThemedLabel(course.title, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // one line, clipped, never widening the row
+    column->addWidget(title);
+    m_summary = new ThemedLabel(QString(), roundedTextFont(10, FontWeight::Semibold),
+                                [this] { return m_hasConflict ? AppPalette::accent() : AppPalette::secondaryInk(); }, true);
+    m_summary->setObjectName(QStringLiteral("sectionSummary"));
+    column->addWidget(m_summary);
+    row->addLayout(column, 1);
+    row->addSpacing(4);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("sectionMenu"));
+    m_menuButton = new CapsuleMenuButton(&AppPalette::ink, &controlFill);
+    m_menuButton->setObjectName(QStringLiteral("sectionMenuButton"));
+    m_menuButton->setAccessibleName(tr("Section for %1").arg(course.code));
+    m_menuButton->setMenu(m_menu);
+    row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
+
+    if (onRemove) {
+        auto* remove = new CircleSymbolButton(QStringLiteral("xmark"), 11, &AppPalette::secondaryInk, &controlFill, 30);
+        remove->setObjectName(QStringLiteral("removeCourse"));
+        remove->setAccessibleName(tr("Remove %1").arg(course.code));
+        connect(remove, &QAbstractButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
+        row->addWidget(remove, 0, Qt::AlignVCenter);
+        m_remove = remove;
+    }
+    refresh();
+    onThemeChange(this, [this] {
+        m_summary->applyColor();
+        update();
+    });
+}
+
+std::optional<CourseOption> CourseOptionPickerRow::selectedOption() const
+{
+    if (!m_selectedOptionID)
+        return std::nullopt;
+    const auto it = std::find_if(m_course.options.cbegin(), m_course.options.cend(),
+                                 [&](const CourseOption& o) { return o.id == *m_selectedOptionID; });
+    return it == m_course.options.cend() ? std::nullopt : std::optional<CourseOption>(*it);
+}
+
+void CourseOptionPickerRow::setState(std::optional<QString> selectedOptionID, bool hasConflict)
+{
+    if (selectedOptionID == m_selectedOptionID && hasConflict == m_hasConflict)
+        return;
+    m_selectedOptionID = std::move(selectedOptionID);
+    m_hasConflict = hasConflict;
+    refresh();
+}
+
+QString CourseOptionPickerRow::summaryText() const
+{
+    return m_summary->isHidden() ? QString() : m_summary->text();
+}
+
+bool CourseOptionPickerRow::showsConflictMark() const
+{
+    return !m_warning->isHidden();
+}
+
+void CourseOptionPickerRow::refresh()
+{
+    const std::optional<CourseOption> chosen = selectedOption();
+    m_warning->setVisible(m_hasConflict);
+    m_summary->setVisible(chosen.has_value());
+    m_summary->setText(chosen ? ImportedTimetableSelection::summary(*chosen) : QString());
+    m_summary->applyColor();
+
+    m_menuButton->setText(chosen ? chosen->sectionLabel : tr("Choose"));
+    m_menuButton->setColors(chosen ? ColorFn(&AppPalette::ink) : ColorFn(&AppPalette::accent), &controlFill);
+    m_menuButton->updateGeometry();
+
+    // The menu is filled again only when it is closed, and its old items go only after the
+    // choice that caused this has finished with them.
+    if (!m_menu->isVisible()) {
+        for (QAction* old : m_menu->actions()) {
+            m_menu->removeAction(old);
+            old->deleteLater();
+        }
+        for (const CourseOption& option : std::as_const(m_menuOptions)) {
+            QAction* action = m_menu->addAction(ImportedTimetableSelection::menuTitle(option));
+            action->setObjectName(option.id);
+            if (m_selectedOptionID && option.id == *m_selectedOptionID)
+                action->setIcon(platform::symbolIcon(QStringLiteral("checkmark"), AppPalette::ink(), 16));
+            connect(action, &QAction::triggered, this, [this, option] {
+                if (m_onSelect)
+                    m_onSelect(option);
+            });
+        }
+    }
+    updateGeometry();
+    update();
+}
+
+void CourseOptionPickerRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    paintCardBackground(p, card, 19, AppPalette::card());
+    if (m_hasConflict) {
+        p.setPen(QPen(AppPalette::accent(), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(roundedCardPath(card, 19));
+    }
+}
+
+// ImportEmptyState
+
+ImportEmptyState::ImportEmptyState(const QString& systemImage, const QString& title, const QString& detail, QWidget* parent)
+    : QWidget(parent), m_title(title)
+{
+    setObjectName(QStringLiteral("importEmptyState"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(9);
+    column->addWidget(new SymbolBadge(systemImage, 27, &AppPalette::blue, QSize(34, 34)), 0, Qt::AlignHCenter);
+    auto* titleLabel = new ThemedLabel(title, roundedTextFont(15, FontWeight::Bold), &AppPalette::ink, true);
+    titleLabel->setAlignment(Qt::AlignHCenter);
+    column->addWidget(titleLabel);
+    auto* detailLabel = new ThemedLabel(detail, roundedTextFont(12, FontWeight::Medium), &AppPalette::secondaryInk, true);
+    detailLabel->setAlignment(Qt::AlignHCenter);
+    column->addWidget(detailLabel);
+    repaintOnThemeChange(this);
+}
+
+void ImportEmptyState::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintCardBackground(p, QRectF(rect()), 20, AppPalette::card());
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Rows shared by the two screens that enter a registered timetable (manual entry and screenshot
+// import): the title bar, the course card with its section menu, and the placeholder card.
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "catalog/course.h"
+
+class BackTitleBar;
+class CapsuleMenuButton;
+class QAbstractButton;
+class QMenu;
+class SymbolBadge;
+class ThemedLabel;
+
+// The title bar with "Back to import options", 18 points above and 22 below.
+class ImportFlowHeader : public QWidget {
+    Q_OBJECT
+public:
+    ImportFlowHeader(const QString& title, std::function<void()> onBack, QWidget* parent = nullptr);
+    QAbstractButton* backButton() const;
+
+private:
+    BackTitleBar* m_bar;
+};
+
+// One course of the timetable being entered: icon, code (with a warning mark on a conflict),
+// title, the chosen section's meetings, a menu of sections and an optional remove button. It
+// shows what it is given; the screen answers onSelect and calls setState with the new values.
+class CourseOptionPickerRow : public QWidget {
+    Q_OBJECT
+public:
+    CourseOptionPickerRow(const Course& course, std::optional<QString> selectedOptionID, bool hasConflict,
+                          std::optional<QList<CourseOption>> options, std::function<void(const CourseOption&)> onSelect,
+                          std::function<void()> onRemove, QWidget* parent = nullptr);
+
+    void setState(std::optional<QString> selectedOptionID, bool hasConflict);
+
+    const Course& course() const { return m_course; }
+    // The first of the course's own sections whose id is the chosen one.
+    std::optional<CourseOption> selectedOption() const;
+    bool hasConflict() const { return m_hasConflict; }
+    CapsuleMenuButton* menuButton() const { return m_menuButton; }
+    QMenu* sectionMenu() const { return m_menu; }
+    QAbstractButton* removeButton() const { return m_remove; }
+    QString summaryText() const;
+    bool showsConflictMark() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void refresh();
+
+    Course m_course;
+    std::optional<QString> m_selectedOptionID;
+    bool m_hasConflict = false;
+    QList<CourseOption> m_menuOptions;
+    std::function<void(const CourseOption&)> m_onSelect;
+    SymbolBadge* m_icon = nullptr;
+    SymbolBadge* m_warning = nullptr;
+    ThemedLabel* m_summary = nullptr;
+    CapsuleMenuButton* m_menuButton = nullptr;
+    QMenu* m_menu = nullptr;
+    QAbstractButton* m_remove = nullptr;
+};
+
+// The card shown where a list has nothing yet: a blue symbol, a title and a wrapping detail.
+class ImportEmptyState : public QWidget {
+    Q_OBJECT
+public:
+    ImportEmptyState(const QString& systemImage, const QString& title, const QString& detail, QWidget* parent = nullptr);
+    QString title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_title;
+};

@@ -1,0 +1,317 @@
+#include "setup/manual_timetable_entry_view.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "catalog/app_theme.h"
+#include "catalog/course_search_engine.h"
+#include "kit/form_controls.h"
+#include "kit/themed_widgets.h"
+#include "platform/ui/colors.h"
+#include "setup/import_rows.h"
+#include "setup/imported_timetable_selection.h"
+
+using platform::FontWeight;
+
+namespace {
+
+// The bar pinned under the scrolled content: canvas at 96 % behind the save button.
+class SaveBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), platform::withOpacity(AppPalette::canvas(), 0.96));
+    }
+};
+
+ThemedLabel* sectionHeading(const QString& text)
+{
+    return new ThemedLabel(text, roundedTextFont(11, FontWeight::Bold, 1.4), &AppPalette::secondaryInk);
+}
+
+}  // namespace
+
+QString ManualTimetableEntryView::countText(qsizetype courses)
+{
+    return (courses == 1 ? tr("%1 course added") : tr("%1 courses added")).arg(courses);
+}
+
+ManualTimetableEntryView::ManualTimetableEntryView(const QList<Course>& courses, std::function<void()> onBack,
+                                                   std::function<void(const QList<ScheduledCourseChoice>&)> onSave,
+                                                   QWidget* parent)
+    : QWidget(parent), m_courses(courses), m_onBack(std::move(onBack)), m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("ManualTimetableEntryView"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* content = new QWidget;
+    m_content = content;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 0, 20, 0);
+    column->setSpacing(18);
+    outer->addWidget(makePageScrollArea(content), 1);
+
+    m_header = new ImportFlowHeader(tr("Manual entry"), [this] {
+        if (m_onBack)
+            m_onBack();
+    });
+    column->addWidget(m_header);
+
+    auto* intro = new QVBoxLayout;
+    intro->setSpacing(8);
+    intro->addWidget(new ThemedLabel(tr("ADD EXACT SECTIONS"), roundedTextFont(12, FontWeight::Bold, 1.7), &AppPalette::accent));
+    intro->addWidget(new ThemedLabel(tr("Enter your timetable"), roundedTextFont(31, FontWeight::Bold), &AppPalette::ink, true));
+    intro->addWidget(new ThemedLabel(
+        tr("Search for each registered course, then choose its exact section, lab, and drill combination."),
+        roundedTextFont(14, FontWeight::Medium), &AppPalette::secondaryInk, true));
+    column->addLayout(intro);
+
+    // Status card.
+    auto* status = new RoundedPanel(20, &AppPalette::card);
+    status->setContentsMargins(15, 15, 15, 15);
+    auto* statusRow = new QHBoxLayout(status);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(12);
+    statusRow->addWidget(new SymbolBadge(QStringLiteral("calendar.badge.checkmark"), 18, &AppPalette::green, QSize(42, 42),
+                                         SymbolBadge::Shape::Circle,
+                                         [] { return platform::withOpacity(AppPalette::green(), 0.11); }));
+    auto* statusText = new QVBoxLayout;
+    statusText->setSpacing(2);
+    m_count = new ThemedLabel(QString(), roundedTextFont(15, FontWeight::Bold), &AppPalette::ink);
+    m_count->setObjectName(QStringLiteral("countLine"));
+    m_hint = new ThemedLabel(QString(), roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true);
+    m_hint->setObjectName(QStringLiteral("hintLine"));
+    statusText->addWidget(m_count);
+    statusText->addWidget(m_hint);
+    statusRow->addLayout(statusText, 1);
+    column->addWidget(status);
+
+    // The timetable being entered.
+    m_timetableSection = new QWidget;
+    auto* timetable = new QVBoxLayout(m_timetableSection);
+    timetable->setContentsMargins(0, 0, 0, 0);
+    timetable->setSpacing(10);
+    timetable->addWidget(sectionHeading(tr("YOUR TIMETABLE")));
+    m_timetableRows = new QVBoxLayout;
+    m_timetableRows->setSpacing(10);
+    timetable->addLayout(m_timetableRows);
+    column->addWidget(m_timetableSection);
+
+    // Search.
+    auto* searchSection = new QVBoxLayout;
+    searchSection->setSpacing(10);
+    searchSection->addWidget(sectionHeading(tr("FIND A COURSE")));
+    m_search = new SearchBar(tr("Code, subject, topic, or professor"), 14);
+    m_search->clearButton()->setAccessibleName(tr("Clear search"));
+    searchSection->addWidget(m_search);
+    column->addLayout(searchSection);
+    connect(m_search, &SearchBar::textChanged, this, [this] { searchChanged(); });
+
+    // The results live in a widget of their own: a row that changes height then re-lays out its
+    // own box, which a layout nested directly in the page would keep measuring stale.
+    auto* resultsBox = new QWidget;
+    m_results = new QVBoxLayout(resultsBox);
+    m_results->setContentsMargins(0, 0, 0, 0);
+    m_results->setSpacing(10);
+    column->addWidget(resultsBox);
+    column->addSpacing(96 - 18);
+    column->addStretch(1);
+
+    // Save bar.
+    auto* bar = new SaveBar;
+    auto* barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(20, 10, 20, 10);
+    m_save = new WideActionButton(
+        tr("Save my timetable"), QStringLiteral("checkmark"),
+        [](bool enabled) { return enabled ? QColor(Qt::white) : AppPalette::secondaryInk(); },
+        [](bool enabled) { return enabled ? prominentFill() : AppPalette::softTint(); });
+    m_save->setObjectName(QStringLiteral("saveTimetable"));
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        if (canSave() && m_onSave)
+            m_onSave(choices());
+    });
+    barLayout->addWidget(m_save);
+    outer->addWidget(bar);
+    repaintOnThemeChange(bar);
+
+    selectionChanged();
+    searchChanged();
+}
+
+QList<ScheduledCourseChoice> ManualTimetableEntryView::choices() const
+{
+    return ImportedTimetableSelection::resolve(m_selectedOptionIDs, m_courses);
+}
+
+QSet<QString> ManualTimetableEntryView::conflicts() const
+{
+    return ImportedTimetableSelection::conflictingCourseIDs(choices());
+}
+
+QList<Course> ManualTimetableEntryView::matchingCourses() const
+{
+    const QString query = m_search->text().trimmed();
+    if (query.isEmpty())
+        return {};
+    return CourseSearchEngine::matchingCourses(m_courses, query, kResultLimit);
+}
+
+bool ManualTimetableEntryView::canSave() const
+{
+    const QList<ScheduledCourseChoice> current = choices();
+    return !current.isEmpty() && ImportedTimetableSelection::conflictingCourseIDs(current).isEmpty();
+}
+
+QString ManualTimetableEntryView::countLine() const
+{
+    return m_count->text();
+}
+
+QString ManualTimetableEntryView::hintLine() const
+{
+    return m_hint->text();
+}
+
+bool ManualTimetableEntryView::showsTimetableSection() const
+{
+    return !m_timetableSection->isHidden();
+}
+
+QList<CourseOptionPickerRow*> ManualTimetableEntryView::timetableRows() const
+{
+    QList<CourseOptionPickerRow*> rows;
+    for (int i = 0; i < m_timetableRows->count(); ++i)
+        if (auto* row = qobject_cast<CourseOptionPickerRow*>(m_timetableRows->itemAt(i)->widget()))
+            rows.append(row);
+    return rows;
+}
+
+QList<CourseOptionPickerRow*> ManualTimetableEntryView::resultRows() const
+{
+    QList<CourseOptionPickerRow*> rows;
+    for (int i = 0; i < m_results->count(); ++i)
+        if (auto* row = qobject_cast<CourseOptionPickerRow*>(m_results->itemAt(i)->widget()))
+            rows.append(row);
+    return rows;
+}
+
+void ManualTimetableEntryView::select(const Course& course, const CourseOption& option)
+{
+    m_selectedOptionIDs.insert(course.id(), option.id);
+    selectionChanged();
+}
+
+void ManualTimetableEntryView::remove(const Course& course)
+{
+    m_selectedOptionIDs.remove(course.id());
+    selectionChanged();
+}
+
+void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, CourseOptionPickerRow*>& rows,
+                                        const QList<Course>& courses, bool removable)
+{
+    const QSet<QString> conflicting = conflicts();
+    QHash<QString, CourseOptionPickerRow*> kept;
+    while (layout->count() > 0)
+        delete layout->takeAt(0);  // the layout items only; the rows are reused or deleted below
+    for (const Course& course : courses) {
+        const QString id = course.id();
+        const std::optional<QString> selected =
+            m_selectedOptionIDs.contains(id) ? std::optional<QString>(m_selectedOptionIDs.value(id)) : std::nullopt;
+        CourseOptionPickerRow* row = rows.take(id);
+        if (row) {
+            row->setState(selected, conflicting.contains(id));
+        } else {
+            row = new CourseOptionPickerRow(
+                course, selected, conflicting.contains(id), std::nullopt,
+                [this, course](const CourseOption& option) { select(course, option); },
+                removable ? std::function<void()>([this, course] { remove(course); }) : std::function<void()>());
+        }
+        layout->addWidget(row);
+        row->show();
+        kept.insert(id, row);
+    }
+    // Rows no longer listed may be the ones whose button is being handled right now.
+    for (CourseOptionPickerRow* gone : std::as_const(rows)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    rows = kept;
+}
+
+void ManualTimetableEntryView::selectionChanged()
+{
+    const QList<ScheduledCourseChoice> current = choices();
+    const bool conflicted = !ImportedTimetableSelection::conflictingCourseIDs(current).isEmpty();
+    m_count->setText(countText(current.size()));
+    m_hint->setText(conflicted ? tr("Resolve the highlighted time conflict") : tr("Add every course in your registered schedule"));
+    m_hint->setColorFn(conflicted ? ColorFn(&AppPalette::accent) : ColorFn(&AppPalette::secondaryInk));
+
+    QList<Course> selectedCourses;
+    for (const ScheduledCourseChoice& c : current)
+        selectedCourses.append(c.course);
+    syncRows(m_timetableRows, m_timetableRowByID, selectedCourses, true);
+    m_timetableSection->setVisible(!selectedCourses.isEmpty());
+
+    // Result rows show the same choice and marks.
+    const QSet<QString> conflicting = ImportedTimetableSelection::conflictingCourseIDs(current);
+    for (auto it = m_resultRowByID.cbegin(); it != m_resultRowByID.cend(); ++it) {
+        const std::optional<QString> selected = m_selectedOptionIDs.contains(it.key())
+                                                    ? std::optional<QString>(m_selectedOptionIDs.value(it.key()))
+                                                    : std::nullopt;
+        it.value()->setState(selected, conflicting.contains(it.key()));
+    }
+
+    m_save->setText(conflicted ? tr("Resolve time conflict") : tr("Save my timetable"));
+    m_save->setAccessibleName(m_save->text());
+    m_save->setEnabled(!current.isEmpty() && !conflicted);
+    m_save->update();
+    relayoutPage();
+}
+
+void ManualTimetableEntryView::relayoutPage()
+{
+    // A row whose summary appeared or wrapped anew needs more height for the same width; the
+    // page's layout would keep the old heights until something else moved, so it is redone here.
+    // Once now, and once more after the rows have handled their own pending layout requests.
+    m_content->layout()->invalidate();
+    m_content->layout()->activate();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_content->layout()->invalidate();
+            m_content->layout()->activate();
+        },
+        Qt::QueuedConnection);
+}
+
+void ManualTimetableEntryView::searchChanged()
+{
+    const bool blank = m_search->text().trimmed().isEmpty();
+    const QList<Course> matches = matchingCourses();
+    if (m_empty) {
+        m_empty->hide();
+        m_empty->deleteLater();
+        m_empty = nullptr;
+    }
+    syncRows(m_results, m_resultRowByID, matches, false);
+    if (blank) {
+        m_empty = new ImportEmptyState(QStringLiteral("text.magnifyingglass"), tr("Search the Fall 2026 catalog"),
+                                       tr("Try a code such as CPSC 035 or search by course title."));
+    } else if (matches.isEmpty()) {
+        m_empty = new ImportEmptyState(QStringLiteral("questionmark.folder.fill"), tr("No courses found"),
+                                       tr("Check the course code or try a broader search."));
+    }
+    if (m_empty)
+        m_results->addWidget(m_empty);
+    relayoutPage();
+}

@@ -1,0 +1,60 @@
+#include "shell/adaptive_planner_root.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "platform/foundation/clock.h"
+#include "shell/content_view.h"
+#include "shell/planner_controller.h"
+#include "shell/planner_sync_coordinator.h"
+
+bool configureWindow(QWidget* window)
+{
+    if (!window)
+        return false;
+    const QSize minimum(kMinimumWindowWidth, kMinimumWindowHeight);
+    if (window->minimumSize() == minimum)
+        return false;
+    window->setMinimumSize(minimum);
+    return true;
+}
+
+AdaptivePlannerRoot::AdaptivePlannerRoot(PlannerEnvironment environment, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("adaptivePlannerRoot"));
+    PlannerServices services = environment.services;
+    if (!services.sync && environment.sync)
+        services.sync = environment.sync;
+    m_planner = std::make_unique<PlannerController>(
+        environment.store ? *environment.store : platform::UserDefaults::standard(),
+        environment.clock ? *environment.clock : platform::Clock::system(), services, environment.zone);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_content = new ContentView(*m_planner);
+    layout->addWidget(m_content);
+    setPlannerLayout(this, m_layout);
+}
+
+AdaptivePlannerRoot::~AdaptivePlannerRoot()
+{
+    // The screens refer to the planner: they go first.
+    delete m_content;
+}
+
+void AdaptivePlannerRoot::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_layout = PlannerLayout{double(event->size().width()), double(event->size().height())};
+    setPlannerLayout(this, m_layout);
+    m_content->setWindowLayout(m_layout);
+}
+
+void AdaptivePlannerRoot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    configureWindow(window());
+    if (!m_appeared) {
+        m_appeared = true;
+        m_planner->appear();
+    }
+}

@@ -1,0 +1,221 @@
+#include "shell/agenda_page.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "builder/professor_rating_lookup.h"
+#include "calendar/views/event_row.h"
+#include "calendar/views/todo_calendar_event_row.h"
+#include "catalog/app_theme.h"
+#include "kit/painting.h"
+#include "kit/themed_widgets.h"
+#include "platform/foundation/formats.h"
+#include "platform/ui/colors.h"
+#include "shell/planner_controller.h"
+#include "shell/planner_home.h"
+#include "shell/planner_navigation.h"
+#include "shell/planner_texts.h"
+#include "shell/week_controls.h"
+
+using platform::FontWeight;
+
+QList<AgendaCalendarEntry> calendarEntries(const QList<ScheduleEvent>& events, const QList<TodoItem>& scheduledTodoItems,
+                                           const QDate& day, const QTimeZone& zone)
+{
+    QList<AgendaCalendarEntry> entries;
+    for (const ScheduleEvent& event : events)
+        if (event.start.toTimeZone(zone).date() == day)
+            entries.append(AgendaCalendarEntry::classMeeting(event));
+    for (const TodoItem& item : scheduledTodoItems)
+        if (item.dueDate && item.dueDate->toTimeZone(zone).date() == day)
+            entries.append(AgendaCalendarEntry::task(item));
+    std::stable_sort(entries.begin(), entries.end(), [&zone](const AgendaCalendarEntry& a, const AgendaCalendarEntry& b) {
+        return a.startMinutes(zone) < b.startMinutes(zone);
+    });
+    return entries;
+}
+
+QString dayTitle(const QDate& day, const QDate& today, const QLocale& locale)
+{
+    if (day == today)
+        return QObject::tr("Today");
+    return locale.dayName(day.dayOfWeek(), QLocale::LongFormat);
+}
+
+bool isInactiveHalfTerm(const ScheduleEvent& event, bool dims, const QTimeZone& zone)
+{
+    if (!dims)
+        return false;
+    const std::optional<FallHalfTerm> term = event.course.fallHalfTerm();
+    return term && !fallHalfTermContains(*term, event.start, zone);
+}
+
+// The count capsule: accent text on the accent at 10 %.
+class CapsuleCount : public QWidget {
+public:
+    CapsuleCount() { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); repaintOnThemeChange(this); }
+    void setText(const QString& text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF fm(roundedTextFont(13, FontWeight::Bold));
+        return QSize(int(std::ceil(fm.horizontalAdvance(m_text) + 24)), int(std::ceil(fm.height() + 14)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintCapsule(p, rect(), platform::withOpacity(AppPalette::accent(), 0.1));
+        p.setFont(roundedTextFont(13, FontWeight::Bold));
+        p.setPen(AppPalette::accent());
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+namespace {
+
+QWidget* makeEmptyDayCard()
+{
+    auto* card = new RoundedPanel(24, &AppPalette::card);
+    card->setObjectName(QStringLiteral("emptyDayCard"));
+    auto* stack = new QVBoxLayout(card);
+    stack->setContentsMargins(20, 40, 20, 40);
+    stack->setSpacing(11);
+    stack->addWidget(new SymbolBadge(QStringLiteral("cup.and.saucer.fill"), symbolPointsBesideText(28), &AppPalette::accent),
+                     0, Qt::AlignHCenter);
+    auto* title = new ThemedLabel(QObject::tr("Nothing on the calendar"), roundedTextFont(17, FontWeight::Bold),
+                                  &AppPalette::ink);
+    title->setAlignment(Qt::AlignHCenter);
+    stack->addWidget(title);
+    auto* note = new ThemedLabel(QObject::tr("A little room to breathe."), roundedTextFont(14, FontWeight::Regular),
+                                 &AppPalette::secondaryInk);
+    note->setAlignment(Qt::AlignHCenter);
+    stack->addWidget(note);
+    return card;
+}
+
+}  // namespace
+
+AgendaPage::AgendaPage(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
+{
+    setObjectName(QStringLiteral("agendaPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_dayPicker = new DayPicker([this](const QDate& day) { PlannerNavigation::selectAgendaDay(m_planner, day); });
+    column->addWidget(m_dayPicker);
+    column->addSpacing(28);
+
+    auto* agenda = new QVBoxLayout;
+    agenda->setSpacing(18);
+    auto* header = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    m_title = new ThemedLabel(QString(), roundedTextFont(26, FontWeight::Bold), &AppPalette::ink);
+    m_title->setObjectName(QStringLiteral("agendaDayTitle"));
+    m_date = new ThemedLabel(QString(), roundedTextFont(14, FontWeight::Medium), &AppPalette::secondaryInk);
+    m_date->setObjectName(QStringLiteral("agendaDate"));
+    texts->addWidget(m_title);
+    texts->addWidget(m_date);
+    header->addLayout(texts, 1);
+    m_count = new CapsuleCount;
+    m_count->setObjectName(QStringLiteral("agendaCount"));
+    header->addWidget(m_count, 0, Qt::AlignTop);
+    agenda->addLayout(header);
+    m_empty = makeEmptyDayCard();
+    agenda->addWidget(m_empty);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(0);
+    agenda->addLayout(m_list);
+    column->addLayout(agenda);
+    refresh();
+}
+
+QString AgendaPage::countText() const
+{
+    return m_count->text();
+}
+
+void AgendaPage::refresh()
+{
+    const PlannerState& state = m_planner.state();
+    const QTimeZone zone = m_planner.zone();
+    const QDate selected = state.selectedDay.toTimeZone(zone).date();
+    const QList<TodoItem> scheduled = m_planner.scheduledTodoItems();
+
+    QList<DayCellValues> cells;
+    for (const QDateTime& day : m_planner.agendaDays()) {
+        const QDate date = day.toTimeZone(zone).date();
+        qint64 count = 0;
+        for (const ScheduleEvent& event : state.events)
+            count += event.start.toTimeZone(zone).date() == date;
+        for (const TodoItem& item : scheduled)
+            count += item.dueDate && item.dueDate->toTimeZone(zone).date() == date;
+        cells.append({date, date == selected, count});
+    }
+    m_dayPicker->setDays(cells);
+
+    const QList<AgendaCalendarEntry> entries = calendarEntries(state.events, scheduled, selected, zone);
+    m_title->setText(dayTitle(selected, m_planner.clock().now().toTimeZone(zone).date()));
+    m_date->setText(platform::skeletonText(selected, QStringLiteral("MMMMd")));
+    m_count->setText(agendaCountText(entries.size()));
+
+    // Rows are rebuilt only when what they show changed.
+    const bool dims = PlannerSettings::read(m_planner.store(), PlannerSettings::dimInactiveHalfTermCourses);
+    const QSet<QString> lowRated = lowRatedCourseIDs(m_planner);
+    QString key = QString::number(dims) + u'|' + QStringList(lowRated.values()).join(u',');
+    for (const AgendaCalendarEntry& entry : entries)
+        key += u'|' + entry.id();
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
+    for (QWidget* row : std::as_const(m_rows)) {
+        m_list->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    const QList<Course> courses = m_planner.selectedCourses();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const AgendaCalendarEntry& entry = entries[i];
+        const bool isLast = i == entries.size() - 1;
+        QWidget* row = nullptr;
+        if (const ScheduleEvent* event = entry.event()) {
+            const ScheduleEvent e = *event;
+            row = new EventRow(e, isLast, isInactiveHalfTerm(e, dims, zone), lowRated.contains(e.course.id()),
+                               [this, e] { m_planner.showCourseDetails(e); });
+        } else if (const TodoItem* item = entry.todo()) {
+            std::optional<Course> course;
+            if (item->courseID)
+                for (const Course& c : courses)
+                    if (c.id() == *item->courseID) {
+                        course = c;
+                        break;
+                    }
+            const TodoItem t = *item;
+            row = new TodoCalendarEventRow(t, course, isLast, [this, t] {
+                m_planner.mutate(PlannerAnimation::none, [t](PlannerState& s) { s.editingCalendarTodo = t; });
+            });
+        }
+        if (!row)
+            continue;
+        row->setObjectName(entry.id());
+        m_list->addWidget(row);
+        m_rows.append(row);
+    }
+    m_empty->setVisible(entries.isEmpty());
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The agenda page: the day picker, then the selected day's classes and open timed tasks as one
+// list in time order, under the day's title, date and count.
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QTimeZone>
+#include <QWidget>
+
+#include "calendar/model/agenda_calendar_entry.h"
+#include "catalog/schedule_event.h"
+#include "catalog/todo_item.h"
+
+class PlannerController;
+class DayPicker;
+class ThemedLabel;
+class CapsuleCount;
+class QVBoxLayout;
+
+// The day's entries in display order: its classes (in `events` order), then the tasks of
+// `scheduledTodoItems` due that day, sorted stably by start minute alone, so at equal minutes
+// classes come first and tasks keep their stored order.
+QList<AgendaCalendarEntry> calendarEntries(const QList<ScheduleEvent>& events, const QList<TodoItem>& scheduledTodoItems,
+                                           const QDate& day, const QTimeZone& zone);
+
+// "Today", or the full weekday name ("Wednesday").
+QString dayTitle(const QDate& day, const QDate& today, const QLocale& locale = QLocale());
+
+// A class of a half-term course dated outside its half, while dimming is on.
+bool isInactiveHalfTerm(const ScheduleEvent& event, bool dims, const QTimeZone& zone);
+
+class AgendaPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit AgendaPage(PlannerController& planner, QWidget* parent = nullptr);
+    void refresh();
+    DayPicker* dayPicker() const { return m_dayPicker; }
+    QList<QWidget*> rows() const { return m_rows; }
+    QString countText() const;
+
+private:
+    PlannerController& m_planner;
+    DayPicker* m_dayPicker;
+    ThemedLabel* m_title;
+    ThemedLabel* m_date;
+    CapsuleCount* m_count;
+    QVBoxLayout* m_list;
+    QWidget* m_empty;
+    QList<QWidget*> m_rows;
+    QString m_shownKey;
+};

@@ -1,0 +1,362 @@
+#include "shell/content_view.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "builder/views/algorithm_explanation_view.h"
+#include "builder/views/schedule_building_view.h"
+#include "builder/views/schedule_options_view.h"
+#include "catalog/app_theme.h"
+#include "catalog/time_exclusion.h"
+#include "shell/confetti.h"
+#include "shell/nav_controls.h"
+#include "shell/planner_controller.h"
+#include "shell/planner_home.h"
+#include "shell/slide_stack.h"
+
+namespace {
+
+// The settings layer: a copy of the screen under the settings (the course picker or the planner
+// home), not interactive and hidden from assistive technology, with the settings screen sliding
+// in above it. The copy is what shows beside the settings while they move aside.
+class SettingsLayer : public QWidget {
+public:
+    SettingsLayer(HostedScreen underlay, HostedScreen settings) : m_underlay(underlay), m_settings(settings)
+    {
+        setObjectName(QStringLiteral("settingsLayer"));
+        underlay.widget->setParent(this);
+        underlay.widget->setObjectName(QStringLiteral("settingsUnderlay"));
+        underlay.widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        underlay.widget->setFocusPolicy(Qt::NoFocus);
+        for (QWidget* child : underlay.widget->findChildren<QWidget*>())
+            child->setFocusPolicy(Qt::NoFocus);
+        settings.widget->setParent(this);
+        settings.widget->raise();
+    }
+    void refresh()
+    {
+        if (m_underlay.refresh)
+            m_underlay.refresh();
+        if (m_settings.refresh)
+            m_settings.refresh();
+    }
+    void slideIn(const platform::Motion* motion)
+    {
+        if (!motion)
+            return;
+        auto* slide = new QPropertyAnimation(m_settings.widget, "pos", m_settings.widget);
+        slide->setDuration(motion->durationMs);
+        slide->setEasingCurve(motion->curve);
+        slide->setStartValue(QPoint(width(), 0));
+        slide->setEndValue(QPoint(0, 0));
+        slide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    QWidget* settingsScreen() const { return m_settings.widget; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_underlay.widget->setGeometry(rect());
+        m_settings.widget->resize(size());
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme_canvas());
+    }
+
+private:
+    static QColor AppTheme_canvas() { return AppPalette::canvas(); }
+    HostedScreen m_underlay;
+    HostedScreen m_settings;
+};
+
+// The screen layer's own canvas, so a sliding screen never shows through to nothing.
+class CanvasWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::canvas()); }
+};
+
+AlgorithmExplanationFields explanationFields(PlannerController& planner)
+{
+    using namespace PlannerSettings;
+    const ScheduleRankingPreferences ranking = planner.rankingPreferences();
+    AlgorithmExplanationFields f;
+    f.rankingEnabled = ranking.isEnabled;
+    f.balanceWeight = ranking.distributionWeight;
+    f.professorWeight = ranking.professorRatingWeight;
+    const PreferredClassTime preferred = planner.preferredClassTime();
+    if (preferred == PreferredClassTime::morning) {
+        f.preferredTimeName = QStringLiteral("Morning");
+        f.preferredTimeStartMinutes = int(ranking.morningStartMinutes);
+        f.preferredTimeEndMinutes = int(ranking.morningEndMinutes);
+    } else if (preferred == PreferredClassTime::afternoon) {
+        f.preferredTimeName = QStringLiteral("Afternoon");
+        f.preferredTimeStartMinutes = int(ranking.afternoonStartMinutes);
+        f.preferredTimeEndMinutes = int(ranking.afternoonEndMinutes);
+    }
+    f.timeWeight = preferred == PreferredClassTime::none ? 0 : ranking.timePreferenceWeight;
+    f.penalizesLowRatedProfessors = ranking.penalizesLowRatedProfessors;
+    f.highlightsLowRatedProfessors = read(planner.store(), highlightLowRatedProfessors);
+    f.lowRatingThreshold = ranking.lowProfessorRatingThreshold;
+    PlannerController* p = &planner;
+    f.onBack = [p] { p->closeAlgorithmExplanation(); };
+    return f;
+}
+
+struct OptionsArguments {
+    QList<TimeExclusion> exclusions;
+    bool showsRanking;
+    PreferredClassTime preferred;
+    bool penalizes;
+    bool highlights;
+    bool dims;
+};
+
+OptionsArguments optionsArguments(PlannerController& planner)
+{
+    using namespace PlannerSettings;
+    platform::UserDefaults& store = planner.store();
+    OptionsArguments a;
+    a.exclusions = read(store, displayBlockedTimes) ? TimeExclusion::decode(read(store, classTimeExclusions))
+                                                    : QList<TimeExclusion>{};
+    a.showsRanking = read(store, rankScheduleOptions);
+    a.preferred = planner.rankingPreferences().timePreferenceWeight > 0 ? planner.preferredClassTime()
+                                                                       : PreferredClassTime::none;
+    a.penalizes = read(store, penalizeLowRatedProfessors);
+    a.highlights = read(store, highlightLowRatedProfessors);
+    a.dims = read(store, dimInactiveHalfTermCourses);
+    return a;
+}
+
+}  // namespace
+
+ContentView::ContentView(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
+{
+    setObjectName(QStringLiteral("contentView"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    PlannerController* p = &m_planner;
+    m_sidebar = new PlannerSidebar([p](SchedulePage page) { PlannerNavigation::showPlannerPage(*p, page); },
+                                   [p] { p->openSettings(); });
+    row->addWidget(m_sidebar);
+    m_columnHost = new QWidget;
+    m_columnHost->setObjectName(QStringLiteral("columnHost"));
+    m_columnHost->installEventFilter(this);
+    row->addWidget(m_columnHost, 1);
+    m_column = new CanvasWidget(m_columnHost);
+    m_column->setObjectName(QStringLiteral("plannerColumn"));
+    m_stack = new SlideStack(m_column);
+    m_confetti = new ConfettiBurstView(m_column);
+    m_confetti->raise();
+
+    connect(&m_planner, &PlannerController::stateChanged, this, [this](PlannerAnimation a) { render(a); });
+    connect(&m_planner.store(), &platform::UserDefaults::changed, this, [this] { scheduleRender(); });
+    render(PlannerAnimation::none);
+}
+
+ContentView::~ContentView() = default;
+
+QWidget* ContentView::screenWidget() const
+{
+    return m_current.widget;
+}
+
+PlannerHome* ContentView::home() const
+{
+    return m_screen == PlannerScreen::home ? qobject_cast<PlannerHome*>(m_current.widget) : nullptr;
+}
+
+void ContentView::setWindowLayout(PlannerLayout layout)
+{
+    if (layout == m_layout)
+        return;
+    m_layout = layout;
+    setPlannerLayout(this, layout);
+    render(PlannerAnimation::none);
+}
+
+PlannerActions ContentView::actions()
+{
+    return plannerActions(m_planner);
+}
+
+void ContentView::scheduleRender()
+{
+    if (m_renderPending)
+        return;
+    m_renderPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_renderPending)
+            render(PlannerAnimation::none);
+    });
+}
+
+HostedScreen ContentView::buildScreen(PlannerScreen screen)
+{
+    PlannerController& p = m_planner;
+    const PlannerState& s = p.state();
+    switch (screen) {
+    case PlannerScreen::courseDetail: return makeCourseDetailScreen(p, *s.selectedCourseEvent);
+    case PlannerScreen::algorithmExplanation: {
+        auto* view = new AlgorithmExplanationView(explanationFields(p));
+        return {view, [view, &p] { view->setFields(explanationFields(p)); }};
+    }
+    case PlannerScreen::settings: {
+        // Under the settings: the picker while picking, else the planner home.
+        HostedScreen underlay = s.isPickingCourses ? makeCoursePickerScreen(p) : buildScreen(PlannerScreen::home);
+        PlannerController* planner = &p;
+        HostedScreen settings = makeSettingsScreen(p, [planner] { planner->finishClosingSettings(); });
+        auto* layer = new SettingsLayer(underlay, settings);
+        return {layer, [layer] { layer->refresh(); }};
+    }
+    case PlannerScreen::setupChoice: return makeTimetableSetupChoiceScreen(p);
+    case PlannerScreen::importChoice: return makeCurrentTimetableImportChoiceScreen(p);
+    case PlannerScreen::manualEntry: return makeManualTimetableEntryScreen(p);
+    case PlannerScreen::screenshotImport: return makeScreenshotTimetableImportScreen(p);
+    case PlannerScreen::coursePicker: return makeCoursePickerScreen(p);
+    case PlannerScreen::building: {
+        auto* view = new ScheduleBuildingView(int(p.selectedCourses().size()));
+        return {view, [view, &p] { view->setCourseCount(int(p.selectedCourses().size())); }};
+    }
+    case PlannerScreen::options: {
+        const OptionsArguments a = optionsArguments(p);
+        PlannerController* planner = &p;
+        auto* view = new ScheduleOptionsView(
+            s.scheduleOptions, s.scheduleSearchWasLimited, a.exclusions, a.showsRanking, a.preferred, a.penalizes,
+            a.highlights, a.dims, [planner] { planner->returnToCoursePicker(); },
+            [planner](const TimetableCandidate& c) { planner->selectSchedule(c); });
+        // New arguments only re-render the list when they differ (a store change elsewhere).
+        auto shown = std::make_shared<QString>();
+        auto refresh = [view, &p, shown] {
+            const OptionsArguments now = optionsArguments(p);
+            const PlannerState& st = p.state();
+            QString key = QString::number(st.scheduleOptions.size()) + u'|' + QString::number(st.scheduleSearchWasLimited)
+                          + u'|' + QString::number(now.exclusions.size()) + u'|' + QString::number(now.showsRanking)
+                          + u'|' + QString::number(int(now.preferred)) + u'|' + QString::number(now.penalizes)
+                          + u'|' + QString::number(now.highlights) + u'|' + QString::number(now.dims);
+            for (const TimetableCandidate& c : st.scheduleOptions)
+                key += c.id;
+            for (const TimeExclusion& e : now.exclusions)
+                key += e.id.toString() + QString::number(e.startMinutes) + QString::number(e.endMinutes);
+            if (shown->isNull()) {
+                *shown = key;
+                return;
+            }
+            if (key == *shown)
+                return;
+            *shown = key;
+            view->setResults(st.scheduleOptions, st.scheduleSearchWasLimited, now.exclusions, now.showsRanking,
+                             now.preferred, now.penalizes, now.highlights, now.dims);
+        };
+        refresh();
+        return {view, refresh};
+    }
+    case PlannerScreen::home: {
+        auto* home = new PlannerHome(p);
+        return {home, [this, home] {
+                    home->refresh(!PlannerNavigation::showsSidebar(m_layout.width, m_planner.state()));
+                }};
+    }
+    }
+    return {};
+}
+
+void ContentView::render(PlannerAnimation animation)
+{
+    m_renderPending = false;
+    const PlannerState& state = m_planner.state();
+    const PlannerScreen screen = plannerScreen(state);
+    const QString detailID = state.selectedCourseEvent ? state.selectedCourseEvent->id.toString() : QString();
+
+    if (!m_hasScreen || screen != m_screen || detailID != m_detailID) {
+        const platform::Transition& removal = screenTransition(m_screen, state);
+        const platform::Transition& insertion = screenTransition(screen, state);
+        HostedScreen next = buildScreen(screen);
+        if (next.refresh)
+            next.refresh();
+        // Opening the settings swaps in the layer at once (its copy looks like what was shown)
+        // and slides the settings screen over it; closing them through their own exit is
+        // immediate as well.
+        const bool intoSettings = screen == PlannerScreen::settings && m_hasScreen;
+        const platform::Motion* motion = intoSettings ? nullptr : motionFor(animation);
+        m_stack->setScreen(next.widget, insertion, removal, m_hasScreen ? motion : nullptr);
+        if (intoSettings)
+            static_cast<SettingsLayer*>(next.widget)->slideIn(motionFor(animation));
+        m_current = next;
+        m_screen = screen;
+        m_detailID = detailID;
+        m_hasScreen = true;
+    } else if (m_current.refresh) {
+        m_current.refresh();
+    }
+
+    m_sidebar->setVisible(PlannerNavigation::showsSidebar(m_layout.width, state));
+    m_sidebar->setValues(state.page, state.isShowingSettings, m_planner.selectedCourses().size());
+    placeColumn();
+    m_confetti->setTrigger(state.confettiTrigger);
+    m_confetti->raise();
+
+    if (state.showsNotificationPermissionAlert && !m_alertOpen) {
+        m_alertOpen = true;
+        QTimer::singleShot(0, this, [this] {
+            QMessageBox box(QMessageBox::NoIcon, tr("Notifications are turned off"),
+                            tr("Allow notifications for TamberCourseOptimizer in the Settings app to receive class "
+                               "reminders."),
+                            QMessageBox::NoButton, this);
+            box.addButton(tr("OK"), QMessageBox::RejectRole);
+            box.exec();
+            m_alertOpen = false;
+            m_planner.mutate(PlannerAnimation::none, [](PlannerState& s) { s.showsNotificationPermissionAlert = false; });
+        });
+    }
+    if (state.editingCalendarTodo && !m_editorOpen) {
+        m_editorOpen = true;
+        QTimer::singleShot(0, this, [this] {
+            if (const std::optional<TodoItem> item = m_planner.state().editingCalendarTodo)
+                presentCalendarTodoEditor(this, m_planner, *item);
+            m_editorOpen = false;
+            m_planner.mutate(PlannerAnimation::none, [](PlannerState& s) { s.editingCalendarTodo.reset(); });
+        });
+    }
+    if (m_onActionsChanged)
+        m_onActionsChanged();
+}
+
+void ContentView::placeColumn()
+{
+    const int maxWidth = int(PlannerNavigation::plannerContentWidth(m_planner.state()));
+    const QSize host = m_columnHost->size();
+    const int width = std::min(host.width(), maxWidth);
+    const QRect geometry((host.width() - width) / 2, 0, width, host.height());
+    if (m_column->geometry() != geometry)
+        m_column->setGeometry(geometry);
+    m_stack->setGeometry(m_column->rect());
+    m_confetti->setGeometry(m_column->rect());
+}
+
+void ContentView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), AppPalette::canvas());
+}
+
+void ContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeColumn();
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The column host is sized by the layout after this widget's own resize.
+    if (watched == m_columnHost && event->type() == QEvent::Resize)
+        placeColumn();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The planner screen: the sidebar on wide windows beside the content column, which holds the
+// theme's canvas, exactly one full-size screen (the planner home or the overlay that the priority
+// of the planner's state chooses) and the confetti on top. It owns no data: the controller holds
+// the state and the settings; this widget shows them and forwards the user's choices.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "kit/planner_layout.h"
+#include "shell/hosted_screens.h"
+#include "shell/overlay_stack.h"
+#include "shell/planner_navigation.h"
+
+class ConfettiBurstView;
+class PlannerController;
+class PlannerHome;
+class PlannerSidebar;
+class SlideStack;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContentView(PlannerController& planner, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    PlannerController& planner() const { return m_planner; }
+    // The window content's size, from the root; decides the sidebar.
+    void setWindowLayout(PlannerLayout layout);
+    // The actions this planner offers the menu commands now.
+    PlannerActions actions();
+    // Called with the actions after every change (the menu re-reads them).
+    void setOnActionsChanged(std::function<void()> onChanged) { m_onActionsChanged = std::move(onChanged); }
+
+    PlannerScreen shownScreen() const { return m_screen; }
+    QWidget* screenWidget() const;
+    PlannerHome* home() const;
+    PlannerSidebar* sidebar() const { return m_sidebar; }
+    SlideStack* stack() const { return m_stack; }
+    ConfettiBurstView* confetti() const { return m_confetti; }
+    QWidget* column() const { return m_column; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void render(PlannerAnimation animation);
+    void scheduleRender();
+    HostedScreen buildScreen(PlannerScreen screen);
+    void placeColumn();
+
+    PlannerController& m_planner;
+    PlannerLayout m_layout;
+    PlannerSidebar* m_sidebar;
+    QWidget* m_columnHost;
+    QWidget* m_column;
+    SlideStack* m_stack;
+    ConfettiBurstView* m_confetti;
+    PlannerScreen m_screen = PlannerScreen::home;
+    bool m_hasScreen = false;
+    QString m_detailID;
+    HostedScreen m_current;
+    bool m_renderPending = false;
+    bool m_alertOpen = false;
+    bool m_editorOpen = false;
+    std::function<void()> m_onActionsChanged;
+};

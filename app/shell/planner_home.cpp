@@ -1,0 +1,178 @@
+#include "shell/planner_home.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "builder/professor_rating_lookup.h"
+#include "calendar/views/month_day_details_sheet.h"
+#include "calendar/views/monthly_schedule_view.h"
+#include "catalog/app_theme.h"
+#include "kit/planner_layout.h"
+#include "shell/agenda_page.h"
+#include "shell/campus_map_placeholder_view.h"
+#include "shell/nav_controls.h"
+#include "shell/navigation_tabs.h"
+#include "shell/planner_controller.h"
+#include "shell/planner_navigation.h"
+#include "shell/week_controls.h"
+#include "shell/week_overview_page.h"
+
+QSet<QString> lowRatedCourseIDs(const PlannerController& planner)
+{
+    return highlightedLowRatedCourseIDs(
+        planner.state().events, PlannerSettings::read(planner.store(), PlannerSettings::highlightLowRatedProfessors),
+        PlannerSettings::read(planner.store(), PlannerSettings::lowProfessorRatingThreshold),
+        plannerProfessorRatingLookup());
+}
+
+namespace {
+
+// The month page, with the stored timetable decoded afresh and every task (completed ones too).
+HostedScreen makeMonthPage(PlannerController& planner)
+{
+    auto data = [&planner] {
+        return MonthScheduleData{planner.storedChoices(),
+                                 TodoItem::decode(PlannerSettings::read(planner.store(), PlannerSettings::todoItems)),
+                                 planner.selectedCourses(),
+                                 PlannerSettings::read(planner.store(), PlannerSettings::dimInactiveHalfTermCourses)};
+    };
+    PlannerController* p = &planner;
+    MonthlyScheduleCallbacks callbacks;
+    callbacks.onSelectEvent = [p](const ScheduleEvent& e) { p->showCourseDetails(e); };
+    callbacks.onSelectTodo = [p](const TodoItem& t) {
+        p->mutate(PlannerAnimation::none, [t](PlannerState& s) { s.editingCalendarTodo = t; });
+    };
+    callbacks.onChangeMonth = [p](int step) { PlannerNavigation::navigateMonth(*p, step); };
+    callbacks.onToday = [p] { PlannerNavigation::showCurrentMonth(*p); };
+    callbacks.setDisplayedMonth = [p](const QDateTime& month) { p->displayedMonthBinding().set(month); };
+    callbacks.setSelectedDay = [p](const QDateTime& day) { p->selectedMonthDayBinding().set(day); };
+    auto* view = new MonthlyScheduleView(data(), lowRatedCourseIDs(planner), planner.state().displayedMonth,
+                                         planner.state().selectedMonthDay, callbacks, planner.clock());
+    view->setObjectName(QStringLiteral("monthlyScheduleView"));
+    auto refresh = [p, view, data] {
+        view->setData(data(), lowRatedCourseIDs(*p));
+        view->setDisplayedMonth(p->state().displayedMonth);
+        view->setSelectedDay(p->state().selectedMonthDay);
+        view->setPlannerHeight(plannerLayout(view).height);
+    };
+    return {view, refresh};
+}
+
+HostedScreen makePage(PlannerController& planner, SchedulePage page)
+{
+    switch (page) {
+    case SchedulePage::agenda: {
+        auto* view = new AgendaPage(planner);
+        return {view, [view] { view->refresh(); }};
+    }
+    case SchedulePage::week: {
+        auto* view = new WeekOverviewPage(planner);
+        return {view, [view] { view->refresh(); }};
+    }
+    case SchedulePage::month: return makeMonthPage(planner);
+    case SchedulePage::todos: return makeTodoListPage(planner);
+    case SchedulePage::grades: return makeGradesPage(planner);
+    case SchedulePage::map: return {new CampusMapPlaceholderView, {}};
+    }
+    return {};
+}
+
+}  // namespace
+
+PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
+{
+    setObjectName(QStringLiteral("plannerHome"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("plannerHomeScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // scrolls without indicators
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("plannerHomeContent"));
+    m_rows = new QVBoxLayout(content);
+    m_rows->setContentsMargins(20, 18, 20, 32);
+    m_rows->setSpacing(0);
+
+    PlannerController* p = &m_planner;
+    m_header = new PlannerHeader([p] { p->openSettings(); });
+    m_rows->addWidget(m_header);
+    m_rows->addSpacing(20);
+    auto step = [p](int n) { PlannerNavigation::navigateWeek(*p, n); };
+    m_summary = new WeekSummaryCard(step);
+    m_rows->addWidget(m_summary);
+    m_compactRow = new QWidget;
+    auto* compactColumn = new QVBoxLayout(m_compactRow);
+    compactColumn->setContentsMargins(0, 0, 0, 18);
+    m_compact = new CompactWeekNavigation(step);
+    compactColumn->addWidget(m_compact);
+    m_rows->addWidget(m_compactRow);
+    auto select = [p](SchedulePage page) { PlannerNavigation::navigate(*p, page); };
+    m_schedulePicker = new PagePicker(schedulePickerPages(), select);
+    m_schedulePicker->setObjectName(QStringLiteral("schedulePicker"));
+    m_taskPicker = new PagePicker(schedulePageTaskViews(), select);
+    m_taskPicker->setObjectName(QStringLiteral("taskPicker"));
+    m_rows->addWidget(m_schedulePicker);
+    m_rows->addWidget(m_taskPicker);
+    m_rows->addSpacing(18);
+    m_rows->addStretch(1);
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll, 1);
+
+    m_bar = new PrimaryNavigationBar([p](PrimaryNavigationTab tab) {
+        const PlannerState& s = p->state();
+        PlannerNavigation::navigate(*p, pageOpenedBy(tab, s.lastSchedulePage, s.lastTasksPage));
+    });
+    outer->addWidget(m_bar);
+    refresh(true);
+}
+
+void PlannerHome::showPage(SchedulePage page)
+{
+    if (m_shownPage == page)
+        return;
+    m_shownPage = page;
+    if (m_page.widget) {
+        m_rows->removeWidget(m_page.widget);
+        m_page.widget->hide();
+        m_page.widget->deleteLater();
+    }
+    m_page = makePage(m_planner, page);
+    // Before the closing stretch.
+    m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void PlannerHome::refresh(bool showsBar)
+{
+    const PlannerState& state = m_planner.state();
+    const SchedulePage page = state.page;
+    m_header->setPage(page);
+    const bool weekPage = page == SchedulePage::agenda || page == SchedulePage::week;
+    const bool summary = PlannerSettings::read(m_planner.store(), PlannerSettings::showWeekSummary);
+    const bool current = PlannerNavigation::isViewingCurrentWeek(m_planner);
+    m_summary->setVisible(weekPage && summary);
+    m_compactRow->setVisible(weekPage && !summary);
+    if (weekPage) {
+        const qint64 count = state.events.size() + m_planner.weeklyScheduledTodoItems().size();
+        m_summary->setValues({state.weekStart.toTimeZone(m_planner.zone()).date(), current, count,
+                              m_planner.totalMinutes()});
+        m_compact->setIsCurrentWeek(current);
+    }
+    m_schedulePicker->setVisible(isScheduleView(page));
+    m_schedulePicker->setPage(page);
+    m_taskPicker->setVisible(isTaskView(page));
+    m_taskPicker->setPage(page);
+    showPage(page);
+    if (m_page.refresh)
+        m_page.refresh();
+    m_bar->setVisible(showsBar);
+    m_bar->setPage(page);
+}

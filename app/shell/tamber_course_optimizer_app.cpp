@@ -1,0 +1,78 @@
+#include "shell/tamber_course_optimizer_app.h"
+
+#include <QApplication>
+
+#include "shell/main_window.h"
+#include "shell/planner_controller.h"
+#include "shell/planner_sync_coordinator.h"
+
+bool AppDelegate::didFinishLaunching()
+{
+    // The notification layer asks willPresentNotification() for every notification that arrives
+    // while the application is in front. Scroll views need no launch settings on the desktop:
+    // touches reach content at once there already.
+    return true;
+}
+
+AppDelegate::PresentationOptions AppDelegate::willPresentNotification()
+{
+    return {.banner = true, .sound = true, .list = false, .badge = false};
+}
+
+TamberCourseOptimizerApp::TamberCourseOptimizerApp(QApplication& application, PlannerEnvironment environment)
+    : m_application(application), m_environment(std::move(environment))
+{
+    m_delegate.didFinishLaunching();
+}
+
+TamberCourseOptimizerApp::~TamberCourseOptimizerApp()
+{
+    delete m_window;
+}
+
+PlannerSyncCoordinator& TamberCourseOptimizerApp::sync()
+{
+    if (!m_sync)
+        m_sync = std::make_unique<PlannerSyncCoordinator>(
+            m_environment.store ? *m_environment.store : platform::UserDefaults::standard());
+    return *m_sync;
+}
+
+ScenePhase TamberCourseOptimizerApp::phase(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive: return ScenePhase::active;
+    case Qt::ApplicationInactive: return ScenePhase::inactive;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended: return ScenePhase::background;
+    }
+    return ScenePhase::inactive;
+}
+
+void TamberCourseOptimizerApp::onPhase(ScenePhase p)
+{
+    sync().setActive(p == ScenePhase::active);
+    if (m_window)
+        m_window->root()->planner().setScenePhase(p);
+}
+
+MainWindow* TamberCourseOptimizerApp::openWindow()
+{
+    if (m_window)
+        return m_window;
+    PlannerEnvironment environment = m_environment;
+    environment.sync = &sync();
+    m_window = new MainWindow(environment);
+    m_window->show();
+    // Once with the phase of the moment, then at every change.
+    onPhase(phase(m_application.applicationState()));
+    connect(&m_application, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { onPhase(phase(state)); });
+    return m_window;
+}
+
+int TamberCourseOptimizerApp::exec()
+{
+    openWindow();
+    return m_application.exec();
+}

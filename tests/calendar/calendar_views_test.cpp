@@ -1,0 +1,228 @@
+// The painted week grid and month page as a user drives them: taps on blocks and days, the
+// month buttons, the day details sheet and its hand-off after it has closed.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "calendar/views/event_row.h"
+#include "calendar/views/month_day_details_sheet.h"
+#include "calendar/views/monthly_schedule_view.h"
+#include "calendar/views/week_grid.h"
+#include "kit/painted_accessibility.h"
+#include "calendar_fixtures.h"
+
+using namespace calfixtures;
+
+namespace {
+
+const Course kAlgo = course(QStringLiteral("CPSC 035"), QStringLiteral("Algorithms"), CourseAccent::blue,
+                            {meeting(2, 540, 590)});
+
+QPoint centreOf(const QRectF& r)
+{
+    return r.center().toPoint();
+}
+
+}  // namespace
+
+TEST(WeekGridView, TapsReachTheCallbacksAndTheLineTicksOnlyWhenShown)
+{
+    platform::FixedClock clock(nyTime(2026, 9, 14, 10, 15));
+    WeekGridInputs in;
+    in.days = week();
+    in.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 14));
+    in.todoItems = {task(QStringLiteral("Essay"), nyTime(2026, 9, 15), 600, 660)};
+    in.timeExclusions = {exclusion({2}, 720, 780)};
+    QList<QString> picked;
+    WeekGrid grid(
+        in, [&](const ScheduleEvent& e) { picked << e.course.code; }, [&](const TodoItem& t) { picked << t.title; },
+        clock);
+    grid.setPlannerWidth(900);
+    grid.resize(900, 100);
+    grid.show();
+
+    const WeekGridLayout L = grid.currentLayout();
+    ASSERT_EQ(L.classes.size(), 1);
+    QTest::mouseClick(grid.canvas(), Qt::LeftButton, {}, centreOf(L.classes[0].rect));
+    QTest::mouseClick(grid.canvas(), Qt::LeftButton, {}, centreOf(L.tasks[0].rect));
+    QTest::mouseClick(grid.canvas(), Qt::LeftButton, {}, centreOf(L.blockedTimes[0].rect));  // no action
+    EXPECT_EQ(picked, (QList<QString>{QStringLiteral("CPSC 035"), QStringLiteral("Essay")}));
+
+    EXPECT_FALSE(grid.isIndicatorTimerActive());
+    EXPECT_FALSE(grid.currentIndicator());
+    in.showsCurrentTimeIndicator = true;
+    grid.setInputs(in);
+    EXPECT_TRUE(grid.isIndicatorTimerActive());
+    ASSERT_TRUE(grid.currentIndicator());
+    EXPECT_DOUBLE_EQ(grid.currentIndicator()->line.center().y(), 48 + 3.25 * 56);
+    EXPECT_EQ(grid.height(), 944);  // fits: no scroll bar
+}
+
+TEST(WeekGridView, WideWindowsScrollInsteadOfSqueezingColumns)
+{
+    WeekGridInputs in;
+    in.days = week();
+    WeekGrid grid(in, {}, {});
+    grid.setPlannerWidth(800);
+    grid.resize(500, 100);
+    grid.show();
+    EXPECT_EQ(grid.canvas()->width(), 664);
+    EXPECT_GT(grid.height(), 944);  // room for the sideways scroll bar
+
+    grid.setPlannerWidth(390);
+    EXPECT_EQ(grid.canvas()->width(), 500);
+    EXPECT_EQ(grid.height(), 944);
+}
+
+namespace {
+
+struct MonthHarness {
+    QList<int> monthChanges;
+    int todayTaps = 0;
+    QList<QString> opened;
+    QDateTime writtenMonth;
+    QDateTime writtenDay;
+    std::function<void()> probe;  // runs when the host is asked to open something
+    platform::FixedClock clock{nyTime(2026, 9, 16, 9)};
+
+    std::unique_ptr<MonthlyScheduleView> make(const QDateTime& month)
+    {
+        MonthScheduleData data;
+        data.choices = {choice(kAlgo)};
+        data.todoItems = {task(QStringLiteral("Essay"), nyTime(2026, 9, 14), std::nullopt, std::nullopt)};
+        data.courses = {kAlgo};
+        MonthlyScheduleCallbacks cb;
+        cb.onSelectEvent = [this](const ScheduleEvent& e) {
+            if (probe)
+                probe();
+            opened << e.course.code;
+        };
+        cb.onSelectTodo = [this](const TodoItem& t) { opened << t.title; };
+        cb.onChangeMonth = [this](int offset) { monthChanges << offset; };
+        cb.onToday = [this] { ++todayTaps; };
+        cb.setDisplayedMonth = [this](const QDateTime& m) { writtenMonth = m; };
+        cb.setSelectedDay = [this](const QDateTime& d) { writtenDay = d; };
+        auto view = std::make_unique<MonthlyScheduleView>(data, QSet<QString>{kAlgo.id()}, month, month, cb, clock);
+        view->setPlannerHeight(820);
+        view->resize(900, 800);
+        view->show();
+        return view;
+    }
+};
+
+}  // namespace
+
+TEST(MonthlyScheduleView, HeaderButtonsOnlyAskTheHost)
+{
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("month.title"))->text(), QStringLiteral("September 2026"));
+    view->findChild<QAbstractButton*>(QStringLiteral("month.previous"))->click();
+    view->findChild<QAbstractButton*>(QStringLiteral("month.next"))->click();
+    view->findChild<QAbstractButton*>(QStringLiteral("month.today"))->click();
+    EXPECT_EQ(h.monthChanges, (QList<int>{-1, 1}));
+    EXPECT_EQ(h.todayTaps, 1);
+    EXPECT_EQ(view->grid().monthDate(), QDate(2026, 9, 1));  // the host did not move it
+    EXPECT_NEAR(view->cellHeight(), 91.2, 1e-9);
+    EXPECT_EQ(view->canvas()->height(), 520);
+}
+
+TEST(MonthlyScheduleView, TappingANeighbouringDayMovesTheMonthAndOpensItsSheet)
+{
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    const MonthGridLayout L = view->gridLayout();
+    // The first cell is Monday 31 August.
+    QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, centreOf(L.cells[0]));
+    EXPECT_EQ(h.writtenDay, nyTime(2026, 8, 31));
+    EXPECT_EQ(h.writtenMonth, nyTime(2026, 8, 1));
+    EXPECT_EQ(view->grid().monthDate(), QDate(2026, 8, 1));
+    ASSERT_TRUE(view->presentedDay());
+    ASSERT_TRUE(view->sheet());
+    EXPECT_EQ(view->sheet()->windowTitle(), QStringLiteral("Monday, Aug 31"));
+    EXPECT_EQ(view->sheet()->findChild<QLabel*>(QStringLiteral("dayDetailsCount"))->text(), QStringLiteral("1 event"));
+
+    // "Done" closes without opening anything.
+    view->sheet()->findChild<QAbstractButton*>(QStringLiteral("dayDetailsDone"))->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->presentedDay());
+    EXPECT_TRUE(h.opened.isEmpty());
+}
+
+TEST(MonthlyScheduleView, APickedItemOpensOnlyAfterTheSheetHasGone)
+{
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    view->tapDay(nyTime(2026, 9, 14));
+    MonthDayDetailsSheet* sheet = view->sheet();
+    ASSERT_TRUE(sheet);
+    // The untimed task comes first, then the class.
+    ASSERT_EQ(sheet->entries().size(), 2);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("dayDetailsCount"))->text(), QStringLiteral("2 events"));
+    auto* card = sheet->findChild<QAbstractButton*>(QStringLiteral("dayDetailsTask"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->accessibleName(), QStringLiteral("Edit Essay, due this day"));
+    auto* row = sheet->findChild<EventRow*>();
+    ASSERT_TRUE(row);
+    std::optional<bool> sheetVisibleWhenOpened;
+    h.probe = [&] { sheetVisibleWhenOpened = sheet->isVisible(); };
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(200, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(h.opened, (QList<QString>{QStringLiteral("CPSC 035")}));
+    EXPECT_EQ(sheetVisibleWhenOpened, false);
+    EXPECT_FALSE(view->presentedDay());
+
+    // A day without items: the empty state, and a task pick goes to the task editor.
+    view->tapDay(nyTime(2026, 9, 15));
+    ASSERT_TRUE(view->sheet());
+    EXPECT_EQ(view->sheet()->findChild<QLabel*>(QStringLiteral("dayDetailsCount"))->text(), QStringLiteral("0 events"));
+    EXPECT_TRUE(view->sheet()->findChild<QWidget*>(QStringLiteral("dayDetailsEmpty")));
+    view->sheet()->reject();
+    QApplication::processEvents();
+    view->tapDay(nyTime(2026, 9, 14));
+    view->sheet()->findChild<QAbstractButton*>(QStringLiteral("dayDetailsTask"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(h.opened, (QList<QString>{QStringLiteral("CPSC 035"), QStringLiteral("Essay")}));
+}
+
+TEST(CalendarAccessibility, PaintedItemsAreElementsOfTheirOwn)
+{
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    QAccessibleInterface* month = QAccessible::queryAccessibleInterface(view->canvas());
+    ASSERT_TRUE(month);
+    EXPECT_EQ(month->text(QAccessible::Name), QStringLiteral("Monthly calendar"));
+    ASSERT_EQ(month->childCount(), 7 + 35);
+    EXPECT_EQ(month->child(0)->text(QAccessible::Name), QStringLiteral("Mon"));
+    QAccessibleInterface* fourteenth = month->child(7 + 14);  // Monday 14 September
+    EXPECT_EQ(fourteenth->text(kAccessibleIdentifierText), QStringLiteral("month.day.2026-09-14"));
+    EXPECT_EQ(fourteenth->text(QAccessible::Name), QStringLiteral("Monday, September 14, 2026, 2 events"));
+    EXPECT_EQ(fourteenth->text(QAccessible::Description), QStringLiteral("Show classes and tasks for this date"));
+    EXPECT_EQ(fourteenth->role(), QAccessible::Button);
+    fourteenth->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(view->sheet());
+    EXPECT_EQ(view->sheet()->day(), nyTime(2026, 9, 14));
+    view->sheet()->reject();
+    QApplication::processEvents();
+
+    QList<QString> picked;
+    WeekGridInputs in;
+    in.days = week();
+    in.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 14));
+    WeekGrid grid(in, [&](const ScheduleEvent& e) { picked << e.course.code; }, {});
+    grid.resize(700, 100);
+    grid.show();
+    QAccessibleInterface* week = QAccessible::queryAccessibleInterface(grid.canvas());
+    QAccessibleInterface* block = nullptr;
+    for (int i = 0; i < week->childCount(); ++i)
+        if (week->child(i)->role() == QAccessible::Button)
+            block = week->child(i);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->text(QAccessible::Name), QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101"));
+    EXPECT_EQ(block->text(QAccessible::Description), QStringLiteral("Opens course details"));
+    block->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(picked, QList<QString>{QStringLiteral("CPSC 035")});
+}

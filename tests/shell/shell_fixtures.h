@@ -1,0 +1,61 @@
+#pragma once
+// A planner over a store of its own, a fixed clock (Wednesday 9 September 2026, 10:00 in New
+// York) and the New York calendar, for the shell's tests.
+#include <QSignalSpy>
+#include <memory>
+
+#include "catalog/course_catalog.h"
+#include "catalog/saved_schedule.h"
+#include "platform/foundation/clock.h"
+#include "shell/planner_controller.h"
+#include "support/fixtures.h"
+
+namespace shelltest {
+
+// The first `count` catalog courses whose first section meets on weekdays, with that section.
+inline QList<ScheduledCourseChoice> weekdayChoices(int count)
+{
+    QList<ScheduledCourseChoice> choices;
+    QSet<int> usedDays;
+    for (const Course& course : CourseCatalog::courses()) {
+        if (choices.size() >= count)
+            break;
+        if (course.options.isEmpty() || course.options.first().meetings.isEmpty() || course.fallHalfTerm())
+            continue;
+        const CourseOption& option = course.options.first();
+        bool weekday = true;
+        for (const CourseMeeting& m : option.meetings)
+            weekday = weekday && m.weekday >= 2 && m.weekday <= 6;
+        if (!weekday)
+            continue;
+        // No two choices share a weekday and time: a plausible timetable.
+        bool clash = false;
+        for (const ScheduledCourseChoice& c : choices)
+            for (const CourseMeeting& a : c.option.meetings)
+                for (const CourseMeeting& b : option.meetings)
+                    clash = clash || (a.weekday == b.weekday && a.startMinutes < b.endMinutes && b.startMinutes < a.endMinutes);
+        if (!clash)
+            choices.append({course, option});
+    }
+    return choices;
+}
+
+struct Planner {
+    explicit Planner(const QList<ScheduledCourseChoice>& stored = {},
+                     QDateTime now = testsupport::nyTime(2026, 9, 9, 10, 0))
+        : clock(now)
+    {
+        if (!stored.isEmpty())
+            defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(stored));
+        controller = std::make_unique<PlannerController>(defaults.store(), clock, PlannerServices{},
+                                                         testsupport::newYork());
+    }
+    PlannerController& operator*() { return *controller; }
+    PlannerController* operator->() { return controller.get(); }
+
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock;
+    std::unique_ptr<PlannerController> controller;
+};
+
+}  // namespace shelltest

@@ -1,0 +1,247 @@
+// The planner window offscreen: arrangement by width, menu commands and shortcuts, the overlay
+// stack, and the build road from an empty store to a timetable on the agenda and week pages.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "calendar/views/event_row.h"
+#include "calendar/views/week_grid.h"
+#include "platform/defaults/user_defaults.h"
+#include "shell/agenda_page.h"
+#include "shell/app_style.h"
+#include "shell/confetti.h"
+#include "shell/content_view.h"
+#include "shell/main_window.h"
+#include "shell/nav_controls.h"
+#include "shell/planner_commands.h"
+#include "shell/planner_home.h"
+#include "shell/slide_stack.h"
+#include "shell/week_overview_page.h"
+#include "shell_fixtures.h"
+
+namespace {
+
+struct Window {
+    explicit Window(const QList<ScheduledCourseChoice>& stored = {}, int width = 1180)
+        : clock(testsupport::nyTime(2026, 9, 9, 10, 0))
+    {
+        if (!stored.isEmpty())
+            defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(stored));
+        PlannerEnvironment environment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()};
+        window = std::make_unique<MainWindow>(environment);
+        window->resize(width, window->height());  // the content keeps its 820 below the menu bar
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
+    }
+    PlannerController& planner() { return window->root()->planner(); }
+    ContentView& content() { return *window->root()->contentView(); }
+    void settle()
+    {
+        content().stack()->finishSlide();
+        QApplication::processEvents();
+        content().stack()->finishSlide();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || !target->isVisible())
+            target = window.get();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        settle();
+    }
+    void click(const QString& name)
+    {
+        auto* button = content().findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->click();
+        settle();
+    }
+
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock;
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace
+
+TEST(PlannerWindow, OpensAtItsDesktopSizeWithAMinimum)
+{
+    Window w(shelltest::weekdayChoices(2));
+    EXPECT_EQ(w.window->windowTitle(), QStringLiteral("TamberPlan"));
+    EXPECT_EQ(w.window->root()->size(), QSize(1180, 820));
+    EXPECT_EQ(w.window->root()->layout().width, 1180);
+    EXPECT_EQ(w.window->minimumSize(), QSize(640, 520));
+    EXPECT_FALSE(configureWindow(w.window.get()));  // already set: nothing written
+}
+
+TEST(PlannerWindow, SidebarFromEightHundredPointsBottomBarBelow)
+{
+    Window w(shelltest::weekdayChoices(3), 800);
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::home);
+    EXPECT_TRUE(w.content().sidebar()->isVisible());
+    EXPECT_FALSE(w.content().home()->navigationBar()->isVisible());
+    EXPECT_EQ(w.content().sidebar()->courseCountText(), QStringLiteral("3 courses in your timetable"));
+    EXPECT_EQ(w.content().sidebar()->width(), 224);
+
+    w.window->resize(799, 820);
+    w.settle();
+    EXPECT_FALSE(w.content().sidebar()->isVisible());
+    EXPECT_TRUE(w.content().home()->navigationBar()->isVisible());
+
+    // The bar's tabs reopen the last page of their group.
+    w.content().home()->schedulePicker()->segment(SchedulePage::month)->click();
+    w.content().home()->navigationBar()->tabButton(PrimaryNavigationTab::tasks)->click();
+    EXPECT_EQ(w.planner().state().page, SchedulePage::todos);
+    w.content().home()->navigationBar()->tabButton(PrimaryNavigationTab::schedule)->click();
+    EXPECT_EQ(w.planner().state().page, SchedulePage::month);
+    EXPECT_TRUE(w.content().home()->navigationBar()->tabButton(PrimaryNavigationTab::schedule)->isSelected());
+}
+
+TEST(PlannerWindow, MenuShortcutsReachThePlanner)
+{
+    Window w(shelltest::weekdayChoices(2));
+    PlannerCommands& commands = *w.window->commands();
+    w.key(Qt::Key_6);
+    EXPECT_EQ(w.planner().state().page, SchedulePage::month);
+    EXPECT_EQ(commands.previousAction()->text(), QStringLiteral("Previous Month"));
+    w.key(Qt::Key_Right);
+    EXPECT_EQ(w.planner().state().displayedMonth.date(), QDate(2026, 10, 1));
+    w.key(Qt::Key_5);
+    EXPECT_EQ(w.planner().state().page, SchedulePage::map);
+    EXPECT_FALSE(commands.nextAction()->isEnabled());
+    w.key(Qt::Key_2);
+    EXPECT_EQ(commands.nextAction()->text(), QStringLiteral("Next Week"));
+    EXPECT_EQ(commands.previousAction()->text(), QStringLiteral("This Week"));
+    w.key(Qt::Key_Right);
+    EXPECT_FALSE(PlannerNavigation::isViewingCurrentWeek(w.planner()));
+    w.key(Qt::Key_Left);
+    EXPECT_TRUE(PlannerNavigation::isViewingCurrentWeek(w.planner()));
+
+    // A focused text field keeps Ctrl+arrows for moving by words.
+    auto* field = new QLineEdit(QStringLiteral("two words"), w.content().home());
+    field->show();
+    field->setFocus();
+    field->setCursorPosition(9);
+    w.key(Qt::Key_Left);
+    EXPECT_LT(field->cursorPosition(), 9);
+    EXPECT_TRUE(PlannerNavigation::isViewingCurrentWeek(w.planner()));
+    delete field;
+
+    w.key(Qt::Key_Comma);
+    EXPECT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+    EXPECT_TRUE(w.content().sidebar()->settingsButton()->isSelected());
+    EXPECT_FALSE(w.content().sidebar()->pageButton(SchedulePage::week)->isSelected());
+    EXPECT_FALSE(commands.nextAction()->isEnabled());  // no week steps under the settings
+    EXPECT_TRUE(commands.pageAction(SchedulePage::agenda)->isEnabled());
+    w.key(Qt::Key_1);
+    EXPECT_EQ(w.content().shownScreen(), PlannerScreen::home);
+    EXPECT_EQ(w.planner().state().page, SchedulePage::agenda);
+}
+
+TEST(PlannerWindow, CommandsDisabledDuringAFlowAndWithoutAFocusedPlanner)
+{
+    Window w;  // nothing stored: the set-up choice covers the planner
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::setupChoice);
+    PlannerCommands& commands = *w.window->commands();
+    EXPECT_FALSE(w.content().sidebar()->isVisible());
+    for (SchedulePage page : kAllSchedulePages)
+        EXPECT_FALSE(commands.pageAction(page)->isEnabled());
+    EXPECT_FALSE(commands.previousAction()->isEnabled());
+    EXPECT_TRUE(commands.settingsAction()->isEnabled());
+    w.key(Qt::Key_2);
+    EXPECT_EQ(w.content().shownScreen(), PlannerScreen::setupChoice);
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    commands.refresh();
+    EXPECT_FALSE(commands.settingsAction()->isEnabled());
+    EXPECT_EQ(commands.previousAction()->text(), QStringLiteral("This Week"));
+    EXPECT_EQ(commands.nextAction()->text(), QStringLiteral("Next Week"));
+}
+
+TEST(PlannerWindow, OverlaysShowByPriorityAndReturn)
+{
+    Window w(shelltest::weekdayChoices(2));
+    PlannerController& p = w.planner();
+    p.openSettings();
+    w.settle();
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+    EXPECT_NE(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")), nullptr);
+    p.showAlgorithmExplanation();
+    w.settle();
+    EXPECT_EQ(w.content().shownScreen(), PlannerScreen::algorithmExplanation);
+    p.showCourseDetails(p.state().events.first());
+    w.settle();
+    EXPECT_EQ(w.content().shownScreen(), PlannerScreen::courseDetail);
+    p.closeCourseDetails();
+    w.settle();
+    EXPECT_EQ(w.content().shownScreen(), PlannerScreen::algorithmExplanation);
+    p.closeAlgorithmExplanation();
+    w.settle();
+    EXPECT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+    // The settings close through their own exit, then disappear at once.
+    w.click(QStringLiteral("backButton"));
+    QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+
+    // Celebrations raise the confetti only while they are switched on; clicks pass through it.
+    p.celebrateTodoCompletion();
+    w.settle();
+    EXPECT_EQ(w.content().confetti()->trigger(), 0);
+    w.defaults.store().set(QStringLiteral("celebrateCompletedTodos"), true);
+    p.celebrateTodoCompletion();
+    w.settle();
+    EXPECT_EQ(w.content().confetti()->trigger(), 1);
+    EXPECT_TRUE(w.content().confetti()->isPlaying());
+    EXPECT_EQ(w.content().confetti()->geometry(), w.content().stack()->geometry());
+}
+
+TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
+{
+    Window w;
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::setupChoice);
+    w.click(QStringLiteral("buildTimetable"));
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::coursePicker);
+    QSet<QString> ids;
+    for (const ScheduledCourseChoice& c : shelltest::weekdayChoices(3))
+        ids.insert(c.course.id());
+    w.planner().selectedCourseIDsBinding().set(ids);
+    w.click(QStringLiteral("continueButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.content().shownScreen(), PlannerScreen::options, 20000);
+    ASSERT_FALSE(w.planner().state().scheduleOptions.isEmpty());
+    w.settle();
+    // Return on the first option card chooses it.
+    auto* card = w.content().findChild<QAbstractButton*>(QStringLiteral("scheduleOptionCard1"));
+    ASSERT_NE(card, nullptr);
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+    w.settle();
+    EXPECT_FALSE(w.planner().state().events.isEmpty());
+    EXPECT_FALSE(w.defaults.store().string(QStringLiteral("savedSchedule")).isEmpty());
+
+    auto* agenda = w.content().findChild<AgendaPage*>();
+    ASSERT_NE(agenda, nullptr);
+    EXPECT_FALSE(agenda->rows().isEmpty());  // the agenda opens on the first class day
+    EXPECT_EQ(w.content().sidebar()->courseCountText(), QStringLiteral("3 courses in your timetable"));
+
+    w.content().sidebar()->pageButton(SchedulePage::week)->click();
+    w.settle();
+    auto* week = w.content().findChild<WeekOverviewPage*>();
+    ASSERT_NE(week, nullptr);
+    ASSERT_NE(week->grid(), nullptr);
+    EXPECT_EQ(week->grid()->inputs().events.size(), w.planner().state().events.size());
+    EXPECT_EQ(week->legendCodes().size(), 3);
+    EXPECT_EQ(w.content().column()->width(), 1180 - 224);  // the week page may use up to 1440
+
+    w.content().sidebar()->settingsButton()->click();
+    w.settle();
+    auto* exportCard = w.content().findChild<QWidget*>(QStringLiteral("scheduleExportCard"));
+    ASSERT_NE(exportCard, nullptr);
+    EXPECT_FALSE(exportCard->isHidden());
+}
