@@ -87,7 +87,7 @@ TEST(SettingsView, SearchOpenExportBackAndCloseAsANewUserWould)
 {
     Harness h(true, oneChoice());
     EXPECT_EQ(h.view->underlay(), nullptr);
-    EXPECT_EQ(h.inTop<QAbstractButton>("settingsBackButton")->accessibleName(), "Close settings");
+    EXPECT_EQ(h.inTop<QAbstractButton>("backButton")->accessibleName(), "Close settings");
     auto* search = h.inTop<SearchBar>("settingsSearch");
     QTest::keyClicks(search->field(), "pdf");
     EXPECT_EQ(h.visibleRows(), QList<QString>{"Timetable"});
@@ -95,7 +95,7 @@ TEST(SettingsView, SearchOpenExportBackAndCloseAsANewUserWould)
 
     QTest::mouseClick(h.inTop<QAbstractButton>("settingsRow.Timetable"), Qt::LeftButton);
     EXPECT_EQ(h.page.value(), SettingsPage::timetable);
-    EXPECT_EQ(h.inTop<QAbstractButton>("settingsBackButton")->accessibleName(), "Back to settings");
+    EXPECT_EQ(h.inTop<QAbstractButton>("backButton")->accessibleName(), "Back to settings");
 
     auto* exportCard = h.inTop<ScheduleExportView>("scheduleExportCard");
     ASSERT_NE(exportCard, nullptr);
@@ -110,8 +110,8 @@ TEST(SettingsView, SearchOpenExportBackAndCloseAsANewUserWould)
     QTest::mouseClick(h.inTop<QAbstractButton>("changeCoursesButton"), Qt::LeftButton);
     EXPECT_EQ(h.edits, 1);
 
-    QTest::mouseClick(h.inTop<QAbstractButton>("settingsBackButton"), Qt::LeftButton);
-    QTest::mouseClick(h.inTop<QAbstractButton>("settingsBackButton"), Qt::LeftButton);  // refused while sliding
+    QTest::mouseClick(h.inTop<QAbstractButton>("backButton"), Qt::LeftButton);
+    QTest::mouseClick(h.inTop<QAbstractButton>("backButton"), Qt::LeftButton);  // refused while sliding
     ASSERT_TRUE(waitUntil([&] { return !h.page.value().has_value(); }));
     EXPECT_EQ(h.inTop<SearchBar>("settingsSearch")->text(), "pdf");
     EXPECT_EQ(h.visibleRows(), QList<QString>{"Timetable"});
@@ -133,7 +133,7 @@ TEST(SettingsView, SearchOpenExportBackAndCloseAsANewUserWould)
     ASSERT_TRUE(waitUntil([&] { return !h.page.value().has_value() && !h.view->backSwipe().isDismissing(); }));
 
     // From the list the back button closes the screen, once.
-    QTest::mouseClick(h.inTop<QAbstractButton>("settingsBackButton"), Qt::LeftButton);
+    QTest::mouseClick(h.inTop<QAbstractButton>("backButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return h.closes == 1; }));
     QTest::qWait(50);
     EXPECT_EQ(h.closes, 1);

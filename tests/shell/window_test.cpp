@@ -241,6 +241,8 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
 
     w.content().sidebar()->settingsButton()->click();
     w.settle();
+    w.click(QStringLiteral("settingsRow.Timetable"));
+    w.settle();
     auto* exportCard = w.content().findChild<QWidget*>(QStringLiteral("scheduleExportCard"));
     ASSERT_NE(exportCard, nullptr);
     EXPECT_FALSE(exportCard->isHidden());

@@ -329,7 +329,7 @@ QWidget* SettingsView::settingsScroll(std::optional<SettingsPage> page, bool int
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 18, 0, 12);
     auto* back = new CircleSymbolButton(QStringLiteral("chevron.left"), 16, &AppPalette::ink, &AppPalette::card, 44);
-    back->setObjectName(QStringLiteral("settingsBackButton"));
+    back->setObjectName(QStringLiteral("backButton"));
     back->setAccessibleName(page ? tr("Back to settings") : tr("Close settings"));
     back->setCursor(Qt::PointingHandCursor);
     connect(back, &QAbstractButton::clicked, this, [this] { completeDismiss(); });
