@@ -13,10 +13,8 @@ using platform::FontWeight;
 
 SettingsCard::SettingsCard(QWidget* parent) : QWidget(parent)
 {
-    const QMarginsF room = cardShadowMargins(shadow());
     m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(qCeil(room.left()) + kInset, qCeil(room.top()) + kInset, qCeil(room.right()) + kInset,
-                               qCeil(room.bottom()) + kInset);
+    m_body->setContentsMargins(kInset, kInset, kInset, shadowRoom() + kInset);
     m_body->setSpacing(16);
     repaintOnThemeChange(this);
 }
@@ -26,11 +24,14 @@ CardShadow SettingsCard::shadow()
     return CardShadow{platform::srgb(0, 0, 0, 0.05), 18.0, QPointF(0, 8)};
 }
 
+int SettingsCard::shadowRoom()
+{
+    return qCeil(cardShadowMargins(shadow()).bottom());
+}
+
 QRectF SettingsCard::cardRect() const
 {
-    const QMarginsF room = cardShadowMargins(shadow());
-    return QRectF(rect()).marginsRemoved(QMarginsF(qCeil(room.left()), qCeil(room.top()), qCeil(room.right()),
-                                                   qCeil(room.bottom())));
+    return QRectF(rect()).adjusted(0, 0, 0, -shadowRoom());
 }
 
 void SettingsCard::paintEvent(QPaintEvent*)

@@ -10,7 +10,8 @@ class QVBoxLayout;
 
 // A card in the settings style: the theme's card colour in a rounded rectangle of radius 24 with
 // a soft shadow (black at 5 %, radius 18, 8 points down) and 18 points of inner space. The card
-// keeps room for its shadow inside its own bounds; `body()` is the column its content goes in.
+// spans its full width, like the other cards of a page, and keeps room below itself for the
+// shadow, which falls mostly downwards (its faint sides are clipped); `body()` is its column.
 class SettingsCard : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,8 @@ public:
     static CardShadow shadow();
     static constexpr double kCornerRadius = 24;
     static constexpr int kInset = 18;
+    // The room kept below the card for its shadow.
+    static int shadowRoom();
     // Where the card itself lies inside the widget.
     QRectF cardRect() const;
 

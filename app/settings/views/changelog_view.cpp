@@ -51,8 +51,8 @@ public:
     {
         if (!m_shadowed)
             return {};
-        const QMarginsF m = cardShadowMargins(shadow());
-        return QMargins(qCeil(m.left()), qCeil(m.top()), qCeil(m.right()), qCeil(m.bottom()));
+        // Full width like the other cards; room only below, where the shadow falls.
+        return QMargins(0, 0, 0, qCeil(cardShadowMargins(shadow()).bottom()));
     }
 
 protected:
@@ -205,6 +205,7 @@ ChangelogView::ChangelogView(QList<ChangelogChange> changes, QVariantMap info, Q
             new ThemedLabel(change.detail, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true));
         texts->addWidget(new ThemedLabel(change.date, roundedTextFont(10, FontWeight::Semibold), &AppPalette::secondaryInk));
         texts->addSpacing(12);
+        texts->addStretch(1);
         row->addLayout(texts, 1);
         list->addWidget(entry);
     }
