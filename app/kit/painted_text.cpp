@@ -7,60 +7,68 @@
 
 namespace {
 
-struct Line {
-    QString text;
-    double y = 0;
-    double height = 0;
-};
-
-QList<Line> breakLines(const QString& text, const QFont& font, double width, int maxLines)
+// Lays `text` out at `width` into `layout`; returns the height, and in `elided` the last line's
+// text when the line limit cut the text short (empty otherwise).
+double layOut(QTextLayout& layout, double width, int maxLines, QString& elided)
 {
-    QList<Line> out;
-    if (text.isEmpty() || width <= 0)
-        return out;
-    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     double y = 0;
-    const QFontMetricsF metrics(font);
+    int count = 0;
+    const QString& text = layout.text();
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        const bool last = maxLines > 0 && out.size() + 1 == maxLines;
-        QString part = text.mid(line.textStart(), last ? -1 : line.textLength());
-        if (last && line.textStart() + line.textLength() < text.size())
-            part = metrics.elidedText(part.simplified(), Qt::ElideRight, width);
-        out.append({part, y, line.height()});
+        line.setPosition(QPointF(0, y));
         y += line.height();
-        if (last)
+        ++count;
+        if (maxLines > 0 && count == maxLines) {
+            if (line.textStart() + line.textLength() < text.size())
+                elided = QFontMetricsF(layout.font())
+                             .elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
             break;
+        }
     }
     layout.endLayout();
-    return out;
+    return y;
 }
 
 }  // namespace
 
 double wrappedTextHeight(const QString& text, const QFont& font, double width, int maxLines)
 {
-    const QList<Line> lines = breakLines(text, font, width, maxLines);
-    return lines.isEmpty() ? 0 : lines.last().y + lines.last().height;
+    if (text.isEmpty() || width <= 0)
+        return 0;
+    QTextLayout layout(text, font);
+    QString elided;
+    return layOut(layout, width, maxLines, elided);
 }
 
 double paintWrappedText(QPainter& painter, const QPointF& topLeft, double width, const QString& text,
                         const QFont& font, const QColor& color, int maxLines)
 {
-    const QList<Line> lines = breakLines(text, font, width, maxLines);
+    if (text.isEmpty() || width <= 0)
+        return 0;
+    QTextLayout layout(text, font);
+    QString elided;
+    const double height = layOut(layout, width, maxLines, elided);
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    for (const Line& line : lines)
-        painter.drawText(QRectF(topLeft.x(), topLeft.y() + line.y, width + 1, line.height),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+    // The shaped lines are drawn as laid out; only a cut last line is written anew, elided.
+    const int lines = layout.lineCount();
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (i == lines - 1 && !elided.isEmpty())
+            painter.drawText(QRectF(topLeft.x(), topLeft.y() + line.y(), width + 1, line.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
+        else
+            line.draw(&painter, topLeft);
+    }
     painter.restore();
-    return lines.isEmpty() ? 0 : lines.last().y + lines.last().height;
+    return height;
 }

@@ -272,10 +272,10 @@ void FilledButton::paintEvent(QPaintEvent*)
         p.setPen(QPen(platform::withOpacity(m_textColor(), 0.6), 1.5));
         p.drawPath(roundedCardPath(QRectF(rect()).adjusted(2, 2, -2, -2), m_corner - 2));
     }
-    const QFontMetrics fm(m_font);
+    // Fractional metrics: a width rounded down makes elidedText cut a label that fits.
+    const QFontMetricsF fm(m_font);
     const double symbolBox = m_font.pixelSize() * 1.2;
-    // One point of slack: eliding at exactly the measured advance cuts the last letter.
-    const double textWidth = std::min<double>(fm.horizontalAdvance(text()) + 1, width() - symbolBox - 8);
+    const double textWidth = std::min<double>(std::ceil(fm.horizontalAdvance(text())), width() - symbolBox - 8);
     const double total = symbolBox + 8 + textWidth;
     const double x = (width() - total) / 2;
     const QColor ink = m_textColor();
@@ -283,7 +283,7 @@ void FilledButton::paintEvent(QPaintEvent*)
     p.setFont(m_font);
     p.setPen(ink);
     p.drawText(QRectF(x + symbolBox + 8, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(text(), Qt::ElideRight, int(textWidth)));
+               fm.elidedText(text(), Qt::ElideRight, textWidth));
 }
 
 // CircleSymbolButton

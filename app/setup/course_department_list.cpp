@@ -243,6 +243,8 @@ CourseDepartmentListView::CourseDepartmentListView(QWidget* parent) : QListView(
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Reached with Tab, not by a click: the focus ring marks the keyboard's row only.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit entryActivated(index.row());

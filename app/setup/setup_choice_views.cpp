@@ -102,13 +102,13 @@ TimetableSetupChoiceView::TimetableSetupChoiceView(std::function<void()> onBuild
                                               tr("Choose courses and compare conflict-free schedule options."),
                                               QStringLiteral("wand.and.stars"), &AppPalette::accent,
                                               tr("Opens the course selection screen"), std::move(onBuildTimetable));
-    build->setObjectName(QStringLiteral("buildTimetableOption"));
+    build->setObjectName(QStringLiteral("buildTimetable"));
     CardButton* add = makeSetupOptionButton(tr("Add my current timetable"),
                                             tr("Bring in the classes and sections you already registered for."),
                                             QStringLiteral("tray.and.arrow.down.fill"), &AppPalette::blue,
                                             tr("Shows the available timetable import methods"),
                                             std::move(onAddCurrentTimetable));
-    add->setObjectName(QStringLiteral("addCurrentTimetableOption"));
+    add->setObjectName(QStringLiteral("addCurrentTimetable"));
     column->addLayout(optionColumn(content, {build, add}));
 
     column->addSpacing(24);
@@ -144,12 +144,12 @@ CurrentTimetableImportChoiceView::CurrentTimetableImportChoiceView(std::function
                                                tr("Choose each registered course and its exact section, lab, or drill."),
                                                QStringLiteral("keyboard"), &AppPalette::accent,
                                                tr("Opens exact course and section selection"), std::move(onManualEntry));
-    manual->setObjectName(QStringLiteral("manualEntryOption"));
+    manual->setObjectName(QStringLiteral("manualEntry"));
     CardButton* screenshot = makeSetupOptionButton(
         tr("Import a screenshot"), tr("Use image recognition to match your registration schedule to the catalog."),
         QStringLiteral("photo.on.rectangle.angled"), &AppPalette::blue,
         tr("Selects and recognizes a timetable screenshot"), std::move(onScreenshotImport));
-    screenshot->setObjectName(QStringLiteral("screenshotImportOption"));
+    screenshot->setObjectName(QStringLiteral("screenshotImport"));
     column->addLayout(optionColumn(content, {manual, screenshot}));
 
     column->addSpacing(22);

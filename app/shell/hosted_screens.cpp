@@ -1,26 +1,43 @@
 #include "shell/hosted_screens.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "builder/views/schedule_export_view.h"
 #include "builder/views/schedule_pdf_builder.h"
 #include "catalog/app_theme.h"
 #include "catalog/course_catalog.h"
+#include "grades/views/grades_view.h"
 #include "kit/controls.h"
 #include "kit/themed_widgets.h"
-#include "platform/foundation/text.h"
+#include "setup/course_detail_view.h"
+#include "setup/course_picker_view.h"
+#include "setup/manual_timetable_entry_view.h"
+#include "setup/setup_choice_views.h"
 #include "settings/views/settings_view.h"
 #include "shell/planner_controller.h"
 
 using platform::FontWeight;
 
 namespace {
+
+// Holds a hosted screen that draws no background of its own on the page colour, so that it
+// hides what it slides over.
+class OpaqueScreen : public QWidget {
+public:
+    explicit OpaqueScreen(QWidget* screen)
+    {
+        setObjectName(screen->objectName() + QStringLiteral("Host"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::canvas()); }
+};
 
 // A plain screen: back button, kicker, title, a note, and its actions as buttons.
 class StandInScreen : public QWidget {
@@ -81,37 +98,28 @@ private:
 
 HostedScreen makeTimetableSetupChoiceScreen(PlannerController& planner)
 {
-    auto* screen = new StandInScreen(QStringLiteral("timetableSetupChoice"), QStringLiteral("FALL 2026"),
-                                     QObject::tr("Set up your timetable"), QString());
-    screen->addAction(QStringLiteral("buildTimetable"), QStringLiteral("calendar.badge.plus"),
-                      QObject::tr("Build a timetable"), [&planner] { planner.showTimetableBuilder(); });
-    screen->addAction(QStringLiteral("addCurrentTimetable"), QStringLiteral("calendar.badge.checkmark"),
-                      QObject::tr("Add my current timetable"), [&planner] { planner.showCurrentTimetableOptions(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    return {new OpaqueScreen(new TimetableSetupChoiceView([p] { p->showTimetableBuilder(); },
+                                                          [p] { p->showCurrentTimetableOptions(); })),
+            {}};
 }
 
 HostedScreen makeCurrentTimetableImportChoiceScreen(PlannerController& planner)
 {
-    auto* screen = new StandInScreen(QStringLiteral("currentTimetableImportChoice"), QStringLiteral("FALL 2026"),
-                                     QObject::tr("Add your current timetable"), QString());
-    screen->addBack(QObject::tr("Back"), [&planner] { planner.returnToSetupMethod(); });
-    screen->addAction(QStringLiteral("manualEntry"), QStringLiteral("pencil"), QObject::tr("Enter it manually"),
-                      [&planner] { planner.showManualTimetableEntry(); });
-    screen->addAction(QStringLiteral("screenshotImport"), QStringLiteral("calendar.badge.plus"), QObject::tr("Import a screenshot"),
-                      [&planner] { planner.showScreenshotTimetableImport(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    return {new OpaqueScreen(new CurrentTimetableImportChoiceView([p] { p->returnToSetupMethod(); },
+                                                                  [p] { p->showManualTimetableEntry(); },
+                                                                  [p] { p->showScreenshotTimetableImport(); })),
+            {}};
 }
 
 HostedScreen makeManualTimetableEntryScreen(PlannerController& planner)
 {
-    auto* screen = new StandInScreen(QStringLiteral("manualTimetableEntry"), QStringLiteral("FALL 2026"),
-                                     QObject::tr("Enter your timetable"),
-                                     QObject::tr("Manual entry is not available in this version."));
-    screen->addBack(QObject::tr("Back"), [&planner] { planner.returnToCurrentTimetableOptions(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    return {new OpaqueScreen(new ManualTimetableEntryView(
+                CourseCatalog::courses(), [p] { p->returnToCurrentTimetableOptions(); },
+                [p](const QList<ScheduledCourseChoice>& choices) { p->saveImportedTimetable(choices); })),
+            {}};
 }
 
 HostedScreen makeScreenshotTimetableImportScreen(PlannerController& planner)
@@ -126,82 +134,22 @@ HostedScreen makeScreenshotTimetableImportScreen(PlannerController& planner)
 
 HostedScreen makeCoursePickerScreen(PlannerController& planner)
 {
-    // A plain list of the catalog's courses with a search field: enough to choose courses and
-    // build, until the picker screen itself is plugged in here.
-    auto* screen = new StandInScreen(QStringLiteral("coursePicker"), PlannerController::kTermName.toUpper(),
-                                     QObject::tr("Pick your courses"), QString());
-    if (planner.coursePickerShowsBackButton())
-        screen->addBack(planner.coursePickerBackButtonLabel(), [&planner] { planner.leaveCoursePicker(); });
-    else
-        screen->top()->addStretch(1);
-    auto* settings = new CircleSymbolButton(QStringLiteral("gearshape.fill"), 15, [] { return QColor(Qt::white); },
-                                            &prominentFill, 40);
-    settings->setObjectName(QStringLiteral("pickerSettingsButton"));
-    settings->setAccessibleName(QObject::tr("Open settings"));
-    QObject::connect(settings, &QAbstractButton::clicked, screen, [&planner] { planner.openSettings(); });
-    screen->top()->addWidget(settings);
-
-    auto* search = new QLineEdit;
-    search->setObjectName(QStringLiteral("courseSearch"));
-    search->setPlaceholderText(QObject::tr("Search courses"));
-    search->setClearButtonEnabled(true);
-    screen->body()->addWidget(search);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setSpacing(2);
-    const platform::Binding<QSet<QString>> selection = planner.selectedCourseIDsBinding();
-    QList<QCheckBox*> boxes;
-    for (const Course& course : CourseCatalog::courses()) {
-        auto* box = new QCheckBox(course.code + QStringLiteral("  ") + course.title);
-        box->setObjectName(QStringLiteral("course:") + course.id());
-        box->setProperty("courseID", course.id());
-        box->setChecked(selection().contains(course.id()));
-        QObject::connect(box, &QCheckBox::toggled, box, [selection, id = course.id()](bool on) {
-            QSet<QString> ids = selection();
-            if (on)
-                ids.insert(id);
-            else
-                ids.remove(id);
-            selection.set(ids);
-        });
-        rows->addWidget(box);
-        boxes.append(box);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    screen->body()->addWidget(scroll, 1);
-    QObject::connect(search, &QLineEdit::textChanged, list, [boxes](const QString& text) {
-        const QString needle = platform::foldCaseAndDiacritics(text.trimmed());
-        for (QCheckBox* box : boxes)
-            box->setVisible(needle.isEmpty() || platform::foldCaseAndDiacritics(box->text()).contains(needle));
-    });
-    QAbstractButton* go = screen->addAction(QStringLiteral("continueButton"), QStringLiteral("arrow.right.circle.fill"),
-                                            QObject::tr("Build options"), [&planner] { planner.buildSchedule(); });
-    auto refresh = [&planner, boxes, go] {
-        const QSet<QString> ids = planner.state().selectedCourseIDs;
-        for (QCheckBox* box : boxes) {
-            const bool on = ids.contains(box->property("courseID").toString());
-            if (box->isChecked() != on) {
-                const QSignalBlocker block(box);
-                box->setChecked(on);
-            }
-        }
-        go->setEnabled(!ids.isEmpty());
-    };
-    refresh();
-    return {screen, refresh};
+    PlannerController* p = &planner;
+    auto* picker = new CoursePickerView(CourseCatalog::departments(), PlannerController::kTermName,
+                                        planner.selectedCourseIDsBinding(), planner.coursePickerShowsBackButton(),
+                                        planner.coursePickerBackButtonLabel(), [p] { p->leaveCoursePicker(); },
+                                        [p] { p->openSettings(); }, [p] { p->buildSchedule(); });
+    // The selection binding tells the picker of its own changes; a refresh covers any other.
+    return {new OpaqueScreen(picker), [picker] { picker->selectionChanged(); }};
 }
 
 HostedScreen makeCourseDetailScreen(PlannerController& planner, const ScheduleEvent& event)
 {
-    auto* screen = new StandInScreen(QStringLiteral("courseDetail"), event.course.code.toUpper(), event.course.title,
-                                     event.meeting.location);
-    screen->addBack(QObject::tr("Close"), [&planner] { planner.closeCourseDetails(); });
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    PlannerController* p = &planner;
+    // The To-dos tab shows its placeholder until the to-do list is plugged in here.
+    return {new CourseDetailView(event, planner.todoItemsBinding(), planner.todoTagsBinding(),
+                                 [p] { p->celebrateTodoCompletion(); }, [p] { p->closeCourseDetails(); }),
+            {}};
 }
 
 HostedScreen makeSettingsScreen(PlannerController& planner, std::function<void()> onClose)
@@ -279,15 +227,35 @@ HostedScreen makeTodoListPage(PlannerController&)
     return {page, {}};
 }
 
-HostedScreen makeGradesPage(PlannerController&)
+namespace {
+
+template <typename Book>
+GradebookBinding<Book> gradebookOf(const platform::Binding<Book>& binding)
 {
-    auto* page = new RoundedPanel(24, &AppPalette::card);
-    page->setObjectName(QStringLiteral("gradesPlaceholder"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 40, 20, 40);
-    auto* label = new ThemedLabel(QObject::tr("Your grade trackers will appear here."),
-                                  roundedTextFont(15, FontWeight::Medium), &AppPalette::secondaryInk, true);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
+    return {[binding] { return binding.value(); }, [binding](const Book& book) { binding.set(book); }};
+}
+
+}  // namespace
+
+HostedScreen makeGradesPage(PlannerController& planner)
+{
+    const auto cs35 = planner.gradebookBinding<CS35Gradebook>();
+    const auto math27 = planner.gradebookBinding<Math27Gradebook>();
+    const auto econ001 = planner.gradebookBinding<Econ001Gradebook>();
+    const auto phil001t = planner.gradebookBinding<Philosophy001TGradebook>();
+    GradebookBindings bindings{gradebookOf(cs35), gradebookOf(math27), gradebookOf(econ001), gradebookOf(phil001t), {}};
+    bindings.subscribe = [cs35, math27, econ001, phil001t](
+                             QObject* context, std::function<void(SupportedGradeCourse)> onChange) {
+        cs35.onChanged(context, [onChange] { onChange(SupportedGradeCourse::cs35); });
+        math27.onChanged(context, [onChange] { onChange(SupportedGradeCourse::math27); });
+        econ001.onChanged(context, [onChange] { onChange(SupportedGradeCourse::econ001); });
+        phil001t.onChanged(context, [onChange] { onChange(SupportedGradeCourse::phil001t); });
+    };
+    // The flags come from the current course selection; the page opens on the first tracked
+    // course in it and keeps its choice while it stays on screen.
+    QStringList codes;
+    for (const Course& course : planner.selectedCourses())
+        codes.append(course.code);
+    auto* page = new GradesView(std::move(bindings), GradeCourseFlags::fromCourseCodes(codes), planner.clock());
     return {page, {}};
 }

@@ -131,6 +131,7 @@ const SymbolGlyph kGlyphs[] = {
     { "questionmark.folder.fill", 0xF2D7, "help-circle" },
     { "rectangle.topthird.inset.filled", 0xF5AF, "window-maximize" },
     { "safari.fill", 0xF18B, "compass" },
+    { "scope", 0xF1A3, "crosshairs" },
     { "slider.horizontal.3", 0xF62E, "tune" },
     { "square.and.arrow.down", 0xF1DA, "download" },
     { "square.and.arrow.up", 0xF552, "upload" },

@@ -51,6 +51,13 @@ TEST(WeekGridView, TapsReachTheCallbacksAndTheLineTicksOnlyWhenShown)
     QTest::mouseClick(grid.canvas(), Qt::LeftButton, {}, centreOf(L.blockedTimes[0].rect));  // no action
     EXPECT_EQ(picked, (QList<QString>{QStringLiteral("CPSC 035"), QStringLiteral("Essay")}));
 
+    // From the keyboard: Monday's class, then Tuesday's task.
+    grid.canvas()->setFocus();
+    QTest::keyClick(grid.canvas(), Qt::Key_Return);
+    QTest::keyClick(grid.canvas(), Qt::Key_Right);
+    QTest::keyClick(grid.canvas(), Qt::Key_Space);
+    EXPECT_EQ(picked.mid(2), (QList<QString>{QStringLiteral("CPSC 035"), QStringLiteral("Essay")}));
+
     EXPECT_FALSE(grid.isIndicatorTimerActive());
     EXPECT_FALSE(grid.currentIndicator());
     in.showsCurrentTimeIndicator = true;
@@ -225,4 +232,48 @@ TEST(CalendarAccessibility, PaintedItemsAreElementsOfTheirOwn)
     EXPECT_EQ(block->text(QAccessible::Description), QStringLiteral("Opens course details"));
     block->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(picked, QList<QString>{QStringLiteral("CPSC 035")});
+}
+
+TEST(CalendarViews, KeptImagesFollowEveryChange)
+{
+    testsupport::clearStandardDefaults();
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    const QImage before = view->canvas()->grab().toImage();
+    EXPECT_EQ(view->canvas()->grab().toImage(), before);  // nothing changed: the same picture
+    view->setSelectedDay(nyTime(2026, 9, 22));
+    const QImage selected = view->canvas()->grab().toImage();
+    EXPECT_NE(selected, before);
+    view->setData(MonthScheduleData{}, {});
+    EXPECT_NE(view->canvas()->grab().toImage(), selected);
+
+    WeekGridInputs in;
+    in.days = week();
+    in.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 14));
+    WeekGrid grid(in, {}, {});
+    grid.resize(700, 100);
+    const QImage light = grid.canvas()->grab().toImage();
+    platform::UserDefaults::standard().set(QStringLiteral("appDarkMode"), true);
+    QApplication::processEvents();
+    EXPECT_NE(grid.canvas()->grab().toImage(), light);
+    testsupport::clearStandardDefaults();
+    in.events.clear();
+    grid.setInputs(in);
+    EXPECT_NE(grid.canvas()->grab().toImage(), light);
+}
+
+TEST(MonthlyScheduleView, TheKeyboardMovesAmongDaysAndOpensOne)
+{
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    view->setSelectedDay(nyTime(2026, 9, 16));
+    view->canvas()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(view->canvas(), Qt::Key_Down);
+    QTest::keyClick(view->canvas(), Qt::Key_Left);
+    QTest::keyClick(view->canvas(), Qt::Key_Return);
+    ASSERT_TRUE(view->sheet());
+    EXPECT_EQ(view->sheet()->day(), nyTime(2026, 9, 22));
+    EXPECT_EQ(h.writtenDay, nyTime(2026, 9, 22));
+    view->sheet()->reject();
 }

@@ -127,6 +127,7 @@ const char* const kUsedNames[] = {
     "questionmark.folder.fill",
     "rectangle.topthird.inset.filled",
     "safari.fill",
+    "scope",
     "slider.horizontal.3",
     "square.and.arrow.down",
     "square.and.arrow.up",

@@ -1,155 +1,119 @@
-// Both routes from an empty store to a saved timetable, clicking through the real screens with
-// the planner's real controller behind them: the set-up choice, then either the course picker,
-// the search and the options screen, or the import choice and manual entry. The host shows the
-// screen the controller's state calls for, as the planner screen does.
+// Both routes from an empty store to a saved timetable in the planner's own window, offscreen,
+// clicking through the real screens: the set-up choice, then either the course picker, the
+// search and the options screen, or the import choice and manual entry.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStackedLayout>
 #include <QTest>
 
-#include "builder/views/schedule_option_card_view.h"
-#include "builder/views/schedule_options_view.h"
 #include "catalog/saved_schedule.h"
 #include "kit/form_controls.h"
 #include "setup/course_department_list.h"
 #include "setup/course_picker_view.h"
 #include "setup/import_rows.h"
 #include "setup/manual_timetable_entry_view.h"
-#include "shell/planner_controller.h"
-#include "shell/setup_flow_screens.h"
+#include "shell/adaptive_planner_root.h"
+#include "shell/content_view.h"
+#include "shell/main_window.h"
+#include "shell/slide_stack.h"
+#include "platform/foundation/clock.h"
 #include "support/fixtures.h"
 
 namespace {
 
-class FlowHost : public QWidget {
-public:
-    explicit FlowHost(PlannerController& planner) : m_planner(planner)
+struct PlannerWindow {
+    PlannerWindow() : clock(testsupport::nyTime(2026, 9, 16, 10, 0))
     {
-        m_stack = new QStackedLayout(this);
-        resize(390, 820);
-        QObject::connect(&planner, &PlannerController::stateChanged, this, [this] { follow(); });
-        follow();
+        PlannerEnvironment environment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()};
+        window = std::make_unique<MainWindow>(environment);
+        window->resize(900, 820);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settle();
     }
-    QWidget* screen() const { return m_stack->currentWidget(); }
-    SetupFlowStep step() const { return m_step; }
-
-private:
-    void follow()
+    ContentView& content() { return *window->root()->contentView(); }
+    PlannerScreen screen() { return content().shownScreen(); }
+    void settle()
     {
-        const SetupFlowStep step = setupFlowStep(m_planner.state());
-        if (step == m_step && screen())
-            return;
-        m_step = step;
-        // The old screen may be the one whose button is being handled: it goes afterwards.
-        if (QWidget* old = m_stack->currentWidget()) {
-            m_stack->removeWidget(old);
-            old->hide();
-            old->deleteLater();
-        }
-        QWidget* next = makeSetupFlowScreen(m_planner, step);
-        if (!next)
-            next = new QWidget;  // the planner pages
-        m_stack->addWidget(next);
-        m_stack->setCurrentWidget(next);
+        content().stack()->finishSlide();
+        QApplication::processEvents();
+        content().stack()->finishSlide();
     }
-
-    PlannerController& m_planner;
-    QStackedLayout* m_stack;
-    SetupFlowStep m_step = SetupFlowStep::none;
-};
-
-template <typename T = QAbstractButton>
-T* find(FlowHost& host, const QString& name)
-{
-    QApplication::processEvents();
-    T* found = host.screen()->findChild<T*>(name);
-    EXPECT_TRUE(found) << qPrintable(name);
-    return found;
-}
-
-void click(QAbstractButton* button)
-{
-    ASSERT_TRUE(button);
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    QApplication::processEvents();
-}
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 20000)
-        QTest::qWait(20);
-    return condition();
-}
-
-QStringList storedCodes(platform::UserDefaults& store)
-{
-    QStringList codes;
-    const std::optional<SavedSchedule> saved = SavedSchedule::decode(store.string("savedSchedule"));
-    if (!saved)
+    template <typename T = QAbstractButton>
+    T* find(const QString& name)
+    {
+        T* found = content().findChild<T*>(name);
+        EXPECT_TRUE(found) << qPrintable(name);
+        return found;
+    }
+    void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        settle();
+    }
+    QStringList storedCodes()
+    {
+        QStringList codes;
+        const std::optional<SavedSchedule> saved = SavedSchedule::decode(defaults.store().string("savedSchedule"));
+        if (saved)
+            for (const ScheduledCourseChoice& c : saved->resolvedChoices().value_or(QList<ScheduledCourseChoice>{}))
+                codes.append(c.course.code);
         return codes;
-    for (const ScheduledCourseChoice& c : saved->resolvedChoices().value_or(QList<ScheduledCourseChoice>{}))
-        codes.append(c.course.code);
-    return codes;
-}
+    }
+
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock;
+    std::unique_ptr<MainWindow> window;
+};
 
 }  // namespace
 
 TEST(SetupFlow, BuildFromPickedCoursesEndsInASavedTimetable)
 {
-    testsupport::TempDefaults defaults;
-    platform::FixedClock clock{testsupport::nyTime(2026, 9, 16, 10, 0)};
-    PlannerController planner(defaults.store(), clock, {}, testsupport::newYork());
-    FlowHost host(planner);
-    host.show();
-    ASSERT_EQ(host.step(), SetupFlowStep::setupChoice);
-    click(find(host, "buildTimetableOption"));
+    PlannerWindow w;
+    ASSERT_EQ(w.screen(), PlannerScreen::setupChoice);
+    w.click(w.find("buildTimetable"));
+    ASSERT_EQ(w.screen(), PlannerScreen::coursePicker);
 
-    auto* picker = qobject_cast<CoursePickerView*>(host.screen());
+    auto* picker = w.content().findChild<CoursePickerView*>();
     ASSERT_TRUE(picker);
     for (const char* query : {"linear algebra", "data structures"}) {
         picker->searchBar()->field()->setText(QString::fromUtf8(query));
         CourseDepartmentListView* list = picker->list();
-        // The first course listed under the best department.
+        // The first course under the best-matching department.
         const QModelIndex first = list->listModel()->index(1);
         ASSERT_TRUE(first.isValid());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
     }
     EXPECT_EQ(picker->counterTitle(), "2 courses selected");
-    click(find(host, "continueButton"));
-    ASSERT_TRUE(waitFor([&] { return host.step() == SetupFlowStep::options; }));
+    w.click(w.find("continueButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.screen(), PlannerScreen::options, 20000);
+    w.settle();
 
-    ASSERT_TRUE(qobject_cast<ScheduleOptionsView*>(host.screen()));
-    host.show();
-    QApplication::processEvents();
-    const QList<ScheduleOptionCardView*> cards = host.screen()->findChildren<ScheduleOptionCardView*>();
-    ASSERT_FALSE(cards.isEmpty());
-    click(cards.first());
-    EXPECT_EQ(storedCodes(defaults.store()), (QStringList{"CPSC 035", "MATH 027"}));
-    EXPECT_EQ(host.step(), SetupFlowStep::none);
+    auto* card = w.find("scheduleOptionCard1");
+    w.click(card);
+    QTRY_COMPARE(w.screen(), PlannerScreen::home);
+    EXPECT_EQ(w.storedCodes(), (QStringList{"CPSC 035", "MATH 027"}));
 }
 
 TEST(SetupFlow, EnteringByHandEndsInASavedTimetable)
 {
-    testsupport::TempDefaults defaults;
-    platform::FixedClock clock{testsupport::nyTime(2026, 9, 16, 10, 0)};
-    PlannerController planner(defaults.store(), clock, {}, testsupport::newYork());
-    FlowHost host(planner);
-    host.show();
-    click(find(host, "addCurrentTimetableOption"));
+    PlannerWindow w;
+    w.click(w.find("addCurrentTimetable"));
+    ASSERT_EQ(w.screen(), PlannerScreen::importChoice);
     // Back and forth once, as a user finding their way would.
-    click(find(host, "backButton"));
-    click(find(host, "addCurrentTimetableOption"));
-    click(find(host, "manualEntryOption"));
+    w.click(w.find("backButton"));
+    ASSERT_EQ(w.screen(), PlannerScreen::setupChoice);
+    w.click(w.find("addCurrentTimetable"));
+    w.click(w.find("manualEntry"));
+    ASSERT_EQ(w.screen(), PlannerScreen::manualEntry);
 
-    auto* entry = qobject_cast<ManualTimetableEntryView*>(host.screen());
+    auto* entry = w.content().findChild<ManualTimetableEntryView*>();
     ASSERT_TRUE(entry);
     for (const char* code : {"ECON 001", "ASLG 001"}) {
         entry->searchBar()->field()->setText(QString::fromUtf8(code));
@@ -159,7 +123,48 @@ TEST(SetupFlow, EnteringByHandEndsInASavedTimetable)
         row->sectionMenu()->actions().first()->trigger();
     }
     ASSERT_TRUE(entry->saveButton()->isEnabled());
-    click(entry->saveButton());
-    EXPECT_EQ(storedCodes(defaults.store()), (QStringList{"ASLG 001", "ECON 001"}));
-    EXPECT_EQ(host.step(), SetupFlowStep::none);
+    w.click(entry->saveButton());
+    QTRY_COMPARE(w.screen(), PlannerScreen::home);
+    EXPECT_EQ(w.storedCodes(), (QStringList{"ASLG 001", "ECON 001"}));
+}
+
+// The planner window at each step of both routes, for a person to look at; runs only when asked:
+// TAMBER_SCREENSHOT_DIR=/tmp/shots tests_setup --gtest_filter='*FlowScreenshots*'
+TEST(SetupFlowScreenshots, WindowLightDarkWideNarrow)
+{
+    const QString folder = qEnvironmentVariable("TAMBER_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TAMBER_SCREENSHOT_DIR to write screenshots";
+    auto& standard = platform::UserDefaults::standard();
+    for (const bool dark : {false, true}) {
+        standard.set("appDarkMode", dark);
+        for (const int width : {900, 420}) {
+            PlannerWindow w;
+            w.window->resize(width, 820);
+            w.settle();
+            const QString suffix = QStringLiteral("-%1-%2.png").arg(dark ? "dark" : "light").arg(width);
+            const auto shot = [&](const QString& name) { w.window->grab().save(folder + "/window-" + name + suffix); };
+            shot("setup");
+            w.click(w.find("buildTimetable"));
+            auto* picker = w.content().findChild<CoursePickerView*>();
+            picker->searchBar()->field()->setText("algebra");
+            QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {},
+                              picker->list()->visualRect(picker->list()->listModel()->index(1)).center());
+            w.settle();
+            shot("picker");
+            w.click(w.find("backButton"));
+            w.click(w.find("addCurrentTimetable"));
+            shot("import-choice");
+            w.click(w.find("manualEntry"));
+            auto* entry = w.content().findChild<ManualTimetableEntryView*>();
+            entry->searchBar()->field()->setText("econ 001");
+            entry->resultRows().first()->sectionMenu()->actions().first()->trigger();
+            w.settle();
+            shot("manual");
+            w.click(entry->saveButton());
+            w.settle();
+            shot("saved");
+        }
+    }
+    standard.remove("appDarkMode");
 }

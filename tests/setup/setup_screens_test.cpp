@@ -57,8 +57,8 @@ TEST(SetupChoiceScreens, EachOptionCallsItsOwnCallbackOncePerTap)
 
     TimetableSetupChoiceView setup(record("build"), record("add"));
     setup.resize(390, 820);
-    auto* build = child(&setup, "buildTimetableOption");
-    auto* add = child(&setup, "addCurrentTimetableOption");
+    auto* build = child(&setup, "buildTimetable");
+    auto* add = child(&setup, "addCurrentTimetable");
     click(build);
     click(add);
     click(build);
@@ -69,13 +69,13 @@ TEST(SetupChoiceScreens, EachOptionCallsItsOwnCallbackOncePerTap)
     calls.clear();
     CurrentTimetableImportChoiceView import(record("back"), record("manual"), record("screenshot"));
     import.resize(390, 820);
-    click(child(&import, "screenshotImportOption"));
-    click(child(&import, "manualEntryOption"));
+    click(child(&import, "screenshotImport"));
+    click(child(&import, "manualEntry"));
     auto* back = child(&import, "backButton");
     click(back);
     EXPECT_EQ(calls, (QStringList{"screenshot", "manual", "back"}));
     EXPECT_EQ(back->accessibleName(), "Back to setup options");
-    EXPECT_EQ(child(&import, "manualEntryOption")->accessibleDescription(), "Opens exact course and section selection");
+    EXPECT_EQ(child(&import, "manualEntry")->accessibleDescription(), "Opens exact course and section selection");
 }
 
 TEST(SetupOptionCard, BadgeChevronAndWrappingDetail)

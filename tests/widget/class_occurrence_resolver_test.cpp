@@ -15,7 +15,7 @@ WidgetScheduleSnapshot snapshotOf(const QJsonArray& meetings, int courseCount = 
     return *decodeWidgetSnapshot(QJsonDocument(snapshotJson(meetings, courseCount)).toJson());
 }
 
-QJsonObject weekly(const QString& code, int weekday, int start, int end, const QDateTime& from = ny(2026, 1, 1),
+QJsonObject weekly(const QString& code, int weekday, qint64 start, qint64 end, const QDateTime& from = ny(2026, 1, 1),
                    const QDateTime& to = ny(2027, 12, 31))
 {
     return meetingJson(code, code + " title", "Room", weekday, start, end, from, to, "blue");
@@ -35,14 +35,14 @@ TEST(WidgetStatus, FollowsTheRulesInOrder)
         QDateTime start;
     };
     const Case cases[] = {
-        {"no timetable, meetings present", snapshotOf({weekly("A 1", 2, 600, 660)}, 0), mon9, Kind::NoSchedule},
-        {"empty snapshot", WidgetScheduleSnapshot::empty(), mon9, Kind::NoSchedule},
-        {"no timed classes", snapshotOf({}, 3), mon9, Kind::NoTimedClasses},
+        {"no timetable, meetings present", snapshotOf({weekly("A 1", 2, 600, 660)}, 0), mon9, Kind::NoSchedule, {}, {}},
+        {"empty snapshot", WidgetScheduleSnapshot::empty(), mon9, Kind::NoSchedule, {}, {}},
+        {"no timed classes", snapshotOf({}, 3), mon9, Kind::NoTimedClasses, {}, {}},
         {"at the start", snapshotOf({weekly("A 1", 2, 540, 600)}), mon9, Kind::InClass, "A 1", mon9},
         {"at the end: next week's", snapshotOf({weekly("A 1", 2, 480, 540)}), mon9, Kind::UpNext, "A 1",
          ny(2026, 12, 14, 8)},
         {"at the end, term over", snapshotOf({weekly("A 1", 2, 480, 540, ny(2026, 1, 1), ny(2026, 12, 7))}), mon9,
-         Kind::NoUpcomingClasses},
+         Kind::NoUpcomingClasses, {}, {}},
         {"Monday 23:00 → next Monday", snapshotOf({weekly("A 1", 2, 540, 600)}), ny(2026, 12, 7, 23), Kind::UpNext,
          "A 1", ny(2026, 12, 14, 9)},
         {"Tuesday 08:00 → coming Monday", snapshotOf({weekly("A 1", 2, 540, 600)}), ny(2026, 12, 8, 8), Kind::UpNext,
@@ -50,15 +50,15 @@ TEST(WidgetStatus, FollowsTheRulesInOrder)
         {"active end today at midnight", snapshotOf({weekly("A 1", 2, 900, 960, ny(2026, 1, 1), ny(2026, 12, 7))}),
          mon9, Kind::UpNext, "A 1", ny(2026, 12, 7, 15)},
         {"active from tomorrow: not today", snapshotOf({weekly("A 1", 2, 900, 960, ny(2026, 12, 8, 12), ny(2026, 12, 13))}), mon9,
-         Kind::NoUpcomingClasses},
+         Kind::NoUpcomingClasses, {}, {}},
         {"term more than a week ahead", snapshotOf({weekly("A 1", 2, 900, 960, ny(2026, 12, 16), ny(2027, 1, 1))}),
-         mon9, Kind::NoUpcomingClasses},
+         mon9, Kind::NoUpcomingClasses, {}, {}},
         {"weekday 0 and 8", snapshotOf({weekly("A 1", 0, 600, 660), weekly("B 1", 8, 600, 660)}), mon9,
-         Kind::NoUpcomingClasses},
+         Kind::NoUpcomingClasses, {}, {}},
         {"end before start: never in class, still next", snapshotOf({weekly("A 1", 2, 540, 500)}), mon9,
          Kind::UpNext, "A 1", ny(2026, 12, 14, 9)},
         {"wild minutes yield nothing", snapshotOf({weekly("A 1", 2, -9000000000000LL, 600)}), mon9,
-         Kind::NoUpcomingClasses},
+         Kind::NoUpcomingClasses, {}, {}},
         {"equal starts: E before m", snapshotOf({weekly("MATH 1", 2, 540, 600), weekly("econ 1", 2, 540, 600)}), mon9,
          Kind::InClass, "econ 1", mon9},
         {"equal starts: 9 before 10", snapshotOf({weekly("CS 10", 2, 540, 600), weekly("CS 9", 2, 540, 600)}), mon9,

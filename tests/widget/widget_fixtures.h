@@ -24,7 +24,7 @@ inline double refSeconds(const QDateTime& t)
 }
 
 inline QJsonObject meetingJson(const QString& code, const QString& title, const QString& location, int weekday,
-                               int start, int end, const QDateTime& activeStart, const QDateTime& activeEnd,
+                               qint64 start, qint64 end, const QDateTime& activeStart, const QDateTime& activeEnd,
                                const QString& accent, const QString& id = {})
 {
     return QJsonObject{

@@ -129,6 +129,7 @@ MAPPING = {
     "questionmark.folder.fill": "help-circle",
     "rectangle.topthird.inset.filled": "window-maximize",
     "safari.fill": "compass",
+    "scope": "crosshairs",
     "slider.horizontal.3": "tune",
     "square.and.arrow.down": "download",
     "square.and.arrow.up": "upload",

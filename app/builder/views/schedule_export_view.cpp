@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "kit/tints.h"
 #include "platform/ui/colors.h"
 
 using platform::FontWeight;
@@ -26,9 +27,7 @@ ScheduleExportView::ScheduleExportView(SchedulePDFExport exportItem, QWidget* pa
     : RoundedPanel(22, &AppPalette::card, parent), m_export(std::move(exportItem)), m_chooser(&chooseWithDialog)
 {
     setObjectName(QStringLiteral("scheduleExportView"));
-    setOutline([] {
-        return AppPalette::isDarkMode() ? platform::srgb(1, 1, 1, 0.14) : platform::withOpacity(AppPalette::accent(), 0.19);
-    });
+    setOutline(&strokeTint);
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto* stack = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -30,8 +31,12 @@ public:
         setAccessibleName(MonthlyScheduleView::tr("Monthly calendar"));
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
         installPaintedAccessibility();
     }
+
+    // The day the keyboard is on: arrows move it, Return or Space taps it.
+    std::optional<qsizetype> focusedDay() const { return m_focus; }
 
     // The seven weekday names, then one button per grid day.
     QList<PaintedAccessibleItem> accessibleItems() const override
@@ -91,6 +96,66 @@ protected:
         }
         QPainter p(this);
         p.drawPixmap(0, 0, m_image);
+        if (hasFocus() && m_focus) {
+            const MonthGridLayout L = layout();
+            if (*m_focus < L.cells.size()) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.strokePath(roundedCardPath(L.cells[*m_focus].adjusted(-2, -2, 2, 2), 14),
+                             QPen(withOpacity(AppPalette::accent(), 0.6), 2));
+            }
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        if (!m_focus || *m_focus >= m_view->m_grid.days.size()) {
+            // Start on the selected day, else on the first of the month.
+            const QDate selected = m_view->m_selectedDay.isValid() ? m_view->m_selectedDay.toLocalTime().date() : QDate();
+            const QList<QDateTime>& days = m_view->m_grid.days;
+            m_focus.reset();
+            for (qsizetype i = 0; i < days.size() && !m_focus; ++i)
+                if (days[i].toLocalTime().date() == selected)
+                    m_focus = i;
+            for (qsizetype i = 0; i < days.size() && !m_focus; ++i)
+                if (days[i].toLocalTime().date() == m_view->m_grid.monthDate())
+                    m_focus = i;
+        }
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const qsizetype count = m_view->m_grid.days.size();
+        if (!m_focus || count == 0) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        qsizetype next = *m_focus;
+        switch (event->key()) {
+        case Qt::Key_Left: next -= 1; break;
+        case Qt::Key_Right: next += 1; break;
+        case Qt::Key_Up: next -= 7; break;
+        case Qt::Key_Down: next += 7; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: {
+            const QDateTime day = m_view->m_grid.days[*m_focus];
+            m_view->tapDay(day);
+            // A day of a neighbouring month brings its month: stay on that day there.
+            m_focus = m_view->m_grid.days.indexOf(day);
+            if (*m_focus < 0)
+                m_focus.reset();
+            update();
+            return;
+        }
+        default: QWidget::keyPressEvent(event); return;
+        }
+        m_focus = std::clamp<qsizetype>(next, 0, count - 1);
+        update();
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -122,6 +187,7 @@ private:
     QPixmap m_image;
     Key m_key;
     bool m_stale = true;
+    std::optional<qsizetype> m_focus;
 };
 
 MonthlyScheduleView::MonthlyScheduleView(MonthScheduleData data, QSet<QString> highlightedLowRatedCourseIDs,
@@ -373,6 +439,12 @@ void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLay
     const QFont itemFont = platform::roundedFont(10, FontWeight::Semibold);
     const QFontMetricsF itemMetrics(itemFont);
     const QDate monthDate = grid.monthDate();
+    const QColor canvas = AppPalette::canvas();
+    // Every colour is laid over what lies beneath it into one opaque colour (the neighbouring
+    // months' half opacity and the dimmed items' 0.4 included): tall translucent shapes make
+    // Qt's raster engine hand each batch of scanlines to its thread pool, opaque ones it fills
+    // directly.
+    const auto over = [](const QColor& top, const QColor& bottom) { return platform::blend(bottom, top, top.alphaF()); };
     static const QList<MonthEntry> none;
     for (qsizetype i = 0; i < grid.days.size() && i < L.cells.size(); ++i) {
         const QDate day = grid.days[i].toLocalTime().date();
@@ -381,43 +453,45 @@ void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLay
         const bool inMonth = day.year() == monthDate.year() && day.month() == monthDate.month();
         const bool selected = day == selectedDay;
         const bool isToday = day == today;
-        p.setOpacity(inMonth ? 1 : 0.5);
+        const double cellOpacity = inMonth ? 1 : 0.5;
+        const auto faded = [&](const QColor& c) { return platform::blend(canvas, c, cellOpacity); };
 
-        const QPainterPath box = roundedCardPath(cell.rect, 12);
-        p.fillPath(box, selected ? withOpacity(accent, 0.08) : card);
+        const QColor fill = selected ? over(withOpacity(accent, 0.08), canvas) : card;
+        p.fillPath(roundedCardPath(cell.rect, 12), faded(fill));
         if (selected)
-            p.strokePath(roundedCardPath(cell.rect.adjusted(1, 1, -1, -1), 11), QPen(accent, 2));
+            p.strokePath(roundedCardPath(cell.rect.adjusted(1, 1, -1, -1), 11), QPen(faded(accent), 2));
         else
-            p.strokePath(roundedCardPath(cell.rect.adjusted(0.5, 0.5, -0.5, -0.5), 11.5), QPen(faint, 1));
+            p.strokePath(roundedCardPath(cell.rect.adjusted(0.5, 0.5, -0.5, -0.5), 11.5), QPen(faded(over(faint, fill)), 1));
 
         if (isToday) {
             p.setPen(Qt::NoPen);
-            p.setBrush(accent);
+            p.setBrush(faded(accent));
             p.drawEllipse(cell.daySquare);
         }
         p.setFont(dayFont);
-        p.setPen(isToday ? QColor(Qt::white) : ink);
+        p.setPen(faded(isToday ? QColor(Qt::white) : ink));
         p.drawText(cell.daySquare, Qt::AlignCenter, QString::number(day.day()));
 
         p.setFont(itemFont);
         for (qsizetype k = 0; k < cell.items.size(); ++k) {
             const MonthEntry& entry = list[k];
             const QRectF r = cell.items[k];
-            const double base = inMonth ? 1 : 0.5;
-            p.setOpacity(base * (isInactive(entry) ? 0.4 : 1));
-            p.fillPath(roundedCardPath(r, 6), withOpacity(accentOf(entry), 0.13));
+            // A dimmed item's label (background, symbol and text) shows at 0.4 over the cell.
+            const double itemOpacity = isInactive(entry) ? 0.4 : 1;
+            const auto shown = [&](const QColor& c) { return faded(platform::blend(fill, over(c, fill), itemOpacity)); };
+            p.fillPath(roundedCardPath(r, 6), shown(withOpacity(accentOf(entry), 0.13)));
             const QRectF content = r.adjusted(5, style.itemVerticalPadding, -5, -style.itemVerticalPadding);
             const double symbol = itemMetrics.height();
+            const QColor itemInk = shown(ink);
             paintSymbol(p, entry.isClassMeeting() ? QStringLiteral("book.closed") : QStringLiteral("checklist"),
-                        QRectF(content.left(), content.top(), symbol, content.height()), symbolPointsBesideText(10), ink);
+                        QRectF(content.left(), content.top(), symbol, content.height()), symbolPointsBesideText(10), itemInk);
             const QRectF text = content.adjusted(symbol + 4, 0, 0, 0);
-            p.setPen(ink);
+            p.setPen(itemInk);
             p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                        itemMetrics.elidedText(entry.shortTitle(), Qt::ElideRight, text.width()));
-            p.setOpacity(base);
         }
         if (cell.hiddenCount > 0) {
-            p.setPen(secondary);
+            p.setPen(faded(secondary));
             p.drawText(cell.moreText, Qt::AlignLeft | Qt::AlignVCenter, monthMoreText(cell.hiddenCount));
         }
     }

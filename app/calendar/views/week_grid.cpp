@@ -1,5 +1,6 @@
 #include "calendar/views/week_grid.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -27,7 +28,36 @@ public:
         setObjectName(QStringLiteral("weekGridCanvas"));
         setAccessibleName(WeekGrid::tr("Full week timetable"));
         setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
         installPaintedAccessibility();
+    }
+
+    // The tappable blocks in reading order (by day, then by time): the keyboard's stops.
+    QList<WeekGridHit> keyboardStops()
+    {
+        const WeekGridLayout& L = current();
+        struct Stop {
+            WeekGridHit hit;
+            int column;
+            double top;
+        };
+        QList<Stop> stops;
+        for (qsizetype i = 0; i < L.classes.size(); ++i)
+            stops.append({{WeekGridHit::Kind::Class, i}, L.classes[i].column, L.classes[i].rect.top()});
+        for (qsizetype i = 0; i < L.tasks.size(); ++i)
+            stops.append({{WeekGridHit::Kind::Task, i}, L.tasks[i].column, L.tasks[i].rect.top()});
+        std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+            return a.column != b.column ? a.column < b.column : a.top < b.top;
+        });
+        QList<WeekGridHit> out;
+        for (const Stop& stop : stops)
+            out.append(stop.hit);
+        return out;
+    }
+    QRectF stopRect(const WeekGridHit& hit)
+    {
+        const WeekGridLayout& L = current();
+        return hit.kind == WeekGridHit::Kind::Class ? L.classes[hit.index].rect : L.tasks[hit.index].rect;
     }
 
     // Headers and hour labels as texts, then blocked times, classes, tasks and the time line,
@@ -70,7 +100,7 @@ public:
     const WeekGridLayout& current()
     {
         if (dirty) {
-            layout = weekGridLayout(m_grid->m_inputs, width(), m_grid->m_clock.now().date());
+            layout = weekGridLayout(m_grid->m_inputs, width(), m_grid->m_clock.now().toLocalTime().date());
             dirty = false;
             m_frame = QPixmap();
         }
@@ -107,6 +137,43 @@ protected:
         p.drawPixmap(0, 0, m_frame);
         if (const std::optional<WeekTimeIndicator> line = indicator())
             paintWeekTimeIndicator(p, *line);
+        const QList<WeekGridHit> stops = keyboardStops();
+        if (hasFocus() && m_focus >= 0 && m_focus < stops.size()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.strokePath(roundedCardPath(stopRect(stops[m_focus]).adjusted(-2, -2, 2, 2), 8),
+                         QPen(withOpacity(AppPalette::accent(), 0.7), 2));
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+    // Arrows move from block to block in reading order; Return or Space opens the block.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QList<WeekGridHit> stops = keyboardStops();
+        if (stops.isEmpty()) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        m_focus = std::clamp<qsizetype>(m_focus, 0, stops.size() - 1);
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: m_focus = std::max<qsizetype>(m_focus - 1, 0); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: m_focus = std::min<qsizetype>(m_focus + 1, stops.size() - 1); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: m_grid->activate(stopRect(stops[m_focus]).center()); return;
+        default: QWidget::keyPressEvent(event); return;
+        }
+        update();
     }
     void resizeEvent(QResizeEvent*) override { dirty = true; }
     void mousePressEvent(QMouseEvent* event) override
@@ -142,6 +209,7 @@ private:
     mutable qsizetype m_firstClass = 0;
     QPixmap m_frame;
     FrameKey m_frameKey;
+    qsizetype m_focus = 0;
 };
 
 WeekGrid::WeekGrid(WeekGridInputs inputs, SelectEvent onSelectEvent, SelectTodo onSelectTodo,
@@ -293,6 +361,22 @@ QPainterPath stripePath(const QRectF& rect)
     return path;
 }
 
+// A translucent colour laid over an opaque background, as one opaque colour. Tall shapes in
+// translucent colours make Qt's raster engine hand every batch of scanlines to its thread pool;
+// opaque ones are filled directly, which keeps a full paint of a busy week cheap.
+QColor over(const QColor& top, const QColor& bottom)
+{
+    return platform::blend(bottom, top, top.alphaF());
+}
+
+// What a column shows under its blocks: the card, tinted in today's column.
+QColor columnBase(const WeekGridLayout& L, int column)
+{
+    const QColor card = AppPalette::card();
+    const bool today = column >= 0 && column < L.columns.size() && L.columns[column].isToday;
+    return today ? over(withOpacity(AppPalette::supporting(), 0.09), card) : card;
+}
+
 void paintStripe(QPainter& p, const QRectF& rect, const QColor& color)
 {
     p.fillPath(stripePath(rect), color);
@@ -312,15 +396,15 @@ void paintDashedOutline(QPainter& p, const QPainterPath& box, const QColor& colo
     p.strokePath(box, pen);
 }
 
-void paintClassBlock(QPainter& p, const WeekClassBlock& b)
+void paintClassBlock(QPainter& p, const WeekClassBlock& b, const QColor& base)
 {
     const bool dim = b.isInactiveHalfTerm;
     const QColor accent = courseAccentColor(b.event.course.accent);
     const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
-    p.fillPath(box, dimmed(withOpacity(accent, 0.16), dim));
-    paintStripe(p, b.rect, dimmed(accent, dim));
+    p.fillPath(box, over(dimmed(withOpacity(accent, 0.16), dim), base));
+    paintStripe(p, b.rect, over(dimmed(accent, dim), base));
     if (b.highlightsLowRating) {
-        p.strokePath(box, QPen(dimmed(AppPalette::warning(), dim), 2));
+        p.strokePath(box, QPen(over(dimmed(AppPalette::warning(), dim), base), 2));
         const QRectF sign(b.rect.right() - 3 - 10, b.rect.top() + 3, 10, 10);
         paintSymbol(p, QStringLiteral("exclamationmark.triangle.fill"), sign, symbolPointsBesideText(8),
                     dimmed(AppPalette::warning(), dim));
@@ -341,13 +425,14 @@ void paintClassBlock(QPainter& p, const WeekClassBlock& b)
                      dimmed(AppPalette::ink(), dim), linesThatFit(titleFont, inner.bottom() - y, 3));
 }
 
-void paintTaskBlock(QPainter& p, const WeekTaskBlock& b)
+void paintTaskBlock(QPainter& p, const WeekTaskBlock& b, const QColor& base)
 {
     const QColor accent = b.courseAccent ? courseAccentColor(*b.courseAccent) : AppPalette::accent();
     const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
-    p.fillPath(box, withOpacity(accent, 0.13));
+    const QColor fill = over(withOpacity(accent, 0.13), base);
+    p.fillPath(box, fill);
     paintStripe(p, b.rect, accent);
-    paintDashedOutline(p, box, withOpacity(accent, 0.6), 3, 2);
+    paintDashedOutline(p, box, over(withOpacity(accent, 0.6), fill), 3, 2);
     const QRectF inner = b.rect.adjusted(5, 5, -5, -5);
     const QFont titleFont = platform::roundedFont(b.usesRoomyLayout ? 11 : 8.5, FontWeight::Bold);
     const double h = paintWrappedText(p, inner.topLeft(), inner.width(), b.item.title, titleFont, AppPalette::ink(),
@@ -357,14 +442,15 @@ void paintTaskBlock(QPainter& p, const WeekTaskBlock& b)
                     symbolPointsBesideText(7), accent);
 }
 
-void paintBlockedTime(QPainter& p, const WeekBlockedTimeBlock& b)
+void paintBlockedTime(QPainter& p, const WeekBlockedTimeBlock& b, const QColor& base)
 {
     const QColor accent = AppPalette::accent();
     const QPainterPath box = roundedCardPath(b.rect, kBlockRadius);
-    p.fillPath(box, withOpacity(accent, 0.11));
+    const QColor fill = over(withOpacity(accent, 0.11), base);
+    p.fillPath(box, fill);
     paintSymbol(p, b.isSleep ? QStringLiteral("moon.zzz.fill") : QStringLiteral("clock.badge.xmark"), b.rect,
-                symbolPointsBesideText(8), withOpacity(accent, 0.72));
-    paintDashedOutline(p, box, withOpacity(accent, 0.3), 3, 3);
+                symbolPointsBesideText(8), over(withOpacity(accent, 0.72), fill));
+    paintDashedOutline(p, box, over(withOpacity(accent, 0.3), fill), 3, 3);
 }
 
 }  // namespace
@@ -385,7 +471,7 @@ static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
     const double weekdayLine = QFontMetricsF(weekdayFont).height();
     for (const WeekGridColumn& c : L.columns) {
         if (c.isToday) {
-            p.fillRect(c.rect, withOpacity(supporting, 0.09));
+            p.fillRect(c.rect, over(withOpacity(supporting, 0.09), AppPalette::card()));
             p.fillPath(roundedCardPath(c.headerRect, 11), withOpacity(supporting, 0.28));
         }
         const QRectF inner = c.headerRect.adjusted(0, 4, 0, -4);
@@ -399,7 +485,7 @@ static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
     }
 
     for (const WeekBlockedTimeBlock& b : L.blockedTimes)
-        paintBlockedTime(p, b);
+        paintBlockedTime(p, b, columnBase(L, b.column));
 
     p.setFont(platform::roundedFont(9, FontWeight::Semibold));
     for (const WeekGridHourLine& line : L.hourLines) {
@@ -409,8 +495,10 @@ static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
             p.drawText(line.labelRect, Qt::AlignRight | Qt::AlignVCenter, line.label);
         }
     }
+    // The separators lie on the card (their tall shape is filled in one opaque colour).
+    const QColor card = AppPalette::card();
     for (const QRectF& s : L.separators)
-        p.fillRect(s, withOpacity(lineColor, 0.46));
+        p.fillRect(s, over(withOpacity(lineColor, 0.46), card));
     p.restore();
 }
 
@@ -420,9 +508,9 @@ static void paintWeekGridItems(QPainter& p, const WeekGridLayout& L)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     for (const WeekClassBlock& b : L.classes)
-        paintClassBlock(p, b);
+        paintClassBlock(p, b, columnBase(L, b.column));
     for (const WeekTaskBlock& b : L.tasks)
-        paintTaskBlock(p, b);
+        paintTaskBlock(p, b, columnBase(L, b.column));
 
     p.restore();
 }

@@ -1,0 +1,53 @@
+#pragma once
+// What the four course screens share: a section stack that follows the bound gradebook, the
+// score editor sheet, and the reset confirmation (replaceable for tests).
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "grades/model/grade_score_editor_configuration.h"
+#include "grades/model/gradebook_update.h"
+#include "grades/views/grade_blocks.h"
+#include "grades/views/grade_score_editor_view.h"
+
+class GradeScreen : public QWidget {
+    Q_OBJECT
+public:
+    using Confirmation = std::function<bool(QWidget* parent, const QString& title, const QString& message)>;
+
+    ~GradeScreen() override;
+    // Re-reads the bound gradebook and rebuilds the sections whose content changed.
+    virtual void refresh() = 0;
+
+    // The open score editor, if any.
+    GradeScoreEditorView* currentEditor() const { return m_editor; }
+    void setResetConfirmation(Confirmation confirmation) { m_confirm = std::move(confirmation); }
+
+protected:
+    explicit GradeScreen(QWidget* parent = nullptr);
+    SectionStack* sections() const { return m_sections; }
+    // Shows the editor sheet for `configuration`; `closed` runs once when it closes, whichever way.
+    void presentEditor(const GradeScoreEditorConfiguration& configuration,
+        GradeScoreEditorView::SaveAction onSave, std::function<void()> onDelete,
+        std::function<void()> closed);
+    // Asks, then resets: true when the user confirmed.
+    bool askReset(const QString& title, const QString& message);
+
+private:
+    SectionStack* m_sections;
+    QPointer<GradeScoreEditorView> m_editor;
+    Confirmation m_confirm = &confirmGradeReset;
+};
+
+// Wraps a binding so that each write also re-renders `screen` (the store announces writes as
+// well; a second refresh finds nothing changed).
+template <typename Book>
+GradebookBinding<Book> refreshingBinding(GradebookBinding<Book> binding, GradeScreen* screen)
+{
+    auto set = binding.set;
+    binding.set = [set, screen](const Book& book) {
+        set(book);
+        screen->refresh();
+    };
+    return binding;
+}

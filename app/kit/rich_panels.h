@@ -1,0 +1,91 @@
+#pragma once
+// More pieces of the screen kit: a rounded panel that answers clicks and the keyboard, a panel
+// on a diagonal gradient with its own painted shadow, a capsule progress bar, and a one-line
+// label that shrinks its text before cutting it.
+#include <QWidget>
+#include <optional>
+
+#include "kit/painting.h"
+#include "kit/themed_widgets.h"
+
+// A RoundedPanel that is one big button: a click anywhere, Space or Return runs `clicked`.
+class ClickablePanel : public RoundedPanel {
+    Q_OBJECT
+public:
+    ClickablePanel(double cornerRadius, ColorFn fill, QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+// A panel filled with a gradient from its top-leading to its bottom-trailing corner, over a
+// shadow it paints itself inside its margins (keep `shadowRoom` free around the panel's body).
+class GradientPanel : public QWidget {
+    Q_OBJECT
+public:
+    using ColorsFn = std::function<QList<QColor>()>;
+    using ShadowFn = std::function<std::optional<CardShadow>()>;
+    GradientPanel(double cornerRadius, ColorsFn colors, ShadowFn shadow, QWidget* parent = nullptr);
+    // The body's rectangle: the widget less the room kept for the shadow.
+    QRectF bodyRect() const;
+    static constexpr int shadowRoom = 14;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    double m_corner;
+    ColorsFn m_colors;
+    ShadowFn m_shadow;
+};
+
+// A capsule track with a capsule filled to `fraction` (0…1) from the leading edge.
+class ProgressCapsule : public QWidget {
+    Q_OBJECT
+public:
+    ProgressCapsule(ColorFn track, ColorFn fill, QWidget* parent = nullptr);
+    void setFraction(double fraction);
+    double fraction() const { return m_fraction; }
+    QSize sizeHint() const override { return { 60, 7 }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorFn m_track;
+    ColorFn m_fill;
+    double m_fraction = 0;
+};
+
+// One line of text that shrinks to `minimumScale` of its font before it is cut with "…".
+class FittingLabel : public QWidget {
+    Q_OBJECT
+public:
+    FittingLabel(const QString& text, const QFont& font, ColorFn color, double minimumScale,
+        Qt::Alignment alignment = Qt::AlignCenter, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The point size the text is drawn at in the current width.
+    double fittedPointSize() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    ColorFn m_color;
+    double m_minimumScale;
+    Qt::Alignment m_alignment;
+};

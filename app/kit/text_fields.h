@@ -1,0 +1,37 @@
+#pragma once
+// Text input and plain text buttons of the kit: a frameless line edit on a rounded soft-fill
+// panel with an optional trailing suffix, and a text-only button (toolbar "Cancel", "Save").
+// Colours follow the theme as everywhere else in the kit.
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "kit/themed_widgets.h"
+
+class SoftTextField : public RoundedPanel {
+    Q_OBJECT
+public:
+    // `suffix` (e.g. "%") is shown after the field in `suffixFont`; empty for none.
+    SoftTextField(const QString& placeholder, const QFont& font, double cornerRadius, int padding,
+        const QString& suffix = {}, const QFont& suffixFont = {}, QWidget* parent = nullptr);
+    QLineEdit* lineEdit() const { return m_edit; }
+    void applyColors();
+
+private:
+    QLineEdit* m_edit;
+    ThemedLabel* m_suffix = nullptr;
+};
+
+class TextButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TextButton(const QString& text, const QFont& font, ColorFn color, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QFont m_font;
+    ColorFn m_color;
+};
