@@ -17,6 +17,7 @@
 #include "setup/manual_timetable_entry_view.h"
 #include "setup/screenshot_timetable_import_view.h"
 #include "setup/setup_choice_views.h"
+#include "settings/views/settings_view.h"
 #include "shell/planner_controller.h"
 #include "todos/views/todo_editor_view.h"
 #include "todos/views/todo_list_view.h"
@@ -155,28 +156,59 @@ HostedScreen makeCourseDetailScreen(PlannerController& planner, const ScheduleEv
 
 HostedScreen makeSettingsScreen(PlannerController& planner, std::function<void()> onClose)
 {
-    auto* screen = new StandInScreen(QStringLiteral("settingsScreen"), QStringLiteral("TAMBERPLAN"), QObject::tr("Settings"),
-                                     QString());
-    // The settings play their own exit: a slide towards the trailing edge, then `onClose`.
-    screen->addBack(QObject::tr("Close settings"), [screen, onClose] {
-        auto* slide = new QPropertyAnimation(screen, "pos", screen);
-        slide->setDuration(AppAnimation::appSwipe().durationMs);
-        slide->setEasingCurve(AppAnimation::appSwipe().curve);
-        slide->setEndValue(QPoint(screen->width(), screen->y()));
-        QObject::connect(slide, &QPropertyAnimation::finished, screen, [onClose] { onClose(); });
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
-    });
-    screen->addAction(QStringLiteral("editCoursesButton"), QStringLiteral("pencil"), QObject::tr("Change courses"),
-                      [&planner] { planner.editCourses(); })
-        ->setEnabled(!planner.state().events.isEmpty());
-    screen->addAction(QStringLiteral("showAlgorithmButton"), QStringLiteral("chart.bar.fill"), QObject::tr("How ranking works"),
-                      [&planner] { planner.showAlgorithmExplanation(); });
-    auto* exportCard = new ScheduleExportView(SchedulePDFExport{SchedulePDFBuilder::data(planner.storedChoices())});
-    exportCard->setObjectName(QStringLiteral("scheduleExportCard"));
-    screen->body()->addWidget(exportCard);
-    exportCard->setVisible(!planner.storedChoices().isEmpty());  // once inside the screen, not as a window
-    screen->body()->addStretch(1);
-    return {screen, {}};
+    namespace S = PlannerSettings;
+    SettingsViewFields f;
+    f.includesWeekends = planner.setting(S::includeWeekendsInFullWeek);
+    f.includesWeekendsInAgenda = planner.setting(S::includeWeekendsInAgenda);
+    f.showsWeekSummary = planner.setting(S::showWeekSummary);
+    f.displaysCurrentTimeIndicator = planner.setting(S::displayCurrentTimeIndicator);
+    f.dimsInactiveHalfTermCourses = planner.setting(S::dimInactiveHalfTermCourses);
+    f.timeExclusions = planner.timeExclusionsBinding();
+    f.displaysBlockedTimes = planner.setting(S::displayBlockedTimes);
+    f.ranksScheduleOptions = planner.setting(S::rankScheduleOptions);
+    f.scheduleDistributionWeight = planner.setting(S::scheduleDistributionWeight);
+    f.professorRatingWeight = planner.setting(S::professorRatingWeight);
+    f.preferredClassTime = planner.preferredClassTimeBinding();
+    f.timePreferenceWeight = planner.setting(S::timePreferenceWeight);
+    f.morningStartMinutes = planner.setting(S::morningStartMinutes);
+    f.morningEndMinutes = planner.setting(S::morningEndMinutes);
+    f.afternoonStartMinutes = planner.setting(S::afternoonStartMinutes);
+    f.afternoonEndMinutes = planner.setting(S::afternoonEndMinutes);
+    f.penalizesLowRatedProfessors = planner.setting(S::penalizeLowRatedProfessors);
+    f.highlightsLowRatedProfessors = planner.setting(S::highlightLowRatedProfessors);
+    f.lowProfessorRatingThreshold = planner.setting(S::lowProfessorRatingThreshold);
+    f.classRemindersEnabled = planner.classRemindersEnabledBinding();
+    f.classReminderLeadMinutes = planner.setting(S::classReminderLeadMinutes);
+    f.classWakeAlarmsEnabled = planner.classWakeAlarmsEnabledBinding();
+    f.classWakeAlarmCutoffMinutes = planner.setting(S::classWakeAlarmCutoffMinutes);
+    f.classWakeAlarmLeadMinutes = planner.setting(S::classWakeAlarmLeadMinutes);
+    f.dailyTodoReminderEnabled = planner.dailyTodoReminderEnabledBinding();
+    f.dailyTodoReminderHour = planner.setting(S::dailyTodoReminderHour);
+    f.dailyTodoReminderMinute = planner.setting(S::dailyTodoReminderMinute);
+    f.celebratesCompletedTodos = planner.setting(S::celebrateCompletedTodos);
+    f.trimsEmptyCalendarHours = planner.setting(S::trimEmptyCalendarHours);
+    f.todoItems = planner.todoItemsBinding();
+    f.todoTags = planner.todoTagsBinding();
+    f.appTheme = planner.setting(S::appTheme);
+    f.appDarkMode = planner.setting(S::appDarkMode);
+    // The planner keeps the open page by its title.
+    const platform::Binding<std::optional<QString>> page = planner.selectedSettingsPageBinding();
+    f.selectedPage = platform::Binding<std::optional<SettingsPage>>(
+        [page]() -> std::optional<SettingsPage> {
+            const std::optional<QString> title = page.value();
+            return title ? SettingsPages::fromRawValue(*title) : std::nullopt;
+        },
+        [page](const std::optional<SettingsPage>& value) {
+            page.set(value ? std::optional<QString>(SettingsPages::rawValue(*value)) : std::nullopt);
+        },
+        [page](QObject* context, std::function<void()> onChange) { return page.onChanged(context, std::move(onChange)); });
+    f.scheduleChoices = planner.storedChoices();
+    f.canEditCourses = !planner.state().events.isEmpty();
+    f.onShowAlgorithm = [&planner] { planner.showAlgorithmExplanation(); };
+    f.onClose = std::move(onClose);
+    f.onEditCourses = [&planner] { planner.editCourses(); };
+    f.onReset = [&planner] { planner.resetAllSettings(); };
+    return {new SettingsView(std::move(f)), {}};
 }
 
 bool presentCalendarTodoEditor(QWidget* parent, PlannerController& planner, const TodoItem& item)

@@ -10,6 +10,8 @@
 #include "calendar/views/event_row.h"
 #include "calendar/views/week_grid.h"
 #include "platform/defaults/user_defaults.h"
+#include "settings/views/settings_view.h"
+#include "shell/planner_settings.h"
 #include "shell/agenda_page.h"
 #include "shell/app_style.h"
 #include "shell/confetti.h"
@@ -243,6 +245,8 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
 
     w.content().sidebar()->settingsButton()->click();
     w.settle();
+    w.click(QStringLiteral("settingsRow.Timetable"));
+    w.settle();
     auto* exportCard = w.content().findChild<QWidget*>(QStringLiteral("scheduleExportCard"));
     ASSERT_NE(exportCard, nullptr);
     EXPECT_FALSE(exportCard->isHidden());
@@ -260,4 +264,32 @@ TEST(AppEntry, CoordinatorMadeWithTheWindowAndToldThePhase)
     ASSERT_NE(app.syncIfMade(), nullptr);
     EXPECT_EQ(app.sync().isActive(), qApp->applicationState() == Qt::ApplicationActive);
     EXPECT_EQ(window->root()->size(), QSize(1180, 820));
+}
+
+TEST(PlannerWindow, SettingsResetAsksFirstThenRestoresDefaultsAndKeepsTasksAndTags)
+{
+    Window w(shelltest::weekdayChoices(2));
+    platform::UserDefaults& store = w.defaults.store();
+    store.set(QStringLiteral("includeWeekendsInFullWeek"), false);
+    const QString tags = store.string(QStringLiteral("todoTags"));
+    const QString items = store.string(QStringLiteral("todoItems"));
+    w.planner().openSettings();
+    w.settle();
+    w.click(QStringLiteral("settingsRow.Timetable"));
+    auto* settings = w.content().findChild<SettingsView*>();
+    ASSERT_NE(settings, nullptr);
+    bool confirm = false;
+    settings->setResetConfirmer([&](QWidget*) { return confirm; });
+    w.click(QStringLiteral("resetTimetableButton"));
+    EXPECT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+    EXPECT_FALSE(PlannerSettings::read(store, PlannerSettings::includeWeekendsInFullWeek));
+    EXPECT_FALSE(store.string(QStringLiteral("savedSchedule")).isEmpty());
+
+    confirm = true;
+    w.click(QStringLiteral("resetTimetableButton"));
+    QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::setupChoice);
+    EXPECT_TRUE(PlannerSettings::read(store, PlannerSettings::includeWeekendsInFullWeek));
+    EXPECT_TRUE(store.string(QStringLiteral("savedSchedule")).isEmpty());
+    EXPECT_EQ(store.string(QStringLiteral("todoTags")), tags);
+    EXPECT_EQ(store.string(QStringLiteral("todoItems")), items);
 }
