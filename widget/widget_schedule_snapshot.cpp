@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "platform/foundation/json_limits.h"
+
 namespace tamberwidget {
 
 size_t qHash(const WidgetMeeting& m, size_t seed)
@@ -71,32 +73,6 @@ QDateTime snapshotInstant(double seconds)
 
 namespace {
 
-// Depth of [ and { outside strings; stops counting once past the limit.
-bool nestingWithin(const QByteArray& json, int limit)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : json) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
-
 bool readString(const QJsonObject& o, const char* key, QString& out)
 {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -134,7 +110,7 @@ bool readInstant(const QJsonObject& o, const char* key, QDateTime& out)
 
 std::optional<WidgetScheduleSnapshot> decodeWidgetSnapshot(const QByteArray& json)
 {
-    if (json.size() > kMaximumSnapshotBytes || !nestingWithin(json, kMaximumSnapshotDepth))
+    if (json.size() > kMaximumSnapshotBytes || !platform::jsonNestingWithin(json, kMaximumSnapshotDepth))
         return std::nullopt;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);

@@ -16,6 +16,40 @@ struct GradeScoreEditorConfiguration {
 
     friend bool operator==(const GradeScoreEditorConfiguration&, const GradeScoreEditorConfiguration&)
         = default;
+
+    // The three kinds of opening every tracker uses: a new list entry with a proposed name, an
+    // existing list entry, and a fixed score whose name cannot change.
+    static GradeScoreEditorConfiguration newEntry(const QString& title, const QString& name)
+    {
+        GradeScoreEditorConfiguration c;
+        c.title = title;
+        c.name = name;
+        c.allowsNameEditing = true;
+        c.canDelete = false;
+        return c;
+    }
+    static GradeScoreEditorConfiguration existingEntry(const QString& title, const QString& name, double percentage,
+                                                       const QUuid& id)
+    {
+        GradeScoreEditorConfiguration c;
+        c.title = title;
+        c.name = name;
+        c.percentage = percentage;
+        c.allowsNameEditing = true;
+        c.existingID = id;
+        c.canDelete = true;
+        return c;
+    }
+    static GradeScoreEditorConfiguration fixedScore(const QString& title, std::optional<double> percentage)
+    {
+        GradeScoreEditorConfiguration c;
+        c.title = title;
+        c.name = title;
+        c.percentage = percentage;
+        c.allowsNameEditing = false;
+        c.canDelete = percentage.has_value();
+        return c;
+    }
 };
 
 namespace gradeeditor {

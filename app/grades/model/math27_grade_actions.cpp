@@ -26,36 +26,18 @@ Math27GradeActions::Math27GradeActions(
 
 GradeScoreEditorConfiguration Math27GradeActions::addHomeworkConfiguration(const Math27Gradebook& book)
 {
-    GradeScoreEditorConfiguration c;
-    c.title = QStringLiteral("Add homework");
-    c.name = QStringLiteral("Homework %1").arg(book.homeworkScores.size());
-    c.allowsNameEditing = true;
-    c.canDelete = false;
-    return c;
+    return GradeScoreEditorConfiguration::newEntry(QStringLiteral("Add homework"), QStringLiteral("Homework %1").arg(book.homeworkScores.size()));
 }
 
 GradeScoreEditorConfiguration Math27GradeActions::editHomeworkConfiguration(const GradeScoreEntry& entry)
 {
-    GradeScoreEditorConfiguration c;
-    c.title = QStringLiteral("Edit homework");
-    c.name = entry.name;
-    c.percentage = entry.percentage;
-    c.allowsNameEditing = true;
-    c.existingID = entry.id;
-    c.canDelete = true;
-    return c;
+    return GradeScoreEditorConfiguration::existingEntry(QStringLiteral("Edit homework"), entry.name, entry.percentage, entry.id);
 }
 
 GradeScoreEditorConfiguration Math27GradeActions::assessmentConfiguration(
     const Math27Gradebook& book, Math27Assessment assessment)
 {
-    GradeScoreEditorConfiguration c;
-    c.title = math27AssessmentTitle(assessment);
-    c.name = c.title;
-    c.percentage = book.score(assessment);
-    c.allowsNameEditing = false;
-    c.canDelete = c.percentage.has_value();
-    return c;
+    return GradeScoreEditorConfiguration::fixedScore(math27AssessmentTitle(assessment), book.score(assessment));
 }
 
 GradeScoreEditorConfiguration Math27GradeActions::participationConfiguration(const Math27Gradebook& book)

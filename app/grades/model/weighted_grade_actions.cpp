@@ -45,36 +45,18 @@ Econ001GradeActions::Econ001GradeActions(
 
 GradeScoreEditorConfiguration Econ001GradeActions::addProblemSetConfiguration(const Econ001Gradebook& book)
 {
-    GradeScoreEditorConfiguration c;
-    c.title = QStringLiteral("Add problem set");
-    c.name = QStringLiteral("Problem set %1").arg(book.problemSetScores.size() + 1);
-    c.allowsNameEditing = true;
-    c.canDelete = false;
-    return c;
+    return GradeScoreEditorConfiguration::newEntry(QStringLiteral("Add problem set"), QStringLiteral("Problem set %1").arg(book.problemSetScores.size() + 1));
 }
 
 GradeScoreEditorConfiguration Econ001GradeActions::editProblemSetConfiguration(const GradeScoreEntry& entry)
 {
-    GradeScoreEditorConfiguration c;
-    c.title = QStringLiteral("Edit problem set");
-    c.name = entry.name;
-    c.percentage = entry.percentage;
-    c.allowsNameEditing = true;
-    c.existingID = entry.id;
-    c.canDelete = true;
-    return c;
+    return GradeScoreEditorConfiguration::existingEntry(QStringLiteral("Edit problem set"), entry.name, entry.percentage, entry.id);
 }
 
 GradeScoreEditorConfiguration Econ001GradeActions::assessmentConfiguration(
     const Econ001Gradebook& book, Econ001Assessment assessment)
 {
-    GradeScoreEditorConfiguration c;
-    c.title = econ001AssessmentTitle(assessment);
-    c.name = c.title;
-    c.percentage = book.score(assessment);
-    c.allowsNameEditing = false;
-    c.canDelete = c.percentage.has_value();
-    return c;
+    return GradeScoreEditorConfiguration::fixedScore(econ001AssessmentTitle(assessment), book.score(assessment));
 }
 
 void Econ001GradeActions::addProblemSet()
@@ -159,13 +141,7 @@ Philosophy001TGradeActions::Philosophy001TGradeActions(
 GradeScoreEditorConfiguration Philosophy001TGradeActions::assessmentConfiguration(
     const Philosophy001TGradebook& book, Philosophy001TAssessment assessment)
 {
-    GradeScoreEditorConfiguration c;
-    c.title = philosophy001TAssessmentTitle(assessment);
-    c.name = c.title;
-    c.percentage = book.score(assessment);
-    c.allowsNameEditing = false;
-    c.canDelete = c.percentage.has_value();
-    return c;
+    return GradeScoreEditorConfiguration::fixedScore(philosophy001TAssessmentTitle(assessment), book.score(assessment));
 }
 
 void Philosophy001TGradeActions::editAssessment(Philosophy001TAssessment assessment)
