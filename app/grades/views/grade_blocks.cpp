@@ -1,5 +1,7 @@
 #include "grades/views/grade_blocks.h"
 
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -496,4 +498,25 @@ void SectionStack::setSection(int index, const QString& signature, const std::fu
 QWidget* SectionStack::section(int index) const
 {
     return index < m_entries.size() ? m_entries[index].widget : nullptr;
+}
+
+QVBoxLayout* droppableScoreList(const QList<GradeScoreEntry>& scores, const QSet<QUuid>& dropped,
+    std::function<void(const GradeScoreEntry&)> onEdit, std::function<void(const QUuid&)> onDelete, QWidget* parent)
+{
+    auto* list = new QVBoxLayout;
+    list->setSpacing(9);
+    for (const GradeScoreEntry& entry : scores) {
+        const bool isDropped = dropped.contains(entry.id);
+        auto* row = new ScoreRow(
+            entry, isDropped ? std::optional<QString>(QCoreApplication::translate("GradeBlocks", "DROPPED")) : std::nullopt,
+            [onEdit, entry] { onEdit(entry); }, [onDelete, id = entry.id] { onDelete(id); }, parent);
+        if (isDropped) {
+            auto* dim = new QGraphicsOpacityEffect(row);
+            dim->setOpacity(0.66);
+            row->setGraphicsEffect(dim);
+        }
+        row->setProperty("dropped", isDropped);
+        list->addWidget(row);
+    }
+    return list;
 }

@@ -59,6 +59,10 @@ private:
     class QMenu* m_menu;
 };
 
+// The rows of a score list whose dropped entries carry the "DROPPED" badge and are dimmed.
+QVBoxLayout* droppableScoreList(const QList<GradeScoreEntry>& scores, const QSet<QUuid>& dropped,
+    std::function<void(const GradeScoreEntry&)> onEdit, std::function<void(const QUuid&)> onDelete, QWidget* parent);
+
 QWidget* gradeEmptyState(
     const QString& icon, const QString& title, const QString& detail, QWidget* parent = nullptr);
 

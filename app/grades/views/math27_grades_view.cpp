@@ -148,27 +148,13 @@ QWidget* Math27GradesView::buildHomeworkCard(const Math27Gradebook& book)
             gradeEmptyState(QStringLiteral("doc.text.fill"), tr("Add homework percentages"),
                 tr("The two-lowest drop policy is applied automatically."), card));
     } else {
-        const QSet<QUuid> dropped = book.droppedHomeworkIDs();
-        auto* list = new QVBoxLayout;
-        list->setSpacing(9);
-        for (const GradeScoreEntry& entry : book.homeworkScores) {
-            const bool isDropped = dropped.contains(entry.id);
-            auto* row = new ScoreRow(
-                entry, isDropped ? std::optional<QString>(tr("DROPPED")) : std::nullopt,
-                [this, entry] {
-                    m_actions.editHomework(entry);
-                    openEditor();
-                },
-                [this, id = entry.id] { m_actions.deleteHomework(id); }, card);
-            if (isDropped) {
-                auto* dim = new QGraphicsOpacityEffect(row);
-                dim->setOpacity(0.66);
-                row->setGraphicsEffect(dim);
-            }
-            row->setProperty("dropped", isDropped);
-            list->addWidget(row);
-        }
-        card->stack()->addLayout(list);
+        card->stack()->addLayout(droppableScoreList(
+            book.homeworkScores, book.droppedHomeworkIDs(),
+            [this](const GradeScoreEntry& entry) {
+                m_actions.editHomework(entry);
+                openEditor();
+            },
+            [this](const QUuid& id) { m_actions.deleteHomework(id); }, card));
     }
     card->stack()->addWidget(symbolLabel(QStringLiteral("arrow.down.to.line.compact"),
         tr("Once at least three scores are entered, the two lowest entered homework percentages are excluded "

@@ -166,27 +166,13 @@ QWidget* Econ001GradesView::buildProblemSetsCard(const Econ001Gradebook& book)
         card->stack()->addWidget(gradeEmptyState(QStringLiteral("doc.text.fill"),
             tr("Add problem-set percentages"), tr("The lowest-score drop is applied automatically."), card));
     } else {
-        const QSet<QUuid> dropped = book.droppedProblemSetIDs();
-        auto* list = new QVBoxLayout;
-        list->setSpacing(9);
-        for (const GradeScoreEntry& entry : book.problemSetScores) {
-            const bool isDropped = dropped.contains(entry.id);
-            auto* row = new ScoreRow(
-                entry, isDropped ? std::optional<QString>(tr("DROPPED")) : std::nullopt,
-                [this, entry] {
-                    m_actions.editProblemSet(entry);
-                    openEditor();
-                },
-                [this, id = entry.id] { m_actions.deleteProblemSet(id); }, card);
-            if (isDropped) {
-                auto* dim = new QGraphicsOpacityEffect(row);
-                dim->setOpacity(0.66);
-                row->setGraphicsEffect(dim);
-            }
-            row->setProperty("dropped", isDropped);
-            list->addWidget(row);
-        }
-        card->stack()->addLayout(list);
+        card->stack()->addLayout(droppableScoreList(
+            book.problemSetScores, book.droppedProblemSetIDs(),
+            [this](const GradeScoreEntry& entry) {
+                m_actions.editProblemSet(entry);
+                openEditor();
+            },
+            [this](const QUuid& id) { m_actions.deleteProblemSet(id); }, card));
     }
     card->stack()->addWidget(symbolLabel(QStringLiteral("arrow.down.to.line.compact"),
         tr("The syllabus lists nine problem sets. Once at least two scores are entered, the lowest entered "
