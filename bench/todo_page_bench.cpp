@@ -1,9 +1,12 @@
-// The to-do page with 2,000 tasks: completing one task, switching the status filter and
-// filtering by a tag, each with the page brought up to date.
+// The to-do page with 2,000 tasks, hosted in a scrolling frame as the planner window hosts it:
+// completing one task, switching the status filter, filtering by a tag and scrolling by a
+// screen, each with the page brought up to date; and opening the page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeZone>
 
 #include "todos/views/todo_list_view.h"
@@ -27,7 +30,8 @@ struct PageFixture {
     QList<TodoItem> items;
     QList<TodoTag> tags = {TodoTag{QUuid::createUuid(), "Reading", TodoTagColor::blue},
                            TodoTag{QUuid::createUuid(), "Lab", TodoTagColor::green}};
-    std::unique_ptr<TodoListView> page;
+    std::unique_ptr<QScrollArea> area;
+    TodoListView* page = nullptr;
 
     PageFixture()
     {
@@ -43,12 +47,15 @@ struct PageFixture {
                 item.tags = {QStringLiteral("Lab")};
             items.append(item);
         }
-        page = std::make_unique<TodoListView>(
+        area = std::make_unique<QScrollArea>();
+        area->setWidgetResizable(true);
+        page = new TodoListView(
             platform::Binding<QList<TodoItem>>([this] { return items; }, [this](const QList<TodoItem>& l) { items = l; }),
             platform::Binding<QList<TodoTag>>([this] { return tags; }, [this](const QList<TodoTag>& l) { tags = l; }),
             courses, std::nullopt, [] {});
-        page->resize(900, 800);
-        page->show();
+        area->setWidget(page);
+        area->resize(900, 800);
+        area->show();
         QApplication::processEvents();
     }
 };
@@ -89,6 +96,27 @@ static void BM_TagFilter(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TagFilter)->Unit(benchmark::kMillisecond);
+
+static void BM_ScrollByAScreen(benchmark::State& state)
+{
+    PageFixture f;
+    QScrollBar* bar = f.area->verticalScrollBar();
+    int value = 0;
+    for (auto _ : state) {
+        value = value + 800 > bar->maximum() ? 0 : value + 800;
+        bar->setValue(value);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ScrollByAScreen)->Unit(benchmark::kMillisecond);
+
+static void BM_OpenPage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PageFixture f;
+    }
+}
+BENCHMARK(BM_OpenPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -148,9 +148,15 @@ HostedScreen makeCoursePickerScreen(PlannerController& planner)
 HostedScreen makeCourseDetailScreen(PlannerController& planner, const ScheduleEvent& event)
 {
     PlannerController* p = &planner;
-    // The To-dos tab shows its placeholder until the to-do list is plugged in here.
+    // The To-dos tab holds the task list scoped to this course, on the planner's clock.
+    auto makeTodoList = [p](platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags,
+                            QList<Course> courses, Course scoped, std::function<void()> onCompleted) -> QWidget* {
+        return new TodoListView(std::move(items), std::move(tags), std::move(courses), std::move(scoped),
+                                std::move(onCompleted), p->clock());
+    };
     return {new CourseDetailView(event, planner.todoItemsBinding(), planner.todoTagsBinding(),
-                                 [p] { p->celebrateTodoCompletion(); }, [p] { p->closeCourseDetails(); }),
+                                 [p] { p->celebrateTodoCompletion(); }, [p] { p->closeCourseDetails(); },
+                                 std::move(makeTodoList)),
             {}};
 }
 

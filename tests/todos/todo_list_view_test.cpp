@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "kit/chips.h"
@@ -11,6 +13,10 @@
 #include "todos/views/todo_editor_view.h"
 #include "todos/views/todo_list_view.h"
 #include "todos/views/todo_tag_views.h"
+#include "todos/views/todo_task_list.h"
+#include "setup/course_detail_view.h"
+#include "shell/hosted_screens.h"
+#include "shell/shell_fixtures.h"
 #include "todo_fixtures.h"
 
 using namespace todofixtures;
@@ -150,4 +156,154 @@ TEST_F(TodoListViewTest, ScopedPageShowsOnlyItsCourse)
     QTest::keyClick(title, Qt::Key_Return);
     EXPECT_EQ(page->model().items.value().last().courseID, cpsc035().id());
     EXPECT_EQ(text(page.get(), "todoCountBadge"), QStringLiteral("2 left"));
+}
+
+namespace {
+
+// A page of `count` tasks inside a scrolling frame, as the planner window hosts it.
+struct LongPage {
+    QList<TodoItem> items;
+    QList<TodoTag> tags = {TodoTag{QUuid::createUuid(), QStringLiteral("Lab"), TodoTagColor::green}};
+    QScrollArea area;
+    TodoListView* page = nullptr;
+
+    LongPage(int count, const platform::Clock& clock, int width = 700)
+    {
+        for (int i = 0; i < count; ++i) {
+            TodoItem item = task(i + 1, i % 7 == 0 ? QStringLiteral("Task %1 with a title long enough to wrap onto a second and "
+                                                                     "maybe a third line on a narrow window").arg(i)
+                                                   : QStringLiteral("Task %1").arg(i));
+            item.courseID = (i % 2 ? cpsc035() : math027()).id();
+            item.dueDate = testsupport::nyTime(2026, 9, 1 + i % 28);
+            if (i % 3 == 0)
+                item.tags = {QStringLiteral("Lab"), QStringLiteral("gone")};
+            items.append(item);
+        }
+        page = new TodoListView(bindingOver(items), bindingOver(tags), {cpsc035(), math027()}, std::nullopt, [] {}, clock);
+        area.setWidgetResizable(true);
+        area.setWidget(page);
+        area.resize(width, 800);
+        area.show();
+        QApplication::processEvents();
+    }
+    TodoTaskList* list() const { return page->findChild<TodoTaskList*>(); }
+};
+
+// Rows placed in the list: none overlaps the next, and every title has the room its text needs.
+void expectRowsFit(TodoTaskList* list)
+{
+    QList<QWidget*> rows;
+    for (QWidget* w : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisibleTo(list) && w->findChild<QLabel*>(QStringLiteral("todo.title")))
+            rows.append(w);
+    }
+    ASSERT_FALSE(rows.isEmpty());
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    for (int i = 0; i + 1 < rows.size(); ++i)
+        EXPECT_LE(rows[i]->geometry().bottom(), rows[i + 1]->y()) << i;
+    for (QWidget* row : rows) {
+        auto* title = row->findChild<QLabel*>(QStringLiteral("todo.title"));
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << title->text().toStdString();
+        EXPECT_LE(title->parentWidget()->geometry().bottom(), row->height()) << title->text().toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(TodoListViewTest, LongListMakesRowsOnlyNearTheViewAndKeepsTheComposer)
+{
+    LongPage f(400, clock);
+    TodoTaskList* list = f.list();
+    ASSERT_NE(list, nullptr);
+    // The whole list has its height, but only a window of it exists as widgets.
+    EXPECT_GT(list->height(), 400 * 60);
+    EXPECT_LT(list->realizedRowCount(), 40);
+    expectRowsFit(list);
+
+    // The last task is reachable: scrolled to, its row exists with its own names.
+    const TodoItem last = f.items.last();
+    QWidget* row = f.page->revealRow(last.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(text(row, "todo.title"), last.title);
+    EXPECT_NE(row->findChild<QAbstractButton*>("todo.extendDeadline." + last.id.toString(QUuid::WithoutBraces).toUpper()), nullptr);
+    EXPECT_LT(list->realizedRowCount(), 40);
+    expectRowsFit(list);
+
+    // Typed text and focus stay in the composer while a task is completed and the filters move.
+    auto* composer = child<SoftLineEdit>(f.page, "todoComposerTitle");
+    composer->setFocus();
+    QTest::keyClicks(composer, "half typed");
+    QWidget* first = f.page->revealRow(f.items[0].id);
+    ASSERT_NE(first, nullptr);
+    child<QAbstractButton>(first, "todo.complete")->click();
+    EXPECT_TRUE(f.items[0].isCompleted);
+    f.page->setFilterTag(QStringLiteral("Lab"));
+    f.page->setFilterTag(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(composer->text(), QStringLiteral("half typed"));
+    EXPECT_TRUE(composer->hasFocus());
+    EXPECT_EQ(f.page->row(f.items[0].id), nullptr);
+    expectRowsFit(list);
+}
+
+TEST_F(TodoListViewTest, RowsFitTheirTextAtEveryWidth)
+{
+    for (int width : {1180, 700, 380}) {
+        LongPage f(30, clock, width);
+        expectRowsFit(f.list());
+        // Narrowing the window re-measures the rows.
+        f.area.resize(width - 150, 800);
+        QApplication::processEvents();
+        expectRowsFit(f.list());
+    }
+}
+
+TEST_F(TodoListViewTest, AFewRowsComingAndGoingMoveAndSettle)
+{
+    LongPage f(6, clock);
+    TodoTaskList* list = f.list();
+    QWidget* third = f.page->row(f.items[2].id);
+    ASSERT_NE(third, nullptr);
+    const int settledY = third->y();
+    // Deleting the second task: it fades out in place while the ones below slide up.
+    child<QAbstractButton>(f.page->row(f.items[1].id), "todo.delete")->click();
+    ASSERT_EQ(f.items.size(), 5);
+    EXPECT_EQ(f.page->row(f.items[1].id), third);
+    EXPECT_EQ(third->y(), settledY);  // still where it was: the motion has only begun
+    QTest::qWait(400);
+    EXPECT_LT(third->y(), settledY);
+    expectRowsFit(list);
+    // Nothing of the departed row is left behind.
+    for (QWidget* w : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(!w->isVisible() || w->objectName().startsWith("todoSection.") || w->findChild<QLabel*>("todo.title"));
+}
+
+TEST(TodoCourseDetailTab, ShowsTheCourseTasksScopedToIt)
+{
+    shelltest::Planner planner;
+    ScheduleEvent event;
+    event.course = cpsc035();
+    const HostedScreen screen = makeCourseDetailScreen(*planner, event);
+    std::unique_ptr<QWidget> detail(screen.widget);
+    detail->resize(700, 1200);
+    detail->show();
+    child<QAbstractButton>(detail.get(), "tab:todos")->click();
+    auto* page = detail->findChild<TodoListView*>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(text(page, "todoPageTitle"), QStringLiteral("CPSC 035 to-dos"));
+    EXPECT_EQ(detail->findChild<QWidget*>("todosPlaceholder"), nullptr);
+    EXPECT_EQ(page->findChild<QWidget*>("todoComposerCourse"), nullptr);
+    EXPECT_NE(page->findChild<QWidget*>("todoComposerScopedCourse"), nullptr);
+
+    // A task typed here belongs to the course and is stored with the planner's tasks.
+    auto* title = child<SoftLineEdit>(page, "todoComposerTitle");
+    QTest::keyClicks(title, "Lab 2 write-up");
+    QTest::keyClick(title, Qt::Key_Return);
+    const QList<TodoItem> stored = planner->todoItemsBinding().value();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].courseID, cpsc035().id());
+    EXPECT_EQ(sectionTitles(page), QStringList{"CPSC 035"});
+    for (auto* label : page->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisibleTo(page) && label->text() == QStringLiteral("General")) << "General shown";
 }

@@ -14,262 +14,19 @@
 #include "todos/views/todo_editor_view.h"
 #include "todos/views/todo_statistics_card.h"
 #include "todos/views/todo_tag_views.h"
+#include "todos/views/todo_task_list.h"
 #include "todos/views/todo_time_range_editor.h"
 
 using platform::FontWeight;
 
 namespace {
 
-QColor toneColor(TodoStatusTone tone)
-{
-    switch (tone) {
-    case TodoStatusTone::green:
-        return AppPalette::green();
-    case TodoStatusTone::accent:
-        return AppPalette::accent();
-    case TodoStatusTone::secondary:
-        break;
-    }
-    return AppPalette::secondaryInk();
-}
-
 QColor transparent()
 {
     return QColor(Qt::transparent);
 }
 
-// A chip that stands for a course colour dot alone.
-DotChip* colorDot(ColorFn color)
-{
-    auto* dot = new DotChip(QString(), DotChip::Metrics{0, 9, 1, 0, 0}, std::move(color), [](bool) { return transparent(); },
-                            [](bool) { return transparent(); });
-    dot->setFocusPolicy(Qt::NoFocus);
-    dot->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return dot;
-}
-
-// The row's text block: a button over its labels (the labels let clicks through).
-class RowTextButton : public QAbstractButton {
-public:
-    using QAbstractButton::QAbstractButton;
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
-    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
-    int heightForWidth(int w) const override { return layout() ? layout()->totalHeightForWidth(w) : -1; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {}
-};
-
 }  // namespace
-
-// One task as a card: completion, text block (opens the editor), "+1 day", delete.
-class TodoTaskRow : public RoundedPanel {
-public:
-    TodoTaskRow(TodoListView* page, TodoListModel* model) : RoundedPanel(18, &AppPalette::card), m_page(page), m_model(model)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(12);
-
-        m_complete = new PaintedButton(PaintedButton::Shape::Circle, &transparent,
-                                       [this] { return m_item.isCompleted ? AppPalette::green() : AppPalette::accent(); });
-        m_complete->setFixedDiameter(30);
-        m_complete->setObjectName(QStringLiteral("todo.complete"));
-        QObject::connect(m_complete, &QAbstractButton::clicked, this, [this] {
-            const TodoItem item = m_item;
-            m_model->toggle(item);
-            m_page->refresh();
-        });
-        row->addWidget(m_complete, 0, Qt::AlignVCenter);
-
-        m_text = new RowTextButton;
-        m_text->setObjectName(QStringLiteral("todo.edit"));
-        m_text->setCursor(Qt::PointingHandCursor);
-        m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto* textRow = new QHBoxLayout(m_text);
-        textRow->setContentsMargins(0, 0, 0, 0);
-        textRow->setSpacing(8);
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(5);
-        m_title = new ThemedLabel(QString(), roundedTextFont(15, FontWeight::Semibold), &AppPalette::ink, true);
-        m_title->setObjectName(QStringLiteral("todo.title"));
-        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        lines->addWidget(m_title);
-        auto* status = new QHBoxLayout;
-        status->setSpacing(4);
-        m_statusIcon = new SymbolBadge(QStringLiteral("calendar"), symbolPointsBesideText(11),
-                                       [this] { return toneColor(m_status.tone); });
-        m_statusIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_statusText = new ThemedLabel(QString(), roundedTextFont(11, FontWeight::Bold),
-                                       [this] { return toneColor(m_status.tone); });
-        m_statusText->setMinimumWidth(20);
-        m_statusText->setObjectName(QStringLiteral("todo.status"));
-        m_statusText->setAttribute(Qt::WA_TransparentForMouseEvents);
-        status->addWidget(m_statusIcon, 0, Qt::AlignTop);
-        status->addWidget(m_statusText, 1);
-        lines->addLayout(status);
-        m_chips = new HorizontalStrip(5);
-        lines->addWidget(m_chips);
-        textRow->addLayout(lines, 1);
-        auto* pencil = new SymbolBadge(QStringLiteral("pencil"), symbolPointsBesideText(11), &AppPalette::secondaryInk);
-        pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
-        textRow->addWidget(pencil, 0, Qt::AlignVCenter);
-        QObject::connect(m_text, &QAbstractButton::clicked, this, [this] { m_page->editItem(m_item); });
-        row->addWidget(m_text, 1);
-
-        m_extend = new PaintedButton(PaintedButton::Shape::Capsule, [] { return platform::withOpacity(AppPalette::accent(), 0.1); },
-                                     &AppPalette::accent);
-        m_extend->setText(TodoListView::tr("+1 day"));
-        m_extend->setFont(roundedTextFont(11, FontWeight::Bold));
-        m_extend->setPadding(10, 6);
-        m_extend->setMinimumHeight(44);
-        m_extend->setToolTip(TodoListView::tr("Extend the current deadline by one day"));
-        QObject::connect(m_extend, &QAbstractButton::clicked, this, [this] {
-            m_model->extendDeadline(m_item);
-            m_page->refresh();
-        });
-        row->addWidget(m_extend, 0, Qt::AlignVCenter);
-
-        m_delete = new CircleSymbolButton(QStringLiteral("trash"), 14, &AppPalette::secondaryInk, &AppPalette::softTint, 34);
-        m_delete->setObjectName(QStringLiteral("todo.delete"));
-        QObject::connect(m_delete, &QAbstractButton::clicked, this, [this] {
-            m_model->remove(m_item);
-            m_page->refresh();
-        });
-        row->addWidget(m_delete, 0, Qt::AlignVCenter);
-    }
-
-    const TodoItem& item() const { return m_item; }
-
-    // Brings the row to `item`; does nothing when nothing it shows has changed.
-    void setItem(const TodoItem& item, const QList<TodoTag>& tags, const QDateTime& now)
-    {
-        const TodoStatusLine status = todoStatusLine(item, now);
-        if (m_set && item == m_item && status == m_status && tags == m_tags)
-            return;
-        const bool tagsChanged = !m_set || item.tags != m_item.tags || tags != m_tags;
-        m_set = true;
-        m_item = item;
-        m_status = status;
-        m_tags = tags;
-
-        m_complete->setSymbol(item.isCompleted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 23);
-        m_complete->setAccessibleName(item.isCompleted ? TodoListView::tr("Restore task") : TodoListView::tr("Mark complete"));
-        m_complete->update();
-        m_title->setText(item.title);
-        QFont titleFont = m_title->font();
-        titleFont.setStrikeOut(item.isCompleted);
-        m_title->setFont(titleFont);
-        m_title->setColorFn(item.isCompleted ? ColorFn(&AppPalette::secondaryInk) : ColorFn(&AppPalette::ink));
-        m_statusIcon->setSymbol(status.icon);
-        m_statusText->setText(status.text);
-        m_statusText->applyColor();
-        m_text->setAccessibleName(TodoListView::tr("Edit %1").arg(item.title));
-        if (tagsChanged) {
-            m_chips->clear();
-            for (const QString& name : item.tags) {
-                const auto match = std::find_if(tags.begin(), tags.end(),
-                                                 [&](const TodoTag& t) { return todoTagNamesMatch(t.name, name); });
-                if (match != tags.end()) {
-                    m_chips->addWidget(new TodoTagLabel(*match, true));
-                } else {
-                    auto* fallback = new DotChip(name, DotChip::Metrics{0, 0, 10, 8, 5}, {},
-                                                 [](bool) { return AppPalette::softTint(); },
-                                                 [](bool) { return AppPalette::secondaryInk(); });
-                    fallback->setFocusPolicy(Qt::NoFocus);
-                    fallback->setAttribute(Qt::WA_TransparentForMouseEvents);
-                    m_chips->addWidget(fallback);
-                }
-            }
-            m_chips->setVisible(!item.tags.isEmpty());
-        }
-        m_extend->setVisible(todoCanExtendDeadline(item));
-        m_extend->setObjectName(QStringLiteral("todo.extendDeadline.") + item.id.toString(QUuid::WithoutBraces).toUpper());
-        m_extend->setAccessibleName(TodoListView::tr("Extend deadline for %1 by 1 day").arg(item.title));
-        m_delete->setAccessibleName(TodoListView::tr("Delete %1").arg(item.title));
-    }
-
-private:
-    TodoListView* m_page;
-    TodoListModel* m_model;
-    bool m_set = false;
-    TodoItem m_item;
-    TodoStatusLine m_status;
-    QList<TodoTag> m_tags;
-    PaintedButton* m_complete;
-    RowTextButton* m_text;
-    ThemedLabel* m_title;
-    SymbolBadge* m_statusIcon;
-    ThemedLabel* m_statusText;
-    HorizontalStrip* m_chips;
-    PaintedButton* m_extend;
-    CircleSymbolButton* m_delete;
-};
-
-// A course's section: its header and its rows, in display order.
-class TodoCourseSection : public QWidget {
-public:
-    TodoCourseSection()
-    {
-        auto* stack = new QVBoxLayout(this);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(9);
-        auto* header = new QHBoxLayout;
-        header->setContentsMargins(4, 0, 4, 0);
-        header->setSpacing(9);
-        header->addWidget(colorDot([this] { return m_accent ? courseAccentColor(*m_accent) : AppPalette::accent(); }), 0,
-                          Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        m_title = new ThemedLabel(QString(), roundedTextFont(12, FontWeight::Bold), &AppPalette::ink);
-        m_title->setObjectName(QStringLiteral("todoSectionTitle"));
-        m_subtitle = new ThemedLabel(QString(), roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk);
-        m_subtitle->setMinimumWidth(10);
-        texts->addWidget(m_title);
-        texts->addWidget(m_subtitle);
-        header->addLayout(texts, 1);
-        m_count = new ThemedLabel(QString(), roundedTextFont(11, FontWeight::Bold), &AppPalette::secondaryInk);
-        header->addWidget(m_count, 0, Qt::AlignVCenter);
-        stack->addLayout(header);
-        m_rows = new QVBoxLayout;
-        m_rows->setSpacing(10);
-        stack->addLayout(m_rows);
-    }
-
-    void setGroup(const TodoCourseGroup& group, const QList<TodoTaskRow*>& rows)
-    {
-        m_accent = group.accent;
-        m_title->setText(group.title);
-        m_subtitle->setText(group.subtitle);
-        m_count->setText(QString::number(group.items.size()));
-        // Re-seat the rows in order; only rows whose place changed move.
-        for (int i = 0; i < rows.size(); ++i) {
-            QLayoutItem* at = i < m_rows->count() ? m_rows->itemAt(i) : nullptr;
-            if (at && at->widget() == rows[i])
-                continue;
-            m_rows->removeWidget(rows[i]);
-            m_rows->insertWidget(i, rows[i]);
-            rows[i]->show();
-        }
-        // Rows that left this section stay alive (their task may come back) but out of sight.
-        while (m_rows->count() > rows.size()) {
-            QLayoutItem* extra = m_rows->takeAt(int(rows.size()));
-            if (extra->widget())
-                extra->widget()->hide();
-            delete extra;
-        }
-        update();
-    }
-
-private:
-    std::optional<CourseAccent> m_accent;
-    ThemedLabel* m_title;
-    ThemedLabel* m_subtitle;
-    ThemedLabel* m_count;
-    QVBoxLayout* m_rows;
-};
 
 TodoListView::TodoListView(platform::Binding<QList<TodoItem>> items, platform::Binding<QList<TodoTag>> tags,
                            QList<Course> courses, std::optional<Course> scopedCourse, std::function<void()> onCompleted,
@@ -351,12 +108,22 @@ TodoListView::TodoListView(platform::Binding<QList<TodoItem>> items, platform::B
     buildComposer(page);
 
     // Sections and the empty state
-    auto* sections = new QWidget;
-    m_sectionsContainer = sections;
-    m_sectionsLayout = new QVBoxLayout(sections);
-    m_sectionsLayout->setContentsMargins(0, 0, 0, 0);
-    m_sectionsLayout->setSpacing(18);
-    page->addWidget(sections);
+    TodoRowActions actions;
+    actions.toggle = [this](const TodoItem& item) {
+        m_model.toggle(item);
+        refresh();
+    };
+    actions.edit = [this](const TodoItem& item) { editItem(item); };
+    actions.extend = [this](const TodoItem& item) {
+        m_model.extendDeadline(item);
+        refresh();
+    };
+    actions.remove = [this](const TodoItem& item) {
+        m_model.remove(item);
+        refresh();
+    };
+    m_list = new TodoTaskList(std::move(actions));
+    page->addWidget(m_list);
 
     m_emptyState = new RoundedPanel(22, &AppPalette::card);
     m_emptyState->setObjectName(QStringLiteral("todoEmptyState"));
@@ -651,74 +418,8 @@ void TodoListView::refreshComposer()
 void TodoListView::refreshSections()
 {
     const QList<TodoCourseGroup> groups = m_model.groups();
-    const QList<TodoTag> tags = m_model.tags.value();
-    const QDateTime now = m_clock->now();
-    QSet<QUuid> stored;
-    for (const TodoItem& item : m_model.items.value())
-        stored.insert(item.id);
-
-    // Re-seated out of sight: a hidden container lays out once when shown again, instead of
-    // once per moved row.
-    QSet<QUuid> willShow;
-    for (const TodoCourseGroup& group : groups) {
-        for (const TodoItem& item : group.items)
-            willShow.insert(item.id);
-    }
-    // Many rows coming or going (a filter switch) are re-seated out of sight: a hidden
-    // container lays out once when shown again, instead of once per moved row. A change to a
-    // few rows (a toggle) leaves the rest of the list where it is.
-    const qsizetype moved = (willShow - m_lastShown).size() + (m_lastShown - willShow).size();
-    const bool bulk = moved > 20;
-    const bool wasVisible = m_sectionsContainer->isVisible();
-    if (bulk)
-        m_sectionsContainer->hide();
-    m_lastShown = willShow;
-    QSet<QUuid> shown;
-    QSet<QString> shownSections;
-    int position = 0;
-    for (const TodoCourseGroup& group : groups) {
-        TodoCourseSection*& section = m_sections[group.id];
-        if (!section)
-            section = new TodoCourseSection;
-        section->setObjectName(QStringLiteral("todoSection.") + group.id);
-        QList<TodoTaskRow*> rows;
-        rows.reserve(group.items.size());
-        for (const TodoItem& item : group.items) {
-            TodoTaskRow*& row = m_rows[item.id];
-            if (!row)
-                row = new TodoTaskRow(this, &m_model);
-            row->setItem(item, tags, now);
-            rows.append(row);
-            shown.insert(item.id);
-        }
-        section->setGroup(group, rows);
-        QLayoutItem* at = position < m_sectionsLayout->count() ? m_sectionsLayout->itemAt(position) : nullptr;
-        if (!at || at->widget() != section) {
-            m_sectionsLayout->removeWidget(section);
-            m_sectionsLayout->insertWidget(position, section);
-        }
-        section->show();
-        shownSections.insert(group.id);
-        ++position;
-    }
-    // A row whose task is gone is dropped; one that a filter hides is kept for its return.
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!stored.contains(it.key())) {
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_rows.erase(it);
-            continue;
-        }
-        if (!shown.contains(it.key()))
-            it.value()->hide();
-        ++it;
-    }
-    for (auto it = m_sections.begin(); it != m_sections.end(); ++it) {
-        if (!shownSections.contains(it.key()))
-            it.value()->hide();
-    }
-    if (bulk)
-        m_sectionsContainer->setVisible(wasVisible || isVisible());
+    // Only a list that can be seen moves; a page being built or hidden just shows the result.
+    m_list->setGroups(groups, m_model.tags.value(), m_clock->now(), isVisible());
 
     const bool active = m_model.filter == TodoListFilter::active;
     m_emptyState->setVisible(groups.isEmpty());
@@ -729,5 +430,10 @@ void TodoListView::refreshSections()
 
 QWidget* TodoListView::row(const QUuid& id) const
 {
-    return m_rows.value(id);
+    return m_list->row(id);
+}
+
+QWidget* TodoListView::revealRow(const QUuid& id)
+{
+    return m_list->revealRow(id);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The task list page: header and count, statistics, status filter, tag filter bar, composer,
 // course sections of task rows (or the filter's empty state), and the editor and tag manager
-// sheets. Rows are kept per task id and updated in place, so a change to one task touches one
-// row, and the composer keeps its focus and typed text through every change.
+// sheets. The sections are a window over the list (TodoTaskList): rows exist only in or near
+// view, are kept per task id and updated in place, so a change to one task touches one row, and
+// the composer keeps its focus and typed text through every change.
 #include <QHash>
 #include <QSet>
 #include <QPointer>
@@ -27,9 +28,8 @@ class SoftLineEdit;
 class SwitchRow;
 class ThemedLabel;
 class TodoStatisticsCard;
-class TodoTaskRow;
+class TodoTaskList;
 class TodoTimeRangeEditor;
-class TodoCourseSection;
 class QAbstractButton;
 
 class TodoListView : public QWidget {
@@ -50,8 +50,10 @@ public:
     // Re-reads the lists and brings every block up to date.
     void refresh();
 
-    // The row showing a task, while it is shown.
+    // The row showing a task while it exists: rows are made only for the part of the list in or
+    // near view. revealRow scrolls the page to a listed task first.
     QWidget* row(const QUuid& id) const;
+    QWidget* revealRow(const QUuid& id);
 
 private:
     void buildComposer(QVBoxLayout* page);
@@ -81,13 +83,8 @@ private:
     QWidget* m_tagRow = nullptr;
     SwitchRow* m_scheduleSwitch = nullptr;
     TodoTimeRangeEditor* m_range = nullptr;
-    QWidget* m_sectionsContainer = nullptr;
-    QVBoxLayout* m_sectionsLayout = nullptr;
+    TodoTaskList* m_list = nullptr;
     QWidget* m_emptyState = nullptr;
     ThemedLabel* m_emptyTitle = nullptr;
     ThemedLabel* m_emptyDetail = nullptr;
-
-    QHash<QString, TodoCourseSection*> m_sections;
-    QHash<QUuid, TodoTaskRow*> m_rows;
-    QSet<QUuid> m_lastShown;
 };

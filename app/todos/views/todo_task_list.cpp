@@ -1,0 +1,792 @@
+#include "todos/views/todo_task_list.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "catalog/app_theme.h"
+#include "kit/chips.h"
+#include "kit/painting.h"
+#include "kit/themed_widgets.h"
+#include "platform/ui/colors.h"
+#include "todos/model/todo_screen_rules.h"
+#include "todos/views/todo_tag_views.h"
+
+using platform::FontWeight;
+
+namespace {
+
+// The row's fixed measures; the title is the only part whose height varies.
+constexpr int kRowMargin = 14;
+constexpr int kRowSpacing = 12;
+constexpr int kCompleteSize = 30;
+constexpr int kDeleteSize = 34;
+constexpr int kExtendMinHeight = 44;
+constexpr int kPencilGap = 8;
+constexpr int kLineGap = 5;
+// The list's own spacing.
+constexpr int kSectionGap = 18;
+constexpr int kHeaderGap = 9;
+constexpr int kRowGap = 10;
+// How far beyond the visible part rows are kept ready, so scrolling shows no empty frames.
+constexpr int kOverscan = 600;
+// Spare rows kept for reuse once they leave the window.
+constexpr int kSpareRows = 24;
+// More rows or sections than this coming or going at once are shown without motion.
+constexpr int kMostAnimated = 12;
+// How far arriving and departing pieces travel from and to the top.
+constexpr int kDropDistance = 12;
+
+QColor toneColor(TodoStatusTone tone)
+{
+    switch (tone) {
+    case TodoStatusTone::green:
+        return AppPalette::green();
+    case TodoStatusTone::accent:
+        return AppPalette::accent();
+    case TodoStatusTone::secondary:
+        break;
+    }
+    return AppPalette::secondaryInk();
+}
+
+QColor transparent()
+{
+    return QColor(Qt::transparent);
+}
+
+QFont titleFont()
+{
+    return roundedTextFont(15, FontWeight::Semibold);
+}
+
+QFont statusFont()
+{
+    return roundedTextFont(11, FontWeight::Bold);
+}
+
+DotChip* fallbackChip(const QString& name)
+{
+    auto* chip = new DotChip(name, DotChip::Metrics{0, 0, 10, 8, 5}, {}, [](bool) { return AppPalette::softTint(); },
+                             [](bool) { return AppPalette::secondaryInk(); });
+    chip->setFocusPolicy(Qt::NoFocus);
+    chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return chip;
+}
+
+// Measures of the parts of a row that do not depend on its task, taken once from the kit's
+// own widgets so that measuring and placing agree.
+struct RowMetrics {
+    QFont title = titleFont();
+    int oneLine = 0;
+    QSize extend;
+    QSize pencil;
+    QSize statusIcon;
+    int status = 0;
+    int chips = 0;
+
+    static const RowMetrics& get()
+    {
+        static const RowMetrics metrics = [] {
+            RowMetrics m;
+            m.oneLine = QFontMetrics(m.title).boundingRect(QRect(0, 0, 10000, 10000), Qt::TextWordWrap, QStringLiteral("X")).height();
+            PaintedButton extend(PaintedButton::Shape::Capsule, &transparent, &transparent);
+            extend.setText(QObject::tr("+1 day"));
+            extend.setFont(statusFont());
+            extend.setPadding(10, 6);
+            m.extend = QSize(extend.sizeHint().width(), std::max(kExtendMinHeight, extend.sizeHint().height()));
+            const SymbolBadge pencil(QStringLiteral("pencil"), symbolPointsBesideText(11), &transparent);
+            m.pencil = pencil.sizeHint();
+            const SymbolBadge icon(QStringLiteral("calendar"), symbolPointsBesideText(11), &transparent);
+            m.statusIcon = icon.sizeHint();
+            m.status = std::max(icon.sizeHint().height(), QFontMetrics(statusFont()).height());
+            const TodoTagLabel tag(TodoTag{QUuid(), QStringLiteral("Tag"), TodoTagColor::blue}, true);
+            std::unique_ptr<DotChip> fallback(fallbackChip(QStringLiteral("Tag")));
+            m.chips = std::max(tag.sizeHint().height(), fallback->sizeHint().height());
+            return m;
+        }();
+        return metrics;
+    }
+};
+
+// Where everything in a row goes at a width; the same sums give the list its row heights.
+struct RowGeometry {
+    QRect complete, text, extend, remove;  // in the row
+    QRect title, statusIcon, status, chips, pencil;  // in the text block
+    int height = 0;
+
+    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips)
+    {
+        const RowMetrics& m = RowMetrics::get();
+        const int left = kRowMargin + kCompleteSize + kRowSpacing;
+        const int removeX = width - kRowMargin - kDeleteSize;
+        const int extendX = removeX - kRowSpacing - m.extend.width();
+        const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
+        const int textWidth = std::max(60, right - left);
+        const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
+        int titleHeight = m.oneLine;
+        if (title.contains(QLatin1Char('\n')) || QFontMetrics(m.title).horizontalAdvance(title) > linesWidth)
+            titleHeight = QFontMetrics(m.title).boundingRect(QRect(0, 0, linesWidth, 100000), Qt::TextWordWrap, title).height();
+        const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
+        const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
+        height = content + 2 * kRowMargin;
+
+        const auto centred = [&](int x, QSize size) { return QRect(QPoint(x, kRowMargin + (content - size.height()) / 2), size); };
+        complete = centred(kRowMargin, QSize(kCompleteSize, kCompleteSize));
+        remove = centred(removeX, QSize(kDeleteSize, kDeleteSize));
+        extend = centred(extendX, m.extend);
+        text = QRect(left, kRowMargin + (content - textHeight) / 2, textWidth, textHeight);
+        this->title = QRect(0, 0, linesWidth, titleHeight);
+        const int statusY = titleHeight + kLineGap;
+        statusIcon = QRect(QPoint(0, statusY + (m.status - m.statusIcon.height()) / 2), m.statusIcon);
+        const int statusX = m.statusIcon.width() + 4;
+        status = QRect(statusX, statusY, std::max(0, linesWidth - statusX), m.status);
+        chips = QRect(0, statusY + m.status + kLineGap, linesWidth, m.chips);
+        pencil = QRect(QPoint(textWidth - m.pencil.width(), (textHeight - m.pencil.height()) / 2), m.pencil);
+    }
+};
+
+// The row's text block: a button over its labels (the labels let clicks through).
+class RowTextButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+// A picture of a departed row or section, fading out where it was.
+class Ghost : public QWidget {
+public:
+    Ghost(QPixmap picture, QWidget* parent) : QWidget(parent), m_picture(std::move(picture))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    double opacity = 1;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(opacity);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+}  // namespace
+
+// One task as a card: completion, text block (opens the editor), "+1 day", delete. Its parts
+// are placed by hand from RowGeometry, the same sums that give the list its heights.
+class TodoTaskRow : public RoundedPanel {
+public:
+    explicit TodoTaskRow(const TodoRowActions* actions, QWidget* parent)
+        : RoundedPanel(18, &AppPalette::card, parent), m_actions(actions)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_complete = new PaintedButton(PaintedButton::Shape::Circle, &transparent,
+                                       [this] { return m_item.isCompleted ? AppPalette::green() : AppPalette::accent(); }, this);
+        m_complete->setObjectName(QStringLiteral("todo.complete"));
+        QObject::connect(m_complete, &QAbstractButton::clicked, this, [this] { m_actions->toggle(TodoItem(m_item)); });
+
+        m_text = new RowTextButton(this);
+        m_text->setObjectName(QStringLiteral("todo.edit"));
+        m_text->setCursor(Qt::PointingHandCursor);
+        m_title = new ThemedLabel(QString(), titleFont(), &AppPalette::ink, true, m_text);
+        m_title->setObjectName(QStringLiteral("todo.title"));
+        m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_statusIcon = new SymbolBadge(QStringLiteral("calendar"), symbolPointsBesideText(11),
+                                       [this] { return toneColor(m_status.tone); }, QSize(), SymbolBadge::Shape::None, {}, 0, m_text);
+        m_statusIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_statusText = new ThemedLabel(QString(), statusFont(), [this] { return toneColor(m_status.tone); }, false, m_text);
+        m_statusText->setObjectName(QStringLiteral("todo.status"));
+        m_statusText->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_chips = new HorizontalStrip(5, m_text);
+        m_pencil = new SymbolBadge(QStringLiteral("pencil"), symbolPointsBesideText(11), &AppPalette::secondaryInk, QSize(),
+                                   SymbolBadge::Shape::None, {}, 0, m_text);
+        m_pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QObject::connect(m_text, &QAbstractButton::clicked, this, [this] { m_actions->edit(TodoItem(m_item)); });
+
+        m_extend = new PaintedButton(PaintedButton::Shape::Capsule, [] { return platform::withOpacity(AppPalette::accent(), 0.1); },
+                                     &AppPalette::accent, this);
+        m_extend->setText(QObject::tr("+1 day"));
+        m_extend->setFont(statusFont());
+        m_extend->setPadding(10, 6);
+        m_extend->setToolTip(QObject::tr("Extend the current deadline by one day"));
+        QObject::connect(m_extend, &QAbstractButton::clicked, this, [this] { m_actions->extend(TodoItem(m_item)); });
+
+        m_delete = new CircleSymbolButton(QStringLiteral("trash"), 14, &AppPalette::secondaryInk, &AppPalette::softTint, kDeleteSize,
+                                          this);
+        m_delete->setObjectName(QStringLiteral("todo.delete"));
+        QObject::connect(m_delete, &QAbstractButton::clicked, this, [this] { m_actions->remove(TodoItem(m_item)); });
+    }
+
+    const TodoItem& item() const { return m_item; }
+
+    // Brings the row to `item`; does nothing when nothing it shows has changed.
+    void setItem(const TodoItem& item, const QList<TodoTag>& tags, const QDateTime& now)
+    {
+        const TodoStatusLine status = todoStatusLine(item, now);
+        if (m_set && item == m_item && status == m_status && tags == m_tags)
+            return;
+        const bool tagsChanged = !m_set || item.tags != m_item.tags || tags != m_tags;
+        m_set = true;
+        m_item = item;
+        m_status = status;
+        m_tags = tags;
+
+        m_complete->setSymbol(item.isCompleted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 23);
+        m_complete->setAccessibleName(item.isCompleted ? QObject::tr("Restore task") : QObject::tr("Mark complete"));
+        m_complete->update();
+        m_title->setText(item.title);
+        QFont font = m_title->font();
+        font.setStrikeOut(item.isCompleted);
+        m_title->setFont(font);
+        m_title->setColorFn(item.isCompleted ? ColorFn(&AppPalette::secondaryInk) : ColorFn(&AppPalette::ink));
+        m_statusIcon->setSymbol(status.icon);
+        m_statusText->setText(status.text);
+        m_statusText->applyColor();
+        m_text->setAccessibleName(QObject::tr("Edit %1").arg(item.title));
+        if (tagsChanged) {
+            m_chips->clear();
+            for (const QString& name : item.tags) {
+                const auto match = std::find_if(tags.begin(), tags.end(),
+                                                 [&](const TodoTag& t) { return todoTagNamesMatch(t.name, name); });
+                m_chips->addWidget(match != tags.end() ? new TodoTagLabel(*match, true) : fallbackChip(name));
+            }
+            m_chips->setVisible(!item.tags.isEmpty());
+        }
+        m_extend->setVisible(todoCanExtendDeadline(item));
+        m_extend->setObjectName(QStringLiteral("todo.extendDeadline.") + item.id.toString(QUuid::WithoutBraces).toUpper());
+        m_extend->setAccessibleName(QObject::tr("Extend deadline for %1 by 1 day").arg(item.title));
+        m_delete->setAccessibleName(QObject::tr("Delete %1").arg(item.title));
+        placeParts();
+    }
+
+    // The row's buttons in reading order.
+    QList<QWidget*> focusParts() const { return {m_complete, m_text, m_extend, m_delete}; }
+
+    static int heightFor(const TodoItem& item, int width)
+    {
+        return RowGeometry(width, item.title, todoCanExtendDeadline(item), !item.tags.isEmpty()).height;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        RoundedPanel::resizeEvent(event);
+        placeParts();
+    }
+
+private:
+    void placeParts()
+    {
+        const RowGeometry g(width(), m_item.title, todoCanExtendDeadline(m_item), !m_item.tags.isEmpty());
+        m_complete->setGeometry(g.complete);
+        m_text->setGeometry(g.text);
+        m_extend->setGeometry(g.extend);
+        m_delete->setGeometry(g.remove);
+        m_title->setGeometry(g.title);
+        m_statusIcon->setGeometry(g.statusIcon);
+        m_statusText->setGeometry(g.status);
+        m_chips->setGeometry(g.chips);
+        m_pencil->setGeometry(g.pencil);
+    }
+
+    const TodoRowActions* m_actions;
+    bool m_set = false;
+    TodoItem m_item;
+    TodoStatusLine m_status;
+    QList<TodoTag> m_tags;
+    PaintedButton* m_complete;
+    RowTextButton* m_text;
+    ThemedLabel* m_title;
+    SymbolBadge* m_statusIcon;
+    ThemedLabel* m_statusText;
+    HorizontalStrip* m_chips;
+    SymbolBadge* m_pencil;
+    PaintedButton* m_extend;
+    CircleSymbolButton* m_delete;
+};
+
+// A course section's header: colour dot, code and title, and the number of its tasks.
+class TodoSectionHeader : public QWidget {
+public:
+    explicit TodoSectionHeader(QWidget* parent) : QWidget(parent)
+    {
+        auto* header = new QHBoxLayout(this);
+        header->setContentsMargins(4, 0, 4, 0);
+        header->setSpacing(9);
+        auto* dot = new DotChip(QString(), DotChip::Metrics{0, 9, 1, 0, 0},
+                                [this] { return m_accent ? courseAccentColor(*m_accent) : AppPalette::accent(); },
+                                [](bool) { return transparent(); }, [](bool) { return transparent(); });
+        dot->setFocusPolicy(Qt::NoFocus);
+        dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        header->addWidget(dot, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        m_title = new ThemedLabel(QString(), roundedTextFont(12, FontWeight::Bold), &AppPalette::ink);
+        m_title->setObjectName(QStringLiteral("todoSectionTitle"));
+        m_subtitle = new ThemedLabel(QString(), roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk);
+        m_subtitle->setMinimumWidth(10);
+        texts->addWidget(m_title);
+        texts->addWidget(m_subtitle);
+        header->addLayout(texts, 1);
+        m_count = new ThemedLabel(QString(), roundedTextFont(11, FontWeight::Bold), &AppPalette::secondaryInk);
+        header->addWidget(m_count, 0, Qt::AlignVCenter);
+    }
+
+    void setGroup(const TodoCourseGroup& group)
+    {
+        setObjectName(QStringLiteral("todoSection.") + group.id);
+        if (m_accent != group.accent) {
+            m_accent = group.accent;
+            update();
+        }
+        m_title->setText(group.title);
+        m_subtitle->setText(group.subtitle);
+        m_count->setText(QString::number(group.items.size()));
+    }
+
+private:
+    std::optional<CourseAccent> m_accent;
+    ThemedLabel* m_title;
+    ThemedLabel* m_subtitle;
+    ThemedLabel* m_count;
+};
+
+TodoTaskList::TodoTaskList(TodoRowActions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("todoSections"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_motion = new QVariantAnimation(this);
+    const platform::Motion& motion = AppAnimation::appDropdown();
+    m_motion->setDuration(motion.durationMs);
+    m_motion->setEasingCurve(motion.curve);
+    m_motion->setStartValue(0.0);
+    m_motion->setEndValue(1.0);
+    connect(m_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double p = value.toDouble();
+        for (const Moving& m : std::as_const(m_moving)) {
+            if (!m.widget)
+                continue;
+            const int target = m.widget->property("todoTargetY").toInt();
+            m.widget->move(m.widget->x(), m.fromY + int(std::lround((target - m.fromY) * p)));
+            if (m.arriving) {
+                if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m.widget->graphicsEffect()))
+                    effect->setOpacity(p);
+            }
+        }
+        for (QWidget* ghost : std::as_const(m_ghosts)) {
+            auto* g = static_cast<Ghost*>(ghost);
+            g->opacity = 1 - p;
+            g->move(g->x(), g->property("todoFromY").toInt() - int(std::lround(kDropDistance * p)));
+            g->update();
+        }
+    });
+    connect(m_motion, &QVariantAnimation::finished, this, &TodoTaskList::finishMotion);
+}
+
+TodoTaskList::~TodoTaskList() = default;
+
+int TodoTaskList::headerHeight() const
+{
+    if (m_headerHeight < 0) {
+        TodoSectionHeader probe(nullptr);
+        TodoCourseGroup group;
+        group.title = QStringLiteral("X");
+        group.subtitle = QStringLiteral("X");
+        probe.setGroup(group);
+        m_headerHeight = probe.sizeHint().height();
+    }
+    return m_headerHeight;
+}
+
+int TodoTaskList::rowHeight(const TodoItem& item, int width) const
+{
+    const bool extend = todoCanExtendDeadline(item);
+    const bool chips = !item.tags.isEmpty();
+    Measure& m = m_measures[item.id];
+    if (m.width != width || m.extend != extend || m.chips != chips || m.title != item.title) {
+        m = Measure{item.title, extend, chips, width, TodoTaskRow::heightFor(item, width)};
+    }
+    return m.height;
+}
+
+void TodoTaskList::computePositions(int width)
+{
+    m_width = width;
+    m_entries.clear();
+    int y = 0;
+    for (int g = 0; g < m_groups.size(); ++g) {
+        const TodoCourseGroup& group = m_groups[g];
+        if (g > 0)
+            y += kSectionGap;
+        Entry header;
+        header.header = true;
+        header.group = g;
+        header.key = QStringLiteral("section:") + group.id;
+        header.y = y;
+        header.height = headerHeight();
+        m_entries.push_back(header);
+        y += header.height + kHeaderGap;
+        for (int i = 0; i < group.items.size(); ++i) {
+            if (i > 0)
+                y += kRowGap;
+            Entry row;
+            row.group = g;
+            row.index = i;
+            row.key = group.items[i].id.toString();
+            row.y = y;
+            row.height = rowHeight(group.items[i], width);
+            m_entries.push_back(row);
+            y += row.height;
+        }
+    }
+    m_total = y;
+}
+
+int TodoTaskList::heightForWidth(int width) const
+{
+    if (width == m_width)
+        return m_total;
+    // Another width asked by a layout: the same sums, kept apart from the rows' own.
+    if (width == m_otherWidth)
+        return m_otherTotal;
+    int y = 0;
+    for (int g = 0; g < m_groups.size(); ++g) {
+        y += (g > 0 ? kSectionGap : 0) + headerHeight() + kHeaderGap;
+        const QList<TodoItem>& items = m_groups[g].items;
+        for (int i = 0; i < items.size(); ++i)
+            y += (i > 0 ? kRowGap : 0) + TodoTaskRow::heightFor(items[i], width);
+    }
+    m_otherWidth = width;
+    m_otherTotal = y;
+    return y;
+}
+
+QSize TodoTaskList::sizeHint() const
+{
+    const int width = m_width > 0 ? m_width : 400;
+    return {width, heightForWidth(width)};
+}
+
+QSize TodoTaskList::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<TodoTag>& tags, const QDateTime& now,
+                             bool animated)
+{
+    if (tags == m_tags && groups == m_groups) {
+        // Only the time moved: status lines are brought up to date where they stand, and a
+        // motion under way goes on.
+        if (now != m_now) {
+            m_now = now;
+            for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+                it.value()->setItem(it.value()->item(), m_tags, m_now);
+        }
+        return;
+    }
+    finishMotion();
+
+    // Where things stand before the change, for the motion.
+    QHash<QString, int> oldY;
+    oldY.reserve(qsizetype(m_entries.size()));
+    for (const Entry& e : m_entries)
+        oldY.insert(e.key, e.y);
+
+    m_groups = groups;
+    m_tags = tags;
+    m_now = now;
+    m_otherWidth = -1;
+    const int width = this->width() > 0 ? this->width() : (m_width > 0 ? m_width : 400);
+    computePositions(width);
+
+    QSet<QString> departed;
+    for (auto it = oldY.cbegin(); it != oldY.cend(); ++it)
+        departed.insert(it.key());
+    qsizetype kept = 0;
+    for (const Entry& e : m_entries)
+        kept += departed.remove(e.key) ? 1 : 0;
+    const qsizetype changes = departed.size() + (qsizetype(m_entries.size()) - kept);
+    const bool animate = animated && changes > 0 && changes <= kMostAnimated && isVisible();
+
+    // Pictures of what leaves, taken before its widgets are reused.
+    QList<QPair<QPixmap, QRect>> leaving;
+    if (animate) {
+        for (const QString& key : departed) {
+            QWidget* widget = key.startsWith(QLatin1String("section:"))
+                                  ? static_cast<QWidget*>(m_headers.value(key.mid(8)))
+                                  : static_cast<QWidget*>(m_rows.value(QUuid::fromString(key)));
+            if (widget && widget->isVisible())
+                leaving.append({widget->grab(), widget->geometry()});
+        }
+    }
+
+    m_tabOrderStale = true;
+    place();
+    updateGeometry();
+    if (animate)
+        startMotion(oldY, leaving);
+}
+
+QRect TodoTaskList::visibleBand() const
+{
+    // The part of the list that can be seen: inside the enclosing scroll area's viewport, or
+    // else inside the window. The list's own height is left out on purpose: it may not have
+    // been laid out to its new height yet when rows are placed.
+    QWidget* frame = m_area ? m_area->viewport() : QWidget::window();
+    const QPoint topLeft = mapFrom(frame, QPoint(0, 0));
+    return QRect(0, topLeft.y() - kOverscan, std::max(width(), m_width), frame->height() + 2 * kOverscan);
+}
+
+void TodoTaskList::watchScrollArea()
+{
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* found = qobject_cast<QAbstractScrollArea*>(w); found && found->viewport()->isAncestorOf(this)) {
+            area = found;
+            break;
+        }
+    }
+    if (area == m_area)
+        return;
+    if (m_area) {
+        m_area->viewport()->removeEventFilter(this);
+        if (m_areaContent)
+            m_areaContent->removeEventFilter(this);
+    }
+    m_area = area;
+    m_areaContent = nullptr;
+    if (!area)
+        return;
+    area->viewport()->installEventFilter(this);
+    // Scrolling moves the page inside the viewport: its child on our way up is what moves.
+    for (QWidget* w = this; w; w = w->parentWidget()) {
+        if (w->parentWidget() == area->viewport()) {
+            m_areaContent = w;
+            w->installEventFilter(this);
+            break;
+        }
+    }
+}
+
+TodoTaskRow* TodoTaskList::takeRow()
+{
+    if (!m_spare.isEmpty())
+        return m_spare.takeLast();
+    return new TodoTaskRow(&m_actions, this);
+}
+
+void TodoTaskList::place()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    watchScrollArea();
+    const QRect view = visibleBand();
+    QHash<QUuid, int> wanted;
+    QSet<QString> headers;
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        const Entry& e = m_entries[size_t(i)];
+        if (e.y + e.height < view.top() || e.y > view.bottom())
+            continue;
+        if (e.header)
+            headers.insert(m_groups[e.group].id);
+        else
+            wanted.insert(m_groups[e.group].items[e.index].id, i);
+    }
+    // A row holding the keyboard focus stays while its task is listed, wherever it scrolled.
+    QWidget* focus = QApplication::focusWidget();
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!wanted.contains(it.key())) {
+            if (focus && it.value()->isAncestorOf(focus)) {
+                const auto entry = std::find_if(m_entries.begin(), m_entries.end(),
+                                                [&](const Entry& e) { return !e.header && e.key == it.key().toString(); });
+                if (entry != m_entries.end()) {
+                    wanted.insert(it.key(), int(entry - m_entries.begin()));
+                    ++it;
+                    continue;
+                }
+            }
+            TodoTaskRow* row = it.value();
+            row->hide();
+            if (m_spare.size() < kSpareRows)
+                m_spare.append(row);
+            else
+                row->deleteLater();
+            it = m_rows.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    bool rowsChanged = false;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const Entry& e = m_entries[size_t(it.value())];
+        TodoTaskRow*& row = m_rows[it.key()];
+        if (!row) {
+            row = takeRow();
+            rowsChanged = true;
+        }
+        row->setItem(m_groups[e.group].items[e.index], m_tags, m_now);
+        row->setGeometry(0, e.y, m_width, e.height);
+        row->setProperty("todoTargetY", e.y);
+        row->show();
+    }
+    for (const Entry& e : m_entries) {
+        if (!e.header || !headers.contains(m_groups[e.group].id))
+            continue;
+        TodoSectionHeader*& header = m_headers[m_groups[e.group].id];
+        if (!header)
+            header = new TodoSectionHeader(this);
+        header->setGroup(m_groups[e.group]);
+        header->setGeometry(0, e.y, m_width, e.height);
+        header->setProperty("todoTargetY", e.y);
+        header->show();
+    }
+    for (auto it = m_headers.begin(); it != m_headers.end(); ++it) {
+        if (!headers.contains(it.key()))
+            it.value()->hide();
+    }
+    // Rows are made and reused in any order: Tab follows them down the list, after the list's
+    // place in the page.
+    if (rowsChanged || m_tabOrderStale) {
+        QList<TodoTaskRow*> ordered(m_rows.cbegin(), m_rows.cend());
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const TodoTaskRow* a, const TodoTaskRow* b) { return a->property("todoTargetY").toInt() < b->property("todoTargetY").toInt(); });
+        QWidget* previous = this;
+        for (TodoTaskRow* row : ordered) {
+            for (QWidget* part : row->focusParts()) {
+                QWidget::setTabOrder(previous, part);
+                previous = part;
+            }
+        }
+        m_tabOrderStale = false;
+    }
+    m_placing = false;
+}
+
+void TodoTaskList::startMotion(const QHash<QString, int>& oldY, const QList<QPair<QPixmap, QRect>>& leaving)
+{
+    const auto track = [&](QWidget* widget, const QString& key) {
+        const int target = widget->y();
+        if (oldY.contains(key)) {
+            if (oldY.value(key) != target) {
+                m_moving.append({widget, oldY.value(key), false});
+                widget->move(widget->x(), oldY.value(key));
+            }
+            return;
+        }
+        // Arriving: drops in from a little above while fading in.
+        auto* effect = new QGraphicsOpacityEffect(widget);
+        effect->setOpacity(0);
+        widget->setGraphicsEffect(effect);
+        m_moving.append({widget, target - kDropDistance, true});
+        widget->move(widget->x(), target - kDropDistance);
+    };
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        track(it.value(), it.key().toString());
+    for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {
+        if (it.value()->isVisible())
+            track(it.value(), QStringLiteral("section:") + it.key());
+    }
+    for (const auto& [picture, rect] : leaving) {
+        auto* ghost = new Ghost(picture, this);
+        ghost->setGeometry(rect);
+        ghost->setProperty("todoFromY", rect.y());
+        ghost->lower();
+        ghost->show();
+        m_ghosts.append(ghost);
+    }
+    if (m_moving.isEmpty() && m_ghosts.isEmpty())
+        return;
+    m_motion->start();
+}
+
+void TodoTaskList::finishMotion()
+{
+    if (m_motion->state() == QAbstractAnimation::Running)
+        m_motion->stop();
+    for (const Moving& m : std::as_const(m_moving)) {
+        if (!m.widget)
+            continue;
+        m.widget->move(m.widget->x(), m.widget->property("todoTargetY").toInt());
+        if (m.arriving)
+            m.widget->setGraphicsEffect(nullptr);
+    }
+    m_moving.clear();
+    qDeleteAll(m_ghosts);
+    m_ghosts.clear();
+}
+
+QWidget* TodoTaskList::row(const QUuid& id) const
+{
+    return m_rows.value(id);
+}
+
+QWidget* TodoTaskList::revealRow(const QUuid& id)
+{
+    const QString key = id.toString();
+    const auto entry =
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return !e.header && e.key == key; });
+    if (entry == m_entries.end())
+        return nullptr;
+    watchScrollArea();
+    if (m_area && m_areaContent) {
+        const QPoint inContent = mapTo(m_areaContent, QPoint(0, entry->y));
+        QScrollBar* bar = m_area->verticalScrollBar();
+        bar->setValue(std::clamp(inContent.y() - m_area->viewport()->height() / 3, bar->minimum(), bar->maximum()));
+    }
+    place();
+    return m_rows.value(id);
+}
+
+int TodoTaskList::realizedRowCount() const
+{
+    return int(m_rows.size());
+}
+
+void TodoTaskList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    finishMotion();
+    if (width() != m_width) {
+        computePositions(width());
+        updateGeometry();
+    }
+    place();
+}
+
+void TodoTaskList::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    finishMotion();
+    place();
+}
+
+void TodoTaskList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    place();
+}
+
+bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && (watched == m_areaContent || (m_area && watched == m_area->viewport()))) {
+        finishMotion();
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The course sections of the task list as a window over the whole list. Every row's height is
+// worked out from its text alone, so the list knows its full height and where each task sits,
+// but only the rows in or near view exist as widgets: a list of thousands of tasks costs what a
+// screenful does. Rows are keyed by task id and brought up to date in place; when only a few rows
+// or sections come or go, they move with the app's dropdown motion.
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "catalog/todo_item.h"
+#include "catalog/todo_tag.h"
+#include "todos/model/todo_list_model.h"
+
+class QAbstractScrollArea;
+class QVariantAnimation;
+class TodoTaskRow;
+class TodoSectionHeader;
+
+// What a row's buttons do with their task.
+struct TodoRowActions {
+    std::function<void(const TodoItem&)> toggle;
+    std::function<void(const TodoItem&)> edit;
+    std::function<void(const TodoItem&)> extend;
+    std::function<void(const TodoItem&)> remove;
+};
+
+class TodoTaskList : public QWidget {
+    Q_OBJECT
+public:
+    explicit TodoTaskList(TodoRowActions actions, QWidget* parent = nullptr);
+    ~TodoTaskList() override;
+
+    // Shows `groups` in order. With `animated`, a change of a few rows or sections moves them in
+    // and out; a bigger change (a filter switch) is shown at once.
+    void setGroups(const QList<TodoCourseGroup>& groups, const QList<TodoTag>& tags, const QDateTime& now, bool animated);
+
+    // The row showing a task while it exists (in or near view), else null.
+    QWidget* row(const QUuid& id) const;
+    // Scrolls the enclosing page so that a task's row is in view, and returns the row (null when
+    // the task is not in the list).
+    QWidget* revealRow(const QUuid& id);
+    // Row widgets that exist at the moment (the window, not the whole list).
+    int realizedRowCount() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        bool header = false;
+        int group = 0;  // index into m_groups
+        int index = 0;  // the item's index in its group (rows)
+        QString key;    // "section:" + group id, or the task id
+        int y = 0;
+        int height = 0;
+    };
+    struct Measure {
+        QString title;
+        bool extend = false;
+        bool chips = false;
+        int width = -1;
+        int height = 0;
+    };
+
+    int rowHeight(const TodoItem& item, int width) const;
+    int headerHeight() const;
+    void computePositions(int width);
+    QRect visibleBand() const;
+    void watchScrollArea();
+    void place();
+    TodoTaskRow* takeRow();
+    void finishMotion();
+    void startMotion(const QHash<QString, int>& oldY, const QList<QPair<QPixmap, QRect>>& leaving);
+
+    TodoRowActions m_actions;
+    QList<TodoCourseGroup> m_groups;
+    QList<TodoTag> m_tags;
+    QDateTime m_now;
+    std::vector<Entry> m_entries;
+    int m_width = -1;
+    int m_total = 0;
+    mutable QHash<QUuid, Measure> m_measures;
+    mutable int m_headerHeight = -1;
+    mutable int m_otherWidth = -1;
+    mutable int m_otherTotal = 0;
+    bool m_tabOrderStale = true;
+
+    QHash<QUuid, TodoTaskRow*> m_rows;         // realised rows by task
+    QList<TodoTaskRow*> m_spare;               // hidden rows ready for another task
+    QHash<QString, TodoSectionHeader*> m_headers;  // by group id
+    QPointer<QAbstractScrollArea> m_area;
+    QPointer<QWidget> m_areaContent;
+
+    // The dropdown motion in flight: widgets moving from one place to another, arriving ones
+    // fading in, and pictures of departed ones fading out.
+    QVariantAnimation* m_motion = nullptr;
+    struct Moving {
+        QPointer<QWidget> widget;
+        int fromY = 0;
+        bool arriving = false;
+    };
+    QList<Moving> m_moving;
+    QList<QWidget*> m_ghosts;
+    bool m_placing = false;
+};
