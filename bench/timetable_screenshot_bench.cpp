@@ -30,8 +30,31 @@ const QList<Prepared>& prepared()
     return all;
 }
 
+// With TAMBER_SCREENSHOT_DUMP=grid-NN in the environment, the lines the engine read in that
+// picture are printed with their boxes (x, y from the lower left, width, height), to see why a
+// course was missed.
+void dumpLines(const Prepared& p)
+{
+    const auto image = platform::decodeImage(p.bytes);
+    if (!image)
+        return;
+    const auto lines = platform::recognizeText(image->bitmap, image->exifOrientation);
+    if (const auto* ok = std::get_if<QList<platform::RecognizedTextLine>>(&lines))
+        for (const platform::RecognizedTextLine& l : *ok)
+            std::printf("  %.3f %.3f %.3f %.3f  %3.0f%%  %s\n", l.boundingBox.x(), l.boundingBox.y(), l.boundingBox.width(),
+                        l.boundingBox.height(), l.confidence * 100, qPrintable(l.text));
+    for (const TimetableGridSection& s : p.fixture.sections) {
+        QStringList meetings;
+        for (const CourseMeeting& m : s.option.meetings)
+            meetings.append(QStringLiteral("%1 %2-%3").arg(m.weekday).arg(m.startMinutes).arg(m.endMinutes));
+        std::printf("  drawn: %s %s  %s\n", qPrintable(s.course.code), qPrintable(s.option.sectionLabel),
+                    qPrintable(meetings.join(", ")));
+    }
+}
+
 void printAccuracy()
 {
+    const QString dump = qEnvironmentVariable("TAMBER_SCREENSHOT_DUMP");
     int courses = 0, found = 0, trueSection = 0, confident = 0, extra = 0;
     for (const Prepared& p : prepared()) {
         const auto r = TimetableScreenshotRecognizer::recognizeSynchronously(p.bytes, CourseCatalog::courses());
@@ -61,6 +84,8 @@ void printAccuracy()
                     std::holds_alternative<TimetableScreenshotRecognitionFailure>(r)
                         ? qPrintable(QStringLiteral(" (") + std::get<TimetableScreenshotRecognitionFailure>(r).description + ")")
                         : "");
+        if (p.fixture.name == dump)
+            dumpLines(p);
     }
     std::printf("courses %d, found %d (%.1f%%), true section suggested %d (%.1f%%), of those confident %d, "
                 "courses reported that were not drawn %d\n\n",

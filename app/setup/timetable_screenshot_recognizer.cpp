@@ -30,7 +30,9 @@ struct Tables {
                                        {QStringLiteral("tue"), 3}, {QStringLiteral("wed"), 4},
                                        {QStringLiteral("thu"), 5}, {QStringLiteral("fri"), 6},
                                        {QStringLiteral("sat"), 7}};
-    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z]{2,5})\s*([0-9OIL]{3}[A-Z]?)\b)"),
+    // Three digits and up to two suffix letters ("011U", "051AP"); a suffix may come back as a
+    // digit that looks like it ("0110"), which the matching allows for.
+    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z]{2,5})\s*([0-9OIL]{3}[A-Z0-9]{0,2})\b)"),
                                      QRegularExpression::CaseInsensitiveOption
                                          | QRegularExpression::UseUnicodePropertiesOption};
     QRegularExpression timePattern{QStringLiteral(R"((?<!\d)(1[0-2]|[1-9])[:.]([0-5]\d))"),
@@ -249,6 +251,18 @@ int TimetableScreenshotRecognizer::editDistance(const QString& a, const QString&
     return previous[y.size()];
 }
 
+QString TimetableScreenshotRecognizer::looseCourseNumber(const QString& normalized)
+{
+    // After the three digits only suffix letters stand, so a digit there is a misread letter:
+    // both sides are brought to the digit each letter is mistaken for.
+    static const QHash<QChar, QChar> lookalikes{{u'U', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'J', u'1'},
+                                                {u'Z', u'2'}, {u'S', u'5'}, {u'G', u'6'}, {u'B', u'8'}};
+    QString out = normalized;
+    for (qsizetype i = 3; i < out.size(); ++i)
+        out[i] = lookalikes.value(out[i], out[i]);
+    return out;
+}
+
 std::optional<Course> TimetableScreenshotRecognizer::matchCourse(const QString& subject, const QString& number,
                                                                  const QList<Course>& courses)
 {
@@ -266,11 +280,29 @@ std::optional<Course> TimetableScreenshotRecognizer::matchCourse(const QString& 
             candidates.append({&c, editDistance(subject, c.subjectCode.toUpper())});
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-    if (candidates.isEmpty() || candidates.first().distance >= 3)
+    if (!candidates.isEmpty()) {
+        if (candidates.first().distance >= 3)
+            return std::nullopt;
+        if (candidates.size() > 1 && candidates[1].distance == candidates.first().distance)
+            return std::nullopt;  // two subjects just as near: the reading is ambiguous
+        return *candidates.first().course;
+    }
+
+    // No number as read: a suffix letter read as a digit, under the subject read exactly, when
+    // only one course of that subject fits.
+    if (number.size() <= 3)
         return std::nullopt;
-    if (candidates.size() > 1 && candidates[1].distance == candidates.first().distance)
-        return std::nullopt;  // two subjects just as near: the reading is ambiguous
-    return *candidates.first().course;
+    const QString loose = looseCourseNumber(number);
+    const Course* found = nullptr;
+    for (const Course& c : courses) {
+        if (c.subjectCode.toUpper() != subject || looseCourseNumber(derivedNumber(c)) != loose)
+            continue;
+        if (found && found->code != c.code)
+            return std::nullopt;
+        if (!found)
+            found = &c;
+    }
+    return found ? std::optional<Course>(*found) : std::nullopt;
 }
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findCourseOccurrences(

@@ -102,6 +102,8 @@ public:
     static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
     static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
     static QString normalizeCourseNumber(const QString& text);
+    // A normalised number with its suffix letters folded onto the digits they are misread as.
+    static QString looseCourseNumber(const QString& normalized);
     static int editDistance(const QString& a, const QString& b);
     static std::optional<Course> matchCourse(const QString& subject, const QString& number, const QList<Course>& courses);
     static QList<CourseOccurrence> findCourseOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,

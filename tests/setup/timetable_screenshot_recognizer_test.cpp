@@ -113,6 +113,26 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, catalog());
         EXPECT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
     }
+    // Suffix letters: read as they stand, or misread as the digit they look like when the subject
+    // is read exactly and no other course of it fits.
+    const QList<Course> suffixed{oneMeetingCourse("HIST 011", 2, 540, 590), oneMeetingCourse("HIST 011U", 2, 600, 650),
+                                 oneMeetingCourse("HIST 012D", 2, 660, 710), oneMeetingCourse("HIST 012Q", 2, 720, 770),
+                                 oneMeetingCourse("DANC 051AP", 3, 540, 590), oneMeetingCourse("FREN 0120", 3, 600, 650)};
+    const struct {
+        const char* text;
+        const char* found;
+    } suffixCases[] = {
+        {"HIST 011U, 01", "HIST 011U"}, {"HIST 0110, 01", "HIST 011U"}, {"HIST 011, 01", "HIST 011"},
+        {"HIST 0120", ""},                                            // D or Q: ambiguous
+        {"HISX 0110", ""},                                            // a misread subject as well: too far
+        {"DANC 051AP", "DANC 051AP"}, {"DANC O5lAP", "DANC 051AP"},
+        {"FREN 0120", "FREN 0120"},                                   // a real digit matches as it stands
+    };
+    for (const auto& c : suffixCases) {
+        const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, suffixed);
+        EXPECT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
+    }
+
     // The first course of the list with the code wins.
     Course twin = cpsc();
     twin.options.clear();
