@@ -50,9 +50,6 @@ public:
 
 private:
     QCoro::Task<SyncResult<std::shared_ptr<platform::cloudkit::CloudContainer>>> signedInContainer();
-    QCoro::Task<SyncResult<SyncRemote>> fetchUnmapped();
-    QCoro::Task<SyncResult<>> saveUnmapped(SyncDocument document, std::optional<QString> revision,
-                                           QString temporaryFile);
 
     ContainerFactory m_factory;
     QVariant m_buildFlag;
