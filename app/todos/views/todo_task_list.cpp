@@ -201,6 +201,8 @@ public:
         m_text = new RowTextButton(this);
         m_text->setObjectName(QStringLiteral("todo.edit"));
         m_text->setCursor(Qt::PointingHandCursor);
+        // Labels inside a button would take the button-text colour; these keep their own.
+        m_text->setBackgroundRole(QPalette::Window);
         m_title = new ThemedLabel(QString(), titleFont(), &AppPalette::ink, true, m_text);
         m_title->setObjectName(QStringLiteral("todo.title"));
         m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -664,8 +666,8 @@ void TodoTaskList::place()
     // place in the page.
     if (rowsChanged || m_tabOrderStale) {
         QList<TodoTaskRow*> ordered(m_rows.cbegin(), m_rows.cend());
-        std::sort(ordered.begin(), ordered.end(),
-                  [](const TodoTaskRow* a, const TodoTaskRow* b) { return a->property("todoTargetY").toInt() < b->property("todoTargetY").toInt(); });
+        const auto targetY = [](const TodoTaskRow* row) { return row->property("todoTargetY").toInt(); };
+        std::sort(ordered.begin(), ordered.end(), [&](const TodoTaskRow* a, const TodoTaskRow* b) { return targetY(a) < targetY(b); });
         QWidget* previous = this;
         for (TodoTaskRow* row : ordered) {
             for (QWidget* part : row->focusParts()) {
@@ -784,7 +786,8 @@ void TodoTaskList::showEvent(QShowEvent* event)
 
 bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && (watched == m_areaContent || (m_area && watched == m_area->viewport()))) {
+    const bool frame = watched == m_areaContent || (m_area && watched == m_area->viewport());
+    if (frame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         finishMotion();
         place();
     }
