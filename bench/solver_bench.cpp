@@ -9,7 +9,8 @@
 //   6  every catalog course that sleep does not block out, at once.
 // BM_SolverRandomCatalogPicks averages 64 random five-course picks.
 // Each search benchmark also reports, from one extra untimed run, the heap allocations per kept
-// timetable ("allocs_per_kept") and the peak heap of the search with its result ("peak_KiB").
+// timetable ("allocs_per_kept"), the same once every timetable's choices and events have been read
+// ("allocs_per_kept_read"), and the peak heap of the search with its result ("peak_KiB").
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -268,6 +269,18 @@ void reportHeap(benchmark::State& state, Run run)
     }
     state.counters["allocs"] = double(scope.allocationsSoFar());
     state.counters["allocs_per_kept"] = kept ? double(scope.allocationsSoFar()) / double(kept) : 0.0;
+
+    // The same with every timetable's choices and events read, as a screen showing all of them
+    // would: what building the lists on first read costs on top.
+    allocation_counter::Scope readScope;
+    {
+        const ScheduleSearchResult r = run();
+        qsizetype events = 0;
+        for (const TimetableCandidate& c : r.candidates)
+            events += c.choices.list().size() + c.events.list().size();
+        benchmark::DoNotOptimize(events);
+    }
+    state.counters["allocs_per_kept_read"] = kept ? double(readScope.allocationsSoFar()) / double(kept) : 0.0;
 }
 
 void BM_Solver(benchmark::State& state)

@@ -15,16 +15,15 @@ QList<const ProfessorRating*> ratingsPerName(const QString& instructor, const Pr
     return out;
 }
 
-SectionRatings sectionRatings(const QList<const ProfessorRating*>& ratingPerName, double lowRatingThreshold)
+SectionRatingScore sectionRatingScore(const QList<const ProfessorRating*>& ratingPerName, double lowRatingThreshold)
 {
-    SectionRatings out;
+    SectionRatingScore out;
     if (ratingPerName.isEmpty())
         return out;
     double sum = 0;
     for (const ProfessorRating* found : ratingPerName) {
         if (found) {
             sum += found->rating / 5.0;
-            out.found.append(found);
             if (found->rating < lowRatingThreshold)
                 out.hasLowRating = true;
         } else {
@@ -32,6 +31,18 @@ SectionRatings sectionRatings(const QList<const ProfessorRating*>& ratingPerName
         }
     }
     out.courseValue = sum / double(ratingPerName.size());
+    return out;
+}
+
+SectionRatings sectionRatings(const QList<const ProfessorRating*>& ratingPerName, double lowRatingThreshold)
+{
+    const SectionRatingScore score = sectionRatingScore(ratingPerName, lowRatingThreshold);
+    SectionRatings out;
+    out.courseValue = score.courseValue;
+    out.hasLowRating = score.hasLowRating;
+    for (const ProfessorRating* found : ratingPerName)
+        if (found)
+            out.found.append(found);
     return out;
 }
 

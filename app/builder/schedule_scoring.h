@@ -22,6 +22,13 @@ struct SectionRatings {
     QList<const ProfessorRating*> found;
     bool hasLowRating = false;
 };
+// The section's course value and low-rating flag alone, without collecting the ratings found
+// (those are the non-null entries of `ratingPerName`).
+struct SectionRatingScore {
+    double courseValue = 0.5;
+    bool hasLowRating = false;
+};
+SectionRatingScore sectionRatingScore(const QList<const ProfessorRating*>& ratingPerName, double lowRatingThreshold);
 SectionRatings sectionRatings(const CourseOption& option, const ProfessorRatingLookup& lookup,
                               double lowRatingThreshold);
 // The same from the rating found for each parsed name of the section, in order (null: none).

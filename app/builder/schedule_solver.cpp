@@ -53,9 +53,16 @@ struct Section {
     bool hasLowRating = false;
     int foundBegin = 0;  // into Search::m_foundIds / m_foundRatings
     int foundEnd = 0;
-    QString courseID;  // code|title
-    QString key;       // code|title|section id
-    QString nfcKey;  // the same, canonically composed, for ordering
+    int depth = 0;
+    // The section key (code|title|section id) is [keyAt, keyAt + keyLength) of Search::m_keyText,
+    // its course key the first courseIdLength characters of it. The key canonically composed,
+    // for ordering, is the same text unless it holds non-ASCII (then it is in m_nfcText).
+    qsizetype keyAt = 0;
+    qsizetype keyLength = 0;
+    qsizetype courseIdLength = 0;
+    qsizetype nfcAt = 0;
+    qsizetype nfcLength = 0;
+    bool nfcSeparate = false;
 };
 
 // What the sections chosen so far add up to, kept per depth so a complete timetable reads its
@@ -130,14 +137,22 @@ std::shared_ptr<const SharedLookup> lookupFor(const QList<ProfessorRating>& rati
     return lookup;
 }
 
-// Canonical composition leaves ASCII text as it is; most keys are ASCII.
-QString composed(const QString& text)
+// The code-point order of `x + tail` against `y + tail`, where the tail is "|" (a key followed by
+// the rest of its id) or nothing (the last key of an id), without building either text.
+int compareKeys(QStringView x, QStringView y, bool withBar)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return text.normalized(QString::NormalizationForm_C);
-    }
-    return text;
+    const qsizetype n = std::min(x.size(), y.size());
+    if (const int c = compareCodePoints(x.left(n), y.left(n)); c != 0)
+        return c;
+    if (x.size() == y.size())
+        return 0;
+    const bool xShorter = x.size() < y.size();
+    if (!withBar)
+        return xShorter ? -1 : 1;
+    // The shorter one goes on with "|"; after a "|" on both sides it has ended first.
+    const QStringView longer = xShorter ? y : x;
+    const int shorterFirst = compareCodePoints(u"|", longer.mid(n, 1)) <= 0 ? -1 : 1;
+    return xShorter ? shorterFirst : -shorterFirst;
 }
 
 class Search {
@@ -186,7 +201,7 @@ public:
             if (partOf[g] >= 0)
                 parts->sections[partOf[g]] = {*m_sections[g].course, *m_sections[g].option};
         }
-        placeMeetings(*parts, weekStart);
+        indexMeetings(*parts, weekStart);
         const std::shared_ptr<const TimetableParts> shared = std::move(parts);
 
         // Timetables with the same low-rated courses share one set.
@@ -204,12 +219,12 @@ public:
             for (int k = 0; k < m_depthCount; ++k) {
                 const Section& section = m_sections[size_t(sectionKeys[k])];
                 picks.sections.append(partOf[size_t(sectionKeys[k])]);
-                idLength += section.key.size() + 2;
+                idLength += section.keyLength + 2;
                 if (section.hasLowRating) {
                     if (lowMaskFits)
                         lowMask |= quint64(1) << k;
                     else
-                        candidate.lowRatedCourseIDs.insert(section.courseID);
+                        candidate.lowRatedCourseIDs.insert(courseIdOf(section));
                 }
             }
             if (lowMaskFits && lowMask) {
@@ -218,7 +233,7 @@ public:
                     QSet<QString> ids;
                     for (int k = 0; k < m_depthCount; ++k)
                         if (lowMask & (quint64(1) << k))
-                            ids.insert(m_sections[size_t(sectionKeys[k])].courseID);
+                            ids.insert(courseIdOf(m_sections[size_t(sectionKeys[k])]));
                     set = lowRatedSets.insert(lowMask, ids);
                 }
                 candidate.lowRatedCourseIDs = *set;
@@ -227,7 +242,7 @@ public:
             for (int k = 0; k < m_depthCount; ++k) {
                 if (k > 0)
                     candidate.id += QLatin1String("||");
-                candidate.id += m_sections[size_t(sectionKeys[k])].key;
+                candidate.id += keyOf(m_sections[size_t(sectionKeys[k])]);
             }
             candidate.choices = TimetableList<ScheduledCourseChoice>(picks);
             candidate.events = TimetableList<ScheduleEvent>(std::move(picks));
@@ -244,36 +259,30 @@ public:
     }
 
 private:
-    // Places the meetings of every kept section on the search's week. A start depends only on the
-    // weekday and the start minute, so every distinct pair is placed once, all in one call of the
-    // shared placement (which leaves out dates it cannot form).
-    static void placeMeetings(TimetableParts& parts, const QDateTime& weekStart)
+    // Notes where each kept section's meetings start on the week, as an index into the distinct
+    // (weekday, start minute) pairs: a start depends on nothing else, so each pair is placed once,
+    // and only when a timetable's meetings are first read.
+    static void indexMeetings(TimetableParts& parts, const QDateTime& weekStart)
     {
-        QSet<QPair<int, int>> seen;
-        CourseOption everyStart;
-        qsizetype everyMeeting = 0;
+        parts.weekStart = weekStart;
+        size_t meetingCount = 0;
+        for (const ScheduledCourseChoice& section : std::as_const(parts.sections))
+            meetingCount += size_t(section.option.meetings.size());
+        parts.meetingsBegin.reserve(size_t(parts.sections.size()) + 1);
+        parts.meetingStarts.reserve(meetingCount);
+        parts.distinctStarts.reserve(meetingCount);
         for (const ScheduledCourseChoice& section : std::as_const(parts.sections)) {
-            everyMeeting += section.option.meetings.size();
+            parts.meetingsBegin.push_back(int(parts.meetingStarts.size()));
             for (const CourseMeeting& m : section.option.meetings) {
-                if (!seen.contains({m.weekday, m.startMinutes})) {
-                    seen.insert({m.weekday, m.startMinutes});
-                    everyStart.meetings.append(m);
-                }
+                const std::pair<int, int> start{m.weekday, m.startMinutes};
+                // A week holds few distinct pairs, so a scan beats hashing.
+                auto found = std::find(parts.distinctStarts.begin(), parts.distinctStarts.end(), start);
+                if (found == parts.distinctStarts.end())
+                    found = parts.distinctStarts.insert(parts.distinctStarts.end(), start);
+                parts.meetingStarts.push_back(int(found - parts.distinctStarts.begin()));
             }
         }
-        QHash<QPair<int, int>, QDateTime> startByKey;
-        for (const ScheduleEvent& event :
-             ScheduleSolver::makeEvents({ScheduledCourseChoice{Course{}, everyStart}}, weekStart))
-            startByKey.insert({event.meeting.weekday, event.meeting.startMinutes}, event.start);
-
-        parts.startsBegin.reserve(parts.sections.size() + 1);
-        parts.starts.reserve(everyMeeting);
-        for (const ScheduledCourseChoice& section : std::as_const(parts.sections)) {
-            parts.startsBegin.append(parts.starts.size());
-            for (const CourseMeeting& m : section.option.meetings)
-                parts.starts.append(startByKey.value({m.weekday, m.startMinutes}));
-        }
-        parts.startsBegin.append(parts.starts.size());
+        parts.meetingsBegin.push_back(int(parts.meetingStarts.size()));
     }
 
     void prepareSections(const QList<PreparedCourse>& courses, const SharedLookup& lookup)
@@ -290,20 +299,36 @@ private:
         m_usesTimeWindow =
             m_ranking.preferredClassTime != PreferredClassTime::none && windowStart < windowEnd;
 
-        QHash<QString, SectionRatings> ratingsByInstructor;
+        // What the ratings of one instructor text add to a section; sections with the same text
+        // share one range of the found ratings.
+        struct InstructorRatings {
+            SectionRatingScore score;
+            int foundBegin = 0;
+            int foundEnd = 0;
+        };
+        QHash<QString, InstructorRatings> ratingsByInstructor;
         size_t sectionCount = 0;
-        for (const PreparedCourse& prepared : courses)
+        qsizetype keyTextLength = 0;
+        for (const PreparedCourse& prepared : courses) {
             sectionCount += size_t(prepared.options.size());
+            for (const CourseOption* option : prepared.options)
+                keyTextLength += prepared.course->code.size() + prepared.course->title.size() + option->id.size() + 2;
+        }
+        // Every key goes into one text, so a search makes no string per section.
+        m_keyText.reserve(keyTextLength);
+        ratingsByInstructor.reserve(qsizetype(sectionCount));
         m_sections.reserve(sectionCount);
+        m_foundIds.reserve(sectionCount);
+        m_foundRatings.reserve(sectionCount);
         m_depthStart.reserve(size_t(courses.size()));
         m_depthSize.reserve(size_t(courses.size()));
         for (const PreparedCourse& prepared : courses) {
-            const QString courseID = prepared.course->id();  // shared by the course's sections
             m_depthStart.push_back(int(m_sections.size()));
             m_depthSize.push_back(int(prepared.options.size()));
             for (const CourseOption* option : prepared.options) {
                 Section s;
                 s.course = prepared.course;
+                s.depth = int(m_depthStart.size()) - 1;
                 s.option = option;
                 for (const CourseMeeting& m : option->meetings) {
                     if (m.weekday >= 2 && m.weekday <= 6)
@@ -321,23 +346,44 @@ private:
                     s.dayIncrement |= quint64((s.weekdayMask5 >> b) & 1) << (8 * b);
                 // Sections of one course often share their instructors.
                 auto cached = ratingsByInstructor.find(option->instructor);
-                if (cached == ratingsByInstructor.end())
-                    cached = ratingsByInstructor.insert(
-                        option->instructor,
-                        sectionRatings(lookup.ratingsPerName(option->instructor), m_ranking.lowProfessorRatingThreshold));
-                const SectionRatings& ratings = *cached;
-                s.courseValue = ratings.courseValue;
-                s.hasLowRating = ratings.hasLowRating;
-                s.foundBegin = int(m_foundIds.size());
-                for (const ProfessorRating* r : ratings.found) {
-                    m_foundIds.push_back(r->id);
-                    m_foundRatings.push_back(r->rating);
+                if (cached == ratingsByInstructor.end()) {
+                    const QList<const ProfessorRating*> perName = lookup.ratingsPerName(option->instructor);
+                    InstructorRatings ratings;
+                    ratings.score = sectionRatingScore(perName, m_ranking.lowProfessorRatingThreshold);
+                    ratings.foundBegin = int(m_foundIds.size());
+                    for (const ProfessorRating* r : perName) {
+                        if (r) {
+                            m_foundIds.push_back(r->id);
+                            m_foundRatings.push_back(r->rating);
+                        }
+                    }
+                    ratings.foundEnd = int(m_foundIds.size());
+                    cached = ratingsByInstructor.insert(option->instructor, ratings);
                 }
-                s.foundEnd = int(m_foundIds.size());
-                s.courseID = courseID;
-                s.key = s.courseID + u'|' + option->id;
-                s.nfcKey = composed(s.key);
-                m_sections.push_back(std::move(s));
+                s.courseValue = cached->score.courseValue;
+                s.hasLowRating = cached->score.hasLowRating;
+                s.foundBegin = cached->foundBegin;
+                s.foundEnd = cached->foundEnd;
+
+                s.keyAt = m_keyText.size();
+                m_keyText += prepared.course->code;
+                m_keyText += u'|';
+                m_keyText += prepared.course->title;
+                s.courseIdLength = m_keyText.size() - s.keyAt;
+                m_keyText += u'|';
+                m_keyText += option->id;
+                s.keyLength = m_keyText.size() - s.keyAt;
+                s.nfcAt = s.keyAt;
+                s.nfcLength = s.keyLength;
+                const QStringView key = keyOf(s);
+                if (std::any_of(key.begin(), key.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+                    // Canonical composition leaves ASCII text as it is; most keys are ASCII.
+                    s.nfcSeparate = true;
+                    s.nfcAt = m_nfcText.size();
+                    m_nfcText += key.toString().normalized(QString::NormalizationForm_C);
+                    s.nfcLength = m_nfcText.size() - s.nfcAt;
+                }
+                m_sections.push_back(s);
             }
         }
     }
@@ -364,25 +410,33 @@ private:
     {
         m_idRank.assign(m_sections.size(), 0);
         m_rankable.assign(size_t(m_depthCount), true);
+        std::vector<int> order;
+        order.reserve(m_sections.size());
         for (int k = 0; k < m_depthCount; ++k) {
             const int depth = m_codeOrder[size_t(k)];
-            const bool lastPiece = k == m_depthCount - 1;
-            std::vector<std::pair<QString, int>> keys;
-            for (int j = 0; j < m_depthSize[size_t(depth)]; ++j) {
-                const int g = m_depthStart[size_t(depth)] + j;
-                keys.emplace_back(lastPiece ? m_sections[size_t(g)].nfcKey : m_sections[size_t(g)].nfcKey + u'|', g);
-            }
-            std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-                return compareCodePoints(a.first, b.first) < 0;
+            const bool withBar = k != m_depthCount - 1;
+            order.clear();
+            for (int j = 0; j < m_depthSize[size_t(depth)]; ++j)
+                order.push_back(m_depthStart[size_t(depth)] + j);
+            // Equal keys keep catalog order (the indices ascend), as a stable sort would.
+            std::sort(order.begin(), order.end(), [&](int a, int b) {
+                const int c = compareKeys(nfcKeyOf(m_sections[size_t(a)]), nfcKeyOf(m_sections[size_t(b)]), withBar);
+                return c != 0 ? c < 0 : a < b;
             });
             int rank = 0;
-            for (size_t i = 0; i < keys.size(); ++i) {
-                if (i > 0 && keys[i].first != keys[i - 1].first) {
-                    ++rank;
-                    if (!lastPiece && keys[i].first.startsWith(keys[i - 1].first))
-                        m_rankable[size_t(depth)] = false;
+            for (size_t i = 0; i < order.size(); ++i) {
+                if (i > 0) {
+                    const QStringView key = nfcKeyOf(m_sections[size_t(order[i])]);
+                    const QStringView before = nfcKeyOf(m_sections[size_t(order[i - 1])]);
+                    if (compareKeys(key, before, withBar) != 0) {
+                        ++rank;
+                        // "key|" starts with "before|" when the key goes on with "|" after it.
+                        if (withBar && key.size() > before.size() && key.startsWith(before)
+                            && key[before.size()] == u'|')
+                            m_rankable[size_t(depth)] = false;
+                    }
                 }
-                m_idRank[size_t(keys[i].second)] = rank;
+                m_idRank[size_t(order[i])] = rank;
             }
         }
     }
@@ -670,13 +724,13 @@ private:
                     return x < y ? -1 : 1;
                 continue;
             }
-            const QString& x = m_sections[size_t(a[k])].nfcKey;
-            const QString& y = m_sections[size_t(b[k])].nfcKey;
+            const QStringView x = nfcKeyOf(m_sections[size_t(a[k])]);
+            const QStringView y = nfcKeyOf(m_sections[size_t(b[k])]);
             if (x == y)
                 continue;
             const qsizetype n = std::min(x.size(), y.size());
-            if (compareCodePoints(QStringView(x).left(n), QStringView(y).left(n)) != 0)
-                return compareCodePoints(QStringView(x).left(n), QStringView(y).left(n));
+            if (const int c = compareCodePoints(x.left(n), y.left(n)); c != 0)
+                return c;
             // One key is a prefix of the other: what follows it in the whole id decides.
             return compareCodePoints(joinedFrom(a, k), joinedFrom(b, k));
         }
@@ -689,9 +743,24 @@ private:
         for (int k = from; k < m_depthCount; ++k) {
             if (k > from)
                 out += QStringLiteral("||");
-            out += m_sections[size_t(keys[k])].nfcKey;
+            out += nfcKeyOf(m_sections[size_t(keys[k])]);
         }
         return out;
+    }
+
+    QStringView keyOf(const Section& s) const { return QStringView(m_keyText).mid(s.keyAt, s.keyLength); }
+    QStringView nfcKeyOf(const Section& s) const
+    {
+        return QStringView(s.nfcSeparate ? m_nfcText : m_keyText).mid(s.nfcAt, s.nfcLength);
+    }
+    const QString& courseIdOf(const Section& s)
+    {
+        if (m_courseIds.empty())
+            m_courseIds.resize(size_t(m_depthCount));
+        QString& id = m_courseIds[size_t(s.depth)];
+        if (id.isNull())
+            id = QStringView(m_keyText).mid(s.keyAt, s.courseIdLength).toString();
+        return id;
     }
 
     const int* keys(const Kept& kept) const { return &m_pool[size_t(kept.slot) * size_t(std::max(m_depthCount, 1))]; }
@@ -707,6 +776,9 @@ private:
     bool m_usesTimeWindow = false;
 
     std::vector<Section> m_sections;  // by depth, then catalog order
+    QString m_keyText;  // the sections' keys, one after another
+    QString m_nfcText;  // the composed keys that differ from their keys
+    std::vector<QString> m_courseIds;  // by depth, made when first needed
     std::vector<int> m_depthStart;
     std::vector<int> m_depthSize;
     std::vector<int> m_foundIds;

@@ -1,5 +1,23 @@
 #include "builder/timetable_list.h"
 
+#include <QTimeZone>
+
+#include "catalog/meeting_start.h"
+
+const QDateTime& TimetableParts::start(int meeting) const
+{
+    std::call_once(m_placedOnce, [this] {
+        m_placed.resize(qsizetype(distinctStarts.size()));
+        if (!weekStart.isValid())
+            return;
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDate monday = weekStart.toTimeZone(zone).date();
+        for (size_t i = 0; i < distinctStarts.size(); ++i)
+            m_placed[qsizetype(i)] = placedMeetingStart(monday, distinctStarts[i].first, distinctStarts[i].second, zone);
+    });
+    return m_placed.at(meetingStarts[size_t(meeting)]);
+}
+
 namespace timetablelist {
 
 QList<ScheduledCourseChoice> buildChoices(const TimetablePicks& picks)
@@ -15,12 +33,15 @@ QList<ScheduleEvent> buildEvents(const TimetablePicks& picks)
 {
     const TimetableParts& parts = *picks.parts;
     QList<ScheduleEvent> out;
-    out.reserve(parts.startsBegin.isEmpty() ? 0 : picks.sections.size() * 4);
+    qsizetype meetingCount = 0;
+    for (int p : picks.sections)
+        meetingCount += parts.meetingsBegin[size_t(p) + 1] - parts.meetingsBegin[size_t(p)];
+    out.reserve(meetingCount);
     quint32 k = 0;
     for (int p : picks.sections) {
         const ScheduledCourseChoice& section = parts.sections[p];
         for (qsizetype m = 0; m < section.option.meetings.size(); ++m) {
-            const QDateTime& start = parts.starts[parts.startsBegin[p] + m];
+            const QDateTime& start = parts.start(parts.meetingsBegin[size_t(p)] + int(m));
             if (!start.isValid())
                 continue;
             // The variant and version bits live elsewhere, so the result is still a version-4 UUID.

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <type_traits>
 
 #include "catalog/saved_schedule.h"
@@ -19,10 +22,22 @@
 // What one search shares among the timetables it keeps.
 struct TimetableParts {
     QList<ScheduledCourseChoice> sections;  // each kept section once
-    // Where each of their meetings starts on the week, section by section, meeting by meeting;
-    // invalid for a meeting that cannot be placed (it gets no event).
-    QList<QDateTime> starts;
-    QList<qsizetype> startsBegin;  // section p's meetings: [startsBegin[p], startsBegin[p + 1])
+    // Section p's meetings are [meetingsBegin[p], meetingsBegin[p + 1]) of `meetingStarts`, which
+    // holds for each meeting its index into `distinctStarts`: the distinct (weekday, start minute) pairs.
+    std::vector<int> meetingsBegin;
+    std::vector<int> meetingStarts;
+    std::vector<std::pair<int, int>> distinctStarts;
+    QDateTime weekStart;
+
+    // Where meeting `meeting` (an index into `meetingStarts`) starts on the week; invalid for a
+    // meeting that cannot be placed (it gets no event). Placing a time asks the time zone (the
+    // current one, at the first call) for its rules, which costs allocations, and most searches
+    // are never read in full: every slot is placed once, on the first call.
+    const QDateTime& start(int meeting) const;
+
+private:
+    mutable std::once_flag m_placedOnce;
+    mutable QList<QDateTime> m_placed;  // by slot
 };
 
 // One timetable's sections as indices into its search's parts, in timetable order, and the seed
@@ -143,8 +158,8 @@ private:
             const TimetableParts& parts = *m_picks.parts;
             qsizetype n = 0;
             for (int p : m_picks.sections)
-                for (qsizetype m = parts.startsBegin[p]; m < parts.startsBegin[p + 1]; ++m)
-                    n += parts.starts[m].isValid() ? 1 : 0;
+                for (int m = parts.meetingsBegin[size_t(p)]; m < parts.meetingsBegin[size_t(p) + 1]; ++m)
+                    n += parts.start(m).isValid() ? 1 : 0;
             return n;
         }
     }

@@ -1,7 +1,11 @@
 #include "catalog/schedule_event.h"
 
+#include "catalog/meeting_start.h"
+
 #include "platform/foundation/dates.h"
 #include "platform/foundation/uuid.h"
+
+#include <QVarLengthArray>
 
 QDateTime ScheduleEvent::end() const
 {
@@ -22,6 +26,16 @@ QDateTime mondayStartingWeek(const QDateTime& containing, const QTimeZone& zone)
     return monday.isValid() ? monday : dayStart;
 }
 
+QDateTime placedMeetingStart(const QDate& monday, int weekday, int startMinutes, const QTimeZone& zone)
+{
+    const QDate day = monday.addDays(platform::daysAfterMonday(weekday));
+    if (!day.isValid())
+        return {};
+    // The class starts when the local clock shows its time on that date. Adding elapsed minutes
+    // to midnight would put it an hour off on a daylight-saving day.
+    return platform::wallClock(day, startMinutes, zone);
+}
+
 QList<ScheduleEvent> makeScheduleEvents(const QList<ScheduledCourseChoice>& choices,
                                         const QDateTime& weekStart, const QTimeZone& zone)
 {
@@ -29,16 +43,35 @@ QList<ScheduleEvent> makeScheduleEvents(const QList<ScheduledCourseChoice>& choi
     if (!weekStart.isValid())
         return events;
     const QDate monday = weekStart.toTimeZone(zone).date();
+    qsizetype meetingCount = 0;
+    for (const ScheduledCourseChoice& choice : choices)
+        meetingCount += choice.option.meetings.size();
+    events.reserve(meetingCount);
+    // Placing a time asks the zone for its rules, which costs several allocations each time;
+    // sections of a week share few distinct (weekday, start) pairs, so each is placed once.
+    struct Placed {
+        int weekday;
+        int startMinutes;
+        QDateTime start;
+    };
+    QVarLengthArray<Placed, 16> placed;
     for (const ScheduledCourseChoice& choice : choices) {
         for (const CourseMeeting& meeting : choice.option.meetings) {
-            const int offset = platform::daysAfterMonday(meeting.weekday);
-            const QDate day = monday.addDays(offset);
-            // The class starts when the local clock shows its time on that date. Adding elapsed
-            // minutes to midnight would put it an hour off on a daylight-saving day.
-            const QDateTime start = platform::wallClock(day, meeting.startMinutes, zone);
-            if (!day.isValid() || !start.isValid())
+            const Placed* found = nullptr;
+            for (const Placed& p : placed) {
+                if (p.weekday == meeting.weekday && p.startMinutes == meeting.startMinutes) {
+                    found = &p;
+                    break;
+                }
+            }
+            if (!found) {
+                placed.append({meeting.weekday, meeting.startMinutes,
+                               placedMeetingStart(monday, meeting.weekday, meeting.startMinutes, zone)});
+                found = &placed.last();
+            }
+            if (!found->start.isValid())
                 continue;
-            events.append({platform::fastRandomUuid(), choice.course, choice.option, meeting, start,
+            events.append({platform::fastRandomUuid(), choice.course, choice.option, meeting, found->start,
                            meeting.endMinutes - meeting.startMinutes});
         }
     }

@@ -2,11 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
 #include "kit/form_controls.h"
+#include "kit/pinned_action_page.h"
+#include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/link_opener.h"
@@ -16,19 +17,6 @@
 using platform::FontWeight;
 
 namespace {
-
-// The bar pinned under the list: canvas at 96 % behind the continue button.
-class ContinueBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), platform::withOpacity(AppPalette::canvas(), 0.96));
-    }
-};
 
 // A text link with a trailing symbol, in the accent colour.
 class LinkButton : public QAbstractButton {
@@ -81,14 +69,8 @@ CoursePickerView::CoursePickerView(QList<CourseDepartment> departments, const QS
       m_onBack(std::move(onBack)), m_onSettings(std::move(onSettings)), m_onContinue(std::move(onContinue))
 {
     setObjectName(QStringLiteral("CoursePickerView"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 0, 20, 0);
-    column->setSpacing(0);
-    outer->addWidget(makePageScrollArea(content), 1);
+    const PinnedActionPage page = makePinnedActionPage(this, 0, QString(), QStringLiteral("arrow.right"));
+    QVBoxLayout* column = page.column;
 
     // Header.
     column->addSpacing(22);
@@ -166,7 +148,7 @@ CoursePickerView::CoursePickerView(QList<CourseDepartment> departments, const QS
     column->addSpacing(20);
 
     auto* heading = new QHBoxLayout;
-    heading->addWidget(new ThemedLabel(tr("COURSES BY MAJOR"), roundedTextFont(11, FontWeight::Bold, 1.4), &AppPalette::secondaryInk));
+    heading->addWidget(makeKicker(tr("COURSES BY MAJOR")));
     heading->addStretch(1);
     m_areas = new ThemedLabel(QString(), roundedTextFont(11, FontWeight::Semibold), &AppPalette::secondaryInk);
     m_areas->setObjectName(QStringLiteral("areasCount"));
@@ -193,24 +175,14 @@ CoursePickerView::CoursePickerView(QList<CourseDepartment> departments, const QS
     emptyDetail->setAlignment(Qt::AlignHCenter);
     empty->addWidget(emptyDetail);
     column->addWidget(m_empty);
-    column->addSpacing(96);
-    column->addStretch(1);
+    page.finishColumn();
 
-    auto* bar = new ContinueBar;
-    auto* barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(20, 10, 20, 10);
-    m_continue = new WideActionButton(
-        QString(), QStringLiteral("arrow.right"),
-        [](bool enabled) { return enabled ? QColor(Qt::white) : AppPalette::secondaryInk(); },
-        [](bool enabled) { return enabled ? prominentFill() : AppPalette::softTint(); });
+    m_continue = page.action;
     m_continue->setObjectName(QStringLiteral("continueButton"));
     connect(m_continue, &QAbstractButton::clicked, this, [this] {
         if (!m_selection.value().isEmpty() && m_onContinue)
             m_onContinue();
     });
-    barLayout->addWidget(m_continue);
-    outer->addWidget(bar);
-    repaintOnThemeChange(bar);
 
     refreshList();
     refreshCounter();

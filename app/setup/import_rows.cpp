@@ -40,6 +40,35 @@ QAbstractButton* ImportFlowHeader::backButton() const
     return m_bar->backButton();
 }
 
+QLayout* makeImportIntro(const QString& kicker, ColorFn kickerColor, const QString& title, const QString& detail)
+{
+    auto* intro = new QVBoxLayout;
+    intro->setSpacing(8);
+    intro->addWidget(new ThemedLabel(kicker, roundedTextFont(12, FontWeight::Bold, 1.7), std::move(kickerColor)));
+    intro->addWidget(new ThemedLabel(title, roundedTextFont(31, FontWeight::Bold), &AppPalette::ink, true));
+    intro->addWidget(new ThemedLabel(detail, roundedTextFont(14, FontWeight::Medium), &AppPalette::secondaryInk, true));
+    return intro;
+}
+
+// ImportStatusCard
+
+ImportStatusCard::ImportStatusCard(SymbolBadge* badge, const QString& title, const QString& detail, QWidget* parent)
+    : RoundedPanel(20, &AppPalette::card, parent)
+{
+    setContentsMargins(15, 15, 15, 15);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(12);
+    m_row->addWidget(badge);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    m_title = new ThemedLabel(title, roundedTextFont(15, FontWeight::Bold), &AppPalette::ink);
+    m_detail = new ThemedLabel(detail, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true);
+    text->addWidget(m_title);
+    text->addWidget(m_detail);
+    m_row->addLayout(text, 1);
+}
+
 // CourseOptionPickerRow
 
 CourseOptionPickerRow::CourseOptionPickerRow(const Course& course, std::optional<QString> selectedOptionID,

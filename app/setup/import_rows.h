@@ -8,9 +8,13 @@
 
 #include "catalog/course.h"
 
+#include "kit/themed_widgets.h"
+
 class BackTitleBar;
 class CapsuleMenuButton;
 class QAbstractButton;
+class QHBoxLayout;
+class QLayout;
 class QMenu;
 class SymbolBadge;
 class ThemedLabel;
@@ -24,6 +28,26 @@ public:
 
 private:
     BackTitleBar* m_bar;
+};
+
+// The words under the title bar: a spaced kicker in `kickerColor`, the large title and a
+// wrapping detail line.
+QLayout* makeImportIntro(const QString& kicker, ColorFn kickerColor, const QString& title, const QString& detail);
+
+// The card under the intro: a round symbol badge, a bold title line over a wrapping detail line,
+// and room at the end of `row()` for a trailing item.
+class ImportStatusCard : public RoundedPanel {
+    Q_OBJECT
+public:
+    ImportStatusCard(SymbolBadge* badge, const QString& title, const QString& detail, QWidget* parent = nullptr);
+    ThemedLabel* titleLabel() const { return m_title; }
+    ThemedLabel* detailLabel() const { return m_detail; }
+    QHBoxLayout* row() const { return m_row; }
+
+private:
+    QHBoxLayout* m_row;
+    ThemedLabel* m_title;
+    ThemedLabel* m_detail;
 };
 
 // One course of the timetable being entered: icon, code (with a warning mark on a conflict),

@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
 #include "catalog/course_search_engine.h"
 #include "kit/form_controls.h"
+#include "kit/pinned_action_page.h"
+#include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "setup/import_rows.h"
@@ -18,22 +18,14 @@ using platform::FontWeight;
 
 namespace {
 
-// The bar pinned under the scrolled content: canvas at 96 % behind the save button.
-class SaveBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), platform::withOpacity(AppPalette::canvas(), 0.96));
-    }
-};
-
-ThemedLabel* sectionHeading(const QString& text)
+// The course rows of a list in their order (the empty-state card is skipped).
+QList<CourseOptionPickerRow*> rowsIn(const QVBoxLayout* layout)
 {
-    return new ThemedLabel(text, roundedTextFont(11, FontWeight::Bold, 1.4), &AppPalette::secondaryInk);
+    QList<CourseOptionPickerRow*> rows;
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto* row = qobject_cast<CourseOptionPickerRow*>(layout->itemAt(i)->widget()))
+            rows.append(row);
+    return rows;
 }
 
 }  // namespace
@@ -49,50 +41,27 @@ ManualTimetableEntryView::ManualTimetableEntryView(const QList<Course>& courses,
     : QWidget(parent), m_courses(courses), m_onBack(std::move(onBack)), m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("ManualTimetableEntryView"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* content = new QWidget;
-    m_content = content;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 0, 20, 0);
-    column->setSpacing(18);
-    outer->addWidget(makePageScrollArea(content), 1);
+    const PinnedActionPage page = makePinnedActionPage(this, 18, tr("Save my timetable"), QStringLiteral("checkmark"));
+    m_content = page.content;
+    QVBoxLayout* column = page.column;
 
     m_header = new ImportFlowHeader(tr("Manual entry"), [this] {
         if (m_onBack)
             m_onBack();
     });
     column->addWidget(m_header);
+    column->addLayout(makeImportIntro(
+        tr("ADD EXACT SECTIONS"), &AppPalette::accent, tr("Enter your timetable"),
+        tr("Search for each registered course, then choose its exact section, lab, and drill combination.")));
 
-    auto* intro = new QVBoxLayout;
-    intro->setSpacing(8);
-    intro->addWidget(new ThemedLabel(tr("ADD EXACT SECTIONS"), roundedTextFont(12, FontWeight::Bold, 1.7), &AppPalette::accent));
-    intro->addWidget(new ThemedLabel(tr("Enter your timetable"), roundedTextFont(31, FontWeight::Bold), &AppPalette::ink, true));
-    intro->addWidget(new ThemedLabel(
-        tr("Search for each registered course, then choose its exact section, lab, and drill combination."),
-        roundedTextFont(14, FontWeight::Medium), &AppPalette::secondaryInk, true));
-    column->addLayout(intro);
-
-    // Status card.
-    auto* status = new RoundedPanel(20, &AppPalette::card);
-    status->setContentsMargins(15, 15, 15, 15);
-    auto* statusRow = new QHBoxLayout(status);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->setSpacing(12);
-    statusRow->addWidget(new SymbolBadge(QStringLiteral("calendar.badge.checkmark"), 18, &AppPalette::green, QSize(42, 42),
-                                         SymbolBadge::Shape::Circle,
-                                         [] { return platform::withOpacity(AppPalette::green(), 0.11); }));
-    auto* statusText = new QVBoxLayout;
-    statusText->setSpacing(2);
-    m_count = new ThemedLabel(QString(), roundedTextFont(15, FontWeight::Bold), &AppPalette::ink);
+    auto* status = new ImportStatusCard(
+        new SymbolBadge(QStringLiteral("calendar.badge.checkmark"), 18, &AppPalette::green, QSize(42, 42),
+                        SymbolBadge::Shape::Circle, [] { return platform::withOpacity(AppPalette::green(), 0.11); }),
+        QString(), QString());
+    m_count = status->titleLabel();
     m_count->setObjectName(QStringLiteral("countLine"));
-    m_hint = new ThemedLabel(QString(), roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true);
+    m_hint = status->detailLabel();
     m_hint->setObjectName(QStringLiteral("hintLine"));
-    statusText->addWidget(m_count);
-    statusText->addWidget(m_hint);
-    statusRow->addLayout(statusText, 1);
     column->addWidget(status);
 
     // The timetable being entered.
@@ -100,7 +69,7 @@ ManualTimetableEntryView::ManualTimetableEntryView(const QList<Course>& courses,
     auto* timetable = new QVBoxLayout(m_timetableSection);
     timetable->setContentsMargins(0, 0, 0, 0);
     timetable->setSpacing(10);
-    timetable->addWidget(sectionHeading(tr("YOUR TIMETABLE")));
+    timetable->addWidget(makeKicker(tr("YOUR TIMETABLE")));
     m_timetableRows = new QVBoxLayout;
     m_timetableRows->setSpacing(10);
     timetable->addLayout(m_timetableRows);
@@ -109,7 +78,7 @@ ManualTimetableEntryView::ManualTimetableEntryView(const QList<Course>& courses,
     // Search.
     auto* searchSection = new QVBoxLayout;
     searchSection->setSpacing(10);
-    searchSection->addWidget(sectionHeading(tr("FIND A COURSE")));
+    searchSection->addWidget(makeKicker(tr("FIND A COURSE")));
     m_search = new SearchBar(tr("Code, subject, topic, or professor"), 14);
     m_search->clearButton()->setAccessibleName(tr("Clear search"));
     searchSection->addWidget(m_search);
@@ -123,25 +92,14 @@ ManualTimetableEntryView::ManualTimetableEntryView(const QList<Course>& courses,
     m_results->setContentsMargins(0, 0, 0, 0);
     m_results->setSpacing(10);
     column->addWidget(resultsBox);
-    column->addSpacing(96 - 18);
-    column->addStretch(1);
+    page.finishColumn();
 
-    // Save bar.
-    auto* bar = new SaveBar;
-    auto* barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(20, 10, 20, 10);
-    m_save = new WideActionButton(
-        tr("Save my timetable"), QStringLiteral("checkmark"),
-        [](bool enabled) { return enabled ? QColor(Qt::white) : AppPalette::secondaryInk(); },
-        [](bool enabled) { return enabled ? prominentFill() : AppPalette::softTint(); });
+    m_save = page.action;
     m_save->setObjectName(QStringLiteral("saveTimetable"));
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         if (canSave() && m_onSave)
             m_onSave(choices());
     });
-    barLayout->addWidget(m_save);
-    outer->addWidget(bar);
-    repaintOnThemeChange(bar);
 
     selectionChanged();
     searchChanged();
@@ -188,20 +146,12 @@ bool ManualTimetableEntryView::showsTimetableSection() const
 
 QList<CourseOptionPickerRow*> ManualTimetableEntryView::timetableRows() const
 {
-    QList<CourseOptionPickerRow*> rows;
-    for (int i = 0; i < m_timetableRows->count(); ++i)
-        if (auto* row = qobject_cast<CourseOptionPickerRow*>(m_timetableRows->itemAt(i)->widget()))
-            rows.append(row);
-    return rows;
+    return rowsIn(m_timetableRows);
 }
 
 QList<CourseOptionPickerRow*> ManualTimetableEntryView::resultRows() const
 {
-    QList<CourseOptionPickerRow*> rows;
-    for (int i = 0; i < m_results->count(); ++i)
-        if (auto* row = qobject_cast<CourseOptionPickerRow*>(m_results->itemAt(i)->widget()))
-            rows.append(row);
-    return rows;
+    return rowsIn(m_results);
 }
 
 void ManualTimetableEntryView::select(const Course& course, const CourseOption& option)

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -14,6 +13,8 @@
 #include "catalog/app_theme.h"
 #include "kit/form_controls.h"
 #include "kit/painting.h"
+#include "kit/pinned_action_page.h"
+#include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "platform/vision/text_recognition.h"
@@ -98,6 +99,23 @@ ScreenshotTimetableImportView::FileChoice chooseImageFile(QWidget* parent, const
                                         QObject::tr("Images (%1)").arg(patterns.join(u' ')));
 }
 
+// The bytes of a chosen file; an empty file or one larger than any screenshot is an unreadable
+// image, and a file that cannot be read gives the system's own reason.
+std::variant<QByteArray, TimetableScreenshotRecognitionFailure> readImageFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TimetableScreenshotRecognitionFailure{std::nullopt, file.errorString()};
+    if (file.size() > ScreenshotTimetableImportView::kMaxImageFileBytes)
+        return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
+    QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
+    if (file.error() != QFileDevice::NoError)
+        return TimetableScreenshotRecognitionFailure{std::nullopt, file.errorString()};
+    return bytes;
+}
+
 }  // namespace
 
 ScreenshotTimetableImportView::ScreenshotTimetableImportView(const QList<Course>& courses, std::function<void()> onBack,
@@ -113,58 +131,30 @@ ScreenshotTimetableImportView::ScreenshotTimetableImportView(const QList<Course>
       m_chooseFile(chooseImageFile)
 {
     setObjectName(QStringLiteral("ScreenshotTimetableImportView"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 0, 20, 0);
-    column->setSpacing(18);
-    outer->addWidget(makePageScrollArea(content), 1);
+    const PinnedActionPage page = makePinnedActionPage(this, 18, tr("Save recognized timetable"), QStringLiteral("checkmark"));
+    QVBoxLayout* column = page.column;
 
     m_header = new ImportFlowHeader(tr("Screenshot import"), [this] {
         if (m_onBack)
             m_onBack();
     });
     column->addWidget(m_header);
-
-    auto* intro = new QVBoxLayout;
-    intro->setSpacing(8);
-    intro->addWidget(new ThemedLabel(tr("ON-DEVICE RECOGNITION"), roundedTextFont(12, FontWeight::Bold, 1.7), &AppPalette::blue));
-    intro->addWidget(new ThemedLabel(tr("Import your timetable"), roundedTextFont(31, FontWeight::Bold), &AppPalette::ink, true));
-    intro->addWidget(new ThemedLabel(
-        tr("Choose a screenshot that includes the full weekday grid, course codes, and meeting times."),
-        roundedTextFont(14, FontWeight::Medium), &AppPalette::secondaryInk, true));
-    column->addLayout(intro);
+    column->addLayout(makeImportIntro(
+        tr("ON-DEVICE RECOGNITION"), &AppPalette::blue, tr("Import your timetable"),
+        tr("Choose a screenshot that includes the full weekday grid, course codes, and meeting times.")));
 
     // The photo card: the picker on the Pictures folder.
-    auto* face = new RoundedPanel(20, &AppPalette::card);
-    face->setContentsMargins(15, 15, 15, 15);
-    auto* faceRow = new QHBoxLayout(face);
-    faceRow->setContentsMargins(0, 0, 0, 0);
-    faceRow->setSpacing(12);
     m_photoSymbol = new SymbolBadge(QStringLiteral("photo.badge.plus"), 18, [] { return QColor(Qt::white); }, QSize(42, 42),
                                     SymbolBadge::Shape::Circle, &AppPalette::blue);
-    faceRow->addWidget(m_photoSymbol);
-    auto* faceText = new QVBoxLayout;
-    faceText->setSpacing(2);
-    m_photoTitle = new ThemedLabel(tr("Choose a screenshot"), roundedTextFont(15, FontWeight::Bold), &AppPalette::ink);
-    faceText->addWidget(m_photoTitle);
-    faceText->addWidget(new ThemedLabel(tr("Recognition happens privately on this device"),
-                                        roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true));
-    faceRow->addLayout(faceText, 1);
-    faceRow->addWidget(new SymbolBadge(QStringLiteral("chevron.right"), 12, &AppPalette::secondaryInk));
+    auto* face = new ImportStatusCard(m_photoSymbol, tr("Choose a screenshot"), tr("Recognition happens privately on this device"));
+    m_photoTitle = face->titleLabel();
+    face->row()->addWidget(new SymbolBadge(QStringLiteral("chevron.right"), 12, &AppPalette::secondaryInk));
     auto* photo = new CardButton(face, 20);
     photo->setObjectName(QStringLiteral("choosePhoto"));
     photo->setAccessibleName(tr("Choose a screenshot"));
     m_photoButton = photo;
     connect(photo, &QAbstractButton::clicked, this, [this] {
-        const FileChoice choice = m_chooseFile(this, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-        if (const auto* path = std::get_if<QString>(&choice); path && !path->isEmpty())
-            choosePhoto(*path);
-        else if (const auto* failure = std::get_if<TimetableScreenshotRecognitionFailure>(&choice))
-            fileChooserFailed(failure->description);
+        askForFile(QStandardPaths::PicturesLocation, [this](const QString& path) { choosePhoto(path); });
     });
     column->addWidget(photo);
 
@@ -176,11 +166,7 @@ ScreenshotTimetableImportView::ScreenshotTimetableImportView(const QList<Course>
     files->setMinimumHeight(44);
     m_filesButton = files;
     connect(files, &QAbstractButton::clicked, this, [this] {
-        const FileChoice choice = m_chooseFile(this, QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
-        if (const auto* path = std::get_if<QString>(&choice); path && !path->isEmpty())
-            chooseFile(*path);
-        else if (const auto* failure = std::get_if<TimetableScreenshotRecognitionFailure>(&choice))
-            fileChooserFailed(failure->description);
+        askForFile(QStandardPaths::HomeLocation, [this](const QString& path) { chooseFile(path); });
     });
     column->addWidget(files);
 
@@ -194,29 +180,14 @@ ScreenshotTimetableImportView::ScreenshotTimetableImportView(const QList<Course>
     m_status->setContentsMargins(0, 0, 0, 0);
     m_status->setSpacing(18);
     column->addWidget(m_statusBox);
-    column->addSpacing(96 - 18);
-    column->addStretch(1);
+    page.finishColumn();
 
-    // The save bar under the scrolled content.
-    auto* bar = new RoundedPanel(0, [] { return platform::withOpacity(AppPalette::canvas(), 0.96); });
-    auto* barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(20, 10, 20, 10);
-    m_save = new WideActionButton(
-        tr("Save recognized timetable"), QStringLiteral("checkmark"),
-        [](bool enabled) { return enabled ? QColor(Qt::white) : AppPalette::secondaryInk(); },
-        [](bool enabled) {
-            if (enabled)
-                return prominentFill();
-            return AppPalette::isDarkMode() ? platform::withOpacity(Qt::white, 0.08)
-                                            : platform::withOpacity(AppPalette::canvas(), 0.72);
-        });
+    m_save = page.action;
     m_save->setObjectName(QStringLiteral("saveRecognizedTimetable"));
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         if (canSave() && m_onSave)
             m_onSave(choices());
     });
-    barLayout->addWidget(m_save);
-    outer->addWidget(bar);
     repaintOnThemeChange(this);
 
     rebuildStatus();
@@ -240,40 +211,30 @@ bool ScreenshotTimetableImportView::canSave() const
            && ImportedTimetableSelection::conflictingCourseIDs(current).isEmpty() && !m_isRecognizing;
 }
 
+void ScreenshotTimetableImportView::askForFile(QStandardPaths::StandardLocation folder,
+                                               const std::function<void(const QString&)>& chosen)
+{
+    const FileChoice choice = m_chooseFile(this, QStandardPaths::writableLocation(folder));
+    if (const auto* path = std::get_if<QString>(&choice); path && !path->isEmpty())
+        chosen(*path);
+    else if (const auto* failure = std::get_if<TimetableScreenshotRecognitionFailure>(&choice))
+        fileChooserFailed(failure->description);
+}
+
 void ScreenshotTimetableImportView::choosePhoto(const QString& path)
 {
     // The item already selected in the picker changes nothing.
     if (m_isRecognizing || m_selectedPhotoItem == path)
         return;
     m_selectedPhotoItem = path;
-    startRun([path]() -> Loaded {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return TimetableScreenshotRecognitionFailure{std::nullopt, file.errorString()};
-        if (file.size() > kMaxImageFileBytes)
-            return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
-        const QByteArray bytes = file.readAll();
-        if (bytes.isEmpty())
-            return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
-        return bytes;
-    });
+    startRun([path] { return readImageFile(path); });
 }
 
 void ScreenshotTimetableImportView::chooseFile(const QString& path)
 {
     if (m_isRecognizing)
         return;
-    startRun([path]() -> Loaded {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return TimetableScreenshotRecognitionFailure{std::nullopt, file.errorString()};
-        if (file.size() > kMaxImageFileBytes)
-            return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
-        QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return TimetableScreenshotRecognitionFailure{std::nullopt, file.errorString()};
-        return bytes;
-    });
+    startRun([path] { return readImageFile(path); });
 }
 
 void ScreenshotTimetableImportView::fileChooserFailed(const QString& message)
@@ -426,7 +387,7 @@ void ScreenshotTimetableImportView::rebuildStatus()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(10);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(new ThemedLabel(m_statusTitle, roundedTextFont(11, FontWeight::Bold, 1.4), &AppPalette::secondaryInk));
+    heading->addWidget(makeKicker(m_statusTitle));
     heading->addStretch(1);
     heading->addWidget(new ThemedLabel(tr("%1 found").arg(m_matches.size()), roundedTextFont(11, FontWeight::Bold), &AppPalette::blue));
     rows->addLayout(heading);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStandardPaths>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -85,6 +86,9 @@ signals:
 
 private:
     using Loaded = std::variant<QByteArray, TimetableScreenshotRecognitionFailure>;
+    // Asks for a file starting in `folder` and hands a chosen path on; a failing chooser shows
+    // its message.
+    void askForFile(QStandardPaths::StandardLocation folder, const std::function<void(const QString&)>& chosen);
     void startRun(std::function<Loaded()> load);
     static QCoro::Task<> run(QPointer<ScreenshotTimetableImportView> view, quint64 generation,
                              std::function<Loaded()> load, Recognizer recognizer, QList<Course> courses);

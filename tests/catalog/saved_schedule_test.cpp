@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include "catalog/saved_schedule.h"
 #include "catalog/schedule_event.h"
 #include "platform/defaults/user_defaults.h"
@@ -223,4 +225,28 @@ TEST(ScheduleEventTest, DaylightSavingDayKeepsTheWallClockTime)
     ASSERT_EQ(spring.size(), 2);
     EXPECT_EQ(spring[0].start.toTimeZone(testsupport::newYork()).time(), QTime(3, 0));
     EXPECT_EQ(spring[1].start.toTimeZone(testsupport::newYork()).time(), QTime(10, 0));
+}
+
+// Sections that meet at the same weekday and start share one placed time; each meeting still gets
+// its own event, identifier and duration, in choice order.
+TEST(ScheduleEventTest, MeetingsAtTheSameTimeEachGetTheirOwnEvent)
+{
+    Course course = fixtureCatalog().value(QStringLiteral("CPSC 035|Data Structures and Algorithms"));
+    const CourseOption lecture{QStringLiteral("L-01"), QStringLiteral("01"), QString(),
+                               {meeting(1, 600, 660), meeting(3, 540, 600)}};
+    const CourseOption lab{QStringLiteral("B-01"), QStringLiteral("01"), QString(),
+                           {meeting(3, 540, 700), meeting(1, 600, 630)}};
+    // The week of the November change: Sunday 10:00 stays 10:00 on the clock.
+    const auto events = makeScheduleEvents({{course, lecture}, {course, lab}}, nyTime(2026, 10, 26),
+                                           testsupport::newYork());
+    ASSERT_EQ(events.size(), 4);
+    EXPECT_EQ(events[0].start, nyTime(2026, 11, 1, 10, 0));
+    EXPECT_EQ(events[1].start, nyTime(2026, 10, 27, 9, 0));
+    EXPECT_EQ(events[2].start, events[1].start);
+    EXPECT_EQ(events[3].start, events[0].start);
+    EXPECT_EQ(events[2].option.id, QStringLiteral("B-01"));
+    EXPECT_EQ(events[2].durationMinutes, 160);
+    EXPECT_EQ(events[3].durationMinutes, 30);
+    const QSet<QUuid> ids = {events[0].id, events[1].id, events[2].id, events[3].id};
+    EXPECT_EQ(ids.size(), 4);
 }

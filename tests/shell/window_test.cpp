@@ -25,53 +25,9 @@
 #include "shell/tamber_course_optimizer_app.h"
 #include "shell/week_overview_page.h"
 #include "shell_fixtures.h"
+#include "window_fixture.h"
 
-namespace {
-
-struct Window {
-    explicit Window(const QList<ScheduledCourseChoice>& stored = {}, int width = 1180)
-        : clock(testsupport::nyTime(2026, 9, 9, 10, 0))
-    {
-        if (!stored.isEmpty())
-            defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(stored));
-        PlannerEnvironment environment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()};
-        window = std::make_unique<MainWindow>(environment);
-        window->resize(width, window->height());  // the content keeps its 820 below the menu bar
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle();
-    }
-    PlannerController& planner() { return window->root()->planner(); }
-    ContentView& content() { return *window->root()->contentView(); }
-    void settle()
-    {
-        content().stack()->finishSlide();
-        QApplication::processEvents();
-        content().stack()->finishSlide();
-    }
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target || !target->isVisible())
-            target = window.get();
-        QTest::keyClick(target, Qt::Key(key), modifiers);
-        settle();
-    }
-    void click(const QString& name)
-    {
-        auto* button = content().findChild<QAbstractButton*>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        button->click();
-        settle();
-    }
-
-    testsupport::TempDefaults defaults;
-    platform::FixedClock clock;
-    std::unique_ptr<MainWindow> window;
-};
-
-}  // namespace
+using shelltest::Window;
 
 TEST(PlannerWindow, OpensAtItsDesktopSizeWithAMinimum)
 {

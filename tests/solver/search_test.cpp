@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -232,6 +233,33 @@ TEST(ScheduleSearch, TimetablesReadTheirOwnEventsFromSharedParts)
     edited.events.clear();
     EXPECT_TRUE(edited.events.isEmpty());
     EXPECT_FALSE(r.candidates[0].events.isEmpty());
+}
+
+// A timetable's meetings are placed only when first read, by the same wall-clock rule as the
+// planner's week: on the November change a Sunday 10:00 class stays at 10:00, and one in the
+// repeated hour takes its first occurrence.
+TEST(ScheduleSearch, TimetableMeetingsKeepTheWallClockOnADaylightSavingWeek)
+{
+    const QDateTime week(QDate(2026, 10, 26), QTime(0, 0));
+    const Course a = course("A 001", {section("1", {meeting(1, 600, 660), meeting(1, 90, 120)}),
+                                      section("2", {meeting(2, 600, 660)})});
+    const Course b = course("B 001", {section("1", {meeting(1, 600, 630)}), section("2", {meeting(3, 90, 150)})});
+    const ScheduleSearchResult r = ScheduleSolver::solve({a, b}, week, {}, {}, {});
+    ASSERT_EQ(r.candidates.size(), 3);
+    for (const TimetableCandidate& c : r.candidates) {
+        const QList<ScheduleEvent> placed = makeScheduleEvents(c.choices, week);
+        ASSERT_EQ(c.events.size(), placed.size()) << c.id.toStdString();
+        for (qsizetype e = 0; e < placed.size(); ++e) {
+            EXPECT_EQ(c.events[e].start, placed[e].start) << c.id.toStdString() << " " << e;
+            EXPECT_EQ(c.events[e].start.time(), QTime(placed[e].meeting.startMinutes / 60, placed[e].meeting.startMinutes % 60));
+        }
+    }
+    const auto sunday = std::find_if(r.candidates.begin(), r.candidates.end(), [](const TimetableCandidate& c) {
+        return c.id == "A 001|Course|1||B 001|Course|2";
+    });
+    ASSERT_NE(sunday, r.candidates.end());
+    EXPECT_EQ(sunday->events[0].start.offsetFromUtc(), -5 * 3600);  // 10:00, after the change
+    EXPECT_EQ(sunday->events[1].start.offsetFromUtc(), -4 * 3600);  // 01:30, its first occurrence
 }
 
 TEST(ScheduleSearch, RankingOffOrdersByFewerClassDaysThenId)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
@@ -113,6 +114,64 @@ TEST(TodoPageScreenshots, LightDarkWideNarrow)
                     cardHost.grab().save(QStringLiteral("%1/todo-tags-card-%2.png").arg(folder, dark ? "dark" : "light"));
                 }
             }
+        }
+    }
+    defaults.remove("appDarkMode");
+}
+
+// A long list scrolled into its middle, and the course page's To-dos tab.
+TEST(TodoPageScreenshots, ManyTasksAndCourseTab)
+{
+    const QString folder = qEnvironmentVariable("TAMBER_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TAMBER_SCREENSHOT_DIR to write screenshots";
+    auto& defaults = platform::UserDefaults::standard();
+    platform::FixedClock clock(testsupport::nyTime(2026, 9, 14, 12));
+    QList<TodoTag> tags = {TodoTag{QUuid::createUuid(), "Reading", TodoTagColor::blue},
+                           TodoTag{QUuid::createUuid(), "Lab", TodoTagColor::coral}};
+    QList<TodoItem> items;
+    for (int i = 0; i < 2000; ++i) {
+        TodoItem item = task(i + 1, i % 5 == 0 ? QStringLiteral("Read the chapter on balanced search trees and write a short "
+                                                                "summary of rotations (%1)").arg(i)
+                                               : QStringLiteral("Problem set %1").arg(i));
+        item.courseID = (i % 3 == 0 ? math027() : cpsc035()).id();
+        item.dueDate = testsupport::nyTime(2026, 9, 1 + i % 30);
+        item.isCompleted = i % 4 == 0;
+        if (i % 3 == 0)
+            item.tags = {QStringLiteral("Lab")};
+        if (i % 7 == 0) {
+            item.startMinutes = 540;
+            item.endMinutes = 600;
+        }
+        items.append(item);
+    }
+    for (const bool dark : {false, true}) {
+        defaults.set("appDarkMode", dark);
+        for (const int width : {1180, 700}) {
+            QScrollArea area;
+            area.setWidgetResizable(true);
+            area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            auto* host = new CanvasHost;
+            auto* page = new TodoListView(bindingOver(items), bindingOver(tags), {cpsc035(), math027()}, std::nullopt, {}, clock);
+            host->add(page);
+            area.setWidget(host);
+            area.resize(width, 900);
+            area.show();
+            QApplication::processEvents();
+            area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 3);
+            QApplication::processEvents();
+            area.grab().save(QStringLiteral("%1/todo-many-%2-%3.png").arg(folder, dark ? "dark" : "light").arg(width));
+
+            QList<TodoItem> courseItems = items.mid(0, 9);
+            CanvasHost tabHost;
+            tabHost.add(new TodoListView(bindingOver(courseItems), bindingOver(tags), {cpsc035()}, cpsc035(), {}, clock));
+            tabHost.resize(width, 900);
+            tabHost.show();
+            QApplication::processEvents();
+            tabHost.resize(width, tabHost.sizeHint().height());
+            QApplication::processEvents();
+            tabHost.grab().save(QStringLiteral("%1/todo-course-%2-%3.png").arg(folder, dark ? "dark" : "light").arg(width));
         }
     }
     defaults.remove("appDarkMode");

@@ -1,6 +1,7 @@
 #include "todos/model/todo_screen_rules.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -24,7 +25,21 @@ bool validBlock(const std::optional<int>& start, const std::optional<int>& end)
 
 QString todoShortDate(const QDateTime& date, const QLocale& locale)
 {
-    return platform::skeletonText(date, QStringLiteral("MMMd"), locale);
+    if (!date.isValid())
+        return {};
+    // Every row of a long list writes a date, and the locale's pattern is costly to look up;
+    // the few distinct days written are kept per locale.
+    thread_local QHash<QString, QHash<qint64, QString>> written;
+    QHash<qint64, QString>& days = written[locale.bcp47Name()];
+    const QDate day = date.toLocalTime().date();
+    const auto found = days.constFind(day.toJulianDay());
+    if (found != days.cend())
+        return *found;
+    if (days.size() > 2048)
+        days.clear();
+    const QString text = platform::skeletonText(day, QStringLiteral("MMMd"), locale);
+    days.insert(day.toJulianDay(), text);
+    return text;
 }
 
 TodoStatusLine todoStatusLine(const TodoItem& item, const QDateTime& now, const QLocale& locale)

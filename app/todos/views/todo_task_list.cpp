@@ -43,6 +43,14 @@ constexpr int kMostAnimated = 12;
 // How far arriving and departing pieces travel from and to the top.
 constexpr int kDropDistance = 12;
 
+// How far the app's dropdown transition carries a piece arriving at or leaving by `edge`.
+int dropTravel(platform::Edge edge)
+{
+    if (!AppTransition::appDropdown().moves)
+        return 0;
+    return edge == platform::Edge::Top ? -kDropDistance : edge == platform::Edge::Bottom ? kDropDistance : 0;
+}
+
 QColor toneColor(TodoStatusTone tone)
 {
     switch (tone) {
@@ -201,6 +209,8 @@ public:
         m_text = new RowTextButton(this);
         m_text->setObjectName(QStringLiteral("todo.edit"));
         m_text->setCursor(Qt::PointingHandCursor);
+        // Labels inside a button would take the button-text colour; these keep their own.
+        m_text->setBackgroundRole(QPalette::Window);
         m_title = new ThemedLabel(QString(), titleFont(), &AppPalette::ink, true, m_text);
         m_title->setObjectName(QStringLiteral("todo.title"));
         m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -387,10 +397,11 @@ TodoTaskList::TodoTaskList(TodoRowActions actions, QWidget* parent) : QWidget(pa
                     effect->setOpacity(p);
             }
         }
+        const platform::Transition& transition = AppTransition::appDropdown();
         for (QWidget* ghost : std::as_const(m_ghosts)) {
             auto* g = static_cast<Ghost*>(ghost);
-            g->opacity = 1 - p;
-            g->move(g->x(), g->property("todoFromY").toInt() - int(std::lround(kDropDistance * p)));
+            g->opacity = transition.fades ? 1 - p : 1;
+            g->move(g->x(), g->property("todoFromY").toInt() + int(std::lround(dropTravel(transition.removalEdge) * p)));
             g->update();
         }
     });
@@ -664,8 +675,8 @@ void TodoTaskList::place()
     // place in the page.
     if (rowsChanged || m_tabOrderStale) {
         QList<TodoTaskRow*> ordered(m_rows.cbegin(), m_rows.cend());
-        std::sort(ordered.begin(), ordered.end(),
-                  [](const TodoTaskRow* a, const TodoTaskRow* b) { return a->property("todoTargetY").toInt() < b->property("todoTargetY").toInt(); });
+        const auto targetY = [](const TodoTaskRow* row) { return row->property("todoTargetY").toInt(); };
+        std::sort(ordered.begin(), ordered.end(), [&](const TodoTaskRow* a, const TodoTaskRow* b) { return targetY(a) < targetY(b); });
         QWidget* previous = this;
         for (TodoTaskRow* row : ordered) {
             for (QWidget* part : row->focusParts()) {
@@ -690,11 +701,15 @@ void TodoTaskList::startMotion(const QHash<QString, int>& oldY, const QList<QPai
             return;
         }
         // Arriving: drops in from a little above while fading in.
-        auto* effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(0);
-        widget->setGraphicsEffect(effect);
-        m_moving.append({widget, target - kDropDistance, true});
-        widget->move(widget->x(), target - kDropDistance);
+        const platform::Transition& transition = AppTransition::appDropdown();
+        if (transition.fades) {
+            auto* effect = new QGraphicsOpacityEffect(widget);
+            effect->setOpacity(0);
+            widget->setGraphicsEffect(effect);
+        }
+        const int from = target + dropTravel(transition.insertionEdge);
+        m_moving.append({widget, from, true});
+        widget->move(widget->x(), from);
     };
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         track(it.value(), it.key().toString());
@@ -784,7 +799,8 @@ void TodoTaskList::showEvent(QShowEvent* event)
 
 bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && (watched == m_areaContent || (m_area && watched == m_area->viewport()))) {
+    const bool frame = watched == m_areaContent || (m_area && watched == m_area->viewport());
+    if (frame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         finishMotion();
         place();
     }
