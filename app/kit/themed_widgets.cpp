@@ -117,9 +117,15 @@ void SymbolBadge::paintEvent(QPaintEvent*)
 
 // NumberBadge
 
-NumberBadge::NumberBadge(int number, QWidget* parent) : QWidget(parent), m_text(QString::number(number))
+NumberBadge::NumberBadge(int number, QWidget* parent)
+    : NumberBadge(QString::number(number), 30, 13, [] { return AppPalette::accent(); }, parent)
 {
-    setFixedSize(30, 30);
+}
+
+NumberBadge::NumberBadge(const QString& text, int diameter, double textPoints, ColorFn fill, QWidget* parent)
+    : QWidget(parent), m_text(text), m_diameter(diameter), m_textPoints(textPoints), m_fill(std::move(fill))
+{
+    setFixedSize(diameter, diameter);
     repaintOnThemeChange(this);
 }
 
@@ -128,9 +134,9 @@ void NumberBadge::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(AppPalette::accent());
+    p.setBrush(fill());
     p.drawEllipse(QRectF(rect()));
-    p.setFont(roundedTextFont(13, platform::FontWeight::Bold));
+    p.setFont(roundedTextFont(m_textPoints, platform::FontWeight::Bold));
     p.setPen(Qt::white);
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }

@@ -64,18 +64,26 @@ private:
     double m_corner;
 };
 
-// A number in a filled circle (the step badges of the ranking page).
+// A number in a filled circle (the step badges of the ranking page: 30 points, 13-point text, on
+// the accent).
 class NumberBadge : public QWidget {
     Q_OBJECT
 public:
     NumberBadge(int number, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {30, 30}; }
+    // A numbered badge of another size and fill; the text is white, bold and rounded.
+    NumberBadge(const QString& text, int diameter, double textPoints, ColorFn fill, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    QColor fill() const { return m_fill ? m_fill() : QColor(); }
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QString m_text;
+    int m_diameter = 30;
+    double m_textPoints = 13;
+    ColorFn m_fill;
 };
 
 // A short text on a capsule of the same colour at low opacity ("ON", "OFF").

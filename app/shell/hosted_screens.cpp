@@ -10,6 +10,7 @@
 #include "catalog/app_theme.h"
 #include "catalog/course_catalog.h"
 #include "grades/views/grades_view.h"
+#include "guides/grading_explanation_view.h"
 #include "kit/controls.h"
 #include "kit/themed_widgets.h"
 #include "setup/course_detail_view.h"
@@ -264,5 +265,6 @@ HostedScreen makeGradesPage(PlannerController& planner)
     for (const Course& course : planner.selectedCourses())
         codes.append(course.code);
     auto* page = new GradesView(std::move(bindings), GradeCourseFlags::fromCourseCodes(codes), planner.clock());
+    page->setGuidePresenter([page](SupportedGradeCourse course) { presentGradingExplanation(page, course); });
     return {page, {}};
 }

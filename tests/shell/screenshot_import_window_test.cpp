@@ -19,6 +19,7 @@
 #include "setup/import_rows.h"
 #include "setup/imported_timetable_selection.h"
 #include "setup/screenshot_timetable_import_view.h"
+#include "shell/app_style.h"
 #include "shell/planner_controller.h"
 #include "timetable_grid_drawer.h"
 #include "window_fixture.h"
@@ -69,6 +70,8 @@ TEST(ScreenshotImportWindow, SetupChoiceToSavedTimetableThroughTheRealScreen)
     ASSERT_FALSE(view->recognitionError()) << qPrintable(*view->recognitionError());
     ASSERT_EQ(view->reviewRows().size(), drawn.size());
     if (const QString shots = qEnvironmentVariable("TAMBER_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        // The window's own background follows the mode through the application style, as in the program.
+        applyAppStyle(*qApp);
         auto& standard = platform::UserDefaults::standard();
         for (const bool dark : {false, true}) {
             standard.set(QStringLiteral("appDarkMode"), dark);
@@ -78,7 +81,7 @@ TEST(ScreenshotImportWindow, SetupChoiceToSavedTimetableThroughTheRealScreen)
             for (const bool bottom : {false, true}) {
                 scroll->verticalScrollBar()->setValue(bottom ? scroll->verticalScrollBar()->maximum() : 0);
                 QTest::qWait(100);
-                w.window->screen()->grabWindow(0).save(QStringLiteral("%1/screenshot-import-review-%2-%3.png")
+                w.window->screen()->grabWindow(w.window->winId()).save(QStringLiteral("%1/screenshot-import-review-%2-%3.png")
                                                            .arg(shots, dark ? "dark" : "light", bottom ? "bottom" : "top"));
             }
         }

@@ -344,9 +344,10 @@ bool confirmGradeReset(QWidget* parent, const QString& title, const QString& mes
 
 QWidget* gradeDivider(QWidget* parent)
 {
-    auto* line = new RoundedPanel(0, &strokeTint, parent);
+    // A rule rather than a one-point panel: a panel insets its outline by half a point on each
+    // side, which leaves nothing to fill at one point of height.
+    auto* line = new Rule(&strokeTint, parent);
     line->setObjectName(QStringLiteral("gradeDivider"));
-    line->setFixedHeight(1);
     return line;
 }
 

@@ -82,7 +82,7 @@ QAbstractButton* gradeResetButton(const QString& text, QWidget* parent = nullptr
 // Asks "Reset grades" / "Cancel"; true when the user chose to reset.
 bool confirmGradeReset(QWidget* parent, const QString& title, const QString& message);
 
-// A one-point divider in the stroke tint.
+// A one-point divider: the standard rule overlaid with the stroke tint.
 QWidget* gradeDivider(QWidget* parent = nullptr);
 
 // A tappable component row: icon tile in `color`, title and detail, the score or "Add score",

@@ -1,8 +1,6 @@
 #include "grades/views/grades_view.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -10,8 +8,10 @@
 #include "catalog/app_theme.h"
 #include "grades/views/cs35_grades_view.h"
 #include "grades/views/grade_blocks.h"
+#include "grades/views/grade_course_chips.h"
 #include "grades/views/math27_grades_view.h"
 #include "grades/views/weighted_grades_views.h"
+#include "kit/fades.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
 
@@ -37,45 +37,9 @@ GradesView::GradesView(
     page->setSpacing(18);
 
     // The chip strip scrolls sideways, without a bar, when the page is narrower than the chips.
-    auto* stripPanel = new RoundedPanel(18, &AppPalette::softTint, this);
-    auto* stripLayout = new QHBoxLayout(stripPanel);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    m_chipStrip = new QScrollArea(stripPanel);
-    m_chipStrip->setObjectName(QStringLiteral("courseChips"));
-    m_chipStrip->setFrameShape(QFrame::NoFrame);
-    m_chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipStrip->setWidgetResizable(true);
-    m_chipStrip->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_chipStrip->viewport()->setAutoFillBackground(false);
-    auto* chipRow = new QWidget;
-    chipRow->setAutoFillBackground(false);
-    auto* chips = new QHBoxLayout(chipRow);
-    chips->setContentsMargins(4, 4, 4, 4);
-    chips->setSpacing(4);
-    for (SupportedGradeCourse course : kAllGradeCourses) {
-        auto* chip = new FilledButton(
-            gradeCourseSymbolName(course), gradeCourseShortName(course),
-            roundedTextFont(13, FontWeight::Bold),
-            [this, course] { return m_selected == course ? QColor(Qt::white) : AppPalette::secondaryInk(); },
-            [this, course] {
-                return m_selected == course ? gradeCourseTint(course) : QColor(Qt::transparent);
-            },
-            14, QMargins(12, 11, 12, 11), chipRow);
-        chip->setObjectName(QStringLiteral("chip_") + rawValue(course));
-        chip->setCheckable(true);
-        chip->setMinimumWidth(102);
-        chip->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-        connect(chip, &QAbstractButton::clicked, this, [this, course] { selectCourse(course); });
-        chips->addWidget(chip);
-        m_chips.append(chip);
-    }
-    m_chipStrip->setWidget(chipRow);
-    m_chipStrip->setFixedHeight(chipRow->sizeHint().height());
-    chipRow->setMinimumWidth(chipRow->sizeHint().width());
-    stripLayout->addWidget(m_chipStrip);
-    page->addWidget(stripPanel);
+    m_chips = new GradeCourseChipStrip([this] { return m_selected; },
+        [this](SupportedGradeCourse course) { selectCourse(course); }, this);
+    page->addWidget(m_chips);
 
     // The guide card.
     auto* guide = new ClickablePanel(18, &AppPalette::card, this);
@@ -124,7 +88,12 @@ GradesView::GradesView(
 
 QAbstractButton* GradesView::chip(SupportedGradeCourse course) const
 {
-    return m_chips.value(int(course));
+    return m_chips->chip(course);
+}
+
+QScrollArea* GradesView::chipStrip() const
+{
+    return m_chips->scrollArea();
 }
 
 void GradesView::selectCourse(SupportedGradeCourse course)
@@ -140,13 +109,7 @@ void GradesView::selectCourse(SupportedGradeCourse course)
 
 void GradesView::styleChips()
 {
-    for (SupportedGradeCourse course : kAllGradeCourses) {
-        QAbstractButton* button = chip(course);
-        button->setChecked(course == m_selected);
-        button->update();
-    }
-    if (QAbstractButton* selected = chip(m_selected))
-        m_chipStrip->ensureWidgetVisible(selected, 8, 0);
+    m_chips->refresh();
 }
 
 void GradesView::showScreen()
@@ -175,25 +138,8 @@ void GradesView::showScreen()
     m_screenHolder->layout()->addWidget(screen);
     screen->show();
     m_screen = screen;
+    // The newly chosen course's screen fades in with the app's dropdown motion.
     if (m_animatesSwitch)
-        fadeIn(screen);
+        fadeInWidget(screen, AppAnimation::appDropdown());
     m_animatesSwitch = true;
-}
-
-void GradesView::fadeIn(QWidget* screen)
-{
-    // The newly chosen course's screen fades in with the app's dropdown motion; the effect is
-    // removed when it ends so the screen paints without it afterwards.
-    const platform::Motion& motion = AppAnimation::appDropdown();
-    auto* effect = new QGraphicsOpacityEffect(screen);
-    effect->setOpacity(0);
-    screen->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", screen);
-    animation->setDuration(motion.durationMs);
-    animation->setEasingCurve(motion.curve);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    connect(
-        animation, &QPropertyAnimation::finished, screen, [screen] { screen->setGraphicsEffect(nullptr); });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -29,7 +29,7 @@ public:
     GradeScreen* currentScreen() const { return m_screen; }
     QAbstractButton* chip(SupportedGradeCourse course) const;
     QWidget* guideCard() const { return m_guideCard; }
-    QScrollArea* chipStrip() const { return m_chipStrip; }
+    QScrollArea* chipStrip() const;
 
     // What the guide card opens, given the course selected at that moment. The grading guide
     // sheet plugs in here; until then the card does nothing.
@@ -41,14 +41,12 @@ public:
 private:
     void showScreen();
     void styleChips();
-    void fadeIn(QWidget* screen);
 
     GradebookBindings m_bindings;
     GradeCourseFlags m_flags;
     const platform::Clock* m_clock;
     SupportedGradeCourse m_selected;
-    QScrollArea* m_chipStrip = nullptr;
-    QList<QAbstractButton*> m_chips;
+    class GradeCourseChipStrip* m_chips = nullptr;
     QWidget* m_guideCard = nullptr;
     QWidget* m_screenHolder = nullptr;
     QPointer<GradeScreen> m_screen;
