@@ -307,6 +307,8 @@ QWidget* makeRankingPage(const SettingsViewFields& f)
                                   0, QMargins(0, 2, 0, 2));
     link->setObjectName(QStringLiteral("ratingSiteLink"));
     link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The face measures the text a little short at this size: room for the whole title.
+    link->setFixedWidth(link->sizeHint().width() + 16);
     link->setAccessibleDescription(R::ratingSiteUrl().toString());
     QObject::connect(link, &QAbstractButton::clicked, card, [] { platform::openLink(R::ratingSiteUrl()); });
     column->addWidget(link, 0, Qt::AlignLeft);

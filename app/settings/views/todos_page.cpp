@@ -16,7 +16,10 @@ QWidget* makeTodosPage(const SettingsViewFields& f)
     page->setObjectName(QStringLiteral("todosPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(0);
+    // The settings card keeps room below itself for its shadow; the next card starts 16 points
+    // below the card itself, not below that room.
+    const int afterCelebration = std::max(0, 16 - SettingsCard::shadowRoom());
 
     auto* celebration = new SettingsCard;
     celebration->setObjectName(QStringLiteral("celebrationCard"));
@@ -26,13 +29,16 @@ QWidget* makeTodosPage(const SettingsViewFields& f)
                                                       fixedDetail(QObject::tr("Show confetti when you finish a to-do")),
                                                       f.celebratesCompletedTodos));
     column->addWidget(celebration);
+    column->addSpacing(afterCelebration);
 
     auto* tags = new TodoTagSettingsCard(f.todoTags, f.todoItems);
     tags->setObjectName(QStringLiteral("todoTagSettingsCard"));
     column->addWidget(tags);
+    column->addSpacing(16);
     auto* import = new TodoImportSettingsView(f.todoItems, f.todoTags, CourseCatalog::courses());
     import->setObjectName(QStringLiteral("todoImportSettingsView"));
     column->addWidget(import);
+    column->addSpacing(16);
     auto* exporter = new TodoExportSettingsView(f.todoItems.value(), CourseCatalog::courses());
     exporter->setObjectName(QStringLiteral("todoExportSettingsView"));
     column->addWidget(exporter);
