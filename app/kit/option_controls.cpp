@@ -159,6 +159,13 @@ void MenuPicker::setCurrentValue(const QVariant& value)
     }
 }
 
+void MenuPicker::clearCurrent()
+{
+    m_current = -1;
+    updateGeometry();
+    update();
+}
+
 QVariant MenuPicker::currentValue() const
 {
     return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current].value : QVariant();

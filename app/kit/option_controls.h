@@ -53,6 +53,8 @@ public:
     QList<Entry> entries() const { return m_entries; }
     // Shows the entry carrying `value` without reporting it as picked.
     void setCurrentValue(const QVariant& value);
+    // Shows no entry as chosen (a stored value that matches none of them).
+    void clearCurrent();
     QVariant currentValue() const;
     QString currentLabel() const;
     // Picks the entry at `index` as the menu does (tests and keyboard).

@@ -93,6 +93,7 @@ ToggleRow::ToggleRow(const QString& title, const QString& detail, bool checked, 
                                      }, 14);
         tile->setFixedSize(46, 46);
         row->addWidget(tile, 0, Qt::AlignVCenter);
+        m_tile = tile;
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);

@@ -55,6 +55,8 @@ public:
     void setDetail(const QString& detail);
     ToggleSwitch* toggle() const { return m_switch; }
     ThemedLabel* detailLabel() const { return m_detail; }
+    // The icon tile; none when the row was built without a symbol.
+    SymbolBadge* tile() const { return m_tile; }
     // Shows a value without reporting it as a change.
     void showChecked(bool checked);
 
@@ -64,6 +66,7 @@ signals:
 private:
     ToggleSwitch* m_switch;
     ThemedLabel* m_detail;
+    SymbolBadge* m_tile = nullptr;
 };
 
 // "TIMETABLE", "START OVER": 11 points, bold, letter spacing 1.4, secondary ink.

@@ -507,6 +507,11 @@ CaptionedTimePicker::CaptionedTimePicker(const QString& caption, QWidget* parent
     onThemeChange(this, [this] { applyColors(); });
 }
 
+void CaptionedTimePicker::setCaptionVisible(bool visible)
+{
+    m_caption->setVisible(visible);
+}
+
 int CaptionedTimePicker::fieldHeight() const
 {
     return m_frame->sizeHint().height();

@@ -249,6 +249,8 @@ public:
     void showTime(const QTime& time);
     QTime time() const;
     QTimeEdit* field() const { return m_field; }
+    // Hides the caption; the field keeps it as its accessible name.
+    void setCaptionVisible(bool visible);
     // The height of the field's box (without the caption), for whatever sits beside it.
     int fieldHeight() const;
     void applyColors();

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "builder/views/schedule_export_view.h"
+#include "calendar/reminder_demo_scheduler.h"
 #include "builder/views/schedule_pdf_builder.h"
 #include "catalog/app_theme.h"
 #include "catalog/course_catalog.h"
@@ -215,6 +216,11 @@ HostedScreen makeSettingsScreen(PlannerController& planner, std::function<void()
     f.onClose = std::move(onClose);
     f.onEditCourses = [&planner] { planner.editCourses(); };
     f.onReset = [&planner] { planner.resetAllSettings(); };
+    if (ReminderDemoScheduler* demo = planner.reminderDemo())
+        f.sendReminderDemo = [demo](ReminderDemoKind kind, QList<ScheduledCourseChoice> choices, QList<TodoItem> items) {
+            return demo->send(kind, std::move(choices), std::move(items));
+        };
+    f.clock = &planner.clock();
     return {new SettingsView(std::move(f)), {}};
 }
 

@@ -52,6 +52,7 @@ public:
     // The Monday (start of day) of the week that contained today when the planner was created.
     const QDateTime& currentWeekStart() const { return m_currentWeekStart; }
     ScenePhase scenePhase() const { return m_scenePhase; }
+    ReminderDemoScheduler* reminderDemo() const { return m_services.reminderDemo; }
 
     // Changes the transient state in one step and announces it once, with the motion to show it
     // with. For the window's own actions (navigation, sheets, alerts).

@@ -65,5 +65,5 @@ std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication
 
 PlannerServices PlannerReminderServices::services(PlannerSyncSource* sync)
 {
-    return PlannerServices{&m_classService, &m_todoService, &m_widgetService, sync};
+    return PlannerServices{&m_classService, &m_todoService, &m_widgetService, sync, &m_demo};
 }

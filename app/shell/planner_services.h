@@ -90,6 +90,8 @@ public:
     }
 };
 
+class ReminderDemoScheduler;
+
 // The services handed to the planner's controller. Missing ones are the inactive stand-ins.
 // The controller does not own them; they must outlive it.
 struct PlannerServices {
@@ -97,4 +99,6 @@ struct PlannerServices {
     TodoReminderScheduling* todoReminders = nullptr;
     WidgetSnapshotWriting* widget = nullptr;
     PlannerSyncSource* sync = nullptr;
+    // The settings' reminder demonstrations; without it they answer that notifications are off.
+    ReminderDemoScheduler* reminderDemo = nullptr;
 };

@@ -1,8 +1,13 @@
 // The page router: which builder fills each settings page.
+#include "settings/views/appearance_page.h"
+#include "settings/views/blocked_times_page.h"
 #include "settings/views/calendar_page.h"
 #include "settings/views/changelog_view.h"
+#include "settings/views/ranking_page.h"
+#include "settings/views/reminders_page.h"
 #include "settings/views/settings_view.h"
 #include "settings/views/timetable_page.h"
+#include "settings/views/todos_page.h"
 
 QWidget* SettingsView::pageContent(SettingsPage page)
 {
@@ -15,11 +20,16 @@ QWidget* SettingsView::pageContent(SettingsPage page)
     case SettingsPage::calendar:
         return makeCalendarPage(m_fields);
     case SettingsPage::reminders:
-    case SettingsPage::ranking:
-    case SettingsPage::blockedTimes:
-    case SettingsPage::todos:
-    case SettingsPage::sync:
+        return makeRemindersPage(*this);
     case SettingsPage::appearance:
+        return makeAppearancePage(m_fields);
+    case SettingsPage::blockedTimes:
+        return makeBlockedTimesPage(m_fields);
+    case SettingsPage::todos:
+        return makeTodosPage(m_fields);
+    case SettingsPage::ranking:
+        return makeRankingPage(m_fields);
+    case SettingsPage::sync:
         // Their controls plug in here as they are built; until then the page shows its subtitle.
         return nullptr;
     }

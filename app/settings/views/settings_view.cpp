@@ -15,6 +15,7 @@
 #include "kit/form_controls.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
+#include "settings/model/reminder_settings.h"
 #include "setup/setup_choice_views.h"
 #include "setup/timetable_setup_option_card.h"
 
@@ -177,14 +178,19 @@ SettingsView::SettingsView(SettingsViewFields fields, QWidget* parent)
         box.exec();
         return box.clickedButton() == reset;
     };
-    m_presentMessage = [](QWidget* parent, const QString& message) {
-        QMessageBox box(QMessageBox::Information, tr("Reminder demonstration"), tr("Reminder demonstration"),
-                        QMessageBox::NoButton, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(message);
-        box.addButton(tr("OK"), QMessageBox::RejectRole);
-        box.setWindowModality(Qt::WindowModal);
-        box.exec();
+    // One alert, open without blocking: a demonstration that ends while it shows replaces its text.
+    m_presentMessage = [box = QPointer<QMessageBox>()](QWidget* parent, const QString& message) mutable {
+        if (!box) {
+            box = new QMessageBox(QMessageBox::Information, ReminderSettings::demoAlertTitle(),
+                                  ReminderSettings::demoAlertTitle(), QMessageBox::NoButton, parent);
+            box->setTextFormat(Qt::PlainText);
+            box->addButton(tr("OK"), QMessageBox::RejectRole);
+            box->setWindowModality(Qt::WindowModal);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        box->setInformativeText(message);
+        if (!box->isVisible())
+            box->open();
     };
 
     m_shadow = new SettingsLayerShadow(this);
@@ -232,8 +238,31 @@ void SettingsView::requestReset()
         m_fields.onReset();
 }
 
+namespace {
+
+// Holds copies of what it needs, so closing the screen does not stop it; only the answer is
+// dropped when the screen has gone.
+QCoro::Task<> runDemo(QPointer<SettingsView> view,
+                      std::function<QCoro::Task<bool>(ReminderDemoKind, QList<ScheduledCourseChoice>, QList<TodoItem>)> send,
+                      ReminderDemoKind kind, QList<ScheduledCourseChoice> choices, QList<TodoItem> items)
+{
+    bool scheduled = false;
+    if (send)
+        scheduled = co_await send(kind, std::move(choices), std::move(items));
+    if (view)
+        view->showDemoResult(ReminderSettings::demoResultMessage(scheduled));
+}
+
+}  // namespace
+
+void SettingsView::sendDemo(ReminderDemoKind kind)
+{
+    runDemo(this, m_fields.sendReminderDemo, kind, m_fields.scheduleChoices, m_fields.todoItems.value());
+}
+
 void SettingsView::showDemoResult(const QString& message)
 {
+    m_demoResultMessage = message;
     if (m_presentMessage)
         m_presentMessage(this, message);
 }

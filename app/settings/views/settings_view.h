@@ -10,12 +10,14 @@
 #include <memory>
 #include <optional>
 
+#include "calendar/reminder_demo_scheduler.h"
 #include "catalog/app_theme.h"
 #include "catalog/course.h"
 #include "catalog/saved_schedule.h"
 #include "catalog/time_exclusion.h"
 #include "catalog/todo_item.h"
 #include "catalog/todo_tag.h"
+#include "platform/foundation/clock.h"
 #include "platform/ui/binding.h"
 #include "settings/model/back_swipe_controller.h"
 #include "settings/model/settings_page.h"
@@ -69,6 +71,12 @@ struct SettingsViewFields {
     std::function<void()> onClose;
     std::function<void()> onEditCourses;
     std::function<void()> onReset;
+
+    // Sends one sample notification and answers whether it was scheduled (the reminders page's
+    // demonstrations). Without one, a demonstration answers that notifications are off.
+    std::function<QCoro::Task<bool>(ReminderDemoKind, QList<ScheduledCourseChoice>, QList<TodoItem>)> sendReminderDemo;
+    // "Now" for the summary-time picker.
+    const platform::Clock* clock = &platform::Clock::system();
 };
 
 class SettingsView : public QWidget {
@@ -104,8 +112,14 @@ public:
     // The start-over row: asks, and resets when confirmed. A second request while the question
     // is showing is ignored.
     void requestReset();
-    // The reminder demonstration's answer, shown verbatim.
+    // Starts one demonstration and returns at once; when the scheduler answers, the message is
+    // set and the alert shown. Several may run; the last to finish decides the message. One that
+    // finishes after the screen has gone changes nothing.
+    void sendDemo(ReminderDemoKind kind);
+    // The reminder demonstration's answer, shown verbatim (an alert already open takes the new
+    // message).
     void showDemoResult(const QString& message);
+    QString demoResultMessage() const { return m_demoResultMessage; }
 
     // The body of one page, below its subtitle.
     QWidget* pageContent(SettingsPage page);
@@ -132,6 +146,7 @@ private:
     QString m_searchText;
     double m_shownOffset = 0;
     bool m_isConfirmingReset = false;
+    QString m_demoResultMessage;
     QPointer<QWidget> m_underlay;
     QPointer<QWidget> m_top;
     QWidget* m_shadow = nullptr;
