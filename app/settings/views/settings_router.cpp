@@ -3,6 +3,7 @@
 #include "settings/views/changelog_view.h"
 #include "settings/views/settings_view.h"
 #include "settings/views/timetable_page.h"
+#include "sync/views/sync_settings_view.h"
 
 QWidget* SettingsView::pageContent(SettingsPage page)
 {
@@ -14,11 +15,12 @@ QWidget* SettingsView::pageContent(SettingsPage page)
         return new ChangelogView;
     case SettingsPage::calendar:
         return makeCalendarPage(m_fields);
+    case SettingsPage::sync:
+        return new SyncSettingsView;
     case SettingsPage::reminders:
     case SettingsPage::ranking:
     case SettingsPage::blockedTimes:
     case SettingsPage::todos:
-    case SettingsPage::sync:
     case SettingsPage::appearance:
         // Their controls plug in here as they are built; until then the page shows its subtitle.
         return nullptr;
