@@ -88,7 +88,7 @@ struct Page {
     QAbstractButton* button(const char* name) const { return find<QAbstractButton>(name); }
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
     bool shown(const char* name) const { return find(name) && find(name)->isVisibleTo(view); }
-    bool gitHubCard() const { return view->findChild<QStackedWidget*>()->currentIndex() == 1; }
+    bool gitHubCard() const { return shown("sync.gitHubCard") && !shown("sync.iCloudCard"); }
     void pick(int index) const
     {
         auto* picker = find<SegmentedPicker>("sync.service");

@@ -38,7 +38,7 @@ QWidget* instruction(const QString& text)
     dotBox->addWidget(dot);
     dotBox->addStretch();
     layout->addLayout(dotBox);
-    layout->addWidget(explanation(text), 1);
+    layout->addWidget(explanation(text), 1, Qt::AlignTop);
     return row;
 }
 
@@ -338,6 +338,8 @@ GitHubSyncSetupGuide::GitHubSyncSetupGuide(QWidget* parent) : QDialog(parent)
     scroll->viewport()->setAutoFillBackground(false);
     frame->setAutoFillBackground(false);
     scroll->setWidget(frame);
+    // setWidget() turns the page's own background on; the canvas painted behind shows instead.
+    frame->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 }
 

@@ -123,7 +123,9 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
     page->addWidget(service);
 
     // Card 2: the chosen service.
-    m_serviceCards = new QStackedWidget;
+    m_serviceCards = new QWidget;
+    auto* cards = new QVBoxLayout(m_serviceCards);
+    cards->setContentsMargins(0, 0, 0, 0);
     QWidget* iCloud = card(m_serviceCards, QStringLiteral("sync.iCloudCard"));
     column(iCloud)->addWidget(symbolTitle(QStringLiteral("icloud"), tr("Your private iCloud account"),
                                           roundedTextFont(17, FontWeight::Bold), &AppPalette::ink));
@@ -131,7 +133,6 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
         note(tr("Use the same Apple Account on your iPhone, iPad, and Mac. No repository or token is needed. Sync "
                 "uses your iCloud storage; if it is full, changes stay on this device until space is available."),
              14));
-    column(iCloud)->addStretch();
 
     QWidget* github = card(m_serviceCards, QStringLiteral("sync.gitHubCard"));
     QVBoxLayout* g = column(github);
@@ -180,8 +181,10 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
                          "stored in tamberplan-sync.json and in the repository’s commit history. Keep the repository "
                          "private; deletions in the app do not erase old commits."),
                       12));
-    m_serviceCards->addWidget(iCloud);
-    m_serviceCards->addWidget(github);
+    cards->addWidget(iCloud);
+    cards->addWidget(github);
+    m_iCloudCard = iCloud;
+    m_gitHubCard = github;
     page->addWidget(m_serviceCards);
 
     // Card 3: the status.
@@ -345,7 +348,9 @@ void SyncSettingsView::openGuide()
 void SyncSettingsView::refresh()
 {
     m_picker->setCurrentIndex(m_provider == PlannerSyncMode::github ? 1 : 0);
-    m_serviceCards->setCurrentIndex(m_provider == PlannerSyncMode::github ? 1 : 0);
+    const int card = m_provider == PlannerSyncMode::github ? 1 : 0;
+    m_iCloudCard->setVisible(card == 0);
+    m_gitHubCard->setVisible(card == 1);
     const PlannerSyncMode mode = m_sync ? m_sync->mode() : PlannerSyncMode::disabled;
     const bool on = mode != PlannerSyncMode::disabled;
     const bool syncing = m_sync && m_sync->isSyncing();

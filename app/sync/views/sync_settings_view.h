@@ -54,7 +54,9 @@ private:
 
     SwitchRow* m_switch = nullptr;
     SegmentedPicker* m_picker = nullptr;
-    QStackedWidget* m_serviceCards = nullptr;
+    QWidget* m_serviceCards = nullptr;
+    QWidget* m_iCloudCard = nullptr;
+    QWidget* m_gitHubCard = nullptr;
     QLineEdit* m_owner = nullptr;
     QLineEdit* m_repository = nullptr;
     QLineEdit* m_token = nullptr;
