@@ -16,8 +16,9 @@ QCoro::Task<SyncOutcome> SyncExchange::run(std::shared_ptr<SyncBackend> backend,
         if (cancel.isCancelled())
             co_return SyncOutcome::cancelled();
         const SyncResult<SyncRemote> fetched = co_await backend->fetch();
+        // A backend that noticed the cancellation answers with a failure; the run is still cancelled.
         if (!fetched)
-            co_return SyncOutcome::failed(fetched.failure());
+            co_return cancel.isCancelled() ? SyncOutcome::cancelled() : SyncOutcome::failed(fetched.failure());
         if (cancel.isCancelled())
             co_return SyncOutcome::cancelled();
         const SyncRemote& remote = fetched.value();
@@ -42,6 +43,8 @@ QCoro::Task<SyncOutcome> SyncExchange::run(std::shared_ptr<SyncBackend> backend,
         if (!(result == remote.document)) {
             const SyncResult<> saved = co_await backend->save(result, remote.revision);
             if (!saved) {
+                if (cancel.isCancelled())
+                    co_return SyncOutcome::cancelled();
                 if (saved.failure().kind() != SyncFailure::Case::conflict)
                     co_return SyncOutcome::failed(saved.failure());
                 agreed = false;

@@ -1,0 +1,390 @@
+#include "sync/backends/github_sync_backend.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+
+#include <qcoro/qcorosignal.h>
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/json_limits.h"
+#include "sync/backends/backend_common.h"
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("GitHubSyncBackend", text);
+}
+
+// Read once, whatever the locale: these are machine texts from the server.
+std::optional<double> plainDecimal(const std::optional<QByteArray>& text)
+{
+    if (!text)
+        return std::nullopt;
+    // Digits with an optional sign and fraction: no blanks, exponents, "inf" or "nan", so the
+    // value is always finite.
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QString value = QString::fromLatin1(*text);
+    if (!pattern.match(value).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(value, &ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<QJsonObject> jsonObject(const QByteArray& body)
+{
+    if (!platform::jsonNestingWithin(body))
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+std::optional<qint64> integer(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::floor(number) || std::fabs(number) > 9.0e15)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+}  // namespace
+
+// MARK: configuration
+
+bool GitHubSyncConfiguration::isValid() const
+{
+    static const QRegularExpression ownerPattern(QStringLiteral("^[A-Za-z0-9-]{1,39}$"));
+    static const QRegularExpression repositoryPattern(QStringLiteral("^[A-Za-z0-9._-]{1,100}$"));
+    // `$` would also match before a final line break; anchor on the whole text instead.
+    const auto whole = [](const QRegularExpression& pattern, const QString& text) {
+        const auto match = pattern.match(text);
+        return match.hasMatch() && match.capturedLength() == text.size();
+    };
+    return whole(ownerPattern, owner) && whole(repositoryPattern, repository) && repository != QLatin1String(".")
+           && repository != QLatin1String("..");
+}
+
+QByteArray GitHubSyncConfiguration::toJson() const
+{
+    // QJsonObject sorts keys, and "owner" < "repository" already.
+    QJsonObject object;
+    object.insert(QStringLiteral("owner"), owner);
+    object.insert(QStringLiteral("repository"), repository);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<GitHubSyncConfiguration> GitHubSyncConfiguration::fromJson(const QByteArray& json)
+{
+    const auto object = jsonObject(json);
+    if (!object || !object->value(QLatin1String("owner")).isString()
+        || !object->value(QLatin1String("repository")).isString())
+        return std::nullopt;
+    return GitHubSyncConfiguration{object->value(QLatin1String("owner")).toString(),
+                                   object->value(QLatin1String("repository")).toString()};
+}
+
+// MARK: rules
+
+namespace github_sync {
+
+double retryDelaySeconds(const RateLimitHeaders& headers, double nowSeconds)
+{
+    double delay = kRateLimitFloorSeconds;
+    if (const auto retry = plainDecimal(headers.retryAfter))
+        delay = std::max(delay, *retry);
+    if (const auto reset = plainDecimal(headers.reset))
+        delay = std::max(delay, *reset - nowSeconds);
+    return sync_backend::retryDelay(delay);
+}
+
+std::optional<SyncFailure> classify(int status, const QByteArray& method, bool allowMissing,
+                                    const RateLimitHeaders& headers, double nowSeconds)
+{
+    if (status >= 200 && status <= 299)
+        return std::nullopt;
+    if (status == 404 && allowMissing)
+        return std::nullopt;
+    if (status == 401)
+        return SyncFailure::credentials();
+    if ((status == 409 || status == 422) && method == "PUT")
+        return SyncFailure::conflict();
+    if (status == 404)
+        return SyncFailure::credentials();
+    if (status == 403 || status == 429) {
+        const bool limited = (headers.remaining && *headers.remaining == "0") || headers.retryAfter.has_value()
+                             || status == 429;
+        if (limited)
+            return SyncFailure::retryLater(
+                tr("GitHub is limiting requests. Your changes are saved locally; try again later."),
+                retryDelaySeconds(headers, nowSeconds));
+        return SyncFailure::credentials();
+    }
+    return SyncFailure::message(
+        tr("GitHub sync failed (HTTP %1). Your changes are saved locally.").arg(QString::number(status)));
+}
+
+std::optional<QByteArray> decodeContent(const QByteArray& content)
+{
+    QByteArray alphabet;
+    alphabet.reserve(content.size());
+    for (const char c : content) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+            || c == '=')
+            alphabet.append(c);
+    }
+    if (alphabet.isEmpty() && !content.isEmpty())
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(alphabet, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+}  // namespace github_sync
+
+// MARK: backend
+
+struct GitHubSyncBackend::Response {
+    int status = 0;
+    QByteArray body;
+};
+
+GitHubSyncBackend::GitHubSyncBackend(GitHubSyncConfiguration configuration, QString token,
+                                     QNetworkAccessManager* session, GitHubEndpoint endpoint,
+                                     const platform::Clock* clock)
+    : m_configuration(std::move(configuration)),
+      m_token(std::move(token)),
+      m_endpoint(std::move(endpoint)),
+      m_clock(clock),
+      m_session(session)
+{
+    if (!m_session) {
+        // A fresh client per backend: no cache, nothing persisted, and its connections end with it.
+        m_ownSession = std::make_unique<QNetworkAccessManager>();
+        m_ownSession->setCache(nullptr);
+        m_ownSession->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        m_ownSession->setAutoDeleteReplies(false);
+        m_session = m_ownSession.get();
+    }
+}
+
+GitHubSyncBackend::~GitHubSyncBackend() = default;
+
+QCoro::Task<SyncResult<GitHubSyncBackend::Response>> GitHubSyncBackend::request(
+    QString path, QList<std::pair<QString, QString>> query, QByteArray method, std::optional<QByteArray> body,
+    bool allowMissing, SyncFailure oversized)
+{
+    if (m_cancel.isCancelled())
+        co_return sync_backend::cancelledFailure();
+
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(m_endpoint.host);
+    if (m_endpoint.port != 443)
+        url.setPort(m_endpoint.port);
+    url.setPath(path, QUrl::StrictMode);
+    if (!query.isEmpty()) {
+        QByteArray text;
+        for (const auto& [name, value] : query) {
+            if (!text.isEmpty())
+                text += '&';
+            text += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(text), QUrl::StrictMode);
+    }
+    if (!url.isValid() || url.host() != m_endpoint.host)
+        co_return SyncFailure::configuration();
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(static_cast<int>(m_endpoint.transferTimeout.count()));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_endpoint.caCertificates.isEmpty())
+        tls.setCaCertificates(m_endpoint.caCertificates);
+    request.setSslConfiguration(tls);
+    // The token goes in this one header, to the API host the URL was just checked against.
+    request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+    request.setRawHeader("Accept", "application/vnd.github+json");
+    request.setRawHeader("X-GitHub-Api-Version", "2022-11-28");
+    request.setRawHeader("User-Agent", "TamberPlan");
+    if (body)
+        request.setRawHeader("Content-Type", "application/json");
+
+    std::unique_ptr<QNetworkReply> reply(body ? m_session->sendCustomRequest(request, method, *body)
+                                              : m_session->sendCustomRequest(request, method));
+    auto finished = std::make_shared<bool>(false);
+    auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
+    QNetworkReply* raw = reply.get();
+    QObject::connect(raw, &QNetworkReply::finished, raw, [finished] { *finished = true; });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, tooLarge](qint64 received, qint64 total) {
+        if (received > github_sync::kMaximumBodyBytes || total > github_sync::kMaximumBodyBytes) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    });
+    // The transfer timeout restarts with every byte; this one does not.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, timedOut] {
+        *timedOut = true;
+        raw->abort();
+    });
+    deadline.start(m_endpoint.deadline);
+    if (!*finished)
+        co_await qCoro(raw, &QNetworkReply::finished);
+    deadline.stop();
+
+    if (m_cancel.isCancelled())
+        co_return sync_backend::cancelledFailure();
+    if (*tooLarge)
+        co_return oversized;
+
+    const QNetworkReply::NetworkError error = raw->error();
+    // Errors of the connection itself (below 200) and a broken exchange mean the answer, if any,
+    // is incomplete: a truncated body must never be read as the file.
+    const bool transport = (error != QNetworkReply::NoError && error < 200) || error == QNetworkReply::ProtocolFailure
+                           || *timedOut;
+    if (transport) {
+        if (*timedOut || error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError)
+            co_return SyncFailure::message(tr("GitHub did not answer in time. Your changes are saved locally; "
+                                              "try again later."));
+        if (error == QNetworkReply::SslHandshakeFailedError)
+            co_return SyncFailure::message(tr("The connection to GitHub could not be verified as secure, so "
+                                              "nothing was sent. Your changes are saved locally."));
+        co_return SyncFailure::message(
+            tr("GitHub could not be reached. Check your connection; your changes are saved locally."));
+    }
+
+    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid())
+        co_return SyncFailure::message(tr("GitHub did not return a valid response."));
+    const int status = statusAttribute.toInt();
+
+    const auto header = [raw](const char* name) -> std::optional<QByteArray> {
+        if (!raw->hasRawHeader(name))
+            return std::nullopt;
+        return raw->rawHeader(name);
+    };
+    const github_sync::RateLimitHeaders limits{header("X-RateLimit-Remaining"), header("Retry-After"),
+                                               header("X-RateLimit-Reset")};
+    const platform::Clock& clock = m_clock ? *m_clock : platform::Clock::system();
+    const double now = static_cast<double>(clock.now().toMSecsSinceEpoch()) / 1000.0;
+    if (auto failure = github_sync::classify(status, method, allowMissing, limits, now))
+        co_return *failure;
+
+    const QByteArray data = raw->read(github_sync::kMaximumBodyBytes + 1);
+    if (data.size() > github_sync::kMaximumBodyBytes)
+        co_return oversized;
+    co_return Response{status, data};
+}
+
+QCoro::Task<SyncResult<SyncRemote>> GitHubSyncBackend::fetch()
+{
+    if (!m_configuration.isValid() || m_token.isEmpty())
+        co_return SyncFailure::configuration();
+    m_repositoryWasPrivate = false;
+
+    const QString repositoryPath =
+        QStringLiteral("/repos/") + m_configuration.owner + QLatin1Char('/') + m_configuration.repository;
+    const auto repository =
+        co_await request(repositoryPath, {}, "GET", std::nullopt, false, SyncFailure::invalidData());
+    if (!repository)
+        co_return repository.failure();
+    const auto object = jsonObject(repository.value().body);
+    if (!object || !object->value(QLatin1String("private")).isBool()
+        || !object->value(QLatin1String("default_branch")).isString())
+        co_return SyncFailure::invalidData();
+    if (!object->value(QLatin1String("private")).toBool())
+        co_return SyncFailure::privateRepositoryRequired();
+    m_repositoryWasPrivate = true;
+    m_branch = object->value(QLatin1String("default_branch")).toString();
+
+    // Built before the await: GCC cannot keep QStringLiteral temporaries across a suspension.
+    const QString contentsPath = repositoryPath + QStringLiteral("/contents/") + QLatin1String(github_sync::kFileName);
+    QList<std::pair<QString, QString>> query{{QStringLiteral("ref"), *m_branch}};
+    const auto contents =
+        co_await request(contentsPath, std::move(query), "GET", std::nullopt, true, SyncFailure::tooLarge());
+    if (!contents)
+        co_return contents.failure();
+    if (contents.value().status == 404)
+        co_return SyncRemote{SyncDocument(), std::nullopt, std::nullopt};
+
+    const auto file = jsonObject(contents.value().body);
+    if (!file)
+        co_return SyncFailure::invalidData();
+    const QJsonValue type = file->value(QLatin1String("type"));
+    const QJsonValue encoding = file->value(QLatin1String("encoding"));
+    const std::optional<qint64> size = integer(file->value(QLatin1String("size")));
+    const QJsonValue content = file->value(QLatin1String("content"));
+    const QJsonValue sha = file->value(QLatin1String("sha"));
+    if (!type.isString() || !encoding.isString() || !size || !content.isString() || !sha.isString())
+        co_return SyncFailure::invalidData();
+    if (*size > github_sync::kMaximumFileBytes)
+        co_return SyncFailure::tooLarge();
+    if (type.toString() != QLatin1String("file") || encoding.toString() != QLatin1String("base64"))
+        co_return SyncFailure::invalidData();
+    const auto bytes = github_sync::decodeContent(content.toString().toLatin1());
+    if (!bytes)
+        co_return SyncFailure::invalidData();
+    auto document = SyncDocument::decode(*bytes, github_sync::kMaximumFileBytes);
+    if (!document)
+        co_return document.failure();
+    co_return SyncRemote{std::move(document).value(), sha.toString(), std::nullopt};
+}
+
+QCoro::Task<SyncResult<>> GitHubSyncBackend::save(SyncDocument document, std::optional<QString> revision)
+{
+    if (!m_repositoryWasPrivate || !m_branch)
+        co_return SyncFailure::privateRepositoryRequired();
+
+    const QString repositoryPath =
+        QStringLiteral("/repos/") + m_configuration.owner + QLatin1Char('/') + m_configuration.repository;
+    // Asked again right before the upload: a repository made public since the fetch gets nothing.
+    const auto visibility =
+        co_await request(repositoryPath, {}, "GET", std::nullopt, false, SyncFailure::invalidData());
+    if (!visibility)
+        co_return visibility.failure();
+    const auto object = jsonObject(visibility.value().body);
+    if (!object || !object->value(QLatin1String("private")).isBool())
+        co_return SyncFailure::invalidData();
+    if (!object->value(QLatin1String("private")).toBool())
+        co_return SyncFailure::privateRepositoryRequired();
+
+    const auto encoded = document.encoded();
+    if (!encoded)
+        co_return encoded.failure();
+    QJsonObject update;
+    update.insert(QStringLiteral("message"), QStringLiteral("Sync TamberPlan"));
+    update.insert(QStringLiteral("content"), QString::fromLatin1(encoded.value().toBase64()));
+    if (revision)
+        update.insert(QStringLiteral("sha"), *revision);
+    update.insert(QStringLiteral("branch"), *m_branch);
+
+    const QString contentsPath = repositoryPath + QStringLiteral("/contents/") + QLatin1String(github_sync::kFileName);
+    QByteArray body = QJsonDocument(update).toJson(QJsonDocument::Compact);
+    const auto put = co_await request(contentsPath, {}, "PUT", std::move(body), false, SyncFailure::invalidData());
+    if (!put)
+        co_return put.failure();
+    co_return SyncResult<>();
+}
