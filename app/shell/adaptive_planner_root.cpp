@@ -7,6 +7,7 @@
 #include "shell/content_view.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_sync_coordinator.h"
+#include "sync/views/sync_environment.h"
 
 bool configureWindow(QWidget* window)
 {
@@ -23,8 +24,12 @@ AdaptivePlannerRoot::AdaptivePlannerRoot(PlannerEnvironment environment, QWidget
 {
     setObjectName(QStringLiteral("adaptivePlannerRoot"));
     PlannerServices services = environment.services;
-    if (!services.sync && environment.sync)
-        services.sync = environment.sync;
+    if (!services.sync && environment.sync) {
+        m_syncLink = std::make_unique<PlannerSyncLink>(*environment.sync);
+        services.sync = m_syncLink.get();
+    }
+    // Every screen below reaches the coordinator from here (the settings' sync page does).
+    setPlannerSyncEnvironment(this, environment.sync);
     m_planner = std::make_unique<PlannerController>(
         environment.store ? *environment.store : platform::UserDefaults::standard(),
         environment.clock ? *environment.clock : platform::Clock::system(), services, environment.zone);

@@ -15,6 +15,7 @@ class UserDefaults;
 class ContentView;
 class PlannerController;
 class PlannerSyncCoordinator;
+class PlannerSyncLink;
 
 // What the planner is built over: the store, the clock, the services and the coordinator.
 struct PlannerEnvironment {
@@ -47,6 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<PlannerSyncLink> m_syncLink;  // outlives the planner that watches through it
     std::unique_ptr<PlannerController> m_planner;
     ContentView* m_content;
     PlannerLayout m_layout;

@@ -70,7 +70,8 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
         // The real reminders and widget feed; they outlive the window (made before, freed after).
         m_reminders = PlannerReminderServices::forApplication(
             environment.clock ? *environment.clock : platform::Clock::system());
-        environment.services = m_reminders->services(environment.sync);
+        // The planner watches the coordinator through the window root, which links the two.
+        environment.services = m_reminders->services();
         // The delegate answers for notifications that arrive while the application runs.
         if (platform::NotificationCenter* center = m_reminders->ownCenter())
             center->setPresentationDelegate([](const platform::NotificationRequest&) {

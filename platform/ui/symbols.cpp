@@ -97,6 +97,7 @@ const SymbolGlyph kGlyphs[] = {
     { "graduationcap.fill", 0xF474, "school" },
     { "hammer.fill", 0xF29B, "gavel" },
     { "hand.tap.fill", 0xF1B7, "cursor-pointer" },
+    { "icloud", 0xF163, "cloud-outline" },
     { "info.circle", 0xF2FD, "information-outline" },
     { "info.circle.fill", 0xF2FC, "information" },
     { "iphone", 0xF11C, "cellphone" },

@@ -93,6 +93,7 @@ const char* const kUsedNames[] = {
     "graduationcap.fill",
     "hammer.fill",
     "hand.tap.fill",
+    "icloud",
     "info.circle",
     "info.circle.fill",
     "iphone",

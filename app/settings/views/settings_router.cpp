@@ -8,6 +8,7 @@
 #include "settings/views/settings_view.h"
 #include "settings/views/timetable_page.h"
 #include "settings/views/todos_page.h"
+#include "sync/views/sync_settings_view.h"
 
 QWidget* SettingsView::pageContent(SettingsPage page)
 {
@@ -19,6 +20,8 @@ QWidget* SettingsView::pageContent(SettingsPage page)
         return new ChangelogView;
     case SettingsPage::calendar:
         return makeCalendarPage(m_fields);
+    case SettingsPage::sync:
+        return new SyncSettingsView;
     case SettingsPage::reminders:
         return makeRemindersPage(*this);
     case SettingsPage::appearance:
@@ -29,9 +32,6 @@ QWidget* SettingsView::pageContent(SettingsPage page)
         return makeTodosPage(m_fields);
     case SettingsPage::ranking:
         return makeRankingPage(m_fields);
-    case SettingsPage::sync:
-        // Their controls plug in here as they are built; until then the page shows its subtitle.
-        return nullptr;
     }
     return nullptr;
 }

@@ -1,0 +1,397 @@
+#include "sync/planner_sync_coordinator.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <qcoro/qcorosignal.h>
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/foundation/clock.h"
+#include "sync/model/sync_schema.h"
+#include "sync/sync_scheduler.h"
+
+namespace {
+
+const QString kModeKey = QStringLiteral("sync.mode");
+const QString kOwnerKey = QStringLiteral("sync.github.owner");
+const QString kRepositoryKey = QStringLiteral("sync.github.repository");
+const QString kDeviceKey = QStringLiteral("sync.deviceID");
+const QString kLastSuccessKey = QStringLiteral("sync.lastSuccess");
+const QString kRetryKey = QStringLiteral("sync.retryNotBefore");
+const QString kAccountKey = QStringLiteral("sync.icloud.account");
+
+constexpr std::chrono::seconds kDebounce{3};
+constexpr std::chrono::seconds kTimerPeriod{60};
+
+std::optional<QDateTime> storedDate(const platform::UserDefaults& defaults, const QString& key)
+{
+    const QVariant value = defaults.value(key);
+    if (value.typeId() != QMetaType::QDateTime)
+        return std::nullopt;
+    const QDateTime at = value.toDateTime();
+    return at.isValid() ? std::optional(at) : std::nullopt;
+}
+
+}  // namespace
+
+struct PlannerSyncCoordinator::CredentialTurn {
+    QPointer<PlannerSyncCoordinator> owner;
+    ~CredentialTurn()
+    {
+        if (owner) {
+            owner->m_credentialBusy = false;
+            emit owner->credentialsIdle();
+        }
+    }
+};
+
+PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults, SyncServices services,
+                                               QObject* parent)
+    : PlannerSyncObservable(parent),
+      m_defaults(defaults),
+      m_services(std::move(services)),
+      m_local(m_services.documentPath.isEmpty() ? SyncServices::defaultDocumentPath() : m_services.documentPath)
+{
+    if (!m_services.scheduler)
+        m_services.scheduler = std::make_shared<QtSyncScheduler>();
+    if (!m_services.clock)
+        m_services.clock = &platform::Clock::system();
+
+    // 1–2: creation values, then the stored service and repository.
+    setStatusMessage(tr("Sync is off. Your planner stays on this device."));
+    setMode(plannerSyncModeFromRawValue(m_defaults.string(kModeKey)).value_or(PlannerSyncMode::disabled));
+    setGithub({m_defaults.string(kOwnerKey), m_defaults.string(kRepositoryKey)});
+
+    // 3: the device's identifier, written back at every start.
+    m_deviceID = m_defaults.string(kDeviceKey);
+    if (m_deviceID.isEmpty())
+        m_deviceID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_defaults.set(kDeviceKey, m_deviceID);
+
+    // 5: dates only when they are dates.
+    setLastSync(storedDate(m_defaults, kLastSuccessKey));
+    m_retryNotBefore = storedDate(m_defaults, kRetryKey);
+
+    // 6: load or create the local copy, finish an interrupted write-back, catch up on edits.
+    const auto loadOrCreate = [this]() -> SyncResult<> {
+        if (m_local.documentExists()) {
+            auto loaded = m_local.readDocument();
+            if (!loaded)
+                return loaded.failure();
+            m_document = std::move(loaded).value();
+        } else {
+            const auto snapshot = readSnapshot();
+            if (!snapshot)
+                return snapshot.failure();
+            SyncDocument baseline;
+            const auto captured = baseline.capture(snapshot.value(), m_deviceID, true, now());
+            if (!captured)
+                return captured.failure();
+            m_document = std::move(baseline);
+        }
+        replayJournal();
+        const auto captured = captureLocalChanges();
+        if (!captured)
+            return captured.failure();
+        m_defaults.sync();
+        return m_local.writeDocument(m_document);
+    };
+    if (!loadOrCreate()) {
+        // 7: the file and the settings are left as they are; only the switch goes off.
+        m_storageIsReady = false;
+        m_document = SyncDocument();
+        setMode(PlannerSyncMode::disabled);
+        m_defaults.set(kModeKey, rawValue(PlannerSyncMode::disabled));
+        report(SyncFailure::message(
+            tr("Local sync history or planner data could not be read or saved. Sync is off and existing data has "
+               "been kept. Check available device storage before trying again.")));
+    }
+
+    // 8–9.
+    refreshTokenStatus();
+    if (mode() != PlannerSyncMode::disabled && !hasError())
+        setStatusMessage(tr("Waiting to sync. Local changes are saved on this device."));
+
+    // 10: only the synced roots matter; a burst of writes in one turn is captured once.
+    connect(&m_defaults, &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (SyncSchema::keys().contains(key))
+            scheduleCapture();
+    });
+}
+
+PlannerSyncCoordinator::~PlannerSyncCoordinator()
+{
+    // A running exchange stops at its next step without touching what is gone.
+    if (m_syncTask)
+        m_syncTask->cancel();
+}
+
+QString PlannerSyncCoordinator::tokenAccount(const GitHubSyncConfiguration& configuration)
+{
+    return QStringLiteral("github:") + configuration.owner.toLower() + QLatin1Char('/')
+           + configuration.repository.toLower();
+}
+
+QDateTime PlannerSyncCoordinator::now() const
+{
+    return m_services.clock->now();
+}
+
+void PlannerSyncCoordinator::checkpoint(SyncCheckpoint point) const
+{
+    if (m_services.checkpoint)
+        m_services.checkpoint(point);
+}
+
+void PlannerSyncCoordinator::scheduleCapture()
+{
+    if (m_capturePending)
+        return;
+    m_capturePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_capturePending = false;
+            localDataChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void PlannerSyncCoordinator::localDataChanged()
+{
+    if (!m_storageIsReady)
+        return;
+    const auto captured = captureLocalChanges();
+    if (!captured) {
+        report(captured.failure());
+        return;
+    }
+    if (!captured.value() || mode() == PlannerSyncMode::disabled)
+        return;
+    if (!isSyncing())
+        setStatusMessage(tr("Changes saved locally. Waiting to sync."));
+    if (m_debounceTask)
+        m_debounceTask->cancel();
+    QPointer<PlannerSyncCoordinator> self(this);
+    m_debounceTask = m_services.scheduler->after(kDebounce, [self] {
+        if (self && self->m_isActive)
+            self->syncNow();
+    });
+}
+
+SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
+{
+    SyncDocument copy = m_document;
+    const auto snapshot = readSnapshot();
+    if (!snapshot)
+        return snapshot.failure();
+    const auto changed = copy.capture(snapshot.value(), m_deviceID, false, now());
+    if (!changed)
+        return changed.failure();
+    if (!changed.value())
+        return false;
+    // The settings that hold the edits reach the disk before the document that records them:
+    // a document ahead of its settings would make the next start capture the old values again
+    // as newer edits.
+    m_defaults.sync();
+    checkpoint(SyncCheckpoint::captureFlushed);
+    const auto written = m_local.writeDocument(copy);
+    if (!written)
+        return written.failure();
+    m_document = std::move(copy);
+    return true;
+}
+
+void PlannerSyncCoordinator::setActive(bool active)
+{
+    m_isActive = active;
+    if (m_timerTask) {
+        m_timerTask->cancel();
+        m_timerTask.reset();
+    }
+    if (active && mode() != PlannerSyncMode::disabled) {
+        syncNow();
+        startTimer();
+    }
+}
+
+void PlannerSyncCoordinator::startTimer()
+{
+    QPointer<PlannerSyncCoordinator> self(this);
+    m_timerTask = m_services.scheduler->after(kTimerPeriod, [self] {
+        if (!self || !self->m_isActive || self->mode() == PlannerSyncMode::disabled)
+            return;
+        self->syncNow();
+        self->startTimer();
+    });
+}
+
+void PlannerSyncCoordinator::syncNow()
+{
+    if (mode() == PlannerSyncMode::disabled || !m_storageIsReady || m_syncTask
+        || (m_retryNotBefore && now() < *m_retryNotBefore))
+        return;
+    if (m_debounceTask)
+        m_debounceTask->cancel();
+    const qint64 generation = m_generation;
+    setSyncing(true);
+    setHasError(false);
+    setStatusMessage(tr("Syncing with %1\u2026").arg(title(mode())));
+    SyncCancelToken cancel;
+    m_syncTask = cancel;
+    exchange(QPointer<PlannerSyncCoordinator>(this), generation, cancel);
+}
+
+void PlannerSyncCoordinator::disable()
+{
+    ++m_generation;
+    if (m_syncTask) {
+        m_syncTask->cancel();
+        m_syncTask.reset();
+    }
+    if (m_debounceTask)
+        m_debounceTask->cancel();
+    if (m_timerTask)
+        m_timerTask->cancel();
+    setMode(PlannerSyncMode::disabled);
+    m_defaults.set(kModeKey, rawValue(PlannerSyncMode::disabled));
+    setSyncing(false);
+    setHasError(false);
+    setStatusMessage(tr("Sync is off. Local data and existing cloud copies are kept."));
+}
+
+void PlannerSyncCoordinator::enable(PlannerSyncMode newMode)
+{
+    if (!m_storageIsReady) {
+        report(SyncFailure::message(tr("Local sync storage is unavailable. Restart the app after checking device "
+                                       "storage.")));
+        return;
+    }
+    setMode(newMode);
+    m_defaults.set(kModeKey, rawValue(newMode));
+    setLastSync(std::nullopt);
+    m_defaults.remove(kLastSuccessKey);
+    setRetryNotBefore(std::nullopt);
+    setActive(m_isActive);
+}
+
+void PlannerSyncCoordinator::enableICloud()
+{
+    disable();
+    m_defaults.remove(kAccountKey);
+    enable(PlannerSyncMode::iCloud);
+}
+
+QCoro::Task<std::shared_ptr<PlannerSyncCoordinator::CredentialTurn>> PlannerSyncCoordinator::credentialTurn()
+{
+    QPointer<PlannerSyncCoordinator> self(this);
+    while (self && self->m_credentialBusy)
+        co_await qCoro(self.data(), &PlannerSyncCoordinator::credentialsIdle);
+    if (!self)
+        co_return std::shared_ptr<CredentialTurn>();
+    self->m_credentialBusy = true;
+    co_return std::make_shared<CredentialTurn>(CredentialTurn{self});
+}
+
+QCoro::Task<bool> PlannerSyncCoordinator::enableGitHub(QString owner, QString repository, QString token)
+{
+    QPointer<PlannerSyncCoordinator> self(this);
+    const auto turn = co_await credentialTurn();
+    if (!turn || !self)
+        co_return false;
+    // A disable() while the secret store is asked overtakes this enable: it then stops quietly.
+    const qint64 generation = m_generation;
+    const GitHubSyncConfiguration configuration{owner.trimmed(), repository.trimmed()};
+    if (!configuration.isValid()) {
+        report(SyncFailure::configuration());
+        co_return false;
+    }
+    if (!m_services.tokens) {
+        report(SyncFailure::configuration());
+        co_return false;
+    }
+    const QString account = tokenAccount(configuration);
+    const QString trimmedToken = token.trimmed();
+    if (!trimmedToken.isEmpty()) {
+        const auto saved = co_await m_services.tokens->save(trimmedToken, account);
+        if (!self || m_generation != generation)
+            co_return false;
+        if (!saved) {
+            report(saved.failure());
+            co_return false;
+        }
+    }
+    const auto read = co_await m_services.tokens->read(account);
+    if (!self || m_generation != generation)
+        co_return false;
+    if (!read) {
+        report(read.failure());
+        co_return false;
+    }
+    if (!read.value()) {
+        report(SyncFailure::configuration());
+        co_return false;
+    }
+    disable();
+    setGithub(configuration);
+    m_defaults.set(kOwnerKey, configuration.owner);
+    m_defaults.set(kRepositoryKey, configuration.repository);
+    // The token of this very account was just read back: that is what a status refresh finds.
+    ++m_tokenStatusRequest;
+    setHasSavedToken(true);
+    enable(PlannerSyncMode::github);
+    co_return true;
+}
+
+QCoro::Task<> PlannerSyncCoordinator::forgetGitHubToken()
+{
+    QPointer<PlannerSyncCoordinator> self(this);
+    const auto turn = co_await credentialTurn();
+    if (!turn || !self)
+        co_return;
+    if (mode() == PlannerSyncMode::github)
+        disable();
+    if (!m_services.tokens)
+        co_return;
+    const auto removed = co_await m_services.tokens->remove(tokenAccount(github()));
+    if (!self)
+        co_return;
+    if (!removed) {
+        report(removed.failure());
+        co_return;
+    }
+    co_await refreshTokenStatus();
+}
+
+QCoro::Task<> PlannerSyncCoordinator::refreshTokenStatus()
+{
+    QPointer<PlannerSyncCoordinator> self(this);
+    const quint64 request = ++m_tokenStatusRequest;
+    // No token can have been saved for a repository that was never accepted: the secret store
+    // is not asked (it may have to prompt) when sync with GitHub was never set up.
+    if (!github().isValid() || !m_services.tokens) {
+        setHasSavedToken(false);
+        co_return;
+    }
+    const auto read = co_await m_services.tokens->read(tokenAccount(github()));
+    if (!self || request != m_tokenStatusRequest)
+        co_return;
+    setHasSavedToken(read.ok() && read.value().has_value());
+}
+
+void PlannerSyncCoordinator::report(const SyncFailure& failure)
+{
+    setHasError(true);
+    setStatusMessage(failure.errorDescription());
+    if (failure.kind() == SyncFailure::Case::retryLater)
+        setRetryNotBefore(now().addMSecs(qint64(failure.seconds() * 1000)));
+}
+
+void PlannerSyncCoordinator::setRetryNotBefore(std::optional<QDateTime> at)
+{
+    m_retryNotBefore = std::move(at);
+    if (m_retryNotBefore)
+        m_defaults.set(kRetryKey, *m_retryNotBefore);
+    else
+        m_defaults.remove(kRetryKey);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The one sync object of the application. It keeps a local copy of the sync document, captures
+// every change of the eight synced planner settings into it (also while sync is off), and, while
+// a service is chosen, exchanges it with that service: when the application becomes active,
+// 3 seconds after the last local change, every 60 seconds while active and on "Sync now", never
+// two at a time. Merged values come back through the settings store, so open screens follow.
+//
+// Crash safety: the document on disk is never ahead of the settings on disk. A capture flushes
+// the settings before it writes the document; a write-back journals the merged document with its
+// settings texts before writing either, and an interrupted write-back is finished at next start.
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "sync/model/sync_document.h"
+#include "sync/planner_sync_observable.h"
+#include "sync/sync_local_store.h"
+#include "sync/sync_services.h"
+
+namespace platform {
+class UserDefaults;
+}
+class SyncScheduled;
+
+class PlannerSyncCoordinator final : public PlannerSyncObservable {
+    Q_OBJECT
+public:
+    explicit PlannerSyncCoordinator(platform::UserDefaults& defaults,
+                                    SyncServices services = SyncServices::forApplication(),
+                                    QObject* parent = nullptr);
+    ~PlannerSyncCoordinator() override;
+
+    // Whether the application is active; an active one syncs at once and then every minute.
+    void setActive(bool active);
+    bool isActive() const { return m_isActive; }
+
+    void syncNow() override;
+    void disable() override;
+    void enableICloud() override;
+    QCoro::Task<bool> enableGitHub(QString owner, QString repository, QString token) override;
+    QCoro::Task<> forgetGitHubToken() override;
+
+    // Re-reads whether a token is saved for the configured repository; a read failure counts as
+    // no token and is not shown.
+    QCoro::Task<> refreshTokenStatus();
+
+    // For inspection: the local copy, whether it could be loaded and written, the device's
+    // identifier in every stamp, and the time before which no exchange starts.
+    const SyncDocument& document() const { return m_document; }
+    bool storageIsReady() const { return m_storageIsReady; }
+    const QString& deviceID() const { return m_deviceID; }
+    const std::optional<QDateTime>& retryNotBefore() const { return m_retryNotBefore; }
+    const QString& documentPath() const { return m_local.documentPath(); }
+
+    // The token's entry in the secret store: "github:" + owner + "/" + repository, lower case.
+    static QString tokenAccount(const GitHubSyncConfiguration& configuration);
+
+signals:
+    void credentialsIdle();
+
+private:
+    using Snapshot = SyncJSON::Object;
+    using SettingsTexts = QHash<QString, QString>;
+
+    QDateTime now() const;
+    void checkpoint(SyncCheckpoint point) const;
+
+    void enable(PlannerSyncMode mode);
+    void report(const SyncFailure& failure);
+    void setRetryNotBefore(std::optional<QDateTime> at);
+    void scheduleCapture();
+    void localDataChanged();
+    SyncResult<bool> captureLocalChanges();
+    void startTimer();
+
+    // One exchange.
+    static QCoro::Task<> exchange(QPointer<PlannerSyncCoordinator> self, qint64 generation, SyncCancelToken cancel);
+    SyncResult<> checkGeneration(qint64 generation, const SyncCancelToken& cancel) const;
+    SyncResult<SyncDocument> current(qint64 generation, const SyncCancelToken& cancel);
+    SyncResult<> accept(const SyncDocument& merged, const std::optional<QString>& accountID, qint64 generation,
+                        const SyncCancelToken& cancel);
+    SyncResult<Snapshot> readSnapshot() const;
+    SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
+    void apply(const SettingsTexts& texts);
+    // Finishes a write-back that a stopped run left in its journal; true when there was none or
+    // it could be finished or dropped.
+    void replayJournal();
+
+    // Credential calls run one at a time; the guard of the running one.
+    struct CredentialTurn;
+    QCoro::Task<std::shared_ptr<CredentialTurn>> credentialTurn();
+
+    platform::UserDefaults& m_defaults;
+    SyncServices m_services;
+    SyncLocalStore m_local;
+    QString m_deviceID;
+    SyncDocument m_document;
+    std::optional<SyncCancelToken> m_syncTask;
+    std::shared_ptr<SyncScheduled> m_debounceTask;
+    std::shared_ptr<SyncScheduled> m_timerTask;
+    bool m_isActive = true;
+    qint64 m_generation = 0;
+    bool m_storageIsReady = true;
+    std::optional<QDateTime> m_retryNotBefore;
+    bool m_capturePending = false;
+    bool m_credentialBusy = false;
+    quint64 m_tokenStatusRequest = 0;
+};

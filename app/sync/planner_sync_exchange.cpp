@@ -1,0 +1,363 @@
+// One exchange as the coordinator runs it, and where it meets the planner's settings: reading
+// the eight synced roots, and checking a merged state with the planner's own readers before it
+// is written back.
+#include <QCoreApplication>
+
+#include "catalog/course_catalog.h"
+#include "catalog/saved_schedule.h"
+#include "catalog/time_exclusion.h"
+#include "catalog/todo_item.h"
+#include "catalog/todo_tag.h"
+#include "grades/model/cs35_gradebook.h"
+#include "grades/model/weighted_gradebooks.h"
+#include "platform/defaults/user_defaults.h"
+#include "sync/model/sync_schema.h"
+#include "sync/planner_sync_coordinator.h"
+
+namespace {
+
+const QString kScheduleKey = QStringLiteral("savedSchedule");
+const QString kExclusionsKey = QStringLiteral("classTimeExclusions");
+const QString kExclusionsVersionKey = QStringLiteral("timeExclusionDefaultsVersion");
+const QString kAccountKey = QStringLiteral("sync.icloud.account");
+const QString kLastSuccessKey = QStringLiteral("sync.lastSuccess");
+
+// The failure that ends an exchange overtaken by disable(); never shown.
+SyncFailure overtaken()
+{
+    return SyncFailure::message(QStringLiteral("cancelled"));
+}
+
+// Whether the planner's own strict reader takes a root's text; an empty text means "no data"
+// for the timetable and the gradebooks.
+bool rootDecodes(const QString& key, const QString& text)
+{
+    if (key == QLatin1String("savedSchedule"))
+        return text.isEmpty() || SavedSchedule::decode(text).has_value();
+    if (key == QLatin1String("todoItems"))
+        return TodoItem::decodeStrict(text).has_value();
+    if (key == QLatin1String("todoTags"))
+        return TodoTag::decodeStrict(text).has_value();
+    if (key == QLatin1String("classTimeExclusions"))
+        return TimeExclusion::decodeStrict(text).has_value();
+    if (text.isEmpty())
+        return true;
+    if (key == QLatin1String("cs35Gradebook"))
+        return CS35Gradebook::decodeStrict(text).has_value();
+    if (key == QLatin1String("math27Gradebook"))
+        return Math27Gradebook::decodeStrict(text).has_value();
+    if (key == QLatin1String("econ001Gradebook"))
+        return Econ001Gradebook::decodeStrict(text).has_value();
+    if (key == QLatin1String("philosophy001TGradebook"))
+        return Philosophy001TGradebook::decodeStrict(text).has_value();
+    return true;
+}
+
+// Equal blocked times get equal identifiers on every device: an element equal to a default sleep
+// period (identifier aside) takes that period's fixed identifier, unless the list already holds
+// that identifier. Every identifier in the list counts as taken from the start, so an edited
+// default and a newly added copy of it never end up sharing one.
+SyncJSON withSleepPeriodIdentifiers(const SyncJSON& list)
+{
+    const QList<TimeExclusion> defaults = TimeExclusion::defaultSleepPeriods();
+    QSet<QString> used;
+    for (const SyncJSON& element : list.toArray()) {
+        const auto found = element.toObject().find(QStringLiteral("id"));
+        if (element.isObject() && found != element.toObject().end() && found->second.isString())
+            used.insert(found->second.toString().toUpper());
+    }
+    SyncJSON::Array out;
+    out.reserve(list.toArray().size());
+    for (const SyncJSON& element : list.toArray()) {
+        if (!element.isObject()) {
+            out.append(element);
+            continue;
+        }
+        const auto text = element.jsonString();
+        const auto decoded = text ? TimeExclusion::decodeStrict(QLatin1Char('[') + *text + QLatin1Char(']'))
+                                  : std::nullopt;
+        if (!decoded || decoded->size() != 1) {
+            out.append(element);
+            continue;
+        }
+        const TimeExclusion& exclusion = decoded->first();
+        SyncJSON replaced = element;
+        for (const TimeExclusion& period : defaults) {
+            if (period.label != exclusion.label || period.weekdays != exclusion.weekdays
+                || period.startMinutes != exclusion.startMinutes || period.endMinutes != exclusion.endMinutes)
+                continue;
+            const QString fixed = period.id.toString(QUuid::WithoutBraces).toUpper();
+            if (!used.contains(fixed)) {
+                used.insert(fixed);
+                SyncJSON::Object members = element.toObject();
+                members[QStringLiteral("id")] = SyncJSON::string(fixed);
+                replaced = SyncJSON::object(std::move(members));
+            }
+            break;
+        }
+        out.append(replaced);
+    }
+    return SyncJSON::array(std::move(out));
+}
+
+// Tells the coordinator when the remote copy has arrived and when it has been replaced.
+class CheckpointBackend final : public SyncBackend {
+public:
+    CheckpointBackend(std::shared_ptr<SyncBackend> inner, std::function<void(SyncCheckpoint)> checkpoint)
+        : m_inner(std::move(inner)), m_checkpoint(std::move(checkpoint))
+    {
+    }
+    QCoro::Task<SyncResult<SyncRemote>> fetch() override
+    {
+        auto inner = m_inner;
+        auto result = co_await inner->fetch();
+        if (result)
+            m_checkpoint(SyncCheckpoint::fetched);
+        co_return result;
+    }
+    QCoro::Task<SyncResult<>> save(SyncDocument document, std::optional<QString> revision) override
+    {
+        auto inner = m_inner;
+        auto result = co_await inner->save(std::move(document), std::move(revision));
+        if (result)
+            m_checkpoint(SyncCheckpoint::uploaded);
+        co_return result;
+    }
+
+private:
+    std::shared_ptr<SyncBackend> m_inner;
+    std::function<void(SyncCheckpoint)> m_checkpoint;
+};
+
+}  // namespace
+
+QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> self, qint64 generation,
+                                               SyncCancelToken cancel)
+{
+    if (!self)
+        co_return;
+    std::shared_ptr<SyncBackend> backend;
+    std::optional<SyncFailure> failure;
+    switch (self->mode()) {
+    case PlannerSyncMode::disabled:
+        co_return;
+    case PlannerSyncMode::iCloud:
+        if (self->m_services.makeICloudBackend)
+            backend = self->m_services.makeICloudBackend();
+        break;
+    case PlannerSyncMode::github: {
+        const GitHubSyncConfiguration configuration = self->github();
+        if (!self->m_services.tokens) {
+            failure = SyncFailure::credentials();
+            break;
+        }
+        const auto token = co_await self->m_services.tokens->read(tokenAccount(configuration));
+        if (!self)
+            co_return;
+        if (!token)
+            failure = token.failure();
+        else if (!token.value())
+            failure = SyncFailure::credentials();
+        else if (self->m_services.makeGitHubBackend)
+            backend = self->m_services.makeGitHubBackend(configuration, *token.value());
+        break;
+    }
+    }
+    if (!backend && !failure)
+        failure = SyncFailure::message(tr("This sync service is not available in this build."));
+
+    if (backend) {
+        if (self->m_services.checkpoint)
+            backend = std::make_shared<CheckpointBackend>(backend, self->m_services.checkpoint);
+        PlannerSyncCoordinator* raw = self.data();
+        // The callbacks run only while the coordinator lives: its destructor cancels, and the loop
+        // checks for that after every wait before calling back.
+        const SyncOutcome outcome = co_await SyncExchange::run(
+            backend, raw->m_deviceID,
+            [raw, generation, cancel] { return raw->current(generation, cancel); },
+            [raw, generation, cancel](const SyncDocument& merged, const std::optional<QString>& account) {
+                return raw->accept(merged, account, generation, cancel);
+            },
+            cancel, raw->m_services.clock);
+        if (!self)
+            co_return;
+        if (outcome.kind == SyncOutcome::Kind::failed)
+            failure = outcome.failure;
+        else if (outcome.kind == SyncOutcome::Kind::finished) {
+            if (const auto checked = self->checkGeneration(generation, cancel); !checked)
+                failure = checked.failure();
+        }
+    }
+
+    const bool current = !cancel.isCancelled() && self->m_generation == generation;
+    if (current) {
+        if (failure) {
+            if (failure->kind() == SyncFailure::Case::accountChanged) {
+                self->disable();
+                self->report(*failure);
+                co_return;  // disable() has cleared the running exchange
+            }
+            self->report(*failure);
+        } else {
+            const QDateTime at = self->now();
+            self->setLastSync(at);
+            self->m_defaults.set(kLastSuccessKey, at);
+            self->setStatusMessage(tr("Up to date with %1.").arg(title(self->mode())));
+            self->setHasError(false);
+        }
+        self->setSyncing(false);
+        self->m_syncTask.reset();
+    }
+}
+
+SyncResult<> PlannerSyncCoordinator::checkGeneration(qint64 generation, const SyncCancelToken& cancel) const
+{
+    if (cancel.isCancelled() || m_generation != generation || mode() == PlannerSyncMode::disabled) {
+        cancel.cancel();
+        return overtaken();
+    }
+    return {};
+}
+
+SyncResult<SyncDocument> PlannerSyncCoordinator::current(qint64 generation, const SyncCancelToken& cancel)
+{
+    if (const auto checked = checkGeneration(generation, cancel); !checked)
+        return checked.failure();
+    const auto captured = captureLocalChanges();
+    if (!captured)
+        return captured.failure();
+    return m_document;
+}
+
+SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const std::optional<QString>& accountID,
+                                            qint64 generation, const SyncCancelToken& cancel)
+{
+    if (const auto checked = checkGeneration(generation, cancel); !checked)
+        return checked;
+    if (accountID) {
+        const QVariant stored = m_defaults.value(kAccountKey);
+        if (stored.typeId() == QMetaType::QString && stored.toString() != *accountID)
+            return SyncFailure::accountChanged();
+        m_defaults.set(kAccountKey, *accountID);
+    }
+    const auto texts = validatedSnapshot(merged.snapshot());
+    if (!texts)
+        return texts.failure();
+    checkpoint(SyncCheckpoint::merged);
+    // The journal makes the three writes below one step: a run stopped between them is finished
+    // from it at the next start, so the document is never ahead of the settings.
+    if (const auto journaled = m_local.writeJournal({merged, texts.value()}); !journaled)
+        return journaled;
+    checkpoint(SyncCheckpoint::journalWritten);
+    if (const auto written = m_local.writeDocument(merged); !written) {
+        m_local.removeJournal();
+        return written;
+    }
+    checkpoint(SyncCheckpoint::documentWritten);
+    m_document = merged;
+    apply(texts.value());
+    m_defaults.sync();
+    checkpoint(SyncCheckpoint::flushed);
+    m_local.removeJournal();
+    return {};
+}
+
+void PlannerSyncCoordinator::replayJournal()
+{
+    const auto journal = m_local.readJournal();
+    if (!journal) {
+        m_local.removeJournal();
+        return;
+    }
+    // Checked again: this build's readers (and catalog) decide what may be written.
+    const auto texts = validatedSnapshot(journal->document.snapshot());
+    if (texts && m_local.writeDocument(journal->document)) {
+        m_document = journal->document;
+        apply(texts.value());
+        m_defaults.sync();
+    }
+    m_local.removeJournal();
+}
+
+SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapshot() const
+{
+    Snapshot snapshot;
+    for (const QString& key : SyncSchema::keys()) {
+        const QVariant stored = m_defaults.value(key);
+        QString text;
+        if (!stored.isValid())
+            text = SyncSchema::listKeys().contains(key) ? QStringLiteral("[]") : QString();
+        else if (stored.typeId() == QMetaType::QString)
+            text = stored.toString();
+        else
+            text = QStringLiteral("\x01");  // a list or a number where a text belongs: not JSON
+        if (text.isEmpty())
+            continue;
+        auto value = SyncJSON::parse(text.toUtf8());
+        if (!value)
+            return SyncFailure::message(tr("The data couldn’t be read because it isn’t in the correct format."));
+        if (key == kExclusionsKey && value->isArray())
+            value = withSleepPeriodIdentifiers(*value);
+        snapshot[key] = std::move(*value);
+    }
+    return snapshot;
+}
+
+SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::validatedSnapshot(
+    const Snapshot& snapshot) const
+{
+    SettingsTexts texts;
+    for (const QString& key : SyncSchema::keys()) {
+        QString text;
+        if (const auto found = snapshot.find(key); found != snapshot.end()) {
+            const auto written = found->second.jsonString();
+            if (!written)
+                return SyncFailure::invalidData();
+            text = *written;
+        } else if (SyncSchema::listKeys().contains(key)) {
+            text = QStringLiteral("[]");
+        }
+        bool passes = rootDecodes(key, text);
+        if (passes && key == kScheduleKey && !text.isEmpty()) {
+            const auto schedule = SavedSchedule::decode(text);
+            if (!schedule->choices.isEmpty() && !schedule->resolvedChoices())
+                return SyncFailure::message(tr("The synced timetable uses a different course catalog. Update "
+                                               "TamberPlan on all devices before syncing."));
+        } else if (passes && key == QLatin1String("todoItems")) {
+            passes = TodoItem::decodeStrict(text)->size() == TodoItem::decode(text).size();
+        } else if (passes && key == kExclusionsKey) {
+            passes = TimeExclusion::decodeStrict(text)->size() == TimeExclusion::decode(text).size();
+        }
+        if (!passes)
+            return SyncFailure::invalidData();
+        texts.insert(key, text);
+    }
+    return texts;
+}
+
+void PlannerSyncCoordinator::apply(const SettingsTexts& texts)
+{
+    const QString oldSchedule = m_defaults.string(kScheduleKey);
+    const QString newSchedule = texts.value(kScheduleKey);
+    bool first = true;
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        const QVariant stored = m_defaults.value(it.key());
+        if (stored.typeId() == QMetaType::QString && stored.toString() == it.value())
+            continue;
+        // A stored text that its reader could not read is kept beside the new one, never lost.
+        const QString key = it.key();
+        m_defaults.storeRecordText(key, it.value(), [&key](const QString& text) {
+            if (key == kScheduleKey)
+                return !SavedSchedule::isUnreadable(text, CourseCatalog::coursesByID());
+            return rootDecodes(key, text);
+        });
+        if (first) {
+            first = false;
+            checkpoint(SyncCheckpoint::applying);
+        }
+    }
+    if (!texts.isEmpty() && texts.contains(kExclusionsKey))
+        m_defaults.set(kExclusionsVersionKey, 1);
+    if (oldSchedule != newSchedule)
+        raiseRemoteScheduleRevision();
+}

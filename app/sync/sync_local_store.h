@@ -1,0 +1,40 @@
+#pragma once
+// The device's own files of planner sync, in one folder: the local copy of the sync document and
+// the write-back journal. Every write replaces its file atomically and leaves it readable by the
+// user only.
+#include <QHash>
+#include <QString>
+#include <optional>
+
+#include "sync/model/sync_document.h"
+
+class SyncLocalStore {
+public:
+    explicit SyncLocalStore(QString documentPath);
+
+    const QString& documentPath() const { return m_documentPath; }
+    QString journalPath() const;
+
+    bool documentExists() const;
+    // Reads and decodes the whole file (no size cap; the nesting limit holds).
+    SyncResult<SyncDocument> readDocument() const;
+    // Creates the folder when needed and replaces the file; a failure carries the system's text.
+    SyncResult<> writeDocument(const SyncDocument& document) const;
+
+    // A merged document and the settings texts that belong to it, written before either is
+    // applied, so that a run stopped half-way is completed at the next start.
+    struct Journal {
+        SyncDocument document;
+        QHash<QString, QString> texts;
+    };
+    SyncResult<> writeJournal(const Journal& journal) const;
+    // Absent when there is no journal; a journal that cannot be read counts as absent too (it was
+    // written atomically, so an unreadable one was never ours to finish).
+    std::optional<Journal> readJournal() const;
+    bool removeJournal() const;
+
+private:
+    static SyncResult<> writeAtomically(const QString& path, const QByteArray& bytes);
+
+    QString m_documentPath;
+};

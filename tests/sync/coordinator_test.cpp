@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "catalog/todo_item.h"
+#include "coordinator_fixtures.h"
+
+using namespace synctest;
+
+namespace {
+
+const QString kOff = QStringLiteral("Sync is off. Your planner stays on this device.");
+const QString kWaiting = QStringLiteral("Waiting to sync. Local changes are saved on this device.");
+const QString kStorage = QStringLiteral(
+    "Local sync history or planner data could not be read or saved. Sync is off and existing data has been kept. "
+    "Check available device storage before trying again.");
+const QString kTurnedOff = QStringLiteral("Sync is off. Local data and existing cloud copies are kept.");
+const QString kTasks = QStringLiteral("todoItems");
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int fetches(const SyncDevice& d)
+{
+    int n = 0;
+    for (const auto& b : d.backends)
+        n += b->fetches;
+    return n;
+}
+
+// Parameters, not lambda captures: the coroutine outlives the statement that starts it.
+QCoro::Task<> enableInBackground(PlannerSyncCoordinator& c, bool& result, bool& finished)
+{
+    result = co_await c.enableGitHub(QStringLiteral("wrenfold"), QStringLiteral("data"), QStringLiteral("t"));
+    finished = true;
+}
+
+}  // namespace
+
+TEST(SyncCoordinatorStart, FirstStartWritesABaselineThatLosesToAnyEdit)
+{
+    SyncDevice d;
+    d.defaults->set(kTasks, taskList({{1, "Read"}}));
+    auto& c = d.start();
+    EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
+    EXPECT_EQ(c.statusMessage(), kOff);
+    EXPECT_FALSE(c.hasError());
+    ASSERT_TRUE(QFileInfo::exists(d.documentPath()));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                        | QFileDevice::WriteOther | QFileDevice::ExeOwner;
+    EXPECT_EQ(QFileInfo(d.documentPath()).permissions() & others, 0);
+    EXPECT_FALSE(c.document().records.empty());
+    for (const auto& [key, record] : c.document().records)
+        for (const auto& [name, field] : record.fields)
+            EXPECT_EQ(field.stamp.tick, 0) << qPrintable(key) << " " << qPrintable(name);
+    // The device keeps its identifier from one start to the next.
+    const QString device = c.deviceID();
+    EXPECT_EQ(device, device.toUpper());
+    EXPECT_EQ(QUuid::fromString(device).isNull(), false);
+    EXPECT_EQ(d.start().deviceID(), device);
+}
+
+TEST(SyncCoordinatorStart, StoredModeIsReadByItsExactText)
+{
+    const struct {
+        const char* stored;
+        PlannerSyncMode mode;
+    } cases[] = {{"iCloud", PlannerSyncMode::iCloud},     {"github", PlannerSyncMode::github},
+                 {"GitHub", PlannerSyncMode::disabled},   {"icloud", PlannerSyncMode::disabled},
+                 {"disabled", PlannerSyncMode::disabled}, {"", PlannerSyncMode::disabled}};
+    for (const auto& row : cases) {
+        SyncDevice d;
+        d.defaults->set(QStringLiteral("sync.mode"), QString::fromLatin1(row.stored));
+        auto& c = d.start();
+        c.setActive(false);
+        EXPECT_EQ(c.mode(), row.mode) << row.stored;
+        EXPECT_EQ(c.statusMessage(), row.mode == PlannerSyncMode::disabled ? kOff : kWaiting) << row.stored;
+    }
+}
+
+TEST(SyncCoordinatorStart, AnUndecodableLocalCopyTurnsSyncOffAndIsLeftAlone)
+{
+    SyncDevice d;
+    QDir().mkpath(QFileInfo(d.documentPath()).absolutePath());
+    {
+        QFile f(d.documentPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"formatVersion\":1,\"records\":");
+    }
+    d.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+    auto& c = d.start();
+    EXPECT_FALSE(c.storageIsReady());
+    EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
+    EXPECT_EQ(d.text(QStringLiteral("sync.mode")), QStringLiteral("disabled"));
+    EXPECT_TRUE(c.hasError());
+    EXPECT_EQ(c.statusMessage(), kStorage);
+    EXPECT_EQ(fileBytes(d.documentPath()), QByteArray("{\"formatVersion\":1,\"records\":"));
+
+    c.enableICloud();
+    EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
+    EXPECT_EQ(c.statusMessage(),
+              QStringLiteral("Local sync storage is unavailable. Restart the app after checking device storage."));
+    d.set(kTasks, taskList({{1, "Still local"}}));
+    EXPECT_EQ(fileBytes(d.documentPath()), QByteArray("{\"formatVersion\":1,\"records\":"));
+    EXPECT_EQ(fetches(d), 0);
+}
+
+TEST(SyncCoordinatorCapture, EditsWhileOffAreCapturedWithoutAnExchange)
+{
+    SyncDevice d;
+    auto& c = d.start();
+    const QByteArray before = fileBytes(d.documentPath());
+    d.set(kTasks, taskList({{1, "Essay"}}));
+    EXPECT_NE(fileBytes(d.documentPath()), before);
+    EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{1, "Essay"}}))));
+    EXPECT_EQ(c.statusMessage(), kOff);
+    EXPECT_EQ(d.scheduler->pending(), 0);
+    // Keys that are not synced are not captured.
+    const QByteArray captured = fileBytes(d.documentPath());
+    d.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+    EXPECT_EQ(fileBytes(d.documentPath()), captured);
+}
+
+TEST(SyncCoordinatorCapture, AStoredTextThatIsNotJsonStopsCaptureWithAPlainMessage)
+{
+    SyncDevice d;
+    auto& c = d.start();
+    d.set(kTasks, QStringLiteral("[{\"id\": oops"));
+    EXPECT_TRUE(c.hasError());
+    EXPECT_EQ(c.statusMessage(), QStringLiteral("The data couldn’t be read because it isn’t in the correct format."));
+    // Repaired, the next edit is captured again.
+    d.set(kTasks, taskList({{2, "Fixed"}}));
+    EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{2, "Fixed"}}))));
+}
+
+TEST(SyncCoordinatorCapture, AnEditedSleepPeriodAndANewExactDefaultKeepDistinctIdentifiers)
+{
+    // The seeded night period edited to end at 07:00 keeps its fixed identifier; a newly added
+    // exact copy of the default must not take the same one (two records under one key).
+    const QString fixed = QStringLiteral("AF682C4A-A0F3-4F86-BFD4-C07028F08000");
+    const QString added = uuid(7);
+    SyncDevice d;
+    auto& c = d.start();
+    d.set(QStringLiteral("classTimeExclusions"),
+          QStringLiteral(R"([{"id":"%1","label":"Sleep","weekdays":[1,2,3,4,5,6,7],"startMinutes":0,"endMinutes":420},)"
+                         R"({"id":"%2","label":"Sleep","weekdays":[1,2,3,4,5,6,7],"startMinutes":0,"endMinutes":480},)"
+                         R"({"id":"%3","label":"Sleep","weekdays":[1,2,3,4,5,6,7],"startMinutes":1320,"endMinutes":1440},)"
+                         R"({"id":"%4","label":"Sleep","weekdays":[1,2,3,4,5,6,7],"startMinutes":1320,"endMinutes":1440}])")
+              .arg(fixed.toLower(), added, uuid(8), uuid(9)));
+    ASSERT_FALSE(c.hasError()) << qPrintable(c.statusMessage());
+    const auto list = c.document().snapshot().at(QStringLiteral("classTimeExclusions")).toArray();
+    ASSERT_EQ(list.size(), 4);
+    QSet<QString> ids;
+    for (const auto& e : list)
+        ids << e.toObject().at(QStringLiteral("id")).toString().toUpper();
+    // The added copy keeps its own id; the evening period's first copy takes the fixed id,
+    // its second copy keeps its own.
+    EXPECT_EQ(ids, (QSet<QString>{fixed, added, QStringLiteral("AF682C4A-A0F3-4F86-BFD4-C07028F22000"), uuid(9)}));
+}
+
+TEST(SyncCoordinatorTriggers, ABurstOfEditsLeadsToOneExchangeThreeSecondsAfterTheLast)
+{
+    SyncDevice d;
+    auto& c = d.start();
+    c.enableICloud();
+    d.settle();
+    const int initial = fetches(d);
+    for (int i = 1; i <= 3; ++i) {
+        d.set(kTasks, taskList({{i, "Edit"}}));
+        EXPECT_EQ(c.statusMessage(), QStringLiteral("Changes saved locally. Waiting to sync."));
+        d.advance(1);
+        d.settle();
+    }
+    EXPECT_EQ(fetches(d), initial);
+    d.advance(2);
+    d.settle();
+    EXPECT_EQ(fetches(d), initial + 1);
+    EXPECT_EQ(c.statusMessage(), QStringLiteral("Up to date with iCloud."));
+    EXPECT_EQ(d.cloud->document.snapshot().at(kTasks), json(qPrintable(taskList({{3, "Edit"}}))));
+    // The minute loop runs while active.
+    d.advance(60);
+    d.settle();
+    EXPECT_EQ(fetches(d), initial + 2);
+}
+
+TEST(SyncCoordinatorTriggers, AnEditWhileInactiveWaitsForTheNextActivation)
+{
+    SyncDevice d;
+    auto& c = d.start();
+    c.setActive(false);
+    c.enableICloud();
+    d.settle();
+    EXPECT_EQ(fetches(d), 0);
+    d.set(kTasks, taskList({{1, "Later"}}));
+    d.advance(120);
+    d.settle();
+    EXPECT_EQ(fetches(d), 0);
+    EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{1, "Later"}}))));
+    c.setActive(true);
+    d.settle();
+    EXPECT_EQ(fetches(d), 1);
+    // "Sync now" works whatever the application's state.
+    c.setActive(false);
+    c.syncNow();
+    d.settle();
+    EXPECT_EQ(fetches(d), 2);
+}
+
+TEST(SyncCoordinatorTriggers, SyncNowDoesNothingWhileRunningOrBeforeTheRetryTime)
+{
+    SyncDevice d;
+    bool during = false;
+    d.configure = [&](MemoryBackend& b) {
+        b.duringFetch = [&] {
+            if (!during)
+                return;
+            during = false;
+            d.c().syncNow();  // a second start while the first is awaited
+        };
+    };
+    auto& c = d.start();
+    c.enableICloud();
+    d.settle();
+    during = true;
+    c.syncNow();
+    d.settle();
+    EXPECT_EQ(d.backends.size(), 2);
+
+    d.configure = [](MemoryBackend& b) { b.saveFailure = SyncFailure::retryLater(QStringLiteral("Slow down."), 120); };
+    d.set(kTasks, taskList({{1, "Upload me"}}));
+    c.syncNow();
+    d.settle();
+    EXPECT_EQ(c.statusMessage(), QStringLiteral("Slow down."));
+    ASSERT_TRUE(c.retryNotBefore());
+    EXPECT_EQ(*c.retryNotBefore(), d.clock.now().addSecs(120));
+    EXPECT_EQ(d.defaults->value(QStringLiteral("sync.retryNotBefore")).toDateTime(), d.clock.now().addSecs(120));
+
+    // Until then nothing starts, whatever asks, and the status stays.
+    const auto made = d.backends.size();
+    c.syncNow();
+    d.set(kTasks, taskList({{2, "Still waiting"}}));
+    d.advance(119);
+    d.settle();
+    EXPECT_EQ(d.backends.size(), made);
+    EXPECT_EQ(c.statusMessage(), QStringLiteral("Changes saved locally. Waiting to sync."));
+    d.configure = nullptr;
+    d.advance(1);  // the minute loop comes round at the retry time
+    d.settle();
+    EXPECT_GT(d.backends.size(), made);
+
+    // Turning sync off and on removes a retry time.
+    d.configure = [](MemoryBackend& b) { b.saveFailure = SyncFailure::retryLater(QStringLiteral("Slow down."), 120); };
+    d.set(kTasks, taskList({{3, "Again"}}));
+    c.syncNow();
+    d.settle();
+    ASSERT_TRUE(c.retryNotBefore());
+    d.configure = nullptr;
+    c.disable();
+    c.enableICloud();
+    EXPECT_FALSE(c.retryNotBefore());
+    EXPECT_FALSE(d.defaults->contains(QStringLiteral("sync.retryNotBefore")));
+}
+
+TEST(SyncCoordinatorGitHub, ConnectionsAreTrimmedCheckedAndKeepASavedToken)
+{
+    SyncDevice d;
+    auto& c = d.start();
+    c.setActive(false);
+
+    // No token typed and none saved: refused, nothing stored.
+    EXPECT_FALSE(QCoro::waitFor(c.enableGitHub(QStringLiteral("wrenfold"), QStringLiteral("data"), QString())));
+    EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
+    EXPECT_EQ(c.statusMessage(),
+              QStringLiteral("Enter a GitHub owner and repository name, then save a personal access token."));
+    EXPECT_FALSE(d.defaults->contains(QStringLiteral("sync.github.owner")));
+    EXPECT_FALSE(QCoro::waitFor(c.enableGitHub(QStringLiteral("wren fold"), QStringLiteral("data"),
+                                               QStringLiteral("tok"))));
+    EXPECT_TRUE(d.tokens->tokens.isEmpty());
+
+    // Spaces around the owner and the token are dropped; the token goes to the store only.
+    EXPECT_TRUE(QCoro::waitFor(c.enableGitHub(QStringLiteral("  Wrenfold \n"), QStringLiteral("Data"),
+                                              QStringLiteral(" secret-token "))));
+    EXPECT_EQ(c.mode(), PlannerSyncMode::github);
+    EXPECT_EQ(c.github(), (GitHubSyncConfiguration{QStringLiteral("Wrenfold"), QStringLiteral("Data")}));
+    EXPECT_EQ(d.text(QStringLiteral("sync.github.owner")), QStringLiteral("Wrenfold"));
+    EXPECT_EQ(d.tokens->tokens.value(QStringLiteral("github:wrenfold/data")), QStringLiteral("secret-token"));
+    EXPECT_TRUE(c.hasSavedToken());
+
+    // The same repository in another letter case, no token typed: the saved one is kept.
+    c.disable();
+    EXPECT_TRUE(QCoro::waitFor(c.enableGitHub(QStringLiteral("WRENFOLD"), QStringLiteral("data"), QString())));
+    EXPECT_EQ(d.tokens->tokens.value(QStringLiteral("github:wrenfold/data")), QStringLiteral("secret-token"));
+    c.syncNow();
+    d.settle();
+    EXPECT_EQ(c.statusMessage(), QStringLiteral("Up to date with GitHub."));
+    EXPECT_EQ(d.tokensUsed, QList<QString>{QStringLiteral("secret-token")});
+
+    // The token reaches no setting, no local file and no status text.
+    d.defaults->sync();
+    EXPECT_FALSE(fileBytes(d.dir.filePath(QStringLiteral("defaults.ini"))).contains("secret-token"));
+    EXPECT_FALSE(fileBytes(d.documentPath()).contains("secret-token"));
+
+    // Forgetting it turns GitHub sync off; the next exchange would have no credentials.
+    QCoro::waitFor(c.forgetGitHubToken());
+    EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
+    EXPECT_FALSE(c.hasSavedToken());
+    EXPECT_TRUE(d.tokens->tokens.isEmpty());
+    QCoro::waitFor(c.forgetGitHubToken());  // nothing to remove is no failure
+    EXPECT_FALSE(c.hasError());
+}
+
+TEST(SyncCoordinatorGitHub, AMissingTokenOrAKeychainFailureIsShownAndSyncStaysOn)
+{
+    SyncDevice d;
+    auto& c = d.start();
+    c.setActive(false);
+    ASSERT_TRUE(QCoro::waitFor(c.enableGitHub(QStringLiteral("wrenfold"), QStringLiteral("data"),
+                                              QStringLiteral("t"))));
+    d.tokens->tokens.clear();
+    c.syncNow();
+    d.settle();
+    EXPECT_TRUE(c.hasError());
+    EXPECT_EQ(c.mode(), PlannerSyncMode::github);
+    EXPECT_EQ(c.statusMessage(), SyncFailure::credentials().errorDescription());
+
+    d.tokens->saveFailure = SyncFailure::message(QStringLiteral("The GitHub token could not be saved to Keychain."));
+    EXPECT_FALSE(QCoro::waitFor(c.enableGitHub(QStringLiteral("wrenfold"), QStringLiteral("data"),
+                                               QStringLiteral("t2"))));
+    EXPECT_EQ(c.statusMessage(), QStringLiteral("The GitHub token could not be saved to Keychain."));
+}
+
+TEST(SyncCoordinatorGitHub, AnEnableOvertakenByDisableDoesNotEnable)
+{
+    SyncDevice d;
+    auto& c = d.start();
+    d.tokens->hold = true;
+    bool result = true;
+    bool finished = false;
+    enableInBackground(c, result, finished);
+    c.disable();
+    d.tokens->hold = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
+    EXPECT_EQ(c.statusMessage(), kTurnedOff);
+}
+
+TEST(SyncCoordinatorExchange, DisableDuringAFetchWritesNothingAfterwards)
+{
+    SyncDevice d;
+    d.cloud->document.capture(roots(qPrintable(QStringLiteral(R"({"todoItems":%1})").arg(taskList({{5, "Remote"}})))),
+                              QStringLiteral("OTHER"), false, startTime());
+    d.cloud->revision = 1;
+    auto& c = d.start();
+    c.setActive(false);
+    c.enableICloud();  // starts nothing while inactive
+    d.configure = [&](MemoryBackend& b) { b.duringFetch = [&] { d.c().disable(); }; };
+    const QByteArray before = fileBytes(d.documentPath());
+    c.syncNow();
+    EXPECT_TRUE(c.isSyncing());
+    d.settle();
+    EXPECT_FALSE(c.isSyncing());
+    EXPECT_EQ(c.statusMessage(), kTurnedOff);
+    EXPECT_FALSE(c.hasError());
+    EXPECT_EQ(d.text(kTasks), QString());
+    EXPECT_EQ(fileBytes(d.documentPath()), before);
+    EXPECT_EQ(d.cloud->revision, 1);
+}
+
+TEST(SyncCoordinatorExchange, AChangedICloudAccountTurnsSyncOff)
+{
+    SyncDevice d;
+    d.iCloudAccount = QStringLiteral("account-1");
+    auto& c = d.start();
+    c.enableICloud();
+    d.settle();
+    EXPECT_EQ(d.text(QStringLiteral("sync.icloud.account")), QStringLiteral("account-1"));
+    d.iCloudAccount = QStringLiteral("account-2");
+    c.syncNow();
+    d.settle();
+    EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
+    EXPECT_TRUE(c.hasError());
+    EXPECT_EQ(c.statusMessage(), SyncFailure::accountChanged().errorDescription());
+    // Enabling again adopts the new account.
+    c.enableICloud();
+    d.settle();
+    EXPECT_EQ(c.statusMessage(), QStringLiteral("Up to date with iCloud."));
+    EXPECT_EQ(d.text(QStringLiteral("sync.icloud.account")), QStringLiteral("account-2"));
+}
+
+TEST(SyncCoordinatorExchange, RemoteStateThePlannerCannotReadIsNeitherWrittenNorUploaded)
+{
+    const struct {
+        const char* name;
+        QString rootKey;
+        QString remoteText;
+        QString message;
+    } cases[] = {
+        {"foreign timetable", QStringLiteral("savedSchedule"),
+         QStringLiteral(R"({"choices":[{"courseID":"XYZ 999|Nowhere","optionID":"A"}]})"),
+         QStringLiteral("The synced timetable uses a different course catalog. Update TamberPlan on all devices "
+                        "before syncing.")},
+        {"blank task title", kTasks, taskList({{4, "   "}}), SyncFailure::invalidData().errorDescription()},
+    };
+    for (const auto& row : cases) {
+        SyncDevice d;
+        d.defaults->set(kTasks, taskList({{1, "Mine"}}));
+        d.cloud->document.capture({{row.rootKey, json(qPrintable(row.remoteText))}}, QStringLiteral("OTHER"), false,
+                                  startTime().addSecs(10));
+        d.cloud->revision = 1;
+        auto& c = d.start();
+        const QByteArray document = fileBytes(d.documentPath());
+        c.enableICloud();
+        d.settle();
+        EXPECT_EQ(c.statusMessage(), row.message) << row.name;
+        EXPECT_TRUE(c.hasError()) << row.name;
+        EXPECT_EQ(c.mode(), PlannerSyncMode::iCloud) << row.name;
+        EXPECT_EQ(d.text(kTasks), taskList({{1, "Mine"}})) << row.name;
+        EXPECT_EQ(d.text(QStringLiteral("savedSchedule")), QString()) << row.name;
+        EXPECT_EQ(fileBytes(d.documentPath()), document) << row.name;
+        EXPECT_EQ(d.cloud->revision, 1) << row.name;
+    }
+}
+
+TEST(SyncCoordinatorExchange, WriteBackFollowsTheMergedStateAndRaisesTheRevisionOnlyForATimetable)
+{
+    SyncDevice d;
+    auto& c = d.start();
+    c.enableICloud();
+    d.settle();
+    ASSERT_EQ(c.statusMessage(), QStringLiteral("Up to date with iCloud."));
+    // An equal snapshot writes nothing but still marks the blocked times as received.
+    EXPECT_EQ(d.defaults->integer(QStringLiteral("timeExclusionDefaultsVersion")), 1);
+    EXPECT_EQ(c.remoteScheduleRevision(), 0);
+
+    // A timetable from another device arrives: stored, counter raised once.
+    SyncDevice other(d.cloud);
+    other.start().enableICloud();
+    other.settle();
+    other.set(QStringLiteral("savedSchedule"), catalogTimetable());
+    other.set(kTasks, taskList({{9, "From the laptop"}}));
+    other.c().syncNow();
+    other.settle();
+    c.syncNow();
+    d.settle();
+    EXPECT_EQ(d.text(QStringLiteral("savedSchedule")), catalogTimetable());
+    ASSERT_EQ(TodoItem::decode(d.text(kTasks)).size(), 1);
+    EXPECT_EQ(TodoItem::decode(d.text(kTasks)).first().title, QStringLiteral("From the laptop"));
+    EXPECT_EQ(c.remoteScheduleRevision(), 1);
+    ASSERT_TRUE(c.lastSync());
+    EXPECT_EQ(d.defaults->value(QStringLiteral("sync.lastSuccess")).toDateTime(), *c.lastSync());
+
+    // It is cleared there: cleared here, counter raised again.
+    other.set(QStringLiteral("savedSchedule"), QString());
+    other.c().syncNow();
+    other.settle();
+    c.syncNow();
+    d.settle();
+    EXPECT_EQ(d.text(QStringLiteral("savedSchedule")), QString());
+    EXPECT_TRUE(d.defaults->contains(QStringLiteral("savedSchedule")));
+    EXPECT_EQ(c.remoteScheduleRevision(), 2);
+}
+
+TEST(SyncCoordinatorExchange, TwoDevicesConverge)
+{
+    SyncDevice a;
+    SyncDevice b(a.cloud);
+    a.defaults->set(kTasks, taskList({{1, "From A"}}));
+    b.defaults->set(kTasks, taskList({{2, "From B"}}));
+    a.start().enableICloud();
+    a.settle();
+    b.start().enableICloud();
+    b.settle();
+    a.c().syncNow();
+    a.settle();
+    EXPECT_EQ(a.text(kTasks), b.text(kTasks));
+    EXPECT_EQ(TodoItem::decode(a.text(kTasks)).size(), 2);
+    // An edit on B reaches A through the debounce and the minute loop.
+    b.set(kTasks, taskList({{2, "From B, edited"}}));
+    b.advance(3);
+    b.settle();
+    a.advance(60);
+    a.settle();
+    EXPECT_EQ(a.text(kTasks), b.text(kTasks));
+    EXPECT_TRUE(a.text(kTasks).contains(QStringLiteral("From B, edited")));
+}
