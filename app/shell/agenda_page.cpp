@@ -175,30 +175,13 @@ void AgendaPage::refresh()
     m_count->setText(agendaCountText(entries.size()));
 
     // Rows are rebuilt only when what they show changed.
-    const bool dims = PlannerSettings::read(m_planner.store(), PlannerSettings::dimInactiveHalfTermCourses);
-    const QSet<QString> lowRated = lowRatedCourseIDs(m_planner);
-    QString key = QString::number(dims) + u'|' + QStringList(lowRated.values()).join(u',');
-    for (const AgendaCalendarEntry& entry : entries)
-        key += u'|' + entry.id();
-    if (key == m_shownKey)
-        return;
-    m_shownKey = key;
-    for (QWidget* row : std::as_const(m_rows)) {
-        m_list->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
+    ShownRows shown;
+    shown.dims = PlannerSettings::read(m_planner.store(), PlannerSettings::dimInactiveHalfTermCourses);
+    shown.lowRated = lowRatedCourseIDs(m_planner);
     const QList<Course> courses = m_planner.selectedCourses();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const AgendaCalendarEntry& entry = entries[i];
-        const bool isLast = i == entries.size() - 1;
-        QWidget* row = nullptr;
-        if (const ScheduleEvent* event = entry.event()) {
-            const ScheduleEvent e = *event;
-            row = new EventRow(e, isLast, isInactiveHalfTerm(e, dims, zone), lowRated.contains(e.course.id()),
-                               [this, e] { m_planner.showCourseDetails(e); });
-        } else if (const TodoItem* item = entry.todo()) {
+    for (const AgendaCalendarEntry& entry : entries) {
+        shown.ids.append(entry.id());
+        if (const TodoItem* item = entry.todo()) {
             std::optional<Course> course;
             if (item->courseID)
                 for (const Course& c : courses)
@@ -206,8 +189,31 @@ void AgendaPage::refresh()
                         course = c;
                         break;
                     }
+            shown.tasks.append(*item);
+            shown.taskCourses.append(course);
+        }
+    }
+    if (m_shown == shown)
+        return;
+    for (QWidget* row : std::as_const(m_rows)) {
+        m_list->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    const bool dims = shown.dims;
+    qsizetype taskIndex = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const AgendaCalendarEntry& entry = entries[i];
+        const bool isLast = i == entries.size() - 1;
+        QWidget* row = nullptr;
+        if (const ScheduleEvent* event = entry.event()) {
+            const ScheduleEvent e = *event;
+            row = new EventRow(e, isLast, isInactiveHalfTerm(e, dims, zone), shown.lowRated.contains(e.course.id()),
+                               [this, e] { m_planner.showCourseDetails(e); });
+        } else if (const TodoItem* item = entry.todo()) {
             const TodoItem t = *item;
-            row = new TodoCalendarEventRow(t, course, isLast, [this, t] {
+            row = new TodoCalendarEventRow(t, shown.taskCourses[taskIndex++], isLast, [this, t] {
                 m_planner.mutate(PlannerAnimation::none, [t](PlannerState& s) { s.editingCalendarTodo = t; });
             });
         }
@@ -218,4 +224,5 @@ void AgendaPage::refresh()
         m_rows.append(row);
     }
     m_empty->setVisible(entries.isEmpty());
+    m_shown = std::move(shown);
 }

@@ -4,10 +4,14 @@
 #include <QDate>
 #include <QList>
 #include <QLocale>
+#include <QSet>
+#include <QStringList>
+#include <optional>
 #include <QTimeZone>
 #include <QWidget>
 
 #include "calendar/model/agenda_calendar_entry.h"
+#include "catalog/course.h"
 #include "catalog/schedule_event.h"
 #include "catalog/todo_item.h"
 
@@ -47,5 +51,16 @@ private:
     QVBoxLayout* m_list;
     QWidget* m_empty;
     QList<QWidget*> m_rows;
-    QString m_shownKey;
+    // Everything the rows were built from. Class rows are known by id alone (a rebuilt week gets
+    // new event ids); a task keeps its id through an edit, so its row is known by its whole value
+    // and the course it resolved to.
+    struct ShownRows {
+        bool dims = false;
+        QSet<QString> lowRated;
+        QStringList ids;
+        QList<TodoItem> tasks;
+        QList<std::optional<Course>> taskCourses;
+        friend bool operator==(const ShownRows&, const ShownRows&) = default;
+    };
+    std::optional<ShownRows> m_shown;
 };

@@ -1,11 +1,13 @@
 #include <QApplication>
 
+#include "platform/foundation/locale_conventions.h"
 #include "shell/app_style.h"
 #include "shell/tamber_course_optimizer_app.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    platform::adoptSystemLocaleConventions();
     QApplication::setApplicationName(QStringLiteral("TamberPlan"));
     QApplication::setOrganizationName(QStringLiteral("TamberPlan"));
     QApplication::setApplicationDisplayName(QStringLiteral("TamberPlan"));

@@ -10,13 +10,15 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/foundation/locale_conventions.h"
+
 namespace platform {
 
 namespace {
 
 icu::Locale icuLocale(const QLocale& locale)
 {
-    return icu::Locale(locale.name().toUtf8().constData());
+    return icu::Locale(conventionsLocale(locale).name().toUtf8().constData());
 }
 
 icu::UnicodeString toIcu(const QString& s)

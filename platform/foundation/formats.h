@@ -1,5 +1,6 @@
 #pragma once
-// Locale formats that Qt lacks, from ICU: percentages and date skeletons.
+// Locale formats that Qt lacks, from ICU: percentages and date skeletons. The C/POSIX locale
+// formats as English (United States).
 #include <QDateTime>
 #include <QLocale>
 #include <QString>

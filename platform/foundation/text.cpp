@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <memory>
 
+#include "platform/foundation/locale_conventions.h"
+
 #include <unicode/unistr.h>
 #include <unicode/uchar.h>
 
@@ -23,7 +25,7 @@ QCollator& threadCollator()
     const QLocale locale;
     if (!tc.collator || tc.locale != locale) {
         tc.locale = locale;
-        tc.collator = std::make_unique<QCollator>(locale);
+        tc.collator = std::make_unique<QCollator>(conventionsLocale(locale));
         tc.collator->setNumericMode(true);
         tc.collator->setCaseSensitivity(Qt::CaseInsensitive);
         tc.collator->setIgnorePunctuation(false);

@@ -9,7 +9,7 @@
 namespace platform {
 
 // Case-insensitive, digit runs compared by value ("CPSC 9" < "CPSC 10"), in the current default
-// locale. Thread-safe: each thread gets its own collator. Returns <0, 0 or >0.
+// locale (English (United States) in place of C/POSIX, whose collation knows neither). Thread-safe: each thread gets its own collator. Returns <0, 0 or >0.
 int localizedStandardCompare(const QString& a, const QString& b);
 inline bool localizedStandardLess(const QString& a, const QString& b)
 {

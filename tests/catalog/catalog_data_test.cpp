@@ -488,6 +488,49 @@ QStringList teachingClashes(const QList<Course>& courses)
     return out;
 }
 
+// Somebody named on the sections of two different courses that meet at once. A section choice
+// shows all its people together ("Lecturer / Lab instructor") beside every one of its meetings,
+// so across courses everyone named on a choice counts as being at each of its meetings.
+QStringList namedOnTwoCoursesAtOnce(const QList<Course>& courses)
+{
+    struct Choice {
+        const Course* course;
+        const CourseOption* option;
+        QSet<QString> people;
+    };
+    QList<Choice> choices;
+    for (const Course& c : courses)
+        for (const CourseOption& o : c.options) {
+            Choice choice{&c, &o, {}};
+            const QStringList names = QString(o.instructor).replace(QStringLiteral(" / "), QStringLiteral(",")).split(u',');
+            for (qsizetype i = 0; i + 1 < names.size(); i += 2)
+                if (names[i] != u"Staff")
+                    choice.people.insert(names[i] + u',' + names[i + 1]);
+            choices.append(choice);
+        }
+    QStringList out;
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        for (qsizetype j = i + 1; j < choices.size(); ++j) {
+            const Choice &a = choices[i], &b = choices[j];
+            if (a.course->id() == b.course->id() || !a.people.intersects(b.people))
+                continue;
+            const auto ha = a.course->fallHalfTerm(), hb = b.course->fallHalfTerm();
+            if (ha && hb && *ha != *hb)
+                continue;
+            bool together = false;
+            for (const CourseMeeting& x : a.option->meetings)
+                for (const CourseMeeting& y : b.option->meetings)
+                    together = together || (x.weekday == y.weekday && x.startMinutes < y.endMinutes
+                                            && y.startMinutes < x.endMinutes);
+            if (!together)
+                continue;
+            QStringList names = (a.people & b.people).values();
+            names.sort();
+            out.append(a.option->id + QStringLiteral(" and ") + b.option->id + QStringLiteral(": ") + names.join(u' '));
+        }
+    return out;
+}
+
 // A room hosting two classes at once; one class listed under two section numbers (the same
 // course at the same times) is one class.
 QStringList roomClashes(const QList<Course>& courses)
@@ -511,6 +554,11 @@ QStringList roomClashes(const QList<Course>& courses)
 TEST(CatalogData, NobodyTeachesTwoClassesAtOnce)
 {
     EXPECT_EQ(teachingClashes(all()), QStringList());
+}
+
+TEST(CatalogData, NobodyIsNamedOnTwoCoursesMeetingAtOnce)
+{
+    EXPECT_EQ(namedOnTwoCoursesAtOnce(all()), QStringList());
 }
 
 TEST(CatalogData, NoRoomHostsTwoClassesAtOnce)
@@ -555,6 +603,21 @@ TEST(CatalogData, DoubleBookingRulesOnAFixture)
     EXPECT_EQ(teachingClashes(offering), (QStringList{"CHEM 001 01 and CHEM 002 01: Lowell,Mina",
                                                       "CHEM 001 Lab A and CHEM 002 01: Lowell,Mina"}));
     EXPECT_EQ(roomClashes(offering), QStringList{"CHEM 001 Lab A and CHEM 002 01: Lab 201"});
+    EXPECT_EQ(namedOnTwoCoursesAtOnce(offering), (QStringList{"CHEM 001-01+Lab A and CHEM 002-01: Lowell,Mina"}));
+
+    // The lecturer of one course teaching another course's lab: never in two places, but named on
+    // that course's choice beside its lecture, which meets at the same time as their own.
+    const QList<Course> named{
+        course("BIOL 001", "Cells",
+               {CourseOption{"BIOL 001-01+Lab B", "01 \u00B7 Lab B", "Ortega,Teodor / Mallory,Harriet",
+                             {at(2, 570, 620, "01", "Hall 142"), at(3, 810, 990, "Lab B", "Lab 307")}}}),
+        course("BIOL 010", "Genetics",
+               {CourseOption{"BIOL 010-01+Lab T", "01 \u00B7 Lab T", "Mallory,Harriet / Ortega,Teodor",
+                             {at(3, 595, 670, "01", "Hall 142"), at(3, 810, 990, "Lab T", "Lab 237")}}}),
+    };
+    EXPECT_EQ(teachingClashes(named), QStringList());
+    EXPECT_EQ(namedOnTwoCoursesAtOnce(named),
+              (QStringList{"BIOL 001-01+Lab B and BIOL 010-01+Lab T: Mallory,Harriet Ortega,Teodor"}));
 }
 
 TEST(CatalogData, DepartmentsGroupEveryCourseOnceInDisplayOrder)

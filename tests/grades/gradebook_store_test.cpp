@@ -2,6 +2,7 @@
 // and every write (ours or sync's) announced for the course.
 #include <gtest/gtest.h>
 
+#include <QRect>
 #include <QSignalSpy>
 
 #include "grade_fixtures.h"
@@ -67,6 +68,32 @@ TEST_F(GradebookStoreTest, AnUnreadableTextIsKeptBeforeTheFirstEditReplacesIt)
     EXPECT_EQ(defaults.string(QStringLiteral("math27Gradebook.unreadable")), damaged);
     store.write(CS35Gradebook {});
     EXPECT_FALSE(defaults.contains(QStringLiteral("cs35Gradebook.unreadable")));
+}
+
+// A hand edit of the settings file can leave a value that is not text at all: a list (an
+// unquoted JSON text with commas), a rectangle, a number. Every caller of the store keeps it.
+TEST_F(GradebookStoreTest, AStoredValueThatIsNotTextIsKeptBeforeAWriteReplacesIt)
+{
+    const QList<QVariant> damaged = {
+        QVariant(QStringList { QStringLiteral(R"({"homeworkScores":[])"), QStringLiteral(R"("assessmentScores":{}})") }),
+        QVariant(QRect(1, 2, 3, 4)),
+        QVariant(QVariantMap { { QStringLiteral("finalExam"), 88 } }),
+    };
+    for (const QVariant& value : damaged) {
+        SCOPED_TRACE(value.typeName());
+        testsupport::TempDefaults fresh;
+        GradebookStore own { fresh.store() };
+        fresh.store().set(QStringLiteral("econ001Gradebook"), value);
+        Econ001Gradebook edit;
+        edit.assessmentScores = { { QStringLiteral("midterm"), 75 } };
+        ASSERT_TRUE(own.write(edit));
+        EXPECT_EQ(fresh.store().value(QStringLiteral("econ001Gradebook.unreadable")), value);
+        EXPECT_EQ(own.read<Econ001Gradebook>(), edit);
+        // Once replaced by readable text, later writes keep that one copy as it is.
+        edit.assessmentScores.insert(QStringLiteral("finalExam"), 90);
+        own.write(edit);
+        EXPECT_EQ(fresh.store().value(QStringLiteral("econ001Gradebook.unreadable")), value);
+    }
 }
 
 TEST_F(GradebookStoreTest, ARecordThatCannotBeWrittenLeavesTheStoredText)

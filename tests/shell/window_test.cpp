@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/views/event_row.h"
+#include "calendar/views/todo_calendar_event_row.h"
 #include "calendar/views/week_grid.h"
 #include "platform/defaults/user_defaults.h"
 #include "settings/views/settings_view.h"
@@ -206,6 +207,57 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
     auto* exportCard = w.content().findChild<QWidget*>(QStringLiteral("scheduleExportCard"));
     ASSERT_NE(exportCard, nullptr);
     EXPECT_FALSE(exportCard->isHidden());
+}
+
+// An edit from the agenda (or a sync write-back) keeps the task's id, so the row must follow
+// the task's content, not only its identity: title, times and course all show the edit at once.
+TEST(PlannerWindow, AgendaRowFollowsAnEditedTask)
+{
+    const QList<ScheduledCourseChoice> choices = shelltest::weekdayChoices(2);
+    Window w(choices);
+    TodoItem task;
+    task.title = QStringLiteral("Read chapter 3");
+    task.dueDate = testsupport::nyTime(2026, 9, 9, 12, 0);  // today on the fixed clock
+    task.startMinutes = 540;
+    task.endMinutes = 600;
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({task}));
+    w.settle();
+
+    auto taskRow = [&w]() -> TodoCalendarEventRow* {
+        auto* agenda = w.content().findChild<AgendaPage*>();
+        for (QWidget* row : agenda ? agenda->rows() : QList<QWidget*>())
+            if (auto* r = qobject_cast<TodoCalendarEventRow*>(row))
+                return r;
+        return nullptr;
+    };
+    TodoCalendarEventRow* before = taskRow();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->content().startTime, QStringLiteral("9 AM"));
+    EXPECT_EQ(before->content().lines.first().text, QStringLiteral("Read chapter 3"));
+
+    TodoItem edited = task;
+    edited.title = QStringLiteral("Read chapter 4");
+    edited.startMinutes = 780;
+    edited.endMinutes = 840;
+    edited.courseID = choices.first().course.id();
+    w.planner().updateCalendarTodo(edited);
+    w.settle();
+    TodoCalendarEventRow* after = taskRow();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->item(), edited);
+    const AgendaRowContent content = after->content();
+    EXPECT_EQ(content.startTime, QStringLiteral("1 PM"));
+    EXPECT_EQ(content.endTime, QStringLiteral("2 PM"));
+    EXPECT_EQ(content.lines.first().text, QStringLiteral("Read chapter 4"));
+    EXPECT_TRUE(content.lines.last().text.startsWith(choices.first().course.code));
+
+    // The timetable losing the task's course (a write-back of another device) takes the course
+    // off the row although the task itself did not change.
+    w.defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode({choices.last()}));
+    w.planner().restoreSyncedSchedule();
+    w.settle();
+    ASSERT_NE(taskRow(), nullptr);
+    EXPECT_TRUE(taskRow()->content().lines.last().text.startsWith(QStringLiteral("General")));
 }
 
 TEST(AppEntry, CoordinatorMadeWithTheWindowAndToldThePhase)

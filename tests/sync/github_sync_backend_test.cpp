@@ -26,6 +26,10 @@ namespace {
 const QByteArray kToken = "github_pat_11TESTONLY_7f3a9cQZ_never_shown";
 const QByteArray kRepo = "octo-cat/Planner.sync";
 const GitHubSyncConfiguration kConfiguration{QStringLiteral("octo-cat"), QStringLiteral("Planner.sync")};
+const QString kWrongFormat = QStringLiteral("The data couldn’t be read because it isn’t in the correct format.");
+const QString kMissing = QStringLiteral("The data couldn’t be read because it is missing.");
+const QString kAnswerTooLarge =
+    QStringLiteral("GitHub’s answer was too large to read. Your changes are saved locally; try again later.");
 
 QByteArray tagsDocument(int n)
 {
@@ -331,18 +335,23 @@ TEST(GitHubSyncBackendTest, FileRecordsAreCheckedBeforeTheirContent)
         const char* name;
         QByteArray body;
         std::optional<Case> expected;  // nullopt: the document is read
+        QString text;                  // the message, when the reader's own failure is shown
     };
     const QList<Row> rows = {
-        {"size at the cap", file({{"size", 900000}}), std::nullopt},
-        {"size past the cap", file({{"size", 900001}, {"content", "!!"}}), Case::tooLarge},
-        {"not a file", file({{"type", "dir"}}), Case::invalidData},
-        {"other encoding", file({{"encoding", "utf-8"}}), Case::invalidData},
-        {"no base64 at all", file({{"content", "!!!!\n"}}), Case::invalidData},
-        {"base64 cut short", file({{"content", "QUJD\nRA"}}), Case::invalidData},
-        {"missing sha", file({{"sha", QJsonValue::Null}}), Case::invalidData},
-        {"fractional size", file({{"size", 1.5}}), Case::invalidData},
-        {"not JSON", "<html>", Case::invalidData},
-        {"deeply nested", QByteArray(5000, '[') + QByteArray(5000, ']'), Case::invalidData},
+        {"size at the cap", file({{"size", 900000}}), std::nullopt, {}},
+        {"size past the cap", file({{"size", 900001}, {"content", "!!"}}), Case::tooLarge, {}},
+        {"not a file", file({{"type", "dir"}}), Case::invalidData, {}},
+        {"other encoding", file({{"encoding", "utf-8"}}), Case::invalidData, {}},
+        {"no base64 at all", file({{"content", "!!!!\n"}}), Case::invalidData, {}},
+        {"base64 cut short", file({{"content", "QUJD\nRA"}}), Case::invalidData, {}},
+        // What the JSON reader refuses is its own failure, not a verdict on the sync file.
+        {"missing sha", file({{"sha", QJsonValue::Null}}), Case::message, kMissing},
+        {"fractional size", file({{"size", 1.5}}), Case::message, kWrongFormat},
+        {"size as text", file({{"size", "12"}}), Case::message, kWrongFormat},
+        {"not JSON", "<html>", Case::message, kWrongFormat},
+        {"empty body", "", Case::message, kWrongFormat},
+        {"a list", "[]", Case::message, kWrongFormat},
+        {"deeply nested", QByteArray(5000, '[') + QByteArray(5000, ']'), Case::message, kWrongFormat},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -357,7 +366,52 @@ TEST(GitHubSyncBackendTest, FileRecordsAreCheckedBeforeTheirContent)
         } else {
             ASSERT_FALSE(fetched.ok());
             EXPECT_EQ(fetched.failure().kind(), *row.expected);
+            if (!row.text.isEmpty()) {
+                EXPECT_EQ(fetched.failure().errorDescription(), row.text);
+            }
         }
+    }
+}
+
+TEST(GitHubSyncBackendTest, RepositoryAnswersTheReaderRefusesShowItsFailure)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+        QString text;
+    } rows[] = {
+        {"an HTML page", "<!DOCTYPE html><html><body>Sign in</body></html>", kWrongFormat},
+        {"private as text", R"({"private":"true","default_branch":"main"})", kWrongFormat},
+        {"empty body", "", kWrongFormat},
+        {"no default branch", R"({"private":true})", kMissing},
+        {"null default branch", R"({"private":true,"default_branch":null})", kMissing},
+        {"no private flag", R"({"default_branch":"main"})", kMissing},
+        {"a list", "[]", kWrongFormat},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        f.answer("GET", "/Planner.sync", HttpResponse::json(200, row.body));
+        auto backend = f.backend();
+        const auto fetched = fetch(*backend);
+        ASSERT_FALSE(fetched.ok());
+        EXPECT_EQ(fetched.failure().kind(), Case::message);
+        EXPECT_EQ(fetched.failure().errorDescription(), row.text);
+        EXPECT_FALSE(backend->repositoryWasPrivate());
+
+        // The same answer to the visibility check before an upload stops it with the same text.
+        Fixture g;
+        auto saver = g.backend();
+        ASSERT_TRUE(fetch(*saver).ok());
+        g.answer("GET", "/Planner.sync", HttpResponse::json(200, row.body));
+        const auto saved = save(*saver, SyncDocument(), std::nullopt);
+        if (QByteArray(row.name).contains("default branch")) {
+            EXPECT_TRUE(saved.ok());  // the visibility answer needs only "private"
+            continue;
+        }
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.failure().errorDescription(), row.text);
+        EXPECT_EQ(g.repository().file, std::nullopt);
     }
 }
 
@@ -384,8 +438,9 @@ TEST(GitHubSyncBackendTest, SlowBrokenOrUntrustedServersFailWithinBounds)
         {"one byte per 50 ms", drip, "/Planner.sync", std::nullopt, late},
         {"body shorter than announced", cut, "/Planner.sync", std::nullopt,
          QStringLiteral("GitHub could not be reached. Check your connection; your changes are saved locally.")},
-        {"oversized repository answer", huge, "/Planner.sync", Case::invalidData, {}},
-        {"oversized contents answer", huge, "/tamberplan-sync.json", Case::tooLarge, {}},
+        // An answer past the reading cap says so: it is no verdict on the user's data or its size.
+        {"oversized repository answer", huge, "/Planner.sync", std::nullopt, kAnswerTooLarge},
+        {"oversized contents answer", huge, "/tamberplan-sync.json", std::nullopt, kAnswerTooLarge},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

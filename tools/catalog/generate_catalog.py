@@ -344,7 +344,8 @@ def check_catalog(subjects, courses):
 def check_people_and_rooms(courses, rooms):
     """Rooms fit what they host, their numbers look like a real building's, and no person or room
     is in two places at once. A course's own parts (a lecture and its labs, one class listed under
-    two sections) may share a person; a room only the same class at the same times."""
+    two sections) may share a person; a room only the same class at the same times. Across
+    different courses, nobody is named on two section choices that meet at once."""
     problems = []
     # Irregular numbering: no three numbers of one building in a row (step 1) or every other (step 2).
     numbers = collections.defaultdict(set)
@@ -415,9 +416,37 @@ def check_people_and_rooms(courses, rooms):
                     problems.append(f"lines {wa} and {wb}: {', '.join(sorted(pa & pb))} teaches two classes at once")
                 if ra & rb and not (ka == kb and ta == tb):
                     problems.append(f"lines {wa} and {wb}: {', '.join(sorted(ra & rb))} hosts two classes at once")
+    problems += named_on_two_courses_at_once(courses)
     unused = set(rooms) - {r for (_, (_, used, _, _)) in entries for r in used}
     for room in sorted(unused):
         problems.append(f"room {room!r} is declared but never used")
+    return problems
+
+
+def named_on_two_courses_at_once(courses):
+    """A section choice shows all its people together ("Lecturer / Lab instructor") beside every
+    one of its meetings, so across two different courses everyone named on a choice counts as
+    being at each of its meetings, whichever part they teach."""
+    problems = []
+    choices = []  # (course key, people, times, half term, line, id), one per distinct choice
+    seen = set()
+    for c in courses:
+        key = c["code"] + "|" + c["title"]
+        for o in c["options"]:
+            names = o["instructor"].replace(" / ", ",").split(",") if o["instructor"] else []
+            people = frozenset(names[i] + "," + names[i + 1] for i in range(0, len(names) - 1, 2)
+                               if names[i] != "Staff")
+            times = tuple((mt["weekday"], mt["start"], mt["end"]) for mt in o["meetings"])
+            if people and (key, people, times) not in seen:
+                seen.add((key, people, times))
+                choices.append((key, people, times, half_term(c["title"]), o["line"], o["id"]))
+    for i, (ka, pa, ta, ha, la, ia) in enumerate(choices):
+        for kb, pb, tb, hb, lb, ib in choices[i + 1:]:
+            if ka == kb or not pa & pb or (ha and hb and ha != hb):
+                continue
+            if any(x[0] == y[0] and x[1] < y[2] and y[1] < x[2] for x in ta for y in tb):
+                problems.append(f"lines {la} and {lb}: {', '.join(sorted(pa & pb))} is named on {ia} and {ib}, "
+                                "which meet at once")
     return problems
 
 

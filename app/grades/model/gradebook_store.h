@@ -20,20 +20,17 @@ template <typename Book> Book readGradebook(const platform::UserDefaults& defaul
     return Book::decode(defaults.string(Book::key()));
 }
 
-// Stores the record's text under its key. A stored text that does not read is kept first
-// under key + ".unreadable"; a record that cannot be written leaves the stored text as it was
-// (false). Writing the text already stored changes nothing and signals nothing.
+// Stores the record's text under its key. A stored value that does not read (a text the strict
+// reader rejects, or a value that is not text at all, such as a list left by a hand edit) is kept
+// first under key + ".unreadable"; a record that cannot be written leaves the stored value as it
+// was (false). Writing the text already stored changes nothing and signals nothing.
 template <typename Book> bool writeGradebook(platform::UserDefaults& defaults, const Book& book)
 {
     const auto text = book.encode();
     if (!text)
         return false;
-    const QString key = Book::key();
-    const QString old = defaults.string(key);
-    if (!old.isEmpty() && !Book::decodeStrict(old))
-        defaults.setPreservingUnreadable(key, *text);
-    else
-        defaults.set(key, *text);
+    defaults.storeRecordText(Book::key(), *text,
+        [](const QString& stored) { return Book::decodeStrict(stored).has_value(); });
     return true;
 }
 

@@ -54,6 +54,46 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body)
     return document.object();
 }
 
+// The JSON reader's own failures, passed on as they are: they say the answer is not the JSON
+// expected, which is no verdict on the sync file.
+SyncFailure wrongFormat()
+{
+    return SyncFailure::message(tr("The data couldn’t be read because it isn’t in the correct format."));
+}
+
+SyncFailure missingValue()
+{
+    return SyncFailure::message(tr("The data couldn’t be read because it is missing."));
+}
+
+// An answer past the reading cap: the server's fault, whatever the size of the user's data.
+SyncFailure answerTooLarge()
+{
+    return SyncFailure::message(
+        tr("GitHub’s answer was too large to read. Your changes are saved locally; try again later."));
+}
+
+// A JSON object answer, or the reader's failure (not JSON, too deeply nested, or not an object).
+SyncResult<QJsonObject> readObject(const QByteArray& body)
+{
+    const auto object = jsonObject(body);
+    if (!object)
+        return wrongFormat();
+    return *object;
+}
+
+// A required member of the type the record declares: absent or null is missing, another type
+// is the wrong format.
+SyncResult<QJsonValue> required(const QJsonObject& object, QLatin1String key, QJsonValue::Type type)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return missingValue();
+    if (value.type() != type)
+        return wrongFormat();
+    return value;
+}
+
 std::optional<qint64> integer(const QJsonValue& value)
 {
     if (!value.isDouble())
@@ -189,7 +229,7 @@ GitHubSyncBackend::~GitHubSyncBackend() = default;
 
 QCoro::Task<SyncResult<GitHubSyncBackend::Response>> GitHubSyncBackend::request(
     QString path, QList<std::pair<QString, QString>> query, QByteArray method, std::optional<QByteArray> body,
-    bool allowMissing, SyncFailure oversized)
+    bool allowMissing)
 {
     if (m_cancel.isCancelled())
         co_return sync_backend::cancelledFailure();
@@ -258,7 +298,7 @@ QCoro::Task<SyncResult<GitHubSyncBackend::Response>> GitHubSyncBackend::request(
     if (m_cancel.isCancelled())
         co_return sync_backend::cancelledFailure();
     if (*tooLarge)
-        co_return oversized;
+        co_return answerTooLarge();
 
     const QNetworkReply::NetworkError error = raw->error();
     // Errors of the connection itself (below 200) and a broken exchange mean the answer, if any,
@@ -295,7 +335,7 @@ QCoro::Task<SyncResult<GitHubSyncBackend::Response>> GitHubSyncBackend::request(
 
     const QByteArray data = raw->read(github_sync::kMaximumBodyBytes + 1);
     if (data.size() > github_sync::kMaximumBodyBytes)
-        co_return oversized;
+        co_return answerTooLarge();
     co_return Response{status, data};
 }
 
@@ -307,39 +347,53 @@ QCoro::Task<SyncResult<SyncRemote>> GitHubSyncBackend::fetch()
 
     const QString repositoryPath =
         QStringLiteral("/repos/") + m_configuration.owner + QLatin1Char('/') + m_configuration.repository;
-    const auto repository =
-        co_await request(repositoryPath, {}, "GET", std::nullopt, false, SyncFailure::invalidData());
+    const auto repository = co_await request(repositoryPath, {}, "GET", std::nullopt, false);
     if (!repository)
         co_return repository.failure();
-    const auto object = jsonObject(repository.value().body);
-    if (!object || !object->value(QLatin1String("private")).isBool()
-        || !object->value(QLatin1String("default_branch")).isString())
-        co_return SyncFailure::invalidData();
-    if (!object->value(QLatin1String("private")).toBool())
+    const auto object = readObject(repository.value().body);
+    if (!object)
+        co_return object.failure();
+    const auto isPrivate = required(object.value(), QLatin1String("private"), QJsonValue::Bool);
+    if (!isPrivate)
+        co_return isPrivate.failure();
+    const auto defaultBranch = required(object.value(), QLatin1String("default_branch"), QJsonValue::String);
+    if (!defaultBranch)
+        co_return defaultBranch.failure();
+    if (!isPrivate.value().toBool())
         co_return SyncFailure::privateRepositoryRequired();
     m_repositoryWasPrivate = true;
-    m_branch = object->value(QLatin1String("default_branch")).toString();
+    m_branch = defaultBranch.value().toString();
 
     // Built before the await: GCC cannot keep QStringLiteral temporaries across a suspension.
     const QString contentsPath = repositoryPath + QStringLiteral("/contents/") + QLatin1String(github_sync::kFileName);
     QList<std::pair<QString, QString>> query{{QStringLiteral("ref"), *m_branch}};
-    const auto contents =
-        co_await request(contentsPath, std::move(query), "GET", std::nullopt, true, SyncFailure::tooLarge());
+    const auto contents = co_await request(contentsPath, std::move(query), "GET", std::nullopt, true);
     if (!contents)
         co_return contents.failure();
     if (contents.value().status == 404)
         co_return SyncRemote{SyncDocument(), std::nullopt, std::nullopt};
 
-    const auto file = jsonObject(contents.value().body);
+    const auto file = readObject(contents.value().body);
     if (!file)
-        co_return SyncFailure::invalidData();
-    const QJsonValue type = file->value(QLatin1String("type"));
-    const QJsonValue encoding = file->value(QLatin1String("encoding"));
-    const std::optional<qint64> size = integer(file->value(QLatin1String("size")));
-    const QJsonValue content = file->value(QLatin1String("content"));
-    const QJsonValue sha = file->value(QLatin1String("sha"));
-    if (!type.isString() || !encoding.isString() || !size || !content.isString() || !sha.isString())
-        co_return SyncFailure::invalidData();
+        co_return file.failure();
+    SyncResult<QJsonValue> fields[] = {
+        required(file.value(), QLatin1String("type"), QJsonValue::String),
+        required(file.value(), QLatin1String("encoding"), QJsonValue::String),
+        required(file.value(), QLatin1String("size"), QJsonValue::Double),
+        required(file.value(), QLatin1String("content"), QJsonValue::String),
+        required(file.value(), QLatin1String("sha"), QJsonValue::String),
+    };
+    for (const auto& field : fields)
+        if (!field)
+            co_return field.failure();
+    const QJsonValue type = fields[0].value();
+    const QJsonValue encoding = fields[1].value();
+    const QJsonValue content = fields[3].value();
+    const QJsonValue sha = fields[4].value();
+    // A size that is no whole number is not the integer the record declares.
+    const std::optional<qint64> size = integer(fields[2].value());
+    if (!size)
+        co_return wrongFormat();
     if (*size > github_sync::kMaximumFileBytes)
         co_return SyncFailure::tooLarge();
     if (type.toString() != QLatin1String("file") || encoding.toString() != QLatin1String("base64"))
@@ -361,14 +415,16 @@ QCoro::Task<SyncResult<>> GitHubSyncBackend::save(SyncDocument document, std::op
     const QString repositoryPath =
         QStringLiteral("/repos/") + m_configuration.owner + QLatin1Char('/') + m_configuration.repository;
     // Asked again right before the upload: a repository made public since the fetch gets nothing.
-    const auto visibility =
-        co_await request(repositoryPath, {}, "GET", std::nullopt, false, SyncFailure::invalidData());
+    const auto visibility = co_await request(repositoryPath, {}, "GET", std::nullopt, false);
     if (!visibility)
         co_return visibility.failure();
-    const auto object = jsonObject(visibility.value().body);
-    if (!object || !object->value(QLatin1String("private")).isBool())
-        co_return SyncFailure::invalidData();
-    if (!object->value(QLatin1String("private")).toBool())
+    const auto object = readObject(visibility.value().body);
+    if (!object)
+        co_return object.failure();
+    const auto isPrivate = required(object.value(), QLatin1String("private"), QJsonValue::Bool);
+    if (!isPrivate)
+        co_return isPrivate.failure();
+    if (!isPrivate.value().toBool())
         co_return SyncFailure::privateRepositoryRequired();
 
     const auto encoded = document.encoded();
@@ -383,7 +439,7 @@ QCoro::Task<SyncResult<>> GitHubSyncBackend::save(SyncDocument document, std::op
 
     const QString contentsPath = repositoryPath + QStringLiteral("/contents/") + QLatin1String(github_sync::kFileName);
     QByteArray body = QJsonDocument(update).toJson(QJsonDocument::Compact);
-    const auto put = co_await request(contentsPath, {}, "PUT", std::move(body), false, SyncFailure::invalidData());
+    const auto put = co_await request(contentsPath, {}, "PUT", std::move(body), false);
     if (!put)
         co_return put.failure();
     co_return SyncResult<>();

@@ -100,7 +100,7 @@ private:
     struct Response;
     QCoro::Task<SyncResult<Response>> request(QString path, QList<std::pair<QString, QString>> query,
                                               QByteArray method, std::optional<QByteArray> body,
-                                              bool allowMissing, SyncFailure oversized);
+                                              bool allowMissing);
 
     GitHubSyncConfiguration m_configuration;
     QString m_token;

@@ -130,10 +130,16 @@ QString dayString(const QDateTime& date)
     return dayString(date, QTimeZone::systemTimeZone());
 }
 
+QString yearText(int qtYear)
+{
+    const int year = qtYear > 0 ? qtYear : qtYear + 1;
+    return year < 0 ? QString::asprintf("-%04d", -year) : QString::asprintf("%04d", year);
+}
+
 QString dayString(const QDateTime& date, const QTimeZone& zone)
 {
     const QDate day = date.toTimeZone(zone).date();
-    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+    return yearText(day.year()) + QString::asprintf("-%02d-%02d", day.month(), day.day());
 }
 
 QString timeString(int minutes)
@@ -143,14 +149,14 @@ QString timeString(int minutes)
 
 namespace {
 
-// "2026-09-01T14:05:00Z": UTC, whole seconds.
+// "2026-09-01T14:05:00Z": UTC, whole seconds; years outside 1…9999 as yearText writes them.
 QString internetDateTime(const QDateTime& instant)
 {
     const QDateTime utc = instant.toUTC();
     const QDate d = utc.date();
     const QTime t = utc.time();
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                             t.second());
+    return yearText(d.year())
+        + QString::asprintf("-%02d-%02dT%02d:%02d:%02dZ", d.month(), d.day(), t.hour(), t.minute(), t.second());
 }
 
 }  // namespace
@@ -308,13 +314,15 @@ QByteArray jsonData(const QList<TodoExportRecord>& records)
 
 namespace {
 
-// Guarded against formula injection, then quoted.
+// Guarded against formula injection, then quoted. A leading apostrophe is guarded too: the
+// reader takes one guard off, and a title that itself starts with one must keep it.
 void appendCell(QString& out, const QString& cell)
 {
     out.append(u'"');
     if (!cell.isEmpty()) {
         const QChar first = cell.front();
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r'
+            || first == u'\'')
             out.append(u'\'');
     }
     if (!cell.contains(u'"')) {

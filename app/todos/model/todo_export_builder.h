@@ -72,11 +72,17 @@ QByteArray data(const QList<TodoItem>& items, const QList<Course>& courses, Todo
                 const TodoExportFields& fields);
 // Sorted keys, two-space indentation, " : " between key and value, "/" left as it is, UTF-8.
 QByteArray jsonData(const QList<TodoExportRecord>& records);
-// Byte-order mark, every cell quoted (and guarded against spreadsheet formulas), CR LF between rows.
+// Byte-order mark, every cell quoted (and guarded against spreadsheet formulas), CR LF between
+// rows. The guard apostrophe goes before a cell that starts with a formula character or with an
+// apostrophe itself, so the reader can take exactly one guard off and give back every cell.
 QByteArray csvData(const QList<TodoExportRecord>& records, const TodoExportFields& fields);
 
+// The year of a Qt date as the file writes it: at least four digits, ISO 8601's year 0 for the
+// year before 1 (Qt's -1) and a minus sign before it ("-0001" is Qt's -2), so every year that a
+// stored date can hold is written and read back.
+QString yearText(int qtYear);
 // The local day of `date` as "yyyy-MM-dd", always in the Gregorian calendar (the reader reads
-// it back as Gregorian).
+// it back as Gregorian); a year past 9999 takes its further digits ("10000-01-01").
 QString dayString(const QDateTime& date);
 QString dayString(const QDateTime& date, const QTimeZone& zone);
 // "HH:mm" of minutes after midnight, without a range check (1440 gives "24:00").

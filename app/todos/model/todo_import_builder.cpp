@@ -186,12 +186,14 @@ bool hasInterchangeKeys(const QJsonArray& array)
     return false;
 }
 
-// The guard apostrophe that the writer puts before a cell starting with a formula character.
+// The guard apostrophe that the writer puts before a cell starting with a formula character or
+// an apostrophe: exactly one comes off, so "''=x" gives back the title "'=x".
 QString unguarded(const QString& cell)
 {
     if (cell.size() >= 2 && cell[0] == u'\'') {
         const QChar next = cell[1];
-        if (next == u'=' || next == u'+' || next == u'-' || next == u'@' || next == u'\t' || next == u'\r')
+        if (next == u'=' || next == u'+' || next == u'-' || next == u'@' || next == u'\t' || next == u'\r'
+            || next == u'\'')
             return cell.mid(1);
     }
     return cell;
@@ -387,7 +389,7 @@ TodoItem item(const TodoExportRecord& record, const QList<Course>& courses)
 namespace {
 
 // A run of ASCII digits of the given length at `from`, or -1.
-int digitsAt(const QString& text, qsizetype from, qsizetype length)
+int digitsAt(QStringView text, qsizetype from, qsizetype length)
 {
     if (from + length > text.size())
         return -1;
@@ -401,6 +403,28 @@ int digitsAt(const QString& text, qsizetype from, qsizetype length)
     return value;
 }
 
+// A year as TodoExportBuilder::yearText writes it, as Qt numbers it: an optional sign and four
+// to six digits, with ISO 8601's year 0 (Qt's -1). Six digits reach far past the stored range.
+std::optional<int> qtYear(QStringView text)
+{
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.mid(1);
+    if (text.size() < 4 || text.size() > 6)
+        return std::nullopt;
+    const int digits = digitsAt(text, 0, text.size());
+    if (digits < 0)
+        return std::nullopt;
+    const int year = negative ? -digits : digits;
+    return year > 0 ? year : year - 1;
+}
+
+// Where the year of a date text ends: the first dash after a possible sign.
+qsizetype yearEnd(const QString& text)
+{
+    return text.indexOf(u'-', 1);
+}
+
 }  // namespace
 
 std::optional<QDateTime> parseDay(const QString& text)
@@ -412,20 +436,20 @@ std::optional<QDateTime> parseDay(const QString& text, const QTimeZone& zone)
 {
     // "yyyy-M-d" with one or two digits for month and day, always in the Gregorian calendar as
     // the writer writes it; the start of that day in the user's time zone.
-    const qsizetype firstDash = text.indexOf(u'-');
+    const qsizetype firstDash = yearEnd(text);
     const qsizetype secondDash = firstDash < 0 ? -1 : text.indexOf(u'-', firstDash + 1);
-    if (firstDash != 4 || secondDash < 0)
+    if (firstDash < 0 || secondDash < 0)
         return std::nullopt;
     const qsizetype monthLength = secondDash - firstDash - 1;
     const qsizetype dayLength = text.size() - secondDash - 1;
     if (monthLength < 1 || monthLength > 2 || dayLength < 1 || dayLength > 2)
         return std::nullopt;
-    const int year = digitsAt(text, 0, 4);
+    const std::optional<int> year = qtYear(QStringView(text).left(firstDash));
     const int month = digitsAt(text, firstDash + 1, monthLength);
     const int dayOfMonth = digitsAt(text, secondDash + 1, dayLength);
-    if (year < 0 || month < 0 || dayOfMonth < 0)
+    if (!year || month < 0 || dayOfMonth < 0)
         return std::nullopt;
-    const QDate day(year, month, dayOfMonth);
+    const QDate day(*year, month, dayOfMonth);
     if (!day.isValid())
         return std::nullopt;
     const QDateTime start = platform::startOfDay(day, zone);
@@ -466,29 +490,35 @@ std::optional<int> parseTime(const QString& text)
 std::optional<QDateTime> parseInstant(const QString& text)
 {
     // The internet date-time form only ("2026-09-01T14:05:00Z", "…-04:00"): no fractions, no
-    // missing seconds, no "24:00:00", all of which Qt's own ISO reader would accept.
-    if (text.size() != 20 && text.size() != 25)
+    // missing seconds, no "24:00:00", all of which Qt's own ISO reader would accept. The year
+    // may be longer or signed, as the writer writes years outside 1…9999.
+    const qsizetype end = yearEnd(text);
+    if (end < 0)
         return std::nullopt;
-    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' || text[16] != u':')
+    const std::optional<int> year = qtYear(QStringView(text).left(end));
+    const QStringView rest = QStringView(text).mid(end);  // "-09-01T14:05:00Z"
+    if (!year || (rest.size() != 16 && rest.size() != 21))
         return std::nullopt;
-    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), dayOfMonth = digitsAt(text, 8, 2);
-    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
+    if (rest[0] != u'-' || rest[3] != u'-' || rest[6] != u'T' || rest[9] != u':' || rest[12] != u':')
+        return std::nullopt;
+    const int month = digitsAt(rest, 1, 2), dayOfMonth = digitsAt(rest, 4, 2);
+    const int hour = digitsAt(rest, 7, 2), minute = digitsAt(rest, 10, 2), second = digitsAt(rest, 13, 2);
     int offsetSeconds = 0;
-    if (text.size() == 20) {
-        if (text[19] != u'Z')
+    if (rest.size() == 16) {
+        if (rest[15] != u'Z')
             return std::nullopt;
     } else {
-        const QChar sign = text[19];
-        const int offsetHours = digitsAt(text, 20, 2), offsetMinutes = digitsAt(text, 23, 2);
-        if ((sign != u'+' && sign != u'-') || text[22] != u':' || offsetHours < 0 || offsetHours > 23
+        const QChar sign = rest[15];
+        const int offsetHours = digitsAt(rest, 16, 2), offsetMinutes = digitsAt(rest, 19, 2);
+        if ((sign != u'+' && sign != u'-') || rest[18] != u':' || offsetHours < 0 || offsetHours > 23
             || offsetMinutes < 0 || offsetMinutes > 59)
             return std::nullopt;
         offsetSeconds = (sign == u'-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
     }
-    if (year < 0 || month < 0 || dayOfMonth < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
+    if (month < 0 || dayOfMonth < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0
         || second > 59)
         return std::nullopt;
-    const QDate date(year, month, dayOfMonth);
+    const QDate date(*year, month, dayOfMonth);
     if (!date.isValid())
         return std::nullopt;
     const QDateTime instant(date, QTime(hour, minute, second), Qt::OffsetFromUTC, offsetSeconds);

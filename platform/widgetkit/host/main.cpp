@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/locale_conventions.h"
 #include "platform/widgetkit/host/widget_host.h"
 
 using namespace platform::widgetkit;
@@ -27,6 +28,7 @@ int fail(const QString& message)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::adoptSystemLocaleConventions();
     QApplication::setApplicationName(QStringLiteral("tamberplan-widget-host"));
 
     QCommandLineParser parser;
