@@ -22,24 +22,19 @@ constexpr int kTitleGap = 8;
 constexpr QMargins kChipPadding(10, 7, 10, 7);
 constexpr double kChipCorner = 9;
 
-// The calendar's window: a card-coloured popup that closes on a click outside or Escape.
+// The calendar's window: a card-coloured popup that closes on a click outside or Escape. It is
+// opaque with square corners: without a compositor a translucent window shows black corners.
 class CalendarPopup : public QWidget {
 public:
-    explicit CalendarPopup(QWidget* parent) : QWidget(parent, Qt::Popup)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    explicit CalendarPopup(QWidget* parent) : QWidget(parent, Qt::Popup) { setAttribute(Qt::WA_DeleteOnClose); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.fillPath(roundedCardPath(box, 14), AppPalette::card());
+        p.fillRect(rect(), AppPalette::card());
         p.setPen(QPen(cardOutlineColor(), 1));
-        p.drawPath(roundedCardPath(box, 14));
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 };
 
