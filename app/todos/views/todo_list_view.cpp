@@ -239,8 +239,11 @@ void TodoListView::buildComposer(QVBoxLayout* page)
         for (const TodoTag& tag : m_model.tags.value()) {
             const bool chosen = m_model.selectedTags.contains(tag.name);
             QAction* action = menu.addAction(
-                platform::symbolIcon(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), AppPalette::ink(), 16),
+                platform::symbolIcon(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                                     menu.palette().color(QPalette::WindowText), 16),
                 tag.name);
+            action->setCheckable(true);  // the state for assistive technology; the symbol shows it
+            action->setChecked(chosen);
             connect(action, &QAction::triggered, this, [this, tag] {
                 m_model.toggleComposerTag(tag);
                 refreshComposer();
