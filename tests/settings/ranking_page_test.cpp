@@ -10,7 +10,7 @@
 #include "kit/reveal_box.h"
 #include "kit/settings_kit.h"
 #include "catalog/app_theme.h"
-#include "platform/defaults/user_defaults.h"
+#include "support/fixtures.h"
 #include "platform/ui/link_opener.h"
 #include "settings/model/ranking_settings.h"
 #include "settings/views/ranking_page.h"
@@ -155,11 +155,9 @@ TEST(RankingPage, RankingOffFadesTheCardAndLeavesTheRightControlsWorking)
 // Low-rating protection speaks in the warning colour, not the theme's accent (green in Forest).
 TEST(RankingPage, ProtectionSwitchesAndThresholdTrackTakeTheWarningColour)
 {
-    auto& store = platform::UserDefaults::standard();
-    store.set(QStringLiteral("appTheme"), rawValue(AppTheme::forest));
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        store.set(QStringLiteral("appDarkMode"), dark);
+        testsupport::ThemeScope scope(rawValue(AppTheme::forest), dark);
         RankingHarness h;
         h.find<QAbstractButton>("highlightRowSwitch")->click();
         ASSERT_TRUE(h.f.highlightsLowRatedProfessors.value());
@@ -179,8 +177,6 @@ TEST(RankingPage, ProtectionSwitchesAndThresholdTrackTakeTheWarningColour)
         const QColor filled = slider->grab().toImage().pixelColor(slider->width() / 2, slider->height() / 2);
         EXPECT_TRUE(near(filled, AppPalette::warning())) << filled.name().toStdString();
     }
-    store.remove(QStringLiteral("appTheme"));
-    store.remove(QStringLiteral("appDarkMode"));
 }
 
 // For a person to look at; runs only when asked to:
@@ -190,10 +186,8 @@ TEST(RankingPage, RankingScreenshots)
     const QString folder = qEnvironmentVariable("TAMBER_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "set TAMBER_SCREENSHOT_DIR to write screenshots";
-    auto& store = platform::UserDefaults::standard();
-    store.set(QStringLiteral("appTheme"), rawValue(AppTheme::forest));
     for (const bool dark : {false, true}) {
-        store.set(QStringLiteral("appDarkMode"), dark);
+        testsupport::ThemeScope scope(rawValue(AppTheme::forest), dark);
         for (const int width : {1180, 700}) {
             RankingHarness h;
             h.f.highlightsLowRatedProfessors.set(true);
@@ -206,8 +200,6 @@ TEST(RankingPage, RankingScreenshots)
             card->grab(area).save(QStringLiteral("%1/ranking-protection-%2-%3.png").arg(folder, dark ? "dark" : "light").arg(width));
         }
     }
-    store.remove(QStringLiteral("appTheme"));
-    store.remove(QStringLiteral("appDarkMode"));
 }
 
 TEST(RankingPage, TheLinkOpensTheRatingSearch)

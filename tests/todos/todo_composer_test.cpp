@@ -11,28 +11,12 @@
 #include "catalog/app_theme.h"
 #include "kit/date_picker.h"
 #include "kit/option_controls.h"
-#include "platform/defaults/user_defaults.h"
 #include "todos/views/todo_list_view.h"
 #include "todo_fixtures.h"
 
 using namespace todofixtures;
 
 namespace {
-
-struct ThemeScope {
-    ThemeScope(AppTheme theme, bool dark)
-    {
-        auto& store = platform::UserDefaults::standard();
-        store.set(QStringLiteral("appTheme"), rawValue(theme));
-        store.set(QStringLiteral("appDarkMode"), dark);
-    }
-    ~ThemeScope()
-    {
-        auto& store = platform::UserDefaults::standard();
-        store.remove(QStringLiteral("appTheme"));
-        store.remove(QStringLiteral("appDarkMode"));
-    }
-};
 
 // Pixels of `image` within a small distance of `color` (text and symbols are antialiased, so
 // only their solid cores match).
@@ -80,7 +64,7 @@ TEST_F(TodoComposerControls, MenusAndSwitchAreInkWithTheirSymbols)
 {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        ThemeScope scope(AppTheme::forest, dark);
+        testsupport::ThemeScope scope(rawValue(AppTheme::forest), dark);
         auto page = makePage();
         auto* course = page->findChild<MenuPicker*>(QStringLiteral("todoComposerCourse"));
         auto* tagMenu = page->findChild<MenuPicker*>(QStringLiteral("todoComposerTags"));
@@ -146,7 +130,7 @@ TEST_F(TodoComposerControls, ComposerScreenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "set TAMBER_SCREENSHOT_DIR to write screenshots";
     for (const bool dark : {false, true}) {
-        ThemeScope scope(AppTheme::forest, dark);
+        testsupport::ThemeScope scope(rawValue(AppTheme::forest), dark);
         for (const int width : {1180, 700}) {
             auto page = makePage();
             page->resize(width, 1200);
