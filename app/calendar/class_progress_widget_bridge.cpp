@@ -1,8 +1,5 @@
 #include "calendar/class_progress_widget_bridge.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/dates.h"
 #include "platform/widgetkit/widget_center.h"
@@ -81,116 +78,9 @@ ClassProgressWidgetBridge::Snapshot ClassProgressWidgetBridge::snapshot(const QL
     return s;
 }
 
-namespace {
-
-void appendString(QByteArray& out, const QString& text)
-{
-    out += '"';
-    for (const char c : text.toUtf8()) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
-
-bool appendDate(QByteArray& out, const QDateTime& date)
-{
-    if (!date.isValid())
-        return false;
-    const double seconds = platform::referenceSeconds(date);
-    if (!std::isfinite(seconds))
-        return false;
-    char buf[64];
-    // The shortest text that reads back as the same double; never locale-dependent.
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds);
-    if (ec != std::errc())
-        return false;
-    out.append(buf, end - buf);
-    return true;
-}
-
-void appendKey(QByteArray& out, const char* key)
-{
-    out += '"';
-    out += key;
-    out += "\":";
-}
-
-}  // namespace
-
 std::optional<QByteArray> ClassProgressWidgetBridge::encode(const Snapshot& s)
 {
-    QByteArray out;
-    out.reserve(64 + 400 * s.meetings.size());
-    out += '{';
-    appendKey(out, "updatedAt");
-    if (!appendDate(out, s.updatedAt))
-        return std::nullopt;
-    out += ',';
-    appendKey(out, "courseCount");
-    out += QByteArray::number(s.courseCount);
-    out += ',';
-    appendKey(out, "meetings");
-    out += '[';
-    bool first = true;
-    for (const Meeting& m : s.meetings) {
-        if (!first)
-            out += ',';
-        first = false;
-        out += '{';
-        appendKey(out, "id");
-        appendString(out, m.id);
-        out += ',';
-        appendKey(out, "courseCode");
-        appendString(out, m.courseCode);
-        out += ',';
-        appendKey(out, "courseTitle");
-        appendString(out, m.courseTitle);
-        out += ',';
-        appendKey(out, "location");
-        appendString(out, m.location);
-        out += ',';
-        appendKey(out, "instructor");
-        appendString(out, m.instructor);
-        out += ',';
-        appendKey(out, "weekday");
-        out += QByteArray::number(m.weekday);
-        out += ',';
-        appendKey(out, "startMinutes");
-        out += QByteArray::number(m.startMinutes);
-        out += ',';
-        appendKey(out, "endMinutes");
-        out += QByteArray::number(m.endMinutes);
-        out += ',';
-        appendKey(out, "activeStart");
-        if (!appendDate(out, m.activeStart))
-            return std::nullopt;
-        out += ',';
-        appendKey(out, "activeEnd");
-        if (!appendDate(out, m.activeEnd))
-            return std::nullopt;
-        out += ',';
-        appendKey(out, "accent");
-        appendString(out, m.accent);
-        out += '}';
-    }
-    out += "]}";
-    return out;
+    return platform::widgetkit::encodeClassProgressSnapshot(s);
 }
 
 void ClassProgressWidgetBridge::refresh(const QList<ScheduledCourseChoice>& choices) const

@@ -1,8 +1,8 @@
 #pragma once
 // Writes the snapshot of the timetable's weekly meetings that the home-screen widget reads, into
-// the settings suite both programs share, and asks the widget to reload. The widget decodes these
-// bytes with records of its own, so the keys and their meaning are fixed; the writer is the only
-// producer and never reads the snapshot back.
+// the settings suite both programs share, and asks the widget to reload. The format is the one
+// the widget decodes (platform/widgetkit); the writer is the only producer and never reads the
+// snapshot back.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -12,6 +12,7 @@
 
 #include "catalog/saved_schedule.h"
 #include "platform/foundation/clock.h"
+#include "platform/widgetkit/class_progress_snapshot.h"
 
 namespace platform {
 class UserDefaults;
@@ -19,31 +20,12 @@ class UserDefaults;
 
 class ClassProgressWidgetBridge {
 public:
-    static QString suiteName() { return QStringLiteral("group.kelp.marsh.TamberCourseOptimizer"); }
-    static QString snapshotKey() { return QStringLiteral("classProgressWidgetSnapshot"); }
-    static QString widgetKind() { return QStringLiteral("ClassProgressWidget"); }
+    static QString suiteName() { return QString::fromLatin1(platform::widgetkit::kClassProgressSuiteName); }
+    static QString snapshotKey() { return QString::fromLatin1(platform::widgetkit::kClassProgressSnapshotKey); }
+    static QString widgetKind() { return QString::fromLatin1(platform::widgetkit::kClassProgressWidgetKind); }
 
-    struct Meeting {
-        QString id;  // code|title|section id|weekday|start|end, nothing escaped
-        QString courseCode;
-        QString courseTitle;
-        QString location;
-        QString instructor;
-        qint64 weekday = 0;
-        qint64 startMinutes = 0;
-        qint64 endMinutes = 0;
-        QDateTime activeStart;
-        QDateTime activeEnd;
-        QString accent;
-        friend bool operator==(const Meeting&, const Meeting&) = default;
-    };
-
-    struct Snapshot {
-        QDateTime updatedAt;
-        qint64 courseCount = 0;
-        QList<Meeting> meetings;
-        friend bool operator==(const Snapshot&, const Snapshot&) = default;
-    };
+    using Meeting = platform::widgetkit::ClassProgressMeeting;
+    using Snapshot = platform::widgetkit::ClassProgressSnapshot;
 
     struct ActiveDateRange {
         QDateTime start;
@@ -67,8 +49,7 @@ public:
 
     static Snapshot snapshot(const QList<ScheduledCourseChoice>& choices, const QDateTime& updatedAt,
                              const QTimeZone& zone);
-    // Compact JSON, keys in field order, dates as seconds since 2001-01-01 UTC in their shortest
-    // exact decimal form. nullopt when a date has no number (an invalid date).
+    // The snapshot's JSON (encodeClassProgressSnapshot); nullopt when a date has no number.
     static std::optional<QByteArray> encode(const Snapshot& snapshot);
     // The local midnights of the first and the last day of the part of the term the course meets
     // in; the distant past / future when a day cannot be formed.

@@ -77,6 +77,12 @@ QSize ThemedSlider::minimumSizeHint() const
     return {60, 28};
 }
 
+void ThemedSlider::setTint(std::function<QColor()> tint)
+{
+    m_tint = std::move(tint);
+    update();
+}
+
 void ThemedSlider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -94,7 +100,7 @@ void ThemedSlider::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(sliderTrackColor());
     p.drawRoundedRect(track, 2, 2);
-    p.setBrush(AppPalette::accent());
+    p.setBrush(m_tint ? m_tint() : AppPalette::accent());
     p.drawRoundedRect(QRectF(left, cy - 2, x - left, 4), 2, 2);
 
     const QRectF knobRect(x - knob / 2, cy - knob / 2, knob, knob);

@@ -3,6 +3,7 @@
 // look), so that they read clearly on every theme in light and dark mode.
 #include <QColor>
 #include <QSlider>
+#include <functional>
 
 class QPainter;
 class QWidget;
@@ -30,16 +31,22 @@ QColor sliderTrackColor();
 QColor fieldBorderColor();
 
 // A horizontal slider painted by the kit: a 4-point track in `sliderTrackColor()`, the part up to
-// the knob in the accent, a white knob with a soft edge, an accent ring while focused, and the
-// disabled look while disabled. Keyboard, mouse and accessibility are QSlider's own.
+// the knob in the accent (or the tint it is given), a white knob with a soft edge, an accent ring
+// while focused, and the disabled look while disabled. Keyboard, mouse and accessibility are
+// QSlider's own.
 class ThemedSlider : public QSlider {
 public:
     explicit ThemedSlider(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The colour of the filled part, asked at each paint; the accent when none is given.
+    void setTint(std::function<QColor()> tint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<QColor()> m_tint;
 };
 
 // The one-point outline of cards: white at 14 % in dark mode, the theme's accent at 19 % in light.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
@@ -198,10 +199,57 @@ void MenuPicker::openMenu()
     menu.exec(mapToGlobal(QPoint(0, height())));
 }
 
+void MenuPicker::setLook(Look look)
+{
+    m_look = std::move(look);
+    updateGeometry();
+    update();
+}
+
+QColor MenuPicker::textColor() const
+{
+    if (!isEnabled())
+        return AppPalette::secondaryInk();
+    return m_look.textColor ? m_look.textColor() : AppPalette::accent();
+}
+
+namespace {
+
+// The settings look's insets: 10 before the label, the chevron in the last 26.
+constexpr QMargins kMenuPickerInsets(10, 0, 26, 0);
+constexpr int kMenuChevronRoom = 20;
+
+double symbolBoxWidth(const QFont& font)
+{
+    return std::ceil(font.pixelSize() * 1.2);
+}
+
+}  // namespace
+
+QRectF MenuPicker::textBox() const
+{
+    QRectF box = QRectF(rect());
+    if (m_look.padding)
+        box = box.marginsRemoved(QMarginsF(*m_look.padding));
+    else
+        box = box.marginsRemoved(QMarginsF(kMenuPickerInsets));
+    if (m_look.padding && m_look.chevron)
+        box.setRight(box.right() - kMenuChevronRoom);
+    if (!m_look.leadingSymbol.isEmpty())
+        box.setLeft(box.left() + symbolBoxWidth(font()) + 6);
+    return box;
+}
+
 QSize MenuPicker::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {std::min(metrics.horizontalAdvance(currentLabel()), 260) + 12 + 14 + 18, 30};
+    const int label = std::min(metrics.horizontalAdvance(currentLabel()), 260);
+    const int symbol = m_look.leadingSymbol.isEmpty() ? 0 : int(symbolBoxWidth(font())) + 6;
+    if (!m_look.padding)
+        return {label + symbol + 12 + 14 + 18, 30};
+    const QMargins& pad = *m_look.padding;
+    return {label + 2 + symbol + (m_look.chevron ? kMenuChevronRoom : 0) + pad.left() + pad.right(),
+            metrics.height() + pad.top() + pad.bottom()};
 }
 
 void MenuPicker::paintEvent(QPaintEvent*)
@@ -209,18 +257,26 @@ void MenuPicker::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect());
-    painter.fillPath(roundedCardPath(box, 9), AppPalette::softTint());
-    const QColor tint = isEnabled() ? AppPalette::accent() : AppPalette::secondaryInk();
-    const QRectF chevron(box.right() - 24, box.top(), 16, box.height());
-    paintSymbol(painter, QStringLiteral("chevron.up.chevron.down"), chevron, 12, tint);
+    const double corner = m_look.cornerRadius < 0 ? box.height() / 2 : m_look.cornerRadius;
+    painter.fillPath(roundedCardPath(box, corner), AppPalette::softTint());
+    const QColor tint = textColor();
+    const QRectF text = textBox();
+    if (m_look.chevron) {
+        const double right = m_look.padding ? box.right() - m_look.padding->right() : box.right() - 8;
+        paintSymbol(painter, QStringLiteral("chevron.up.chevron.down"), QRectF(right - 16, box.top(), 16, box.height()), 12, tint);
+    }
+    if (!m_look.leadingSymbol.isEmpty()) {
+        const double size = symbolBoxWidth(font());
+        paintSymbol(painter, m_look.leadingSymbol, QRectF(text.left() - 6 - size, box.top(), size, box.height()),
+                    symbolPointsBesideText(font().pixelSize()), tint);
+    }
     painter.setFont(font());
     painter.setPen(tint);
-    const QRectF textBox = box.adjusted(10, 0, -26, 0);
-    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(currentLabel(), Qt::ElideRight, int(textBox.width())));
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(currentLabel(), Qt::ElideRight, int(text.width())));
     if (hasFocus()) {
         painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
-        painter.drawPath(roundedCardPath(box.adjusted(0.75, 0.75, -0.75, -0.75), 9));
+        painter.drawPath(roundedCardPath(box.adjusted(0.75, 0.75, -0.75, -0.75), std::max(0.0, corner - 0.75)));
     }
 }
 
@@ -243,10 +299,23 @@ SwitchRow::SwitchRow(const QString& label, QWidget* parent) : QAbstractButton(pa
     repaintOnThemeChange(this);
 }
 
+void SwitchRow::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+int SwitchRow::symbolRoom() const
+{
+    return m_symbol.isEmpty() ? 0 : int(std::ceil(font().pixelSize() * 1.2)) + 6;
+}
+
 QSize SwitchRow::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 12 + int(kSwitchWidth), std::max(int(kSwitchHeight) + 4, metrics.height())};
+    return {symbolRoom() + metrics.horizontalAdvance(text()) + 12 + int(kSwitchWidth),
+            std::max(int(kSwitchHeight) + 4, metrics.height())};
 }
 
 QSize SwitchRow::minimumSizeHint() const
@@ -257,7 +326,7 @@ QSize SwitchRow::minimumSizeHint() const
 int SwitchRow::heightForWidth(int width) const
 {
     const QFontMetrics metrics(font());
-    const int textWidth = std::max(40, width - int(kSwitchWidth) - 12);
+    const int textWidth = std::max(40, width - int(kSwitchWidth) - 12 - symbolRoom());
     const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text());
     return std::max(int(kSwitchHeight) + 4, bounds.height() + 4);
 }
@@ -273,9 +342,13 @@ void SwitchRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.45);
+    const int room = symbolRoom();
+    if (room > 0)
+        paintSymbol(painter, m_symbol, QRectF(0, 0, room - 6, height()), symbolPointsBesideText(font().pixelSize()),
+                    AppPalette::ink());
     painter.setFont(font());
     painter.setPen(AppPalette::ink());
-    const QRectF textBox(0, 0, width() - kSwitchWidth - 12, height());
+    const QRectF textBox(room, 0, width() - kSwitchWidth - 12 - room, height());
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
 
     const QRectF track = knobTrack();

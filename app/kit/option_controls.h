@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 
 #include "kit/themed_widgets.h"
 
@@ -42,12 +43,29 @@ private:
 // A compact button showing the chosen entry; pressing it opens a menu of every entry.
 class MenuPicker : public QAbstractButton {
     Q_OBJECT
+    Q_PROPERTY(QString leadingSymbol READ leadingSymbol)
 public:
     struct Entry {
         QString label;
         QVariant value;
     };
+    // How the button face is drawn. The default is the settings look: the label and a chevron in
+    // the accent on a rounded fill of the control colour, 30 points high.
+    struct Look {
+        QString leadingSymbol;      // drawn before the label; none when empty
+        ColorFn textColor;          // label, symbol and chevron; the accent when empty
+        double cornerRadius = 9;    // a capsule when negative
+        bool chevron = true;
+        // Space around the label; the height follows the font plus top and bottom. Without it
+        // the face is 30 points high with the settings insets.
+        std::optional<QMargins> padding;
+    };
     explicit MenuPicker(QWidget* parent = nullptr);
+    void setLook(Look look);
+    const Look& look() const { return m_look; }
+    QString leadingSymbol() const { return m_look.leadingSymbol; }
+    // The colour the label is drawn in now.
+    QColor textColor() const;
     // Keeps the current value when an entry still carries it, else shows the first entry.
     void setEntries(const QList<Entry>& entries);
     QList<Entry> entries() const { return m_entries; }
@@ -70,16 +88,23 @@ protected:
 
 private:
     void openMenu();
+    QRectF textBox() const;
 
     QList<Entry> m_entries;
     int m_current = -1;
+    Look m_look;
 };
 
-// An on/off switch in the accent colour, with its label to the left taking the free width.
+// An on/off switch in the accent colour, with its label (and an optional symbol before it) to the
+// left taking the free width.
 class SwitchRow : public QAbstractButton {
     Q_OBJECT
+    Q_PROPERTY(QString symbol READ symbol)
 public:
     explicit SwitchRow(const QString& label, QWidget* parent = nullptr);
+    // A symbol before the label, in the label's colour and size.
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return m_symbol; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -91,6 +116,10 @@ protected:
 
 private:
     QRectF knobTrack() const;
+    // The width taken before the label's text by the symbol and its gap.
+    int symbolRoom() const;
+
+    QString m_symbol;
 };
 
 // A one-line text field on a rounded canvas-coloured fill.

@@ -53,13 +53,19 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
     setFixedSize(sizeHint());
 }
 
+void ToggleSwitch::setTint(ColorFn tint)
+{
+    m_tint = std::move(tint);
+    update();
+}
+
 void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     applyDisabledLook(p, *this);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor fill = isChecked() ? AppPalette::accent() : sliderTrackColor();
+    const QColor fill = isChecked() ? (m_tint ? m_tint() : AppPalette::accent()) : sliderTrackColor();
     paintCapsule(p, track, fill);
     const double d = track.height() - 4;
     const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;

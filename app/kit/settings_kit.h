@@ -39,9 +39,14 @@ public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {51, 31}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The colour of the track while on, asked at each paint; the accent when none is given.
+    void setTint(ColorFn tint);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    ColorFn m_tint;
 };
 
 // An optional icon tile (the symbol in the accent on a 46-point rounded square of the accent at

@@ -196,7 +196,7 @@ void RoundedPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath path = roundedCardPath(box, m_corner);
+    const QPainterPath path = roundedCardPath(box, m_corner < 0 ? box.height() / 2 : m_corner);
     p.fillPath(path, m_fill());
     if (m_outline) {
         p.setPen(QPen(m_outline(), 1));

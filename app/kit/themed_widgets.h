@@ -117,7 +117,8 @@ private:
 };
 
 // A rounded panel: fill, optional one-point outline and optional shadow, painted by itself
-// behind its children. Its contents margins are the padding.
+// behind its children. Its contents margins are the padding. A negative corner radius makes it a
+// capsule (half its height).
 class RoundedPanel : public QWidget {
     Q_OBJECT
 public:

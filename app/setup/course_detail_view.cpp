@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
@@ -197,10 +196,12 @@ CourseDetailView::CourseDetailView(const ScheduleEvent& event, platform::Binding
     column->addWidget(tabs);
     column->addSpacing(20);
 
-    m_stack = new QStackedWidget;
-    m_stack->addWidget(information());
-    m_stack->addWidget(todos());
-    column->addWidget(m_stack);
+    // Only the shown tab takes part in the layout: a hidden tab (the whole task list) must not
+    // lend its height to the other one.
+    m_pages[0] = information();
+    m_pages[1] = todos();
+    column->addWidget(m_pages[0]);
+    column->addWidget(m_pages[1]);
     column->addSpacing(32);
     column->addStretch(1);
 
@@ -269,8 +270,12 @@ QWidget* CourseDetailView::information()
         auto* day = new ThemedLabel(coursedetail::dayText(meetings[i].weekday), roundedTextFont(13, FontWeight::Bold), &AppPalette::ink);
         day->setObjectName(QStringLiteral("meetingDay"));
         text->addWidget(day);
-        text->addWidget(new ThemedLabel(coursedetail::timesAndRoomText(meetings[i]), roundedTextFont(12, FontWeight::Medium),
-                                        &AppPalette::secondaryInk, true));
+        auto* when = new ThemedLabel(coursedetail::timesAndRoomText(meetings[i]), roundedTextFont(12, FontWeight::Medium),
+                                     &AppPalette::secondaryInk, true);
+        when->setObjectName(QStringLiteral("meetingTimes"));
+        text->addWidget(when);
+        // The row is top-aligned: height to spare stays below the two lines, never between them.
+        text->addStretch(1);
         row->addLayout(text, 1);
         timesColumn->addLayout(row);
         if (i < meetings.size() - 1) {
@@ -325,11 +330,9 @@ void CourseDetailView::setPage(CourseDetailPage page)
     m_todoTab->setChecked(page == CourseDetailPage::todos);
     m_infoTab->setAccessibleDescription(page == CourseDetailPage::information ? tr("Selected") : QString());
     m_todoTab->setAccessibleDescription(page == CourseDetailPage::todos ? tr("Selected") : QString());
-    m_stack->setCurrentIndex(page == CourseDetailPage::information ? 0 : 1);
-    // The stack takes the height of the page it shows, not of the taller one.
-    for (int i = 0; i < m_stack->count(); ++i)
-        m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == m_stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    m_stack->adjustSize();
+    const int shown = page == CourseDetailPage::information ? 0 : 1;
+    m_pages[1 - shown]->hide();
+    m_pages[shown]->show();
 }
 
 QAbstractButton* CourseDetailView::tabButton(CourseDetailPage page) const

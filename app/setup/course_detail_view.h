@@ -12,7 +12,6 @@
 #include "platform/ui/binding.h"
 
 class QAbstractButton;
-class QStackedWidget;
 
 enum class CourseDetailPage { information, todos };
 QString rawValue(CourseDetailPage page);  // "Information", "To-dos": the tab titles
@@ -59,5 +58,5 @@ private:
     QAbstractButton* m_infoTab = nullptr;
     QAbstractButton* m_todoTab = nullptr;
     QAbstractButton* m_maps = nullptr;
-    QStackedWidget* m_stack = nullptr;
+    QWidget* m_pages[2] = {};  // information, to-dos
 };

@@ -9,32 +9,14 @@
 #include "kit/themed_widgets.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
-
-namespace {
-
-struct ThemeScope {
-    ThemeScope(AppTheme theme, bool dark)
-    {
-        auto& store = platform::UserDefaults::standard();
-        store.set(QStringLiteral("appTheme"), rawValue(theme));
-        store.set(QStringLiteral("appDarkMode"), dark);
-    }
-    ~ThemeScope()
-    {
-        auto& store = platform::UserDefaults::standard();
-        store.remove(QStringLiteral("appTheme"));
-        store.remove(QStringLiteral("appDarkMode"));
-    }
-};
-
-}  // namespace
+#include "support/fixtures.h"
 
 TEST(KitControls, TrackOutlineAndFocusRingStandOutInEveryTheme)
 {
     for (AppTheme theme : kAllAppThemes) {
         for (bool dark : {false, true}) {
             SCOPED_TRACE(rawValue(theme).toStdString() + (dark ? " dark" : " light"));
-            ThemeScope scope(theme, dark);
+            testsupport::ThemeScope scope(rawValue(theme), dark);
             const QColor card = AppPalette::card();
             EXPECT_GE(contrastRatio(platform::blend(card, sliderTrackColor(), sliderTrackColor().alphaF()), card), 1.25);
             EXPECT_GE(contrastRatio(platform::blend(card, fieldBorderColor(), fieldBorderColor().alphaF()), card), 1.3);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QSlider>
 #include <QTest>
@@ -8,6 +9,8 @@
 #include "builder/views/ranking_weight_slider.h"
 #include "kit/reveal_box.h"
 #include "kit/settings_kit.h"
+#include "catalog/app_theme.h"
+#include "support/fixtures.h"
 #include "platform/ui/link_opener.h"
 #include "settings/model/ranking_settings.h"
 #include "settings/views/ranking_page.h"
@@ -147,6 +150,56 @@ TEST(RankingPage, RankingOffFadesTheCardAndLeavesTheRightControlsWorking)
     QTest::mouseClick(h.find<QAbstractButton>("rankingSwitch"), Qt::LeftButton);
     EXPECT_EQ(h.opacity(), 1.0);
     EXPECT_TRUE(penalize->isEnabled());
+}
+
+// Low-rating protection speaks in the warning colour, not the theme's accent (green in Forest).
+TEST(RankingPage, ProtectionSwitchesAndThresholdTrackTakeTheWarningColour)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        testsupport::ThemeScope scope(rawValue(AppTheme::forest), dark);
+        RankingHarness h;
+        h.find<QAbstractButton>("highlightRowSwitch")->click();
+        ASSERT_TRUE(h.f.highlightsLowRatedProfessors.value());
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+        };
+        for (const char* name : {"penalizeRowSwitch", "highlightRowSwitch"}) {
+            auto* toggle = h.find(name);
+            ASSERT_TRUE(toggle);
+            // The track beside the knob, which sits at the trailing end while on.
+            const QColor track = toggle->grab().toImage().pixelColor(9, toggle->height() / 2);
+            EXPECT_TRUE(near(track, AppPalette::warning())) << name << " " << track.name().toStdString();
+            EXPECT_FALSE(near(track, AppPalette::accent())) << name;
+        }
+        auto* slider = h.find<QSlider>("thresholdSlider");
+        slider->setValue(40);
+        const QColor filled = slider->grab().toImage().pixelColor(slider->width() / 2, slider->height() / 2);
+        EXPECT_TRUE(near(filled, AppPalette::warning())) << filled.name().toStdString();
+    }
+}
+
+// For a person to look at; runs only when asked to:
+// TAMBER_SCREENSHOT_DIR=/tmp/shots tests_settings --gtest_filter='*RankingScreenshots*'
+TEST(RankingPage, RankingScreenshots)
+{
+    const QString folder = qEnvironmentVariable("TAMBER_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set TAMBER_SCREENSHOT_DIR to write screenshots";
+    for (const bool dark : {false, true}) {
+        testsupport::ThemeScope scope(rawValue(AppTheme::forest), dark);
+        for (const int width : {1180, 700}) {
+            RankingHarness h;
+            h.f.highlightsLowRatedProfessors.set(true);
+            h.view->resize(width, 1600);
+            QApplication::processEvents();
+            QWidget* panel = h.find("thresholdPanel");
+            QWidget* card = h.find("rankingCard");
+            const QRect area(QPoint(0, h.find("penalizeRow")->mapTo(card, QPoint()).y() - 40),
+                             QPoint(card->width(), panel->mapTo(card, QPoint()).y() + panel->height() + 60));
+            card->grab(area).save(QStringLiteral("%1/ranking-protection-%2-%3.png").arg(folder, dark ? "dark" : "light").arg(width));
+        }
+    }
 }
 
 TEST(RankingPage, TheLinkOpensTheRatingSearch)

@@ -139,6 +139,29 @@ TEST(SettingsView, SearchOpenExportBackAndCloseAsANewUserWould)
     EXPECT_EQ(h.closes, 1);
 }
 
+// Escape is the keyboard's back button: from a page to the list, from the list out of settings,
+// wherever the focus is inside the screen.
+TEST(SettingsView, EscapeGoesBackLikeTheBackButton)
+{
+    Harness h(true, {}, SettingsPage::changelog);
+    QApplication::setActiveWindow(h.view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h.view.get()));
+    QTest::keyClick(h.view.get(), Qt::Key_Escape);
+    QTest::keyClick(h.view.get(), Qt::Key_Escape);  // refused while sliding, like a second tap
+    ASSERT_TRUE(waitUntil([&] { return !h.page.value().has_value() && !h.view->backSwipe().isDismissing(); }));
+    EXPECT_EQ(h.closes, 0);
+    EXPECT_EQ(h.view->shownOffset(), 0);
+
+    // On the list, with the search field focused and holding text, Escape closes the screen once.
+    auto* search = h.inTop<SearchBar>("settingsSearch");
+    search->field()->setFocus();
+    QTest::keyClicks(search->field(), "pdf");
+    QTest::keyClick(search->field(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return h.closes == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(h.closes, 1);
+}
+
 TEST(SettingsView, NoResultsShowsTheUntrimmedQueryAndClearingBringsRowsBack)
 {
     Harness h;

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include "kit/form_controls.h"
 #include "platform/ui/link_opener.h"
 #include "setup/course_department_list.h"
+#include "setup/course_detail_texts.h"
 #include "setup/course_detail_view.h"
 #include "setup/course_picker_view.h"
 #include "setup/import_rows.h"
@@ -345,4 +347,56 @@ TEST(CourseDetailScreen, InformationTabAndMapLink)
     EXPECT_EQ(again.page(), CourseDetailPage::information);
     EXPECT_EQ(again.mapsButton(), nullptr);
     platform::setLinkOpener(previous);
+}
+
+// The To-dos tab holds the whole task list, far taller than the information: the rows of the
+// information tab keep their own height and spacing whatever the other tab measures.
+TEST(CourseDetailScreen, MeetingRowsStayCompactBesideATallTodoTab)
+{
+    Course c = course("CPSC 035", "Data Structures", {}, "Computer Science");
+    c.options = {option("CPSC 035-01", {meeting(3, 595, 670), meeting(5, 595, 670), meeting(6, 840, 930, "01", "Sayre Hall 316")})};
+    ScheduleEvent event;
+    event.course = c;
+    event.option = c.options[0];
+    event.meeting = c.options[0].meetings[0];
+    QList<TodoItem> items;
+    QList<TodoTag> tags;
+    const auto tallList = [](auto&&...) -> QWidget* {
+        auto* list = new QLabel(QString("task\n").repeated(300));
+        list->setWordWrap(true);
+        return list;
+    };
+    for (const int width : {1180, 700}) {
+        CourseDetailView view(event, {[&] { return items; }, {}}, {[&] { return tags; }, {}}, {}, {}, tallList);
+        view.resize(width, 820);
+        view.show();
+        QApplication::processEvents();
+        const QList<QLabel*> days = view.findChildren<QLabel*>("meetingDay");
+        ASSERT_EQ(days.size(), 3);
+        QWidget* card = days[0]->parentWidget();
+        QList<QWidget*> dots;
+        for (QWidget* w : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->size() == QSize(7, 7))
+                dots.append(w);
+        ASSERT_EQ(dots.size(), 3);
+        // The card has no height to spare: the hidden tab lends it none.
+        EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(width * 10 + i);
+            QLabel* day = days[i];
+            QLabel* times = nullptr;
+            for (QLabel* l : card->findChildren<QLabel*>())
+                if (l->text() == coursedetail::timesAndRoomText(c.options[0].meetings[i]) && l->y() > day->y()
+                    && (!times || l->y() < times->y()))
+                    times = l;
+            ASSERT_TRUE(times);
+            // Each line as tall as its text, 2 points between them; the dot 5 points below the
+            // row's top, beside the weekday.
+            EXPECT_EQ(day->height(), day->sizeHint().height());
+            EXPECT_EQ(times->height(), times->heightForWidth(times->width()));
+            EXPECT_EQ(times->y() - day->geometry().bottom() - 1, 2);
+            EXPECT_EQ(dots[i]->y() - day->y(), 5);
+            EXPECT_EQ(day->x() - dots[i]->geometry().right() - 1, 10);
+        }
+    }
 }

@@ -34,6 +34,24 @@ private:
     std::unique_ptr<platform::UserDefaults> m_store;
 };
 
+// Shows a theme (its raw value, "forest") in light or dark mode while it lives: sets "appTheme" and
+// "appDarkMode" of the standard store, and removes both at the end.
+class ThemeScope {
+public:
+    ThemeScope(const QString& theme, bool dark)
+    {
+        platform::UserDefaults::standard().set(QStringLiteral("appTheme"), theme);
+        platform::UserDefaults::standard().set(QStringLiteral("appDarkMode"), dark);
+    }
+    ~ThemeScope()
+    {
+        platform::UserDefaults::standard().remove(QStringLiteral("appTheme"));
+        platform::UserDefaults::standard().remove(QStringLiteral("appDarkMode"));
+    }
+    ThemeScope(const ThemeScope&) = delete;
+    ThemeScope& operator=(const ThemeScope&) = delete;
+};
+
 // Clears the given keys of the standard store (tests that read it through app code).
 void clearStandardDefaults();
 

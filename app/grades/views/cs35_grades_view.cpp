@@ -91,13 +91,8 @@ void CS35GradesView::refresh()
 {
     const CS35Gradebook book = m_actions.gradebook().get();
     SectionStack* s = sections();
-    s->setSection(0, QString(), [this] {
-        return courseHeadingView(SupportedGradeCourse::cs35, QStringLiteral("CPSC 035 · FALL 2026"),
-            tr("Data Structures and Algorithms"), tr("Standards and lab tracking"));
-    });
-    s->setSection(1, QString::number(m_isInSchedule), [this]() -> QWidget* {
-        return m_isInSchedule ? nullptr : availabilityNotice(QStringLiteral("CS35"));
-    });
+    showHeading(SupportedGradeCourse::cs35, QStringLiteral("CPSC 035 · FALL 2026"), tr("Data Structures and Algorithms"),
+        tr("Standards and lab tracking"), QStringLiteral("CS35"), m_isInSchedule);
     const QString counts = countsSignature(book);
     s->setSection(2, counts, [this, book] { return buildSummary(book); });
     s->setSection(3, counts, [this, book] { return buildTargetCard(book); });
@@ -111,15 +106,8 @@ void CS35GradesView::refresh()
     s->setSection(6, statesSignature(book, CS35GradingCatalog::firstFinalExamStandardID, 21), [this, book] {
         return buildStandards(book, tr("FINAL-EXAM STANDARDS"), tr("First assessed on the final exam"), true);
     });
-    s->setSection(7, QString(), [this] {
-        auto* button = gradeResetButton(tr("Reset CS35 grades"));
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            if (askReset(tr("Reset all CS35 grade data?"),
-                    tr("This clears every standard status and every lab score.")))
-                m_actions.reset();
-        });
-        return button;
-    });
+    showResetButton(7, tr("Reset CS35 grades"), tr("Reset all CS35 grade data?"),
+        tr("This clears every standard status and every lab score."), [this] { m_actions.reset(); });
 }
 
 QWidget* CS35GradesView::buildSummary(const CS35Gradebook& book)
@@ -208,51 +196,29 @@ QWidget* CS35GradesView::buildTargetCard(const CS35Gradebook& book)
 
 QWidget* CS35GradesView::buildLabsCard(const CS35Gradebook& book)
 {
-    auto* card = new GradeCard(14);
-    card->setObjectName(QStringLiteral("labScoresCard"));
-    auto* header = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(3);
-    titles->addWidget(gradeCaption(tr("LAB SCORES"), 1, card));
     const auto average = book.labAverage();
-    auto* averageLine
-        = new ThemedLabel(average ? tr("Average: %1%").arg(gradeNumber(*average)) : tr("No lab scores yet"),
-            roundedTextFont(15, FontWeight::Bold), &AppPalette::ink, true, card);
-    averageLine->setObjectName(QStringLiteral("labAverageLine"));
-    titles->addWidget(averageLine);
-    header->addLayout(titles, 1);
-    auto* add = gradeAddButton(card);
-    connect(add, &QAbstractButton::clicked, this, [this] {
+    ScoreListCardContent c;
+    c.objectName = QStringLiteral("labScoresCard");
+    c.caption = tr("LAB SCORES");
+    c.averageLineName = QStringLiteral("labAverageLine");
+    c.averageLine = average ? tr("Average: %1%").arg(gradeNumber(*average)) : tr("No lab scores yet");
+    c.emptySymbol = QStringLiteral("flask.fill");
+    c.emptyTitle = tr("Add each lab as it is graded");
+    c.emptyDetail = tr("TamberPlan will calculate the arithmetic mean automatically.");
+    c.footnoteSymbol = QStringLiteral("info.circle");
+    c.footnote = tr("The published page combines lab average and participation but does not provide a separate "
+                    "participation formula. This estimate uses the unweighted mean of the lab percentages you enter.");
+    c.scores = book.labScores;  // every lab counts: none is dropped
+    c.onAdd = [this] {
         m_actions.addLab();
         openEditor();
-    });
-    header->addWidget(add, 0, Qt::AlignVCenter);
-    card->stack()->addLayout(header);
-
-    if (book.labScores.isEmpty()) {
-        card->stack()->addWidget(
-            gradeEmptyState(QStringLiteral("flask.fill"), tr("Add each lab as it is graded"),
-                tr("TamberPlan will calculate the arithmetic mean automatically."), card));
-    } else {
-        auto* list = new QVBoxLayout;
-        list->setSpacing(9);
-        for (const GradeScoreEntry& lab : book.labScores) {
-            list->addWidget(new ScoreRow(
-                lab, std::nullopt,
-                [this, lab] {
-                    m_actions.editLab(lab);
-                    openEditor();
-                },
-                [this, id = lab.id] { m_actions.deleteLab(id); }, card));
-        }
-        card->stack()->addLayout(list);
-    }
-    card->stack()->addWidget(symbolLabel(QStringLiteral("info.circle"),
-        tr("The published page combines lab average and participation but does not provide a separate "
-           "participation "
-           "formula. This estimate uses the unweighted mean of the lab percentages you enter."),
-        roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true, card));
-    return card;
+    };
+    c.onEdit = [this](const GradeScoreEntry& lab) {
+        m_actions.editLab(lab);
+        openEditor();
+    };
+    c.onDelete = [this](const QUuid& id) { m_actions.deleteLab(id); };
+    return scoreListCard(c);
 }
 
 QWidget* CS35GradesView::buildStandards(

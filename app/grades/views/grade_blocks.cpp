@@ -521,3 +521,63 @@ QVBoxLayout* droppableScoreList(const QList<GradeScoreEntry>& scores, const QSet
     }
     return list;
 }
+
+QWidget* estimateSummaryCard(const QString& letter, std::optional<double> estimate, const QString& detail,
+    const QList<GradeSummaryMetric>& metrics, std::function<QList<QColor>()> colors, QWidget* parent)
+{
+    return gradeSummaryCard(letter, QCoreApplication::translate("GradeBlocks", "ESTIMATE"),
+        estimate ? gradeNumber(*estimate) + QStringLiteral("%")
+                 : QCoreApplication::translate("GradeBlocks", "No scores yet"),
+        24, detail, metrics, std::move(colors), 0.2, 0.16, parent);
+}
+
+QWidget* scoreListCard(const ScoreListCardContent& content, QWidget* parent)
+{
+    auto* card = new GradeCard(14, parent);
+    card->setObjectName(content.objectName);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    titles->addWidget(gradeCaption(content.caption, 1, card));
+    auto* line = new ThemedLabel(content.averageLine, roundedTextFont(15, FontWeight::Bold), &AppPalette::ink, true, card);
+    line->setObjectName(content.averageLineName);
+    titles->addWidget(line);
+    header->addLayout(titles, 1);
+    auto* add = gradeAddButton(card);
+    QObject::connect(add, &QAbstractButton::clicked, card, [onAdd = content.onAdd] { onAdd(); });
+    header->addWidget(add, 0, Qt::AlignVCenter);
+    card->stack()->addLayout(header);
+
+    if (content.scores.isEmpty())
+        card->stack()->addWidget(gradeEmptyState(content.emptySymbol, content.emptyTitle, content.emptyDetail, card));
+    else
+        card->stack()->addLayout(droppableScoreList(content.scores, content.dropped, content.onEdit, content.onDelete, card));
+    card->stack()->addWidget(symbolLabel(content.footnoteSymbol, content.footnote, roundedTextFont(10, FontWeight::Medium),
+        &AppPalette::secondaryInk, true, card));
+    return card;
+}
+
+QString gradeComponentDetail(const GradeComponentLook& look)
+{
+    return gradeNumber(look.weight) + QStringLiteral("% · ") + QString::fromUtf8(look.date);
+}
+
+QWidget* assessmentListCard(const QString& caption, ColorFn color, const QList<AssessmentRowContent>& rows, QWidget* parent)
+{
+    auto* card = new GradeCard(13, parent);
+    card->setObjectName(QStringLiteral("assessmentsCard"));
+    card->stack()->addWidget(gradeCaption(caption, 1, card));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const AssessmentRowContent& row = rows[i];
+        card->stack()->addWidget(additionalAssessmentRow(row.title, gradeComponentDetail(row.look),
+            QString::fromLatin1(row.look.icon), color, row.score, row.action, card));
+        if (i < rows.size() - 1)
+            card->stack()->addWidget(gradeDivider(card));
+    }
+    return card;
+}
+
+QString gradeSignature(std::optional<double> value)
+{
+    return value ? QString::number(*value, 'g', 17) : QStringLiteral("-");
+}

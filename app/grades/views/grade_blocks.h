@@ -107,6 +107,55 @@ QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption,
     double headlineSize, const QString& detail, const QList<GradeSummaryMetric>& metrics,
     std::function<QList<QColor>()> colors, double lightShadow, double darkShadow, QWidget* parent = nullptr);
 
+// The summary card of a weighted estimate: the letter badge over "ESTIMATE", the estimate (or "No
+// scores yet") as the headline, a detail line and the metric tiles.
+QWidget* estimateSummaryCard(const QString& letter, std::optional<double> estimate, const QString& detail,
+    const QList<GradeSummaryMetric>& metrics, std::function<QList<QColor>()> colors, QWidget* parent = nullptr);
+
+// A card of scores the user adds one by one (homework, problem sets, labs): caption, average line
+// and the "Add" capsule, then the rows (dropped ones badged and dimmed) or an empty state, and a
+// footnote.
+struct ScoreListCardContent {
+    QString objectName;
+    QString caption;
+    QString averageLineName;
+    QString averageLine;
+    QString emptySymbol;
+    QString emptyTitle;
+    QString emptyDetail;
+    QString footnoteSymbol;
+    QString footnote;
+    QList<GradeScoreEntry> scores;
+    QSet<QUuid> dropped;
+    std::function<void()> onAdd;
+    std::function<void(const GradeScoreEntry&)> onEdit;
+    std::function<void(const QUuid&)> onDelete;
+};
+QWidget* scoreListCard(const ScoreListCardContent& content, QWidget* parent = nullptr);
+
+// The weight, date and symbol of one fixed assessment of a course.
+struct GradeComponentLook {
+    double weight;
+    const char* date;
+    const char* icon;
+};
+// "15% · Oct 9"
+QString gradeComponentDetail(const GradeComponentLook& look);
+
+// One tappable row of an assessment card.
+struct AssessmentRowContent {
+    QString title;
+    GradeComponentLook look;
+    std::optional<double> score;
+    std::function<void()> action;
+};
+// The card of a course's fixed assessments: a caption and one row each, divided, in `color`.
+QWidget* assessmentListCard(const QString& caption, ColorFn color, const QList<AssessmentRowContent>& rows,
+    QWidget* parent = nullptr);
+
+// An optional number as a section signature: its exact digits, or "-".
+QString gradeSignature(std::optional<double> value);
+
 // A vertical stack of sections that rebuilds a section only when its signature changes, so an
 // edit leaves the rest of the screen (and what holds focus) alone.
 class SectionStack : public QWidget {

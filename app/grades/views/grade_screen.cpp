@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "catalog/app_theme.h"
+
 GradeScreen::GradeScreen(QWidget* parent)
     : QWidget(parent)
     , m_sections(new SectionStack(18, this))
@@ -42,4 +44,32 @@ void GradeScreen::presentEditor(const GradeScoreEditorConfiguration& configurati
 bool GradeScreen::askReset(const QString& title, const QString& message)
 {
     return m_confirm && m_confirm(this, title, message);
+}
+
+void GradeScreen::showHeading(SupportedGradeCourse course, const QString& eyebrow, const QString& title,
+    const QString& detail, const QString& courseName, bool isInSchedule)
+{
+    m_sections->setSection(0, QString(), [=] { return courseHeadingView(course, eyebrow, title, detail); });
+    m_sections->setSection(1, QString::number(isInSchedule),
+        [=]() -> QWidget* { return isInSchedule ? nullptr : availabilityNotice(courseName); });
+}
+
+void GradeScreen::showCaveat(int section, const QString& text)
+{
+    m_sections->setSection(section, QString(), [text] {
+        return additionalGradeNotice(QStringLiteral("exclamationmark.triangle.fill"), text, &AppPalette::supporting);
+    });
+}
+
+void GradeScreen::showResetButton(int section, const QString& text, const QString& confirmTitle,
+    const QString& confirmMessage, std::function<void()> reset)
+{
+    m_sections->setSection(section, QString(), [=, this] {
+        auto* button = gradeResetButton(text);
+        connect(button, &QAbstractButton::clicked, this, [=, this] {
+            if (askReset(confirmTitle, confirmMessage))
+                reset();
+        });
+        return button;
+    });
 }

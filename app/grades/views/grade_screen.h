@@ -33,6 +33,32 @@ protected:
     // Asks, then resets: true when the user confirmed.
     bool askReset(const QString& title, const QString& message);
 
+    // Sections 0 and 1 of every course screen: the heading, and the notice that the course is
+    // not in the timetable while it is not.
+    void showHeading(SupportedGradeCourse course, const QString& eyebrow, const QString& title, const QString& detail,
+        const QString& courseName, bool isInSchedule);
+    // The warning-triangle notice of what the estimate cannot predict.
+    void showCaveat(int section, const QString& text);
+    // The reset button: asks `confirmTitle` / `confirmMessage`, then calls `reset`.
+    void showResetButton(int section, const QString& text, const QString& confirmTitle, const QString& confirmMessage,
+        std::function<void()> reset);
+
+    // Shows the editor the actions have prepared, if any, saving and closing through them; it
+    // offers deleting (`deleteAction()`, asked only then) when the opening allows it.
+    template <typename Actions, typename DeleteAction>
+    void presentPreparedEditor(Actions& actions, DeleteAction deleteAction)
+    {
+        const auto configuration = actions.editor();
+        if (!configuration)
+            return;
+        std::function<void()> onDelete;
+        if (configuration->canDelete)
+            onDelete = deleteAction();
+        presentEditor(
+            *configuration, [&actions](const QString& name, double value) { actions.saveEditorValue(name, value); },
+            onDelete, [&actions] { actions.editorClosed(); });
+    }
+
 private:
     SectionStack* m_sections;
     QPointer<GradeScoreEditorView> m_editor;

@@ -37,6 +37,3 @@ private:
     bool m_isInSchedule;
 };
 
-// The summary card of a weighted course: letter badge, estimate line, detail, metric tiles.
-QWidget* weightedGradeSummary(const QString& letter, std::optional<double> estimate, const QString& detail,
-    const QList<GradeSummaryMetric>& metrics, std::function<QList<QColor>()> colors);

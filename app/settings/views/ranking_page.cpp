@@ -141,6 +141,7 @@ QWidget* protectionRow(QWidget* owner, const QString& name, const QString& symbo
     texts->addWidget(new ThemedLabel(detail, roundedTextFont(10, FontWeight::Medium), &AppPalette::secondaryInk, true));
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch;
+    toggle->setTint(&AppPalette::warning);
     toggle->setObjectName(name + QStringLiteral("Switch"));
     toggle->setAccessibleName(title);
     toggle->setChecked(binding.value());
@@ -343,6 +344,7 @@ QWidget* makeRankingPage(const SettingsViewFields& f)
     panelHeader->addWidget(value);
     panelColumn->addLayout(panelHeader);
     auto* threshold = new ThemedSlider;
+    threshold->setTint(&AppPalette::warning);
     threshold->setObjectName(QStringLiteral("thresholdSlider"));
     threshold->setOrientation(Qt::Horizontal);
     threshold->setRange(R::kThresholdSliderMinimum, R::kThresholdSliderMaximum);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -167,6 +168,10 @@ SettingsView::SettingsView(SettingsViewFields fields, QWidget* parent)
                     m_fields.onClose();
             }},
         *m_animator);
+    // Escape is the keyboard form of the back button, wherever the focus is in the window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &SettingsView::completeDismiss);
     m_confirmReset = [](QWidget* parent) {
         QMessageBox box(QMessageBox::Warning, tr("Reset your timetable?"),
                         tr("Reset your timetable?"), QMessageBox::NoButton, parent);

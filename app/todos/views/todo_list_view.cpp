@@ -1,6 +1,5 @@
 #include "todos/views/todo_list_view.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -8,8 +7,10 @@
 
 #include "catalog/app_theme.h"
 #include "kit/chips.h"
+#include "kit/date_picker.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
+#include "platform/ui/symbols.h"
 #include "todos/model/todo_screen_rules.h"
 #include "todos/views/todo_editor_view.h"
 #include "todos/views/todo_statistics_card.h"
@@ -183,19 +184,29 @@ void TodoListView::buildComposer(QVBoxLayout* page)
     stack->addLayout(titleRow);
     stack->addWidget(divider());
 
+    // The composer's controls: 12-point bold ink labels with their symbols on the control fill.
+    const QFont controlFont = roundedTextFont(12, FontWeight::Bold);
+    const QMargins controlPadding(11, 9, 11, 9);
     auto* courseRow = new QHBoxLayout;
-    courseRow->setSpacing(10);
-    courseRow->addWidget(new SymbolBadge(QStringLiteral("book.closed.fill"), symbolPointsBesideText(13), &AppPalette::accent), 0,
-                         Qt::AlignVCenter);
+    courseRow->setSpacing(12);
     if (m_model.scopedCourse) {
-        auto* chip = new DotChip(m_model.scopedCourse->code, DotChip::Metrics{0, 0, 13, 10, 6}, {},
-                                 [](bool) { return AppPalette::softTint(); }, [](bool) { return AppPalette::ink(); });
-        chip->setFocusPolicy(Qt::NoFocus);
+        // The course is fixed here: a plain chip, no menu.
+        auto* chip = new RoundedPanel(-1, &AppPalette::softTint);
         chip->setObjectName(QStringLiteral("todoComposerScopedCourse"));
+        chip->setAttribute(Qt::WA_TranslucentBackground);
+        auto* chipRow = new QHBoxLayout(chip);
+        chipRow->setContentsMargins(controlPadding);
+        chipRow->setSpacing(6);
+        chipRow->addWidget(new SymbolBadge(QStringLiteral("book.closed.fill"), symbolPointsBesideText(12), &AppPalette::ink), 0,
+                           Qt::AlignVCenter);
+        chipRow->addWidget(new ThemedLabel(m_model.scopedCourse->code, controlFont, &AppPalette::ink), 0, Qt::AlignVCenter);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         courseRow->addWidget(chip, 0, Qt::AlignVCenter);
     } else {
         m_coursePicker = new MenuPicker;
         m_coursePicker->setObjectName(QStringLiteral("todoComposerCourse"));
+        m_coursePicker->setFont(controlFont);
+        m_coursePicker->setLook({QStringLiteral("book.closed.fill"), &AppPalette::ink, -1, false, controlPadding});
         connect(m_coursePicker, &MenuPicker::picked, this, [this](const QVariant& value) {
             m_model.selectedCourseID = value.toString();
             refreshComposer();
@@ -203,14 +214,11 @@ void TodoListView::buildComposer(QVBoxLayout* page)
         courseRow->addWidget(m_coursePicker, 0, Qt::AlignVCenter);
     }
     courseRow->addStretch(1);
-    courseRow->addWidget(new ThemedLabel(tr("Due"), roundedTextFont(13, FontWeight::Semibold), &AppPalette::secondaryInk), 0,
-                         Qt::AlignVCenter);
-    m_dueDate = new QDateEdit;
+    m_dueDate = new CompactDatePicker(tr("Due"));
     m_dueDate->setObjectName(QStringLiteral("todoComposerDue"));
-    m_dueDate->setCalendarPopup(true);
-    m_dueDate->setAccessibleName(tr("Due"));
+    m_dueDate->setFont(controlFont);
     m_dueDate->setDate(m_model.selectedDueDate.toLocalTime().date());
-    connect(m_dueDate, &QDateEdit::dateChanged, this, [this](const QDate& date) { m_model.selectedDueDate = date.startOfDay(); });
+    connect(m_dueDate, &CompactDatePicker::picked, this, [this](const QDate& date) { m_model.selectedDueDate = date.startOfDay(); });
     courseRow->addWidget(m_dueDate, 0, Qt::AlignVCenter);
     stack->addLayout(courseRow);
     stack->addWidget(divider());
@@ -221,14 +229,21 @@ void TodoListView::buildComposer(QVBoxLayout* page)
     tagLayout->setSpacing(11);
     m_tagMenu = new MenuPicker;
     m_tagMenu->setObjectName(QStringLiteral("todoComposerTags"));
+    m_tagMenu->setFont(controlFont);
+    m_tagMenu->setLook({QStringLiteral("tag"), &AppPalette::ink, 12, false, controlPadding});
+    m_tagMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // A menu of check marks: each pick toggles one tag and the menu label counts them.
     disconnect(m_tagMenu, &QAbstractButton::clicked, nullptr, nullptr);
     connect(m_tagMenu, &QAbstractButton::clicked, this, [this] {
         QMenu menu(this);
         for (const TodoTag& tag : m_model.tags.value()) {
-            QAction* action = menu.addAction(tag.name);
-            action->setCheckable(true);
-            action->setChecked(m_model.selectedTags.contains(tag.name));
+            const bool chosen = m_model.selectedTags.contains(tag.name);
+            QAction* action = menu.addAction(
+                platform::symbolIcon(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                                     menu.palette().color(QPalette::WindowText), 16),
+                tag.name);
+            action->setCheckable(true);  // the state for assistive technology; the symbol shows it
+            action->setChecked(chosen);
             connect(action, &QAction::triggered, this, [this, tag] {
                 m_model.toggleComposerTag(tag);
                 refreshComposer();
@@ -236,12 +251,14 @@ void TodoListView::buildComposer(QVBoxLayout* page)
         }
         menu.exec(m_tagMenu->mapToGlobal(QPoint(0, m_tagMenu->height())));
     });
-    tagLayout->addWidget(m_tagMenu, 0, Qt::AlignLeft);
+    tagLayout->addWidget(m_tagMenu);
     tagLayout->addWidget(divider());
     stack->addWidget(m_tagRow);
 
     m_scheduleSwitch = new SwitchRow(tr("Show on calendar"));
     m_scheduleSwitch->setObjectName(QStringLiteral("todoComposerSchedule"));
+    m_scheduleSwitch->setFont(controlFont);
+    m_scheduleSwitch->setSymbol(QStringLiteral("calendar.badge.plus"));
     connect(m_scheduleSwitch, &QAbstractButton::toggled, this, [this](bool on) {
         m_model.hasScheduledTime = on;
         refreshComposer();

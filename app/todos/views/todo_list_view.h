@@ -20,7 +20,7 @@
 #include "todos/model/todo_list_model.h"
 
 class QVBoxLayout;
-class QDateEdit;
+class CompactDatePicker;
 class FilledButton;
 class HorizontalStrip;
 class MenuPicker;
@@ -78,7 +78,7 @@ private:
     SoftLineEdit* m_title = nullptr;
     FilledButton* m_add = nullptr;
     MenuPicker* m_coursePicker = nullptr;
-    QDateEdit* m_dueDate = nullptr;
+    CompactDatePicker* m_dueDate = nullptr;
     MenuPicker* m_tagMenu = nullptr;
     QWidget* m_tagRow = nullptr;
     SwitchRow* m_scheduleSwitch = nullptr;
