@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "shell/app_style.h"
+#include "shell/first_frame_probe.h"
 #include "shell/tamber_course_optimizer_app.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("TamberPlan"));
     QApplication::setApplicationDisplayName(QStringLiteral("TamberPlan"));
     applyAppStyle(application);
+    first_frame_probe::installIfRequested(application);
 
     TamberCourseOptimizerApp app(application);
     return app.exec();
