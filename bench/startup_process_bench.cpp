@@ -196,6 +196,16 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
         "XDG_RUNTIME_DIR=" + runtime.toStdString(),
     };
 
+    // For profiling one start by hand: write the stored-timetable store into a folder and stop.
+    if (const QString keep = qEnvironmentVariable("TAMBER_STARTUP_WRITE_STORE"); !keep.isEmpty()) {
+        prepareStore(true);
+        QDir().mkpath(keep + QStringLiteral("/TamberPlan"));
+        QFile::remove(keep + QStringLiteral("/TamberPlan/standard.ini"));
+        QFile::copy(config + QStringLiteral("/TamberPlan/standard.ini"), keep + QStringLiteral("/TamberPlan/standard.ini"));
+        state.SkipWithError("store written");
+        return;
+    }
+
     std::vector<Variant> variants{
         {"bare", TAMBER_BARE_WINDOW_PATH, false, false, {}, {}},
         {"timetable", TAMBER_APP_PATH, true, true, {}, {}},
