@@ -7,7 +7,14 @@
 // relocating the shared libraries, static initialisation, building the window and painting it.
 //
 // Figures are medians over the rounds (TAMBER_STARTUP_ROUNDS, default 15, after one discarded
-// warm-up round). The core is the last one this benchmark may run on (pin it with taskset -c N).
+// warm-up round); TAMBER_STARTUP_SAMPLES=1 prints every sample, and TAMBER_STARTUP_COMPARE_WITH
+// names another build of the planner to run in the same rounds (figures "other_…"). The core is
+// the last one this benchmark may run on (pin it with taskset -c N).
+//
+// A second baseline, "text", is the bare window with one line of text in it: the first text a
+// process draws loads the font database (fontconfig), which the bare window never does. Its
+// figure shows how much of the planner's extra time that alone is; the ratios use "bare".
+//
 // The planners run on a private settings folder that is rebuilt before every start, so every
 // start sees the same store. QT_QPA_PLATFORM is passed through (offscreen when unset).
 #include <QCoreApplication>
@@ -153,10 +160,11 @@ double median(std::vector<double> values)
 }
 
 struct Variant {
-    const char* name;
+    std::string name;
     std::string program;
     bool planner = false;
     bool storedTimetable = false;
+    std::vector<std::string> environment;
     std::vector<double> wall;
     std::vector<double> cpu;
 };
@@ -207,10 +215,17 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     }
 
     std::vector<Variant> variants{
-        {"bare", TAMBER_BARE_WINDOW_PATH, false, false, {}, {}},
-        {"timetable", TAMBER_APP_PATH, true, true, {}, {}},
-        {"empty", TAMBER_APP_PATH, true, false, {}, {}},
+        {"bare", TAMBER_BARE_WINDOW_PATH, false, false, environment, {}, {}},
+        {"timetable", TAMBER_APP_PATH, true, true, environment, {}, {}},
+        {"empty", TAMBER_APP_PATH, true, false, environment, {}, {}},
+        {"text", TAMBER_BARE_WINDOW_PATH, false, false, environment, {}, {}},
     };
+    variants.back().environment.push_back("TAMBER_BARE_WINDOW_TEXT=1");
+    // Another build of the planner (an older one, for before-and-after figures) joins the rounds.
+    if (const QString other = qEnvironmentVariable("TAMBER_STARTUP_COMPARE_WITH"); !other.isEmpty()) {
+        variants.push_back({"other_timetable", other.toStdString(), true, true, environment, {}, {}});
+        variants.push_back({"other_empty", other.toStdString(), true, false, environment, {}, {}});
+    }
     int failures = 0;
     for (auto _ : state) {
         for (int round = -1; round < rounds; ++round) {
@@ -218,7 +233,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
                 Variant& v = variants[(size_t(round + 1) + k) % variants.size()];
                 if (v.planner)
                     prepareStore(v.storedTimetable);
-                const std::optional<Sample> sample = startOnce(v.program, cpu, environment);
+                const std::optional<Sample> sample = startOnce(v.program, cpu, v.environment);
                 if (!sample) {
                     ++failures;
                     continue;
@@ -247,10 +262,10 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     }
     if (qEnvironmentVariableIsSet("TAMBER_STARTUP_SAMPLES")) {
         for (const Variant& v : variants) {
-            std::fprintf(stderr, "%-10s wall", v.name);
+            std::fprintf(stderr, "%-16s wall", v.name.c_str());
             for (double x : v.wall)
                 std::fprintf(stderr, " %.1f", x);
-            std::fprintf(stderr, "\n%-10s cpu ", v.name);
+            std::fprintf(stderr, "\n%-16s cpu ", v.name.c_str());
             for (double x : v.cpu)
                 std::fprintf(stderr, " %.1f", x);
             std::fprintf(stderr, "\n");
