@@ -25,8 +25,8 @@ QStringList featureModuleFolders()
     QStringList folders{QDir::cleanPath(here + QStringLiteral("/../lib/tamberplan/modules"))};
 #ifdef TAMBER_BUILD_TREE
     // Only a program inside the build tree looks there; an installed one never does.
-    const QString tree = QDir::cleanPath(QStringLiteral(TAMBER_BUILD_TREE));
-    if (here == tree || here.startsWith(tree + u'/'))
+    const QString tree = QFileInfo(QStringLiteral(TAMBER_BUILD_TREE)).canonicalFilePath();
+    if (!tree.isEmpty() && (here == tree || here.startsWith(tree + u'/')))
         folders.append(QDir::cleanPath(QStringLiteral(TAMBER_BUILD_MODULE_DIR)));
 #endif
     folders.removeDuplicates();

@@ -24,9 +24,9 @@ TEST(FeatureModule, SearchesOnlyTheFixedFolders)
 
 TEST(FeatureModule, LoadsEachModuleOnceAndNamesWhatIsMissing)
 {
+    // The platform's own modules; the GitHub one belongs to the application (tests/sync).
     for (const auto& [name, entry] : {std::pair{"tamberplan_text_recognition", "tamberplanTextRecognitionModule"},
-                                      std::pair{"tamberplan_keychain", "tamberplanKeychainModule"},
-                                      std::pair{"tamberplan_github_sync", "tamberplanGitHubSyncModule"}}) {
+                                      std::pair{"tamberplan_keychain", "tamberplanKeychainModule"}}) {
         const auto first = featureModuleSymbol(QString::fromLatin1(name), entry);
         ASSERT_TRUE(std::holds_alternative<void*>(first)) << name << ": " << qPrintable(std::get<FeatureModuleFailure>(first).message);
         EXPECT_EQ(std::get<void*>(featureModuleSymbol(QString::fromLatin1(name), entry)), std::get<void*>(first));
