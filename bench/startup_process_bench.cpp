@@ -1,10 +1,11 @@
 // Whole-process cold start to the first painted frame: the planner with a stored seven-course
 // timetable, the planner with an empty store, and a bare Qt window (QApplication + QMainWindow)
-// as the baseline, each a new process started from here. The three are interleaved round by
-// round (in a rotating order, so none always runs first), and every child is pinned to one core.
-// A child reports the moment of its first frame and its CPU time so far and ends; the wall
-// figure runs from just before the fork to that moment, so it covers exec, loading and
-// relocating the shared libraries, static initialisation, building the window and painting it.
+// as the baseline, each a new process started from here. They are interleaved round by round (in
+// a rotating order, so none always runs first), and every child is pinned to one core. A child
+// reports the moment of its first frame and its CPU time so far and ends; the wall figure runs
+// from just before the fork to that moment, so it covers exec, loading and relocating the shared
+// libraries, static initialisation, building the window and painting it. The CPU figure (all the
+// child's threads, loader included) is the steadier one on a busy machine.
 //
 // Figures are medians over the rounds (TAMBER_STARTUP_ROUNDS, default 15, after one discarded
 // warm-up round); TAMBER_STARTUP_SAMPLES=1 prints every sample, and TAMBER_STARTUP_COMPARE_WITH
@@ -14,6 +15,9 @@
 // A second baseline, "text", is the bare window with one line of text in it: the first text a
 // process draws loads the font database (fontconfig), which the bare window never does. Its
 // figure shows how much of the planner's extra time that alone is; the ratios use "bare".
+//
+// featureModuleFirstLoad/* time the first load of each feature module (what the first screenshot
+// import or the first sync adds on the main thread), each in a fresh forked process.
 //
 // The planners run on a private settings folder that is rebuilt before every start, so every
 // start sees the same store. QT_QPA_PLATFORM is passed through (offscreen when unset).
