@@ -16,6 +16,11 @@
 // process draws loads the font database (fontconfig), which the bare window never does. Its
 // figure shows how much of the planner's extra time that alone is; the ratios use "bare".
 //
+// With TAMBER_STARTUP_EVICT set, every start is also cold in the page cache: the cached pages of
+// the programs, their libraries, Qt's plug-ins, the modules and the fonts are dropped before it
+// (pages that another running process has mapped stay, so this is as cold as a shared machine
+// allows).
+//
 // featureModuleFirstLoad/* time the first load of each feature module (what the first screenshot
 // import or the first sync adds on the main thread), each in a fresh forked process.
 //
@@ -23,6 +28,9 @@
 // start sees the same store. QT_QPA_PLATFORM is passed through (offscreen when unset).
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -32,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sched.h>
 #include <string>
@@ -154,6 +163,45 @@ std::optional<Sample> startOnce(const std::string& program, int cpu, const std::
     return Sample{double(frameAt - started) / 1e6, double(cpuNs) / 1e6};
 }
 
+// The files a start reads: the programs, the shared libraries they link (as ldd lists them), Qt's
+// plug-ins, the feature modules and the fonts with fontconfig's caches.
+QStringList filesReadAtStart(const QStringList& programs)
+{
+    QStringList files = programs;
+    static const QRegularExpression library(QStringLiteral("=> (/\\S+)|^\\s*(/\\S+)"));
+    for (const QString& program : programs) {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {program});
+        ldd.waitForFinished();
+        for (const QString& line : QString::fromLocal8Bit(ldd.readAllStandardOutput()).split(u'\n')) {
+            const auto match = library.match(line);
+            if (match.hasMatch())
+                files.append(match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+        }
+    }
+    QStringList folders = platform::featureModuleFolders();
+    folders << QStringLiteral("/usr/lib/x86_64-linux-gnu/qt6/plugins") << QStringLiteral("/usr/share/fonts")
+            << QStringLiteral("/var/cache/fontconfig");
+    for (const QString& folder : folders)
+        for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files.append(it.next());
+    files.removeDuplicates();
+    return files;
+}
+
+// Drops the cached pages of `files` (only pages no running process has mapped can go), so that
+// the next start reads them from disk as after a reboot.
+void evictFromPageCache(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const int fd = open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -230,6 +278,15 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
         variants.push_back({"other_timetable", other.toStdString(), true, true, environment, {}, {}});
         variants.push_back({"other_empty", other.toStdString(), true, false, environment, {}, {}});
     }
+    // Page-cache-cold starts: every start first drops the cached pages of what the starts read.
+    const bool evict = qEnvironmentVariableIsSet("TAMBER_STARTUP_EVICT");
+    QStringList programs;
+    for (const Variant& v : variants)
+        programs.append(QString::fromStdString(v.program));
+    programs.removeDuplicates();
+    const QStringList coldFiles = evict ? filesReadAtStart(programs) : QStringList();
+    state.counters["evicted_files"] = coldFiles.size();
+
     int failures = 0;
     for (auto _ : state) {
         for (int round = -1; round < rounds; ++round) {
@@ -237,6 +294,8 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
                 Variant& v = variants[(size_t(round + 1) + k) % variants.size()];
                 if (v.planner)
                     prepareStore(v.storedTimetable);
+                if (evict)
+                    evictFromPageCache(coldFiles);
                 const std::optional<Sample> sample = startOnce(v.program, cpu, v.environment);
                 if (!sample) {
                     ++failures;
