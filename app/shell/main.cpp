@@ -2,6 +2,7 @@
 
 #include "platform/foundation/locale_conventions.h"
 #include "shell/app_style.h"
+#include "shell/first_frame_probe.h"
 #include "shell/tamber_course_optimizer_app.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("TamberPlan"));
     QApplication::setApplicationDisplayName(QStringLiteral("TamberPlan"));
     applyAppStyle(application);
+    first_frame_probe::installIfRequested(application);
 
     TamberCourseOptimizerApp app(application);
     return app.exec();

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/clock.h"
 #include "sync/backends/cloudkit_sync_backend.h"
-#include "sync/backends/github_sync_backend.h"
+#include "sync/backends/github_sync_module.h"
 #include "sync/backends/sync_credential_store.h"
 #include "sync/sync_scheduler.h"
 
@@ -57,9 +57,7 @@ SyncServices SyncServices::forApplication()
     SyncServices services;
     services.tokens = std::make_shared<KeychainTokenStore>();
     services.makeICloudBackend = [] { return std::make_shared<CloudKitSyncBackend>(); };
-    services.makeGitHubBackend = [](const GitHubSyncConfiguration& configuration, const QString& token) {
-        return std::make_shared<GitHubSyncBackend>(configuration, token);
-    };
+    services.makeGitHubBackend = &makeGitHubSyncBackend;
     services.scheduler = std::make_shared<QtSyncScheduler>();
     services.clock = &platform::Clock::system();
     return services;

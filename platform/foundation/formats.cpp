@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "platform/foundation/locale_conventions.h"
 
@@ -49,23 +51,50 @@ QString percentText(double fraction, int decimals, const QLocale& locale)
     return fromIcu(out);
 }
 
+// Building a pattern generator loads the locale's calendar data and costs far more than the
+// formatting itself; the planner formats dozens of dates on its first screen. So each thread keeps
+// one pattern generator per locale and the formatter of every (locale, skeleton) it has used. ICU
+// formatters are not thread-safe, hence one cache per thread.
+static icu::SimpleDateFormat* skeletonFormat(const QString& skeleton, const QLocale& locale)
+{
+    thread_local std::unordered_map<std::u16string, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    const QString name = locale.name() + QChar(0x1f) + skeleton;
+    const std::u16string key = name.toStdU16String();
+    if (const auto found = formats.find(key); found != formats.end())
+        return found->second.get();
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>> generators;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale loc = icuLocale(locale);
+    std::unique_ptr<icu::DateTimePatternGenerator>& gen = generators[loc.getName()];
+    if (!gen) {
+        gen.reset(icu::DateTimePatternGenerator::createInstance(loc, status));
+        if (U_FAILURE(status) || !gen) {
+            gen.reset();
+            return nullptr;
+        }
+    }
+    const icu::UnicodeString pattern = gen->getBestPattern(toIcu(skeleton), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto fmt = std::make_unique<icu::SimpleDateFormat>(pattern, loc, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    if (formats.size() >= 64) {  // a handful of skeletons in a locale or two; never grows unbounded
+        formats.clear();
+        generators.clear();
+    }
+    return formats.emplace(key, std::move(fmt)).first->second.get();
+}
+
 static QString formatWithSkeleton(UDate when, const QString& skeleton, const QLocale& locale,
                                   const icu::TimeZone& zone)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale loc = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> gen(icu::DateTimePatternGenerator::createInstance(loc, status));
-    if (U_FAILURE(status) || !gen)
+    icu::SimpleDateFormat* fmt = skeletonFormat(skeleton, locale);
+    if (!fmt)
         return {};
-    const icu::UnicodeString pattern = gen->getBestPattern(toIcu(skeleton), status);
-    if (U_FAILURE(status))
-        return {};
-    icu::SimpleDateFormat fmt(pattern, loc, status);
-    if (U_FAILURE(status))
-        return {};
-    fmt.setTimeZone(zone);
+    fmt->setTimeZone(zone);
     icu::UnicodeString out;
-    fmt.format(when, out);
+    fmt->format(when, out);
     return fromIcu(out);
 }
 

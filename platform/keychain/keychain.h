@@ -52,6 +52,12 @@ public:
     static KeychainJobs& system();
 };
 
+// QtKeychain lives in a module of its own (loaded on the first call, so the application does not
+// load it at start); without the module every call fails with noBackendAvailable.
+inline constexpr const char* kKeychainModuleName = "tamberplan_keychain";
+inline constexpr const char* kKeychainModuleEntry = "tamberplanKeychainModule";
+using KeychainModuleEntry = KeychainJobs* (*)();
+
 class QtKeychainJobs final : public KeychainJobs {
 public:
     QCoro::Task<KeychainReply> read(QString service, QString account) override;

@@ -355,8 +355,10 @@ bool MonthlyScheduleView::isInactive(const MonthEntry& entry) const
     return monthEntryIsInactive(entry, m_data.dimsInactiveHalfTermCourses);
 }
 
-void MonthlyScheduleView::tapDay(const QDateTime& day)
+void MonthlyScheduleView::tapDay(const QDateTime& tapped)
 {
+    // A copy: the caller's day lives in the grid, which rebuild() below replaces.
+    const QDateTime day = tapped;
     m_selectedDay = day;
     if (m_callbacks.setSelectedDay)
         m_callbacks.setSelectedDay(day);

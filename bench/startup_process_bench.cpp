@@ -1,0 +1,391 @@
+// Whole-process cold start to the first painted frame: the planner with a stored seven-course
+// timetable, the planner with an empty store, and a bare Qt window (QApplication + QMainWindow)
+// as the baseline, each a new process started from here. They are interleaved round by round (in
+// a rotating order, so none always runs first), and every child is pinned to one core. A child
+// reports the moment of its first frame and its CPU time so far and ends; the wall figure runs
+// from just before the fork to that moment, so it covers exec, loading and relocating the shared
+// libraries, static initialisation, building the window and painting it. The CPU figure (all the
+// child's threads, loader included) is the steadier one on a busy machine.
+//
+// Figures are medians over the rounds (TAMBER_STARTUP_ROUNDS, default 15, after one discarded
+// warm-up round); TAMBER_STARTUP_SAMPLES=1 prints every sample, and TAMBER_STARTUP_COMPARE_WITH
+// names another build of the planner to run in the same rounds (figures "other_…"). The core is
+// the last one this benchmark may run on (pin it with taskset -c N).
+//
+// A second baseline, "text", is the bare window with one line of text in it: the first text a
+// process draws loads the font database (fontconfig), which the bare window never does. Its
+// figure shows how much of the planner's extra time that alone is; the ratios use "bare".
+//
+// With TAMBER_STARTUP_EVICT set, every start is also cold in the page cache: the cached pages of
+// the programs, their libraries, Qt's plug-ins, the modules and the fonts are dropped before it
+// (pages that another running process has mapped stay, so this is as cold as a shared machine
+// allows).
+//
+// featureModuleFirstLoad/* time the first load of each feature module (what the first screenshot
+// import or the first sync adds on the main thread), each in a fresh forked process.
+//
+// The planners run on a private settings folder that is rebuilt before every start, so every
+// start sees the same store. QT_QPA_PLATFORM is passed through (offscreen when unset).
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sched.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <variant>
+#include <unistd.h>
+#include <vector>
+
+#include "catalog/course_catalog.h"
+#include "catalog/saved_schedule.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/modules/feature_module.h"
+#include "shell/first_frame_probe.h"
+
+extern char** environ;
+
+namespace {
+
+// Seven courses whose first sections do not overlap (the same timetable as the in-process bench).
+QList<ScheduledCourseChoice> sevenCourses()
+{
+    QList<ScheduledCourseChoice> choices;
+    for (const Course& course : CourseCatalog::courses()) {
+        if (choices.size() == 7)
+            break;
+        if (course.options.isEmpty() || course.options.first().meetings.isEmpty())
+            continue;
+        const CourseOption& option = course.options.first();
+        bool clash = false;
+        for (const ScheduledCourseChoice& c : choices)
+            for (const CourseMeeting& a : c.option.meetings)
+                for (const CourseMeeting& b : option.meetings)
+                    clash = clash || (a.weekday == b.weekday && a.startMinutes < b.endMinutes && b.startMinutes < a.endMinutes);
+        if (!clash)
+            choices.append({course, option});
+    }
+    return choices;
+}
+
+long long nowNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+int lastAllowedCpu()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 0;
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            last = cpu;
+    return last;
+}
+
+struct Sample {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// Starts `program` pinned to `cpu` with `extraEnvironment` added, and waits for its report.
+std::optional<Sample> startOnce(const std::string& program, int cpu, const std::vector<std::string>& extraEnvironment)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(), [&](const std::string& x) {
+            return entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        });
+        if (!replaced)
+            environment.push_back(entry);
+    }
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    std::array<char*, 2> argv{name.data(), nullptr};
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return std::nullopt;
+    const long long started = nowNanoseconds();
+    const pid_t child = fork();
+    if (child == 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    long long frameAt = 0;
+    long long cpuNs = 0;
+    const size_t at = output.find("first-frame ");
+    if (at == std::string::npos || std::sscanf(output.c_str() + at, "first-frame %lld %lld", &frameAt, &cpuNs) != 2)
+        return std::nullopt;
+    return Sample{double(frameAt - started) / 1e6, double(cpuNs) / 1e6};
+}
+
+// The files a start reads: the programs, the shared libraries they link (as ldd lists them), Qt's
+// plug-ins, the feature modules and the fonts with fontconfig's caches.
+QStringList filesReadAtStart(const QStringList& programs)
+{
+    QStringList files = programs;
+    static const QRegularExpression library(QStringLiteral("=> (/\\S+)|^\\s*(/\\S+)"));
+    for (const QString& program : programs) {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {program});
+        ldd.waitForFinished();
+        for (const QString& line : QString::fromLocal8Bit(ldd.readAllStandardOutput()).split(u'\n')) {
+            const auto match = library.match(line);
+            if (match.hasMatch())
+                files.append(match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+        }
+    }
+    QStringList folders = platform::featureModuleFolders();
+    folders << QStringLiteral("/usr/lib/x86_64-linux-gnu/qt6/plugins") << QStringLiteral("/usr/share/fonts")
+            << QStringLiteral("/var/cache/fontconfig");
+    for (const QString& folder : folders)
+        for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files.append(it.next());
+    files.removeDuplicates();
+    return files;
+}
+
+// Drops the cached pages of `files` (only pages no running process has mapped can go), so that
+// the next start reads them from disk as after a reboot.
+void evictFromPageCache(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const int fd = open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+    }
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Variant {
+    std::string name;
+    std::string program;
+    bool planner = false;
+    bool storedTimetable = false;
+    std::vector<std::string> environment;
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+void BM_ColdStartToFirstFrame(benchmark::State& state)
+{
+    const int rounds = std::max(5, qEnvironmentVariableIntValue("TAMBER_STARTUP_ROUNDS") ?: 15);
+    const int cpu = lastAllowedCpu();
+    const QString timetable = SavedSchedule::encode(sevenCourses());
+    QTemporaryDir root;
+    const QString config = root.filePath(QStringLiteral("config"));
+    const QString data = root.filePath(QStringLiteral("data"));
+    const QString runtime = root.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Every planner start sees the same store: the folders are rebuilt before each one.
+    const auto prepareStore = [&](bool storedTimetable) {
+        QDir(config).removeRecursively();
+        QDir(data).removeRecursively();
+        QDir().mkpath(config + QStringLiteral("/TamberPlan"));
+        QDir().mkpath(data);
+        if (storedTimetable) {
+            platform::UserDefaults store(config + QStringLiteral("/TamberPlan/standard.ini"));
+            store.set(QStringLiteral("savedSchedule"), timetable);
+            store.set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
+            store.sync();
+        }
+    };
+    const std::string platformName =
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    const std::vector<std::string> environment{
+        std::string(first_frame_probe::kEnvironmentVariable) + "=1",
+        "QT_QPA_PLATFORM=" + platformName,
+        "XDG_CONFIG_HOME=" + config.toStdString(),
+        "XDG_DATA_HOME=" + data.toStdString(),
+        "XDG_RUNTIME_DIR=" + runtime.toStdString(),
+    };
+
+    // For profiling one start by hand: write the stored-timetable store into a folder and stop.
+    if (const QString keep = qEnvironmentVariable("TAMBER_STARTUP_WRITE_STORE"); !keep.isEmpty()) {
+        prepareStore(true);
+        QDir().mkpath(keep + QStringLiteral("/TamberPlan"));
+        QFile::remove(keep + QStringLiteral("/TamberPlan/standard.ini"));
+        QFile::copy(config + QStringLiteral("/TamberPlan/standard.ini"), keep + QStringLiteral("/TamberPlan/standard.ini"));
+        state.SkipWithError("store written");
+        return;
+    }
+
+    std::vector<Variant> variants{
+        {"bare", TAMBER_BARE_WINDOW_PATH, false, false, environment, {}, {}},
+        {"timetable", TAMBER_APP_PATH, true, true, environment, {}, {}},
+        {"empty", TAMBER_APP_PATH, true, false, environment, {}, {}},
+        {"text", TAMBER_BARE_WINDOW_PATH, false, false, environment, {}, {}},
+    };
+    variants.back().environment.push_back("TAMBER_BARE_WINDOW_TEXT=1");
+    // Another build of the planner (an older one, for before-and-after figures) joins the rounds.
+    if (const QString other = qEnvironmentVariable("TAMBER_STARTUP_COMPARE_WITH"); !other.isEmpty()) {
+        variants.push_back({"other_timetable", other.toStdString(), true, true, environment, {}, {}});
+        variants.push_back({"other_empty", other.toStdString(), true, false, environment, {}, {}});
+    }
+    // Page-cache-cold starts: every start first drops the cached pages of what the starts read.
+    const bool evict = qEnvironmentVariableIsSet("TAMBER_STARTUP_EVICT");
+    QStringList programs;
+    for (const Variant& v : variants)
+        programs.append(QString::fromStdString(v.program));
+    programs.removeDuplicates();
+    const QStringList coldFiles = evict ? filesReadAtStart(programs) : QStringList();
+    state.counters["evicted_files"] = coldFiles.size();
+
+    int failures = 0;
+    for (auto _ : state) {
+        for (int round = -1; round < rounds; ++round) {
+            for (size_t k = 0; k < variants.size(); ++k) {
+                Variant& v = variants[(size_t(round + 1) + k) % variants.size()];
+                if (v.planner)
+                    prepareStore(v.storedTimetable);
+                if (evict)
+                    evictFromPageCache(coldFiles);
+                const std::optional<Sample> sample = startOnce(v.program, cpu, v.environment);
+                if (!sample) {
+                    ++failures;
+                    continue;
+                }
+                if (round < 0)
+                    continue;  // the warm-up round fills the page cache
+                v.wall.push_back(sample->wallMs);
+                v.cpu.push_back(sample->cpuMs);
+            }
+        }
+    }
+    const double bareWall = median(variants[0].wall);
+    const double bareCpu = median(variants[0].cpu);
+    state.counters["core"] = cpu;
+    state.counters["rounds"] = rounds;
+    state.counters["failed_starts"] = failures;
+    state.counters["bare_ms"] = bareWall;
+    state.counters["bare_cpu_ms"] = bareCpu;
+    for (size_t k = 1; k < variants.size(); ++k) {
+        const Variant& v = variants[k];
+        const std::string n = v.name;
+        state.counters[n + "_ms"] = median(v.wall);
+        state.counters[n + "_cpu_ms"] = median(v.cpu);
+        state.counters[n + "_ratio"] = bareWall > 0 ? median(v.wall) / bareWall : 0;
+        state.counters[n + "_cpu_ratio"] = bareCpu > 0 ? median(v.cpu) / bareCpu : 0;
+    }
+    if (qEnvironmentVariableIsSet("TAMBER_STARTUP_SAMPLES")) {
+        for (const Variant& v : variants) {
+            std::fprintf(stderr, "%-16s wall", v.name.c_str());
+            for (double x : v.wall)
+                std::fprintf(stderr, " %.1f", x);
+            std::fprintf(stderr, "\n%-16s cpu ", v.name.c_str());
+            for (double x : v.cpu)
+                std::fprintf(stderr, " %.1f", x);
+            std::fprintf(stderr, "\n");
+        }
+    }
+}
+BENCHMARK(BM_ColdStartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first use of a feature loads its module: the time that takes, in a fresh process each time
+// (forked from this one before anything was loaded), so it is always a first load.
+void featureModuleFirstLoad(benchmark::State& state, const char* name, const char* entry)
+{
+    std::vector<double> samples;
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            break;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            const long long started = nowNanoseconds();
+            const auto symbol = platform::featureModuleSymbol(QString::fromLatin1(name), entry);
+            const long long took = std::holds_alternative<void*>(symbol) ? nowNanoseconds() - started : -1;
+            [[maybe_unused]] const ssize_t written = write(pipeFds[1], &took, sizeof took);
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        long long took = -1;
+        if (read(pipeFds[0], &took, sizeof took) != ssize_t(sizeof took))
+            took = -1;
+        close(pipeFds[0]);
+        waitpid(child, nullptr, 0);
+        if (took < 0) {
+            state.SkipWithError("the module could not be loaded");
+            break;
+        }
+        state.SetIterationTime(double(took) / 1e9);
+        samples.push_back(double(took) / 1e6);
+    }
+    state.counters["median_ms"] = median(samples);
+    state.counters["max_ms"] = samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+}
+BENCHMARK_CAPTURE(featureModuleFirstLoad, text_recognition, "tamberplan_text_recognition",
+                  "tamberplanTextRecognitionModule")
+    ->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(featureModuleFirstLoad, keychain, "tamberplan_keychain", "tamberplanKeychainModule")
+    ->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(featureModuleFirstLoad, github_sync, "tamberplan_github_sync", "tamberplanGitHubSyncModule")
+    ->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
