@@ -60,6 +60,7 @@ public:
     void deliverDue();
     // Writes what is still unwritten now (the destructor does too).
     void flush();
+    qsizetype pendingCount() const { return m_entries.size(); }
     // The next time the timer looks, for tests.
     QDateTime nextFireDate() const;
 
