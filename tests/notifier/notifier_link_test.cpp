@@ -83,8 +83,8 @@ TEST(NotifierHandOff, DeliveredRequestsLeaveAtTheNextRefreshAndTheCentreShowsNot
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("delivered.json"));
     platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
+    QList<bool> written;  // outlives the centre, whose last write calls back on the way out
     LocalNotificationCenter center(dir.filePath(QStringLiteral("notifications.json")), clock, nullptr, &allow);
-    QList<bool> written;
     center.handDeliveryToAgent(log, [&](bool hasPending) { written.append(hasPending); });
     ASSERT_TRUE(run(center.add(at(QStringLiteral("shown"), nyTime(2026, 9, 1, 9)))));
     ASSERT_TRUE(run(center.add(at(QStringLiteral("moved"), nyTime(2026, 9, 1, 9, 30)))));
