@@ -60,6 +60,8 @@ void PlannerReminderServices::useAgent(platform::LocalNotificationCenter& center
 {
     m_agent = std::move(agent);
     m_agentCenter = &center;
+    // While the application runs the agent hands each due request to it, to be presented in front.
+    center.listenForAgent(m_agent->bus());
     // Written first, looked for second: an agent on its way out sees the new store itself.
     center.handDeliveryToAgent(std::move(deliveredLogPath), [link = m_agent.get()](bool hasPending) {
         if (hasPending)

@@ -8,6 +8,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "platform/foundation/dates.h"
+#include "platform/notifications/notifier_protocol.h"
 
 namespace platform {
 
@@ -155,17 +156,51 @@ void LocalNotificationCenter::deliverDue()
         scheduleSave();
         std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.fireAt < b.fireAt; });
         for (const Entry& e : std::as_const(due)) {
-            const PresentationOptions options = presentationOptions(e.request);
             // A request the machine slept through is not shown late.
-            const bool shown = m_delivery && !isMissed(e.fireAt, now)
-                               && (options.testFlag(PresentationOption::banner)
-                                   || options.testFlag(PresentationOption::list));
-            if (shown)
-                presentDetached(m_delivery, e.request, options);
-            emit delivered(e.request.identifier, shown);
+            if (isMissed(e.fireAt, now))
+                emit delivered(e.request.identifier, false);
+            else
+                present(e);
         }
     }
     arm();
+}
+
+void LocalNotificationCenter::present(const Entry& e)
+{
+    const PresentationOptions options = presentationOptions(e.request);
+    const bool shown = m_delivery
+                       && (options.testFlag(PresentationOption::banner) || options.testFlag(PresentationOption::list));
+    if (shown)
+        presentDetached(m_delivery, e.request, options);
+    emit delivered(e.request.identifier, shown);
+}
+
+bool LocalNotificationCenter::listenForAgent(QDBusConnection bus)
+{
+    if (!bus.registerObject(QLatin1String(notifier::kApplicationPath), this, QDBusConnection::ExportScriptableSlots))
+        return false;
+    if (bus.registerService(QLatin1String(notifier::kApplicationService)))
+        return true;
+    bus.unregisterObject(QLatin1String(notifier::kApplicationPath));
+    return false;
+}
+
+bool LocalNotificationCenter::Present(const QString& identifier, double fireAt)
+{
+    // Looked up before the agent's log is read back: the agent notes a request there before it
+    // hands it over.
+    const QDateTime at = dateFromReferenceSeconds(fireAt);
+    const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) {
+        return e.request.identifier == identifier && e.fireAt == at;
+    });
+    if (it == m_entries.cend() || isMissed(it->fireAt, m_clock.now()))
+        return false;
+    const Entry entry = *it;
+    m_entries.erase(it);
+    scheduleSave();
+    present(entry);
+    return true;
 }
 
 QCoro::Task<QList<NotificationRequest>> LocalNotificationCenter::pendingRequests()

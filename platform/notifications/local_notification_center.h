@@ -10,6 +10,7 @@
 //    notification service, or a banner inside the application).
 // Either way a request is shown only within its minute; one whose minute passed while nobody
 // could show it is dropped, as it would only arrive out of date.
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
@@ -24,6 +25,7 @@ namespace platform {
 
 class LocalNotificationCenter final : public QObject, public NotificationCenter {
     Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tamberplan.Reminders")
 public:
     using AuthorizationPrompt = std::function<QCoro::Task<std::optional<bool>>(AuthorizationOptions)>;
 
@@ -55,6 +57,9 @@ public:
     // write of the store with whether anything is still pending (the agent may need starting).
     void handDeliveryToAgent(QString deliveredLogPath, std::function<void(bool hasPending)> storeWritten);
     bool deliversInProcess() const { return m_deliveredLogPath.isEmpty(); }
+    // Offers Present on `bus` under the application's name, for the agent. False when another
+    // application already holds the name (that one presents).
+    bool listenForAgent(QDBusConnection bus);
 
     // Hands every request whose time has come to the delivery, earliest first; the timer calls it.
     void deliverDue();
@@ -63,6 +68,12 @@ public:
     qsizetype pendingCount() const { return m_entries.size(); }
     // The next time the timer looks, for tests.
     QDateTime nextFireDate() const;
+
+public slots:
+    // The agent hands over a request that came due while the application runs: it is presented as
+    // the delegate says and leaves the pending list. False when no such request (identifier and
+    // time) is pending here, as when the application has just replaced or removed it.
+    Q_SCRIPTABLE bool Present(const QString& identifier, double fireAt);
 
 signals:
     // A request came due and left the pending list; `shown` says whether it was handed on for
@@ -81,6 +92,7 @@ private:
     void scheduleSave();
     bool save();
     void arm();
+    void present(const Entry& entry);
 
     QString m_path;
     const Clock& m_clock;

@@ -4,12 +4,14 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include "platform/notifications/notifier_protocol.h"
+
 namespace platform {
 
 class NotifierAgentLink {
 public:
     // The agent's name on the session bus: one agent per user.
-    static constexpr const char* kService = "org.tamberplan.Notifier";
+    static constexpr const char* kService = notifier::kAgentService;
     static constexpr const char* kProgram = "tamberplan-notifier";
 
     // `agentPath` is the agent's absolute path; `autostartFolder` the XDG autostart folder.
@@ -22,6 +24,7 @@ public:
     static QString defaultAutostartFolder();
 
     QString agentPath() const { return m_agentPath; }
+    QDBusConnection bus() const { return m_bus; }
     QString autostartEntryPath() const;
 
     bool isRunning() const;

@@ -105,8 +105,9 @@ protected:
     // The application: a centre that hands delivery to the agent built with the project.
     std::unique_ptr<LocalNotificationCenter> openApplication()
     {
-        auto center = std::make_unique<LocalNotificationCenter>(PendingStore::defaultPath(), platform::Clock::system(),
-                                                                nullptr, &allow);
+        auto center = std::make_unique<LocalNotificationCenter>(
+            PendingStore::defaultPath(), platform::Clock::system(),
+            std::make_shared<platform::DesktopNotificationDelivery>(QDBusConnection::sessionBus(), nullptr), &allow);
         center->handDeliveryToAgent(DeliveredLog::defaultPath(), [this](bool hasPending) {
             if (hasPending)
                 link.ensureRunning();
@@ -210,6 +211,36 @@ TEST_F(NotifierBus, ADamagedStoreNeitherCrashesTheAgentNorLosesTheNextRefresh)
     QTest::qWait(2000);
     EXPECT_EQ(server->received.size(), 1);
     EXPECT_EQ(PendingStore::read(PendingStore::defaultPath()).status, PendingStore::Status::ok);
+}
+
+// While the application runs, the agent hands the due request to it, and the application presents
+// it as its delegate says (here through the same notification service): shown once, by the
+// application, and gone from its pending list.
+TEST_F(NotifierBus, WhileTheApplicationRunsItPresentsWhatTheAgentHandsIt)
+{
+    auto application = openApplication();
+    application->setPresentationDelegate([](const NotificationRequest&) {
+        return platform::PresentationOptions(platform::PresentationOption::banner | platform::PresentationOption::sound);
+    });
+    QDBusConnection appBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("application"));
+    ASSERT_TRUE(application->listenForAgent(appBus));
+    // A second application finds the name taken and leaves presenting to the first.
+    LocalNotificationCenter second(PendingStore::defaultPath() + QStringLiteral(".other"), platform::Clock::system(),
+                                   nullptr, &allow);
+    EXPECT_FALSE(second.listenForAgent(QDBusConnection::sessionBus()));
+
+    ASSERT_TRUE(run(application->add(NotificationRequest{
+        QStringLiteral("todo-summary.1"), {QStringLiteral("1 task due today"), QStringLiteral("Essay"), true},
+        platform::TimeIntervalTrigger{2}})));
+    ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); }, 30'000));
+    QTest::qWait(2000);
+    ASSERT_EQ(server->received.size(), 1);
+    EXPECT_EQ(server->received.first().senderPid, uint(::getpid()));  // shown by the application
+    EXPECT_EQ(server->received.first().summary, QStringLiteral("1 task due today"));
+    EXPECT_EQ(application->pendingCount(), 0);
+    application.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("application"));
 }
 
 #include "notifier_bus_test.moc"

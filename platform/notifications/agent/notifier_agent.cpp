@@ -6,6 +6,8 @@
 #include <QDBusReply>
 #include <QFileInfo>
 
+#include "platform/foundation/dates.h"
+
 using platform::DeliveredLog;
 using platform::PendingEntry;
 using platform::PendingStore;
@@ -112,6 +114,42 @@ void NotifierAgent::recheck()
 
 void NotifierAgent::show(const PendingEntry& entry)
 {
+    namespace n = platform::notifier;
+    if (!m_bus.interface()->isServiceRegistered(QLatin1String(n::kApplicationService)).value()) {
+        notify(entry);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(n::kApplicationService),
+                                                       QLatin1String(n::kApplicationPath),
+                                                       QLatin1String(n::kApplicationInterface),
+                                                       QLatin1String(n::kPresentMethod));
+    call << entry.request.identifier << platform::referenceSeconds(entry.fireAt);
+    ++m_inFlight;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, entry](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        // A false answer: the application no longer has that request, so it is not shown. An
+        // application that went away (or never offered the call) did not show it: show it here.
+        // No answer in time leaves it unshown, as the application may still show it.
+        if (w->isError()) {
+            const QDBusError::ErrorType type = w->error().type();
+            if (type == QDBusError::ServiceUnknown || type == QDBusError::UnknownObject
+                || type == QDBusError::UnknownInterface || type == QDBusError::UnknownMethod
+                || type == QDBusError::Disconnected)
+                notify(entry);
+        }
+        callFinished();
+    });
+}
+
+void NotifierAgent::callFinished()
+{
+    if (--m_inFlight == 0 && m_leaving)
+        emit finished();
+}
+
+void NotifierAgent::notify(const PendingEntry& entry)
+{
     if (!m_capabilities) {
         const QDBusReply<QStringList> caps = m_bus.call(
             QDBusMessage::createMethodCall(QLatin1String(kNotifications), QLatin1String(kNotificationsPath),
@@ -140,8 +178,7 @@ void NotifierAgent::show(const PendingEntry& entry)
         w->deleteLater();
         if (w->isError())
             m_capabilities.reset();  // the service may come back as another program
-        if (--m_inFlight == 0 && m_leaving)
-            emit finished();
+        callFinished();
     });
 }
 

@@ -10,13 +10,14 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "platform/notifications/notifier_protocol.h"
 #include "platform/notifications/pending_store.h"
 #include "wall_clock_timer.h"
 
 class NotifierAgent final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kService = "org.tamberplan.Notifier";
+    static constexpr const char* kService = platform::notifier::kAgentService;
     // How long delivered records are kept after their request could last have been shown.
     static constexpr qint64 kLogKeepMs = 3'600'000;
 
@@ -31,7 +32,11 @@ signals:
 
 private:
     void recheck();
+    // To the running application, which presents it as it presents everything in front; to the
+    // desktop's notification service when no application runs.
     void show(const platform::PendingEntry& entry);
+    void notify(const platform::PendingEntry& entry);
+    void callFinished();
     // Gives up the name, unless the store changed meanwhile.
     void leave();
     bool hasWork(const platform::PendingStore::Contents& store, const QDateTime& now) const;
