@@ -167,6 +167,17 @@ TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit
     EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 10000));  // nothing left: it leaves
     EXPECT_TRUE(DeliveredLog::contains(DeliveredLog::read(DeliveredLog::defaultPath()), id, fireAt));
 
+    // An agent started again within the reminder's minute (a new login, a crash) finds it noted
+    // and shows nothing, although the store still holds it until the application's next refresh.
+    ASSERT_EQ(PendingStore::read(PendingStore::defaultPath()).entries.size(), 1);
+    ASSERT_LT(fireAt.msecsTo(QDateTime::currentDateTime()), 50'000);
+    QProcess restarted;
+    restarted.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
+    ASSERT_TRUE(restarted.waitForFinished(10000));
+    EXPECT_EQ(restarted.exitCode(), 0);
+    QTest::qWait(500);  // a call it made while this process waited would be answered now
+    EXPECT_EQ(server->received.size(), 1);
+
     // The next start drops what the agent showed; the agent is not started for nothing.
     auto again = openApplication();
     EXPECT_TRUE(run(again->pendingRequests()).isEmpty());
