@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "platform/foundation/dates.h"
+#include "platform/notifications/desktop_notify_call.h"
 
 using platform::DeliveredLog;
 using platform::PendingEntry;
@@ -14,11 +15,9 @@ using platform::PendingStore;
 
 namespace {
 
-constexpr const char* kNotifications = "org.freedesktop.Notifications";
-constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
 constexpr int kCallTimeoutMs = 5000;
 
-// The files the agent follows, and where the system keeps the local time zone.
+// Where the system keeps its time zone.
 const QStringList kZoneFiles{QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone")};
 
 bool undelivered(const PendingEntry& e, const QList<DeliveredLog::Record>& log)
@@ -79,7 +78,10 @@ void NotifierAgent::recheck()
     const PendingStore::Contents store = PendingStore::read(m_storePath);
     QList<DeliveredLog::Record> log = DeliveredLog::read(m_logPath);
     const qsizetype logged = log.size();
-    log.removeIf([&](const DeliveredLog::Record& r) { return r.fireAt.msecsTo(now) > platform::kLateDeliveryToleranceMs + kLogKeepMs; });
+    // A record outlives its request's last chance to be shown by an hour; then it has no use.
+    log.removeIf([&](const DeliveredLog::Record& r) {
+        return r.fireAt.msecsTo(now) > platform::kLateDeliveryToleranceMs + kLogKeepMs;
+    });
     bool logChanged = log.size() != logged;
 
     QList<PendingEntry> due;
@@ -100,7 +102,8 @@ void NotifierAgent::recheck()
     const bool unrecorded = logChanged && !DeliveredLog::write(m_logPath, log) && !due.isEmpty();
     if (unrecorded)
         due.clear();
-    std::stable_sort(due.begin(), due.end(), [](const PendingEntry& a, const PendingEntry& b) { return a.fireAt < b.fireAt; });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const PendingEntry& a, const PendingEntry& b) { return a.fireAt < b.fireAt; });
     for (const PendingEntry& e : std::as_const(due))
         show(e);
 
@@ -151,27 +154,13 @@ void NotifierAgent::callFinished()
 void NotifierAgent::notify(const PendingEntry& entry)
 {
     if (!m_capabilities) {
-        const QDBusReply<QStringList> caps = m_bus.call(
-            QDBusMessage::createMethodCall(QLatin1String(kNotifications), QLatin1String(kNotificationsPath),
-                                           QLatin1String(kNotifications), QStringLiteral("GetCapabilities")),
-            QDBus::Block, kCallTimeoutMs);
+        const QDBusReply<QStringList> caps = m_bus.call(platform::desktopCapabilitiesCall(), QDBus::Block, kCallTimeoutMs);
         if (caps.isValid())
             m_capabilities = caps.value();
     }
-    const bool markup = m_capabilities && m_capabilities->contains(QStringLiteral("body-markup"));
     // Only the stored title and body go out, as plain text; nothing from the store names a
     // program, a file or an action.
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("TamberCourseOptimizer"));
-    if (entry.request.content.defaultSound)
-        hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
-    else
-        hints.insert(QStringLiteral("suppress-sound"), true);
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kNotifications), QLatin1String(kNotificationsPath),
-                                                       QLatin1String(kNotifications), QStringLiteral("Notify"));
-    call << QStringLiteral("TamberPlan") << uint(0) << QString() << entry.request.content.title
-         << (markup ? entry.request.content.body.toHtmlEscaped() : entry.request.content.body) << QStringList()
-         << hints << int(-1);
+    const QDBusMessage call = platform::desktopNotifyCall(entry.request.content, true, m_capabilities.value_or(QStringList()));
     ++m_inFlight;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
