@@ -136,7 +136,7 @@ QDateTime nextMinute(qint64 leadMs)
 // finds the request gone.
 TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit)
 {
-    const QDateTime fireAt = nextMinute(5000);
+    const QDateTime fireAt = nextMinute(8000);
     const QString id = QStringLiteral("class-reminder.%1.0").arg(fireAt.addSecs(15 * 60).toSecsSinceEpoch());
     {
         auto application = openApplication();
@@ -149,6 +149,13 @@ TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit
     ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 10000));
     const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService));
     ASSERT_NE(agentPid, uint(::getpid()));
+    // One agent per user: a second one finds the name taken and leaves at once.
+    QProcess second;
+    second.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService)).value(),
+              agentPid);
 
     // Generous waits for a busy machine; the accuracy comes from the recorded arrival time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); },
