@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kCallTimeoutMs = 5000;
 
-// Where the system keeps its time zone.
-const QStringList kZoneFiles{QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone")};
+// Where the system keeps its time zone (/etc/localtime, a link that is replaced, not edited).
+const QString kZoneFolder = QStringLiteral("/etc");
 
 bool undelivered(const PendingEntry& e, const QList<DeliveredLog::Record>& log)
 {
@@ -35,7 +35,6 @@ NotifierAgent::NotifierAgent(QDBusConnection bus, QString storePath, QString log
     m_settle.setInterval(50);
     connect(&m_settle, &QTimer::timeout, this, &NotifierAgent::recheck);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
 }
 
 bool NotifierAgent::start()
@@ -54,9 +53,8 @@ void NotifierAgent::watch()
     if (QFileInfo(folder).isDir() && !m_watcher.directories().contains(folder))
         m_watcher.addPath(folder);
     // A new time zone moves no stored instant, but the time is looked at again all the same.
-    for (const QString& zone : kZoneFiles)
-        if (QFileInfo::exists(zone) && !m_watcher.files().contains(zone))
-            m_watcher.addPath(zone);
+    if (QFileInfo(kZoneFolder).isDir() && !m_watcher.directories().contains(kZoneFolder))
+        m_watcher.addPath(kZoneFolder);
 }
 
 bool NotifierAgent::hasWork(const PendingStore::Contents& store, const QDateTime& now) const
