@@ -22,32 +22,66 @@ QCoro::Task<bool> ClassReminderService::requestAuthorization()
 QCoro::Task<> ClassReminderService::clear()
 {
     co_await m_scheduler.clear();
+    m_switched(false);
 }
 
 QCoro::Task<bool> ClassReminderService::refresh(bool isEnabled, qint64 leadMinutes, QList<ScheduledCourseChoice> choices,
                                                 QDateTime now)
 {
     const bool ok = co_await m_scheduler.refresh(isEnabled, toInt(leadMinutes), std::move(choices), std::move(now));
+    m_switched(isEnabled && ok);
     co_return ok;
 }
 
 QCoro::Task<> TodoReminderService::clear()
 {
     co_await m_scheduler.clear();
+    m_switched(false);
 }
 
 QCoro::Task<bool> TodoReminderService::refresh(bool isEnabled, qint64 hour, qint64 minute, QList<TodoItem> items,
                                                QDateTime now)
 {
     const bool ok = co_await m_scheduler.refresh(isEnabled, toInt(hour), toInt(minute), std::move(items), std::move(now));
+    m_switched(isEnabled && ok);
     co_return ok;
 }
 
 PlannerReminderServices::PlannerReminderServices(platform::NotificationCenter& center, const platform::Clock& clock,
                                                  ClassProgressWidgetBridge bridge)
-    : m_classes(center), m_todos(center), m_demo(m_classes, center, clock), m_classService(m_classes),
-      m_todoService(m_todos), m_widgetService(std::move(bridge))
+    : m_classes(center), m_todos(center), m_demo(m_classes, center, clock),
+      m_classService(m_classes, [this](bool on) { kindSwitched(m_classesOn, on); }),
+      m_todoService(m_todos, [this](bool on) { kindSwitched(m_todosOn, on); }), m_widgetService(std::move(bridge))
 {
+}
+
+void PlannerReminderServices::useAgent(platform::LocalNotificationCenter& center,
+                                       std::unique_ptr<platform::NotifierAgentLink> agent, QString deliveredLogPath)
+{
+    m_agent = std::move(agent);
+    m_agentCenter = &center;
+    // While the application runs the agent hands each due request to it, to be presented in front.
+    center.listenForAgent(m_agent->bus());
+    // Written first, looked for second: an agent on its way out sees the new store itself.
+    center.handDeliveryToAgent(std::move(deliveredLogPath), [link = m_agent.get()](bool hasPending) {
+        if (hasPending)
+            link->ensureRunning();
+    });
+}
+
+void PlannerReminderServices::kindSwitched(std::optional<bool>& kind, bool on)
+{
+    kind = on;
+    if (!m_agent)
+        return;
+    if (on) {
+        // Back at the next login, also when the planner is not opened.
+        m_agent->installAutostart();
+        if (m_agentCenter->pendingCount() > 0)
+            m_agent->ensureRunning();
+    } else if (m_classesOn == false && m_todosOn == false && m_agentCenter->pendingCount() == 0) {
+        m_agent->removeAutostart();
+    }
 }
 
 std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication(const platform::Clock& clock)
@@ -59,6 +93,9 @@ std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication
         return platform::PresentationOptions(platform::PresentationOption::banner | platform::PresentationOption::sound);
     });
     auto services = std::make_unique<PlannerReminderServices>(*center, clock, ClassProgressWidgetBridge::forApplication(clock));
+    const QString agent = platform::NotifierAgentLink::agentBesideApplication();
+    if (QDBusConnection::sessionBus().isConnected() && !agent.isEmpty())
+        services->useAgent(*center, std::make_unique<platform::NotifierAgentLink>(agent));
     services->m_ownCenter = std::move(center);
     return services;
 }

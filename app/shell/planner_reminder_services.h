@@ -4,18 +4,27 @@
 // schedulers on it, and the widget snapshot writer. The composition point creates one bundle,
 // hands `services()` to the controller and keeps the bundle alive longer than the controller.
 #include <QDBusConnection>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "calendar/class_progress_widget_bridge.h"
 #include "calendar/class_reminder_scheduler.h"
 #include "calendar/reminder_demo_scheduler.h"
 #include "calendar/todo_reminder_scheduler.h"
 #include "platform/notifications/local_notification_center.h"
+#include "platform/notifications/notifier_agent_link.h"
 #include "shell/planner_services.h"
+
+// Told after every refresh or clear whether that kind of reminder is now on.
+using ReminderKindSwitched = std::function<void(bool on)>;
 
 class ClassReminderService final : public ClassReminderScheduling {
 public:
-    explicit ClassReminderService(ClassReminderScheduler& scheduler) : m_scheduler(scheduler) {}
+    ClassReminderService(ClassReminderScheduler& scheduler, ReminderKindSwitched switched)
+        : m_scheduler(scheduler), m_switched(std::move(switched))
+    {
+    }
     QCoro::Task<bool> requestAuthorization() override;
     QCoro::Task<> clear() override;
     QCoro::Task<bool> refresh(bool isEnabled, qint64 leadMinutes, QList<ScheduledCourseChoice> choices,
@@ -23,17 +32,22 @@ public:
 
 private:
     ClassReminderScheduler& m_scheduler;
+    ReminderKindSwitched m_switched;
 };
 
 class TodoReminderService final : public TodoReminderScheduling {
 public:
-    explicit TodoReminderService(TodoReminderScheduler& scheduler) : m_scheduler(scheduler) {}
+    TodoReminderService(TodoReminderScheduler& scheduler, ReminderKindSwitched switched)
+        : m_scheduler(scheduler), m_switched(std::move(switched))
+    {
+    }
     QCoro::Task<> clear() override;
     QCoro::Task<bool> refresh(bool isEnabled, qint64 hour, qint64 minute, QList<TodoItem> items,
                               QDateTime now) override;
 
 private:
     TodoReminderScheduler& m_scheduler;
+    ReminderKindSwitched m_switched;
 };
 
 class WidgetSnapshotService final : public WidgetSnapshotWriting {
@@ -50,10 +64,18 @@ public:
     // Over `center` (not owned), writing the widget snapshot through `bridge`.
     PlannerReminderServices(platform::NotificationCenter& center, const platform::Clock& clock,
                             ClassProgressWidgetBridge bridge);
-    // The application's own: requests in <data>/TamberPlan/notifications.json, delivered over the
-    // session bus's notification service (or as an in-app banner), and presented with a banner
-    // and sound while the application runs, which is always "in front" here.
+    // The application's own: requests in <data>/TamberPlan/notifications.json. With a session
+    // bus and the reminder agent beside the program, the agent shows them, the application open or
+    // not; otherwise the application does while it runs, over the session's notification service
+    // or as an in-app banner, presented with a banner and sound (it is always "in front" here).
     static std::unique_ptr<PlannerReminderServices> forApplication(const platform::Clock& clock);
+
+    // Hands the showing of `center`'s requests (the centre this bundle schedules on) to the agent
+    // behind `agent`: the agent is started whenever something is pending, and its autostart entry
+    // is installed while a reminder kind is on and removed once both are off and nothing is pending.
+    void useAgent(platform::LocalNotificationCenter& center, std::unique_ptr<platform::NotifierAgentLink> agent,
+                  QString deliveredLogPath = platform::DeliveredLog::defaultPath());
+    platform::NotifierAgentLink* agent() const { return m_agent.get(); }
 
     // Everything but the sync source, which belongs to the sync coordinator.
     PlannerServices services(PlannerSyncSource* sync = nullptr);
@@ -63,7 +85,15 @@ public:
     ClassReminderScheduler& classReminderScheduler() { return m_classes; }
 
 private:
+    void kindSwitched(std::optional<bool>& kind, bool on);
+
+    // The link outlives the centre, whose last write on the way out may start the agent.
+    std::unique_ptr<platform::NotifierAgentLink> m_agent;
     std::unique_ptr<platform::LocalNotificationCenter> m_ownCenter;
+    platform::LocalNotificationCenter* m_agentCenter = nullptr;
+    // Unknown until the first refresh or clear of that kind.
+    std::optional<bool> m_classesOn;
+    std::optional<bool> m_todosOn;
     ClassReminderScheduler m_classes;
     TodoReminderScheduler m_todos;
     ReminderDemoScheduler m_demo;

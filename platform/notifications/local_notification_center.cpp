@@ -1,63 +1,18 @@
 #include "platform/notifications/local_notification_center.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <qcoro/qcorosignal.h>
 
 #include "platform/foundation/dates.h"
+#include "platform/notifications/notifier_protocol.h"
 
 namespace platform {
 
 namespace {
-
-QJsonObject triggerJson(const NotificationTrigger& trigger)
-{
-    if (const auto* cal = std::get_if<CalendarTrigger>(&trigger)) {
-        return QJsonObject{{QStringLiteral("type"), QStringLiteral("calendar")},
-                           {QStringLiteral("year"), cal->date.year()},
-                           {QStringLiteral("month"), cal->date.month()},
-                           {QStringLiteral("day"), cal->date.day()},
-                           {QStringLiteral("hour"), cal->hour},
-                           {QStringLiteral("minute"), cal->minute},
-                           {QStringLiteral("timeZone"), QString::fromUtf8(cal->timeZone.id())}};
-    }
-    const auto& interval = std::get<TimeIntervalTrigger>(trigger);
-    return QJsonObject{{QStringLiteral("type"), QStringLiteral("interval")},
-                       {QStringLiteral("seconds"), interval.seconds}};
-}
-
-std::optional<NotificationTrigger> triggerFromJson(const QJsonObject& o)
-{
-    const QString type = o.value(QStringLiteral("type")).toString();
-    if (type == QLatin1String("calendar")) {
-        CalendarTrigger cal;
-        cal.date = QDate(o.value(QStringLiteral("year")).toInt(), o.value(QStringLiteral("month")).toInt(),
-                         o.value(QStringLiteral("day")).toInt());
-        cal.hour = o.value(QStringLiteral("hour")).toInt(-1);
-        cal.minute = o.value(QStringLiteral("minute")).toInt(-1);
-        cal.timeZone = QTimeZone(o.value(QStringLiteral("timeZone")).toString().toUtf8());
-        if (!cal.fireDate().isValid())
-            return std::nullopt;
-        return cal;
-    }
-    if (type == QLatin1String("interval")) {
-        const double seconds = o.value(QStringLiteral("seconds")).toDouble(-1);
-        if (!(seconds > 0))
-            return std::nullopt;
-        return TimeIntervalTrigger{seconds};
-    }
-    return std::nullopt;
-}
 
 // Runs on after the centre that started it may have gone: it owns what it uses.
 QCoro::Task<> presentDetached(std::shared_ptr<NotificationDelivery> delivery, NotificationRequest request,
@@ -103,8 +58,7 @@ void LocalNotificationCenter::flush()
 
 QString LocalNotificationCenter::defaultStorePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/TamberPlan/notifications.json");
+    return PendingStore::defaultPath();
 }
 
 QDateTime LocalNotificationCenter::fireDate(const NotificationTrigger& trigger, const QDateTime& addedAt)
@@ -119,76 +73,59 @@ QDateTime LocalNotificationCenter::fireDate(const NotificationTrigger& trigger, 
 
 void LocalNotificationCenter::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
-        return;
-    QByteArray bytes;
-    if (file.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        // Keep what could not be read rather than overwrite it at the next save.
+    PendingStore::Contents contents = PendingStore::read(m_path);
+    if (contents.status == PendingStore::Status::damaged) {
+        // Keep what could not be read aside, then write a good store in its place.
         const QString keep = m_path + QStringLiteral(".unreadable");
         QFile::remove(keep);
         QFile::copy(m_path, keep);
+        scheduleSave();
         return;
     }
-    const QJsonObject root = doc.object();
-    m_status = authorizationStatusFromRawValue(root.value(QStringLiteral("authorization")).toString())
-                   .value_or(AuthorizationStatus::notDetermined);
+    m_status = authorizationStatusFromRawValue(contents.authorization).value_or(AuthorizationStatus::notDetermined);
     const QDateTime now = m_clock.now();
-    bool dropped = false;
-    for (const QJsonValue& v : root.value(QStringLiteral("requests")).toArray()) {
-        const QJsonObject o = v.toObject();
-        const QString id = o.value(QStringLiteral("identifier")).toString();
-        const auto trigger = triggerFromJson(o.value(QStringLiteral("trigger")).toObject());
-        const QDateTime fireAt = dateFromReferenceSeconds(o.value(QStringLiteral("fireAt")).toDouble(qQNaN()));
-        if (id.isEmpty() || !trigger || !fireAt.isValid()) {
-            dropped = true;
-            continue;
-        }
-        if (fireAt <= now) {  // its moment passed while the application was closed
-            dropped = true;
-            continue;
-        }
-        NotificationRequest request{id,
-                                    {o.value(QStringLiteral("title")).toString(),
-                                     o.value(QStringLiteral("body")).toString(),
-                                     o.value(QStringLiteral("sound")).toBool()},
-                                    *trigger};
-        m_entries.removeIf([&](const Entry& e) { return e.request.identifier == id; });
-        m_entries.append(Entry{std::move(request), fireAt});
-    }
-    if (dropped)
+    m_entries = std::move(contents.entries);
+    // Those whose moment passed while nobody could show them are gone for good.
+    const bool missed = m_entries.removeIf([&](const Entry& e) { return isMissed(e.fireAt, now); }) > 0;
+    if (missed || contents.droppedInvalid)
+        scheduleSave();
+}
+
+void LocalNotificationCenter::handDeliveryToAgent(QString deliveredLogPath, std::function<void(bool)> storeWritten)
+{
+    m_deliveredLogPath = std::move(deliveredLogPath);
+    m_storeWritten = std::move(storeWritten);
+    m_timer.stop();
+    absorbDelivered();
+    if (m_storeWritten && !m_entries.isEmpty())
+        m_storeWritten(true);
+}
+
+void LocalNotificationCenter::absorbDelivered()
+{
+    if (deliversInProcess())
+        return;
+    const QList<DeliveredLog::Record> shown = DeliveredLog::read(m_deliveredLogPath);
+    const QDateTime now = m_clock.now();
+    if (m_entries.removeIf([&](const Entry& e) {
+            return isMissed(e.fireAt, now) || DeliveredLog::contains(shown, e.request.identifier, e.fireAt);
+        }) > 0)
         scheduleSave();
 }
 
 bool LocalNotificationCenter::save()
 {
-    QJsonArray requests;
-    for (const Entry& e : std::as_const(m_entries)) {
-        requests.append(QJsonObject{{QStringLiteral("identifier"), e.request.identifier},
-                                    {QStringLiteral("title"), e.request.content.title},
-                                    {QStringLiteral("body"), e.request.content.body},
-                                    {QStringLiteral("sound"), e.request.content.defaultSound},
-                                    {QStringLiteral("trigger"), triggerJson(e.request.trigger)},
-                                    {QStringLiteral("fireAt"), referenceSeconds(e.fireAt)}});
-    }
-    const QJsonObject root{{QStringLiteral("authorization"), rawValue(m_status)},
-                           {QStringLiteral("requests"), requests}};
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!PendingStore::write(m_path, PendingStore::encode(rawValue(m_status), m_entries)))
         return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    if (m_storeWritten)
+        m_storeWritten(!m_entries.isEmpty());
+    return true;
 }
 
 void LocalNotificationCenter::arm()
 {
     const QDateTime next = nextFireDate();
-    if (!next.isValid()) {
+    if (!next.isValid() || !deliversInProcess()) {
         m_timer.stop();
         return;
     }
@@ -207,6 +144,8 @@ QDateTime LocalNotificationCenter::nextFireDate() const
 
 void LocalNotificationCenter::deliverDue()
 {
+    if (!deliversInProcess())
+        return;
     const QDateTime now = m_clock.now();
     QList<Entry> due;
     for (const Entry& e : std::as_const(m_entries))
@@ -217,20 +156,56 @@ void LocalNotificationCenter::deliverDue()
         scheduleSave();
         std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.fireAt < b.fireAt; });
         for (const Entry& e : std::as_const(due)) {
-            const PresentationOptions options = presentationOptions(e.request);
-            const bool shown = m_delivery
-                               && (options.testFlag(PresentationOption::banner)
-                                   || options.testFlag(PresentationOption::list));
-            if (shown)
-                presentDetached(m_delivery, e.request, options);
-            emit delivered(e.request.identifier, shown);
+            // A request the machine slept through is not shown late.
+            if (isMissed(e.fireAt, now))
+                emit delivered(e.request.identifier, false);
+            else
+                present(e);
         }
     }
     arm();
 }
 
+void LocalNotificationCenter::present(const Entry& e)
+{
+    const PresentationOptions options = presentationOptions(e.request);
+    const bool shown = m_delivery
+                       && (options.testFlag(PresentationOption::banner) || options.testFlag(PresentationOption::list));
+    if (shown)
+        presentDetached(m_delivery, e.request, options);
+    emit delivered(e.request.identifier, shown);
+}
+
+bool LocalNotificationCenter::listenForAgent(QDBusConnection bus)
+{
+    if (!bus.registerObject(QLatin1String(notifier::kApplicationPath), this, QDBusConnection::ExportScriptableSlots))
+        return false;
+    if (bus.registerService(QLatin1String(notifier::kApplicationService)))
+        return true;
+    bus.unregisterObject(QLatin1String(notifier::kApplicationPath));
+    return false;
+}
+
+bool LocalNotificationCenter::Present(const QString& identifier, double fireAt)
+{
+    // Looked up before the agent's log is read back: the agent notes a request there before it
+    // hands it over.
+    const QDateTime at = dateFromReferenceSeconds(fireAt);
+    const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) {
+        return e.request.identifier == identifier && e.fireAt == at;
+    });
+    if (it == m_entries.cend() || isMissed(it->fireAt, m_clock.now()))
+        return false;
+    const Entry entry = *it;
+    m_entries.erase(it);
+    scheduleSave();
+    present(entry);
+    return true;
+}
+
 QCoro::Task<QList<NotificationRequest>> LocalNotificationCenter::pendingRequests()
 {
+    absorbDelivered();
     QList<NotificationRequest> out;
     out.reserve(m_entries.size());
     for (const Entry& e : std::as_const(m_entries))
@@ -240,6 +215,7 @@ QCoro::Task<QList<NotificationRequest>> LocalNotificationCenter::pendingRequests
 
 QCoro::Task<> LocalNotificationCenter::removePendingRequests(QStringList identifiers)
 {
+    absorbDelivered();
     const QSet<QString> ids(identifiers.cbegin(), identifiers.cend());
     if (m_entries.removeIf([&](const Entry& e) { return ids.contains(e.request.identifier); }) > 0) {
         scheduleSave();
@@ -291,6 +267,7 @@ QCoro::Task<bool> LocalNotificationCenter::add(NotificationRequest request)
     const QDateTime minuteStart = now.addMSecs(-(now.toMSecsSinceEpoch() % 60'000));
     if (fireAt < minuteStart)
         co_return false;
+    absorbDelivered();
     bool replaced = false;
     for (Entry& e : m_entries) {
         if (e.request.identifier == request.identifier) {

@@ -1,9 +1,16 @@
 #pragma once
 // The notification centre of this machine. Pending requests and the user's answer to the one-time
-// permission prompt live in one JSON file, written atomically; requests come due while the
-// application runs and are handed to the delivery (the desktop's notification service, or a
-// banner inside the application). Requests whose time passed while the application was closed
-// are dropped when it starts, as a missed notification would only arrive out of date.
+// permission prompt live in one JSON file (the pending store), written atomically, of which this
+// centre is the only writer. Who shows a request when it comes due is chosen once:
+//  - the reminder agent (tamberplan-notifier), whenever the session has one: it reads the store,
+//    shows each request at its time whether or not the application runs, and records what it
+//    showed in a log of its own, which this centre reads back to drop those requests; the
+//    centre itself then never shows a scheduled request, so nothing can be shown twice;
+//  - otherwise this centre, while the application runs, through the delivery (the desktop's
+//    notification service, or a banner inside the application).
+// Either way a request is shown only within its minute; one whose minute passed while nobody
+// could show it is dropped, as it would only arrive out of date.
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
@@ -12,19 +19,19 @@
 #include "platform/foundation/clock.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/notifications/notification_delivery.h"
+#include "platform/notifications/pending_store.h"
 
 namespace platform {
 
 class LocalNotificationCenter final : public QObject, public NotificationCenter {
     Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tamberplan.Reminders")
 public:
     using AuthorizationPrompt = std::function<QCoro::Task<std::optional<bool>>(AuthorizationOptions)>;
 
     // The longest single wait of the delivery timer; a clock that jumped (a suspended machine)
     // is noticed within this time.
     static constexpr int kLongestWaitMs = 60'000;
-    // Larger files are not read: they cannot have been written by this centre.
-    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
     LocalNotificationCenter(QString storePath, const Clock& clock, std::shared_ptr<NotificationDelivery> delivery,
                             AuthorizationPrompt prompt, QObject* parent = nullptr);
@@ -45,12 +52,28 @@ public:
     // When the request fires; invalid for a trigger that names no existing time.
     static QDateTime fireDate(const NotificationTrigger& trigger, const QDateTime& addedAt);
 
+    // From now on the reminder agent shows the requests: this centre arms no timer, reads the
+    // agent's log at `deliveredLogPath` at every operation, and calls `storeWritten` after each
+    // write of the store with whether anything is still pending (the agent may need starting).
+    void handDeliveryToAgent(QString deliveredLogPath, std::function<void(bool hasPending)> storeWritten);
+    bool deliversInProcess() const { return m_deliveredLogPath.isEmpty(); }
+    // Offers Present on `bus` under the application's name, for the agent. False when another
+    // application already holds the name (that one presents).
+    bool listenForAgent(QDBusConnection bus);
+
     // Hands every request whose time has come to the delivery, earliest first; the timer calls it.
     void deliverDue();
     // Writes what is still unwritten now (the destructor does too).
     void flush();
+    qsizetype pendingCount() const { return m_entries.size(); }
     // The next time the timer looks, for tests.
     QDateTime nextFireDate() const;
+
+public slots:
+    // The agent hands over a request that came due while the application runs: it is presented as
+    // the delegate says and leaves the pending list. False when no such request (identifier and
+    // time) is pending here, as when the application has just replaced or removed it.
+    Q_SCRIPTABLE bool Present(const QString& identifier, double fireAt);
 
 signals:
     // A request came due and left the pending list; `shown` says whether it was handed on for
@@ -59,17 +82,17 @@ signals:
     void promptFinished();
 
 private:
-    struct Entry {
-        NotificationRequest request;
-        QDateTime fireAt;
-    };
+    using Entry = PendingEntry;
 
     void load();
+    // Drops what the agent has shown and what can no longer be shown (agent mode only).
+    void absorbDelivered();
     // Writes on the next turn of the event loop, so a refresh that replaces sixty requests costs
     // one atomic write rather than sixty.
     void scheduleSave();
     bool save();
     void arm();
+    void present(const Entry& entry);
 
     QString m_path;
     const Clock& m_clock;
@@ -77,6 +100,8 @@ private:
     AuthorizationPrompt m_prompt;
     AuthorizationStatus m_status = AuthorizationStatus::notDetermined;
     QList<Entry> m_entries;
+    QString m_deliveredLogPath;
+    std::function<void(bool)> m_storeWritten;
     bool m_prompting = false;
     bool m_saveScheduled = false;
     QTimer m_timer;

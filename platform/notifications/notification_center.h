@@ -3,17 +3,15 @@
 // user's permission to be notified, and how a notification that arrives while the application is
 // in front is presented. Every operation that may wait (a prompt, a file, the desktop's service)
 // is a coroutine on the main thread.
-#include <QDate>
-#include <QDateTime>
 #include <QFlags>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTimeZone>
 #include <qcoro/qcorotask.h>
 #include <functional>
 #include <optional>
-#include <variant>
+
+#include "platform/notifications/notification_request.h"
 
 namespace platform {
 
@@ -29,42 +27,6 @@ Q_DECLARE_FLAGS(AuthorizationOptions, AuthorizationOption)
 
 enum class PresentationOption { banner = 0x1, sound = 0x2, list = 0x4 };
 Q_DECLARE_FLAGS(PresentationOptions, PresentationOption)
-
-// Fires once at the wall-clock minute given by the components, read in `timeZone`. A minute that
-// the clock skips fires at the first minute after it that exists.
-struct CalendarTrigger {
-    QDate date;
-    int hour = 0;
-    int minute = 0;
-    QTimeZone timeZone;
-
-    // The components of `instant` read in `zone` (seconds are not part of the match).
-    static CalendarTrigger matching(const QDateTime& instant, const QTimeZone& zone);
-    QDateTime fireDate() const;
-    friend bool operator==(const CalendarTrigger&, const CalendarTrigger&) = default;
-};
-
-// Fires once, `seconds` after the request was added.
-struct TimeIntervalTrigger {
-    double seconds = 1;
-    friend bool operator==(const TimeIntervalTrigger&, const TimeIntervalTrigger&) = default;
-};
-
-using NotificationTrigger = std::variant<CalendarTrigger, TimeIntervalTrigger>;
-
-struct NotificationContent {
-    QString title;
-    QString body;
-    bool defaultSound = false;
-    friend bool operator==(const NotificationContent&, const NotificationContent&) = default;
-};
-
-struct NotificationRequest {
-    QString identifier;
-    NotificationContent content;
-    NotificationTrigger trigger;
-    friend bool operator==(const NotificationRequest&, const NotificationRequest&) = default;
-};
 
 class NotificationCenter {
 public:

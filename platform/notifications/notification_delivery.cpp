@@ -5,6 +5,7 @@
 #include <QDBusPendingCall>
 #include <qcoro/qcorodbuspendingcall.h>
 
+#include "platform/notifications/desktop_notify_call.h"
 #include "platform/notifications/in_app_banner.h"
 
 namespace platform {
@@ -27,7 +28,7 @@ DesktopNotificationDelivery::DesktopNotificationDelivery(QDBusConnection bus,
 
 QString DesktopNotificationDelivery::bodyFor(const QString& body, const QStringList& capabilities)
 {
-    return capabilities.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
+    return desktopNotificationBody(body, capabilities);
 }
 
 QCoro::Task<QStringList> DesktopNotificationDelivery::capabilities()
@@ -36,9 +37,7 @@ QCoro::Task<QStringList> DesktopNotificationDelivery::capabilities()
         QStringList known = *m_capabilities;  // a copy: QCoro moves whatever co_return names
         co_return known;
     }
-    auto call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
-                                               QLatin1String(kInterface), QStringLiteral("GetCapabilities"));
-    const QDBusMessage reply = co_await m_bus.asyncCall(call);
+    const QDBusMessage reply = co_await m_bus.asyncCall(desktopCapabilitiesCall());
     QStringList caps;
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
         caps = reply.arguments().constFirst().toStringList();
@@ -54,17 +53,8 @@ QCoro::Task<bool> DesktopNotificationDelivery::present(NotificationRequest reque
         co_return false;
     if (m_bus.isConnected()) {
         const QStringList caps = co_await capabilities();
-        auto call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
-                                                   QLatin1String(kInterface), QStringLiteral("Notify"));
-        QVariantMap hints;
-        hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("TamberCourseOptimizer"));
-        if (options.testFlag(PresentationOption::sound) && request.content.defaultSound)
-            hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
-        else
-            hints.insert(QStringLiteral("suppress-sound"), true);
-        call << QStringLiteral("TamberPlan") << uint(0) << QString() << request.content.title
-             << bodyFor(request.content.body, caps) << QStringList() << hints << int(-1);
-        const QDBusMessage reply = co_await m_bus.asyncCall(call);
+        const QDBusMessage reply = co_await m_bus.asyncCall(
+            desktopNotifyCall(request.content, options.testFlag(PresentationOption::sound), caps));
         if (reply.type() == QDBusMessage::ReplyMessage)
             co_return true;
         m_capabilities.reset();  // the service may come back as another program

@@ -28,17 +28,12 @@ public:
 // service is missing or refuses the call, the fallback shows the notification instead.
 class DesktopNotificationDelivery final : public NotificationDelivery {
 public:
-    static constexpr const char* kService = "org.freedesktop.Notifications";
-    static constexpr const char* kPath = "/org/freedesktop/Notifications";
-    static constexpr const char* kInterface = "org.freedesktop.Notifications";
-
     explicit DesktopNotificationDelivery(QDBusConnection bus = QDBusConnection::sessionBus(),
                                          std::unique_ptr<NotificationDelivery> fallback
                                          = std::make_unique<InAppBannerDelivery>());
     QCoro::Task<bool> present(NotificationRequest request, PresentationOptions options) override;
 
-    // Servers that announce "body-markup" read the body as markup; user texts are escaped for them
-    // so a course title with "<" or "&" shows as written.
+    // The body as sent: escaped for servers that read markup (desktopNotificationBody).
     static QString bodyFor(const QString& body, const QStringList& capabilities);
 
 private:

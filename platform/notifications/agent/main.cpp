@@ -1,0 +1,22 @@
+// tamberplan-notifier: shows TamberPlan's reminders while the planner is closed. Started by the
+// planner and by the session's autostart; takes no arguments and leaves when nothing is pending.
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+#include "notifier_agent.h"
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TamberPlan"));
+    QCoreApplication::setOrganizationName(QStringLiteral("TamberPlan"));
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return 1;
+    NotifierAgent agent(bus, platform::PendingStore::defaultPath(), platform::DeliveredLog::defaultPath());
+    QObject::connect(&agent, &NotifierAgent::finished, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!agent.start())
+        return 0;  // another agent is running
+    return application.exec();
+}

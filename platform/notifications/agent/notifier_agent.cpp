@@ -1,0 +1,187 @@
+#include "notifier_agent.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
+#include <QFileInfo>
+
+#include "platform/foundation/dates.h"
+#include "platform/notifications/desktop_notify_call.h"
+
+using platform::DeliveredLog;
+using platform::PendingEntry;
+using platform::PendingStore;
+
+namespace {
+
+constexpr int kCallTimeoutMs = 5000;
+
+// Where the system keeps its time zone (/etc/localtime, a link that is replaced, not edited).
+const QString kZoneFolder = QStringLiteral("/etc");
+
+bool undelivered(const PendingEntry& e, const QList<DeliveredLog::Record>& log)
+{
+    return !DeliveredLog::contains(log, e.request.identifier, e.fireAt);
+}
+
+}  // namespace
+
+NotifierAgent::NotifierAgent(QDBusConnection bus, QString storePath, QString logPath, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_storePath(std::move(storePath)), m_logPath(std::move(logPath))
+{
+    connect(&m_timer, &WallClockTimer::timeout, this, &NotifierAgent::recheck);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(50);
+    connect(&m_settle, &QTimer::timeout, this, &NotifierAgent::recheck);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+}
+
+bool NotifierAgent::start()
+{
+    if (!m_bus.isConnected() || !m_bus.registerService(QLatin1String(kService)))
+        return false;
+    watch();
+    recheck();
+    return true;
+}
+
+void NotifierAgent::watch()
+{
+    // The application replaces the store by renaming a new file over it: watch the folder.
+    const QString folder = QFileInfo(m_storePath).absolutePath();
+    if (QFileInfo(folder).isDir() && !m_watcher.directories().contains(folder))
+        m_watcher.addPath(folder);
+    // A new time zone moves no stored instant, but the time is looked at again all the same.
+    if (QFileInfo(kZoneFolder).isDir() && !m_watcher.directories().contains(kZoneFolder))
+        m_watcher.addPath(kZoneFolder);
+}
+
+bool NotifierAgent::hasWork(const PendingStore::Contents& store, const QDateTime& now) const
+{
+    const QList<DeliveredLog::Record> log = DeliveredLog::read(m_logPath);
+    return std::any_of(store.entries.cbegin(), store.entries.cend(), [&](const PendingEntry& e) {
+        return !platform::isMissed(e.fireAt, now) && undelivered(e, log);
+    });
+}
+
+void NotifierAgent::recheck()
+{
+    if (m_leaving)
+        return;
+    watch();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // A damaged store reads as empty: nothing is shown from it, and the application, its only
+    // writer, keeps it aside and writes a good one at its next refresh, which brings us back.
+    const PendingStore::Contents store = PendingStore::read(m_storePath);
+    QList<DeliveredLog::Record> log = DeliveredLog::read(m_logPath);
+    const qsizetype logged = log.size();
+    // A record outlives its request's last chance to be shown by an hour; then it has no use.
+    log.removeIf([&](const DeliveredLog::Record& r) {
+        return r.fireAt.msecsTo(now) > platform::kLateDeliveryToleranceMs + kLogKeepMs;
+    });
+    bool logChanged = log.size() != logged;
+
+    QList<PendingEntry> due;
+    QDateTime next;
+    for (const PendingEntry& e : store.entries) {
+        if (!undelivered(e, log) || platform::isMissed(e.fireAt, now))
+            continue;
+        if (e.fireAt <= now) {
+            due.append(e);
+            log.append(DeliveredLog::Record{e.request.identifier, e.fireAt});
+            logChanged = true;
+        } else if (!next.isValid() || e.fireAt < next) {
+            next = e.fireAt;
+        }
+    }
+    // Recorded before shown: should the record fail, nothing is shown, so nothing is ever shown
+    // twice; a look a second later tries again while the request's minute lasts.
+    const bool unrecorded = logChanged && !DeliveredLog::write(m_logPath, log) && !due.isEmpty();
+    if (unrecorded)
+        due.clear();
+    std::stable_sort(due.begin(), due.end(),
+                     [](const PendingEntry& a, const PendingEntry& b) { return a.fireAt < b.fireAt; });
+    for (const PendingEntry& e : std::as_const(due))
+        show(e);
+
+    if (unrecorded)
+        m_settle.start(1000);
+    if (next.isValid())
+        m_timer.start(next);
+    else if (!unrecorded)
+        leave();
+}
+
+void NotifierAgent::show(const PendingEntry& entry)
+{
+    namespace n = platform::notifier;
+    if (!m_bus.interface()->isServiceRegistered(QLatin1String(n::kApplicationService)).value()) {
+        notify(entry);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(n::kApplicationService),
+                                                       QLatin1String(n::kApplicationPath),
+                                                       QLatin1String(n::kApplicationInterface),
+                                                       QLatin1String(n::kPresentMethod));
+    call << entry.request.identifier << platform::referenceSeconds(entry.fireAt);
+    ++m_inFlight;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, entry](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        // A false answer: the application no longer has that request, so it is not shown. An
+        // application that went away (or never offered the call) did not show it: show it here.
+        // No answer in time leaves it unshown, as the application may still show it.
+        if (w->isError()) {
+            const QDBusError::ErrorType type = w->error().type();
+            if (type == QDBusError::ServiceUnknown || type == QDBusError::UnknownObject
+                || type == QDBusError::UnknownInterface || type == QDBusError::UnknownMethod
+                || type == QDBusError::Disconnected)
+                notify(entry);
+        }
+        callFinished();
+    });
+}
+
+void NotifierAgent::callFinished()
+{
+    if (--m_inFlight == 0 && m_leaving)
+        emit finished();
+}
+
+void NotifierAgent::notify(const PendingEntry& entry)
+{
+    if (!m_capabilities) {
+        const QDBusReply<QStringList> caps = m_bus.call(platform::desktopCapabilitiesCall(), QDBus::Block, kCallTimeoutMs);
+        if (caps.isValid())
+            m_capabilities = caps.value();
+    }
+    // Only the stored title and body go out, as plain text; nothing from the store names a
+    // program, a file or an action.
+    const QDBusMessage call = platform::desktopNotifyCall(entry.request.content, true, m_capabilities.value_or(QStringList()));
+    ++m_inFlight;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (w->isError())
+            m_capabilities.reset();  // the service may come back as another program
+        callFinished();
+    });
+}
+
+void NotifierAgent::leave()
+{
+    m_bus.unregisterService(QLatin1String(kService));
+    // The application writes the store first and then looks for the agent: a store written
+    // before the name went is seen here; one written after finds no agent and starts a new one.
+    const PendingStore::Contents store = PendingStore::read(m_storePath);
+    if (hasWork(store, QDateTime::currentDateTimeUtc()) && m_bus.registerService(QLatin1String(kService))) {
+        recheck();
+        return;
+    }
+    m_leaving = true;
+    m_timer.stop();
+    m_settle.stop();
+    if (m_inFlight == 0)
+        emit finished();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The reminder agent: shows the application's pending requests at their time through the
+// desktop's notification service, whether or not the application runs. It only reads the
+// application's store, writes nothing but its own delivered log, and leaves when nothing is left
+// to show. One agent per user: the one that owns the bus name runs, any other leaves at once.
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include "platform/notifications/notifier_protocol.h"
+#include "platform/notifications/pending_store.h"
+#include "wall_clock_timer.h"
+
+class NotifierAgent final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kService = platform::notifier::kAgentService;
+    // How long delivered records are kept after their request could last have been shown.
+    static constexpr qint64 kLogKeepMs = 3'600'000;
+
+    NotifierAgent(QDBusConnection bus, QString storePath, QString logPath, QObject* parent = nullptr);
+
+    // Takes the bus name and looks at the store. False when another agent has the name.
+    bool start();
+
+signals:
+    // Nothing is left to show and the name is given up: the program may end.
+    void finished();
+
+private:
+    void recheck();
+    // To the running application, which presents it as it presents everything in front; to the
+    // desktop's notification service when no application runs.
+    void show(const platform::PendingEntry& entry);
+    void notify(const platform::PendingEntry& entry);
+    void callFinished();
+    // Gives up the name, unless the store changed meanwhile.
+    void leave();
+    bool hasWork(const platform::PendingStore::Contents& store, const QDateTime& now) const;
+    void watch();
+
+    QDBusConnection m_bus;
+    QString m_storePath;
+    QString m_logPath;
+    WallClockTimer m_timer;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;  // folds a burst of file events into one look
+    std::optional<QStringList> m_capabilities;
+    int m_inFlight = 0;
+    bool m_leaving = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The call to the desktop's notification service (org.freedesktop.Notifications) that shows one
+// notification: the same message whether the application or the reminder agent sends it.
+// QtCore and QtDBus only.
+#include <QDBusMessage>
+#include <QString>
+#include <QStringList>
+
+#include "platform/notifications/notification_request.h"
+
+namespace platform {
+
+inline constexpr const char* kDesktopNotificationsService = "org.freedesktop.Notifications";
+inline constexpr const char* kDesktopNotificationsPath = "/org/freedesktop/Notifications";
+inline constexpr const char* kDesktopNotificationsInterface = "org.freedesktop.Notifications";
+
+// Servers that announce "body-markup" read the body as markup; user texts are escaped for them
+// so a course title with "<" or "&" shows as written.
+QString desktopNotificationBody(const QString& body, const QStringList& capabilities);
+
+QDBusMessage desktopCapabilitiesCall();
+// Notify with the content's title and body as plain text, the default sound when `withSound` and
+// the content asks for it (silence otherwise), and nothing else: no icon, file or action.
+QDBusMessage desktopNotifyCall(const NotificationContent& content, bool withSound, const QStringList& capabilities);
+
+}  // namespace platform

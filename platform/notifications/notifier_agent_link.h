@@ -1,0 +1,53 @@
+#pragma once
+// The application's side of the reminder agent (tamberplan-notifier): whether it runs, starting
+// it, and the XDG autostart entry that brings it back at the next login.
+#include <QDBusConnection>
+#include <QString>
+
+#include "platform/notifications/notifier_protocol.h"
+
+namespace platform {
+
+class NotifierAgentLink {
+public:
+    // The agent's name on the session bus: one agent per user.
+    static constexpr const char* kService = notifier::kAgentService;
+    static constexpr const char* kProgram = "tamberplan-notifier";
+
+    // `agentPath` is the agent's absolute path; `autostartFolder` the XDG autostart folder.
+    NotifierAgentLink(QString agentPath, QDBusConnection bus = QDBusConnection::sessionBus(),
+                      QString autostartFolder = defaultAutostartFolder());
+
+    // The agent beside the running program (built and installed together); empty when absent.
+    static QString agentBesideApplication();
+    // $XDG_CONFIG_HOME/autostart
+    static QString defaultAutostartFolder();
+
+    QString agentPath() const { return m_agentPath; }
+    QDBusConnection bus() const { return m_bus; }
+    QString autostartEntryPath() const;
+
+    bool isRunning() const;
+    // Starts the agent when no agent holds the bus name. False when it could not be started.
+    bool ensureRunning() const;
+
+    // Writes the autostart entry (only when its text changed). False when it could not be written.
+    bool installAutostart() const;
+    // Removes the entry; true when none is left.
+    bool removeAutostart() const;
+
+    // The text of the entry: `Exec` names the agent by its absolute path, quoted and escaped as
+    // desktop entries require, so a path with spaces, quotes, "%" or "$" starts that very file.
+    static QString desktopEntry(const QString& agentPath);
+    // One argument of an `Exec` line, before the escaping of the string value.
+    static QString quotedExecArgument(const QString& argument);
+    // The escaping of a desktop entry's string value (backslash, newline, tab, return).
+    static QString escapedValue(const QString& value);
+
+private:
+    QString m_agentPath;
+    QDBusConnection m_bus;
+    QString m_autostartFolder;
+};
+
+}  // namespace platform

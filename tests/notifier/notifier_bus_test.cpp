@@ -1,0 +1,264 @@
+// The reminder agent as a program of its own on a private session bus ("notifier_bus" runs these
+// under dbus-run-session), beside a stand-in for the desktop's notification service.
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "calendar/reminder_fixtures.h"
+#include "platform/notifications/local_notification_center.h"
+#include "platform/notifications/notifier_agent_link.h"
+#include "platform/notifications/pending_store.h"
+
+using platform::DeliveredLog;
+using platform::LocalNotificationCenter;
+using platform::NotificationRequest;
+using platform::NotifierAgentLink;
+using platform::PendingStore;
+using reminderfixtures::run;
+
+namespace {
+
+// org.freedesktop.Notifications: records what arrives, when, and from which process.
+class StandInNotifications final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Received {
+        QString appName;
+        QString summary;
+        QString body;
+        QVariantMap hints;
+        QDateTime at;
+        uint senderPid = 0;
+    };
+    QList<Received> received;
+
+    explicit StandInNotifications(QDBusConnection bus) : m_bus(std::move(bus))
+    {
+        m_registered = m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                            QDBusConnection::ExportAllSlots)
+                       && m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    ~StandInNotifications() override
+    {
+        m_bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        m_bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
+    bool isRegistered() const { return m_registered; }
+
+public slots:
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("body-markup")}; }
+    uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap& hints, int)
+    {
+        const QDateTime at = QDateTime::currentDateTimeUtc();
+        received.append(Received{appName, summary, body, hints, at, m_bus.interface()->servicePid(message().service())});
+        return uint(received.size());
+    }
+    void CloseNotification(uint) {}
+
+private:
+    QDBusConnection m_bus;
+    bool m_registered = false;
+};
+
+QCoro::Task<std::optional<bool>> allow(platform::AuthorizationOptions)
+{
+    co_return true;
+}
+
+bool agentRunning()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(NotifierAgentLink::kService));
+}
+
+class NotifierBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Only on a bus of the test's own: never start agents or a notification service on the
+        // developer's session.
+        if (!qEnvironmentVariableIsSet("TAMBER_REQUIRE_SESSION_BUS"))
+            GTEST_SKIP() << "the notifier_bus test runs these under dbus-run-session";
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "no session bus";
+        server = std::make_unique<StandInNotifications>(QDBusConnection::sessionBus());
+        ASSERT_TRUE(server->isRegistered());
+        QFile::remove(PendingStore::defaultPath());
+        QFile::remove(DeliveredLog::defaultPath());
+    }
+    void TearDown() override
+    {
+        // No agent outlives the test: each one leaves once nothing is pending.
+        if (server) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 15000));
+        }
+    }
+
+    // The application: a centre that hands delivery to the agent built with the project.
+    std::unique_ptr<LocalNotificationCenter> openApplication()
+    {
+        auto center = std::make_unique<LocalNotificationCenter>(
+            PendingStore::defaultPath(), platform::Clock::system(),
+            std::make_shared<platform::DesktopNotificationDelivery>(QDBusConnection::sessionBus(), nullptr), &allow);
+        center->handDeliveryToAgent(DeliveredLog::defaultPath(), [this](bool hasPending) {
+            if (hasPending)
+                link.ensureRunning();
+        });
+        return center;
+    }
+
+    std::unique_ptr<StandInNotifications> server;
+    NotifierAgentLink link{QStringLiteral(TAMBER_NOTIFIER_PATH)};
+};
+
+// The next whole minute at least `lead` ahead: calendar triggers name minutes.
+QDateTime nextMinute(qint64 leadMs)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime minute = now.addMSecs(-(now.toMSecsSinceEpoch() % 60'000)).addSecs(60);
+    if (now.msecsTo(minute) < leadMs)
+        minute = minute.addSecs(60);
+    return minute;
+}
+
+}  // namespace
+
+// The application schedules a class reminder a few seconds ahead and quits; the reminder arrives
+// once, from the agent, at its minute; the agent then leaves, and the application's next start
+// finds the request gone.
+TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit)
+{
+    const QDateTime fireAt = nextMinute(8000);
+    const QString id = QStringLiteral("class-reminder.%1.0").arg(fireAt.addSecs(15 * 60).toSecsSinceEpoch());
+    {
+        auto application = openApplication();
+        ASSERT_TRUE(run(application->add(NotificationRequest{
+            id,
+            {QStringLiteral("CPSC 035 starts in 15 minutes"), QStringLiteral("Data Structures & Algorithms \u2022 Room <1>"),
+             true},
+            platform::CalendarTrigger::matching(fireAt, QTimeZone::systemTimeZone())})));
+    }  // quits: the store is written on the way out, and the agent started
+    ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 10000));
+    const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService));
+    ASSERT_NE(agentPid, uint(::getpid()));
+    // One agent per user: a second one finds the name taken and leaves at once.
+    QProcess second;
+    second.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService)).value(),
+              agentPid);
+
+    // Generous waits for a busy machine; the accuracy comes from the recorded arrival time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); },
+                                int(QDateTime::currentDateTime().msecsTo(fireAt)) + 30'000));
+    const auto& got = server->received.first();
+    EXPECT_LE(std::abs(fireAt.msecsTo(got.at)), 1000) << "late by " << fireAt.msecsTo(got.at) << " ms";
+    EXPECT_EQ(got.senderPid, agentPid);
+    EXPECT_EQ(got.appName, QStringLiteral("TamberPlan"));
+    EXPECT_EQ(got.summary, QStringLiteral("CPSC 035 starts in 15 minutes"));
+    // The service reads markup, so the stored text is escaped to show as written.
+    EXPECT_EQ(got.body, QStringLiteral("Data Structures &amp; Algorithms \u2022 Room &lt;1&gt;"));
+    EXPECT_EQ(got.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
+
+    QTest::qWait(3000);  // grace: nothing comes twice
+    EXPECT_EQ(server->received.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 10000));  // nothing left: it leaves
+    EXPECT_TRUE(DeliveredLog::contains(DeliveredLog::read(DeliveredLog::defaultPath()), id, fireAt));
+
+    // An agent started again within the reminder's minute (a new login, a crash) finds it noted
+    // and shows nothing, although the store still holds it until the application's next refresh.
+    ASSERT_EQ(PendingStore::read(PendingStore::defaultPath()).entries.size(), 1);
+    ASSERT_LT(fireAt.msecsTo(QDateTime::currentDateTime()), 50'000);
+    QProcess restarted;
+    restarted.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
+    ASSERT_TRUE(restarted.waitForFinished(10000));
+    EXPECT_EQ(restarted.exitCode(), 0);
+    QTest::qWait(500);  // a call it made while this process waited would be answered now
+    EXPECT_EQ(server->received.size(), 1);
+
+    // The next start drops what the agent showed; the agent is not started for nothing.
+    auto again = openApplication();
+    EXPECT_TRUE(run(again->pendingRequests()).isEmpty());
+    again.reset();
+    QTest::qWait(500);
+    EXPECT_FALSE(agentRunning());
+    EXPECT_TRUE(PendingStore::read(PendingStore::defaultPath()).entries.isEmpty());
+    EXPECT_EQ(server->received.size(), 1);
+}
+
+// A damaged store neither crashes the agent nor shows anything from it; the application keeps it
+// aside and writes a good one at its next refresh, and the reminder of that refresh arrives.
+TEST_F(NotifierBus, ADamagedStoreNeitherCrashesTheAgentNorLosesTheNextRefresh)
+{
+    const QByteArray damaged = "{\"authorization\": \"authorized\", \"requests\": [{\"identifier\": \"x\", \"title\": \"";
+    QDir().mkpath(QFileInfo(PendingStore::defaultPath()).absolutePath());
+    {
+        QFile f(PendingStore::defaultPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    QProcess agent;
+    agent.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
+    ASSERT_TRUE(agent.waitForFinished(10000));
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), 0);
+    QFile kept(PendingStore::defaultPath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);  // the agent never writes the application's store
+    kept.close();
+
+    auto application = openApplication();
+    QFile aside(PendingStore::defaultPath() + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    ASSERT_TRUE(run(application->add(NotificationRequest{
+        QStringLiteral("reminder-demo.1"), {QStringLiteral("Demo"), QStringLiteral("Body"), false},
+        platform::TimeIntervalTrigger{2}})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); }, 30'000));
+    EXPECT_EQ(server->received.first().summary, QStringLiteral("Demo"));
+    EXPECT_TRUE(server->received.first().hints.value(QStringLiteral("suppress-sound")).toBool());
+    QTest::qWait(2000);
+    EXPECT_EQ(server->received.size(), 1);
+    EXPECT_EQ(PendingStore::read(PendingStore::defaultPath()).status, PendingStore::Status::ok);
+}
+
+// While the application runs, the agent hands the due request to it, and the application presents
+// it as its delegate says (here through the same notification service): shown once, by the
+// application, and gone from its pending list.
+TEST_F(NotifierBus, WhileTheApplicationRunsItPresentsWhatTheAgentHandsIt)
+{
+    auto application = openApplication();
+    application->setPresentationDelegate([](const NotificationRequest&) {
+        return platform::PresentationOptions(platform::PresentationOption::banner | platform::PresentationOption::sound);
+    });
+    QDBusConnection appBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("application"));
+    ASSERT_TRUE(application->listenForAgent(appBus));
+    // A second application finds the name taken and leaves presenting to the first.
+    LocalNotificationCenter second(PendingStore::defaultPath() + QStringLiteral(".other"), platform::Clock::system(),
+                                   nullptr, &allow);
+    EXPECT_FALSE(second.listenForAgent(QDBusConnection::sessionBus()));
+
+    ASSERT_TRUE(run(application->add(NotificationRequest{
+        QStringLiteral("todo-summary.1"), {QStringLiteral("1 task due today"), QStringLiteral("Essay"), true},
+        platform::TimeIntervalTrigger{2}})));
+    ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); }, 30'000));
+    QTest::qWait(2000);
+    ASSERT_EQ(server->received.size(), 1);
+    EXPECT_EQ(server->received.first().senderPid, uint(::getpid()));  // shown by the application
+    EXPECT_EQ(server->received.first().summary, QStringLiteral("1 task due today"));
+    EXPECT_EQ(application->pendingCount(), 0);
+    application.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("application"));
+}
+
+#include "notifier_bus_test.moc"

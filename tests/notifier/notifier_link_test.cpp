@@ -1,0 +1,195 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "calendar/reminder_fixtures.h"
+#include "catalog/course_catalog.h"
+#include "platform/notifications/local_notification_center.h"
+#include "platform/notifications/notifier_agent_link.h"
+#include "platform/notifications/pending_store.h"
+#include "shell/planner_controller.h"
+#include "shell/planner_reminder_services.h"
+#include "support/fixtures.h"
+
+namespace S = PlannerSettings;
+using platform::DeliveredLog;
+using platform::LocalNotificationCenter;
+using platform::NotificationRequest;
+using platform::NotifierAgentLink;
+using reminderfixtures::run;
+using testsupport::newYork;
+using testsupport::nyTime;
+
+namespace {
+
+QCoro::Task<std::optional<bool>> allow(platform::AuthorizationOptions)
+{
+    co_return true;
+}
+
+NotificationRequest at(const QString& id, const QDateTime& when)
+{
+    return NotificationRequest{id, {id, QStringLiteral("body"), true}, platform::CalendarTrigger::matching(when, newYork())};
+}
+
+// No session bus: the link can write and remove its entry but starts nothing.
+QDBusConnection noBus()
+{
+    return QDBusConnection(QStringLiteral("tamber-no-bus"));
+}
+
+}  // namespace
+
+// The entry must start exactly the agent's file however odd its path: the Exec value is quoted
+// per argument and then escaped as a string value, and a "%" never becomes a field code.
+TEST(NotifierAutostart, ExecNamesTheAgentByItsAbsolutePathQuotedAndEscaped)
+{
+    struct Case {
+        const char* path;
+        const char* exec;
+    };
+    const Case cases[] = {
+        {"/usr/bin/tamberplan-notifier", "/usr/bin/tamberplan-notifier"},
+        {"/home/a b/bin/tamberplan-notifier", "\"/home/a b/bin/tamberplan-notifier\""},
+        {"/opt/it's/tamberplan-notifier", "\"/opt/it's/tamberplan-notifier\""},
+        {"/opt/\"q\"/x", "\"/opt/\\\\\"q\\\\\"/x\""},
+        {"/opt/$HOME/x", "\"/opt/\\\\$HOME/x\""},
+        {"/opt/100%/x", "/opt/100%%/x"},
+        {"/opt/a\\b/x", "\"/opt/a\\\\\\\\b/x\""},
+        {"/opt/a`b`/x", "\"/opt/a\\\\`b\\\\`/x\""},
+        {"/opt/new\nline/x", "\"/opt/new\\nline/x\""},
+    };
+    for (const Case& c : cases) {
+        const QString entry = NotifierAgentLink::desktopEntry(QString::fromUtf8(c.path));
+        EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=") + QString::fromUtf8(c.exec) + QLatin1Char('\n')))
+            << c.path << "\n" << qPrintable(entry);
+        EXPECT_EQ(entry.count(QLatin1Char('\n')), 9) << c.path;  // no value spills onto a line of its own
+    }
+
+    QTemporaryDir dir;
+    NotifierAgentLink relative(QStringLiteral("tamberplan-notifier"), noBus(), dir.path());
+    EXPECT_FALSE(relative.installAutostart());
+    EXPECT_FALSE(QFile::exists(relative.autostartEntryPath()));
+}
+
+// The application keeps the store, the agent shows: what the agent logged as shown (same
+// identifier and the same time) leaves the pending list at the next look, a request replaced
+// with another time stays, and the centre never shows anything itself.
+TEST(NotifierHandOff, DeliveredRequestsLeaveAtTheNextRefreshAndTheCentreShowsNothing)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("delivered.json"));
+    platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
+    QList<bool> written;  // outlives the centre, whose last write calls back on the way out
+    LocalNotificationCenter center(dir.filePath(QStringLiteral("notifications.json")), clock, nullptr, &allow);
+    center.handDeliveryToAgent(log, [&](bool hasPending) { written.append(hasPending); });
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("shown"), nyTime(2026, 9, 1, 9)))));
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("moved"), nyTime(2026, 9, 1, 9, 30)))));
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("later"), nyTime(2026, 9, 2, 9)))));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, QList<bool>{true});
+
+    ASSERT_TRUE(DeliveredLog::write(log, {{QStringLiteral("shown"), nyTime(2026, 9, 1, 9)},
+                                          {QStringLiteral("moved"), nyTime(2026, 9, 1, 9, 15)}}));
+    clock.set(nyTime(2026, 9, 1, 9).addSecs(30));
+    QSignalSpy delivered(&center, &LocalNotificationCenter::delivered);
+    center.deliverDue();
+    EXPECT_TRUE(delivered.isEmpty());
+    QStringList ids;
+    for (const NotificationRequest& r : run(center.pendingRequests()))
+        ids.append(r.identifier);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("moved"), QStringLiteral("later")}));
+
+    // One the agent never got to (nothing ran) is dropped once its minute is over.
+    clock.set(nyTime(2026, 9, 1, 9, 31).addSecs(1));
+    EXPECT_EQ(run(center.pendingRequests()).size(), 1);
+}
+
+// Without an agent the application shows due requests itself, but after a sleep that ran past a
+// request's minute it is dropped, not shown late.
+TEST(NotifierHandOff, InProcessDeliveryDropsWhatTheMachineSleptThrough)
+{
+    class Recording final : public platform::NotificationDelivery {
+    public:
+        QStringList shown;
+        QCoro::Task<bool> present(NotificationRequest request, platform::PresentationOptions) override
+        {
+            shown.append(request.identifier);
+            co_return true;
+        }
+    };
+    QTemporaryDir dir;
+    platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
+    auto delivery = std::make_shared<Recording>();
+    LocalNotificationCenter center(dir.filePath(QStringLiteral("notifications.json")), clock, delivery, &allow);
+    center.setPresentationDelegate([](const NotificationRequest&) {
+        return platform::PresentationOptions(platform::PresentationOption::banner);
+    });
+    QStringList left;
+    QObject::connect(&center, &LocalNotificationCenter::delivered,
+                     [&](const QString& id, bool shown) { left.append(id + (shown ? "" : " unshown")); });
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("a"), nyTime(2026, 9, 1, 9)))));
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("b"), nyTime(2026, 9, 1, 9, 5)))));
+    clock.set(nyTime(2026, 9, 1, 9, 5).addSecs(20));  // woke up: "a" is 5 minutes late, "b" 20 seconds
+    center.deliverDue();
+    QTest::qWait(10);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("a unshown"), QStringLiteral("b")}));
+    EXPECT_EQ(delivery->shown, QStringList{QStringLiteral("b")});
+    EXPECT_EQ(center.pendingCount(), 0);
+}
+
+// Switching both reminder kinds off removes the pending reminders and, once nothing is pending,
+// the autostart entry; while either kind is on the entry names the agent.
+TEST(NotifierAutostart, SwitchingRemindersOffRemovesPendingOnesAndTheEntry)
+{
+    QTemporaryDir dir;
+    testsupport::TempDefaults store;
+    testsupport::TempDefaults suite;
+    platform::FixedClock clock(nyTime(2026, 9, 16, 10, 0));
+    LocalNotificationCenter center(dir.filePath(QStringLiteral("data/notifications.json")), clock, nullptr, &allow);
+    PlannerReminderServices services(center, clock,
+                                     ClassProgressWidgetBridge([&] { return &suite.store(); }, [](const QString&) {}, clock));
+    const QString agentPath = dir.filePath(QStringLiteral("bin dir/tamberplan-notifier"));
+    services.useAgent(center, std::make_unique<NotifierAgentLink>(agentPath, noBus(), dir.filePath(QStringLiteral("autostart"))),
+                      dir.filePath(QStringLiteral("data/delivered.json")));
+    const QString entry = services.agent()->autostartEntryPath();
+
+    // A stored timetable is resolved against the catalog: take a course of it that meets.
+    const Course* course = nullptr;
+    for (const Course& c : CourseCatalog::courses())
+        if (!course && !c.options.isEmpty() && !c.options.first().meetings.isEmpty())
+            course = &c;
+    ASSERT_NE(course, nullptr);
+    SavedSchedule::store(store.store(), S::savedSchedule.key(), {ScheduledCourseChoice{*course, course->options.first()}});
+    TodoItem task = reminderfixtures::task(QStringLiteral("Problem set"), nyTime(2026, 9, 18, 12));
+    TodoItem::store(store.store(), S::todoItems.key(), {task});
+    PlannerController controller(store.store(), clock, services.services());
+    controller.appear();
+    QTest::qWait(50);
+    EXPECT_FALSE(QFile::exists(entry));  // both kinds off: nothing installed
+
+    controller.setClassRemindersEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.pendingCount() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(entry); }, 5000));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\nExec=\"" + agentPath.toUtf8() + "\"\n"));
+
+    controller.setDailyTodoReminderEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto pending = run(center.pendingRequests());
+        return std::any_of(pending.cbegin(), pending.cend(),
+                           [](const NotificationRequest& r) { return r.identifier.startsWith(QStringLiteral("todo-summary.")); });
+    }, 5000));
+
+    controller.setClassRemindersEnabled(false);
+    QTest::qWait(50);
+    EXPECT_TRUE(QFile::exists(entry));  // the summary is still on
+    controller.setDailyTodoReminderEnabled(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return center.pendingCount() == 0 && !QFile::exists(entry); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform::PendingStore::read(dir.filePath(QStringLiteral("data/notifications.json"))).entries.size(), 0);
+}
