@@ -10,6 +10,7 @@
 
 #include "kit/chips.h"
 #include "kit/option_controls.h"
+#include "kit/date_picker.h"
 #include "todos/views/todo_editor_view.h"
 #include "todos/views/todo_list_view.h"
 #include "todos/views/todo_tag_views.h"
@@ -103,9 +104,17 @@ TEST_F(TodoListViewTest, MainRoadFromTypingToDeleting)
     ASSERT_NE(editor, nullptr);
     auto* editorTitle = child<SoftLineEdit>(editor, "todoEditorTitle");
     editorTitle->setText("Read chapter 5");
+    // The due day is the kit's control, with weeks from Monday like every calendar of the app.
+    auto* editorDue = child<CompactDatePicker>(editor, "todoEditorDueDate");
+    EXPECT_EQ(editorDue->date(), QDate(2026, 9, 11));
+    editorDue->openCalendar();
+    ASSERT_NE(editorDue->calendar(), nullptr);
+    EXPECT_EQ(editorDue->calendar()->firstDayOfWeek(), Qt::Monday);
+    editorDue->pick(QDate(2026, 9, 14));
     child<QAbstractButton>(editor, "todoEditorSave")->click();
     QApplication::processEvents();
     EXPECT_EQ(model.items.value()[0].title, QStringLiteral("Read chapter 5"));
+    EXPECT_EQ(model.items.value()[0].dueDate, testsupport::nyTime(2026, 9, 14));
     EXPECT_EQ(text(page->row(task.id), "todo.title"), QStringLiteral("Read chapter 5"));
 
     // Create a tag, tag the task through the composer's next task, filter by it, delete it.

@@ -1,6 +1,5 @@
 #include "todos/views/todo_editor_view.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "kit/date_picker.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_list_model.h"
@@ -176,12 +176,11 @@ TodoEditorView::TodoEditorView(TodoItem item, QList<Course> courses, QList<TodoT
         refresh();
     });
     due->addWidget(m_hasDueDate);
-    m_dueDate = new QDateEdit;
+    m_dueDate = new CompactDatePicker(tr("Due"));
     m_dueDate->setObjectName(QStringLiteral("todoEditorDueDate"));
-    m_dueDate->setCalendarPopup(true);
     m_dueDate->setAccessibleName(tr("Due"));
     m_dueDate->setDate(m_state.dueDate.toLocalTime().date());
-    connect(m_dueDate, &QDateEdit::dateChanged, this, [this](const QDate& date) { m_state.dueDate = date.startOfDay(); });
+    connect(m_dueDate, &CompactDatePicker::picked, this, [this](const QDate& date) { m_state.dueDate = date.startOfDay(); });
     due->addWidget(m_dueDate);
 
     // Calendar time

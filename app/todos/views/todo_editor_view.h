@@ -11,7 +11,7 @@
 #include "platform/foundation/clock.h"
 #include "todos/model/todo_screen_rules.h"
 
-class QDateEdit;
+class CompactDatePicker;
 class QVBoxLayout;
 class SoftLineEdit;
 class SwitchRow;
@@ -45,7 +45,7 @@ private:
     SoftLineEdit* m_title = nullptr;
     QVBoxLayout* m_tagRows = nullptr;
     SwitchRow* m_hasDueDate = nullptr;
-    QDateEdit* m_dueDate = nullptr;
+    CompactDatePicker* m_dueDate = nullptr;
     SwitchRow* m_hasTime = nullptr;
     TodoTimeRangeEditor* m_range = nullptr;
     SwitchRow* m_completed = nullptr;
