@@ -1,5 +1,7 @@
 #include "platform/vision/text_recognition.h"
 
+#include "platform/vision/engine_threads.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
@@ -211,6 +213,7 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         return QList<RecognizedTextLine>{};
     const QImage image = preparedForEngine(applyExifOrientation(bitmap, exifOrientation));
 
+    detail::keepRecognitionOnCallingThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // The engine writes its complaints (a missing data file, a guessed resolution) to stderr
     // unless told otherwise; the application logs nothing.
