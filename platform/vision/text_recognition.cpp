@@ -1,6 +1,7 @@
 #include "platform/vision/text_recognition.h"
 
 #include "platform/vision/engine_threads.h"
+#include "platform/vision/image_preparation.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -37,42 +38,9 @@ QImage rotated(const QImage& image, int degrees)
     return image.transformed(QTransform().rotate(degrees));
 }
 
-// Larger pictures are scaled down to about this many pixels before recognition: the engine's
-// time grows with the area, and screen text stays legible well below it.
-constexpr qint64 kRecognitionPixelBudget = 12'000'000;
-// Small screenshots are enlarged so that 11-point text reaches the glyph height the LSTM model
-// reads best at.
-constexpr int kUpscaleBelowShortSide = 1100;
 // Two words of one engine line that lie further apart than this many line heights are read as
 // separate lines: the weekday headers of a grid share a row but belong to different columns.
 constexpr double kLineSplitGap = 1.6;
-
-QImage preparedForEngine(const QImage& upright)
-{
-    QImage gray = upright.convertToFormat(QImage::Format_Grayscale8);
-    const qint64 area = qint64(gray.width()) * gray.height();
-    if (area > kRecognitionPixelBudget) {
-        const double f = std::sqrt(double(kRecognitionPixelBudget) / double(area));
-        gray = gray.scaled(std::max(1, int(gray.width() * f)), std::max(1, int(gray.height() * f)),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else if (std::min(gray.width(), gray.height()) < kUpscaleBelowShortSide && area * 4 <= kRecognitionPixelBudget) {
-        gray = gray.scaled(gray.width() * 2, gray.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    // Dark mode: the engine reads dark text on a light ground best.
-    qint64 sum = 0;
-    const int step = std::max(1, gray.height() / 200);
-    qint64 samples = 0;
-    for (int y = 0; y < gray.height(); y += step) {
-        const uchar* row = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); x += 4) {
-            sum += row[x];
-            ++samples;
-        }
-    }
-    if (samples > 0 && sum / samples < 110)
-        gray.invertPixels();
-    return gray;
-}
 
 struct Symbol {
     QString text;
@@ -211,7 +179,7 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
 {
     if (bitmap.isNull())
         return QList<RecognizedTextLine>{};
-    const QImage image = preparedForEngine(applyExifOrientation(bitmap, exifOrientation));
+    const QImage image = detail::prepareForRecognition(applyExifOrientation(bitmap, exifOrientation)).gray;
 
     detail::keepRecognitionOnCallingThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
@@ -231,7 +199,7 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
     // Sauvola's local threshold: light text on coloured blocks (dark mode) survives it, where the
     // global threshold loses whole blocks.
-    api->SetVariable("thresholding_method", "2");
+    api->SetVariable("thresholding_method", qEnvironmentVariable("TAMBER_OCR_THRESHOLD", "2").toUtf8().constData()); // EXPERIMENT
     api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
     api->SetSourceResolution(96);
     if (api->Recognize(nullptr) != 0)
