@@ -21,8 +21,10 @@ constexpr qint64 kEnginePixelBudget = 9'000'000;
 constexpr int kBlockTolerance = 24;
 // The glyph height (median of the marks on the page) that the engine reads best at, and the most
 // a picture is enlarged to reach it.
-constexpr double kTargetGlyphHeight = 18;
+constexpr double kTargetGlyphHeight = 15;
 constexpr double kMaxUpscale = 3.0;
+// Differences from the ground up to this much are compression noise and gradients: ground.
+constexpr int kGroundNoise = 6;
 // A pixel of the prepared picture darker than this counts as ink when rules and glyphs are sought.
 constexpr int kInk = 160;
 
@@ -35,24 +37,29 @@ int distance(QRgb p, const Rgb& c)
     return std::max({std::abs(qRed(p) - c.r), std::abs(qGreen(p) - c.g), std::abs(qBlue(p) - c.b)});
 }
 
-// The most common colour, on a 16-level grid per channel: the page behind everything.
+// The page behind everything: the most common colour on a 16-level grid per channel, refined to
+// the most common value of each channel within that cell (the cell's average would be pulled off
+// the page's exact colour by anti-aliased edges).
 Rgb pageColour(const QImage& image)
 {
     std::vector<int> count(4096, 0);
-    std::vector<std::array<qint64, 3>> sums(4096, {0, 0, 0});
+    auto binOf = [](QRgb p) { return (qRed(p) >> 4) << 8 | (qGreen(p) >> 4) << 4 | qBlue(p) >> 4; };
     for (int y = 0; y < image.height(); y += 2) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); x += 2) {
-            const QRgb p = row[x];
-            const int bin = (qRed(p) >> 4) << 8 | (qGreen(p) >> 4) << 4 | qBlue(p) >> 4;
-            ++count[bin];
-            sums[bin][0] += qRed(p), sums[bin][1] += qGreen(p), sums[bin][2] += qBlue(p);
-        }
+        for (int x = 0; x < image.width(); x += 2)
+            ++count[std::size_t(binOf(row[x]))];
     }
-    const auto best = std::size_t(std::max_element(count.begin(), count.end()) - count.begin());
-    if (count[best] == 0)
-        return {};
-    return {int(sums[best][0] / count[best]), int(sums[best][1] / count[best]), int(sums[best][2] / count[best])};
+    const int best = int(std::max_element(count.begin(), count.end()) - count.begin());
+    std::array<std::array<int, 256>, 3> channels{};
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2)
+            if (binOf(row[x]) == best)
+                ++channels[0][std::size_t(qRed(row[x]))], ++channels[1][std::size_t(qGreen(row[x]))],
+                    ++channels[2][std::size_t(qBlue(row[x]))];
+    }
+    auto mode = [](const std::array<int, 256>& h) { return int(std::max_element(h.begin(), h.end()) - h.begin()); };
+    return {mode(channels[0]), mode(channels[1]), mode(channels[2])};
 }
 
 // Sums of a 0/1 mask over rectangles.
@@ -192,40 +199,77 @@ std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
         const auto& hist = histograms[i];
         blocks.push_back({c, Rgb{median(hist[0], c.count), median(hist[1], c.count), median(hist[2], c.count)}});
     }
+    // Lines of text running nearly from edge to edge can cut a block in strips; strips of one
+    // colour that touch above and below are one block again, so the text between them has its
+    // ground.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t a = 0; a < blocks.size() && !merged; ++a)
+            for (std::size_t b = a + 1; b < blocks.size() && !merged; ++b) {
+                Component& x = blocks[a].box;
+                const Component& y = blocks[b].box;
+                const int across = std::min(x.x1, y.x1) - std::max(x.x0, y.x0) + 1;
+                const int apart = std::max(x.y0, y.y0) - std::min(x.y1, y.y1);
+                const QRgb fill = qRgb(blocks[b].fill.r, blocks[b].fill.g, blocks[b].fill.b);
+                if (across * 2 < std::min(x.width(), y.width()) || apart > 4 * k
+                    || distance(fill, blocks[a].fill) > kBlockTolerance)
+                    continue;
+                x.x0 = std::min(x.x0, y.x0), x.y0 = std::min(x.y0, y.y0), x.x1 = std::max(x.x1, y.x1),
+                x.y1 = std::max(x.y1, y.y1), x.count += y.count;
+                blocks.erase(blocks.begin() + std::ptrdiff_t(b));
+                merged = true;
+            }
+    }
     return blocks;
 }
 
-// Erases straight runs of ink longer than `length` across and down: table rules, block edges.
-void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length)
+// Erases thin straight rules, solid or dotted, across and down: table rules, half-hour lines,
+// block edges. A rule is a run of ink at least `length` long (gaps of up to `gap` pixels bridged,
+// so dots join up) with next to no ink `side` pixels to either side of it; a line of text has
+// its glyphs' strokes there. The rule's neighbouring rows go with it (anti-aliasing spreads it).
+void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, int side)
 {
     std::vector<uint8_t> erase(gray.size(), 0);
-    for (int y = 0; y < h; ++y) {
-        int runStart = -1;
-        for (int x = 0; x <= w; ++x) {
-            const bool ink = x < w && gray[std::size_t(y) * w + x] < kInk;
-            if (ink && runStart < 0)
-                runStart = x;
-            if (!ink && runStart >= 0) {
-                if (x - runStart >= length)
-                    std::fill(erase.begin() + std::ptrdiff_t(y) * w + runStart, erase.begin() + std::ptrdiff_t(y) * w + x, 1);
-                runStart = -1;
+    // Walks one line of pixels; `at(i, j)` is the pixel i along line j, `mark` erases one.
+    auto scan = [&](int lines, int along, auto&& at, auto&& mark) {
+        for (int j = 0; j < lines; ++j) {
+            int start = -1, lastInk = -1;
+            auto close = [&] {
+                if (start < 0 || lastInk - start + 1 < length)
+                    return;
+                auto inkNear = [&](int jj) {
+                    if (jj < 0 || jj >= lines)
+                        return 0;
+                    int n = 0;
+                    for (int i = start; i <= lastInk; ++i)
+                        n += at(i, jj) < kInk;
+                    return n;
+                };
+                const int span = lastInk - start + 1;
+                if (inkNear(j - side) * 8 > span || inkNear(j + side) * 8 > span)
+                    return;
+                for (int jj = std::max(0, j - 1); jj <= std::min(lines - 1, j + 1); ++jj)
+                    for (int i = start; i <= lastInk; ++i)
+                        mark(i, jj);
+            };
+            for (int i = 0; i < along; ++i) {
+                if (at(i, j) >= kInk)
+                    continue;
+                if (start >= 0 && i - lastInk > gap + 1) {
+                    close();
+                    start = -1;
+                }
+                if (start < 0)
+                    start = i;
+                lastInk = i;
             }
+            close();
         }
-    }
-    for (int x = 0; x < w; ++x) {
-        int runStart = -1;
-        for (int y = 0; y <= h; ++y) {
-            const bool ink = y < h && gray[std::size_t(y) * w + x] < kInk;
-            if (ink && runStart < 0)
-                runStart = y;
-            if (!ink && runStart >= 0) {
-                if (y - runStart >= length)
-                    for (int yy = runStart; yy < y; ++yy)
-                        erase[std::size_t(yy) * w + x] = 1;
-                runStart = -1;
-            }
-        }
-    }
+    };
+    scan(h, w, [&](int x, int y) { return gray[std::size_t(y) * w + x]; },
+         [&](int x, int y) { erase[std::size_t(y) * w + x] = 1; });
+    scan(w, h, [&](int y, int x) { return gray[std::size_t(y) * w + x]; },
+         [&](int y, int x) { erase[std::size_t(y) * w + x] = 1; });
     for (std::size_t i = 0; i < gray.size(); ++i)
         if (erase[i])
             gray[i] = 255;
@@ -269,7 +313,7 @@ PreparedImage prepareForRecognition(const QImage& upright)
 
     // The opening must outgrow the thickest stroke of bold screen type, which grows with the
     // picture's pixel density; a class block is several lines of text tall, so it survives.
-    const int k = std::clamp(std::min(w, h) / 120, 7, 15) | 1;
+    const int k = std::clamp(std::min(w, h) / 200, 7, 11) | 1;
     const Rgb page = pageColour(image);
     const std::vector<Block> blocks = findBlocks(image, page, k);
 
@@ -305,7 +349,8 @@ PreparedImage prepareForRecognition(const QImage& upright)
             ++histograms[std::size_t(b + 1)][std::size_t(d)];
         }
     }
-    // Per ground, the contrast of its text (a high percentile of the distances) maps to black.
+    // Per ground, the contrast of its text (a high percentile of the distances) maps to black; a
+    // larger gain would fill the counters of bold condensed type.
     std::vector<double> gain(histograms.size(), 1.0);
     for (std::size_t r = 0; r < histograms.size(); ++r) {
         qint64 total = 0;
@@ -320,13 +365,15 @@ PreparedImage prepareForRecognition(const QImage& upright)
                 break;
             }
         }
-        gain[r] = 255.0 / (0.8 * std::max(64, reference));
+        gain[r] = 255.0 / std::max(64, reference);
     }
     std::vector<uint8_t> gray(dist.size());
-    for (std::size_t i = 0; i < dist.size(); ++i)
-        gray[i] = uint8_t(255 - std::min(255, int(std::lround(dist[i] * gain[std::size_t(region[i] + 1)]))));
+    for (std::size_t i = 0; i < dist.size(); ++i) {
+        const int d = std::max(0, dist[i] - kGroundNoise);
+        gray[i] = uint8_t(255 - std::min(255, int(std::lround(d * gain[std::size_t(region[i] + 1)]))));
+    }
 
-    eraseRules(gray, w, h, std::max(40, 6 * k));
+    eraseRules(gray, w, h, std::max(40, 6 * k), std::max(2, k / 3), std::max(3, k / 2));
 
     double factor = 1.0;
     if (const double glyph = typicalGlyphHeight(gray, w, h); glyph > 0) {
@@ -345,6 +392,69 @@ PreparedImage prepareForRecognition(const QImage& upright)
         result = result.scaled(int(w * factor), int(h * factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     out.gray = result;
     out.scale *= factor;
+    return out;
+}
+
+QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
+{
+    // More rows than a week of class blocks holds are noise, not text that was missed.
+    constexpr qsizetype kMostRows = 48;
+    const int w = gray.width(), h = gray.height();
+    if (w < 1 || h < 1 || gray.format() != QImage::Format_Grayscale8)
+        return {};
+    std::vector<uint8_t> ink(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            ink[std::size_t(y) * w + x] = row[x] < 128;
+    }
+    std::vector<QRect> glyphs;
+    for (const Component& c : components(ink, w, h, [](int, int) {})) {
+        if (c.height() < 6 || c.height() > std::max(12, h / 10) || c.width() > 4 * c.height() || c.count < 8)
+            continue;
+        const QRect box(c.x0, c.y0, c.width(), c.height());
+        const QPoint centre = box.center();
+        const bool read = std::any_of(readWords.cbegin(), readWords.cend(),
+                                      [&](const QRect& word) { return word.adjusted(-3, -3, 3, 3).contains(centre); });
+        if (!read)
+            glyphs.push_back(box);
+    }
+    std::sort(glyphs.begin(), glyphs.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    struct Row {
+        QRect box;
+        int marks = 0;
+        int glyphHeight = 0;
+    };
+    std::vector<Row> rows;
+    for (const QRect& g : glyphs) {
+        Row* joined = nullptr;
+        for (Row& r : rows) {
+            const int overlap = std::min(r.box.bottom(), g.bottom()) - std::max(r.box.top(), g.top()) + 1;
+            const int height = std::max(r.glyphHeight, g.height());
+            if (overlap * 2 >= std::min(r.box.height(), g.height()) && g.left() - r.box.right() <= height) {
+                joined = &r;
+                break;
+            }
+        }
+        if (joined) {
+            joined->box = joined->box.united(g);
+            ++joined->marks;
+            joined->glyphHeight = std::max(joined->glyphHeight, g.height());
+        } else {
+            rows.push_back({g, 1, g.height()});
+        }
+    }
+    QList<QRect> out;
+    for (const Row& r : rows) {
+        // A single mark is a stray dot or stroke, unless it is wide enough to be letters run together.
+        if (r.marks < 2 && r.box.width() < r.box.height() * 3 / 2)
+            continue;
+        const int pad = std::max(4, r.glyphHeight / 2);
+        out.append(r.box.adjusted(-pad, -pad, pad, pad).intersected(QRect(0, 0, w, h)));
+    }
+    std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    if (out.size() > kMostRows)
+        out.resize(kMostRows);
     return out;
 }
 

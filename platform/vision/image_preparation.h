@@ -11,6 +11,8 @@
 // text on a dark block the same as dark text on a light one. Long straight rules are then erased,
 // and the picture is scaled so that its typical glyph reaches a height the engine reads well.
 #include <QImage>
+#include <QList>
+#include <QRect>
 
 namespace platform::detail {
 
@@ -20,5 +22,9 @@ struct PreparedImage {
 };
 
 PreparedImage prepareForRecognition(const QImage& upright);
+
+// Rows of glyph-like marks in a prepared picture that none of `readWords` covers: text the
+// engine's page layout passed over. Rectangles in the picture's pixels, with a margin, top first.
+QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords);
 
 }  // namespace platform::detail
