@@ -339,7 +339,8 @@ TimetableGridStyle variedStyle(const QString& kind, int i, bool heldOut)
         st.fontFamily = pick(serif, i);
         st.fontPixelSize = 11 + (i + (heldOut ? 1 : 0)) % 2;
         st.scale = heldOut ? pick(QList<double>{1.0, 1.25}, i) : 1.0;
-        st.columnWidth = heldOut ? 118 : 112 + 6 * (i % 2);
+        // Full-width browser windows: both sides past 1100 px with 11–12 px type in half of them.
+        st.columnWidth = heldOut ? pick(QList<int>{156, 120, 162}, i) : pick(QList<int>{150, 118}, i);
         st.hourHeight = heldOut ? pick(QList<int>{76, 48, 84}, i) : pick(QList<int>{80, 46}, i);  // 30-minute rows of 23–42 px
         st.fullWeekdayNames = heldOut ? i % 2 == 1 : i % 3 != 0;
     } else if (kind == u"condensed") {
