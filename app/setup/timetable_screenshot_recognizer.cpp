@@ -406,6 +406,30 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
             return CourseReading{*found, true};
     }
 
+    // A subject of the catalog, read as it stands, is trusted over a near one: a suffix letter
+    // lost from the end of the number ("ENGL 033" for ENGL 033J) when one course of the subject
+    // fits; otherwise nothing.
+    for (const Split& split : splits) {
+        const QString subject = lookalikeSubject(split.subject);
+        const auto ofSubject = [&](const Course& c) { return lookalikeSubject(c.subjectCode) == subject; };
+        if (!std::any_of(courses.cbegin(), courses.cend(), ofSubject))
+            continue;
+        if (split.number.size() != 3)
+            return std::nullopt;
+        const QString digits = lookalikeNumber(split.number);
+        const Course* found = nullptr;
+        for (const Course& c : courses) {
+            const QString number = lookalikeNumber(derivedNumber(c));
+            if (!ofSubject(c) || number.size() <= 3 || !number.startsWith(digits))
+                continue;
+            if (found && found->code != c.code)
+                return std::nullopt;
+            if (!found)
+                found = &c;
+        }
+        return found ? std::optional<CourseReading>(CourseReading{*found, true}) : std::nullopt;
+    }
+
     // A subject misread outright: the pattern's split, the subject as letters, matched to the
     // nearest subject of a course with that number.
     for (const Split& split : splits)

@@ -151,7 +151,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
 {
     const QList<Course> courses{oneMeetingCourse("SPAN 001", 2, 540, 590), oneMeetingCourse("SPAN 011", 3, 540, 590),
                                 oneMeetingCourse("BIOL 008", 2, 600, 650), oneMeetingCourse("SOAN 050", 4, 600, 650),
-                                oneMeetingCourse("ILLC 101", 5, 600, 650), oneMeetingCourse("ECON 004", 6, 600, 650)};
+                                oneMeetingCourse("ILLC 101", 5, 600, 650), oneMeetingCourse("ECON 004", 6, 600, 650),
+                                oneMeetingCourse("HIST 033J", 2, 660, 710), oneMeetingCourse("HIST 034A", 3, 660, 710),
+                                oneMeetingCourse("HIST 034B", 4, 660, 710)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -173,6 +175,11 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"ECONOO4", "ECON 004", true},
         {"EC0N 004", "ECON 004", true},
         {"XCON 004", "ECON 004", true},   // a letter wrong: the nearest subject
+        {"SOAN 004", "", false},          // a subject of the catalog is not changed to ECON
+        {"ILLC 10", "", false},
+        {"ILLC 1O1J", "ILLC 101", true},  // a stray letter after the number
+        {"HIST 033", "HIST 033J", true},  // the suffix letter lost
+        {"HIST 034", "", false},          // HIST 034A and HIST 034B: which one?
         {"SPANISH", "", false},           // letters alone are no code
         {"BOSS 101", "", false},
     };

@@ -84,7 +84,8 @@ QImage drawTimetableGrid(const QList<TimetableGridSection>& sections, const Time
 
     const QColor background = style.dark ? QColor(0x16, 0x18, 0x1c) : QColor(Qt::white);
     const QColor ink = style.dark ? QColor(0xe8, 0xea, 0xee) : QColor(0x1d, 0x23, 0x2b);
-    const QColor rule = style.gridLines ? (style.dark ? QColor(0x5a, 0x5f, 0x68) : QColor(0x9a, 0xa0, 0xa8))
+    const QColor rule = style.ruleColor.isValid() ? style.ruleColor
+                        : style.gridLines ? (style.dark ? QColor(0x5a, 0x5f, 0x68) : QColor(0x9a, 0xa0, 0xa8))
                                         : (style.dark ? QColor(0x38, 0x3c, 0x44) : QColor(0xd5, 0xd9, 0xdf));
     const QColor muted = style.dark ? QColor(0xa0, 0xa6, 0xb0) : QColor(0x5c, 0x64, 0x70);
 
@@ -127,6 +128,8 @@ QImage drawTimetableGrid(const QList<TimetableGridSection>& sections, const Time
     for (int d = 0; d < days; ++d) {
         const QRectF cell(axis + d * colW, top, colW, header);
         const int name = firstWeekday - 1 + d;
+        if (style.headerFill.isValid())
+            p.fillRect(cell, style.headerFill);
         p.setPen(ink);
         p.drawText(cell, Qt::AlignCenter, style.fullWeekdayNames ? fullNames[name] : shortNames[name]);
         if (style.gridLines) {
@@ -343,6 +346,11 @@ TimetableGridStyle variedStyle(const QString& kind, int i, bool heldOut)
         st.columnWidth = heldOut ? pick(QList<int>{156, 120, 162}, i) : pick(QList<int>{150, 118}, i);
         st.hourHeight = heldOut ? pick(QList<int>{76, 48, 84}, i) : pick(QList<int>{80, 46}, i);  // 30-minute rows of 23–42 px
         st.fullWeekdayNames = heldOut ? i % 2 == 1 : i % 3 != 0;
+        // Table-style grids: black borders round every cell and a shaded header row.
+        if (heldOut ? i % 3 == 0 : i % 2 == 0) {
+            st.ruleColor = heldOut ? QColor(0x33, 0x33, 0x33) : QColor(Qt::black);
+            st.headerFill = heldOut ? QColor(0xdd, 0xe3, 0xea) : QColor(0xe6, 0xe6, 0xe6);
+        }
     } else if (kind == u"condensed") {
         st.fontFamily = heldOut ? pick(QList<QString>{"Liberation Sans", "DejaVu Serif Condensed"}, i)
                                 : pick(QList<QString>{"DejaVu Sans Condensed", "DejaVu Serif Condensed"}, i);

@@ -24,6 +24,8 @@ struct TimetableGridStyle {
     // The kinds of picture beyond the plain desktop grid.
     bool sevenDays = false;          // Sunday to Saturday
     bool gridLines = false;          // half-hour rules and boxed header cells in a darker grey
+    QColor ruleColor;                // overrides the grey of the rules (a table with black borders)
+    QColor headerFill;               // a shaded header row
     bool clockHourLabels = false;    // "8:00 AM" on the hour axis instead of "8am"
     bool whiteOnSaturated = false;   // white text on strongly coloured blocks (light page)
     QList<QColor> blockColors;       // overrides the built-in palette of the blocks
