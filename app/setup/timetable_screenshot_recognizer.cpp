@@ -150,7 +150,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
 {
     if (boxes.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noText);
-    const QList<DayAnchor> anchors = findDayAnchors(boxes);
+    const QList<DayAnchor> anchors = completeDayAnchors(findDayAnchors(boxes));
     const QList<CourseOccurrence> occurrences = findCourseOccurrences(boxes, anchors, courses);
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
@@ -217,6 +217,36 @@ std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const
         if (std::abs(a.centerX - x) < std::abs(best->centerX - x))
             best = &a;
     return best->weekday;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::completeDayAnchors(
+    const QList<DayAnchor>& anchors)
+{
+    // The usual column width: the median distance of neighbouring anchors one weekday apart.
+    QList<double> widths;
+    for (qsizetype i = 1; i < anchors.size(); ++i)
+        if (anchors[i].weekday - anchors[i - 1].weekday == 1)
+            widths.append(anchors[i].centerX - anchors[i - 1].centerX);
+    if (widths.size() < 2)
+        return anchors;
+    std::sort(widths.begin(), widths.end());
+    const double width = widths[widths.size() / 2];
+    if (width <= 0)
+        return anchors;
+    QList<DayAnchor> out;
+    for (qsizetype i = 0; i < anchors.size(); ++i) {
+        if (i > 0) {
+            const DayAnchor& a = anchors[i - 1];
+            const DayAnchor& b = anchors[i];
+            const int apart = b.weekday - a.weekday;
+            const double span = b.centerX - a.centerX;
+            if (apart >= 2 && std::abs(span - apart * width) < 0.2 * width)
+                for (int k = 1; k < apart; ++k)
+                    out.append(DayAnchor{a.weekday + k, a.centerX + span * k / apart});
+        }
+        out.append(anchors[i]);
+    }
+    return out;
 }
 
 QString TimetableScreenshotRecognizer::normalizeCourseNumber(const QString& text)

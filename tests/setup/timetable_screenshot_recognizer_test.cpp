@@ -91,6 +91,29 @@ TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
     EXPECT_EQ(R::closestWeekday(0.3, {}), std::nullopt);
 }
 
+TEST(TimetableScreenshotRecognizer, aHeaderThatWasNotReadIsPutBackBetweenItsNeighbours)
+{
+    using A = QList<R::DayAnchor>;
+    auto near = [](const A& got, const A& want) {
+        return got.size() == want.size() && std::equal(got.cbegin(), got.cend(), want.cbegin(), [](auto& a, auto& b) {
+                   return a.weekday == b.weekday && std::abs(a.centerX - b.centerX) < 1e-9;
+               });
+    };
+    // Thursday lost between Wednesday and Friday, one column width apart each way.
+    EXPECT_TRUE(near(R::completeDayAnchors({{2, 0.2}, {3, 0.35}, {4, 0.5}, {6, 0.8}}),
+                     {{2, 0.2}, {3, 0.35}, {4, 0.5}, {5, 0.65}, {6, 0.8}}));
+    EXPECT_TRUE(near(R::completeDayAnchors({{1, 0.1}, {2, 0.2}, {3, 0.3}, {6, 0.6}, {7, 0.7}}),
+                     {{1, 0.1}, {2, 0.2}, {3, 0.3}, {4, 0.4}, {5, 0.5}, {6, 0.6}, {7, 0.7}}));
+    // A gap that is no multiple of the column width, too few columns to tell the width, or
+    // anchors out of weekday order: left as they are.
+    const A uneven{{2, 0.2}, {3, 0.35}, {4, 0.5}, {6, 0.7}};
+    EXPECT_EQ(R::completeDayAnchors(uneven), uneven);
+    const A two{{2, 0.2}, {4, 0.5}};
+    EXPECT_EQ(R::completeDayAnchors(two), two);
+    const A shuffled{{4, 0.2}, {5, 0.35}, {6, 0.5}, {2, 0.65}};
+    EXPECT_EQ(R::completeDayAnchors(shuffled), shuffled);
+}
+
 TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings)
 {
     const QList<R::DayAnchor> anchors{{2, 0.2}};
