@@ -474,7 +474,11 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
 {
     QList<CourseOccurrence> occurrences;
     for (const TextBox& box : boxes) {
-        auto it = tables().coursePattern.globalMatch(box.text);
+        // "!" and "|" are an I or a 1 whose stroke broke or ran long; swapped one for one, so
+        // every character keeps its place and rectangle.
+        QString text = box.text;
+        text.replace(u'!', u'I').replace(u'|', u'I');
+        auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             const bool separated = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2);
@@ -482,6 +486,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (!reading)
                 continue;
             const Course* course = &reading->course;
+            const bool corrected =
+                reading->corrected || QStringView(box.text).mid(m.capturedStart(0), m.capturedLength(0)) != m.capturedView(0);
             const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
             const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
             if (!weekday)
@@ -492,9 +498,9 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                        && std::abs(o.centerY - centerY) < kDuplicateSightingGap;
             });
             if (seen == occurrences.end())
-                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, reading->corrected});
+                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected});
             else
-                seen->corrected = seen->corrected || reading->corrected;
+                seen->corrected = seen->corrected || corrected;
         }
     }
     return occurrences;

@@ -203,6 +203,7 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"ILLC 1O1J", "ILLC 101", true},  // a stray letter after the number
         {"HIST 033", "HIST 033J", true},  // the suffix letter lost
         {"HIST 034", "", false},          // HIST 034A and HIST 034B: which one?
+        {"ILLC !0|, 01", "ILLC 101", true},  // a broken or long I stroke
         {"SPANISH", "", false},           // letters alone are no code
         {"BOSS 101", "", false},
     };
