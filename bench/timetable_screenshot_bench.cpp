@@ -19,7 +19,6 @@
 
 #include "catalog/course_catalog.h"
 #include "setup/timetable_screenshot_recognizer.h"
-#include "platform/vision/image_preparation.h"
 #include "timetable_grid_drawer.h"
 
 namespace {
@@ -72,8 +71,6 @@ void dumpLines(const Prepared& p)
     const auto image = platform::decodeImage(p.bytes);
     if (!image)
         return;
-    platform::detail::prepareForRecognition(platform::applyExifOrientation(image->bitmap, image->exifOrientation))
-        .gray.save(QStringLiteral("/tmp/%1-prepared.png").arg(p.fixture.name));
     const auto lines = platform::recognizeText(image->bitmap, image->exifOrientation);
     if (const auto* ok = std::get_if<QList<platform::RecognizedTextLine>>(&lines))
         for (const platform::RecognizedTextLine& l : *ok)
