@@ -32,7 +32,9 @@ struct Tables {
                                        {QStringLiteral("sat"), 7}};
     // Three digits and up to two suffix letters ("011U", "051AP"); a suffix may come back as a
     // digit that looks like it ("0110"), which the matching allows for.
-    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z]{2,5})\s*([0-9OIL]{3}[A-Z0-9]{0,2})\b)"),
+    // The subject may hold digits that look like letters ("5PAN"), the number letters that look
+    // like digits; which characters may stand where is checked when the code is read.
+    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z0-9]{2,5})\s*([0-9A-Z]{3}[A-Z0-9]{0,2})\b)"),
                                      QRegularExpression::CaseInsensitiveOption
                                          | QRegularExpression::UseUnicodePropertiesOption};
     QRegularExpression timePattern{QStringLiteral(R"((?<!\d)(1[0-2]|[1-9])[:.]([0-5]\d))"),
@@ -148,7 +150,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
 {
     if (boxes.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noText);
-    const QList<DayAnchor> anchors = findDayAnchors(boxes);
+    const QList<DayAnchor> anchors = completeDayAnchors(findDayAnchors(boxes));
     const QList<CourseOccurrence> occurrences = findCourseOccurrences(boxes, anchors, courses);
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
@@ -215,6 +217,36 @@ std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const
         if (std::abs(a.centerX - x) < std::abs(best->centerX - x))
             best = &a;
     return best->weekday;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::completeDayAnchors(
+    const QList<DayAnchor>& anchors)
+{
+    // The usual column width: the median distance of neighbouring anchors one weekday apart.
+    QList<double> widths;
+    for (qsizetype i = 1; i < anchors.size(); ++i)
+        if (anchors[i].weekday - anchors[i - 1].weekday == 1)
+            widths.append(anchors[i].centerX - anchors[i - 1].centerX);
+    if (widths.size() < 2)
+        return anchors;
+    std::sort(widths.begin(), widths.end());
+    const double width = widths[widths.size() / 2];
+    if (width <= 0)
+        return anchors;
+    QList<DayAnchor> out;
+    for (qsizetype i = 0; i < anchors.size(); ++i) {
+        if (i > 0) {
+            const DayAnchor& a = anchors[i - 1];
+            const DayAnchor& b = anchors[i];
+            const int apart = b.weekday - a.weekday;
+            const double span = b.centerX - a.centerX;
+            if (apart >= 2 && std::abs(span - apart * width) < 0.2 * width)
+                for (int k = 1; k < apart; ++k)
+                    out.append(DayAnchor{a.weekday + k, a.centerX + span * k / apart});
+        }
+        out.append(anchors[i]);
+    }
+    return out;
 }
 
 QString TimetableScreenshotRecognizer::normalizeCourseNumber(const QString& text)
@@ -305,29 +337,170 @@ std::optional<Course> TimetableScreenshotRecognizer::matchCourse(const QString& 
     return found ? std::optional<Course>(*found) : std::nullopt;
 }
 
+QString TimetableScreenshotRecognizer::lookalikeSubject(const QString& text)
+{
+    QString out = text.toUpper();
+    for (QChar& c : out) {
+        switch (c.unicode()) {
+        case u'0': c = u'O'; break;
+        case u'1': case u'L': c = u'I'; break;
+        case u'5': c = u'S'; break;
+        case u'8': c = u'B'; break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+QString TimetableScreenshotRecognizer::lookalikeNumber(const QString& text)
+{
+    QString out = looseCourseNumber(normalizeCourseNumber(text));
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, out.size()); ++i) {
+        if (out[i] == u'S')
+            out[i] = u'5';
+        else if (out[i] == u'B')
+            out[i] = u'8';
+    }
+    return out;
+}
+
+std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotRecognizer::readCourse(
+    const QString& subjectText, const QString& numberText, const QList<Course>& courses, bool separated)
+{
+    auto compact = [](const QString& text) {
+        QString out;
+        for (QChar c : text.toUpper())
+            if (c.isLetterOrNumber())
+                out += c;
+        return out;
+    };
+    const QString token = compact(subjectText + numberText);
+    const qsizetype patternSplit = compact(subjectText).size();
+
+    // As read, letter case and spacing aside: no correction at all.
+    for (const Course& c : courses)
+        if (compact(c.code) == token)
+            return CourseReading{c, false};
+
+    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSB").contains(c); };
+    auto isLetterLike = [](QChar c) { return c.isLetter() || QStringLiteral("0158").contains(c); };
+    // Every split of the characters into a subject of 2–5 and a number of 3–5, whose number
+    // starts with three digit-like characters. Unless a space stands at the split, one of them
+    // must be a real digit: a word of letters alone is no code.
+    struct Split {
+        QString subject, number;
+        bool isPattern;
+    };
+    QList<Split> splits;
+    for (qsizetype k = 2; k <= 5 && k <= token.size() - 3; ++k) {
+        const QString subject = token.left(k);
+        const QString number = token.mid(k);
+        if (number.size() > 5 || !std::all_of(subject.cbegin(), subject.cend(), isLetterLike)
+            || std::count_if(subject.cbegin(), subject.cend(), [](QChar c) { return c.isLetter(); }) < 2
+            || !std::all_of(number.cbegin(), number.cbegin() + 3, isDigitLike)
+            || (!(separated && k == patternSplit)
+                && !std::any_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); })))
+            continue;
+        splits.append({subject, number, k == patternSplit});
+    }
+
+    // Look-alikes on both sides against the catalog's subjects; then the same with one stray
+    // character after the number dropped (a comma or an edge read as a letter).
+    for (const bool dropLast : {false, true}) {
+        const Course* found = nullptr;
+        int foundCost = 0;
+        bool ambiguous = false;
+        for (const Split& split : splits) {
+            const QString number = dropLast ? split.number.chopped(1) : split.number;
+            if (number.size() < 3 || (dropLast && split.number.size() <= 3))
+                continue;
+            const QString subject = lookalikeSubject(split.subject);
+            const QString digits = lookalikeNumber(number);
+            for (const Course& c : courses) {
+                if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits)
+                    continue;
+                // The fewer characters changed, the likelier; the pattern's own split breaks ties.
+                const int cost = 2 * editDistance(compact(c.code), split.subject + number) + (split.isPattern ? 0 : 1);
+                if (!found || cost < foundCost) {
+                    found = &c;
+                    foundCost = cost;
+                    ambiguous = false;
+                } else if (cost == foundCost && found->code != c.code) {
+                    ambiguous = true;
+                }
+            }
+        }
+        if (ambiguous)
+            return std::nullopt;
+        if (found)
+            return CourseReading{*found, true};
+    }
+
+    // A subject of the catalog, read as it stands, is trusted over a near one: a suffix letter
+    // lost from the end of the number ("ENGL 033" for ENGL 033J) when one course of the subject
+    // fits; otherwise nothing.
+    for (const Split& split : splits) {
+        const QString subject = lookalikeSubject(split.subject);
+        const auto ofSubject = [&](const Course& c) { return lookalikeSubject(c.subjectCode) == subject; };
+        if (!std::any_of(courses.cbegin(), courses.cend(), ofSubject))
+            continue;
+        if (split.number.size() != 3)
+            return std::nullopt;
+        const QString digits = lookalikeNumber(split.number);
+        const Course* found = nullptr;
+        for (const Course& c : courses) {
+            const QString number = lookalikeNumber(derivedNumber(c));
+            if (!ofSubject(c) || number.size() <= 3 || !number.startsWith(digits))
+                continue;
+            if (found && found->code != c.code)
+                return std::nullopt;
+            if (!found)
+                found = &c;
+        }
+        return found ? std::optional<CourseReading>(CourseReading{*found, true}) : std::nullopt;
+    }
+
+    // A subject misread outright: the pattern's split, the subject as letters, matched to the
+    // nearest subject of a course with that number.
+    for (const Split& split : splits)
+        if (split.isPattern && std::all_of(split.subject.cbegin(), split.subject.cend(), [](QChar c) { return c.isLetter(); }))
+            if (const std::optional<Course> c = matchCourse(split.subject, normalizeCourseNumber(split.number), courses))
+                return CourseReading{*c, true};
+    return std::nullopt;
+}
+
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findCourseOccurrences(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses)
 {
     QList<CourseOccurrence> occurrences;
     for (const TextBox& box : boxes) {
-        auto it = tables().coursePattern.globalMatch(box.text);
+        // "!" and "|" are an I or a 1 whose stroke broke or ran long; swapped one for one, so
+        // every character keeps its place and rectangle.
+        QString text = box.text;
+        text.replace(u'!', u'I').replace(u'|', u'I');
+        auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            const std::optional<Course> course =
-                matchCourse(m.captured(1).toUpper(), normalizeCourseNumber(m.captured(2)), courses);
-            if (!course)
+            const bool separated = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2);
+            const std::optional<CourseReading> reading = readCourse(m.captured(1), m.captured(2), courses, separated);
+            if (!reading)
                 continue;
+            const Course* course = &reading->course;
+            const bool corrected =
+                reading->corrected || QStringView(box.text).mid(m.capturedStart(0), m.capturedLength(0)) != m.capturedView(0);
             const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
             const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
             if (!weekday)
                 continue;
             const double centerY = rect.center().y();
-            const bool seen = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
+            const auto seen = std::find_if(occurrences.begin(), occurrences.end(), [&](const CourseOccurrence& o) {
                 return o.course.code == course->code && o.course.title == course->title && o.weekday == *weekday
                        && std::abs(o.centerY - centerY) < kDuplicateSightingGap;
             });
-            if (!seen)
-                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY});
+            if (seen == occurrences.end())
+                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected});
+            else
+                seen->corrected = seen->corrected || corrected;
         }
     }
     return occurrences;
@@ -419,7 +592,12 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
     for (const Scored& s : scored)
         result.alternatives.append(s.option);
     result.detectedMeetingCount = int(days.size());
-    result.isConfident = course.options.size() == 1
-                         || (scored[0].score >= 5 && scored[0].score - scored[1].score > 2);
+    // A code found only by correcting what was read may be another course that is not in the
+    // picture: the student confirms it.
+    const bool corrected = std::any_of(occurrences.cbegin(), occurrences.cend(),
+                                       [](const CourseOccurrence& o) { return o.corrected; });
+    result.isConfident = !corrected
+                         && (course.options.size() == 1
+                             || (scored[0].score >= 5 && scored[0].score - scored[1].score > 2));
     return result;
 }

@@ -90,6 +90,13 @@ public:
         int weekday = 0;
         double centerX = 0;
         double centerY = 0;
+        bool corrected = false;  // the code was read with a look-alike or a wrong letter
+    };
+    // A catalog course found for a code as read, and whether the reading had to be corrected to
+    // find it (anything but letter case and spacing differs from the catalog's code).
+    struct CourseReading {
+        Course course;
+        bool corrected = false;
     };
 
     // A box for hand-made lines: the rectangle of any range is the line's own.
@@ -101,11 +108,27 @@ public:
 
     static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
     static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
+    // The anchors with a header that was not read put back: between two anchors whose weekdays
+    // lie k apart and whose distance is k times the usual column width, the k − 1 weekdays
+    // between them are placed evenly. A grid's columns are equally wide, so a lost "Thu" would
+    // otherwise hand Thursday's classes to Wednesday or Friday.
+    static QList<DayAnchor> completeDayAnchors(const QList<DayAnchor>& anchors);
     static QString normalizeCourseNumber(const QString& text);
     // A normalised number with its suffix letters folded onto the digits they are misread as.
     static QString looseCourseNumber(const QString& normalized);
+    // The forms in which look-alike characters compare equal: a subject's digits as the letters
+    // they resemble, a number's letters as the digits.
+    static QString lookalikeSubject(const QString& text);
+    static QString lookalikeNumber(const QString& text);
     static int editDistance(const QString& a, const QString& b);
     static std::optional<Course> matchCourse(const QString& subject, const QString& number, const QList<Course>& courses);
+    // The course of a code read as `subjectText` and `numberText` (as the pattern split them).
+    // Look-alikes (O/0, I/1/L, S/5, B/8) are read on both sides of the split, which may lie
+    // elsewhere than the pattern put it ("SPANOO1" is SPAN 001); subjects of the catalog come
+    // before near misses, and a reading that fits two courses equally finds none. `separated`:
+    // a space stood between the two as read.
+    static std::optional<CourseReading> readCourse(const QString& subjectText, const QString& numberText,
+                                                   const QList<Course>& courses, bool separated = true);
     static QList<CourseOccurrence> findCourseOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,
                                                          const QList<Course>& courses);
     static QList<ClockToken> findClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);

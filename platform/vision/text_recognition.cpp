@@ -1,5 +1,8 @@
 #include "platform/vision/text_recognition.h"
 
+#include "platform/vision/engine_threads.h"
+#include "platform/vision/image_preparation.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
@@ -35,42 +38,9 @@ QImage rotated(const QImage& image, int degrees)
     return image.transformed(QTransform().rotate(degrees));
 }
 
-// Larger pictures are scaled down to about this many pixels before recognition: the engine's
-// time grows with the area, and screen text stays legible well below it.
-constexpr qint64 kRecognitionPixelBudget = 12'000'000;
-// Small screenshots are enlarged so that 11-point text reaches the glyph height the LSTM model
-// reads best at.
-constexpr int kUpscaleBelowShortSide = 1100;
 // Two words of one engine line that lie further apart than this many line heights are read as
 // separate lines: the weekday headers of a grid share a row but belong to different columns.
 constexpr double kLineSplitGap = 1.6;
-
-QImage preparedForEngine(const QImage& upright)
-{
-    QImage gray = upright.convertToFormat(QImage::Format_Grayscale8);
-    const qint64 area = qint64(gray.width()) * gray.height();
-    if (area > kRecognitionPixelBudget) {
-        const double f = std::sqrt(double(kRecognitionPixelBudget) / double(area));
-        gray = gray.scaled(std::max(1, int(gray.width() * f)), std::max(1, int(gray.height() * f)),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else if (std::min(gray.width(), gray.height()) < kUpscaleBelowShortSide && area * 4 <= kRecognitionPixelBudget) {
-        gray = gray.scaled(gray.width() * 2, gray.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    // Dark mode: the engine reads dark text on a light ground best.
-    qint64 sum = 0;
-    const int step = std::max(1, gray.height() / 200);
-    qint64 samples = 0;
-    for (int y = 0; y < gray.height(); y += step) {
-        const uchar* row = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); x += 4) {
-            sum += row[x];
-            ++samples;
-        }
-    }
-    if (samples > 0 && sum / samples < 110)
-        gray.invertPixels();
-    return gray;
-}
 
 struct Symbol {
     QString text;
@@ -204,42 +174,17 @@ std::optional<QRectF> RecognizedTextLine::rangeBoundingBox(qsizetype start, qsiz
     return box;
 }
 
-std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
-    const QImage& bitmap, int exifOrientation, const TextRecognitionOptions& options)
+namespace {
+
+// Appends the engine's current results as lines, and the box of every word it read.
+void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, QList<RecognizedTextLine>& lines,
+                 QList<QRect>& wordBoxes)
 {
-    if (bitmap.isNull())
-        return QList<RecognizedTextLine>{};
-    const QImage image = preparedForEngine(applyExifOrientation(bitmap, exifOrientation));
-
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    // The engine writes its complaints (a missing data file, a guessed resolution) to stderr
-    // unless told otherwise; the application logs nothing.
-    const std::vector<std::string> names{"debug_file"};
-    const std::vector<std::string> values{"/dev/null"};
-    const QByteArray dataPath = options.dataPath.toUtf8();
-    const QByteArray language = options.language.toUtf8();
-    if (api->Init(dataPath.isEmpty() ? nullptr : dataPath.constData(), language.constData(),
-                  tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
-        != 0)
-        return TextRecognitionFailure{
-            QStringLiteral("Text recognition is unavailable: the English language data could not be loaded.")};
-    // Sparse text: a timetable is scattered blocks, not paragraphs; the automatic layout merges
-    // neighbouring columns and reads fewer of the blocks on the drawn fixtures.
-    api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-    // Sauvola's local threshold: light text on coloured blocks (dark mode) survives it, where the
-    // global threshold loses whole blocks.
-    api->SetVariable("thresholding_method", "2");
-    api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    api->SetSourceResolution(96);
-    if (api->Recognize(nullptr) != 0)
-        return TextRecognitionFailure{QStringLiteral("The text in this image could not be recognized.")};
-
-    QList<RecognizedTextLine> lines;
-    const double width = image.width();
-    const double height = image.height();
-    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    const double width = imageWidth;
+    const double height = imageHeight;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it)
-        return lines;
+        return;
     QList<Word> lineWords;
     auto flushLine = [&] {
         // Grid rules and the coloured edges of blocks come back as "|" or "_" stuck to a word
@@ -258,6 +203,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
             }
         }
         lineWords.removeIf([](const Word& w) { return w.symbols.isEmpty(); });
+        for (const Word& w : lineWords)
+            wordBoxes.append(w.box);
         for (const QList<Word>& run : splitAtGaps(lineWords))
             lines.append(makeLine(run, width, height));
         lineWords.clear();
@@ -284,6 +231,67 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
             lineWords.last().symbols.append(s);
     } while (it->Next(tesseract::RIL_SYMBOL));
     flushLine();
+}
+
+}  // namespace
+
+std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
+    const QImage& bitmap, int exifOrientation, const TextRecognitionOptions& options)
+{
+    if (bitmap.isNull())
+        return QList<RecognizedTextLine>{};
+    const QImage image = detail::prepareForRecognition(applyExifOrientation(bitmap, exifOrientation)).gray;
+
+    detail::keepRecognitionOnCallingThread();
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    // The engine writes its complaints (a missing data file, a guessed resolution) to stderr
+    // unless told otherwise; the application logs nothing.
+    const std::vector<std::string> names{"debug_file"};
+    const std::vector<std::string> values{"/dev/null"};
+    const QByteArray dataPath = options.dataPath.toUtf8();
+    const QByteArray language = options.language.toUtf8();
+    if (api->Init(dataPath.isEmpty() ? nullptr : dataPath.constData(), language.constData(),
+                  tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
+        != 0)
+        return TextRecognitionFailure{
+            QStringLiteral("Text recognition is unavailable: the English language data could not be loaded.")};
+    // Sparse text: a timetable is scattered blocks, not paragraphs; the automatic layout merges
+    // neighbouring columns and reads fewer of the blocks on the drawn fixtures.
+    api->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+    // Sauvola's local threshold: it keeps thin and anti-aliased strokes of the prepared picture
+    // that one global threshold loses on the drawn fixtures.
+    api->SetVariable("thresholding_method", "2");
+    api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+    api->SetSourceResolution(96);
+    if (api->Recognize(nullptr) != 0)
+        return TextRecognitionFailure{QStringLiteral("The text in this image could not be recognized.")};
+
+    QList<RecognizedTextLine> lines;
+    QList<QRect> wordBoxes;
+    readResults(*api, image.width(), image.height(), lines, wordBoxes);
+
+    // The page layout of the engine passes over some short words standing alone in a row of
+    // boxes (weekday headers between rules, an hour label); what it left unread is read again,
+    // one line at a time, and put in its place from the top down.
+    const QList<QRect> unread = detail::unreadTextRows(image, wordBoxes);
+    if (!unread.isEmpty()) {
+        api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        for (const QRect& row : unread) {
+            api->SetRectangle(row.left(), row.top(), row.width(), row.height());
+            if (api->Recognize(nullptr) != 0)
+                continue;
+            QList<RecognizedTextLine> more;
+            QList<QRect> ignored;
+            readResults(*api, image.width(), image.height(), more, ignored);
+            for (const RecognizedTextLine& line : more) {
+                const double top = line.boundingBox.bottom();
+                const auto at = std::find_if(lines.begin(), lines.end(), [&](const RecognizedTextLine& l) {
+                    return l.boundingBox.bottom() < top;
+                });
+                lines.insert(at, line);
+            }
+        }
+    }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
     return lines;
 }

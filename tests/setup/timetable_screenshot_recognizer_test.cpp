@@ -91,6 +91,29 @@ TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
     EXPECT_EQ(R::closestWeekday(0.3, {}), std::nullopt);
 }
 
+TEST(TimetableScreenshotRecognizer, aHeaderThatWasNotReadIsPutBackBetweenItsNeighbours)
+{
+    using A = QList<R::DayAnchor>;
+    auto near = [](const A& got, const A& want) {
+        return got.size() == want.size() && std::equal(got.cbegin(), got.cend(), want.cbegin(), [](auto& a, auto& b) {
+                   return a.weekday == b.weekday && std::abs(a.centerX - b.centerX) < 1e-9;
+               });
+    };
+    // Thursday lost between Wednesday and Friday, one column width apart each way.
+    EXPECT_TRUE(near(R::completeDayAnchors({{2, 0.2}, {3, 0.35}, {4, 0.5}, {6, 0.8}}),
+                     {{2, 0.2}, {3, 0.35}, {4, 0.5}, {5, 0.65}, {6, 0.8}}));
+    EXPECT_TRUE(near(R::completeDayAnchors({{1, 0.1}, {2, 0.2}, {3, 0.3}, {6, 0.6}, {7, 0.7}}),
+                     {{1, 0.1}, {2, 0.2}, {3, 0.3}, {4, 0.4}, {5, 0.5}, {6, 0.6}, {7, 0.7}}));
+    // A gap that is no multiple of the column width, too few columns to tell the width, or
+    // anchors out of weekday order: left as they are.
+    const A uneven{{2, 0.2}, {3, 0.35}, {4, 0.5}, {6, 0.7}};
+    EXPECT_EQ(R::completeDayAnchors(uneven), uneven);
+    const A two{{2, 0.2}, {4, 0.5}};
+    EXPECT_EQ(R::completeDayAnchors(two), two);
+    const A shuffled{{4, 0.2}, {5, 0.35}, {6, 0.5}, {2, 0.65}};
+    EXPECT_EQ(R::completeDayAnchors(shuffled), shuffled);
+}
+
 TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings)
 {
     const QList<R::DayAnchor> anchors{{2, 0.2}};
@@ -100,7 +123,7 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
     } cases[] = {
         {"CPSC 035", "CPSC 035"}, {"CPSC O35", "CPSC 035"}, {"cpsc 035", "CPSC 035"}, {"CPSC035", "CPSC 035"},
         {"MATH O27.", "MATH 027"}, {"ECON OOl", "ECON 001"},
-        {"cpsc o3S", ""},          // S is no digit
+        {"cpsc o3S", "CPSC 035"},  // S for 5
         {"CPSC 35", ""},           // too few digits
         {"CPCS 035", "CPSC 035"},  // two letters wrong, the only course numbered 035
         {"XPSC 035", "CPSC 035"},  // one letter wrong
@@ -145,6 +168,65 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
     EXPECT_EQ(R::editDistance("", "CPSC"), 4);
     EXPECT_EQ(R::editDistance("CPCS", "CPSC"), 2);
     EXPECT_EQ(R::editDistance("kitten", "sitting"), 3);
+}
+
+TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMarkedAsCorrections)
+{
+    const QList<Course> courses{oneMeetingCourse("SPAN 001", 2, 540, 590), oneMeetingCourse("SPAN 011", 3, 540, 590),
+                                oneMeetingCourse("BIOL 008", 2, 600, 650), oneMeetingCourse("SOAN 050", 4, 600, 650),
+                                oneMeetingCourse("ILLC 101", 5, 600, 650), oneMeetingCourse("ECON 004", 6, 600, 650),
+                                oneMeetingCourse("HIST 033J", 2, 660, 710), oneMeetingCourse("HIST 034A", 3, 660, 710),
+                                oneMeetingCourse("HIST 034B", 4, 660, 710)};
+    const QList<R::DayAnchor> anchors{{2, 0.2}};
+    const struct {
+        const char* text;
+        const char* found;  // "" for none
+        bool corrected;
+    } cases[] = {
+        {"SPAN 001, 01", "SPAN 001", false},
+        {"span001", "SPAN 001", false},
+        // The pattern splits "SPANOO1L" as SPANO and O1L, near SPAN 011; the catalog's subject
+        // SPAN with the number OO1 (a stray L after it) is the better reading.
+        {"SPANOO1L", "SPAN 001", true},
+        {"SPAN OO1", "SPAN 001", true},
+        {"5PAN 001", "SPAN 001", true},   // 5 for S in the subject
+        {"SPAN 0l1", "SPAN 011", true},
+        {"BI0L 00B", "BIOL 008", true},   // 0 for O, B for 8
+        {"8IOL OO8", "BIOL 008", true},
+        {"S0AN O5O", "SOAN 050", true},
+        {"1LLC 1O1", "ILLC 101", true},
+        {"ECONOO4", "ECON 004", true},
+        {"EC0N 004", "ECON 004", true},
+        {"XCON 004", "ECON 004", true},   // a letter wrong: the nearest subject
+        {"SOAN 004", "", false},          // a subject of the catalog is not changed to ECON
+        {"ILLC 10", "", false},
+        {"ILLC 1O1J", "ILLC 101", true},  // a stray letter after the number
+        {"HIST 033", "HIST 033J", true},  // the suffix letter lost
+        {"HIST 034", "", false},          // HIST 034A and HIST 034B: which one?
+        {"ILLC !0|, 01", "ILLC 101", true},  // a broken or long I stroke
+        {"SPANISH", "", false},           // letters alone are no code
+        {"BOSS 101", "", false},
+    };
+    for (const auto& c : cases) {
+        const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
+        ASSERT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
+        if (!found.isEmpty()) {
+            EXPECT_EQ(found.first().corrected, c.corrected) << c.text;
+        }
+    }
+
+    // A match that rests on a corrected reading is never confident, not even with one section;
+    // seen once as read and once corrected, it still needed the correction.
+    const Course single = oneMeetingCourse("SPAN 001", 2, 540, 590);
+    EXPECT_TRUE(R::match({{single, 2, 0.2, 0.5, false}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5, true}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5, false}, {single, 2, 0.2, 0.3, true}}, {})->isConfident);
+    const auto result = R::analyze(headers() + QList<R::TextBox>{box("SPANOO1L", 0.2, 0.5)}, courses);
+    ASSERT_EQ(result.index(), 0u);
+    const auto& matches = std::get<TimetableScreenshotImportResult>(result).matches;
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].course.code, "SPAN 001");
+    EXPECT_FALSE(matches[0].isConfident);
 }
 
 TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)

@@ -73,6 +73,20 @@ TEST(TimetableScreenshotReading, drawnGridsGiveTheirTrueSections)
     }
 }
 
+TEST(TimetableScreenshotReading, everyStyleFamilyGivesItsTrueSections)
+{
+    // White on saturated blocks, seven days with rules and small serif type, condensed type, a
+    // phone capture, a JPEG at quality 35, light and dark.
+    for (const TimetableGridFixture& f : variedTimetableGridFixtures(CourseCatalog::courses(), 1, false)) {
+        const QByteArray bytes = encodeTimetableGrid(drawTimetableGrid(f.sections, f.style), f.style);
+        const auto r = TimetableScreenshotRecognizer::recognizeSynchronously(bytes, CourseCatalog::courses());
+        const auto* ok = std::get_if<TimetableScreenshotImportResult>(&r);
+        ASSERT_TRUE(ok) << qPrintable(f.name) << ": "
+                        << qPrintable(std::get<TimetableScreenshotRecognitionFailure>(r).description);
+        EXPECT_EQ(suggested(*ok), truth(f)) << qPrintable(f.name);
+    }
+}
+
 TEST(TimetableScreenshotReading, realPicturesGiveTheThreeFailures)
 {
     const QList<Course>& courses = CourseCatalog::courses();

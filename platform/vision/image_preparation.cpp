@@ -1,0 +1,461 @@
+#include "platform/vision/image_preparation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace platform::detail {
+
+namespace {
+
+// Larger pictures are scaled down to about this many pixels first: the engine's time grows with
+// the area, and screen text stays legible well below it.
+constexpr qint64 kSourcePixelBudget = 12'000'000;
+// Enlarging small type stops at this many pixels, to keep one picture within about a second.
+constexpr qint64 kEnginePixelBudget = 9'000'000;
+// A colour within this much (largest channel difference) of the page's is page; solid areas
+// further from it are blocks, whose own fill becomes their ground.
+constexpr int kBlockTolerance = 24;
+// The glyph height (median of the marks on the page) that the engine reads best at, and the most
+// a picture is enlarged to reach it.
+constexpr double kTargetGlyphHeight = 15;
+constexpr double kMaxUpscale = 3.0;
+// Differences from the ground up to this much are compression noise and gradients: ground.
+constexpr int kGroundNoise = 6;
+// A pixel of the prepared picture darker than this counts as ink when rules and glyphs are sought.
+constexpr int kInk = 160;
+
+struct Rgb {
+    int r = 255, g = 255, b = 255;
+};
+
+int distance(QRgb p, const Rgb& c)
+{
+    return std::max({std::abs(qRed(p) - c.r), std::abs(qGreen(p) - c.g), std::abs(qBlue(p) - c.b)});
+}
+
+// The page behind everything: the most common colour on a 16-level grid per channel, refined to
+// the most common value of each channel within that cell (the cell's average would be pulled off
+// the page's exact colour by anti-aliased edges).
+Rgb pageColour(const QImage& image)
+{
+    std::vector<int> count(4096, 0);
+    auto binOf = [](QRgb p) { return (qRed(p) >> 4) << 8 | (qGreen(p) >> 4) << 4 | qBlue(p) >> 4; };
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2)
+            ++count[std::size_t(binOf(row[x]))];
+    }
+    const int best = int(std::max_element(count.begin(), count.end()) - count.begin());
+    std::array<std::array<int, 256>, 3> channels{};
+    for (int y = 0; y < image.height(); y += 2) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2)
+            if (binOf(row[x]) == best)
+                ++channels[0][std::size_t(qRed(row[x]))], ++channels[1][std::size_t(qGreen(row[x]))],
+                    ++channels[2][std::size_t(qBlue(row[x]))];
+    }
+    auto mode = [](const std::array<int, 256>& h) { return int(std::max_element(h.begin(), h.end()) - h.begin()); };
+    return {mode(channels[0]), mode(channels[1]), mode(channels[2])};
+}
+
+// Sums of a 0/1 mask over rectangles.
+class Integral {
+public:
+    Integral(const std::vector<uint8_t>& mask, int w, int h) : w_(w), h_(h), s_(std::size_t(w + 1) * (h + 1), 0)
+    {
+        for (int y = 0; y < h; ++y) {
+            int32_t row = 0;
+            for (int x = 0; x < w; ++x) {
+                row += mask[std::size_t(y) * w + x];
+                at(x + 1, y + 1) = at(x + 1, y) + row;
+            }
+        }
+    }
+    // Inclusive corners, clipped to the picture.
+    int32_t sum(int x0, int y0, int x1, int y1) const
+    {
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, w_ - 1), y1 = std::min(y1, h_ - 1);
+        if (x0 > x1 || y0 > y1)
+            return 0;
+        return get(x1 + 1, y1 + 1) - get(x0, y1 + 1) - get(x1 + 1, y0) + get(x0, y0);
+    }
+
+private:
+    int32_t& at(int x, int y) { return s_[std::size_t(y) * (w_ + 1) + x]; }
+    int32_t get(int x, int y) const { return s_[std::size_t(y) * (w_ + 1) + x]; }
+    int w_, h_;
+    std::vector<int32_t> s_;
+};
+
+// Morphological opening with a k × k square: what remains are the areas at least k wide in both
+// directions; strokes of text and rules vanish.
+std::vector<uint8_t> opened(const std::vector<uint8_t>& mask, int w, int h, int k)
+{
+    const int r = k / 2;
+    const Integral inMask(mask, w, h);
+    std::vector<uint8_t> eroded(mask.size(), 0);
+    for (int y = r; y < h - r; ++y)
+        for (int x = r; x < w - r; ++x)
+            eroded[std::size_t(y) * w + x] = inMask.sum(x - r, y - r, x + r, y + r) == k * k;
+    const Integral inEroded(eroded, w, h);
+    std::vector<uint8_t> out(mask.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out[std::size_t(y) * w + x] = inEroded.sum(x - r, y - r, x + r, y + r) > 0;
+    return out;
+}
+
+struct Component {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    qint64 count = 0;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+
+// The 8-connected components of a 0/1 mask; `visit` sees every pixel of a component as it is
+// found, with the component's index.
+template <typename Visit>
+std::vector<Component> components(const std::vector<uint8_t>& mask, int w, int h, Visit&& visit)
+{
+    std::vector<Component> out;
+    std::vector<uint8_t> seen(mask.size(), 0);
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (!mask[std::size_t(start)] || seen[std::size_t(start)])
+            continue;
+        Component c{start % w, start / w, start % w, start / w, 0};
+        const int index = int(out.size());
+        stack.push_back(start);
+        seen[std::size_t(start)] = 1;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % w, y = i / w;
+            c.x0 = std::min(c.x0, x), c.x1 = std::max(c.x1, x), c.y0 = std::min(c.y0, y), c.y1 = std::max(c.y1, y);
+            ++c.count;
+            visit(i, index);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    const int n = ny * w + nx;
+                    if (mask[std::size_t(n)] && !seen[std::size_t(n)]) {
+                        seen[std::size_t(n)] = 1;
+                        stack.push_back(n);
+                    }
+                }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+int median(const std::array<int, 256>& histogram, qint64 total)
+{
+    qint64 seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += histogram[std::size_t(v)];
+        if (2 * seen >= total)
+            return v;
+    }
+    return 255;
+}
+
+struct Block {
+    Component box;
+    Rgb fill;
+};
+
+// Solid areas that differ from the page: class blocks, header bands, panels.
+std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
+{
+    const int w = image.width(), h = image.height();
+    std::vector<uint8_t> mask(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            mask[std::size_t(y) * w + x] = distance(row[x], page) > kBlockTolerance;
+    }
+    const std::vector<uint8_t> solid = opened(mask, w, h, k);
+    std::vector<std::array<std::array<int, 256>, 3>> histograms;
+    const std::vector<Component> found = components(solid, w, h, [&](int i, int index) {
+        if (std::size_t(index) >= histograms.size())
+            histograms.resize(std::size_t(index) + 1, {});
+        const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(i / w))[i % w];
+        auto& hist = histograms[std::size_t(index)];
+        ++hist[0][std::size_t(qRed(p))], ++hist[1][std::size_t(qGreen(p))], ++hist[2][std::size_t(qBlue(p))];
+    });
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Component& c = found[i];
+        // A block is solid: at least twice the opening in both directions and mostly filled.
+        if (c.width() < 2 * k || c.height() < 2 * k || c.count * 5 < qint64(c.width()) * c.height() * 2)
+            continue;
+        const auto& hist = histograms[i];
+        blocks.push_back({c, Rgb{median(hist[0], c.count), median(hist[1], c.count), median(hist[2], c.count)}});
+    }
+    // Lines of text running nearly from edge to edge can cut a block in strips; strips of one
+    // colour that touch above and below are one block again, so the text between them has its
+    // ground.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t a = 0; a < blocks.size() && !merged; ++a)
+            for (std::size_t b = a + 1; b < blocks.size() && !merged; ++b) {
+                Component& x = blocks[a].box;
+                const Component& y = blocks[b].box;
+                const int across = std::min(x.x1, y.x1) - std::max(x.x0, y.x0) + 1;
+                const int apart = std::max(x.y0, y.y0) - std::min(x.y1, y.y1);
+                const QRgb fill = qRgb(blocks[b].fill.r, blocks[b].fill.g, blocks[b].fill.b);
+                if (across * 2 < std::min(x.width(), y.width()) || apart > 4 * k
+                    || distance(fill, blocks[a].fill) > kBlockTolerance)
+                    continue;
+                x.x0 = std::min(x.x0, y.x0), x.y0 = std::min(x.y0, y.y0), x.x1 = std::max(x.x1, y.x1),
+                x.y1 = std::max(x.y1, y.y1), x.count += y.count;
+                blocks.erase(blocks.begin() + std::ptrdiff_t(b));
+                merged = true;
+            }
+    }
+    return blocks;
+}
+
+// Erases thin straight rules, solid or dotted, across and down: table rules, half-hour lines,
+// block edges. A rule is a run of ink at least `length` long (gaps of up to `gap` pixels bridged,
+// so dots join up) with next to no ink `side` pixels to either side of it; a line of text has
+// its glyphs' strokes there. The rule's neighbouring rows go with it (anti-aliasing spreads it).
+void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, int side)
+{
+    std::vector<uint8_t> erase(gray.size(), 0);
+    // Walks one line of pixels; `at(i, j)` is the pixel i along line j, `mark` erases one.
+    auto scan = [&](int lines, int along, auto&& at, auto&& mark) {
+        for (int j = 0; j < lines; ++j) {
+            int start = -1, lastInk = -1;
+            auto close = [&] {
+                if (start < 0 || lastInk - start + 1 < length)
+                    return;
+                auto inkNear = [&](int jj) {
+                    if (jj < 0 || jj >= lines)
+                        return 0;
+                    int n = 0;
+                    for (int i = start; i <= lastInk; ++i)
+                        n += at(i, jj) < kInk;
+                    return n;
+                };
+                const int span = lastInk - start + 1;
+                if (inkNear(j - side) * 8 > span || inkNear(j + side) * 8 > span)
+                    return;
+                for (int jj = std::max(0, j - 1); jj <= std::min(lines - 1, j + 1); ++jj)
+                    for (int i = start; i <= lastInk; ++i)
+                        mark(i, jj);
+            };
+            for (int i = 0; i < along; ++i) {
+                if (at(i, j) >= kInk)
+                    continue;
+                if (start >= 0 && i - lastInk > gap + 1) {
+                    close();
+                    start = -1;
+                }
+                if (start < 0)
+                    start = i;
+                lastInk = i;
+            }
+            close();
+        }
+    };
+    scan(h, w, [&](int x, int y) { return gray[std::size_t(y) * w + x]; },
+         [&](int x, int y) { erase[std::size_t(y) * w + x] = 1; });
+    scan(w, h, [&](int y, int x) { return gray[std::size_t(y) * w + x]; },
+         [&](int y, int x) { erase[std::size_t(y) * w + x] = 1; });
+    for (std::size_t i = 0; i < gray.size(); ++i)
+        if (erase[i])
+            gray[i] = 255;
+}
+
+// The median height of the marks that look like glyphs; 0 when there are too few to tell.
+double typicalGlyphHeight(const std::vector<uint8_t>& gray, int w, int h)
+{
+    std::vector<uint8_t> ink(gray.size());
+    for (std::size_t i = 0; i < gray.size(); ++i)
+        ink[i] = gray[i] < 128;
+    std::vector<int> heights;
+    for (const Component& c : components(ink, w, h, [](int, int) {})) {
+        if (c.height() < 4 || c.height() > h / 8 || c.width() > 3 * c.height() || c.count < 6)
+            continue;
+        heights.push_back(c.height());
+    }
+    if (heights.size() < 12)
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+}  // namespace
+
+PreparedImage prepareForRecognition(const QImage& upright)
+{
+    PreparedImage out;
+    QImage image = upright.convertToFormat(QImage::Format_RGB32);
+    const qint64 area = qint64(image.width()) * image.height();
+    if (area > kSourcePixelBudget) {
+        out.scale = std::sqrt(double(kSourcePixelBudget) / double(area));
+        image = image.scaled(std::max(1, int(image.width() * out.scale)), std::max(1, int(image.height() * out.scale)),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const int w = image.width(), h = image.height();
+    if (w < 1 || h < 1) {
+        out.gray = image.convertToFormat(QImage::Format_Grayscale8);
+        return out;
+    }
+
+    // The opening must outgrow the thickest stroke of bold screen type, which grows with the
+    // picture's pixel density; a class block is several lines of text tall, so it survives.
+    const int k = std::clamp(std::min(w, h) / 200, 7, 11) | 1;
+    const Rgb page = pageColour(image);
+    const std::vector<Block> blocks = findBlocks(image, page, k);
+
+    // Every pixel's ground: the page, or the fill of the block it lies in.
+    std::vector<int16_t> region(std::size_t(w) * h, -1);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Component& c = blocks[b].box;
+        for (int y = c.y0; y <= c.y1; ++y)
+            std::fill(region.begin() + std::ptrdiff_t(y) * w + c.x0, region.begin() + std::ptrdiff_t(y) * w + c.x1 + 1,
+                      int16_t(b));
+    }
+    std::vector<uint8_t> dist(region.size());
+    std::vector<std::array<int, 256>> histograms(blocks.size() + 1, std::array<int, 256>{});
+    const int margin = std::max(2, k / 2);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            int b = region[i];
+            int d = distance(row[x], page);
+            if (b >= 0) {
+                const Component& c = blocks[std::size_t(b)].box;
+                const int toFill = distance(row[x], blocks[std::size_t(b)].fill);
+                // The rounded corners and the anti-aliased rim of a block belong to the page.
+                const bool rim = x - c.x0 < margin || c.x1 - x < margin || y - c.y0 < margin || c.y1 - y < margin;
+                if (rim && d < toFill)
+                    b = -1;
+                else
+                    d = toFill;
+            }
+            region[i] = int16_t(b);
+            dist[i] = uint8_t(d);
+            ++histograms[std::size_t(b + 1)][std::size_t(d)];
+        }
+    }
+    // Per ground, the contrast of its text (a high percentile of the distances) maps to black; a
+    // larger gain would fill the counters of bold condensed type.
+    std::vector<double> gain(histograms.size(), 1.0);
+    for (std::size_t r = 0; r < histograms.size(); ++r) {
+        qint64 total = 0;
+        for (int v : histograms[r])
+            total += v;
+        qint64 seen = 0;
+        int reference = 255;
+        for (int v = 0; v < 256; ++v) {
+            seen += histograms[r][std::size_t(v)];
+            if (seen * 100 >= total * 99) {
+                reference = v;
+                break;
+            }
+        }
+        gain[r] = 255.0 / std::max(64, reference);
+    }
+    std::vector<uint8_t> gray(dist.size());
+    for (std::size_t i = 0; i < dist.size(); ++i) {
+        const int d = std::max(0, dist[i] - kGroundNoise);
+        gray[i] = uint8_t(255 - std::min(255, int(std::lround(d * gain[std::size_t(region[i] + 1)]))));
+    }
+
+    eraseRules(gray, w, h, std::max(40, 6 * k), std::max(2, k / 3), std::max(3, k / 2));
+
+    double factor = 1.0;
+    if (const double glyph = typicalGlyphHeight(gray, w, h); glyph > 0) {
+        factor = std::clamp(kTargetGlyphHeight / glyph, 1.0, kMaxUpscale);
+    } else if (std::min(w, h) < 1100) {
+        factor = 2.0;  // too few marks to measure: small screenshots hold small type
+    }
+    factor = std::min(factor, std::sqrt(double(kEnginePixelBudget) / (double(w) * h)));
+    if (factor < 1.15)
+        factor = 1.0;
+
+    QImage result(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(gray.begin() + std::ptrdiff_t(y) * w, w, result.scanLine(y));
+    if (factor > 1.0)
+        result = result.scaled(int(w * factor), int(h * factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out.gray = result;
+    out.scale *= factor;
+    return out;
+}
+
+QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
+{
+    // More rows than a week of class blocks holds are noise, not text that was missed.
+    constexpr qsizetype kMostRows = 48;
+    const int w = gray.width(), h = gray.height();
+    if (w < 1 || h < 1 || gray.format() != QImage::Format_Grayscale8)
+        return {};
+    std::vector<uint8_t> ink(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            ink[std::size_t(y) * w + x] = row[x] < 128;
+    }
+    std::vector<QRect> glyphs;
+    for (const Component& c : components(ink, w, h, [](int, int) {})) {
+        if (c.height() < 6 || c.height() > std::max(12, h / 10) || c.width() > 4 * c.height() || c.count < 8)
+            continue;
+        const QRect box(c.x0, c.y0, c.width(), c.height());
+        const QPoint centre = box.center();
+        const bool read = std::any_of(readWords.cbegin(), readWords.cend(),
+                                      [&](const QRect& word) { return word.adjusted(-3, -3, 3, 3).contains(centre); });
+        if (!read)
+            glyphs.push_back(box);
+    }
+    std::sort(glyphs.begin(), glyphs.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    struct Row {
+        QRect box;
+        int marks = 0;
+        int glyphHeight = 0;
+    };
+    std::vector<Row> rows;
+    for (const QRect& g : glyphs) {
+        Row* joined = nullptr;
+        for (Row& r : rows) {
+            const int overlap = std::min(r.box.bottom(), g.bottom()) - std::max(r.box.top(), g.top()) + 1;
+            const int height = std::max(r.glyphHeight, g.height());
+            if (overlap * 2 >= std::min(r.box.height(), g.height()) && g.left() - r.box.right() <= height) {
+                joined = &r;
+                break;
+            }
+        }
+        if (joined) {
+            joined->box = joined->box.united(g);
+            ++joined->marks;
+            joined->glyphHeight = std::max(joined->glyphHeight, g.height());
+        } else {
+            rows.push_back({g, 1, g.height()});
+        }
+    }
+    QList<QRect> out;
+    for (const Row& r : rows) {
+        // A single mark is a stray dot or stroke, unless it is wide enough to be letters run together.
+        if (r.marks < 2 && r.box.width() < r.box.height() * 3 / 2)
+            continue;
+        const int pad = std::max(4, r.glyphHeight / 2);
+        out.append(r.box.adjusted(-pad, -pad, pad, pad).intersected(QRect(0, 0, w, h)));
+    }
+    std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    if (out.size() > kMostRows)
+        out.resize(kMostRows);
+    return out;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,30 @@
+#pragma once
+// Turns an upright screenshot into what the recognition engine reads best: dark text on a plain
+// white ground, at a size where ordinary screen type is well above the engine's smallest glyphs.
+//
+// A registrar's grid mixes grounds: a white or dark page, pale or strongly coloured class blocks,
+// and rules between rows and columns. A single threshold for the whole picture either turns a
+// strongly coloured block into one solid blob or loses its white text, and rules running through
+// the header row glue the weekday names to them. So the ground is found per region: the page's
+// own colour, and the fill of every solid block (anything much larger than a stroke of text). Each
+// pixel becomes darker the further its colour lies from the ground it stands on, which reads light
+// text on a dark block the same as dark text on a light one. Long straight rules are then erased,
+// and the picture is scaled so that its typical glyph reaches a height the engine reads well.
+#include <QImage>
+#include <QList>
+#include <QRect>
+
+namespace platform::detail {
+
+struct PreparedImage {
+    QImage gray;         // Format_Grayscale8, dark text on white
+    double scale = 1.0;  // size of `gray` relative to the upright picture
+};
+
+PreparedImage prepareForRecognition(const QImage& upright);
+
+// Rows of glyph-like marks in a prepared picture that none of `readWords` covers: text the
+// engine's page layout passed over. Rectangles in the picture's pixels, with a margin, top first.
+QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords);
+
+}  // namespace platform::detail

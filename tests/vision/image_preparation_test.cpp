@@ -1,0 +1,103 @@
+// What the engine is given: every ground becomes white and the text on it dark, whatever the
+// polarity of a region; thin rules are erased; small type is enlarged. And the engine itself
+// works on the calling thread alone.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QPainter>
+#include <ctime>
+
+#include "catalog/course_catalog.h"
+#include "platform/vision/image_preparation.h"
+#include "platform/vision/text_recognition.h"
+#include "timetable_grid_drawer.h"
+
+using platform::detail::prepareForRecognition;
+
+namespace {
+
+// A light or dark page crossed by grey rules, with one block of text on a strong colour.
+QImage gridWithBlock(QColor page, QColor block, QColor blockText, QColor rule, int fontPixels)
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(page);
+    QPainter p(&image);
+    p.setPen(QPen(rule, 1));
+    for (int y = 50; y < 400; y += 60)
+        p.drawLine(0, y, 600, y);
+    p.drawLine(300, 0, 300, 400);
+    p.fillRect(QRect(40, 100, 220, 120), block);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(fontPixels);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(blockText);
+    p.drawText(QRect(60, 110, 200, 100), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("ECON 004\nECON 004"));
+    return image;
+}
+
+// The darkest pixel of the prepared picture inside a rectangle of the source picture.
+int darkest(const platform::detail::PreparedImage& prepared, const QRect& source)
+{
+    const QRect r(int(source.left() * prepared.scale), int(source.top() * prepared.scale),
+                  std::max(1, int(source.width() * prepared.scale)), std::max(1, int(source.height() * prepared.scale)));
+    int out = 255;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            out = std::min(out, int(prepared.gray.constScanLine(y)[x]));
+    return out;
+}
+
+double seconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+TEST(ImagePreparation, everyGroundTurnsWhiteWithItsTextDarkAndRulesGone)
+{
+    const struct {
+        const char* name;
+        QColor page, block, text, rule;
+    } cases[] = {
+        {"white on a saturated block, light page", Qt::white, QColor(0x15, 0x65, 0xc0), Qt::white, QColor(0x9a, 0xa0, 0xa8)},
+        {"white on orange", Qt::white, QColor(0xef, 0x6c, 0x00), Qt::white, QColor(0x9a, 0xa0, 0xa8)},
+        {"dark text on a pale block", Qt::white, QColor(0xd6, 0xe8, 0xfa), QColor(0x1d, 0x23, 0x2b), QColor(0xd5, 0xd9, 0xdf)},
+        {"light text on a dark page", QColor(0x16, 0x18, 0x1c), QColor(0x1f, 0x3a, 0x5c), QColor(0xe8, 0xea, 0xee),
+         QColor(0x5a, 0x5f, 0x68)},
+    };
+    for (const auto& c : cases) {
+        const auto prepared = prepareForRecognition(gridWithBlock(c.page, c.block, c.text, c.rule, 24));
+        ASSERT_EQ(prepared.gray.format(), QImage::Format_Grayscale8) << c.name;
+        // The block's ground and the page's ground are white; the text is dark.
+        EXPECT_GE(darkest(prepared, QRect(150, 190, 80, 20)), 235) << c.name;  // below the text in the block
+        EXPECT_GE(darkest(prepared, QRect(320, 100, 200, 40)), 235) << c.name;  // the page
+        EXPECT_LE(darkest(prepared, QRect(60, 110, 120, 30)), 80) << c.name;    // the first line of text
+        // The rules, across and down, are erased.
+        EXPECT_GE(darkest(prepared, QRect(320, 49, 200, 3)), 220) << c.name;
+        EXPECT_GE(darkest(prepared, QRect(299, 250, 3, 100)), 220) << c.name;
+    }
+
+    // Small type is enlarged, large type left as it is.
+    const QColor blue(0x15, 0x65, 0xc0);
+    EXPECT_GT(prepareForRecognition(gridWithBlock(Qt::white, blue, Qt::white, Qt::gray, 11)).scale, 1.3);
+    EXPECT_EQ(prepareForRecognition(gridWithBlock(Qt::white, blue, Qt::white, Qt::gray, 40)).scale, 1.0);
+}
+
+TEST(ImagePreparation, theEngineWorksOnTheCallingThreadAlone)
+{
+    // The engine's parallel regions would put other threads to work: the process would spend
+    // well more CPU time than this thread does.
+    const TimetableGridFixture f = standardTimetableGridFixtures(CourseCatalog::courses(), 3)[2];
+    const QImage image = drawTimetableGrid(f.sections, f.style);
+    const double process0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread0 = seconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto lines = platform::recognizeText(image, 1);
+    const double thread = seconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+    const double process = seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    ASSERT_TRUE(std::holds_alternative<QList<platform::RecognizedTextLine>>(lines));
+    EXPECT_LT(process - thread, 0.2 * thread + 0.05) << "process " << process << " s, this thread " << thread << " s";
+}
