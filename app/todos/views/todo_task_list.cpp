@@ -139,7 +139,34 @@ bool fitsOnOneLine(const QString& title, int width)
     const bool plain = std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
     if (plain && qint64(title.size()) * m.asciiCharBound <= width)
         return true;
-    return !title.contains(QLatin1Char('\n')) && QFontMetrics(m.title).horizontalAdvance(title) <= width;
+    if (title.contains(QLatin1Char('\n')))
+        return false;
+    // A title's advance does not depend on the width, and layouts ask for heights at several.
+    static QHash<QString, int> advances;
+    auto found = advances.constFind(title);
+    if (found == advances.cend()) {
+        if (advances.size() > 20000)
+            advances.clear();
+        found = advances.insert(title, QFontMetrics(m.title).horizontalAdvance(title));
+    }
+    return *found <= width;
+}
+
+// The height of a title wrapped to `width`; remembered, since a list is measured again at every
+// width a layout tries and after every change.
+int wrappedHeight(const QString& title, int width)
+{
+    static QHash<std::pair<QString, int>, int> heights;
+    const std::pair<QString, int> key{title, width};
+    auto found = heights.constFind(key);
+    if (found == heights.cend()) {
+        if (heights.size() > 20000)
+            heights.clear();
+        found = heights.insert(key, QFontMetrics(RowMetrics::get().title)
+                                        .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title)
+                                        .height());
+    }
+    return *found;
 }
 
 // Where everything in a row goes at a width; the same sums give the list its row heights.
@@ -157,9 +184,7 @@ struct RowGeometry {
         const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
         const int textWidth = std::max(60, right - left);
         const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
-        int titleHeight = m.oneLine;
-        if (!fitsOnOneLine(title, linesWidth))
-            titleHeight = QFontMetrics(m.title).boundingRect(QRect(0, 0, linesWidth, 100000), Qt::TextWordWrap, title).height();
+        const int titleHeight = fitsOnOneLine(title, linesWidth) ? m.oneLine : wrappedHeight(title, linesWidth);
         const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
         const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
         height = content + 2 * kRowMargin;
