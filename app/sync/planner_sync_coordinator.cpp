@@ -371,7 +371,8 @@ QCoro::Task<> PlannerSyncCoordinator::forgetGitHubToken()
         disable();
     if (!m_services.tokens)
         co_return;
-    const auto removed = co_await m_services.tokens->remove(tokenAccount(github()));
+    const QString account = tokenAccount(github());
+    const auto removed = co_await m_services.tokens->remove(account);
     if (!self)
         co_return;
     if (!removed) {
@@ -391,7 +392,8 @@ QCoro::Task<> PlannerSyncCoordinator::refreshTokenStatus()
         setHasSavedToken(false);
         co_return;
     }
-    const auto read = co_await m_services.tokens->read(tokenAccount(github()));
+    const QString account = tokenAccount(github());
+    const auto read = co_await m_services.tokens->read(account);
     if (!self || request != m_tokenStatusRequest)
         co_return;
     setHasSavedToken(read.ok() && read.value().has_value());

@@ -151,7 +151,8 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
             failure = SyncFailure::credentials();
             break;
         }
-        const auto token = co_await self->m_services.tokens->read(tokenAccount(configuration));
+        const QString account = tokenAccount(configuration);
+        const auto token = co_await self->m_services.tokens->read(account);
         if (!self)
             co_return;
         if (!token)
@@ -172,13 +173,16 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         PlannerSyncCoordinator* raw = self.data();
         // The callbacks run only while the coordinator lives: its destructor cancels, and the loop
         // checks for that after every wait before calling back.
-        const SyncOutcome outcome = co_await SyncExchange::run(
-            backend, raw->m_deviceID,
-            [raw, generation, cancel] { return raw->current(generation, cancel); },
-            [raw, generation, cancel](const SyncDocument& merged, const std::optional<QString>& account) {
-                return raw->accept(merged, account, generation, cancel);
-            },
-            cancel, raw->m_services.clock);
+        SyncExchange::Current current = [raw, generation, cancel] { return raw->current(generation, cancel); };
+        SyncExchange::Accept accept = [raw, generation, cancel](const SyncDocument& merged,
+                                                                const std::optional<QString>& account) {
+            return raw->accept(merged, account, generation, cancel);
+        };
+        // Built before it is awaited: GCC 12 destroys some temporaries of an awaited call twice
+        // when the call finishes without suspending (the token's count then drops to zero early).
+        auto run = SyncExchange::run(backend, raw->m_deviceID, std::move(current), std::move(accept), cancel,
+                                     raw->m_services.clock);
+        const SyncOutcome outcome = co_await std::move(run);
         if (!self)
             co_return;
         if (outcome.kind == SyncOutcome::Kind::failed)
