@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/foundation/json_limits.h"
@@ -56,30 +57,69 @@ bool needsEscape(char16_t c)
 }
 
 // A JSON string of UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives):
-// escaped byte by byte, runs without escapes copied whole.
+// escaped byte by byte. The escapes are counted first, so the text is written in one go.
 void appendJsonString(QByteArray& out, const QByteArray& utf8)
 {
-    out += '"';
     const char* data = utf8.constData();
     const qsizetype n = utf8.size();
-    qsizetype run = 0;
+    qsizetype extra = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        if (!needsEscape(c))
-            continue;
-        out.append(data + run, i - run);
-        appendAsciiEscaped(out, c);
-        run = i + 1;
+        if (needsEscape(c))
+            extra += (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') ? 1 : 5;
     }
-    out.append(data + run, n - run);
-    out += '"';
+    const qsizetype start = out.size();
+    out.resize(start + n + extra + 2);
+    char* to = out.data() + start;
+    *to++ = '"';
+    if (extra == 0) {
+        std::memcpy(to, data, size_t(n));
+        to += n;
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (!needsEscape(c)) {
+                *to++ = char(c);
+                continue;
+            }
+            *to++ = '\\';
+            switch (c) {
+            case '"': *to++ = '"'; break;
+            case '\\': *to++ = '\\'; break;
+            case '\b': *to++ = 'b'; break;
+            case '\f': *to++ = 'f'; break;
+            case '\n': *to++ = 'n'; break;
+            case '\r': *to++ = 'r'; break;
+            case '\t': *to++ = 't'; break;
+            default:
+                *to++ = 'u';
+                *to++ = '0';
+                *to++ = '0';
+                *to++ = kHex[(c >> 4) & 0xF];
+                *to++ = kHex[c & 0xF];
+            }
+        }
+    }
+    *to++ = '"';
 }
 
 void appendJsonString(QByteArray& out, QStringView text)
 {
-    out += '"';
     const char16_t* data = text.utf16();
     const qsizetype n = text.size();
+    bool lone = false;
+    for (qsizetype i = 0; i < n && !lone; ++i) {
+        if (QChar::isHighSurrogate(data[i]) && i + 1 < n && QChar::isLowSurrogate(data[i + 1]))
+            ++i;
+        else if (QChar::isSurrogate(data[i]))
+            lone = true;
+    }
+    // Well-formed text escapes the same from its UTF-8 bytes.
+    if (!lone) {
+        appendJsonString(out, text.toUtf8());
+        return;
+    }
+    out += '"';
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
         if (c < 0x80) {
