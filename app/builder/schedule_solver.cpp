@@ -10,7 +10,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -299,6 +298,41 @@ private:
         parts.meetingsBegin.push_back(int(parts.meetingStarts.size()));
     }
 
+    // The groups of instructor texts met so far, by what they add: course value and found ratings.
+    struct GroupIndex {
+        struct Member {
+            quint64 hash;
+            double courseValue;
+            int foundBegin;
+            int foundEnd;
+        };
+        std::vector<Member> members;  // a search meets few distinct ones: a scan beats hashing
+        int count = 0;
+    };
+
+    int instructorGroup(GroupIndex& index, double courseValue, int foundBegin, int foundEnd) const
+    {
+        quint64 hash = std::bit_cast<quint64>(courseValue);
+        for (int f = foundBegin; f < foundEnd; ++f)
+            hash = (hash ^ quint64(qint64(m_foundIds[size_t(f)])) ^ std::bit_cast<quint64>(m_foundRatings[size_t(f)]))
+                   * 0x9E3779B97F4A7C15ull;
+        for (size_t g = 0; g < index.members.size(); ++g) {
+            const GroupIndex::Member& m = index.members[g];
+            if (m.hash != hash || std::bit_cast<quint64>(m.courseValue) != std::bit_cast<quint64>(courseValue)
+                || m.foundEnd - m.foundBegin != foundEnd - foundBegin)
+                continue;
+            bool same = true;
+            for (int k = 0; k < foundEnd - foundBegin && same; ++k)
+                same = m_foundIds[size_t(m.foundBegin + k)] == m_foundIds[size_t(foundBegin + k)]
+                       && std::bit_cast<quint64>(m_foundRatings[size_t(m.foundBegin + k)])
+                              == std::bit_cast<quint64>(m_foundRatings[size_t(foundBegin + k)]);
+            if (same)
+                return int(g);
+        }
+        index.members.push_back({hash, courseValue, foundBegin, foundEnd});
+        return index.count++;
+    }
+
     void prepareSections(const QList<PreparedCourse>& courses, const SharedLookup& lookup)
     {
         qint64 windowStart = 0;
@@ -322,7 +356,7 @@ private:
             int group = 0;
         };
         QHash<QString, InstructorRatings> ratingsByInstructor;
-        std::map<std::vector<quint64>, int> groups;
+        GroupIndex groups;
         size_t sectionCount = 0;
         qsizetype keyTextLength = 0;
         for (const PreparedCourse& prepared : courses) {
@@ -376,12 +410,7 @@ private:
                     ratings.foundEnd = int(m_foundIds.size());
                     // Instructor texts that add the same to the totals (unrated names, above all)
                     // share a group, so a timetable's totals are often already known.
-                    std::vector<quint64> signature{std::bit_cast<quint64>(ratings.score.courseValue)};
-                    for (int f = ratings.foundBegin; f < ratings.foundEnd; ++f) {
-                        signature.push_back(quint64(qint64(m_foundIds[size_t(f)])));
-                        signature.push_back(std::bit_cast<quint64>(m_foundRatings[size_t(f)]));
-                    }
-                    ratings.group = groups.emplace(std::move(signature), int(groups.size())).first->second;
+                    ratings.group = instructorGroup(groups, ratings.score.courseValue, ratings.foundBegin, ratings.foundEnd);
                     cached = ratingsByInstructor.insert(option->instructor, ratings);
                 }
                 s.courseValue = cached->score.courseValue;
@@ -411,7 +440,7 @@ private:
                 m_sections.push_back(s);
             }
         }
-        m_professorMemo.assign(groups.size(), ProfessorMemo{});
+        m_professorMemo.assign(size_t(groups.count), ProfessorMemo{});
     }
 
     // Every timetable lists its choices in course-code order; the courses are fixed per depth,
