@@ -6,7 +6,14 @@
 //   3  a synthetic pick with many clashes;
 //   4  seven synthetic courses far past the 250,000-step cap, nearly every step a timetable;
 //   5  the same with a last course that rarely fits, so most steps end one course short;
-//   6  every catalog course that sleep does not block out, at once.
+//   6  every catalog course that sleep does not block out, at once;
+//   7  seven catalog courses of several sections each (the heaviest seven-course pick found among
+//      4,000 random ones: no seven catalog courses reach the cap, this one walks about 30,000 steps);
+//   8  input 4 with instructors from the rating snapshot, so that timetables differ in their
+//      instructor scores and average ratings as well.
+// BM_SolverCappedPreferences runs inputs 4, 5 and 8 under other ranking settings: "prefs" 0 is the
+// default of BM_Solver (ranked, morning preferred, low ratings penalised), 1 ranking off (fewest
+// class days first), 2 ranked with the default weights and no preferred time.
 // BM_SolverRandomCatalogPicks averages 64 random five-course picks.
 // Each search benchmark also reports, from one extra untimed run, the heap allocations per kept
 // timetable ("allocs_per_kept"), the same once every timetable's choices and events have been read
@@ -127,6 +134,21 @@ QList<Course> deepCappedPick()
     return courses;
 }
 
+// Input 4 with the rating snapshot's professors as instructors, as the catalog writes names.
+QList<Course> ratedCappedPick()
+{
+    QList<Course> courses = wideCappedPick();
+    const QList<ProfessorRating>& ratings = ProfessorRatingCatalog::ratings();
+    int next = 0;
+    for (Course& c : courses) {
+        for (CourseOption& o : c.options) {
+            const QStringList parts = ratings[(next++ * 7) % ratings.size()].name.split(u' ');
+            o.instructor = parts.last() + QStringLiteral(", ") + parts.first();
+        }
+    }
+    return courses;
+}
+
 ScheduleRankingPreferences rankedWithMorning()
 {
     ScheduleRankingPreferences p;
@@ -220,7 +242,7 @@ ScheduleSearchResult naiveSolve(const QList<Course>& courses, const QDateTime& w
     return result;
 }
 
-enum Input { typical, busy5, busy8, clashing, wideCapped, deepCapped, wholeCatalog };
+enum Input { typical, busy5, busy8, clashing, wideCapped, deepCapped, wholeCatalog, catalogSeven, ratedCapped };
 
 QList<Course> coursesFor(Input input)
 {
@@ -231,6 +253,11 @@ QList<Course> coursesFor(Input input)
     case clashing: return clashingPick();
     case wideCapped: return wideCappedPick();
     case deepCapped: return deepCappedPick();
+    case catalogSeven:
+        return {catalogCourse("MUSI 040A"), catalogCourse("ENGR 006"), catalogCourse("DANC 015A"),
+                catalogCourse("CPSC 021"), catalogCourse("MATH 039"), catalogCourse("MUSI 040B"),
+                catalogCourse("MATH 015")};
+    case ratedCapped: return ratedCappedPick();
     case wholeCatalog: {
         // Every catalog course that keeps a section outside the sleep blocks.
         QList<Course> out;
@@ -387,7 +414,30 @@ void inputNames(benchmark::internal::Benchmark* b)
     b->ArgName("input");
 }
 
-BENCHMARK(BM_Solver)->Apply(inputNames)->DenseRange(typical, wholeCatalog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Solver)->Apply(inputNames)->DenseRange(typical, ratedCapped)->Unit(benchmark::kMicrosecond);
+
+void BM_SolverCappedPreferences(benchmark::State& state)
+{
+    const QList<Course> courses = coursesFor(Input(state.range(0)));
+    const QList<TimeExclusion> sleep = TimeExclusion::defaultSleepPeriods();
+    ScheduleRankingPreferences prefs = rankedWithMorning();
+    if (state.range(1) == 1)
+        prefs.isEnabled = false;
+    else if (state.range(1) == 2)
+        prefs = ScheduleRankingPreferences();
+    const QList<ProfessorRating>& ratings = ProfessorRatingCatalog::ratings();
+    bool limited = false;
+    for (auto _ : state) {
+        const ScheduleSearchResult r = ScheduleSolver::solve(courses, weekStart(), sleep, prefs, ratings);
+        limited = r.wasLimited;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["limited"] = limited ? 1 : 0;
+}
+BENCHMARK(BM_SolverCappedPreferences)
+    ->ArgNames({"input", "prefs"})
+    ->ArgsProduct({{wideCapped, deepCapped, ratedCapped}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 // Left out for the naive walk: the eight busiest courses (about two minutes a run) and the capped
 // picks (10^7 combinations).
 BENCHMARK(BM_Naive)->Apply(inputNames)->Arg(typical)->Arg(busy5)->Arg(clashing)->Unit(benchmark::kMicrosecond);

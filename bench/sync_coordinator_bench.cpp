@@ -1,12 +1,17 @@
-// The coordinator's main-thread time for one exchange of a planner with 1,000 tasks: capture of
-// one edit, merge with a remote copy that holds another device's edit, validation with the
-// planner's own readers, the journal, the local copy and the write-back. The storage service
-// answers at once, so what is measured is the coordinator's own work (aim: under 100 ms).
+// The coordinator's main-thread time for one exchange of a planner with 900 or 1,000 tasks:
+// capture of the local edit, merge with a remote copy that holds another device's edits,
+// validation with the planner's own readers, the journal, the local copy and the write-back. The
+// storage service answers at once, so what is measured is the coordinator's own work (aim: under
+// 100 ms); the files are written to disk as in the application.
+//
+// The "edits" argument is how many tasks each side renames between two exchanges (1, or 100 on
+// both sides, so that the merge takes fields from both); "added" is how many new tasks the other
+// device adds each time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QtCore/qtestsupport_core.h>
+#include <QElapsedTimer>
 
 #include "catalog/todo_item.h"
 #include "platform/defaults/user_defaults.h"
@@ -32,14 +37,18 @@ public:
     }
 };
 
-QString tasks(int count, const QString& suffix)
+// `count` tasks; the first `edited` of every seventh get `suffix` on their titles; `firstId` offsets
+// the identifiers (another device's new tasks).
+QString tasks(int count, const QString& suffix, int edited = 1, int firstId = 0)
 {
     QList<TodoItem> items;
     items.reserve(count);
     for (int n = 0; n < count; ++n) {
         TodoItem item;
-        item.id = QUuid::fromString(QStringLiteral("5A0C0000-1B2C-4D3E-8F40-%1").arg(n, 12, 10, QLatin1Char('0')));
-        item.title = QStringLiteral("Problem set %1%2").arg(n).arg(n == 7 ? suffix : QString());
+        item.id = QUuid::fromString(
+            QStringLiteral("5A0C0000-1B2C-4D3E-8F40-%1").arg(firstId + n, 12, 10, QLatin1Char('0')));
+        const bool isEdited = n % 7 == 0 && n / 7 < edited;
+        item.title = QStringLiteral("Problem set %1%2").arg(n).arg(isEdited ? suffix : QString());
         item.courseID = QStringLiteral("CPSC 035|Computer Graphics");
         item.startMinutes = 540;
         item.endMinutes = 600;
@@ -49,11 +58,23 @@ QString tasks(int count, const QString& suffix)
     return TodoItem::encode(items);
 }
 
-void BM_ExchangeOf1000Tasks(benchmark::State& state)
+// Lets the exchange run to its end: the backend answers at once, so only posted events remain.
+void finish(PlannerSyncCoordinator& coordinator)
 {
+    QElapsedTimer timer;
+    timer.start();
+    while (coordinator.isSyncing() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents();
+}
+
+void BM_Exchange(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int edits = int(state.range(1));
+    const int added = int(state.range(2));
     QTemporaryDir dir;
     platform::UserDefaults defaults(dir.filePath(QStringLiteral("defaults.ini")));
-    defaults.set(QStringLiteral("todoItems"), tasks(1000, {}));
+    defaults.set(QStringLiteral("todoItems"), tasks(count, {}));
     defaults.set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
     auto backend = std::make_shared<InstantBackend>();
     platform::FixedClock clock(QDateTime::currentDateTimeUtc());
@@ -65,10 +86,9 @@ void BM_ExchangeOf1000Tasks(benchmark::State& state)
     PlannerSyncCoordinator coordinator(defaults, services);
     coordinator.setActive(false);
     coordinator.syncNow();
-    (void)QTest::qWaitFor([&] { return !coordinator.isSyncing(); });
+    finish(coordinator);
 
-    // Another device's copy with one task renamed there.
-    SyncDocument remote = backend->stored;
+    // Another device's copy with its own renames (and new tasks) each round.
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -76,22 +96,47 @@ void BM_ExchangeOf1000Tasks(benchmark::State& state)
         clock.set(clock.now().addSecs(10));
         SyncDocument other = backend->stored;
         auto values = other.snapshot();
-        auto parsed = SyncJSON::parse(tasks(1000, QStringLiteral(" (remote %1)").arg(round)).toUtf8());
-        values[QStringLiteral("todoItems")] = *parsed;
+        SyncJSON::Array list = SyncJSON::parse(tasks(count, QStringLiteral(" (remote %1)").arg(round), edits).toUtf8())->toArray();
+        if (added > 0)
+            list.append(SyncJSON::parse(tasks(added * round, {}, 0, 1'000'000).toUtf8())->toArray());
+        values[QStringLiteral("todoItems")] = SyncJSON::array(list);
         (void)other.capture(values, QStringLiteral("OTHER-DEVICE"), false, clock.now());
         backend->stored = other;
         ++backend->revision;
-        defaults.set(QStringLiteral("todoItems"), tasks(1000, QStringLiteral(" (local %1)").arg(round)));
+        // This device's own renames, on top of what the last exchange wrote back.
+        SyncJSON::Array local = SyncJSON::parse(defaults.string(QStringLiteral("todoItems")).toUtf8())->toArray();
+        const SyncJSON::Array renamed =
+            SyncJSON::parse(tasks(count, QStringLiteral(" (local %1)").arg(round), edits).toUtf8())->toArray();
+        for (qsizetype i = 0; i < count; i += 7) {
+            if (i / 7 < edits) {
+                const auto id = renamed[i].toObject().at(QStringLiteral("id"));
+                for (SyncJSON& element : local) {
+                    if (element.toObject().at(QStringLiteral("id")) == id) {
+                        element = renamed[i];
+                        break;
+                    }
+                }
+            }
+        }
+        defaults.set(QStringLiteral("todoItems"), *SyncJSON::array(local).jsonString());
         state.ResumeTiming();
 
         QCoreApplication::processEvents();  // the capture of the local edit
         coordinator.syncNow();
-        (void)QTest::qWaitFor([&] { return !coordinator.isSyncing(); });
+        finish(coordinator);
     }
     if (coordinator.hasError())
         state.SkipWithError(qPrintable(coordinator.statusMessage()));
+    state.counters["bytes"] = double(backend->stored.encodedUncapped().value().size());
 }
-BENCHMARK(BM_ExchangeOf1000Tasks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exchange)
+    ->ArgNames({"tasks", "edits", "added"})
+    ->Args({900, 1, 0})
+    ->Args({1000, 1, 0})
+    ->Args({900, 100, 0})
+    ->Args({600, 1, 20})
+    ->Iterations(12)  // new tasks make the document grow: a fixed number of exchanges keeps it under the cap
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -67,13 +67,6 @@ double distributionFromCounters(const int (&counters)[5])
     return std::min(std::max(score, 0.0), 1.0);
 }
 
-double timeShare(qint64 classMinutes, qint64 insideMinutes)
-{
-    if (classMinutes < 1)
-        return 0.5;
-    return double(insideMinutes) / double(classMinutes);
-}
-
 int compareCodePoints(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());

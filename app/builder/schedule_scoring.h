@@ -41,7 +41,12 @@ double distributionFromCounters(const int (&counters)[5]);
 
 // Share of class minutes inside [windowStart, windowEnd); 0.5 when the window is empty or there
 // are no class minutes.
-double timeShare(qint64 classMinutes, qint64 insideMinutes);
+inline double timeShare(qint64 classMinutes, qint64 insideMinutes)
+{
+    if (classMinutes < 1)
+        return 0.5;
+    return double(insideMinutes) / double(classMinutes);
+}
 
 // Class minutes of a meeting inside the window (never negative).
 inline qint64 minutesInside(qint64 start, qint64 end, qint64 windowStart, qint64 windowEnd)
@@ -64,10 +69,20 @@ struct RankingWeights {
     double score(double distributionScore, double professorScore, double timeScore,
                  bool hasLowRatedCourse) const
     {
+        return scoreOf(weightedSum(distributionScore, professorScore, timeScore), hasLowRatedCourse);
+    }
+
+    // The score in two steps, so that a search can compare weighted sums before dividing: the
+    // score never decreases as the weighted sum grows.
+    double weightedSum(double distributionScore, double professorScore, double timeScore) const
+    {
+        return (professorScore * professor + distributionScore * distribution) + timeScore * time;
+    }
+    double scoreOf(double weightedSum, bool hasLowRatedCourse) const
+    {
         if (sum <= 0)
             return 0;
-        double value = ((professorScore * professor + distributionScore * distribution)
-                        + timeScore * time) / sum;
+        double value = weightedSum / sum;
         // Only weights near the largest double can overflow into inf/inf; such a score must not
         // poison the ordering.
         if (std::isnan(value))

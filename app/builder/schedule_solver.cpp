@@ -6,7 +6,10 @@
 #include <QMutex>
 #include <QUuid>
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -20,6 +23,15 @@ namespace {
 
 using Word = quint64;
 constexpr int kWordBits = 64;
+
+// Set bits of a byte. A table rather than std::popcount: without the POPCNT instruction (not in
+// the amd64 baseline) that is a library call per timetable.
+constexpr std::array<quint8, 256> kBitCount = [] {
+    std::array<quint8, 256> table{};
+    for (size_t i = 1; i < table.size(); ++i)
+        table[i] = quint8((i & 1) + table[i / 2]);
+    return table;
+}();
 
 // A weekday with a list of its own: 0 … 7 (0 is never used by the catalog but has a slot).
 bool hasWeekdayList(int weekday)
@@ -53,6 +65,7 @@ struct Section {
     bool hasLowRating = false;
     int foundBegin = 0;  // into Search::m_foundIds / m_foundRatings
     int foundEnd = 0;
+    int instructorGroup = 0;  // sections whose instructors add the same to the totals share one
     int depth = 0;
     // The section key (code|title|section id) is [keyAt, keyAt + keyLength) of Search::m_keyText,
     // its course key the first courseIdLength characters of it. The key canonically composed,
@@ -285,6 +298,41 @@ private:
         parts.meetingsBegin.push_back(int(parts.meetingStarts.size()));
     }
 
+    // The groups of instructor texts met so far, by what they add: course value and found ratings.
+    struct GroupIndex {
+        struct Member {
+            quint64 hash;
+            double courseValue;
+            int foundBegin;
+            int foundEnd;
+        };
+        std::vector<Member> members;  // a search meets few distinct ones: a scan beats hashing
+        int count = 0;
+    };
+
+    int instructorGroup(GroupIndex& index, double courseValue, int foundBegin, int foundEnd) const
+    {
+        quint64 hash = std::bit_cast<quint64>(courseValue);
+        for (int f = foundBegin; f < foundEnd; ++f)
+            hash = (hash ^ quint64(qint64(m_foundIds[size_t(f)])) ^ std::bit_cast<quint64>(m_foundRatings[size_t(f)]))
+                   * 0x9E3779B97F4A7C15ull;
+        for (size_t g = 0; g < index.members.size(); ++g) {
+            const GroupIndex::Member& m = index.members[g];
+            if (m.hash != hash || std::bit_cast<quint64>(m.courseValue) != std::bit_cast<quint64>(courseValue)
+                || m.foundEnd - m.foundBegin != foundEnd - foundBegin)
+                continue;
+            bool same = true;
+            for (int k = 0; k < foundEnd - foundBegin && same; ++k)
+                same = m_foundIds[size_t(m.foundBegin + k)] == m_foundIds[size_t(foundBegin + k)]
+                       && std::bit_cast<quint64>(m_foundRatings[size_t(m.foundBegin + k)])
+                              == std::bit_cast<quint64>(m_foundRatings[size_t(foundBegin + k)]);
+            if (same)
+                return int(g);
+        }
+        index.members.push_back({hash, courseValue, foundBegin, foundEnd});
+        return index.count++;
+    }
+
     void prepareSections(const QList<PreparedCourse>& courses, const SharedLookup& lookup)
     {
         qint64 windowStart = 0;
@@ -305,8 +353,10 @@ private:
             SectionRatingScore score;
             int foundBegin = 0;
             int foundEnd = 0;
+            int group = 0;
         };
         QHash<QString, InstructorRatings> ratingsByInstructor;
+        GroupIndex groups;
         size_t sectionCount = 0;
         qsizetype keyTextLength = 0;
         for (const PreparedCourse& prepared : courses) {
@@ -358,12 +408,16 @@ private:
                         }
                     }
                     ratings.foundEnd = int(m_foundIds.size());
+                    // Instructor texts that add the same to the totals (unrated names, above all)
+                    // share a group, so a timetable's totals are often already known.
+                    ratings.group = instructorGroup(groups, ratings.score.courseValue, ratings.foundBegin, ratings.foundEnd);
                     cached = ratingsByInstructor.insert(option->instructor, ratings);
                 }
                 s.courseValue = cached->score.courseValue;
                 s.hasLowRating = cached->score.hasLowRating;
                 s.foundBegin = cached->foundBegin;
                 s.foundEnd = cached->foundEnd;
+                s.instructorGroup = cached->group;
 
                 s.keyAt = m_keyText.size();
                 m_keyText += prepared.course->code;
@@ -386,6 +440,7 @@ private:
                 m_sections.push_back(s);
             }
         }
+        m_professorMemo.assign(size_t(groups.count), ProfessorMemo{});
     }
 
     // Every timetable lists its choices in course-code order; the courses are fixed per depth,
@@ -512,13 +567,15 @@ private:
     {
         if (m_limited)
             return;
-        if ((m_cancel && m_cancel->load(std::memory_order_relaxed)) || m_nodes >= ScheduleSolver::kNodeLimit) {
-            m_limited = true;
+        if (stopsHere())
             return;
-        }
         ++m_nodes;
         if (depth == m_depthCount) {
-            evaluate();
+            evaluate(m_totals[size_t(depth)]);
+            return;
+        }
+        if (depth == m_depthCount - 1) {
+            searchLastCourse(depth);
             return;
         }
         const size_t level = size_t(depth) * size_t(m_wordCount);
@@ -532,7 +589,7 @@ private:
                 bits &= bits - 1;
                 const int section = m_depthStart[size_t(depth)] + (w - firstWord) * kWordBits + bit;
                 m_chosen[size_t(depth)] = section;
-                addToTotals(depth, m_sections[size_t(section)]);
+                addToTotals(m_totals[size_t(depth)], m_sections[size_t(section)], m_totals[size_t(depth) + 1]);
                 const Word* from = &m_allowed[level];
                 Word* to = &m_allowed[level + size_t(m_wordCount)];
                 const Word* conflicts = &m_conflicts[size_t(section) * size_t(m_wordCount)];
@@ -545,10 +602,73 @@ private:
         }
     }
 
-    void addToTotals(int depth, const Section& s)
+    // The step cap or a cancellation: the search unwinds from here.
+    bool stopsHere()
     {
-        const Totals& from = m_totals[size_t(depth)];
-        Totals& to = m_totals[size_t(depth) + 1];
+        if ((m_cancel && m_cancel->load(std::memory_order_relaxed)) || m_nodes >= ScheduleSolver::kNodeLimit) {
+            m_limited = true;
+            return true;
+        }
+        return false;
+    }
+
+    // The sections of the last course, each a complete timetable: the same steps as a call of
+    // search() per section, without the call. Everything but the last section is fixed here, so
+    // what the instructors add up to is worked out once per instructor text of that course.
+    void searchLastCourse(int depth)
+    {
+        ++m_parentStamp;
+        m_last.ready = false;
+        const size_t level = size_t(depth) * size_t(m_wordCount);
+        const int firstWord = m_wordStart[size_t(depth)];
+        const int lastWord = m_wordStart[size_t(depth) + 1];
+        const Totals before = m_totals[size_t(depth)];
+        const Section* sections = m_sections.data() + m_depthStart[size_t(depth)];
+        int& chosen = m_chosen[size_t(depth)];
+        for (int w = firstWord; w < lastWord; ++w) {
+            Word bits = m_allowed[level + size_t(w)];
+            while (bits) {
+                const int bit = std::countr_zero(bits);
+                bits &= bits - 1;
+                if (stopsHere())
+                    return;
+                ++m_nodes;
+                const int index = (w - firstWord) * kWordBits + bit;
+                chosen = m_depthStart[size_t(depth)] + index;
+                evaluateLeaf(before, sections[index]);
+            }
+        }
+    }
+
+    // One complete timetable whose last section is `s`. Once 200 are kept, most newcomers lose
+    // to the worst of them on the first key of the order; they are dropped as soon as that
+    // shows, before the rest of their scores is worked out.
+    void evaluateLeaf(const Totals& before, const Section& s)
+    {
+        ++m_found;
+        const quint8 days = before.days | s.weekdayMask8;
+        int classDays = kBitCount[days];
+        if (before.otherDays || !s.otherWeekdays.empty())
+            classDays += countOtherWeekdays();
+        if (m_full && !m_ranking.isEnabled && classDays > m_heap.front().classDayCount)
+            return;
+        const double distributionScore = distribution(before.dayCounts + s.dayIncrement);
+        const double timeScore =
+            m_usesTimeWindow ? timeShare(before.classMinutes + s.classMinutes, before.insideMinutes + s.insideMinutes) : 0.5;
+        ProfessorMemo& memo = m_professorMemo[size_t(s.instructorGroup)];
+        if (memo.stamp != m_parentStamp) {
+            memo.stamp = m_parentStamp;
+            memo.totals = lastCourseTotals(s);
+        }
+        const double weighted = m_weights.weightedSum(distributionScore, memo.totals.score, timeScore);
+        const bool low = before.hasLowRating || s.hasLowRating;
+        if (m_full && m_ranking.isEnabled && weighted <= m_losingSum[low ? 1 : 0])
+            return;
+        finish(classDays, distributionScore, timeScore, memo.totals, weighted, low);
+    }
+
+    static void addToTotals(const Totals& from, const Section& s, Totals& to)
+    {
         to.dayCounts = from.dayCounts + s.dayIncrement;
         to.days = from.days | s.weekdayMask8;
         to.otherDays = from.otherDays || !s.otherWeekdays.empty();
@@ -569,7 +689,7 @@ private:
             }
             return distributionFromCounters(counters);
         }
-        DistributionMemo& memo = m_distributionMemo[(dayCounts ^ (dayCounts >> 17)) % kMemoSize];
+        DistributionMemo& memo = m_distributionMemo[(dayCounts * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits)];
         if (memo.dayCounts != dayCounts) {
             int counters[5];
             for (int b = 0; b < 5; ++b)
@@ -580,47 +700,190 @@ private:
         return memo.score;
     }
 
-    void evaluate()
-    {
-        const Totals& totals = m_totals[size_t(m_depthCount)];
-        const bool low = totals.hasLowRating;
-        Kept kept;
-        kept.distributionScore = distribution(totals.dayCounts);
-        kept.classDayCount = std::popcount(totals.days);
-        if (totals.otherDays)
-            kept.classDayCount += countOtherWeekdays();
-        kept.timePreferenceScore =
-            m_usesTimeWindow ? timeShare(totals.classMinutes, totals.insideMinutes) : 0.5;
-        kept.hasLowRating = low;
-
-        // Course values and ratings are summed in course-code order, as the timetable lists them.
-        double valueSum = 0;
+    // What the instructors of the chosen sections add up to: the mean course value, and the
+    // distinct ratings found (the first of each id counts), summed in course-code order as the
+    // timetable lists them.
+    struct ProfessorTotals {
+        double score = 0.5;
         double ratingSum = 0;
+        int ratedCount = 0;
+    };
+
+    ProfessorTotals professorTotals()
+    {
+        ProfessorTotals out;
+        double valueSum = 0;
         m_seenIds.clear();
         for (int k = 0; k < m_depthCount; ++k) {
-            const int g = m_chosen[size_t(m_codeOrder[size_t(k)])];
-            m_newKeys[size_t(k)] = g;
-            const Section& s = m_sections[size_t(g)];
+            const Section& s = m_sections[size_t(m_chosen[size_t(m_codeOrder[size_t(k)])])];
             valueSum += s.courseValue;
             for (int f = s.foundBegin; f < s.foundEnd; ++f) {
                 const int id = m_foundIds[size_t(f)];
                 if (std::find(m_seenIds.begin(), m_seenIds.end(), id) != m_seenIds.end())
                     continue;
                 m_seenIds.push_back(id);
-                ratingSum += m_foundRatings[size_t(f)];
+                out.ratingSum += m_foundRatings[size_t(f)];
             }
         }
-        const double professorScore = m_depthCount == 0 ? 0.5 : valueSum / double(m_depthCount);
-        kept.ratedCount = int(m_seenIds.size());
-        if (!m_seenIds.empty()) {
-            kept.hasAverage = true;
-            kept.average = ratingSum / double(m_seenIds.size());
-        }
-        kept.rankingScore =
-            m_weights.score(kept.distributionScore, professorScore, kept.timePreferenceScore, low);
+        out.score = m_depthCount == 0 ? 0.5 : valueSum / double(m_depthCount);
+        out.ratedCount = int(m_seenIds.size());
+        return out;
+    }
 
+    // The other courses' part of the instructor totals while the last course's sections are
+    // tried: the sums before and after the last course's place in course-code order, kept apart
+    // so that each timetable still sums in that order.
+    struct LastCourseContext {
+        bool ready = false;
+        double valueBefore = 0;
+        std::vector<double> valuesAfter;
+        double ratingsBefore = 0;
+        std::vector<int> idsBefore;  // distinct
+        std::vector<std::pair<int, double>> ratingsAfter;  // first of each id, none of idsBefore
+    };
+
+    void prepareLastCourse()
+    {
+        LastCourseContext& c = m_last;
+        c.ready = true;
+        c.valueBefore = 0;
+        c.valuesAfter.clear();
+        c.ratingsBefore = 0;
+        c.idsBefore.clear();
+        c.ratingsAfter.clear();
+        const int lastDepth = m_depthCount - 1;
+        bool after = false;
+        for (int k = 0; k < m_depthCount; ++k) {
+            const int depth = m_codeOrder[size_t(k)];
+            if (depth == lastDepth) {
+                after = true;
+                continue;
+            }
+            const Section& s = m_sections[size_t(m_chosen[size_t(depth)])];
+            if (after)
+                c.valuesAfter.push_back(s.courseValue);
+            else
+                c.valueBefore += s.courseValue;
+            for (int f = s.foundBegin; f < s.foundEnd; ++f) {
+                const int id = m_foundIds[size_t(f)];
+                if (std::find(c.idsBefore.begin(), c.idsBefore.end(), id) != c.idsBefore.end())
+                    continue;
+                if (after) {
+                    if (std::none_of(c.ratingsAfter.begin(), c.ratingsAfter.end(),
+                                     [id](const std::pair<int, double>& r) { return r.first == id; }))
+                        c.ratingsAfter.emplace_back(id, m_foundRatings[size_t(f)]);
+                } else {
+                    c.idsBefore.push_back(id);
+                    c.ratingsBefore += m_foundRatings[size_t(f)];
+                }
+            }
+        }
+    }
+
+    // The instructor totals with `s` as the last course's section, from the context above: the
+    // same additions in the same order as professorTotals().
+    ProfessorTotals lastCourseTotals(const Section& s)
+    {
+        if (!m_last.ready)
+            prepareLastCourse();
+        const LastCourseContext& c = m_last;
+        ProfessorTotals out;
+        double valueSum = c.valueBefore + s.courseValue;
+        for (const double value : c.valuesAfter)
+            valueSum += value;
+        out.score = valueSum / double(m_depthCount);
+        double ratingSum = c.ratingsBefore;
+        int added[8];
+        int addedCount = 0;
+        bool overflow = false;
+        for (int f = s.foundBegin; f < s.foundEnd; ++f) {
+            const int id = m_foundIds[size_t(f)];
+            if (std::find(c.idsBefore.begin(), c.idsBefore.end(), id) != c.idsBefore.end()
+                || std::find(added, added + addedCount, id) != added + addedCount)
+                continue;
+            if (addedCount == 8) {
+                overflow = true;
+                break;
+            }
+            added[addedCount++] = id;
+            ratingSum += m_foundRatings[size_t(f)];
+        }
+        if (overflow)  // a section naming more than eight rated instructors
+            return professorTotals();
+        int count = int(c.idsBefore.size()) + addedCount;
+        for (const auto& [id, rating] : c.ratingsAfter) {
+            if (std::find(added, added + addedCount, id) != added + addedCount)
+                continue;
+            ratingSum += rating;
+            ++count;
+        }
+        out.ratingSum = ratingSum;
+        out.ratedCount = count;
+        return out;
+    }
+
+    // `group`: the instructor text of the last course's section, whose totals are remembered
+    // while the other courses' sections stay the same (-1: not remembered).
+    // A complete timetable reached without a last course to loop over (no courses at all).
+    void evaluate(const Totals& totals)
+    {
         ++m_found;
+        int classDays = kBitCount[totals.days];
+        if (totals.otherDays)
+            classDays += countOtherWeekdays();
+        const double distributionScore = distribution(totals.dayCounts);
+        const double timeScore = m_usesTimeWindow ? timeShare(totals.classMinutes, totals.insideMinutes) : 0.5;
+        const ProfessorTotals professor = professorTotals();
+        const double weighted = m_weights.weightedSum(distributionScore, professor.score, timeScore);
+        finish(classDays, distributionScore, timeScore, professor, weighted, totals.hasLowRating);
+    }
+
+    void finish(int classDays, double distributionScore, double timeScore, const ProfessorTotals& professor,
+                double weighted, bool low)
+    {
+        Kept kept;
+        kept.classDayCount = classDays;
+        kept.distributionScore = distributionScore;
+        kept.timePreferenceScore = timeScore;
+        kept.hasLowRating = low;
+        kept.rankingScore = m_weights.scoreOf(weighted, low);
+        kept.ratedCount = professor.ratedCount;
+        if (professor.ratedCount > 0) {
+            kept.hasAverage = true;
+            kept.average = professor.ratingSum / double(professor.ratedCount);
+        }
         keep(kept);
+    }
+
+    // After the worst kept timetable changed: the weighted sums at or below which a timetable's
+    // ranking score is below the worst kept one's (without and with the low-rating cut), so it
+    // cannot get in. Minus infinity when no such sum is found.
+    void updateLosingSums()
+    {
+        const double worst = m_heap.front().rankingScore;
+        for (const bool withCut : {false, true}) {
+            double& bound = m_losingSum[withCut ? 1 : 0];
+            bound = -std::numeric_limits<double>::infinity();
+            if (!m_ranking.isEnabled || m_weights.sum <= 0 || !(worst > 0) || !std::isfinite(m_weights.sum))
+                continue;
+            // Near the sum that gives the worst score; stepped down until it scores below.
+            double guess = worst * m_weights.sum * (withCut && m_weights.penalizes ? 4.0 : 1.0);
+            for (int step = 0; step < 16 && std::isfinite(guess); ++step) {
+                if (m_weights.scoreOf(guess, withCut) < worst) {
+                    bound = guess;
+                    break;
+                }
+                guess = std::nextafter(guess, -std::numeric_limits<double>::infinity());
+            }
+        }
+    }
+
+    // The chosen sections in course-code order: the new timetable's keys.
+    const int* newKeys()
+    {
+        for (int k = 0; k < m_depthCount; ++k)
+            m_newKeys[size_t(k)] = m_chosen[size_t(m_codeOrder[size_t(k)])];
+        return m_newKeys.data();
     }
 
     int countOtherWeekdays()
@@ -635,21 +898,29 @@ private:
     }
 
     // The bounded heap: the root is the worst kept timetable, so a newcomer costs one comparison
-    // with it, and one sift when it gets in.
+    // with it, and one sift when it gets in. The newcomer's keys are gathered only when it gets
+    // in or when its scores tie with the root's.
     void keep(Kept kept)
     {
-        const int* newKeys = m_newKeys.data();
         if (int(m_heap.size()) < ScheduleSolver::kResultLimit) {
             kept.slot = int(m_heap.size());
-            storeKeys(kept.slot, newKeys);
+            storeKeys(kept.slot, newKeys());
             m_heap.push_back(kept);
             siftWorstUp(int(m_heap.size()) - 1);
-        } else if (preferred(kept, newKeys, m_heap.front(), keys(m_heap.front()))) {
-            kept.slot = m_heap.front().slot;
-            storeKeys(kept.slot, newKeys);
-            m_heap.front() = kept;
-            siftWorstDown(0);
+            m_full = int(m_heap.size()) >= ScheduleSolver::kResultLimit;
+            if (m_full)
+                updateLosingSums();
+            return;
         }
+        const Kept& root = m_heap.front();
+        const int order = scoreOrder(kept, root);
+        if (order < 0 || (order == 0 && compareIds(newKeys(), keys(root)) >= 0))
+            return;
+        kept.slot = root.slot;
+        storeKeys(kept.slot, order == 0 ? m_newKeys.data() : newKeys());
+        m_heap.front() = kept;
+        siftWorstDown(0);
+        updateLosingSums();
     }
 
     void siftWorstUp(int index)
@@ -689,25 +960,35 @@ private:
 
     bool preferred(const Kept& a, const int* aKeys, const Kept& b, const int* bKeys) const
     {
+        if (const int order = scoreOrder(a, b); order != 0)
+            return order > 0;
+        return compareIds(aKeys, bKeys) < 0;
+    }
+
+    // The preference order up to the ids: >0 when `a` is better, <0 when `b` is, 0 when only
+    // their ids can tell.
+    int scoreOrder(const Kept& a, const Kept& b) const
+    {
+        const auto higher = [](auto x, auto y) { return x > y ? 1 : -1; };
         if (!m_ranking.isEnabled) {
             if (a.classDayCount != b.classDayCount)
-                return a.classDayCount < b.classDayCount;
-            return compareIds(aKeys, bKeys) < 0;
+                return higher(b.classDayCount, a.classDayCount);
+            return 0;
         }
         if (a.rankingScore != b.rankingScore)
-            return a.rankingScore > b.rankingScore;
+            return higher(a.rankingScore, b.rankingScore);
         if (m_ranking.distributionWeight > 0 && a.distributionScore != b.distributionScore)
-            return a.distributionScore > b.distributionScore;
+            return higher(a.distributionScore, b.distributionScore);
         if (m_ranking.professorRatingWeight > 0) {
             const double x = a.hasAverage ? a.average : 2.5;
             const double y = b.hasAverage ? b.average : 2.5;
             if (x != y)
-                return x > y;
+                return higher(x, y);
         }
         if (m_ranking.preferredClassTime != PreferredClassTime::none && m_ranking.timePreferenceWeight > 0
             && a.timePreferenceScore != b.timePreferenceScore)
-            return a.timePreferenceScore > b.timePreferenceScore;
-        return compareIds(aKeys, bKeys) < 0;
+            return higher(a.timePreferenceScore, b.timePreferenceScore);
+        return 0;
     }
 
     // Compares two ids (section keys joined with "||") without building them: equal leading
@@ -797,10 +1078,19 @@ private:
         quint64 dayCounts = ~quint64(0);  // no real count pattern has every bit set
         double score = 0;
     };
-    static constexpr size_t kMemoSize = 1021;
-    std::vector<DistributionMemo> m_distributionMemo = std::vector<DistributionMemo>(kMemoSize);
+    static constexpr int kMemoBits = 10;
+    std::vector<DistributionMemo> m_distributionMemo = std::vector<DistributionMemo>(size_t(1) << kMemoBits);
     std::vector<int> m_newKeys;
     std::vector<int> m_seenIds;
+    struct ProfessorMemo {
+        quint64 stamp = 0;  // the m_parentStamp it was worked out under
+        ProfessorTotals totals;
+    };
+    std::vector<ProfessorMemo> m_professorMemo;  // by instructor group
+    quint64 m_parentStamp = 0;  // one per visit of the last course
+    LastCourseContext m_last;
+    bool m_full = false;  // kResultLimit timetables kept
+    double m_losingSum[2] = {0, 0};  // without and with the low-rating cut
     std::vector<Kept> m_heap;
     std::vector<int> m_pool;
     int m_nodes = 0;

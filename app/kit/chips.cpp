@@ -1,6 +1,8 @@
 #include "kit/chips.h"
 
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -35,25 +37,57 @@ QSize DotChip::sizeHint() const
 void DotChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const bool checked = isChecked();
-    paintCapsule(painter, QRectF(rect()), m_fill(checked));
+    const QColor fill = m_fill(checked);
+    const QColor textColor = m_text(checked);
+    const bool hasDot = m_dot && m_metrics.dot > 0;
+    const QColor dot = hasDot ? m_dot() : QColor();
+    if (hasFocus()) {
+        paintChip(painter, fill, textColor, hasDot, dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(textColor, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
+        return;
+    }
+    // Chips that look alike (the same tag on many task rows, a filter bar shown again) share one
+    // picture: an antialiased capsule and shaped text cost far more than copying pixels, and the
+    // colours are still read at every paint, so a theme switch shows at once.
+    const qreal ratio = devicePixelRatioF();
+    const auto colour = [](const QColor& c) { return QString::number(c.isValid() ? quint64(c.rgba64()) : 0, 16); };
+    const QString key = QStringList{QStringLiteral("DotChip"), font().key(), QString::number(width()),
+                                    QString::number(height()), QString::number(ratio), colour(fill), colour(textColor),
+                                    hasDot ? colour(dot) : QString(), QString::number(m_metrics.spacing), QString::number(m_metrics.dot),
+                                    QString::number(m_metrics.horizontalInset), text()}
+                            .join(u'\x1f');
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap((QSizeF(size()) * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        paintChip(onPicture, fill, textColor, hasDot, dot);
+        onPicture.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter.drawPixmap(0, 0, picture);
+}
+
+void DotChip::paintChip(QPainter& painter, const QColor& fill, const QColor& textColor, bool hasDot, const QColor& dot) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintCapsule(painter, QRectF(rect()), fill);
     double x = m_metrics.horizontalInset;
-    if (m_dot && m_metrics.dot > 0) {
+    if (hasDot) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_dot());
+        painter.setBrush(dot);
         painter.drawEllipse(QRectF(x, (height() - m_metrics.dot) / 2.0, m_metrics.dot, m_metrics.dot));
         x += m_metrics.dot + m_metrics.spacing;
     }
     painter.setFont(font());
-    painter.setPen(m_text(checked));
+    painter.setPen(textColor);
     painter.drawText(QRectF(x, 0, width() - x - m_metrics.horizontalInset + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      text());
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(m_text(checked), 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
-    }
 }
 
 HorizontalStrip::HorizontalStrip(double spacing, QWidget* parent) : QWidget(parent), m_content(new QWidget(this)), m_spacing(spacing)

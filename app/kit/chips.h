@@ -26,6 +26,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void paintChip(QPainter& painter, const QColor& fill, const QColor& textColor, bool hasDot, const QColor& dot) const;
+
     Metrics m_metrics;
     ColorFn m_dot;
     std::function<QColor(bool)> m_fill;

@@ -78,7 +78,7 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
             auto loaded = m_local.readDocument();
             if (!loaded)
                 return loaded.failure();
-            m_document = std::move(loaded).value();
+            setDocument(std::move(loaded).value());
         } else {
             const auto snapshot = readSnapshot();
             if (!snapshot)
@@ -87,7 +87,7 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
             const auto captured = baseline.capture(snapshot.value(), m_deviceID, true, now());
             if (!captured)
                 return captured.failure();
-            m_document = std::move(baseline);
+            setDocument(std::move(baseline));
         }
         replayJournal();
         const auto captured = captureLocalChanges();
@@ -99,7 +99,7 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
     if (!loadOrCreate()) {
         // 7: the file and the settings are left as they are; only the switch goes off.
         m_storageIsReady = false;
-        m_document = SyncDocument();
+        setDocument(SyncDocument());
         setMode(PlannerSyncMode::disabled);
         m_defaults.set(kModeKey, rawValue(PlannerSyncMode::disabled));
         report(SyncFailure::message(
@@ -179,17 +179,33 @@ void PlannerSyncCoordinator::localDataChanged()
     });
 }
 
+void PlannerSyncCoordinator::setDocument(SyncDocument document)
+{
+    m_document = std::move(document);
+    ++m_documentVersion;
+}
+
 SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
 {
-    SyncDocument copy = m_document;
-    const auto snapshot = readSnapshot();
+    // The texts that were last captured into this very document: nothing to record.
+    QList<QVariant> stored = storedRoots();
+    if (m_lastCapture && m_lastCapture->documentVersion == m_documentVersion && m_lastCapture->stored == stored)
+        return false;
+    const auto snapshot = readSnapshot(stored);
     if (!snapshot)
         return snapshot.failure();
-    const auto changed = copy.capture(snapshot.value(), m_deviceID, false, now());
+    // Most captures find nothing: the document is copied only when there is something to record.
+    const auto changes = m_document.changesFrom(snapshot.value());
+    if (!changes)
+        return changes.failure();
+    if (changes.value().isEmpty()) {
+        m_lastCapture = CaptureMemo{std::move(stored), m_documentVersion};
+        return false;
+    }
+    SyncDocument copy = m_document;
+    const auto changed = copy.record(changes.value(), m_deviceID, false, now());
     if (!changed)
         return changed.failure();
-    if (!changed.value())
-        return false;
     // The settings that hold the edits reach the disk before the document that records them:
     // a document ahead of its settings would make the next start capture the old values again
     // as newer edits.
@@ -198,7 +214,9 @@ SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
     const auto written = m_local.writeDocument(copy);
     if (!written)
         return written.failure();
-    m_document = std::move(copy);
+    setDocument(std::move(copy));
+    // Capturing is idempotent: the same texts captured again into the result record nothing.
+    m_lastCapture = CaptureMemo{std::move(stored), m_documentVersion};
     return true;
 }
 
@@ -353,7 +371,8 @@ QCoro::Task<> PlannerSyncCoordinator::forgetGitHubToken()
         disable();
     if (!m_services.tokens)
         co_return;
-    const auto removed = co_await m_services.tokens->remove(tokenAccount(github()));
+    const QString account = tokenAccount(github());
+    const auto removed = co_await m_services.tokens->remove(account);
     if (!self)
         co_return;
     if (!removed) {
@@ -373,7 +392,8 @@ QCoro::Task<> PlannerSyncCoordinator::refreshTokenStatus()
         setHasSavedToken(false);
         co_return;
     }
-    const auto read = co_await m_services.tokens->read(tokenAccount(github()));
+    const QString account = tokenAccount(github());
+    const auto read = co_await m_services.tokens->read(account);
     if (!self || request != m_tokenStatusRequest)
         co_return;
     setHasSavedToken(read.ok() && read.value().has_value());

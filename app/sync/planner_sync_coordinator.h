@@ -82,6 +82,10 @@ private:
     SyncResult<> accept(const SyncDocument& merged, const std::optional<QString>& accountID, qint64 generation,
                         const SyncCancelToken& cancel);
     SyncResult<Snapshot> readSnapshot() const;
+    // The stored texts of the synced roots, in SyncSchema::keys() order.
+    QList<QVariant> storedRoots() const;
+    SyncResult<Snapshot> readSnapshot(const QList<QVariant>& stored) const;
+    void setDocument(SyncDocument document);
     SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
     void apply(const SettingsTexts& texts);
     // Finishes a write-back that a stopped run left in its journal; true when there was none or
@@ -105,6 +109,17 @@ private:
     bool m_storageIsReady = true;
     std::optional<QDateTime> m_retryNotBefore;
     bool m_capturePending = false;
+    // What the last capture read, and which document it left: the same texts captured into the
+    // same document change nothing, so they need not be read again. The version counts every
+    // replacement of m_document.
+    quint64 m_documentVersion = 0;
+    struct CaptureMemo {
+        QList<QVariant> stored;
+        quint64 documentVersion = 0;
+    };
+    std::optional<CaptureMemo> m_lastCapture;
+    // Each root's last parsed text and its value, reused while the stored text stays the same.
+    mutable QHash<QString, std::pair<QString, SyncJSON>> m_parsedRoots;
     bool m_credentialBusy = false;
     quint64 m_tokenStatusRequest = 0;
 };

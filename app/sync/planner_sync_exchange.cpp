@@ -151,7 +151,8 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
             failure = SyncFailure::credentials();
             break;
         }
-        const auto token = co_await self->m_services.tokens->read(tokenAccount(configuration));
+        const QString account = tokenAccount(configuration);
+        const auto token = co_await self->m_services.tokens->read(account);
         if (!self)
             co_return;
         if (!token)
@@ -172,13 +173,16 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         PlannerSyncCoordinator* raw = self.data();
         // The callbacks run only while the coordinator lives: its destructor cancels, and the loop
         // checks for that after every wait before calling back.
-        const SyncOutcome outcome = co_await SyncExchange::run(
-            backend, raw->m_deviceID,
-            [raw, generation, cancel] { return raw->current(generation, cancel); },
-            [raw, generation, cancel](const SyncDocument& merged, const std::optional<QString>& account) {
-                return raw->accept(merged, account, generation, cancel);
-            },
-            cancel, raw->m_services.clock);
+        SyncExchange::Current current = [raw, generation, cancel] { return raw->current(generation, cancel); };
+        SyncExchange::Accept accept = [raw, generation, cancel](const SyncDocument& merged,
+                                                                const std::optional<QString>& account) {
+            return raw->accept(merged, account, generation, cancel);
+        };
+        // Built before it is awaited: GCC 12 destroys some temporaries of an awaited call twice
+        // when the call finishes without suspending (the token's count then drops to zero early).
+        auto run = SyncExchange::run(backend, raw->m_deviceID, std::move(current), std::move(accept), cancel,
+                                     raw->m_services.clock);
+        const SyncOutcome outcome = co_await std::move(run);
         if (!self)
             co_return;
         if (outcome.kind == SyncOutcome::Kind::failed)
@@ -245,16 +249,20 @@ SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const st
         return texts.failure();
     checkpoint(SyncCheckpoint::merged);
     // The journal makes the three writes below one step: a run stopped between them is finished
-    // from it at the next start, so the document is never ahead of the settings.
-    if (const auto journaled = m_local.writeJournal({merged, texts.value()}); !journaled)
+    // from it at the next start, so the document is never ahead of the settings. One encoding
+    // serves the journal and the document.
+    const auto encoded = merged.encodedUncapped();
+    if (!encoded)
+        return encoded.failure();
+    if (const auto journaled = m_local.writeJournal(encoded.value(), texts.value()); !journaled)
         return journaled;
     checkpoint(SyncCheckpoint::journalWritten);
-    if (const auto written = m_local.writeDocument(merged); !written) {
+    if (const auto written = m_local.writeDocument(encoded.value()); !written) {
         m_local.removeJournal();
         return written;
     }
     checkpoint(SyncCheckpoint::documentWritten);
-    m_document = merged;
+    setDocument(merged);
     apply(texts.value());
     m_defaults.sync();
     checkpoint(SyncCheckpoint::flushed);
@@ -272,18 +280,33 @@ void PlannerSyncCoordinator::replayJournal()
     // Checked again: this build's readers (and catalog) decide what may be written.
     const auto texts = validatedSnapshot(journal->document.snapshot());
     if (texts && m_local.writeDocument(journal->document)) {
-        m_document = journal->document;
+        setDocument(journal->document);
         apply(texts.value());
         m_defaults.sync();
     }
     m_local.removeJournal();
 }
 
+QList<QVariant> PlannerSyncCoordinator::storedRoots() const
+{
+    QList<QVariant> stored;
+    stored.reserve(SyncSchema::keys().size());
+    for (const QString& key : SyncSchema::keys())
+        stored.append(m_defaults.value(key));
+    return stored;
+}
+
 SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapshot() const
 {
+    return readSnapshot(storedRoots());
+}
+
+SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapshot(const QList<QVariant>& storedRoots) const
+{
     Snapshot snapshot;
-    for (const QString& key : SyncSchema::keys()) {
-        const QVariant stored = m_defaults.value(key);
+    for (qsizetype k = 0; k < SyncSchema::keys().size(); ++k) {
+        const QString& key = SyncSchema::keys()[k];
+        const QVariant& stored = storedRoots[k];
         QString text;
         if (!stored.isValid())
             text = SyncSchema::listKeys().contains(key) ? QStringLiteral("[]") : QString();
@@ -293,11 +316,17 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
             text = QStringLiteral("\x01");  // a list or a number where a text belongs: not JSON
         if (text.isEmpty())
             continue;
+        // A text read before gives the same value again.
+        if (const auto parsed = m_parsedRoots.constFind(key); parsed != m_parsedRoots.cend() && parsed->first == text) {
+            snapshot[key] = parsed->second;
+            continue;
+        }
         auto value = SyncJSON::parse(text.toUtf8());
         if (!value)
             return SyncFailure::message(tr("The data couldn’t be read because it isn’t in the correct format."));
         if (key == kExclusionsKey && value->isArray())
             value = withSleepPeriodIdentifiers(*value);
+        m_parsedRoots.insert(key, {text, *value});
         snapshot[key] = std::move(*value);
     }
     return snapshot;
@@ -317,16 +346,22 @@ SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::valida
         } else if (SyncSchema::listKeys().contains(key)) {
             text = QStringLiteral("[]");
         }
-        bool passes = rootDecodes(key, text);
-        if (passes && key == kScheduleKey && !text.isEmpty()) {
+        bool passes = true;
+        if (key == kScheduleKey && !text.isEmpty()) {
             const auto schedule = SavedSchedule::decode(text);
-            if (!schedule->choices.isEmpty() && !schedule->resolvedChoices())
+            passes = schedule.has_value();
+            if (passes && !schedule->choices.isEmpty() && !schedule->resolvedChoices())
                 return SyncFailure::message(tr("The synced timetable uses a different course catalog. Update "
                                                "TamberPlan on all devices before syncing."));
-        } else if (passes && key == QLatin1String("todoItems")) {
-            passes = TodoItem::decodeStrict(text)->size() == TodoItem::decode(text).size();
-        } else if (passes && key == kExclusionsKey) {
-            passes = TimeExclusion::decodeStrict(text)->size() == TimeExclusion::decode(text).size();
+        } else if (key == QLatin1String("todoItems")) {
+            // The strict reader takes the text, and the lenient one keeps every task of it.
+            const auto strict = TodoItem::decodeStrict(text);
+            passes = strict && strict->size() == TodoItem::decode(text).size();
+        } else if (key == kExclusionsKey) {
+            const auto strict = TimeExclusion::decodeStrict(text);
+            passes = strict && strict->size() == TimeExclusion::decode(text).size();
+        } else {
+            passes = rootDecodes(key, text);
         }
         if (!passes)
             return SyncFailure::invalidData();

@@ -7,11 +7,139 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/foundation/json_limits.h"
 
 namespace {
+
+// Qt's JSON writer escapes the quotation mark, the reverse solidus and control characters (\b \f
+// \n \r \t, else \u00xx), writes everything else as UTF-8, and writes a surrogate without its
+// other half as a \u escape; hex digits in lower case.
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendAsciiEscaped(QByteArray& out, char16_t c)
+{
+    switch (c) {
+    case u'"':
+        out += "\\\"";
+        return;
+    case u'\\':
+        out += "\\\\";
+        return;
+    case u'\b':
+        out += "\\b";
+        return;
+    case u'\f':
+        out += "\\f";
+        return;
+    case u'\n':
+        out += "\\n";
+        return;
+    case u'\r':
+        out += "\\r";
+        return;
+    case u'\t':
+        out += "\\t";
+        return;
+    default:
+        break;
+    }
+    const char escape[6] = {'\\', 'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+    out.append(escape, 6);
+}
+
+bool needsEscape(char16_t c)
+{
+    return c < 0x20 || c == u'"' || c == u'\\';
+}
+
+// A JSON string of UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives):
+// escaped byte by byte. The escapes are counted first, so the text is written in one go.
+void appendJsonString(QByteArray& out, const QByteArray& utf8)
+{
+    const char* data = utf8.constData();
+    const qsizetype n = utf8.size();
+    qsizetype extra = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (needsEscape(c))
+            extra += (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') ? 1 : 5;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + n + extra + 2);
+    char* to = out.data() + start;
+    *to++ = '"';
+    if (extra == 0) {
+        std::memcpy(to, data, size_t(n));
+        to += n;
+    } else {
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (!needsEscape(c)) {
+                *to++ = char(c);
+                continue;
+            }
+            *to++ = '\\';
+            switch (c) {
+            case '"': *to++ = '"'; break;
+            case '\\': *to++ = '\\'; break;
+            case '\b': *to++ = 'b'; break;
+            case '\f': *to++ = 'f'; break;
+            case '\n': *to++ = 'n'; break;
+            case '\r': *to++ = 'r'; break;
+            case '\t': *to++ = 't'; break;
+            default:
+                *to++ = 'u';
+                *to++ = '0';
+                *to++ = '0';
+                *to++ = kHex[(c >> 4) & 0xF];
+                *to++ = kHex[c & 0xF];
+            }
+        }
+    }
+    *to++ = '"';
+}
+
+void appendJsonString(QByteArray& out, QStringView text)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype n = text.size();
+    bool lone = false;
+    for (qsizetype i = 0; i < n && !lone; ++i) {
+        if (QChar::isHighSurrogate(data[i]) && i + 1 < n && QChar::isLowSurrogate(data[i + 1]))
+            ++i;
+        else if (QChar::isSurrogate(data[i]))
+            lone = true;
+    }
+    // Well-formed text escapes the same from its UTF-8 bytes.
+    if (!lone) {
+        appendJsonString(out, text.toUtf8());
+        return;
+    }
+    out += '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            if (needsEscape(c))
+                appendAsciiEscaped(out, c);
+            else
+                out += char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+            out += QStringView(data + i, 2).toUtf8();
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            const char escape[6] = {'\\', 'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF],
+                                    kHex[c & 0xF]};
+            out.append(escape, 6);
+        } else {
+            out += QStringView(data + i, 1).toUtf8();
+        }
+    }
+    out += '"';
+}
 
 SyncFailure fileFailure(const QString& systemText)
 {
@@ -69,7 +197,12 @@ SyncResult<> SyncLocalStore::writeDocument(const SyncDocument& document) const
     const auto bytes = document.encodedUncapped();
     if (!bytes)
         return bytes.failure();
-    return writeAtomically(m_documentPath, bytes.value());
+    return writeDocument(bytes.value());
+}
+
+SyncResult<> SyncLocalStore::writeDocument(const QByteArray& encodedDocument) const
+{
+    return writeAtomically(m_documentPath, encodedDocument);
 }
 
 SyncResult<> SyncLocalStore::writeJournal(const Journal& journal) const
@@ -77,13 +210,51 @@ SyncResult<> SyncLocalStore::writeJournal(const Journal& journal) const
     const auto document = journal.document.encodedUncapped();
     if (!document)
         return document.failure();
-    QJsonObject texts;
-    for (auto it = journal.texts.begin(); it != journal.texts.end(); ++it)
-        texts.insert(it.key(), it.value());
-    QJsonObject root;
-    root.insert(QStringLiteral("document"), QString::fromUtf8(document.value()));
-    root.insert(QStringLiteral("texts"), texts);
-    return writeAtomically(journalPath(), QJsonDocument(root).toJson(QJsonDocument::Compact));
+    return writeJournal(document.value(), journal.texts);
+}
+
+SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, const QHash<QString, QString>& texts) const
+{
+    return writeAtomically(journalPath(), journalBytes(encodedDocument, texts));
+}
+
+QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QHash<QString, QString>& texts)
+{
+    QStringList keys = texts.keys();
+    const bool asciiKeys = std::all_of(keys.cbegin(), keys.cend(), [](const QString& key) {
+        return std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    });
+    if (!asciiKeys) {
+        // Qt's writer orders other keys by rules of its own: left to it.
+        QJsonObject textObject;
+        for (auto it = texts.begin(); it != texts.end(); ++it)
+            textObject.insert(it.key(), it.value());
+        QJsonObject root;
+        root.insert(QStringLiteral("document"), QString::fromUtf8(encodedDocument));
+        root.insert(QStringLiteral("texts"), textObject);
+        return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    }
+    // Qt's writer puts an object's members in key order; "document" comes before "texts".
+    std::sort(keys.begin(), keys.end());
+    qsizetype size = encodedDocument.size() + 64;
+    for (const QString& key : std::as_const(keys))
+        size += key.size() + texts.value(key).size() + 8;
+    QByteArray out;
+    out.reserve(size + size / 8);
+    out += "{\"document\":";
+    appendJsonString(out, encodedDocument);
+    out += ",\"texts\":{";
+    bool first = true;
+    for (const QString& key : std::as_const(keys)) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendJsonString(out, QStringView(key));
+        out += ':';
+        appendJsonString(out, QStringView(texts.value(key)));
+    }
+    out += "}}";
+    return out;
 }
 
 std::optional<SyncLocalStore::Journal> SyncLocalStore::readJournal() const

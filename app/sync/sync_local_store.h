@@ -20,6 +20,8 @@ public:
     SyncResult<SyncDocument> readDocument() const;
     // Creates the folder when needed and replaces the file; a failure carries the system's text.
     SyncResult<> writeDocument(const SyncDocument& document) const;
+    // The same with the document already encoded (SyncDocument::encodedUncapped()).
+    SyncResult<> writeDocument(const QByteArray& encodedDocument) const;
 
     // A merged document and the settings texts that belong to it, written before either is
     // applied, so that a run stopped half-way is completed at the next start.
@@ -28,6 +30,11 @@ public:
         QHash<QString, QString> texts;
     };
     SyncResult<> writeJournal(const Journal& journal) const;
+    // The same with the document already encoded, so that one encoding serves both files.
+    SyncResult<> writeJournal(const QByteArray& encodedDocument, const QHash<QString, QString>& texts) const;
+    // The journal's bytes: a compact JSON object {"document": the document's text, "texts": {…}},
+    // written exactly as Qt's JSON writer writes it, which is how it has always been read.
+    static QByteArray journalBytes(const QByteArray& encodedDocument, const QHash<QString, QString>& texts);
     // Absent when there is no journal; a journal that cannot be read counts as absent too (it was
     // written atomically, so an unreadable one was never ours to finish).
     std::optional<Journal> readJournal() const;

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QVariant>
 #include <algorithm>
+#include <charconv>
 
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/uuid.h"
@@ -77,12 +78,19 @@ SyncRecord SyncRecord::merged(const SyncRecord& other) const
 
 namespace {
 
+void writeInteger(QString& out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += QLatin1StringView(digits, end - digits);
+}
+
 void writeStamp(QString& out, const SyncStamp& stamp)
 {
     out += QLatin1StringView("{\"device\":");
     writeSyncString(out, stamp.device);
     out += QLatin1StringView(",\"tick\":");
-    out += QString::number(stamp.tick);
+    writeInteger(out, stamp.tick);
     out += u'}';
 }
 
@@ -91,7 +99,7 @@ void writeStamp(QString& out, const SyncStamp& stamp)
 bool writeDocument(QString& out, const SyncDocument& document)
 {
     out += QLatin1StringView("{\"formatVersion\":");
-    out += QString::number(document.formatVersion);
+    writeInteger(out, document.formatVersion);
     out += QLatin1StringView(",\"records\":{");
     bool firstRecord = true;
     for (const auto& [key, record] : document.records) {
@@ -140,6 +148,8 @@ SyncFailure notFiniteFailure()
 SyncResult<QByteArray> SyncDocument::encodedUncapped() const
 {
     QString text;
+    // About what a record of a planner task takes, so the text grows a few times at most.
+    text.reserve(qsizetype(records.size()) * 640 + 64);
     if (!writeDocument(text, *this))
         return notFiniteFailure();
     return text.toUtf8();
@@ -448,6 +458,14 @@ SyncResult<qint64> nextTick(qint64 latest, const QDateTime& now)
 SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QString& device, bool baseline,
                                        const QDateTime& now)
 {
+    const auto changes = changesFrom(values);
+    if (!changes)
+        return changes.failure();
+    return record(changes.value(), device, baseline, now);
+}
+
+SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJSON::Object& values) const
+{
     auto flat = SyncSchema::flatten(values);
     if (!flat)
         return flat.failure();
@@ -455,9 +473,11 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
     // Changed keys: flattened ones whose fields differ from the live record, and live records
     // that the roots no longer hold.
     // Both maps are in key order, so one walk over the two finds every difference.
-    QStringList changedKeys;
-    QStringList removedKeys;
-    const SyncMap<SyncJSON::Object>& wanted = flat.value();
+    CapturedChanges out;
+    out.flattened = std::move(flat).value();
+    QStringList& changedKeys = out.changedKeys;
+    QStringList& removedKeys = out.removedKeys;
+    const SyncMap<SyncJSON::Object>& wanted = out.flattened;
     const CodePointLess less;
     auto have = records.cbegin();
     for (auto want = wanted.cbegin(); want != wanted.cend(); ++want) {
@@ -475,7 +495,13 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
         if (have->second.isLive())
             removedKeys.append(have->first);
     }
-    if (changedKeys.isEmpty() && removedKeys.isEmpty())
+    return out;
+}
+
+SyncResult<bool> SyncDocument::record(const CapturedChanges& changes, const QString& device, bool baseline,
+                                      const QDateTime& now)
+{
+    if (changes.isEmpty())
         return false;
 
     SyncStamp stamp{0, device};
@@ -489,8 +515,8 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
         stamp.tick = tick.value();
     }
 
-    for (const QString& key : changedKeys) {
-        const SyncJSON::Object& flatFields = flat.value().at(key);
+    for (const QString& key : changes.changedKeys) {
+        const SyncJSON::Object& flatFields = changes.flattened.at(key);
         auto it = records.find(key);
         if (it == records.end())
             it = records.emplace(key, SyncRecord{{}, stamp, stamp, std::nullopt}).first;
@@ -508,7 +534,7 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
         }
         record.modified = stamp;
     }
-    for (const QString& key : removedKeys)
+    for (const QString& key : changes.removedKeys)
         records.at(key).deleted = stamp;
     return true;
 }

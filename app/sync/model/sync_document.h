@@ -66,6 +66,17 @@ public:
     // Records the planner roots' changes under one new stamp; true when anything changed.
     SyncResult<bool> capture(const SyncJSON::Object& values, const QString& device, bool baseline,
                              const QDateTime& now);
+    // The same in two steps, so that a caller can find out without a copy of the document
+    // whether there is anything to record: the changes the roots make to this document, then
+    // recording them (into this document or an equal copy of it).
+    struct CapturedChanges {
+        SyncMap<SyncJSON::Object> flattened;
+        QStringList changedKeys;  // flattened records that differ from the live ones
+        QStringList removedKeys;  // live records that the roots no longer hold
+        bool isEmpty() const { return changedKeys.isEmpty() && removedKeys.isEmpty(); }
+    };
+    SyncResult<CapturedChanges> changesFrom(const SyncJSON::Object& values) const;
+    SyncResult<bool> record(const CapturedChanges& changes, const QString& device, bool baseline, const QDateTime& now);
     // Field-by-field merge; the receiver is the local copy. Fails with newerFormat.
     SyncResult<SyncDocument> merged(const SyncDocument& other) const;
     // Gives live fields still stamped as baseline data (tick 0) one fresh stamp of `device`.

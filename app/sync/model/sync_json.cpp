@@ -123,42 +123,59 @@ bool operator==(const SyncJSON& a, const SyncJSON& b)
 
 void writeSyncString(QString& out, const QString& text)
 {
-    // Fast path: no surrogates at all, or only well-formed pairs.
-    const qsizetype n = text.size();
-    bool lone = false;
-    for (qsizetype i = 0; i < n && !lone; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            lone = true;
-    }
-    if (!lone) {
-        out += recordjson::quoted(text);
-        return;
-    }
-    QString escaped;
-    escaped.reserve(n);
-    qsizetype runStart = 0;
-    auto flushRun = [&](qsizetype end) {
-        const QString quoted = recordjson::quoted(text.mid(runStart, end - runStart));
-        escaped += QStringView(quoted).mid(1, quoted.size() - 2);
+    // One pass straight into `out`: runs of characters that need no escape are copied whole.
+    // The escapes are the record writer's (recordjson::quoted), and a lone surrogate, which has
+    // no UTF-8 form, becomes a \u escape.
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto escapeUnit = [&out](char16_t unit) {
+        const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+                                kHex[unit & 0xF]};
+        out += QLatin1StringView(escape, 6);
     };
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    out += u'"';
+    qsizetype run = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+        const char16_t c = data[i];
+        if (c >= 0x20 && c != u'"' && c != u'\\' && c != u'/' && (c < 0xD800 || c > 0xDFFF))
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && data[i + 1] >= 0xDC00 && data[i + 1] <= 0xDFFF) {
             ++i;
             continue;
         }
-        if (c.isSurrogate()) {
-            flushRun(i);
-            escaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            runStart = i + 1;
+        out.append(reinterpret_cast<const QChar*>(data + run), i - run);
+        run = i + 1;
+        switch (c) {
+        case u'"':
+            out += QLatin1StringView("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1StringView("\\\\");
+            break;
+        case u'/':
+            out += QLatin1StringView("\\/");
+            break;
+        case u'\n':
+            out += QLatin1StringView("\\n");
+            break;
+        case u'\r':
+            out += QLatin1StringView("\\r");
+            break;
+        case u'\t':
+            out += QLatin1StringView("\\t");
+            break;
+        case u'\b':
+            out += QLatin1StringView("\\b");
+            break;
+        case u'\f':
+            out += QLatin1StringView("\\f");
+            break;
+        default:
+            escapeUnit(c);  // another control character, or a lone surrogate
         }
     }
-    flushRun(n);
-    out += u'"';
-    out += escaped;
+    out.append(reinterpret_cast<const QChar*>(data + run), n - run);
     out += u'"';
 }
 

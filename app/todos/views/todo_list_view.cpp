@@ -384,7 +384,18 @@ void TodoListView::refreshTagBar()
     m_manageButton->setText(tags.isEmpty() ? tr("Create tag") : tr("Manage"));
     m_manageButton->updateGeometry();
     m_manageButton->update();
+    // The same tags keep their chips; only which one is chosen moves.
+    if (!m_tagChips.isEmpty() && tags == m_tagChipTags) {
+        for (qsizetype i = 0; i < m_tagChips.size(); ++i) {
+            const bool chosen = i == 0 ? !m_model.selectedFilterTag : m_model.selectedFilterTag == tags[i - 1].name;
+            if (m_tagChips[i]->isChecked() != chosen)
+                m_tagChips[i]->setChecked(chosen);
+        }
+        return;
+    }
     m_tagStrip->clear();
+    m_tagChips.clear();
+    m_tagChipTags = tags;
     m_tagStrip->setVisible(!tags.isEmpty());
     if (tags.isEmpty())
         return;
@@ -396,6 +407,7 @@ void TodoListView::refreshTagBar()
     all->setChecked(!m_model.selectedFilterTag);
     connect(all, &QAbstractButton::clicked, this, [this] { setFilterTag(std::nullopt); });
     m_tagStrip->addWidget(all);
+    m_tagChips.append(all);
     for (const TodoTag& tag : tags) {
         auto* chip = new DotChip(tag.name, DotChip::Metrics{6, 7, 11, 11, 8}, [color = tag.color] { return todoTagColor(color); },
                                  chipFill, chipText);
@@ -404,6 +416,7 @@ void TodoListView::refreshTagBar()
         chip->setChecked(m_model.selectedFilterTag == tag.name);
         connect(chip, &QAbstractButton::clicked, this, [this, name = tag.name] { setFilterTag(name); });
         m_tagStrip->addWidget(chip);
+        m_tagChips.append(chip);
     }
 }
 

@@ -74,6 +74,8 @@ private:
     ThemedLabel* m_segmentCounts[2] = {};
     FilledButton* m_manageButton = nullptr;
     HorizontalStrip* m_tagStrip = nullptr;
+    QList<QAbstractButton*> m_tagChips;  // "All", then one per tag of m_tagChipTags
+    QList<TodoTag> m_tagChipTags;
     QWidget* m_composer = nullptr;
     SoftLineEdit* m_title = nullptr;
     FilledButton* m_add = nullptr;

@@ -93,6 +93,9 @@ DotChip* fallbackChip(const QString& name)
 struct RowMetrics {
     QFont title = titleFont();
     int oneLine = 0;
+    // No printable ASCII character of the title font is wider than this (kerning included, with
+    // room to spare), so a short ASCII title that fits by this measure fits without shaping it.
+    int asciiCharBound = 0;
     QSize extend;
     QSize pencil;
     QSize statusIcon;
@@ -103,7 +106,12 @@ struct RowMetrics {
     {
         static const RowMetrics metrics = [] {
             RowMetrics m;
-            m.oneLine = QFontMetrics(m.title).boundingRect(QRect(0, 0, 10000, 10000), Qt::TextWordWrap, QStringLiteral("X")).height();
+            const QFontMetrics titleMetrics(m.title);
+            m.oneLine = titleMetrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::TextWordWrap, QStringLiteral("X")).height();
+            int widest = titleMetrics.maxWidth();
+            for (char16_t c = 0x20; c < 0x7F; ++c)
+                widest = std::max(widest, titleMetrics.horizontalAdvance(QChar(c)));
+            m.asciiCharBound = widest + (widest + 1) / 2;
             PaintedButton extend(PaintedButton::Shape::Capsule, &transparent, &transparent);
             extend.setText(QObject::tr("+1 day"));
             extend.setFont(statusFont());
@@ -123,6 +131,44 @@ struct RowMetrics {
     }
 };
 
+// Whether a title takes one line of `width`. Measuring a title means shaping it, which for a
+// list of thousands is most of the cost of its heights: short plain titles are settled by a bound.
+bool fitsOnOneLine(const QString& title, int width)
+{
+    const RowMetrics& m = RowMetrics::get();
+    const bool plain = std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (plain && qint64(title.size()) * m.asciiCharBound <= width)
+        return true;
+    if (title.contains(QLatin1Char('\n')))
+        return false;
+    // A title's advance does not depend on the width, and layouts ask for heights at several.
+    static QHash<QString, int> advances;
+    auto found = advances.constFind(title);
+    if (found == advances.cend()) {
+        if (advances.size() > 20000)
+            advances.clear();
+        found = advances.insert(title, QFontMetrics(m.title).horizontalAdvance(title));
+    }
+    return *found <= width;
+}
+
+// The height of a title wrapped to `width`; remembered, since a list is measured again at every
+// width a layout tries and after every change.
+int wrappedHeight(const QString& title, int width)
+{
+    static QHash<std::pair<QString, int>, int> heights;
+    const std::pair<QString, int> key{title, width};
+    auto found = heights.constFind(key);
+    if (found == heights.cend()) {
+        if (heights.size() > 20000)
+            heights.clear();
+        found = heights.insert(key, QFontMetrics(RowMetrics::get().title)
+                                        .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title)
+                                        .height());
+    }
+    return *found;
+}
+
 // Where everything in a row goes at a width; the same sums give the list its row heights.
 struct RowGeometry {
     QRect complete, text, extend, remove;  // in the row
@@ -138,9 +184,7 @@ struct RowGeometry {
         const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
         const int textWidth = std::max(60, right - left);
         const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
-        int titleHeight = m.oneLine;
-        if (title.contains(QLatin1Char('\n')) || QFontMetrics(m.title).horizontalAdvance(title) > linesWidth)
-            titleHeight = QFontMetrics(m.title).boundingRect(QRect(0, 0, linesWidth, 100000), Qt::TextWordWrap, title).height();
+        const int titleHeight = fitsOnOneLine(title, linesWidth) ? m.oneLine : wrappedHeight(title, linesWidth);
         const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
         const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
         height = content + 2 * kRowMargin;

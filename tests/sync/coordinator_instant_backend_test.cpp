@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "catalog/todo_item.h"
+#include "coordinator_fixtures.h"
+
+using namespace synctest;
+
+namespace {
+
+// A storage service that answers before the caller awaits it, as a cache or a local folder may:
+// the whole exchange then runs without suspending. (Built with GCC 12, the callbacks handed to the
+// exchange loop were once destroyed twice on this path, freeing the cancel token while in use;
+// a sanitizer or valgrind run of this test shows such a fault.)
+class AnswersAtOnce final : public SyncBackend {
+public:
+    SyncDocument stored;
+    int revision = 0;
+    QCoro::Task<SyncResult<SyncRemote>> fetch() override
+    {
+        co_return SyncRemote{stored, revision ? std::optional(QString::number(revision)) : std::nullopt, std::nullopt};
+    }
+    QCoro::Task<SyncResult<>> save(SyncDocument document, std::optional<QString> at) override
+    {
+        if (at != (revision ? std::optional(QString::number(revision)) : std::nullopt))
+            co_return SyncFailure::conflict();
+        stored = std::move(document);
+        ++revision;
+        co_return SyncResult<>();
+    }
+};
+
+}  // namespace
+
+TEST(SyncCoordinatorExchange, AServiceThatAnswersAtOnceMergesEditsFromBothSides)
+{
+    SyncDevice device;
+    auto backend = std::make_shared<AnswersAtOnce>();
+    SyncServices services = device.services();
+    services.makeICloudBackend = [backend] { return backend; };
+    device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+    device.set(QStringLiteral("todoItems"), taskList({{1, "Read"}, {2, "Write"}}));
+    device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
+    PlannerSyncCoordinator& coordinator = device.c();
+    coordinator.setActive(false);
+    for (int round = 1; round <= 6; ++round) {
+        device.advance(10);
+        // The other device renames task 2; this one renames task 1. Each starts from the titles
+        // of the last exchange.
+        const auto title = [](const char* word, int n) {
+            return n == 0 ? QString::fromLatin1(word) : QStringLiteral("%1 %2").arg(QLatin1StringView(word)).arg(n);
+        };
+        SyncDocument other = backend->stored;
+        SyncJSON::Object roots = other.snapshot();
+        roots[QStringLiteral("todoItems")] = *SyncJSON::parse(
+            taskList({{1, qPrintable(title("Read", round - 1))}, {2, qPrintable(title("Write", round))}}).toUtf8());
+        ASSERT_TRUE(other.capture(roots, QStringLiteral("OTHER"), false, device.clock.now().addSecs(-5)));
+        backend->stored = other;
+        ++backend->revision;
+        device.set(QStringLiteral("todoItems"),
+                   taskList({{1, qPrintable(title("Read", round))}, {2, qPrintable(title("Write", round - 1))}}));
+        coordinator.syncNow();
+        device.settle();
+        ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+        const QList<TodoItem> items = TodoItem::decode(device.text(QStringLiteral("todoItems")));
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[0].title, QStringLiteral("Read %1").arg(round));
+        EXPECT_EQ(items[1].title, QStringLiteral("Write %1").arg(round));
+        EXPECT_EQ(backend->stored, coordinator.document());
+    }
+}
