@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "startup_timetable.h"
+
 #include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
 #include "platform/defaults/user_defaults.h"
@@ -17,27 +19,6 @@
 #include "shell/tamber_course_optimizer_app.h"
 
 namespace {
-
-// Seven courses whose first sections do not overlap.
-QList<ScheduledCourseChoice> sevenCourses()
-{
-    QList<ScheduledCourseChoice> choices;
-    for (const Course& course : CourseCatalog::courses()) {
-        if (choices.size() == 7)
-            break;
-        if (course.options.isEmpty() || course.options.first().meetings.isEmpty())
-            continue;
-        const CourseOption& option = course.options.first();
-        bool clash = false;
-        for (const ScheduledCourseChoice& c : choices)
-            for (const CourseMeeting& a : c.option.meetings)
-                for (const CourseMeeting& b : option.meetings)
-                    clash = clash || (a.weekday == b.weekday && a.startMinutes < b.endMinutes && b.startMinutes < a.endMinutes);
-        if (!clash)
-            choices.append({course, option});
-    }
-    return choices;
-}
 
 // Notes the first paint of any widget of `window`.
 class FirstPaint : public QObject {
@@ -59,7 +40,7 @@ protected:
 
 void startupToFirstPaint(benchmark::State& state)
 {
-    const QString timetable = SavedSchedule::encode(sevenCourses());
+    const QString timetable = SavedSchedule::encode(startupSevenCourses());
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;

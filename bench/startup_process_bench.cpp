@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "startup_timetable.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -59,27 +61,6 @@
 extern char** environ;
 
 namespace {
-
-// Seven courses whose first sections do not overlap (the same timetable as the in-process bench).
-QList<ScheduledCourseChoice> sevenCourses()
-{
-    QList<ScheduledCourseChoice> choices;
-    for (const Course& course : CourseCatalog::courses()) {
-        if (choices.size() == 7)
-            break;
-        if (course.options.isEmpty() || course.options.first().meetings.isEmpty())
-            continue;
-        const CourseOption& option = course.options.first();
-        bool clash = false;
-        for (const ScheduledCourseChoice& c : choices)
-            for (const CourseMeeting& a : c.option.meetings)
-                for (const CourseMeeting& b : option.meetings)
-                    clash = clash || (a.weekday == b.weekday && a.startMinutes < b.endMinutes && b.startMinutes < a.endMinutes);
-        if (!clash)
-            choices.append({course, option});
-    }
-    return choices;
-}
 
 long long nowNanoseconds()
 {
@@ -225,7 +206,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
 {
     const int rounds = std::max(5, qEnvironmentVariableIntValue("TAMBER_STARTUP_ROUNDS") ?: 15);
     const int cpu = lastAllowedCpu();
-    const QString timetable = SavedSchedule::encode(sevenCourses());
+    const QString timetable = SavedSchedule::encode(startupSevenCourses());
     QTemporaryDir root;
     const QString config = root.filePath(QStringLiteral("config"));
     const QString data = root.filePath(QStringLiteral("data"));
