@@ -64,7 +64,7 @@ QColor toneColor(TodoStatusTone tone)
     return AppPalette::secondaryInk();
 }
 
-QColor transparent()
+QColor clearFill()
 {
     return QColor(Qt::transparent);
 }
@@ -339,7 +339,7 @@ public:
         header->setSpacing(9);
         auto* dot = new DotChip(QString(), DotChip::Metrics{0, 9, 1, 0, 0},
                                 [this] { return m_accent ? courseAccentColor(*m_accent) : AppPalette::accent(); },
-                                [](bool) { return transparent(); }, [](bool) { return transparent(); });
+                                [](bool) { return clearFill(); }, [](bool) { return clearFill(); });
         dot->setFocusPolicy(Qt::NoFocus);
         dot->setAttribute(Qt::WA_TransparentForMouseEvents);
         header->addWidget(dot, 0, Qt::AlignVCenter);
