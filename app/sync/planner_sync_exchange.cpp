@@ -172,13 +172,16 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         PlannerSyncCoordinator* raw = self.data();
         // The callbacks run only while the coordinator lives: its destructor cancels, and the loop
         // checks for that after every wait before calling back.
-        const SyncOutcome outcome = co_await SyncExchange::run(
+        // The run is started in a statement of its own and then awaited: GCC 12 destroys the
+        // callbacks' temporaries twice when they are made inside the co_await expression.
+        QCoro::Task<SyncOutcome> exchange = SyncExchange::run(
             backend, raw->m_deviceID,
             [raw, generation, cancel] { return raw->current(generation, cancel); },
             [raw, generation, cancel](const SyncDocument& merged, const std::optional<QString>& account) {
                 return raw->accept(merged, account, generation, cancel);
             },
             cancel, raw->m_services.clock);
+        const SyncOutcome outcome = co_await std::move(exchange);
         if (!self)
             co_return;
         if (outcome.kind == SyncOutcome::Kind::failed)
