@@ -172,16 +172,16 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         PlannerSyncCoordinator* raw = self.data();
         // The callbacks run only while the coordinator lives: its destructor cancels, and the loop
         // checks for that after every wait before calling back.
-        // The run is started in a statement of its own and then awaited: GCC 12 destroys the
-        // callbacks' temporaries twice when they are made inside the co_await expression.
-        QCoro::Task<SyncOutcome> exchange = SyncExchange::run(
-            backend, raw->m_deviceID,
-            [raw, generation, cancel] { return raw->current(generation, cancel); },
-            [raw, generation, cancel](const SyncDocument& merged, const std::optional<QString>& account) {
-                return raw->accept(merged, account, generation, cancel);
-            },
-            cancel, raw->m_services.clock);
-        const SyncOutcome outcome = co_await std::move(exchange);
+        SyncExchange::Current current = [raw, generation, cancel] { return raw->current(generation, cancel); };
+        SyncExchange::Accept accept = [raw, generation, cancel](const SyncDocument& merged,
+                                                                const std::optional<QString>& account) {
+            return raw->accept(merged, account, generation, cancel);
+        };
+        // Built before it is awaited: GCC 12 destroys some temporaries of an awaited call twice
+        // when the call finishes without suspending (the token's count then drops to zero early).
+        auto run = SyncExchange::run(backend, raw->m_deviceID, std::move(current), std::move(accept), cancel,
+                                     raw->m_services.clock);
+        const SyncOutcome outcome = co_await std::move(run);
         if (!self)
             co_return;
         if (outcome.kind == SyncOutcome::Kind::failed)

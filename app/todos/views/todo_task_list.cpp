@@ -64,7 +64,7 @@ QColor toneColor(TodoStatusTone tone)
     return AppPalette::secondaryInk();
 }
 
-QColor clearFill()
+QColor transparent()
 {
     return QColor(Qt::transparent);
 }
@@ -104,14 +104,14 @@ struct RowMetrics {
         static const RowMetrics metrics = [] {
             RowMetrics m;
             m.oneLine = QFontMetrics(m.title).boundingRect(QRect(0, 0, 10000, 10000), Qt::TextWordWrap, QStringLiteral("X")).height();
-            PaintedButton extend(PaintedButton::Shape::Capsule, &clearFill, &clearFill);
+            PaintedButton extend(PaintedButton::Shape::Capsule, &transparent, &transparent);
             extend.setText(QObject::tr("+1 day"));
             extend.setFont(statusFont());
             extend.setPadding(10, 6);
             m.extend = QSize(extend.sizeHint().width(), std::max(kExtendMinHeight, extend.sizeHint().height()));
-            const SymbolBadge pencil(QStringLiteral("pencil"), symbolPointsBesideText(11), &clearFill);
+            const SymbolBadge pencil(QStringLiteral("pencil"), symbolPointsBesideText(11), &transparent);
             m.pencil = pencil.sizeHint();
-            const SymbolBadge icon(QStringLiteral("calendar"), symbolPointsBesideText(11), &clearFill);
+            const SymbolBadge icon(QStringLiteral("calendar"), symbolPointsBesideText(11), &transparent);
             m.statusIcon = icon.sizeHint();
             m.status = std::max(icon.sizeHint().height(), QFontMetrics(statusFont()).height());
             const TodoTagLabel tag(TodoTag{QUuid(), QStringLiteral("Tag"), TodoTagColor::blue}, true);
@@ -201,7 +201,7 @@ public:
         : RoundedPanel(18, &AppPalette::card, parent), m_actions(actions)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        m_complete = new PaintedButton(PaintedButton::Shape::Circle, &clearFill,
+        m_complete = new PaintedButton(PaintedButton::Shape::Circle, &transparent,
                                        [this] { return m_item.isCompleted ? AppPalette::green() : AppPalette::accent(); }, this);
         m_complete->setObjectName(QStringLiteral("todo.complete"));
         QObject::connect(m_complete, &QAbstractButton::clicked, this, [this] { m_actions->toggle(TodoItem(m_item)); });
@@ -339,7 +339,7 @@ public:
         header->setSpacing(9);
         auto* dot = new DotChip(QString(), DotChip::Metrics{0, 9, 1, 0, 0},
                                 [this] { return m_accent ? courseAccentColor(*m_accent) : AppPalette::accent(); },
-                                [](bool) { return clearFill(); }, [](bool) { return clearFill(); });
+                                [](bool) { return transparent(); }, [](bool) { return transparent(); });
         dot->setFocusPolicy(Qt::NoFocus);
         dot->setAttribute(Qt::WA_TransparentForMouseEvents);
         header->addWidget(dot, 0, Qt::AlignVCenter);
