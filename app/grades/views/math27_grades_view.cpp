@@ -40,7 +40,7 @@ double bonusOf(const Math27Gradebook& book)
     return 0.03 * book.participationPercentage.value_or(0);
 }
 
-QString optionalPercentText(std::optional<double> value)
+QString optionalNumber(std::optional<double> value)
 {
     return value ? QString::number(*value, 'g', 17) : QStringLiteral("-");
 }
@@ -71,14 +71,14 @@ void Math27GradesView::refresh()
     });
     const QString summary
         = QStringLiteral("%1|%2|%3|%4")
-              .arg(optionalPercentText(book.estimatedPercentage()), optionalPercentText(book.homeworkAverage()),
-                  QString::number(book.includedBaseWeight()), optionalPercentText(book.participationPercentage));
+              .arg(optionalNumber(book.estimatedPercentage()), optionalNumber(book.homeworkAverage()),
+                  QString::number(book.includedBaseWeight()), optionalNumber(book.participationPercentage));
     s->setSection(2, summary, [this, book] { return buildSummary(book); });
     s->setSection(3, gradebookjson::writeEntries(book.homeworkScores).value_or(QString()),
         [this, book] { return buildHomeworkCard(book); });
     s->setSection(4, gradebookjson::writeScoreMap(book.assessmentScores, {}).value_or(QString()),
         [this, book] { return buildAssessmentsCard(book); });
-    s->setSection(5, optionalPercentText(book.participationPercentage),
+    s->setSection(5, optionalNumber(book.participationPercentage),
         [this, book] { return buildParticipationCard(book); });
     s->setSection(6, QString(), [this] {
         return additionalGradeNotice(QStringLiteral("exclamationmark.triangle.fill"),
