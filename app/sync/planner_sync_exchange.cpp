@@ -19,8 +19,8 @@ namespace {
 const QString kScheduleKey = QStringLiteral("savedSchedule");
 const QString kExclusionsKey = QStringLiteral("classTimeExclusions");
 const QString kExclusionsVersionKey = QStringLiteral("timeExclusionDefaultsVersion");
-const QString kAccountKey = QStringLiteral("sync.icloud.account");
-const QString kLastSuccessKey = QStringLiteral("sync.lastSuccess");
+const QString kICloudAccountKey = QStringLiteral("sync.icloud.account");
+const QString kLastSyncSuccessKey = QStringLiteral("sync.lastSuccess");
 
 // The failure that ends an exchange overtaken by disable(); never shown.
 SyncFailure overtaken()
@@ -205,7 +205,7 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         } else {
             const QDateTime at = self->now();
             self->setLastSync(at);
-            self->m_defaults.set(kLastSuccessKey, at);
+            self->m_defaults.set(kLastSyncSuccessKey, at);
             self->setStatusMessage(tr("Up to date with %1.").arg(title(self->mode())));
             self->setHasError(false);
         }
@@ -239,10 +239,10 @@ SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const st
     if (const auto checked = checkGeneration(generation, cancel); !checked)
         return checked;
     if (accountID) {
-        const QVariant stored = m_defaults.value(kAccountKey);
+        const QVariant stored = m_defaults.value(kICloudAccountKey);
         if (stored.typeId() == QMetaType::QString && stored.toString() != *accountID)
             return SyncFailure::accountChanged();
-        m_defaults.set(kAccountKey, *accountID);
+        m_defaults.set(kICloudAccountKey, *accountID);
     }
     const auto texts = validatedSnapshot(merged.snapshot());
     if (!texts)

@@ -9,7 +9,7 @@ using namespace calfixtures;
 
 namespace {
 
-const Course kAlgo = course(QStringLiteral("CPSC 035"), QStringLiteral("Algorithms"), CourseAccent::blue);
+const Course kGridAlgo = course(QStringLiteral("CPSC 035"), QStringLiteral("Algorithms"), CourseAccent::blue);
 
 WeekGridInputs inputsWith(QList<ScheduleEvent> events, QList<TodoItem> tasks = {}, bool trims = true)
 {
@@ -34,14 +34,14 @@ TEST(WeekGridLayout, EndHourFollowsTheLatestItemOnAShownDay)
         int endHour;
     };
     const QList<Case> cases = {
-        {"trimming off", inputsWith({event(kAlgo, nyTime(2026, 9, 14, 9), 50)}, {}, false), 23},
+        {"trimming off", inputsWith({event(kGridAlgo, nyTime(2026, 9, 14, 9), 50)}, {}, false), 23},
         {"empty week", inputsWith({}), 18},
-        {"ends 17:00", inputsWith({event(kAlgo, nyTime(2026, 9, 14, 16), 60)}), 18},
-        {"ends 17:10", inputsWith({event(kAlgo, nyTime(2026, 9, 14, 16), 70)}), 19},
-        {"ends 17:30", inputsWith({event(kAlgo, nyTime(2026, 9, 15, 16, 30), 60)}), 19},
-        {"ends 21:00", inputsWith({event(kAlgo, nyTime(2026, 9, 14, 20), 60)}), 22},
+        {"ends 17:00", inputsWith({event(kGridAlgo, nyTime(2026, 9, 14, 16), 60)}), 18},
+        {"ends 17:10", inputsWith({event(kGridAlgo, nyTime(2026, 9, 14, 16), 70)}), 19},
+        {"ends 17:30", inputsWith({event(kGridAlgo, nyTime(2026, 9, 15, 16, 30), 60)}), 19},
+        {"ends 21:00", inputsWith({event(kGridAlgo, nyTime(2026, 9, 14, 20), 60)}), 22},
         {"task ends 22:15", inputsWith({}, {task(QStringLiteral("T"), nyTime(2026, 9, 16, 9), 1200, 1335)}), 23},
-        {"event on another week", inputsWith({event(kAlgo, nyTime(2026, 9, 21, 20), 60)}), 18},
+        {"event on another week", inputsWith({event(kGridAlgo, nyTime(2026, 9, 21, 20), 60)}), 18},
         {"task without end", inputsWith({}, {task(QStringLiteral("T"), nyTime(2026, 9, 16), 1200, std::nullopt)}), 18},
         {"task on an unshown day", inputsWith({}, {task(QStringLiteral("T"), nyTime(2026, 9, 22), 1200, 1300)}), 18},
     };
@@ -105,8 +105,8 @@ TEST(WeekGridLayout, ClassAndTaskBlocksStandAtTheirTimes)
         task(QStringLiteral("other week"), nyTime(2026, 9, 22), 600, 660),
     };
     const WeekGridLayout L = weekGridLayout(
-        inputsWith({event(kAlgo, nyTime(2026, 9, 14, 9), 50), event(kAlgo, nyTime(2026, 9, 14, 6, 30), 60),
-                    event(kAlgo, nyTime(2026, 9, 22, 9), 50)},
+        inputsWith({event(kGridAlgo, nyTime(2026, 9, 14, 9), 50), event(kGridAlgo, nyTime(2026, 9, 14, 6, 30), 60),
+                    event(kGridAlgo, nyTime(2026, 9, 22, 9), 50)},
                    tasks, false),
         kWideCanvas, QDate());
 
@@ -130,7 +130,7 @@ TEST(WeekGridLayout, ClassAndTaskBlocksStandAtTheirTimes)
 
 TEST(WeekGridLayout, BlocksWidenPastNarrowColumns)
 {
-    WeekGridInputs in = inputsWith({event(kAlgo, nyTime(2026, 9, 14, 9), 50)},
+    WeekGridInputs in = inputsWith({event(kGridAlgo, nyTime(2026, 9, 14, 9), 50)},
                                    {task(QStringLiteral("T"), nyTime(2026, 9, 14), 600, 660)});
     in.timeExclusions = {exclusion({2}, 720, 780)};
     const WeekGridLayout sixty = weekGridLayout(in, 34 + 7 * 60, QDate());
@@ -203,10 +203,10 @@ TEST(WeekGridLayout, FlagsColoursAndSpokenTexts)
 {
     Course secondHalf = course(QStringLiteral("MATH 101"), QStringLiteral("Calculus (Fall II)"), CourseAccent::green);
     secondHalf.options.first().meetings = {meeting(2, 540, 590, QString())};
-    WeekGridInputs in = inputsWith({event(secondHalf, nyTime(2026, 9, 14, 9), 50), event(kAlgo, nyTime(2026, 9, 14, 9), 50)},
-                                   {task(QStringLiteral("Essay"), nyTime(2026, 9, 14), 600, 660, kAlgo.id()),
+    WeekGridInputs in = inputsWith({event(secondHalf, nyTime(2026, 9, 14, 9), 50), event(kGridAlgo, nyTime(2026, 9, 14, 9), 50)},
+                                   {task(QStringLiteral("Essay"), nyTime(2026, 9, 14), 600, 660, kGridAlgo.id()),
                                     task(QStringLiteral("Other"), nyTime(2026, 9, 14), 600, 660, QStringLiteral("GONE|x"))});
-    in.courses = {kAlgo};
+    in.courses = {kGridAlgo};
     in.highlightedLowRatedCourseIDs = {secondHalf.id()};
 
     const WeekGridLayout off = weekGridLayout(in, kWideCanvas, QDate());

@@ -13,41 +13,41 @@
 
 namespace {
 
-namespace R = ReminderSettings;
+namespace Reminders = ReminderSettings;
 namespace B = BlockedTimes;
 
 TEST(ReminderRules, LeadMenuOffersSevenChoicesAndChoosesNothingForOthers)
 {
-    EXPECT_EQ(R::leadChoices(), (QList<int>{5, 10, 15, 20, 30, 45, 60}));
-    EXPECT_EQ(R::leadLabel(15), "15 minutes before");
-    EXPECT_EQ(R::leadIndex(15), 2);
-    EXPECT_EQ(R::leadIndex(60), 6);
+    EXPECT_EQ(Reminders::leadChoices(), (QList<int>{5, 10, 15, 20, 30, 45, 60}));
+    EXPECT_EQ(Reminders::leadLabel(15), "15 minutes before");
+    EXPECT_EQ(Reminders::leadIndex(15), 2);
+    EXPECT_EQ(Reminders::leadIndex(60), 6);
     for (const qint64 odd : {qint64(25), qint64(0), qint64(-5), qint64(1) << 40})
-        EXPECT_EQ(R::leadIndex(odd), std::nullopt) << odd;
+        EXPECT_EQ(Reminders::leadIndex(odd), std::nullopt) << odd;
 }
 
 TEST(ReminderRules, SummaryTimeShownAndWritten)
 {
     const QTimeZone ny = testsupport::newYork();
     const QDateTime now = testsupport::nyTime(2026, 9, 9, 10, 17);
-    EXPECT_EQ(R::summaryPickerTime(9, 0, now, ny), testsupport::nyTime(2026, 9, 9, 9, 0));
-    EXPECT_EQ(R::summaryPickerTime(23, 59, now, ny).time(), QTime(23, 59));
+    EXPECT_EQ(Reminders::summaryPickerTime(9, 0, now, ny), testsupport::nyTime(2026, 9, 9, 9, 0));
+    EXPECT_EQ(Reminders::summaryPickerTime(23, 59, now, ny).time(), QTime(23, 59));
     // Values no clock can show leave the picker on the current time.
     for (const auto& [hour, minute] : {std::pair<qint64, qint64>{30, 0}, {-1, 0}, {9, 60}, {9, -3}})
-        EXPECT_EQ(R::summaryPickerTime(hour, minute, now, ny), now) << hour << ":" << minute;
+        EXPECT_EQ(Reminders::summaryPickerTime(hour, minute, now, ny), now) << hour << ":" << minute;
     // 2:30 does not exist on the spring-forward day; the next existing time is shown.
     const QDateTime springDay = testsupport::nyTime(2026, 3, 8, 12, 0);
-    EXPECT_EQ(R::summaryPickerTime(2, 30, springDay, ny).toTimeZone(ny).time(), QTime(3, 0));
+    EXPECT_EQ(Reminders::summaryPickerTime(2, 30, springDay, ny).toTimeZone(ny).time(), QTime(3, 0));
 
-    EXPECT_EQ(R::summaryTimeWrite(QTime(18, 45)), (R::SummaryTimeWrite{18, 45}));
-    EXPECT_EQ(R::summaryTimeWrite(QTime()), (R::SummaryTimeWrite{9, 0}));
+    EXPECT_EQ(Reminders::summaryTimeWrite(QTime(18, 45)), (Reminders::SummaryTimeWrite{18, 45}));
+    EXPECT_EQ(Reminders::summaryTimeWrite(QTime()), (Reminders::SummaryTimeWrite{9, 0}));
 }
 
 TEST(ReminderRules, DemoMessagesAreTheFixedTexts)
 {
-    EXPECT_EQ(R::demoResultMessage(true),
+    EXPECT_EQ(Reminders::demoResultMessage(true),
               "A sample notification will appear in about one second. It does not change your reminder settings.");
-    EXPECT_EQ(R::demoResultMessage(false), "Notifications are disabled for TamberPlan. Enable them in the iPhone "
+    EXPECT_EQ(Reminders::demoResultMessage(false), "Notifications are disabled for TamberPlan. Enable them in the iPhone "
                                            "Settings app to try the demonstration.");
 }
 

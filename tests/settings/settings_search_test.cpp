@@ -4,7 +4,7 @@
 
 namespace {
 
-using P = SettingsPage;
+using SearchPage = SettingsPage;
 
 struct SearchCase {
     const char* name;
@@ -19,20 +19,20 @@ TEST(SettingsSearch, QueriesSelectPagesInListOrder)
     const QList<SearchCase> cases = {
         {"empty", "", all()},
         {"only blanks and breaks", " \t\n  ", all()},
-        {"class", "class", {P::calendar, P::reminders, P::ranking, P::blockedTimes}},
-        {"trimmed", "  cal  ", {P::calendar}},
-        {"capitals", "EXPORT", {P::todos, P::timetable}},
-        {"two pieces", "export pdf", {P::timetable}},
-        {"two pieces reversed", "pdf export", {P::timetable}},
-        {"todo", "todo", {P::reminders, P::todos}},
-        {"git", "git", {P::sync, P::changelog}},
-        {"backup", "backup", {P::todos, P::sync}},
-        {"sleep", "sleep", {P::reminders, P::blockedTimes}},
-        {"ampersand from the title", "&", {P::todos}},
+        {"class", "class", {SearchPage::calendar, SearchPage::reminders, SearchPage::ranking, SearchPage::blockedTimes}},
+        {"trimmed", "  cal  ", {SearchPage::calendar}},
+        {"capitals", "EXPORT", {SearchPage::todos, SearchPage::timetable}},
+        {"two pieces", "export pdf", {SearchPage::timetable}},
+        {"two pieces reversed", "pdf export", {SearchPage::timetable}},
+        {"todo", "todo", {SearchPage::reminders, SearchPage::todos}},
+        {"git", "git", {SearchPage::sync, SearchPage::changelog}},
+        {"backup", "backup", {SearchPage::todos, SearchPage::sync}},
+        {"sleep", "sleep", {SearchPage::reminders, SearchPage::blockedTimes}},
+        {"ampersand from the title", "&", {SearchPage::todos}},
         {"nothing", "zzz", {}},
-        {"em space splits", QStringLiteral("export\u2003pdf"), {P::timetable}},
-        {"no-break space splits", QStringLiteral("pdf\u00A0export"), {P::timetable}},
-        {"across punctuation", "half-term", {P::calendar}},
+        {"em space splits", QStringLiteral("export\u2003pdf"), {SearchPage::timetable}},
+        {"no-break space splits", QStringLiteral("pdf\u00A0export"), {SearchPage::timetable}},
+        {"across punctuation", "half-term", {SearchPage::calendar}},
         {"one piece missing", "export zzz", {}},
     };
     for (const SearchCase& c : cases)

@@ -24,7 +24,7 @@ QList<R::TextBox> headers()
             box("Thursday", 0.65, 0.95), box("Friday", 0.8, 0.95)};
 }
 
-const Course& cpsc()
+const Course& cpscCourse()
 {
     static const Course c = course("CPSC 035", "Intro to Computing",
                                    {option("cpsc-01", {meeting(2, 630, 680), meeting(4, 630, 680)}, "A", "01"),
@@ -36,7 +36,7 @@ const Course& cpsc()
 QList<Course> catalog()
 {
     return {course("MATH 027", "Calculus", {option("math-01", {meeting(3, 540, 615)})}),
-            cpsc(),
+            cpscCourse(),
             course("ECON 001", "Principles", {option("econ-01", {meeting(6, 600, 650)}, "D", "01"),
                                               option("econ-02", {meeting(6, 780, 830)}, "E", "02")}),
             course("CPSC 021", "Data Structures", {option("c21-01", {meeting(2, 540, 590)})}),
@@ -157,9 +157,9 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
     }
 
     // The first course of the list with the code wins.
-    Course twin = cpsc();
+    Course twin = cpscCourse();
     twin.options.clear();
-    EXPECT_EQ(R::matchCourse("CPSC", "035", {twin, cpsc()})->options.size(), 0);
+    EXPECT_EQ(R::matchCourse("CPSC", "035", {twin, cpscCourse()})->options.size(), 0);
 
     EXPECT_EQ(R::normalizeCourseNumber(" 035"), "035");
     EXPECT_EQ(R::normalizeCourseNumber("O3l"), "031");
@@ -270,7 +270,7 @@ TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
     } cases[] = {{0, 0.03, true},   {0, 0.061, true},  {0, 0.062, false}, {0, 0.0, false}, {0, -0.01, false},
                  {0.084, 0.03, true}, {-0.084, 0.03, true}, {0.085, 0.03, false}};
     for (const auto& c : cases) {
-        const QList<R::CourseOccurrence> occurrence{{cpsc(), 2, 0.2, 0.5}};
+        const QList<R::CourseOccurrence> occurrence{{cpscCourse(), 2, 0.2, 0.5}};
         const QList<R::ClockToken> tokens{{630, 2, 0.2 + c.dx, 0.5 + c.dy}};
         const auto m = R::match(occurrence, tokens);
         ASSERT_TRUE(m);
@@ -278,7 +278,7 @@ TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
         EXPECT_EQ(m->suggestedOption.id == "cpsc-01" && m->isConfident, c.counts) << c.dx << " " << c.dy;
     }
     // A token of another weekday never counts.
-    const auto m = R::match({{cpsc(), 2, 0.2, 0.5}}, {{630, 3, 0.2, 0.53}});
+    const auto m = R::match({{cpscCourse(), 2, 0.2, 0.5}}, {{630, 3, 0.2, 0.53}});
     EXPECT_FALSE(m->isConfident);
 }
 
@@ -313,7 +313,7 @@ TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSection)
 
 TEST(TimetableScreenshotRecognizer, aCodeReadTwiceInOneColumnCountsOnceWhenClose)
 {
-    const QList<Course> courses{cpsc()};
+    const QList<Course> courses{cpscCourse()};
     const auto anchors = R::findDayAnchors(headers());
     EXPECT_EQ(R::findCourseOccurrences({box("CPSC 035", 0.2, 0.50), box("CPSC 035", 0.2, 0.51)}, anchors, courses).size(), 1);
     const auto apart = R::findCourseOccurrences({box("CPSC 035", 0.2, 0.50), box("CPSC 035", 0.2, 0.52)}, anchors, courses);
@@ -321,7 +321,7 @@ TEST(TimetableScreenshotRecognizer, aCodeReadTwiceInOneColumnCountsOnceWhenClose
     const auto m = R::match(apart, {});
     EXPECT_EQ(m->detectedMeetingCount, 1);
     // Two Monday meetings both scored: 2 + 2 for the Monday section, plus 1 for the day.
-    EXPECT_EQ(R::score(cpsc().options[0], {{2, {}}, {2, {}}}), 5);
+    EXPECT_EQ(R::score(cpscCourse().options[0], {{2, {}}, {2, {}}}), 5);
     // The same code in another column is another occurrence.
     EXPECT_EQ(R::findCourseOccurrences({box("CPSC 035", 0.2, 0.5), box("CPSC 035", 0.5, 0.5)}, anchors, courses).size(), 2);
 }

@@ -33,7 +33,7 @@ ScheduledCourseChoice choiceOf(const QString& code, int section = 0)
 }
 
 // A planner over its own store, with fakes that answer at once unless told to hold.
-struct Planner {
+struct ControllerPlanner {
     TempDefaults temp;
     platform::FixedClock clock{nyTime(2026, 9, 16, 10, 0)};  // a Wednesday
     FakeClassReminders classReminders;
@@ -85,7 +85,7 @@ TodoItem timedTask(const QString& title, std::optional<int> start, std::optional
 
 TEST(PlannerCreation, EmptyStoreShowsTheSetUpChoice)
 {
-    Planner p;
+    ControllerPlanner p;
     const auto& c = p.make();
     EXPECT_TRUE(p.state().isChoosingSetupMethod);
     EXPECT_FALSE(p.state().isPickingCourses);
@@ -104,7 +104,7 @@ TEST(PlannerCreation, EmptyStoreShowsTheSetUpChoice)
 
 TEST(PlannerCreation, StoredTimetableShowsItsWeekSortedAndUnresolvableOneShowsSetUp)
 {
-    Planner p;
+    ControllerPlanner p;
     const QList<ScheduledCourseChoice> choices = {choiceOf(QStringLiteral("ECON 001")),
                                                   choiceOf(QStringLiteral("CPSC 035"))};
     p.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(choices));
@@ -144,7 +144,7 @@ TEST(PlannerCreation, WeekendDayIsReplacedByMondayOnlyWhenTheAgendaHidesWeekends
         {nyTime(2026, 9, 18, 9), QVariant(false), nyTime(2026, 9, 18)},                   // Friday
     };
     for (const Case& c : cases) {
-        Planner p;
+        ControllerPlanner p;
         p.clock.set(c.now);
         if (c.agendaWeekends)
             p.store().set(QStringLiteral("includeWeekendsInAgenda"), *c.agendaWeekends);
@@ -156,7 +156,7 @@ TEST(PlannerCreation, WeekendDayIsReplacedByMondayOnlyWhenTheAgendaHidesWeekends
 
 TEST(PlannerDerived, ScheduledTasksNeedAnOpenValidTimeBlock)
 {
-    Planner p;
+    ControllerPlanner p;
     const QList<TodoItem> items = {
         timedTask(QStringLiteral("late"), 1439, 1440, nyTime(2026, 9, 15)),
         timedTask(QStringLiteral("starts at midnight"), 1440, 1440),
@@ -185,7 +185,7 @@ TEST(PlannerDerived, ScheduledTasksNeedAnOpenValidTimeBlock)
 
 TEST(PlannerDerived, DaysSelectedCoursesAndPreferredWindow)
 {
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("savedSchedule"),
                   SavedSchedule::encode({choiceOf(QStringLiteral("CPSC 035")), choiceOf(QStringLiteral("ANTH 022"))}));
     auto& c = p.make();
@@ -221,7 +221,7 @@ TEST(PlannerDerived, DaysSelectedCoursesAndPreferredWindow)
 
 TEST(PlannerDerived, RankingPreferencesAreReadAsStoredButNeverNonFinite)
 {
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("scheduleDistributionWeight"), 250.0);
     p.store().set(QStringLiteral("professorRatingWeight"), QStringLiteral("nan"));
     p.store().set(QStringLiteral("preferredClassTime"), QStringLiteral("evening"));
@@ -236,7 +236,7 @@ TEST(PlannerDerived, RankingPreferencesAreReadAsStoredButNeverNonFinite)
 
 TEST(PlannerBindings, RecordsDecodeOnReadAndKeepUnreadableTextOnWrite)
 {
-    Planner p;
+    ControllerPlanner p;
     auto& c = p.make();
     p.store().set(QStringLiteral("todoItems"), QStringLiteral("{not json"));
     const auto items = c.todoItemsBinding();
@@ -295,7 +295,7 @@ struct TinyBook {
 
 TEST(PlannerBindings, GradebookBindingReadsTolerantlyAndNeverLosesText)
 {
-    Planner p;
+    ControllerPlanner p;
     auto& c = p.make();
     const auto book = c.gradebookBinding<TinyBook>();
     EXPECT_EQ(book.value().note, QString());  // empty store: the empty record
@@ -310,7 +310,7 @@ TEST(PlannerBindings, GradebookBindingReadsTolerantlyAndNeverLosesText)
 
 TEST(PlannerBindings, SwitchesWithRulesOfTheirOwn)
 {
-    Planner p;
+    ControllerPlanner p;
     auto& c = p.appeared();
     const auto wake = c.classWakeAlarmsEnabledBinding();
     QObject context;
@@ -328,7 +328,7 @@ TEST(PlannerBindings, SwitchesWithRulesOfTheirOwn)
 
 TEST(PlannerLifecycle, FirstAppearanceSeedsSleepOnceAndRefreshesEverything)
 {
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("classWakeAlarmsEnabled"), true);
     p.appeared();
     EXPECT_EQ(TimeExclusion::decode(p.store().string(QStringLiteral("classTimeExclusions"))),
@@ -365,7 +365,7 @@ TEST(PlannerLifecycle, SeedingComparesTimesNotLabelsAndHonoursTheVersion)
         {QVariant(4), QStringLiteral("[]"), -1},
     };
     for (const Case& c : cases) {
-        Planner p;
+        ControllerPlanner p;
         if (c.version)
             p.store().set(QStringLiteral("timeExclusionDefaultsVersion"), *c.version);
         p.store().set(QStringLiteral("classTimeExclusions"), c.stored);
@@ -382,7 +382,7 @@ TEST(PlannerLifecycle, SeedingComparesTimesNotLabelsAndHonoursTheVersion)
     }
 
     // Text that could not be read is replaced by the sleep periods but kept aside.
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("classTimeExclusions"), QStringLiteral("[{\"broken\""));
     p.appeared();
     EXPECT_EQ(TimeExclusion::decode(p.store().string(QStringLiteral("classTimeExclusions"))).size(), 2);
@@ -391,7 +391,7 @@ TEST(PlannerLifecycle, SeedingComparesTimesNotLabelsAndHonoursTheVersion)
 
 TEST(PlannerLifecycle, ChangeHandlersActOnlyAfterAppearance)
 {
-    Planner p;
+    ControllerPlanner p;
     p.clock.set(nyTime(2026, 9, 19, 9));  // a Saturday
     p.make();
     p.store().set(QStringLiteral("classReminderLeadMinutes"), 30);
@@ -438,7 +438,7 @@ TEST(PlannerLifecycle, ChangeHandlersActOnlyAfterAppearance)
 
 TEST(PlannerLifecycle, CalendarEditorSaveReplacesByIdentifierAndCelebratesOnce)
 {
-    Planner p;
+    ControllerPlanner p;
     TodoItem task = timedTask(QStringLiteral("Problem set"), 600, 660);
     p.store().set(QStringLiteral("todoItems"), TodoItem::encode({task}));
     p.store().set(QStringLiteral("celebrateCompletedTodos"), true);
@@ -461,7 +461,7 @@ TEST(PlannerLifecycle, CalendarEditorSaveReplacesByIdentifierAndCelebratesOnce)
 
 TEST(PlannerReminders, SwitchesAskPermissionAndALaterSwitchWins)
 {
-    Planner p;
+    ControllerPlanner p;
     auto& c = p.appeared();
 
     // Granted: stored on, then scheduled.
@@ -518,7 +518,7 @@ TEST(PlannerReminders, SwitchesAskPermissionAndALaterSwitchWins)
 
 TEST(PlannerReminders, RefreshesRunOneAtATimeAndOnlyTheLatestMaySwitchOff)
 {
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("classRemindersEnabled"), true);
     auto& c = p.make();
     p.classReminders.refreshGate.closed = true;
@@ -551,7 +551,7 @@ TEST(PlannerReminders, RefreshesRunOneAtATimeAndOnlyTheLatestMaySwitchOff)
 TEST(PlannerReminders, ClearingWaitsForARefreshInFlight)
 {
     // A refresh that read "on" must not put reminders back after the switch-off cleared them.
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("classRemindersEnabled"), true);
     auto& c = p.make();
     p.classReminders.refreshGate.closed = true;
@@ -576,7 +576,7 @@ TEST(PlannerReminders, ClearingWaitsForARefreshInFlight)
 
 TEST(PlannerOverlays, DetailSettingsExplanationAndConfetti)
 {
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode({choiceOf(QStringLiteral("CPSC 035"))}));
     auto& c = p.appeared();
     c.showCourseDetails(p.state().events.first());
@@ -609,7 +609,7 @@ TEST(PlannerOverlays, DetailSettingsExplanationAndConfetti)
 
 TEST(PlannerFlow, SetUpStepsAndTheirDirection)
 {
-    Planner p;
+    ControllerPlanner p;
     auto& c = p.make();
     QSignalSpy spy(&c, &PlannerController::stateChanged);
     c.showCurrentTimetableOptions();
@@ -645,7 +645,7 @@ TEST(PlannerFlow, SetUpStepsAndTheirDirection)
 
 TEST(PlannerFlow, MainRoadFromEmptyStoreToAStoredTimetable)
 {
-    Planner p;
+    ControllerPlanner p;
     auto& c = p.appeared();
     ASSERT_TRUE(p.state().isChoosingSetupMethod);
     c.showTimetableBuilder();
@@ -691,7 +691,7 @@ TEST(PlannerFlow, MainRoadFromEmptyStoreToAStoredTimetable)
     EXPECT_FALSE(p.store().boolean(QStringLiteral("classWakeAlarmsEnabled")));
 
     // A new planner over the same store starts on the stored timetable.
-    Planner again;
+    ControllerPlanner again;
     again.store().set(QStringLiteral("savedSchedule"), p.store().string(QStringLiteral("savedSchedule")));
     again.make();
     EXPECT_FALSE(again.state().isChoosingSetupMethod);
@@ -700,7 +700,7 @@ TEST(PlannerFlow, MainRoadFromEmptyStoreToAStoredTimetable)
 
 TEST(PlannerFlow, EditingCoursesAndBackingOutRestoresTheSelection)
 {
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode({choiceOf(QStringLiteral("CPSC 035"))}));
     auto& c = p.appeared();
     const QSet<QString> original = p.state().selectedCourseIDs;
@@ -728,7 +728,7 @@ TEST(PlannerFlow, EditingCoursesAndBackingOutRestoresTheSelection)
 
 TEST(PlannerFlow, ImportedTimetableIsStoredAndShownOnTheCurrentWeek)
 {
-    Planner p;
+    ControllerPlanner p;
     auto& c = p.appeared();
     c.showCurrentTimetableOptions();
     c.showManualTimetableEntry();
@@ -749,7 +749,7 @@ TEST(PlannerFlow, ImportedTimetableIsStoredAndShownOnTheCurrentWeek)
 
 TEST(PlannerFlow, ResetRestoresSettingsKeepsTasksAndShowsSetUp)
 {
-    Planner p;
+    ControllerPlanner p;
     const TodoItem task = timedTask(QStringLiteral("Keep me"), std::nullopt, std::nullopt);
     p.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode({choiceOf(QStringLiteral("CPSC 035"))}));
     p.store().set(QStringLiteral("todoItems"), TodoItem::encode({task}));
@@ -825,7 +825,7 @@ TEST(PlannerFlow, LateSearchResultsAreDropped)
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        Planner p;
+        ControllerPlanner p;
         auto& c = p.appeared();
         c.showTimetableBuilder();
         c.selectedCourseIDsBinding().set({catalogCourse(QStringLiteral("CPSC 035")).id()});
@@ -849,7 +849,7 @@ TEST(PlannerFlow, LateSearchResultsAreDropped)
 
 TEST(PlannerSync, WriteBackRestoresTheTimetableAndKeepsAnOpenPicker)
 {
-    Planner p;
+    ControllerPlanner p;
     p.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode({choiceOf(QStringLiteral("CPSC 035"))}));
     auto& c = p.appeared();
     c.showCourseDetails(p.state().events.first());

@@ -8,7 +8,7 @@ using namespace synctest;
 
 namespace {
 
-const QString kDevice = QStringLiteral("device-A");
+const QString kMergeDevice = QStringLiteral("device-A");
 
 QString taskKey(int n)
 {
@@ -27,7 +27,7 @@ QString task(int n, const char* title, const char* extra = "")
 
 bool capture(SyncDocument& document, const SyncJSON::Object& values, qint64 ms, bool baseline = false)
 {
-    const auto result = document.capture(values, kDevice, baseline, atMillis(ms));
+    const auto result = document.capture(values, kMergeDevice, baseline, atMillis(ms));
     EXPECT_TRUE(result.ok());
     return result.ok() && result.value();
 }
@@ -60,7 +60,7 @@ TEST(SyncCaptureTest, OneStampPerCaptureAndNoTickWithoutChange)
     ASSERT_TRUE(capture(document, tasks("[" + task(1, "a2") + "," + task(2, "b") + "," + task(3, "c") + "]"), 10));
     const SyncRecord& edited = document.records.at(taskKey(1));
     const SyncRecord& added = document.records.at(taskKey(3));
-    const SyncStamp expected{1001, kDevice};
+    const SyncStamp expected{1001, kMergeDevice};
     EXPECT_EQ(edited.modified, expected);
     EXPECT_EQ(edited.fields.at(QStringLiteral("title")).stamp, expected);
     EXPECT_EQ(edited.fields.at(QStringLiteral("id")).stamp.tick, 1000);
@@ -79,7 +79,7 @@ TEST(SyncCaptureTest, RemovalTombstonesAndRevivalRestampsOnlyChangedFields)
 
     ASSERT_TRUE(capture(document, tasks("[]"), 2000));
     const SyncRecord tomb = document.records.at(taskKey(1));
-    EXPECT_EQ(tomb.deleted, (SyncStamp{2000, kDevice}));
+    EXPECT_EQ(tomb.deleted, (SyncStamp{2000, kMergeDevice}));
     EXPECT_EQ(tomb.modified.tick, 1000);
     EXPECT_FALSE(tomb.isLive());
     EXPECT_EQ(tomb.values().size(), 4u);
@@ -97,7 +97,7 @@ TEST(SyncCaptureTest, RemovalTombstonesAndRevivalRestampsOnlyChangedFields)
     // A removed member leaves its field without a value, stamped; the JSON form has no "value".
     ASSERT_TRUE(capture(document, tasks("[" + task(1, "a", R"(,"startMinutes":5)") + "]"), 5000));
     const SyncField& cleared = document.records.at(taskKey(1)).fields.at(QStringLiteral("courseID"));
-    EXPECT_EQ(cleared, (SyncField{std::nullopt, {5000, kDevice}}));
+    EXPECT_EQ(cleared, (SyncField{std::nullopt, {5000, kMergeDevice}}));
     EXPECT_EQ(document.records.at(taskKey(1)).fields.at(QStringLiteral("title")).stamp.tick, 1000);
     EXPECT_TRUE(document.encoded().value().contains(R"("courseID":{"stamp":{"device":"device-A","tick":5000}})"));
 }
@@ -107,7 +107,7 @@ TEST(SyncCaptureTest, BaselineCaptureStampsTickZero)
     SyncDocument document;
     ASSERT_TRUE(capture(document, tasks("[" + task(1, "a") + "]"), 99999, true));
     const SyncRecord& record = document.records.at(taskKey(1));
-    EXPECT_EQ(record.created, (SyncStamp{0, kDevice}));
+    EXPECT_EQ(record.created, (SyncStamp{0, kMergeDevice}));
     EXPECT_EQ(record.modified, record.created);
     EXPECT_EQ(record.fields.at(QStringLiteral("title")).stamp.tick, 0);
     EXPECT_EQ(document.latestTick(), 0);
@@ -118,7 +118,7 @@ TEST(SyncCaptureTest, FailuresLeaveTheDocumentAsItWas)
     SyncDocument document;
     ASSERT_TRUE(capture(document, tasks("[" + task(1, "a") + "]"), 1000));
     const SyncDocument before = document;
-    const auto duplicate = document.capture(tasks("[" + task(1, "a") + "," + task(1, "b") + "]"), kDevice, false, atMillis(2000));
+    const auto duplicate = document.capture(tasks("[" + task(1, "a") + "," + task(1, "b") + "]"), kMergeDevice, false, atMillis(2000));
     ASSERT_FALSE(duplicate.ok());
     EXPECT_EQ(duplicate.failure().kind(), SyncFailure::Case::invalidData);
     EXPECT_EQ(document, before);
@@ -129,11 +129,11 @@ TEST(SyncCaptureTest, FailuresLeaveTheDocumentAsItWas)
         SyncDocument high = before;
         high.records.at(taskKey(1)).modified.tick = latest;
         const SyncDocument highBefore = high;
-        const auto result = high.capture(tasks("[" + task(1, "changed") + "]"), kDevice, false, atMillis(3000));
+        const auto result = high.capture(tasks("[" + task(1, "changed") + "]"), kMergeDevice, false, atMillis(3000));
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.failure().kind(), SyncFailure::Case::invalidData);
         EXPECT_EQ(high, highBefore);
-        const auto unchanged = high.capture(tasks("[" + task(1, "a") + "]"), kDevice, false, atMillis(3000));
+        const auto unchanged = high.capture(tasks("[" + task(1, "a") + "]"), kMergeDevice, false, atMillis(3000));
         ASSERT_TRUE(unchanged.ok());
         EXPECT_FALSE(unchanged.value());
     }
@@ -228,8 +228,8 @@ TEST(SyncMergeTest, PromotionRestampsLiveBaselineFieldsOnce)
     document.records.emplace(QStringLiteral("cs35Gradebook/meta"), tomb);
 
     const SyncDocument before = document;
-    ASSERT_TRUE(document.promoteBaseline(kDevice, atMillis(10)).ok());
-    const SyncStamp stamp{61, kDevice};
+    ASSERT_TRUE(document.promoteBaseline(kMergeDevice, atMillis(10)).ok());
+    const SyncStamp stamp{61, kMergeDevice};
     const SyncRecord& promoted = document.records.at(QStringLiteral("savedSchedule"));
     EXPECT_EQ(promoted.fields.at(QStringLiteral("a")), (SyncField{json("1"), stamp}));
     EXPECT_EQ(promoted.fields.at(QStringLiteral("b")), (SyncField{std::nullopt, stamp}));
@@ -242,13 +242,13 @@ TEST(SyncMergeTest, PromotionRestampsLiveBaselineFieldsOnce)
     SyncDocument again = document;
     again.records.at(QStringLiteral("cs35Gradebook/meta")).deleted->tick = SyncDocument::kMaximumTick + 1;
     const SyncDocument againBefore = again;
-    EXPECT_TRUE(again.promoteBaseline(kDevice, atMillis(10)).ok());
+    EXPECT_TRUE(again.promoteBaseline(kMergeDevice, atMillis(10)).ok());
     EXPECT_EQ(again, againBefore);
 
     SyncDocument high = before;
     high.records.at(QStringLiteral("cs35Gradebook/meta")).deleted->tick = SyncDocument::kMaximumTick;
     const SyncDocument highBefore = high;
-    const auto refused = high.promoteBaseline(kDevice, atMillis(10));
+    const auto refused = high.promoteBaseline(kMergeDevice, atMillis(10));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.failure().kind(), SyncFailure::Case::invalidData);
     EXPECT_EQ(high, highBefore);

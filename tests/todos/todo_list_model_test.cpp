@@ -27,7 +27,7 @@ struct ModelHarness {
     }
 };
 
-QStringList titles(const QList<TodoItem>& items)
+QStringList titlesOf(const QList<TodoItem>& items)
 {
     QStringList out;
     for (const TodoItem& item : items)
@@ -64,7 +64,7 @@ TEST(TodoListModelTest, ActiveOrderIsDueDateThenTitleWithUndatedLastAndStableTie
     for (const Case& c : cases) {
         ModelHarness h;
         const auto model = h.make();
-        EXPECT_EQ(titles(model.sorted(c.items)), c.expected) << c.name;
+        EXPECT_EQ(titlesOf(model.sorted(c.items)), c.expected) << c.name;
     }
     ModelHarness h;
     const auto model = h.make();
@@ -81,7 +81,7 @@ TEST(TodoListModelTest, CompletedOrderIsLatestFirstWithUnknownTimesLastInStoredO
     TodoItem old = task(1, "old"), recent = task(2, "recent"), noTimeA = task(3, "none A"), noTimeB = task(4, "none B");
     old.completedAt = testsupport::nyTime(2026, 9, 1, 9);
     recent.completedAt = testsupport::nyTime(2026, 9, 9, 9);
-    EXPECT_EQ(titles(model.sorted({noTimeA, old, noTimeB, recent})), (QStringList{"recent", "old", "none A", "none B"}));
+    EXPECT_EQ(titlesOf(model.sorted({noTimeA, old, noTimeB, recent})), (QStringList{"recent", "old", "none A", "none B"}));
 }
 
 TEST(TodoListModelTest, GroupsFollowCourseCodesWithGeneralLastAndFiltersApplied)
@@ -104,7 +104,7 @@ TEST(TodoListModelTest, GroupsFollowCourseCodesWithGeneralLastAndFiltersApplied)
 
     QStringList ids;
     for (const auto& group : model.groups())
-        ids.append(group.title + ":" + titles(group.items).join(","));
+        ids.append(group.title + ":" + titlesOf(group.items).join(","));
     EXPECT_EQ(ids, (QStringList{"BIOL 2:b2", "BIOL 10:b10", "CPSC 035:cpsc task", "MATH 027:math task",
                                 "General:loose,orphan"}));
     EXPECT_EQ(model.groups().last().subtitle, QStringLiteral("Tasks not tied to a course"));
@@ -113,7 +113,7 @@ TEST(TodoListModelTest, GroupsFollowCourseCodesWithGeneralLastAndFiltersApplied)
     model.selectedFilterTag = QStringLiteral("lab");
     ids.clear();
     for (const auto& group : model.groups())
-        ids.append(group.id + ":" + titles(group.items).join(","));
+        ids.append(group.id + ":" + titlesOf(group.items).join(","));
     EXPECT_EQ(ids, (QStringList{cpsc035().id() + ":cpsc task", "general:loose"}));
 
     model.selectedFilterTag = QStringLiteral("nothing");
@@ -139,7 +139,7 @@ TEST(TodoListModelTest, ScopedToOneCourseShowsOnlyItsTasksWithoutGeneral)
     const auto groups = model.groups();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].title, QStringLiteral("CPSC 035"));
-    EXPECT_EQ(titles(groups[0].items), QStringList{"mine"});
+    EXPECT_EQ(titlesOf(groups[0].items), QStringList{"mine"});
     EXPECT_EQ(model.remainingCount(), 1);
     EXPECT_EQ(model.completedCount(), 1);
 }
@@ -233,7 +233,7 @@ TEST(TodoListModelTest, OverdueMeansBeforeTodayAndDeleteRemovesEveryCopy)
     EXPECT_TRUE(model.isOverdue(testsupport::nyTime(2026, 9, 9, 0, 0)));
 
     model.remove(twin);
-    EXPECT_EQ(titles(h.stored), QStringList{"keep"});
+    EXPECT_EQ(titlesOf(h.stored), QStringList{"keep"});
 }
 
 TEST(TodoListModelTest, TagLookupIgnoresCaseAndTakesTheFirst)

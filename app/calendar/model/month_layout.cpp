@@ -9,26 +9,26 @@
 #include "calendar/model/calendar_texts.h"
 #include "platform/ui/fonts.h"
 
-using M = MonthMetrics;
+using Month = MonthMetrics;
 
 double monthCellHeight(double windowHeight, qsizetype weekCount)
 {
     if (weekCount <= 0)
-        return M::maximumCellHeight;
-    const double h = (windowHeight - M::chromeHeight) / double(weekCount) - M::spacing;
+        return Month::maximumCellHeight;
+    const double h = (windowHeight - Month::chromeHeight) / double(weekCount) - Month::spacing;
     if (!std::isfinite(h))
-        return M::maximumCellHeight;
-    return std::max(M::minimumCellHeight, std::min(M::maximumCellHeight, h));
+        return Month::maximumCellHeight;
+    return std::max(Month::minimumCellHeight, std::min(Month::maximumCellHeight, h));
 }
 
 double monthGridAreaHeight(double cellHeight, qsizetype weekCount)
 {
-    return (cellHeight + M::spacing) * double(weekCount) + M::weekdayRowHeight + M::spacing;
+    return (cellHeight + Month::spacing) * double(weekCount) + Month::weekdayRowHeight + Month::spacing;
 }
 
 double monthGridWidth(double offeredWidth)
 {
-    return std::max(offeredWidth, M::minimumGridWidth);
+    return std::max(offeredWidth, Month::minimumGridWidth);
 }
 
 MonthDayCellStyle monthDayCellStyle(double height)
@@ -71,13 +71,13 @@ MonthGridLayout monthGridLayout(const MonthlyCalendar& grid, double width, doubl
     L.cellHeight = cellHeight;
     const qsizetype weeks = (grid.days.size() + 6) / 7;
     L.height = monthGridAreaHeight(cellHeight, weeks);
-    const double column = (width - 6 * M::spacing) / 7;
+    const double column = (width - 6 * Month::spacing) / 7;
     for (int i = 0; i < 7; ++i)
-        L.weekdayLabels.append(QRectF(i * (column + M::spacing), 0, column, M::weekdayRowHeight));
-    const double top = M::weekdayRowHeight + M::spacing;
+        L.weekdayLabels.append(QRectF(i * (column + Month::spacing), 0, column, Month::weekdayRowHeight));
+    const double top = Month::weekdayRowHeight + Month::spacing;
     for (qsizetype i = 0; i < grid.days.size(); ++i) {
-        const double x = double(i % 7) * (column + M::spacing);
-        const double y = top + double(i / 7) * (cellHeight + M::spacing);
+        const double x = double(i % 7) * (column + Month::spacing);
+        const double y = top + double(i / 7) * (cellHeight + Month::spacing);
         L.cells.append(QRectF(x, y, column, cellHeight));
     }
     return L;

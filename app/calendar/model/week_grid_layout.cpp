@@ -10,7 +10,7 @@
 #include "platform/foundation/dates.h"
 #include "platform/ui/fonts.h"
 
-using M = WeekGridMetrics;
+using Grid = WeekGridMetrics;
 
 static QString tr(const char* text)
 {
@@ -45,7 +45,7 @@ int weekGridEndHour(const WeekGridInputs& inputs, const QTimeZone& zone)
 
 double weekGridCanvasWidth(double offeredWidth, double windowWidth, qsizetype dayCount)
 {
-    const double minimum = windowWidth >= M::wideWindowWidth ? M::timeWidth + M::minimumColumnWidth * double(dayCount) : 0;
+    const double minimum = windowWidth >= Grid::wideWindowWidth ? Grid::timeWidth + Grid::minimumColumnWidth * double(dayCount) : 0;
     return std::max(offeredWidth, minimum);
 }
 
@@ -60,7 +60,7 @@ QString weekGridHourLabel(int hour)
 
 double WeekGridLayout::y(double minutes) const
 {
-    return M::headerHeight + (minutes - M::startHour * 60) / 60.0 * M::hourHeight;
+    return Grid::headerHeight + (minutes - Grid::startHour * 60) / 60.0 * Grid::hourHeight;
 }
 
 QString blockedTimeAccessibilityText(const TimeExclusion& exclusion, const QDate& day)
@@ -92,14 +92,14 @@ WeekGridLayout weekGridLayout(const WeekGridInputs& inputs, double canvasWidth, 
     WeekGridLayout L;
     L.endHour = weekGridEndHour(inputs, zone);
     L.canvasWidth = canvasWidth;
-    L.contentWidth = canvasWidth - M::timeWidth;
+    L.contentWidth = canvasWidth - Grid::timeWidth;
     L.columnWidth = L.contentWidth / double(std::max<qsizetype>(inputs.days.size(), 1));
-    L.gridHeight = M::hourHeight * (L.endHour - M::startHour);
-    L.totalHeight = M::headerHeight + L.gridHeight;
-    L.roomy = L.columnWidth >= M::roomyColumnWidth;
-    L.backgroundRect = QRectF(M::timeWidth, M::headerHeight, L.contentWidth, L.gridHeight);
+    L.gridHeight = Grid::hourHeight * (L.endHour - Grid::startHour);
+    L.totalHeight = Grid::headerHeight + L.gridHeight;
+    L.roomy = L.columnWidth >= Grid::roomyColumnWidth;
+    L.backgroundRect = QRectF(Grid::timeWidth, Grid::headerHeight, L.contentWidth, L.gridHeight);
     const double cw = L.columnWidth;
-    const auto centreX = [&](int i) { return M::timeWidth + (i + 0.5) * cw; };
+    const auto centreX = [&](int i) { return Grid::timeWidth + (i + 0.5) * cw; };
 
     // Header capsule: weekday over the day number, 2 points apart, 4 points above and below.
     const double weekdayLine = QFontMetricsF(platform::roundedFont(L.roomy ? 13 : 11, platform::FontWeight::Bold)).height();
@@ -110,32 +110,32 @@ WeekGridLayout weekGridLayout(const WeekGridInputs& inputs, double canvasWidth, 
         const QDate day = inputs.days[i];
         WeekGridColumn c;
         c.day = day;
-        c.rect = QRectF(M::timeWidth + i * cw, M::headerHeight, cw, L.gridHeight);
-        c.headerRect = QRectF(M::timeWidth + i * cw, M::headerHeight / 2 - 1 - capsuleHeight / 2, cw, capsuleHeight);
+        c.rect = QRectF(Grid::timeWidth + i * cw, Grid::headerHeight, cw, L.gridHeight);
+        c.headerRect = QRectF(Grid::timeWidth + i * cw, Grid::headerHeight / 2 - 1 - capsuleHeight / 2, cw, capsuleHeight);
         c.weekday = locale.dayName(day.dayOfWeek(), L.roomy ? QLocale::ShortFormat : QLocale::NarrowFormat);
         c.dayNumber = QString::number(day.day());
         c.isToday = day == today;
         L.columns.append(c);
     }
 
-    for (int h = M::startHour; h <= L.endHour; ++h) {
+    for (int h = Grid::startHour; h <= L.endHour; ++h) {
         WeekGridHourLine line;
         line.hour = h;
-        const double y = M::headerHeight + M::hourHeight * (h - M::startHour);
-        line.rect = QRectF(M::timeWidth, y - 0.5, L.contentWidth, 1);
-        line.opacity = (h == M::startHour || h == L.endHour) ? 0.8 : 0.55;
+        const double y = Grid::headerHeight + Grid::hourHeight * (h - Grid::startHour);
+        line.rect = QRectF(Grid::timeWidth, y - 0.5, L.contentWidth, 1);
+        line.opacity = (h == Grid::startHour || h == L.endHour) ? 0.8 : 0.55;
         if (h < L.endHour) {
             line.label = weekGridHourLabel(h);
             // 29 points wide, trailing-aligned, centred 8 points below the line.
             const double labelHeight = 12;
-            line.labelRect = QRectF(0, y + 8 - labelHeight / 2, M::timeWidth - 5, labelHeight);
+            line.labelRect = QRectF(0, y + 8 - labelHeight / 2, Grid::timeWidth - 5, labelHeight);
         }
         L.hourLines.append(line);
     }
     for (qsizetype i = 0; i <= inputs.days.size(); ++i)
-        L.separators.append(QRectF(M::timeWidth + i * cw - 0.5, M::headerHeight, 1, L.gridHeight));
+        L.separators.append(QRectF(Grid::timeWidth + i * cw - 0.5, Grid::headerHeight, 1, L.gridHeight));
 
-    const int firstMinute = M::startHour * 60;
+    const int firstMinute = Grid::startHour * 60;
     const int lastMinute = L.endHour * 60;
     for (int i = 0; i < inputs.days.size(); ++i) {
         const int weekday = platform::weekdayOf(inputs.days[i]);
@@ -146,7 +146,7 @@ WeekGridLayout weekGridLayout(const WeekGridInputs& inputs, double canvasWidth, 
             const int end = std::min(exclusion.endMinutes, lastMinute);
             if (start >= end)
                 continue;
-            const double height = (end - start) / 60.0 * M::hourHeight;
+            const double height = (end - start) / 60.0 * Grid::hourHeight;
             const double width = std::max(cw - 4, 18.0);
             WeekBlockedTimeBlock b;
             b.column = i;
@@ -167,11 +167,11 @@ WeekGridLayout weekGridLayout(const WeekGridInputs& inputs, double canvasWidth, 
         if (!column)
             continue;
         // Classes are not cut to the shown hours: one before 07:00 reaches into the header.
-        const int offset = (local.time().hour() - M::startHour) * 60 + local.time().minute();
-        const double height = std::max(event.durationMinutes / 60.0 * M::hourHeight - 3, 30.0);
+        const int offset = (local.time().hour() - Grid::startHour) * 60 + local.time().minute();
+        const double height = std::max(event.durationMinutes / 60.0 * Grid::hourHeight - 3, 30.0);
         WeekClassBlock b;
         b.column = *column;
-        b.rect = QRectF(centreX(*column) - blockWidth / 2, M::headerHeight + offset / 60.0 * M::hourHeight + 1,
+        b.rect = QRectF(centreX(*column) - blockWidth / 2, Grid::headerHeight + offset / 60.0 * Grid::hourHeight + 1,
                         blockWidth, height);
         b.event = event;
         const std::optional<FallHalfTerm> half = event.course.fallHalfTerm();
@@ -194,7 +194,7 @@ WeekGridLayout weekGridLayout(const WeekGridInputs& inputs, double canvasWidth, 
         const int end = std::min(*item.endMinutes, lastMinute);
         if (start >= end)
             continue;
-        const double height = std::max((end - start) / 60.0 * M::hourHeight - 3, 30.0);
+        const double height = std::max((end - start) / 60.0 * Grid::hourHeight - 3, 30.0);
         WeekTaskBlock b;
         b.column = *column;
         b.rect = QRectF(centreX(*column) - blockWidth / 2, L.y(start) + 1, blockWidth, height);
@@ -222,11 +222,11 @@ std::optional<WeekTimeIndicator> weekTimeIndicator(const QList<QDate>& days, con
     if (i < 0)
         return std::nullopt;
     const int minutes = minutesOfDay(now, zone);
-    const int start = M::startHour * 60;
+    const int start = Grid::startHour * 60;
     if (minutes < start || minutes > endHour * 60)
         return std::nullopt;
-    const double y = M::headerHeight + (minutes - start) / 60.0 * M::hourHeight;
-    const double x0 = M::timeWidth + columnWidth * double(i);
+    const double y = Grid::headerHeight + (minutes - start) / 60.0 * Grid::hourHeight;
+    const double x0 = Grid::timeWidth + columnWidth * double(i);
     const double width = std::max(columnWidth - 4, 12.0);
     WeekTimeIndicator out;
     out.line = QRectF(x0 + columnWidth / 2 - width / 2, y - 1, width, 2);

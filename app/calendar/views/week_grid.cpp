@@ -17,7 +17,7 @@
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
 
-using M = WeekGridMetrics;
+using Grid = WeekGridMetrics;
 using platform::FontWeight;
 using platform::withOpacity;
 
@@ -261,7 +261,7 @@ double WeekGrid::plannerWidth() const
 void WeekGrid::relayout()
 {
     const double canvasWidth = weekGridCanvasWidth(width(), plannerWidth(), m_inputs.days.size());
-    const double totalHeight = M::headerHeight + M::hourHeight * (weekGridEndHour(m_inputs) - M::startHour);
+    const double totalHeight = Grid::headerHeight + Grid::hourHeight * (weekGridEndHour(m_inputs) - Grid::startHour);
     m_canvas->dirty = true;
     m_canvas->setFixedSize(int(std::floor(canvasWidth)), int(std::ceil(totalHeight)));
     const bool scrolls = std::floor(canvasWidth) > width();

@@ -40,7 +40,9 @@ void CS35GradeActions::editLab(const GradeScoreEntry& lab)
 
 void CS35GradeActions::saveLab(const QString& name, double percentage)
 {
-    const std::optional<QUuid> existing = m_editor ? m_editor->existingID : std::nullopt;
+    std::optional<QUuid> existing;
+    if (m_editor)
+        existing = m_editor->existingID;
     updateGradebook(m_gradebook, *m_clock, [&](CS35Gradebook& book) {
         if (existing) {
             for (GradeScoreEntry& lab : book.labScores) {

@@ -9,7 +9,7 @@ using namespace gradebookjson;
 namespace {
 
 const QString kAssessmentScores = QStringLiteral("assessmentScores");
-const QString kLastUpdated = QStringLiteral("lastUpdated");
+const QString kLastUpdatedKey = QStringLiteral("lastUpdated");
 
 template <typename E, std::size_t N> QStringList rawValues(const std::array<E, N>& all)
 {
@@ -78,7 +78,7 @@ public:
     bool optionalDate(const QJsonObject& object, std::optional<QDateTime>* out)
     {
         QString message;
-        return readDate(object, kLastUpdated, out, &message) || fail(message);
+        return readDate(object, kLastUpdatedKey, out, &message) || fail(message);
     }
 
 private:
@@ -122,7 +122,7 @@ bool appendDate(recordjson::ObjectWriter& writer, const std::optional<QDateTime>
     const auto seconds = writeDate(*date);
     if (!seconds)
         return false;
-    writer.member(kLastUpdated, *seconds);
+    writer.member(kLastUpdatedKey, *seconds);
     return true;
 }
 

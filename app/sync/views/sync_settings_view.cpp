@@ -33,7 +33,7 @@ QWidget* card(QWidget* parent, const QString& name)
     return panel;
 }
 
-QVBoxLayout* column(QWidget* card)
+QVBoxLayout* cardColumn(QWidget* card)
 {
     return static_cast<QVBoxLayout*>(card->layout());
 }
@@ -76,7 +76,7 @@ QLineEdit* field(const QString& placeholder, const QString& name)
     return edit;
 }
 
-TextButton* link(const QString& text, const QString& name, const QUrl& url)
+TextButton* linkButton(const QString& text, const QString& name, const QUrl& url)
 {
     auto* button = new TextButton(text, roundedTextFont(13, FontWeight::Semibold), &AppPalette::accent);
     button->setObjectName(name);
@@ -101,14 +101,14 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
 
     // Card 1: the service.
     QWidget* service = card(this, QStringLiteral("sync.serviceCard"));
-    column(service)->addWidget(symbolTitle(QStringLiteral("arrow.triangle.2.circlepath"), tr("SYNC"),
+    cardColumn(service)->addWidget(symbolTitle(QStringLiteral("arrow.triangle.2.circlepath"), tr("SYNC"),
                                            roundedTextFont(12, FontWeight::Bold), &AppPalette::secondaryInk));
     m_switch = new SwitchRow(tr("Sync between devices"));
     m_switch->setObjectName(QStringLiteral("sync.enabled"));
     m_switch->setCheckable(true);
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { onSwitch(on); });
-    column(service)->addWidget(m_switch);
-    column(service)->addWidget(
+    cardColumn(service)->addWidget(m_switch);
+    cardColumn(service)->addWidget(
         note(tr("Disabled by default. Turning sync on merges your timetable, tasks, tags, grades, and blocked times "
                 "with the chosen account. Enable the same service on each device."),
              13));
@@ -118,8 +118,8 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
     m_picker->setCurrentIndex(0);
     connect(m_picker, &SegmentedPicker::picked, this,
             [this](int index) { changeProvider(index == 1 ? PlannerSyncMode::github : PlannerSyncMode::iCloud); });
-    column(service)->addWidget(m_picker);
-    column(service)->addWidget(note(tr("Appearance and reminder permissions stay specific to each device."), 12));
+    cardColumn(service)->addWidget(m_picker);
+    cardColumn(service)->addWidget(note(tr("Appearance and reminder permissions stay specific to each device."), 12));
     page->addWidget(service);
 
     // Card 2: the chosen service.
@@ -127,15 +127,15 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
     auto* cards = new QVBoxLayout(m_serviceCards);
     cards->setContentsMargins(0, 0, 0, 0);
     QWidget* iCloud = card(m_serviceCards, QStringLiteral("sync.iCloudCard"));
-    column(iCloud)->addWidget(symbolTitle(QStringLiteral("icloud"), tr("Your private iCloud account"),
+    cardColumn(iCloud)->addWidget(symbolTitle(QStringLiteral("icloud"), tr("Your private iCloud account"),
                                           roundedTextFont(17, FontWeight::Bold), &AppPalette::ink));
-    column(iCloud)->addWidget(
+    cardColumn(iCloud)->addWidget(
         note(tr("Use the same Apple Account on your iPhone, iPad, and Mac. No repository or token is needed. Sync "
                 "uses your iCloud storage; if it is full, changes stay on this device until space is available."),
              14));
 
     QWidget* github = card(m_serviceCards, QStringLiteral("sync.gitHubCard"));
-    QVBoxLayout* g = column(github);
+    QVBoxLayout* g = cardColumn(github);
     g->addWidget(symbolTitle(QStringLiteral("externaldrive.badge.icloud"), tr("Your private GitHub repository"),
                              roundedTextFont(17, FontWeight::Bold), &AppPalette::ink));
     g->addWidget(note(tr("Create a dedicated private repository with a README, then create a fine-grained personal "
@@ -160,10 +160,10 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
     }
     auto* links = new QHBoxLayout;
     links->setContentsMargins(0, 0, 0, 0);
-    links->addWidget(link(tr("Create repository"), QStringLiteral("sync.github.createRepository"),
+    links->addWidget(linkButton(tr("Create repository"), QStringLiteral("sync.github.createRepository"),
                           QUrl(QStringLiteral("https://github.com/new"))));
     links->addStretch();
-    links->addWidget(link(tr("Create token"), QStringLiteral("sync.github.createToken"),
+    links->addWidget(linkButton(tr("Create token"), QStringLiteral("sync.github.createToken"),
                           QUrl(QStringLiteral("https://github.com/settings/personal-access-tokens/new"))));
     g->addLayout(links);
     m_save = new ProminentTextButton(tr("Save & enable GitHub sync"), roundedTextFont(15, FontWeight::Semibold),
@@ -199,22 +199,22 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
     m_spinner->setObjectName(QStringLiteral("sync.spinner"));
     m_spinner->setFixedSize(22, 22);
     header->addWidget(m_spinner);
-    column(status)->addLayout(header);
+    cardColumn(status)->addLayout(header);
     m_status = note(QString(), 14);
     m_status->setObjectName(QStringLiteral("sync.status"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column(status)->addWidget(m_status);
+    cardColumn(status)->addWidget(m_status);
     m_lastSynced = note(QString(), 12);
     m_lastSynced->setObjectName(QStringLiteral("sync.lastSynced"));
-    column(status)->addWidget(m_lastSynced);
+    cardColumn(status)->addWidget(m_lastSynced);
     m_syncNow = new ProminentTextButton(tr("Sync now"), roundedTextFont(15, FontWeight::Semibold), &AppPalette::accent);
     m_syncNow->setObjectName(QStringLiteral("sync.syncNow"));
     connect(m_syncNow, &QAbstractButton::clicked, this, [this] {
         if (m_sync)
             m_sync->syncNow();
     });
-    column(status)->addWidget(m_syncNow, 0, Qt::AlignLeft);
-    column(status)->addWidget(
+    cardColumn(status)->addWidget(m_syncNow, 0, Qt::AlignLeft);
+    cardColumn(status)->addWidget(
         note(tr("Sync runs after edits, when you open the app, and about once a minute while it is active. Open "
                 "TamberPlan on another device to receive changes. Turning sync off keeps local data and existing "
                 "cloud copies."),

@@ -16,7 +16,7 @@ using platform::FontWeight;
 
 namespace {
 
-QString chooseWithDialog(QWidget* parent)
+QString chooseImportFileWithDialog(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(
         parent, TodoImportSettingsView::tr("Import to-do list"),
@@ -32,7 +32,7 @@ TodoImportSettingsView::TodoImportSettingsView(platform::Binding<QList<TodoItem>
       m_items(std::move(items)),
       m_tags(std::move(tags)),
       m_courses(std::move(courses)),
-      m_chooser(&chooseWithDialog)
+      m_chooser(&chooseImportFileWithDialog)
 {
     setObjectName(QStringLiteral("todoImportSettingsView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -69,7 +69,7 @@ void TodoImportSettingsView::setCourses(QList<Course> courses)
 
 void TodoImportSettingsView::setOpenLocationChooser(OpenLocationChooser chooser)
 {
-    m_chooser = chooser ? std::move(chooser) : OpenLocationChooser(&chooseWithDialog);
+    m_chooser = chooser ? std::move(chooser) : OpenLocationChooser(&chooseImportFileWithDialog);
 }
 
 void TodoImportSettingsView::chooseAndImport()

@@ -75,7 +75,7 @@ private:
     TodoTagColor m_color;
 };
 
-ThemedLabel* sectionHeader(const QString& text)
+ThemedLabel* tagSectionHeader(const QString& text)
 {
     return new ThemedLabel(text.toUpper(), roundedTextFont(11, FontWeight::Bold, 1.0), &AppPalette::secondaryInk);
 }
@@ -150,11 +150,11 @@ TodoTagManagerView::TodoTagManagerView(platform::Binding<QList<TodoTag>> tags, p
     connect(m_create, &QAbstractButton::clicked, this, &TodoTagManagerView::addTag);
     form->addWidget(m_create);
 
-    outer->addWidget(sectionHeader(tr("New tag")));
+    outer->addWidget(tagSectionHeader(tr("New tag")));
     outer->addWidget(newTag);
     outer->addWidget(new ThemedLabel(tr("Create reusable tags, then add one or more to any task."),
                                      roundedTextFont(12, FontWeight::Medium), &AppPalette::secondaryInk, true));
-    outer->addWidget(sectionHeader(tr("Your tags")));
+    outer->addWidget(tagSectionHeader(tr("Your tags")));
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

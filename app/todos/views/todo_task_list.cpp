@@ -624,6 +624,7 @@ void TodoTaskList::watchScrollArea()
             m_areaContent->removeEventFilter(this);
     }
     m_area = area;
+    m_areaViewport = area ? area->viewport() : nullptr;
     m_areaContent = nullptr;
     if (!area)
         return;
@@ -843,7 +844,7 @@ void TodoTaskList::showEvent(QShowEvent* event)
 
 bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool frame = watched == m_areaContent || (m_area && watched == m_area->viewport());
+    const bool frame = watched == m_areaContent || (m_areaViewport && watched == m_areaViewport);
     if (frame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         finishMotion();
         place();

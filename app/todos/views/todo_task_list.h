@@ -102,6 +102,7 @@ private:
     QList<TodoTaskRow*> m_spare;               // hidden rows ready for another task
     QHash<QString, TodoSectionHeader*> m_headers;  // by group id
     QPointer<QAbstractScrollArea> m_area;
+    QPointer<QWidget> m_areaViewport;  // the filter compares with it: m_area may be mid-destruction
     QPointer<QWidget> m_areaContent;
 
     // The dropdown motion in flight: widgets moving from one place to another, arriving ones
