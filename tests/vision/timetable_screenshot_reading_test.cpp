@@ -3,6 +3,8 @@
 // calling thread.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -56,6 +58,22 @@ std::optional<TimetableScreenshotRecognitionError> errorOf(const TimetableScreen
     return f ? f->error : std::nullopt;
 }
 
+// Draws `f`, reads it with the real engine and checks that exactly its drawn sections are
+// suggested; the recognized text, or nothing when reading failed.
+std::optional<QString> readsToItsTrueSections(const TimetableGridFixture& f)
+{
+    const QByteArray bytes = encodeTimetableGrid(drawTimetableGrid(f.sections, f.style), f.style);
+    const auto r = TimetableScreenshotRecognizer::recognizeSynchronously(bytes, CourseCatalog::courses());
+    const auto* ok = std::get_if<TimetableScreenshotImportResult>(&r);
+    if (!ok) {
+        ADD_FAILURE() << qPrintable(f.name) << ": "
+                      << qPrintable(std::get<TimetableScreenshotRecognitionFailure>(r).description);
+        return std::nullopt;
+    }
+    EXPECT_EQ(suggested(*ok), truth(f)) << qPrintable(f.name);
+    return ok->recognizedText;
+}
+
 }  // namespace
 
 TEST(TimetableScreenshotReading, drawnGridsGiveTheirTrueSections)
@@ -63,13 +81,9 @@ TEST(TimetableScreenshotReading, drawnGridsGiveTheirTrueSections)
     // A light PNG at 2x and a dark JPEG at 1x.
     for (int index : {2, 3}) {
         const TimetableGridFixture f = fixture(index);
-        const QByteArray bytes = encodeTimetableGrid(drawTimetableGrid(f.sections, f.style), f.style);
-        const auto r = TimetableScreenshotRecognizer::recognizeSynchronously(bytes, CourseCatalog::courses());
-        const auto* ok = std::get_if<TimetableScreenshotImportResult>(&r);
-        ASSERT_TRUE(ok) << qPrintable(f.name) << ": "
-                        << qPrintable(std::get<TimetableScreenshotRecognitionFailure>(r).description);
-        EXPECT_EQ(suggested(*ok), truth(f)) << qPrintable(f.name);
-        EXPECT_TRUE(ok->recognizedText.contains("Schedule Details")) << qPrintable(f.name);
+        const std::optional<QString> text = readsToItsTrueSections(f);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->contains("Schedule Details")) << qPrintable(f.name);
     }
 }
 
@@ -77,14 +91,8 @@ TEST(TimetableScreenshotReading, everyStyleFamilyGivesItsTrueSections)
 {
     // White on saturated blocks, seven days with rules and small serif type, condensed type, a
     // phone capture, a JPEG at quality 35, light and dark.
-    for (const TimetableGridFixture& f : variedTimetableGridFixtures(CourseCatalog::courses(), 1, false)) {
-        const QByteArray bytes = encodeTimetableGrid(drawTimetableGrid(f.sections, f.style), f.style);
-        const auto r = TimetableScreenshotRecognizer::recognizeSynchronously(bytes, CourseCatalog::courses());
-        const auto* ok = std::get_if<TimetableScreenshotImportResult>(&r);
-        ASSERT_TRUE(ok) << qPrintable(f.name) << ": "
-                        << qPrintable(std::get<TimetableScreenshotRecognitionFailure>(r).description);
-        EXPECT_EQ(suggested(*ok), truth(f)) << qPrintable(f.name);
-    }
+    for (const TimetableGridFixture& f : variedTimetableGridFixtures(CourseCatalog::courses(), 1, false))
+        ASSERT_TRUE(readsToItsTrueSections(f));
 }
 
 TEST(TimetableScreenshotReading, realPicturesGiveTheThreeFailures)
