@@ -3,6 +3,8 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "platform/foundation/background_work.h"
+
 ScheduleSearchRunner::ScheduleSearchRunner(QObject* parent) : QObject(parent) {}
 
 ScheduleSearchRunner::~ScheduleSearchRunner()
@@ -31,7 +33,7 @@ quint64 ScheduleSearchRunner::start(QList<Course> courses, QDateTime weekStart,
         if (generation == m_generation)
             emit finished(generation, result);
     });
-    watcher->setFuture(QtConcurrent::run(
+    watcher->setFuture(QtConcurrent::run(platform::backgroundWorkPool(),
         [courses = std::move(courses), weekStart = std::move(weekStart), exclusions = std::move(exclusions),
          ranking, professorRatings = std::move(professorRatings), cancel] {
             return ScheduleSolver::solve(courses, weekStart, exclusions, ranking, professorRatings,

@@ -4,12 +4,12 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/text.h"
 
 namespace {
@@ -108,7 +108,7 @@ QCoro::Task<TimetableScreenshotRecognition> TimetableScreenshotRecognizer::recog
 {
     // The pool task owns its copies; the caller may stop waiting without stopping it.
     QFuture<TimetableScreenshotRecognition> future = QtConcurrent::run(
-        QThreadPool::globalInstance(),
+        platform::backgroundWorkPool(),
         [data = std::move(imageData), list = std::move(courses), engine = std::move(engine)] {
             return recognizeSynchronously(data, list, engine);
         });

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
@@ -148,8 +150,14 @@ TEST(TimetableScreenshotReading, theImportScreenReadsADrawnScreenshotWithoutBloc
     ScreenshotTimetableImportView view(CourseCatalog::courses(), [] {},
                                        [&](const QList<ScheduledCourseChoice>& c) { saved.append(c); });
     view.resize(420, 900);
+    // As on a one-core machine, Qt's own pool has a single thread; the preview's scaled painting
+    // uses it, so the reading must not.
+    QThreadPool* qtPool = QThreadPool::globalInstance();
+    const int qtThreads = qtPool->maxThreadCount();
+    qtPool->setMaxThreadCount(1);
+    const auto restore = qScopeGuard([&] { qtPool->setMaxThreadCount(qtThreads); });
     view.show();
-    // The default recognizer runs on the pool: the main thread keeps handling events meanwhile.
+    // The default recognizer runs in the background: the main thread keeps handling events meanwhile.
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
