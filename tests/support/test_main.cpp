@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -16,12 +17,18 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("LC_ALL", "en_US.UTF-8", 1);
     setenv("LANG", "en_US.UTF-8", 1);
-    // Nothing a test writes may reach the developer's own settings.
-    QTemporaryDir home;
-    setenv("XDG_CONFIG_HOME", qPrintable(home.path() + QStringLiteral("/config")), 1);
-    setenv("XDG_DATA_HOME", qPrintable(home.path() + QStringLiteral("/data")), 1);
-    setenv("XDG_CACHE_HOME", qPrintable(home.path() + QStringLiteral("/cache")), 1);
-    setenv("XDG_RUNTIME_DIR", qPrintable(home.path() + QStringLiteral("/runtime")), 1);
+    // Nothing a test writes may reach the developer's own settings. A test that runs this program
+    // as a helper process, and may kill it, names a folder of its own that it removes itself.
+    std::optional<QTemporaryDir> temporaryHome;
+    QString home = qEnvironmentVariable("TAMBER_TEST_HOME");
+    if (home.isEmpty()) {
+        temporaryHome.emplace();
+        home = temporaryHome->path();
+    }
+    setenv("XDG_CONFIG_HOME", qPrintable(home + QStringLiteral("/config")), 1);
+    setenv("XDG_DATA_HOME", qPrintable(home + QStringLiteral("/data")), 1);
+    setenv("XDG_CACHE_HOME", qPrintable(home + QStringLiteral("/cache")), 1);
+    setenv("XDG_RUNTIME_DIR", qPrintable(home + QStringLiteral("/runtime")), 1);
 
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

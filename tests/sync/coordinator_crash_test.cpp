@@ -65,6 +65,7 @@ bool runDevice(const QString& folder, const Run& run, bool* killed)
     env.insert(QStringLiteral("TAMBER_SYNC_HELPER_DEVICE"), run.device);
     env.insert(QStringLiteral("TAMBER_SYNC_HELPER_EDIT"), run.edit);
     env.insert(QStringLiteral("TAMBER_SYNC_HELPER_KILL"), run.killAt);
+    env.insert(QStringLiteral("TAMBER_TEST_HOME"), folder + QStringLiteral("/home-") + run.device);
     process.setProcessEnvironment(env);
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=SyncCrashHelper.RunOneDevice")});
