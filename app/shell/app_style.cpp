@@ -11,6 +11,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/symbols.h"
 
 QPalette makeAppQPalette()
 {
@@ -52,6 +53,10 @@ QPalette makeAppQPalette()
 
 void applyAppStyle(QApplication& app)
 {
+    // Registering a font clears every font engine Qt has loaded so far, so the symbol font is
+    // registered before any text is measured or drawn; registered later (at the first symbol), it
+    // made the first frame load each of its text fonts twice.
+    platform::symbolFontFamily();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(makeAppQPalette());
     app.setFont(platform::roundedFont(13));
