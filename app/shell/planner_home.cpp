@@ -20,8 +20,11 @@
 
 QSet<QString> lowRatedCourseIDs(const PlannerController& planner)
 {
+    // Without highlighting nothing is looked up, so the rating index is not built for nothing.
+    if (!PlannerSettings::read(planner.store(), PlannerSettings::highlightLowRatedProfessors))
+        return {};
     return highlightedLowRatedCourseIDs(
-        planner.state().events, PlannerSettings::read(planner.store(), PlannerSettings::highlightLowRatedProfessors),
+        planner.state().events, true,
         PlannerSettings::read(planner.store(), PlannerSettings::lowProfessorRatingThreshold),
         plannerProfessorRatingLookup());
 }
