@@ -1,9 +1,13 @@
 #include "kit/painted_text.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThread>
 
 namespace {
 
@@ -37,15 +41,58 @@ double layOut(QTextLayout& layout, double width, int maxLines, QString& elided)
     return y;
 }
 
+struct MeasureKey {
+    QString text;
+    QFont font;
+    double width;
+    int maxLines;
+    bool operator==(const MeasureKey&) const = default;
+};
+
+size_t qHash(const MeasureKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.maxLines);
+}
+
+// Heights already measured on the main thread. Layouts ask a row for its height at the same few
+// widths again and again (size hint, minimum, the real width), and each measure shapes the text
+// anew. Forgotten when the fonts change, and all at once when the table grows large.
+QHash<MeasureKey, double>* mainThreadHeights()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return nullptr;
+    static QHash<MeasureKey, double>* heights = [application] {
+        auto* table = new QHash<MeasureKey, double>;
+        if (auto* gui = qobject_cast<QGuiApplication*>(application))
+            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui, [table] { table->clear(); });
+        QObject::connect(application, &QObject::destroyed, [table] { table->clear(); });
+        return table;
+    }();
+    return heights;
+}
+
 }  // namespace
 
 double wrappedTextHeight(const QString& text, const QFont& font, double width, int maxLines)
 {
     if (text.isEmpty() || width <= 0)
         return 0;
+    QHash<MeasureKey, double>* heights = mainThreadHeights();
+    MeasureKey key{text, font, width, maxLines};
+    if (heights) {
+        if (const auto it = heights->constFind(key); it != heights->constEnd())
+            return *it;
+    }
     QTextLayout layout(text, font);
     QString elided;
-    return layOut(layout, width, maxLines, elided);
+    const double height = layOut(layout, width, maxLines, elided);
+    if (heights) {
+        if (heights->size() >= 2048)
+            heights->clear();
+        heights->insert(std::move(key), height);
+    }
+    return height;
 }
 
 double paintWrappedText(QPainter& painter, const QPointF& topLeft, double width, const QString& text,

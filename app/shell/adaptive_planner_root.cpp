@@ -20,7 +20,13 @@ bool configureWindow(QWidget* window)
     return true;
 }
 
-AdaptivePlannerRoot::AdaptivePlannerRoot(PlannerEnvironment environment, QWidget* parent) : QWidget(parent)
+AdaptivePlannerRoot::AdaptivePlannerRoot(PlannerEnvironment environment, QWidget* parent)
+    : AdaptivePlannerRoot(std::move(environment), PlannerLayout{}, parent)
+{
+}
+
+AdaptivePlannerRoot::AdaptivePlannerRoot(PlannerEnvironment environment, PlannerLayout expected, QWidget* parent)
+    : QWidget(parent), m_layout(expected)
 {
     setObjectName(QStringLiteral("adaptivePlannerRoot"));
     PlannerServices services = environment.services;
@@ -35,7 +41,7 @@ AdaptivePlannerRoot::AdaptivePlannerRoot(PlannerEnvironment environment, QWidget
         environment.clock ? *environment.clock : platform::Clock::system(), services, environment.zone);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_content = new ContentView(*m_planner);
+    m_content = new ContentView(*m_planner, m_layout);
     layout->addWidget(m_content);
     setPlannerLayout(this, m_layout);
 }

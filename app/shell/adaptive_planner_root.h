@@ -37,6 +37,9 @@ class AdaptivePlannerRoot : public QWidget {
     Q_OBJECT
 public:
     explicit AdaptivePlannerRoot(PlannerEnvironment environment, QWidget* parent = nullptr);
+    // Built for the size it is expected to open at, so that the first screen is arranged for it
+    // at once; opening at another size arranges it again, as any resize does.
+    AdaptivePlannerRoot(PlannerEnvironment environment, PlannerLayout expected, QWidget* parent = nullptr);
     ~AdaptivePlannerRoot() override;
 
     PlannerController& planner() const { return *m_planner; }

@@ -3,14 +3,21 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <optional>
 
 #include "catalog/app_theme.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/fonts.h"
+#include "platform/ui/symbols.h"
 
 QPalette makeAppQPalette()
 {
@@ -50,9 +57,93 @@ QPalette makeAppQPalette()
     return p;
 }
 
+namespace {
+
+// An icon of the base style, read when it is first drawn or measured.
+class DeferredStyleIconEngine final : public QIconEngine {
+public:
+    DeferredStyleIconEngine(QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+        : m_style(style), m_which(which), m_widget(widget)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    void virtual_hook(int id, void* data) override
+    {
+        if (id == QIconEngine::ScaledPixmapHook) {
+            // Asked for device pixels at a scale: the same question to the real icon, in its terms.
+            auto& argument = *static_cast<QIconEngine::ScaledPixmapArgument*>(data);
+            const QSize size(qRound(argument.size.width() / argument.scale),
+                             qRound(argument.size.height() / argument.scale));
+            argument.pixmap = icon().pixmap(size, argument.scale, argument.mode, argument.state);
+            return;
+        }
+        QIconEngine::virtual_hook(id, data);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // Not null without reading it: the style has this icon.
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("DeferredStyleIconEngine"); }
+    QIconEngine* clone() const override { return new DeferredStyleIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_icon)
+            m_icon = m_style ? m_style->standardIcon(m_which, nullptr, m_widget) : QIcon();
+        return *m_icon;
+    }
+
+    QPointer<QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    QPointer<const QWidget> m_widget;
+    std::optional<QIcon> m_icon;
+};
+
+// Fusion, except that the menu bar's overflow icon is read when it is first shown. Every menu
+// bar asks for it while it is built, and reading an icon file makes Qt load each image-format
+// plug-in it has (SVG, JPEG, TIFF, WebP, …): work the first frame does not need, since the
+// overflow button shows only when the menus do not fit.
+class AppStyle final : public QProxyStyle {
+public:
+    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton && !option)
+            return QIcon(new DeferredStyleIconEngine(baseStyle(), which, widget));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
+}  // namespace
+
+QStyle* makeAppStyle()
+{
+    return new AppStyle;
+}
+
 void applyAppStyle(QApplication& app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Registering a font clears every font engine Qt has loaded so far, so the symbol font is
+    // registered before any text is measured or drawn; registered later (at the first symbol), it
+    // made the first frame load each of its text fonts twice.
+    platform::symbolFontFamily();
+    app.setStyle(makeAppStyle());
     app.setPalette(makeAppQPalette());
     app.setFont(platform::roundedFont(13));
 

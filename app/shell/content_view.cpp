@@ -137,9 +137,16 @@ OptionsArguments optionsArguments(PlannerController& planner)
 
 }  // namespace
 
-ContentView::ContentView(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
+ContentView::ContentView(PlannerController& planner, QWidget* parent) : ContentView(planner, PlannerLayout{}, parent)
+{
+}
+
+ContentView::ContentView(PlannerController& planner, PlannerLayout layout, QWidget* parent)
+    : QWidget(parent), m_planner(planner), m_layout(layout)
 {
     setObjectName(QStringLiteral("contentView"));
+    if (!(layout == PlannerLayout{}))
+        setPlannerLayout(this, layout);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -260,7 +267,7 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
         return {view, refresh};
     }
     case PlannerScreen::home: {
-        auto* home = new PlannerHome(p);
+        auto* home = new PlannerHome(p, !PlannerNavigation::showsSidebar(m_layout.width, s));
         return {home, [this, home] {
                     home->refresh(!PlannerNavigation::showsSidebar(m_layout.width, m_planner.state()));
                 }};

@@ -23,6 +23,8 @@ class ContentView : public QWidget {
     Q_OBJECT
 public:
     explicit ContentView(PlannerController& planner, QWidget* parent = nullptr);
+    // First arranged for `layout` (the window content's expected size).
+    ContentView(PlannerController& planner, PlannerLayout layout, QWidget* parent = nullptr);
     ~ContentView() override;
 
     PlannerController& planner() const { return m_planner; }

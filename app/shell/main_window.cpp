@@ -12,7 +12,7 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
 {
     setWindowTitle(QStringLiteral("TamberPlan"));
     setObjectName(QStringLiteral("mainWindow"));
-    m_root = new AdaptivePlannerRoot(std::move(environment));
+    m_root = new AdaptivePlannerRoot(std::move(environment), PlannerLayout{kDefaultWidth, kDefaultHeight});
     setCentralWidget(m_root);
     configureWindow(this);
     m_commands = new PlannerCommands(menuBar(), [this] { return focusedActions(); }, this);

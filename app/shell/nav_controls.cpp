@@ -70,11 +70,16 @@ void NavButton::setSelected(bool selected)
 
 QSize NavButton::sizeHint() const
 {
-    const QFontMetricsF fm(titleFont(m_kind));
+    if (m_measuredText.isNull() || m_measuredText != text()) {
+        const QFontMetricsF fm(titleFont(m_kind));
+        m_measuredText = text().isNull() ? QStringLiteral("") : text();
+        m_titleAdvance = fm.horizontalAdvance(m_measuredText);
+        m_titleHeight = fm.height();
+    }
     switch (m_kind) {
-    case Kind::SidebarRow: return QSize(int(fm.horizontalAdvance(text()) + 24 + 20 + kIconGap), 44);
-    case Kind::Segment: return QSize(int(fm.horizontalAdvance(text()) + 16 + kIconGap + 16), int(fm.height() + 22));
-    case Kind::Tab: return QSize(int(std::max(fm.horizontalAdvance(text()), 22.0) + 12), int(20 + 4 + fm.height() + 18));
+    case Kind::SidebarRow: return QSize(int(m_titleAdvance + 24 + 20 + kIconGap), 44);
+    case Kind::Segment: return QSize(int(m_titleAdvance + 16 + kIconGap + 16), int(m_titleHeight + 22));
+    case Kind::Tab: return QSize(int(std::max(m_titleAdvance, 22.0) + 12), int(20 + 4 + m_titleHeight + 18));
     }
     return {};
 }
@@ -164,6 +169,9 @@ PlannerSidebar::PlannerSidebar(std::function<void(SchedulePage)> onSelect, std::
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
+    // Placed in the scroll area while still empty: one holding the rows already measures them all
+    // (loading their fonts) even while the sidebar stays hidden, as on the set-up screens.
+    scroll->setWidget(list);
     bool first = true;
     for (const SidebarSection& section : sidebarSections()) {
         if (!first)
@@ -184,7 +192,6 @@ PlannerSidebar::PlannerSidebar(std::function<void(SchedulePage)> onSelect, std::
         }
     }
     rows->addStretch(1);
-    scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);

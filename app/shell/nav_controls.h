@@ -31,6 +31,11 @@ protected:
 private:
     Kind m_kind;
     QString m_icon;
+    // The title's advance and line height in its font, for the text they were measured for:
+    // layouts ask for the size hint many times, and each measure shapes the text anew.
+    mutable QString m_measuredText;
+    mutable double m_titleAdvance = 0;
+    mutable double m_titleHeight = 0;
 };
 
 // The fixed column at the leading edge of wide windows: product name and term, the six pages in

@@ -164,13 +164,17 @@ qint64 PlannerController::totalMinutes() const
 
 QList<Course> PlannerController::selectedCourses() const
 {
-    QList<Course> out;
     if (m_state.selectedCourseIDs.isEmpty())
-        return out;
+        return {};
+    if (m_selectedCoursesFor == m_state.selectedCourseIDs)
+        return m_selectedCourses;
+    QList<Course> out;
     for (const Course& course : CourseCatalog::courses()) {
         if (m_state.selectedCourseIDs.contains(course.id()))
             out.append(course);
     }
+    m_selectedCoursesFor = m_state.selectedCourseIDs;
+    m_selectedCourses = out;
     return out;
 }
 

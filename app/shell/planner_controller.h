@@ -244,6 +244,10 @@ private:
     PlannerServices m_services;
     mutable InactiveClassReminders m_inactiveClassReminders;
     mutable InactiveTodoReminders m_inactiveTodoReminders;
+    // The catalog courses of the last selection asked for: every page refresh asks again, and
+    // finding them walks the whole catalog.
+    mutable QSet<QString> m_selectedCoursesFor;
+    mutable QList<Course> m_selectedCourses;
     InactiveWidgetSnapshot m_inactiveWidget;
     InactivePlannerSync m_inactiveSync;
 

@@ -20,8 +20,11 @@
 
 QSet<QString> lowRatedCourseIDs(const PlannerController& planner)
 {
+    // Without highlighting nothing is looked up, so the rating index is not built for nothing.
+    if (!PlannerSettings::read(planner.store(), PlannerSettings::highlightLowRatedProfessors))
+        return {};
     return highlightedLowRatedCourseIDs(
-        planner.state().events, PlannerSettings::read(planner.store(), PlannerSettings::highlightLowRatedProfessors),
+        planner.state().events, true,
         PlannerSettings::read(planner.store(), PlannerSettings::lowProfessorRatingThreshold),
         plannerProfessorRatingLookup());
 }
@@ -80,7 +83,10 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page)
 
 }  // namespace
 
-PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
+PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : PlannerHome(planner, true, parent) {}
+
+PlannerHome::PlannerHome(PlannerController& planner, bool showsBar, QWidget* parent)
+    : QWidget(parent), m_planner(planner)
 {
     setObjectName(QStringLiteral("plannerHome"));
     auto* outer = new QVBoxLayout(this);
@@ -131,7 +137,7 @@ PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : QWidget(
         PlannerNavigation::navigate(*p, pageOpenedBy(tab, s.lastSchedulePage, s.lastTasksPage));
     });
     outer->addWidget(m_bar);
-    refresh(true);
+    refresh(showsBar);
 }
 
 void PlannerHome::showPage(SchedulePage page)

@@ -200,6 +200,10 @@ QString symbolFontFamily()
         return fallback;
     registered = fallback;
     if (QFile::exists(symbolFontPath())) {
+        // Of several files of one family and style, Qt uses the one registered last. The system's
+        // own copies (also as WOFF) are registered when its font list is first read, so that
+        // happens first: the file registered here is then the one drawn, whenever this runs.
+        QFontDatabase::families();
         const int id = QFontDatabase::addApplicationFont(symbolFontPath());
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())

@@ -301,3 +301,32 @@ TEST(PlannerWindow, SettingsResetAsksFirstThenRestoresDefaultsAndKeepsTasksAndTa
     EXPECT_EQ(store.string(QStringLiteral("todoTags")), tags);
     EXPECT_EQ(store.string(QStringLiteral("todoItems")), items);
 }
+
+TEST(PlannerWindow, SidebarFollowsTheContentInTheFocusChainScrollAreaFirst)
+{
+    // Tab order: the sidebar right after the content view and before the column, its scroll
+    // area before its rows, the rows top to bottom (hidden on the set-up screens, but in place).
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        Window w(stored ? shelltest::weekdayChoices(3) : QList<ScheduledCourseChoice>{}, 1180);
+        ContentView& content = w.content();
+        PlannerSidebar* sidebar = content.sidebar();
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_EQ(sidebar->isVisible(), stored);
+        EXPECT_EQ(content.nextInFocusChain(), sidebar);
+        QStringList named;
+        int inChain = 0;
+        QWidget* last = sidebar;
+        for (QWidget* x = sidebar; x == sidebar || sidebar->isAncestorOf(x); x = x->nextInFocusChain()) {
+            ++inChain;
+            last = x;
+            if (x->objectName().startsWith(u"sidebar"))
+                named.append(x->objectName());
+        }
+        EXPECT_EQ(inChain, sidebar->findChildren<QWidget*>().size() + 1);
+        EXPECT_EQ(last->nextInFocusChain(), content.findChild<QWidget*>(QStringLiteral("columnHost")));
+        EXPECT_EQ(named, QStringList({"sidebarTitle", "sidebarScroll", "sidebarRowAgenda", "sidebarRowWeek",
+                                      "sidebarRowMonth", "sidebarRowTo-do", "sidebarRowGrades", "sidebarRowMap",
+                                      "sidebarCourseCount", "sidebarSettings"}));
+    }
+}
