@@ -2,7 +2,10 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QtMath>
 
 #include <algorithm>
@@ -189,11 +192,70 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
     const double r = std::min(rect.width(), rect.height()) / 2.0;
-    painter.drawRoundedRect(rect, r, r);
+    paintShapesCached(painter, rect,
+                      shapeCacheKey(u"capsule", {rect.x(), rect.y(), rect.width(), rect.height()}, {fill}),
+                      [&](QPainter& p) {
+                          p.setPen(Qt::NoPen);
+                          p.setBrush(fill);
+                          p.drawRoundedRect(rect, r, r);
+                      });
     painter.restore();
+}
+
+void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& key,
+                       const std::function<void(QPainter&)>& paint)
+{
+    const QTransform device = painter.deviceTransform();
+    const bool wholePixelOffset = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
+                                  && device.dy() == std::floor(device.dy());
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!wholePixelOffset || !engine || engine->type() != QPaintEngine::Raster
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || bounds.isEmpty()) {
+        paint(painter);
+        return;
+    }
+    const QRect area = bounds.toAlignedRect();
+    const QString fullKey = QStringLiteral("shapes\x1f%1\x1f%2,%3,%4,%5\x1f%6\x1f%7")
+                                .arg(key)
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())
+                                .arg(painter.opacity(), 0, 'g', 17)
+                                .arg(int(painter.renderHints()));
+    QPixmap picture;
+    if (!QPixmapCache::find(fullKey, &picture)) {
+        picture = QPixmap(area.size());
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        onPicture.setRenderHints(painter.renderHints());
+        onPicture.setOpacity(painter.opacity());
+        onPicture.translate(-area.topLeft());
+        paint(onPicture);
+        onPicture.end();
+        QPixmapCache::insert(fullKey, picture);
+    }
+    const double opacity = painter.opacity();
+    painter.setOpacity(1);
+    painter.drawPixmap(area.topLeft(), picture);
+    painter.setOpacity(opacity);
+}
+
+QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors)
+{
+    QString key = kind.toString();
+    key.reserve(kind.size() + qsizetype(numbers.size() * 8 + colors.size() * 17) + 1);
+    key += u':';
+    for (const double n : numbers) {
+        key += QString::number(n, 'g', 17);
+        key += u',';
+    }
+    for (const QColor& c : colors) {
+        key += QString::number(c.isValid() ? quint64(c.rgba64()) : 0, 16);
+        key += u',';
+    }
+    return key;
 }
 
 void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& box, double points,

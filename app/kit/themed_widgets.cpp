@@ -105,12 +105,18 @@ void SymbolBadge::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
     if (m_shape != Shape::None && m_fill) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_fill());
-        if (m_shape == Shape::Circle)
-            p.drawEllipse(box);
-        else
-            p.drawPath(roundedCardPath(box, m_corner));
+        const QColor fill = m_fill();
+        const bool circle = m_shape == Shape::Circle;
+        paintShapesCached(p, box,
+                          shapeCacheKey(circle ? u"circle" : u"badge", {box.x(), box.y(), box.width(), box.height(), m_corner}, {fill}),
+                          [&](QPainter& q) {
+                              q.setPen(Qt::NoPen);
+                              q.setBrush(fill);
+                              if (circle)
+                                  q.drawEllipse(box);
+                              else
+                                  q.drawPath(roundedCardPath(box, m_corner));
+                          });
     }
     paintSymbol(p, m_symbol, box, m_points, m_color());
 }
@@ -196,12 +202,14 @@ void RoundedPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath path = roundedCardPath(box, m_corner < 0 ? box.height() / 2 : m_corner);
-    p.fillPath(path, m_fill());
+    const double corner = m_corner < 0 ? box.height() / 2 : m_corner;
+    const QColor fill = m_fill();
+    paintShapesCached(p, box, shapeCacheKey(u"panel", {box.x(), box.y(), box.width(), box.height(), corner}, {fill}),
+                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, corner), fill); });
     if (m_outline) {
         p.setPen(QPen(m_outline(), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+        p.drawPath(roundedCardPath(box, corner));
     }
 }
 
@@ -273,10 +281,19 @@ void FilledButton::paintEvent(QPaintEvent*)
     QColor fill = m_fill();
     if (isDown())
         fill = platform::withOpacity(fill, 0.8);
-    p.fillPath(roundedCardPath(rect(), m_corner), fill);
+    const QRectF box(rect());
+    paintShapesCached(p, box, shapeCacheKey(u"button", {box.width(), box.height(), m_corner}, {fill}),
+                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, m_corner), fill); });
     if (hasFocus()) {
-        p.setPen(QPen(platform::withOpacity(m_textColor(), 0.6), 1.5));
-        p.drawPath(roundedCardPath(QRectF(rect()).adjusted(2, 2, -2, -2), m_corner - 2));
+        const QColor ring = platform::withOpacity(m_textColor(), 0.6);
+        const QRectF ringBox = box.adjusted(2, 2, -2, -2);
+        paintShapesCached(p, ringBox.adjusted(-1, -1, 1, 1),
+                          shapeCacheKey(u"ring", {ringBox.width(), ringBox.height(), m_corner - 2, 1.5}, {ring}),
+                          [&](QPainter& q) {
+                              q.setPen(QPen(ring, 1.5));
+                              q.setBrush(Qt::NoBrush);
+                              q.drawPath(roundedCardPath(ringBox, m_corner - 2));
+                          });
     }
     p.setFont(m_font);
     // Measured as the painter draws it, rounded up: a width rounded down elides a text that fits.
@@ -314,9 +331,19 @@ void CircleSymbolButton::paintEvent(QPaintEvent*)
     QColor fill = m_fill();
     if (isDown())
         fill = platform::blend(fill, m_symbolColor(), 0.12);
-    p.setPen(hasFocus() ? QPen(platform::withOpacity(m_symbolColor(), 0.5), 1.5) : Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (hasFocus()) {
+        p.setPen(QPen(platform::withOpacity(m_symbolColor(), 0.5), 1.5));
+        p.setBrush(fill);
+        p.drawEllipse(circle);
+    } else {
+        paintShapesCached(p, circle, shapeCacheKey(u"circle", {circle.x(), circle.y(), circle.width(), circle.height()}, {fill}),
+                          [&](QPainter& q) {
+                              q.setPen(Qt::NoPen);
+                              q.setBrush(fill);
+                              q.drawEllipse(circle);
+                          });
+    }
     paintSymbol(p, m_symbol, rect(), m_points, m_symbolColor());
 }
 
@@ -367,9 +394,11 @@ void PaintedButton::paintEvent(QPaintEvent*)
     const QRectF r(rect());
     const QColor fill = m_fill ? m_fill() : QColor(Qt::transparent);
     if (m_shape == Shape::Circle) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(r);
+        paintShapesCached(p, r, shapeCacheKey(u"circle", {r.x(), r.y(), r.width(), r.height()}, {fill}), [&](QPainter& q) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(fill);
+            q.drawEllipse(r);
+        });
     } else {
         paintCapsule(p, r, fill);
     }

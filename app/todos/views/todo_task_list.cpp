@@ -490,7 +490,6 @@ void TodoTaskList::computePositions(int width)
         Entry header;
         header.header = true;
         header.group = g;
-        header.key = QStringLiteral("section:") + group.id;
         header.y = y;
         header.height = headerHeight();
         m_entries.push_back(header);
@@ -501,7 +500,7 @@ void TodoTaskList::computePositions(int width)
             Entry row;
             row.group = g;
             row.index = i;
-            row.key = group.items[i].id.toString();
+            row.id = group.items[i].id;
             row.y = y;
             row.height = rowHeight(group.items[i], width);
             m_entries.push_back(row);
@@ -557,10 +556,14 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     finishMotion();
 
     // Where things stand before the change, for the motion.
-    QHash<QString, int> oldY;
-    oldY.reserve(qsizetype(m_entries.size()));
-    for (const Entry& e : m_entries)
-        oldY.insert(e.key, e.y);
+    Positions old;
+    old.rows.reserve(qsizetype(m_entries.size()));
+    for (const Entry& e : m_entries) {
+        if (e.header)
+            old.sections.insert(m_groups[e.group].id, e.y);
+        else
+            old.rows.insert(e.id, e.y);
+    }
 
     m_groups = groups;
     m_tags = tags;
@@ -569,22 +572,24 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     const int width = this->width() > 0 ? this->width() : (m_width > 0 ? m_width : 400);
     computePositions(width);
 
-    QSet<QString> departed;
-    for (auto it = oldY.cbegin(); it != oldY.cend(); ++it)
-        departed.insert(it.key());
+    // What came and what went: entries of the new list not in the old one, and the old ones left.
+    QSet<QUuid> departedRows(old.rows.keyBegin(), old.rows.keyEnd());
+    QSet<QString> departedSections(old.sections.keyBegin(), old.sections.keyEnd());
     qsizetype kept = 0;
     for (const Entry& e : m_entries)
-        kept += departed.remove(e.key) ? 1 : 0;
-    const qsizetype changes = departed.size() + (qsizetype(m_entries.size()) - kept);
+        kept += (e.header ? departedSections.remove(m_groups[e.group].id) : departedRows.remove(e.id)) ? 1 : 0;
+    const qsizetype changes = departedRows.size() + departedSections.size() + (qsizetype(m_entries.size()) - kept);
     const bool animate = animated && changes > 0 && changes <= kMostAnimated && isVisible();
 
     // Pictures of what leaves, taken before its widgets are reused.
     QList<QPair<QPixmap, QRect>> leaving;
     if (animate) {
-        for (const QString& key : departed) {
-            QWidget* widget = key.startsWith(QLatin1String("section:"))
-                                  ? static_cast<QWidget*>(m_headers.value(key.mid(8)))
-                                  : static_cast<QWidget*>(m_rows.value(QUuid::fromString(key)));
+        QList<QWidget*> widgets;
+        for (const QString& id : std::as_const(departedSections))
+            widgets.append(m_headers.value(id));
+        for (const QUuid& id : std::as_const(departedRows))
+            widgets.append(m_rows.value(id));
+        for (QWidget* widget : std::as_const(widgets)) {
             if (widget && widget->isVisible())
                 leaving.append({widget->grab(), widget->geometry()});
         }
@@ -594,7 +599,7 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     place();
     updateGeometry();
     if (animate)
-        startMotion(oldY, leaving);
+        startMotion(old, leaving);
 }
 
 QRect TodoTaskList::visibleBand() const
@@ -670,7 +675,7 @@ void TodoTaskList::place()
         if (!wanted.contains(it.key())) {
             if (focus && it.value()->isAncestorOf(focus)) {
                 const auto entry = std::find_if(m_entries.begin(), m_entries.end(),
-                                                [&](const Entry& e) { return !e.header && e.key == it.key().toString(); });
+                                                [&](const Entry& e) { return !e.header && e.id == it.key(); });
                 if (entry != m_entries.end()) {
                     wanted.insert(it.key(), int(entry - m_entries.begin()));
                     ++it;
@@ -734,14 +739,14 @@ void TodoTaskList::place()
     m_placing = false;
 }
 
-void TodoTaskList::startMotion(const QHash<QString, int>& oldY, const QList<QPair<QPixmap, QRect>>& leaving)
+void TodoTaskList::startMotion(const Positions& old, const QList<QPair<QPixmap, QRect>>& leaving)
 {
-    const auto track = [&](QWidget* widget, const QString& key) {
+    const auto track = [&](QWidget* widget, std::optional<int> oldY) {
         const int target = widget->y();
-        if (oldY.contains(key)) {
-            if (oldY.value(key) != target) {
-                m_moving.append({widget, oldY.value(key), false});
-                widget->move(widget->x(), oldY.value(key));
+        if (oldY) {
+            if (*oldY != target) {
+                m_moving.append({widget, *oldY, false});
+                widget->move(widget->x(), *oldY);
             }
             return;
         }
@@ -756,11 +761,15 @@ void TodoTaskList::startMotion(const QHash<QString, int>& oldY, const QList<QPai
         m_moving.append({widget, from, true});
         widget->move(widget->x(), from);
     };
+    const auto oldY = [](const auto& hash, const auto& key) {
+        const auto found = hash.constFind(key);
+        return found == hash.cend() ? std::nullopt : std::optional<int>(*found);
+    };
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        track(it.value(), it.key().toString());
+        track(it.value(), oldY(old.rows, it.key()));
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {
         if (it.value()->isVisible())
-            track(it.value(), QStringLiteral("section:") + it.key());
+            track(it.value(), oldY(old.sections, it.key()));
     }
     for (const auto& [picture, rect] : leaving) {
         auto* ghost = new Ghost(picture, this);
@@ -798,9 +807,8 @@ QWidget* TodoTaskList::row(const QUuid& id) const
 
 QWidget* TodoTaskList::revealRow(const QUuid& id)
 {
-    const QString key = id.toString();
     const auto entry =
-        std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return !e.header && e.key == key; });
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return !e.header && e.id == id; });
     if (entry == m_entries.end())
         return nullptr;
     watchScrollArea();

@@ -63,7 +63,7 @@ private:
         bool header = false;
         int group = 0;  // index into m_groups
         int index = 0;  // the item's index in its group (rows)
-        QString key;    // "section:" + group id, or the task id
+        QUuid id;       // the task (rows); a section is known by its group's id
         int y = 0;
         int height = 0;
     };
@@ -83,7 +83,12 @@ private:
     void place();
     TodoTaskRow* takeRow();
     void finishMotion();
-    void startMotion(const QHash<QString, int>& oldY, const QList<QPair<QPixmap, QRect>>& leaving);
+    // Where rows (by task) and sections (by group id) stood before a change.
+    struct Positions {
+        QHash<QUuid, int> rows;
+        QHash<QString, int> sections;
+    };
+    void startMotion(const Positions& old, const QList<QPair<QPixmap, QRect>>& leaving);
 
     TodoRowActions m_actions;
     QList<TodoCourseGroup> m_groups;
