@@ -6,9 +6,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 #include "catalog/app_theme.h"
 #include "kit/chips.h"
@@ -96,6 +98,10 @@ struct RowMetrics {
     // No printable ASCII character of the title font is wider than this (kerning included, with
     // room to spare), so a short ASCII title that fits by this measure fits without shaping it.
     int asciiCharBound = 0;
+    // For wrapping plain titles by their words: the advance of a space, and the most any
+    // printable ASCII glyph reaches past its advance (a line's end counts that overhang).
+    double space = 0;
+    double overhang = 0;
     QSize extend;
     QSize pencil;
     QSize statusIcon;
@@ -112,6 +118,11 @@ struct RowMetrics {
             for (char16_t c = 0x20; c < 0x7F; ++c)
                 widest = std::max(widest, titleMetrics.horizontalAdvance(QChar(c)));
             m.asciiCharBound = widest + (widest + 1) / 2;
+            const QFontMetricsF exact(m.title);
+            m.space = exact.horizontalAdvance(QStringLiteral(" "));
+            m.overhang = std::max(0.0, -exact.minRightBearing());
+            for (char16_t c = 0x21; c < 0x7F; ++c)
+                m.overhang = std::max(m.overhang, -exact.rightBearing(QChar(c)));
             PaintedButton extend(PaintedButton::Shape::Capsule, &transparent, &transparent);
             extend.setText(QObject::tr("+1 day"));
             extend.setFont(statusFont());
@@ -131,6 +142,19 @@ struct RowMetrics {
     }
 };
 
+// A title's advance does not depend on the width, and layouts ask for heights at several.
+double titleAdvance(const QString& title)
+{
+    static QHash<QString, double> advances;
+    auto found = advances.constFind(title);
+    if (found == advances.cend()) {
+        if (advances.size() > 100000)
+            advances.clear();
+        found = advances.insert(title, QFontMetricsF(RowMetrics::get().title).horizontalAdvance(title));
+    }
+    return *found;
+}
+
 // Whether a title takes one line of `width`. Measuring a title means shaping it, which for a
 // list of thousands is most of the cost of its heights: short plain titles are settled by a bound.
 bool fitsOnOneLine(const QString& title, int width)
@@ -141,33 +165,135 @@ bool fitsOnOneLine(const QString& title, int width)
         return true;
     if (title.contains(QLatin1Char('\n')))
         return false;
-    // A title's advance does not depend on the width, and layouts ask for heights at several.
-    static QHash<QString, int> advances;
-    auto found = advances.constFind(title);
-    if (found == advances.cend()) {
-        if (advances.size() > 20000)
-            advances.clear();
-        found = advances.insert(title, QFontMetrics(m.title).horizontalAdvance(title));
-    }
-    return *found <= width;
+    return qRound(titleAdvance(title)) <= width;
 }
 
-// The height of a title wrapped to `width`; remembered, since a list is measured again at every
-// width a layout tries and after every change.
-int wrappedHeight(const QString& title, int width)
+// A plain title taken apart into the pieces a line may end after, so that it can be wrapped at
+// any width without shaping it again: printable ASCII without spaces at its ends, cut at every
+// space and wherever the line breaking rules allow a break (after a hyphen, say). Only when the
+// pieces' advances add up to the whole title's, so that no kerning joins two of them.
+struct TitleWords {
+    bool usable = false;
+    struct Piece {
+        double spaceBefore = 0;  // the spaces between the piece and the one before it
+        double advance = 0;
+    };
+    std::vector<Piece> pieces;
+};
+
+double wordAdvance(const QString& word)
 {
-    static QHash<std::pair<QString, int>, int> heights;
-    const std::pair<QString, int> key{title, width};
-    auto found = heights.constFind(key);
-    if (found == heights.cend()) {
-        if (heights.size() > 20000)
-            heights.clear();
-        found = heights.insert(key, QFontMetrics(RowMetrics::get().title)
-                                        .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title)
-                                        .height());
+    static QHash<QString, double> words;
+    auto found = words.constFind(word);
+    if (found == words.cend()) {
+        if (words.size() > 100000)
+            words.clear();
+        found = words.insert(word, QFontMetricsF(RowMetrics::get().title).horizontalAdvance(word));
     }
     return *found;
 }
+
+const TitleWords& titleWords(const QString& title)
+{
+    static QHash<QString, TitleWords> cache;
+    auto found = cache.constFind(title);
+    if (found != cache.cend())
+        return *found;
+    if (cache.size() > 10000)
+        cache.clear();
+    TitleWords result;
+    const bool plain = !title.isEmpty() && title.front() != u' ' && title.back() != u' '
+                       && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (plain) {
+        std::vector<bool> cut(size_t(title.size()) + 1, false);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, title);
+        for (qsizetype at = finder.toNextBoundary(); at > 0 && at < title.size(); at = finder.toNextBoundary())
+            cut[size_t(at)] = true;
+        const RowMetrics& m = RowMetrics::get();
+        double sum = 0;
+        qsizetype i = 0;
+        while (i < title.size()) {
+            TitleWords::Piece piece;
+            while (title[i] == u' ') {
+                piece.spaceBefore += m.space;
+                ++i;
+            }
+            const qsizetype start = i;
+            do
+                ++i;
+            while (i < title.size() && title[i] != u' ' && !cut[size_t(i)]);
+            piece.advance = wordAdvance(title.mid(start, i - start));
+            sum += piece.spaceBefore + piece.advance;
+            result.pieces.push_back(piece);
+        }
+        result.usable = sum == titleAdvance(title);
+    }
+    return *cache.insert(title, std::move(result));
+}
+
+// The number of lines a wrapping layout makes of `words` at `width`: a piece goes on the line
+// while the line with it, and the overhang of its last glyph, fits; the first piece of a line
+// always does. Nothing when a piece comes too close to the edge to tell without its glyphs.
+std::optional<int> wrappedLineCount(const TitleWords& words, int width)
+{
+    const RowMetrics& m = RowMetrics::get();
+    int lines = 1;
+    double line = words.pieces.front().advance;
+    for (size_t i = 1; i < words.pieces.size(); ++i) {
+        const TitleWords::Piece& piece = words.pieces[i];
+        const double extended = line + piece.spaceBefore + piece.advance;
+        if (extended + m.overhang <= width) {
+            line = extended;
+        } else if (extended > width) {
+            ++lines;
+            line = piece.advance;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return lines;
+}
+
+// The height of `lines` lines of title text.
+int linesHeight(int lines)
+{
+    static std::vector<int> heights;
+    while (int(heights.size()) < lines) {
+        QStringList text(int(heights.size()) + 1, QStringLiteral("X"));
+        heights.push_back(QFontMetrics(RowMetrics::get().title)
+                              .boundingRect(QRect(0, 0, 100000, 100000), Qt::TextWordWrap, text.join(u'\n'))
+                              .height());
+    }
+    return heights[size_t(lines - 1)];
+}
+
+}  // namespace
+
+// The height of a title wrapped to `width`; remembered, since a list is measured again at every
+// width a layout tries and after every change.
+int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
+{
+    static QHash<std::pair<QString, int>, std::pair<int, bool>> heights;
+    const std::pair<QString, int> key{title, width};
+    auto found = heights.constFind(key);
+    if (found == heights.cend()) {
+        if (heights.size() > 100000)
+            heights.clear();
+        std::optional<int> lines;
+        if (const TitleWords& words = titleWords(title); words.usable)
+            lines = wrappedLineCount(words, width);
+        const int height = lines ? linesHeight(*lines)
+                                 : QFontMetrics(RowMetrics::get().title)
+                                       .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title)
+                                       .height();
+        found = heights.insert(key, {height, lines.has_value()});
+    }
+    if (byWords)
+        *byWords = found->second;
+    return found->first;
+}
+
+namespace {
 
 // Where everything in a row goes at a width; the same sums give the list its row heights.
 struct RowGeometry {
@@ -184,7 +310,7 @@ struct RowGeometry {
         const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
         const int textWidth = std::max(60, right - left);
         const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
-        const int titleHeight = fitsOnOneLine(title, linesWidth) ? m.oneLine : wrappedHeight(title, linesWidth);
+        const int titleHeight = fitsOnOneLine(title, linesWidth) ? m.oneLine : todoWrappedTitleHeight(title, linesWidth);
         const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
         const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
         height = content + 2 * kRowMargin;

@@ -21,6 +21,11 @@ class QVariantAnimation;
 class TodoTaskRow;
 class TodoSectionHeader;
 
+// The height of a task title wrapped at `width` in the rows' title font, the height a
+// word-wrapping label gives it. Plain titles are wrapped from the advances of their words, which
+// are shaped once; `byWords` tells whether that way was taken.
+int todoWrappedTitleHeight(const QString& title, int width, bool* byWords = nullptr);
+
 // What a row's buttons do with their task.
 struct TodoRowActions {
     std::function<void(const TodoItem&)> toggle;
