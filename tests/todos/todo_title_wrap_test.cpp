@@ -36,12 +36,14 @@ QStringList titleCorpus()
 
 }  // namespace
 
-TEST(TodoTitleWrap, WordByWordHeightsMatchTheLabelLayoutAtEveryWidth)
+TEST(TodoTitleWrap, AdvancesAndWordByWordHeightsMatchTheLabelLayoutAtEveryWidth)
 {
     const QFontMetrics metrics(roundedTextFont(15, platform::FontWeight::Semibold));
+    const QFontMetricsF exact(roundedTextFont(15, platform::FontWeight::Semibold));
     int byWords = 0;
     int total = 0;
     for (const QString& title : titleCorpus()) {
+        ASSERT_EQ(todoTitleAdvance(title), exact.horizontalAdvance(title)) << title.toStdString();
         for (int width = 30; width <= 720; width += 7) {
             bool fast = false;
             const int height = todoWrappedTitleHeight(title, width, &fast);

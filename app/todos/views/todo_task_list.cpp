@@ -142,36 +142,11 @@ struct RowMetrics {
     }
 };
 
-// A title's advance does not depend on the width, and layouts ask for heights at several.
-double titleAdvance(const QString& title)
-{
-    static QHash<QString, double> advances;
-    auto found = advances.constFind(title);
-    if (found == advances.cend()) {
-        if (advances.size() > 100000)
-            advances.clear();
-        found = advances.insert(title, QFontMetricsF(RowMetrics::get().title).horizontalAdvance(title));
-    }
-    return *found;
-}
-
-// Whether a title takes one line of `width`. Measuring a title means shaping it, which for a
-// list of thousands is most of the cost of its heights: short plain titles are settled by a bound.
-bool fitsOnOneLine(const QString& title, int width)
-{
-    const RowMetrics& m = RowMetrics::get();
-    const bool plain = std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
-    if (plain && qint64(title.size()) * m.asciiCharBound <= width)
-        return true;
-    if (title.contains(QLatin1Char('\n')))
-        return false;
-    return qRound(titleAdvance(title)) <= width;
-}
-
-// A plain title taken apart into the pieces a line may end after, so that it can be wrapped at
-// any width without shaping it again: printable ASCII without spaces at its ends, cut at every
-// space and wherever the line breaking rules allow a break (after a hyphen, say). Only when the
-// pieces' advances add up to the whole title's, so that no kerning joins two of them.
+// A plain title taken apart into the pieces a line may end after, so that it can be measured and
+// wrapped at any width without shaping it whole: printable ASCII without spaces at its ends, cut at
+// every space and wherever the line breaking rules allow a break (after a hyphen, say). Only when
+// no kerning joins two pieces (checked on the letters that meet), so that their advances add up
+// to the title's.
 struct TitleWords {
     bool usable = false;
     struct Piece {
@@ -179,6 +154,10 @@ struct TitleWords {
         double advance = 0;
     };
     std::vector<Piece> pieces;
+    double advance = 0;  // of the whole title
+    // For titles that are not plain: the advance once shaped, and heights once laid out.
+    bool shaped = false;
+    QHash<int, int> laidOut;
 };
 
 double wordAdvance(const QString& word)
@@ -193,11 +172,23 @@ double wordAdvance(const QString& word)
     return *found;
 }
 
-const TitleWords& titleWords(const QString& title)
+// Whether two characters set side by side take just their own advances.
+bool meetPlainly(QChar a, QChar b)
+{
+    static QHash<quint32, bool> pairs;
+    const quint32 key = quint32(a.unicode()) << 16 | b.unicode();
+    auto found = pairs.constFind(key);
+    if (found == pairs.cend())
+        found = pairs.insert(key, wordAdvance(QString(a) + b) == wordAdvance(QString(a)) + wordAdvance(QString(b)));
+    return *found;
+}
+
+// The title's measures, kept per title: a list asks for them at several widths.
+TitleWords& titleWords(const QString& title)
 {
     static QHash<QString, TitleWords> cache;
-    auto found = cache.constFind(title);
-    if (found != cache.cend())
+    auto found = cache.find(title);
+    if (found != cache.end())
         return *found;
     if (cache.size() > 10000)
         cache.clear();
@@ -210,10 +201,11 @@ const TitleWords& titleWords(const QString& title)
         for (qsizetype at = finder.toNextBoundary(); at > 0 && at < title.size(); at = finder.toNextBoundary())
             cut[size_t(at)] = true;
         const RowMetrics& m = RowMetrics::get();
-        double sum = 0;
+        result.usable = true;
         qsizetype i = 0;
         while (i < title.size()) {
             TitleWords::Piece piece;
+            const qsizetype end = i;  // of the piece before
             while (title[i] == u' ') {
                 piece.spaceBefore += m.space;
                 ++i;
@@ -222,11 +214,13 @@ const TitleWords& titleWords(const QString& title)
             do
                 ++i;
             while (i < title.size() && title[i] != u' ' && !cut[size_t(i)]);
+            // Where this piece meets the one before, every two neighbours must take their own advances.
+            for (qsizetype k = std::max<qsizetype>(1, end); k <= start && end > 0; ++k)
+                result.usable = result.usable && meetPlainly(title[k - 1], title[k]);
             piece.advance = wordAdvance(title.mid(start, i - start));
-            sum += piece.spaceBefore + piece.advance;
+            result.advance += piece.spaceBefore + piece.advance;
             result.pieces.push_back(piece);
         }
-        result.usable = sum == titleAdvance(title);
     }
     return *cache.insert(title, std::move(result));
 }
@@ -267,30 +261,58 @@ int linesHeight(int lines)
     return heights[size_t(lines - 1)];
 }
 
-}  // namespace
-
-// The height of a title wrapped to `width`; remembered, since a list is measured again at every
-// width a layout tries and after every change.
-int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
+double titleAdvance(TitleWords& words, const QString& title)
 {
-    static QHash<std::pair<QString, int>, std::pair<int, bool>> heights;
-    const std::pair<QString, int> key{title, width};
-    auto found = heights.constFind(key);
-    if (found == heights.cend()) {
-        if (heights.size() > 100000)
-            heights.clear();
-        std::optional<int> lines;
-        if (const TitleWords& words = titleWords(title); words.usable)
-            lines = wrappedLineCount(words, width);
-        const int height = lines ? linesHeight(*lines)
-                                 : QFontMetrics(RowMetrics::get().title)
-                                       .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title)
-                                       .height();
-        found = heights.insert(key, {height, lines.has_value()});
+    if (!words.usable && !words.shaped) {
+        words.advance = QFontMetricsF(RowMetrics::get().title).horizontalAdvance(title);
+        words.shaped = true;
+    }
+    return words.advance;
+}
+
+int wrappedHeight(TitleWords& words, const QString& title, int width, bool* byWords = nullptr)
+{
+    if (words.usable) {
+        if (const std::optional<int> lines = wrappedLineCount(words, width)) {
+            if (byWords)
+                *byWords = true;
+            return linesHeight(*lines);
+        }
     }
     if (byWords)
-        *byWords = found->second;
-    return found->first;
+        *byWords = false;
+    auto found = words.laidOut.constFind(width);
+    if (found == words.laidOut.cend())
+        found = words.laidOut.insert(width, QFontMetrics(RowMetrics::get().title)
+                                                .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title)
+                                                .height());
+    return *found;
+}
+
+// The height of a title at `width`: one line when its advance fits (short plain titles are
+// settled by a bound, without measuring them), else wrapped.
+int titleHeight(const QString& title, int width)
+{
+    const RowMetrics& m = RowMetrics::get();
+    const bool plain = std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (plain && qint64(title.size()) * m.asciiCharBound <= width)
+        return m.oneLine;
+    TitleWords& words = titleWords(title);
+    if (!title.contains(QLatin1Char('\n')) && qRound(titleAdvance(words, title)) <= width)
+        return m.oneLine;
+    return wrappedHeight(words, title, width);
+}
+
+}  // namespace
+
+double todoTitleAdvance(const QString& title)
+{
+    return titleAdvance(titleWords(title), title);
+}
+
+int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
+{
+    return wrappedHeight(titleWords(title), title, width, byWords);
 }
 
 namespace {
@@ -310,7 +332,7 @@ struct RowGeometry {
         const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
         const int textWidth = std::max(60, right - left);
         const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
-        const int titleHeight = fitsOnOneLine(title, linesWidth) ? m.oneLine : todoWrappedTitleHeight(title, linesWidth);
+        const int titleHeight = ::titleHeight(title, linesWidth);
         const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
         const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
         height = content + 2 * kRowMargin;

@@ -25,6 +25,8 @@ class TodoSectionHeader;
 // word-wrapping label gives it. Plain titles are wrapped from the advances of their words, which
 // are shaped once; `byWords` tells whether that way was taken.
 int todoWrappedTitleHeight(const QString& title, int width, bool* byWords = nullptr);
+// A task title's advance in the rows' title font; plain titles add up the advances of their pieces.
+double todoTitleAdvance(const QString& title);
 
 // What a row's buttons do with their task.
 struct TodoRowActions {
