@@ -260,7 +260,7 @@ void MenuPicker::paintEvent(QPaintEvent*)
     const double corner = m_look.cornerRadius < 0 ? box.height() / 2 : m_look.cornerRadius;
     const QColor fill = AppPalette::softTint();
     paintShapesCached(painter, box, shapeCacheKey(u"panel", {box.x(), box.y(), box.width(), box.height(), corner}, {fill}),
-                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, corner), fill); });
+                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, corner), fill); }, roundedCardInterior(box, corner), fill);
     const QColor tint = textColor();
     const QRectF text = textBox();
     if (m_look.chevron) {
@@ -406,7 +406,7 @@ void SoftLineEdit::paintEvent(QPaintEvent* event)
         const QRectF box(rect());
         const QColor fill = AppPalette::canvas();
         paintShapesCached(painter, box, shapeCacheKey(u"panel", {box.x(), box.y(), box.width(), box.height(), 12}, {fill}),
-                          [&](QPainter& q) { q.fillPath(roundedCardPath(box, 12), fill); });
+                          [&](QPainter& q) { q.fillPath(roundedCardPath(box, 12), fill); }, roundedCardInterior(box, 12), fill);
         if (hasFocus()) {
             painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
             painter.drawPath(roundedCardPath(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12));

@@ -203,8 +203,20 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill)
     painter.restore();
 }
 
+QRect roundedCardInterior(const QRectF& rect, double cornerRadius)
+{
+    const double r = std::min(cornerRadius, std::min(rect.width(), rect.height()) / 2.0);
+    const int left = int(std::ceil(rect.left()));
+    const int right = int(std::floor(rect.right()));
+    const int top = int(std::ceil(rect.top() + r));
+    const int bottom = int(std::floor(rect.bottom() - r));
+    if (right <= left || bottom <= top)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
 void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& key,
-                       const std::function<void(QPainter&)>& paint)
+                       const std::function<void(QPainter&)>& paint, const QRect& solid, const QColor& solidFill)
 {
     const QTransform device = painter.deviceTransform();
     const bool wholePixelOffset = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
@@ -237,9 +249,25 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
         QPixmapCache::insert(fullKey, picture);
     }
     const double opacity = painter.opacity();
+    const QRect inner = solid & area;
     painter.setOpacity(1);
-    painter.drawPixmap(area.topLeft(), picture);
+    if (inner.isEmpty()) {
+        painter.drawPixmap(area.topLeft(), picture);
+    } else {
+        const QRect around[4] = {QRect(QPoint(area.left(), area.top()), QPoint(area.right(), inner.top() - 1)),
+                                 QRect(QPoint(area.left(), inner.bottom() + 1), QPoint(area.right(), area.bottom())),
+                                 QRect(QPoint(area.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())),
+                                 QRect(QPoint(inner.right() + 1, inner.top()), QPoint(area.right(), inner.bottom()))};
+        for (const QRect& piece : around) {
+            if (!piece.isEmpty())
+                painter.drawPixmap(piece.topLeft(), picture, piece.translated(-area.topLeft()));
+        }
+    }
     painter.setOpacity(opacity);
+    // In bands: a fill of many rows at once would go to the thread pool as well.
+    constexpr int kBand = 64;
+    for (int y = inner.top(); !inner.isEmpty() && y <= inner.bottom(); y += kBand)
+        painter.fillRect(QRect(inner.left(), y, inner.width(), std::min(kBand, inner.bottom() + 1 - y)), solidFill);
 }
 
 QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors)

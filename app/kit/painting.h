@@ -57,8 +57,17 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill);
 // rotated, at a fractional offset, not on the raster engine (a PDF) or in another composition
 // mode are painted directly. Not for pens of one pixel or less: Qt draws those line by line,
 // blending the pixels where two lines meet twice, which a picture would not repeat.
+//
+// `solid`, when given, is a rectangle of whole pixels that the shapes cover completely in
+// `solidFill`: it is filled directly (a plain fill costs less than copying the picture there),
+// and the picture is copied around it.
 void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& key,
-                       const std::function<void(QPainter&)>& paint);
+                       const std::function<void(QPainter&)>& paint, const QRect& solid = {},
+                       const QColor& solidFill = {});
+
+// The whole pixels in the middle rows of a roundedCardPath that the path covers completely:
+// between its corners, less the partly covered edge columns.
+QRect roundedCardInterior(const QRectF& rect, double cornerRadius);
 
 // A key for paintShapesCached: the kind of shape, then the numbers and colours that draw it.
 QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors);

@@ -205,7 +205,7 @@ void RoundedPanel::paintEvent(QPaintEvent*)
     const double corner = m_corner < 0 ? box.height() / 2 : m_corner;
     const QColor fill = m_fill();
     paintShapesCached(p, box, shapeCacheKey(u"panel", {box.x(), box.y(), box.width(), box.height(), corner}, {fill}),
-                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, corner), fill); });
+                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, corner), fill); }, roundedCardInterior(box, corner), fill);
     if (m_outline) {
         p.setPen(QPen(m_outline(), 1));
         p.setBrush(Qt::NoBrush);
@@ -283,7 +283,8 @@ void FilledButton::paintEvent(QPaintEvent*)
         fill = platform::withOpacity(fill, 0.8);
     const QRectF box(rect());
     paintShapesCached(p, box, shapeCacheKey(u"button", {box.width(), box.height(), m_corner}, {fill}),
-                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, m_corner), fill); });
+                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, m_corner), fill); }, roundedCardInterior(box, m_corner),
+                      fill);
     if (hasFocus()) {
         const QColor ring = platform::withOpacity(m_textColor(), 0.6);
         const QRectF ringBox = box.adjusted(2, 2, -2, -2);

@@ -28,6 +28,7 @@ struct Shape {
     const char* name;
     std::function<void(QPainter&)> paint;
     QRectF bounds;
+    QRect solid = {};
 };
 
 }  // namespace
@@ -45,6 +46,8 @@ TEST(KitShapeCache, RememberedShapesMatchShapesFilledInPlace)
                 const double corner = std::min({18.0, r.width() / 2, r.height() / 2});
                 const QList<Shape> shapes = {
                     {"rounded", [&](QPainter& p) { p.fillPath(roundedCardPath(r, corner), fill); }, r},
+                    {"rounded around its interior", [&](QPainter& p) { p.fillPath(roundedCardPath(r, corner), fill); }, r,
+                     roundedCardInterior(r, corner)},
                     {"ellipse",
                      [&](QPainter& p) {
                          p.setPen(Qt::NoPen);
@@ -88,7 +91,7 @@ TEST(KitShapeCache, RememberedShapesMatchShapesFilledInPlace)
                                     p.setOpacity(opacity);
                                     paintShapesCached(p, shape.bounds, QString::fromLatin1(shape.name) + fill.name(QColor::HexArgb)
                                                                            + QString::number(corner),
-                                                      shape.paint);
+                                                      shape.paint, shape.solid, fill);
                                 }
                                 ASSERT_EQ(cached, direct) << "round " << round;
                                 ++compared;
@@ -99,7 +102,7 @@ TEST(KitShapeCache, RememberedShapesMatchShapesFilledInPlace)
             }
         }
     }
-    EXPECT_EQ(compared, 2 * 5 * 5 * 4 * 2 * 2 * 2);
+    EXPECT_EQ(compared, 2 * 5 * 5 * 5 * 2 * 2 * 2);
 }
 
 TEST(KitShapeCache, ScaledPaintersAndOtherKeysArePaintedAfresh)
