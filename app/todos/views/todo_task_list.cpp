@@ -294,8 +294,8 @@ int wrappedHeight(TitleWords& words, const QString& title, int width, bool* byWo
 int titleHeight(const QString& title, int width)
 {
     const RowMetrics& m = RowMetrics::get();
-    const bool plain = std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
-    if (plain && qint64(title.size()) * m.asciiCharBound <= width)
+    if (qint64(title.size()) * m.asciiCharBound <= width
+        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
         return m.oneLine;
     TitleWords& words = titleWords(title);
     if (!title.contains(QLatin1Char('\n')) && qRound(titleAdvance(words, title)) <= width)
@@ -620,10 +620,16 @@ int TodoTaskList::rowHeight(const TodoItem& item, int width) const
     const bool extend = todoCanExtendDeadline(item);
     const bool chips = !item.tags.isEmpty();
     Measure& m = m_measures[item.id];
-    if (m.width != width || m.extend != extend || m.chips != chips || m.title != item.title) {
-        m = Measure{item.title, extend, chips, width, TodoTaskRow::heightFor(item, width)};
+    if (m.extend != extend || m.chips != chips || m.title != item.title)
+        m = Measure{item.title, extend, chips};
+    for (const auto& [w, h] : m.heights) {
+        if (w == width)
+            return h;
     }
-    return m.height;
+    const int height = TodoTaskRow::heightFor(item, width);
+    m.heights[size_t(m.next)] = {width, height};
+    m.next = (m.next + 1) % int(m.heights.size());
+    return height;
 }
 
 void TodoTaskList::computePositions(int width)
@@ -670,7 +676,7 @@ int TodoTaskList::heightForWidth(int width) const
         y += (g > 0 ? kSectionGap : 0) + headerHeight() + kHeaderGap;
         const QList<TodoItem>& items = m_groups[g].items;
         for (int i = 0; i < items.size(); ++i)
-            y += (i > 0 ? kRowGap : 0) + TodoTaskRow::heightFor(items[i], width);
+            y += (i > 0 ? kRowGap : 0) + rowHeight(items[i], width);
     }
     m_otherWidth = width;
     m_otherTotal = y;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -74,12 +75,13 @@ private:
         int y = 0;
         int height = 0;
     };
+    // A row's heights at the last few widths asked, for the title and parts they were taken with.
     struct Measure {
         QString title;
         bool extend = false;
         bool chips = false;
-        int width = -1;
-        int height = 0;
+        std::array<std::pair<int, int>, 4> heights = {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};  // (width, height)
+        int next = 0;  // the slot the next width takes
     };
 
     int rowHeight(const TodoItem& item, int width) const;
