@@ -1,6 +1,9 @@
 #include "kit/themed_widgets.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QMovie>
+#include <QPicture>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -78,6 +81,73 @@ void ThemedLabel::applyColor()
     pal.setColor(QPalette::WindowText, m_color());
     pal.setColor(QPalette::Text, m_color());
     setPalette(pal);
+}
+
+namespace {
+
+// QLabel's measures by what decides them (see ThemedLabel::measureKey).
+QHash<QString, QSize>& labelMeasures()
+{
+    static QHash<QString, QSize> measures;
+    if (measures.size() > 20000)
+        measures.clear();
+    return measures;
+}
+
+}  // namespace
+
+QString ThemedLabel::measureKey(char kind, int width) const
+{
+    // Only plain text that is neither selectable nor a picture: the one way QLabel measures by
+    // font and text alone.
+    if (textFormat() != Qt::PlainText
+        || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
+        || !pixmap().isNull() || movie() || !picture().isNull())
+        return {};
+    const QMargins m = contentsMargins();
+    const QString numbers = QString::asprintf("%c|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d", kind, width, int(alignment()),
+                                              int(wordWrap()), margin(), indent(), frameWidth(), m.left(), m.top(),
+                                              m.right(), m.bottom(), minimumWidth(), minimumHeight(), maximumWidth(),
+                                              int(layoutDirection()));
+    return numbers + u'\x1f' + font().key() + u'\x1f' + text();
+}
+
+QSize ThemedLabel::sizeHint() const
+{
+    ensurePolished();
+    const QString key = measureKey('s', 0);
+    if (key.isEmpty())
+        return QLabel::sizeHint();
+    auto& measures = labelMeasures();
+    auto found = measures.constFind(key);
+    if (found == measures.cend())
+        found = measures.insert(key, QLabel::sizeHint());
+    return *found;
+}
+
+QSize ThemedLabel::minimumSizeHint() const
+{
+    ensurePolished();
+    const QString key = measureKey('m', 0);
+    if (key.isEmpty())
+        return QLabel::minimumSizeHint();
+    auto& measures = labelMeasures();
+    auto found = measures.constFind(key);
+    if (found == measures.cend())
+        found = measures.insert(key, QLabel::minimumSizeHint());
+    return *found;
+}
+
+int ThemedLabel::heightForWidth(int width) const
+{
+    const QString key = measureKey('h', width);
+    if (key.isEmpty())
+        return QLabel::heightForWidth(width);
+    auto& measures = labelMeasures();
+    auto found = measures.constFind(key);
+    if (found == measures.cend())
+        found = measures.insert(key, QSize(0, QLabel::heightForWidth(width)));
+    return found->height();
 }
 
 // SymbolBadge
