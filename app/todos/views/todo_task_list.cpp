@@ -147,7 +147,9 @@ struct RowMetrics {
 // every space and wherever the line breaking rules allow a break (after a hyphen, say). Only when
 // no kerning joins two pieces (checked on the letters that meet), so that their advances add up
 // to the title's.
-struct TitleWords {
+}  // namespace
+
+struct TodoTitleMeasure {
     bool usable = false;
     struct Piece {
         double spaceBefore = 0;  // the spaces between the piece and the one before it
@@ -159,6 +161,8 @@ struct TitleWords {
     bool shaped = false;
     QHash<int, int> laidOut;
 };
+
+namespace {
 
 double wordAdvance(const QString& word)
 {
@@ -183,16 +187,35 @@ bool meetPlainly(QChar a, QChar b)
     return *found;
 }
 
-// The title's measures, kept per title: a list asks for them at several widths.
-TitleWords& titleWords(const QString& title)
+// The title's measures, kept per title: a list asks for them at several widths. (Rows keep a
+// handle, so that a long title is not hashed again for every width.)
+std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
 {
-    static QHash<QString, TitleWords> cache;
-    auto found = cache.find(title);
-    if (found != cache.end())
+    static QHash<QString, std::shared_ptr<TodoTitleMeasure>> cache;
+    // The same measures by the title's buffer, which copies of a task share: found without
+    // hashing or comparing a long title. Each entry holds its title, so its buffer can neither
+    // change nor be reused while it is listed; only buffers the string owns (raw data may change).
+    static QHash<const QChar*, std::pair<QString, std::shared_ptr<TodoTitleMeasure>>> byBuffer;
+    const bool owned = title.capacity() > 0;
+    if (owned) {
+        const auto known = byBuffer.constFind(title.constData());
+        if (known != byBuffer.cend() && known->first.size() == title.size())
+            return known->second;
+        if (byBuffer.size() > 20000)
+            byBuffer.clear();
+    }
+    auto found = cache.constFind(title);
+    if (found != cache.cend()) {
+        if (owned)
+            byBuffer.insert(title.constData(), {title, *found});
         return *found;
-    if (cache.size() > 10000)
+    }
+    if (cache.size() > 10000) {
         cache.clear();
-    TitleWords result;
+        byBuffer.clear();
+    }
+    auto measure = std::make_shared<TodoTitleMeasure>();
+    TodoTitleMeasure& result = *measure;
     const bool plain = !title.isEmpty() && title.front() != u' ' && title.back() != u' '
                        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
     if (plain) {
@@ -204,7 +227,7 @@ TitleWords& titleWords(const QString& title)
         result.usable = true;
         qsizetype i = 0;
         while (i < title.size()) {
-            TitleWords::Piece piece;
+            TodoTitleMeasure::Piece piece;
             const qsizetype end = i;  // of the piece before
             while (title[i] == u' ') {
                 piece.spaceBefore += m.space;
@@ -222,19 +245,22 @@ TitleWords& titleWords(const QString& title)
             result.pieces.push_back(piece);
         }
     }
-    return *cache.insert(title, std::move(result));
+    cache.insert(title, measure);
+    if (owned)
+        byBuffer.insert(title.constData(), {title, measure});
+    return measure;
 }
 
 // The number of lines a wrapping layout makes of `words` at `width`: a piece goes on the line
 // while the line with it, and the overhang of its last glyph, fits; the first piece of a line
 // always does. Nothing when a piece comes too close to the edge to tell without its glyphs.
-std::optional<int> wrappedLineCount(const TitleWords& words, int width)
+std::optional<int> wrappedLineCount(const TodoTitleMeasure& words, int width)
 {
     const RowMetrics& m = RowMetrics::get();
     int lines = 1;
     double line = words.pieces.front().advance;
     for (size_t i = 1; i < words.pieces.size(); ++i) {
-        const TitleWords::Piece& piece = words.pieces[i];
+        const TodoTitleMeasure::Piece& piece = words.pieces[i];
         const double extended = line + piece.spaceBefore + piece.advance;
         if (extended + m.overhang <= width) {
             line = extended;
@@ -261,7 +287,7 @@ int linesHeight(int lines)
     return heights[size_t(lines - 1)];
 }
 
-double titleAdvance(TitleWords& words, const QString& title)
+double titleAdvance(TodoTitleMeasure& words, const QString& title)
 {
     if (!words.usable && !words.shaped) {
         words.advance = QFontMetricsF(RowMetrics::get().title).horizontalAdvance(title);
@@ -270,7 +296,7 @@ double titleAdvance(TitleWords& words, const QString& title)
     return words.advance;
 }
 
-int wrappedHeight(TitleWords& words, const QString& title, int width, bool* byWords = nullptr)
+int wrappedHeight(TodoTitleMeasure& words, const QString& title, int width, bool* byWords = nullptr)
 {
     if (words.usable) {
         if (const std::optional<int> lines = wrappedLineCount(words, width)) {
@@ -291,13 +317,16 @@ int wrappedHeight(TitleWords& words, const QString& title, int width, bool* byWo
 
 // The height of a title at `width`: one line when its advance fits (short plain titles are
 // settled by a bound, without measuring them), else wrapped.
-int titleHeight(const QString& title, int width)
+int titleHeight(const QString& title, int width, TodoTitleMeasure* known)
 {
     const RowMetrics& m = RowMetrics::get();
     if (qint64(title.size()) * m.asciiCharBound <= width
         && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
         return m.oneLine;
-    TitleWords& words = titleWords(title);
+    std::shared_ptr<TodoTitleMeasure> looked;
+    if (!known)
+        looked = titleMeasure(title);
+    TodoTitleMeasure& words = known ? *known : *looked;
     if (!title.contains(QLatin1Char('\n')) && qRound(titleAdvance(words, title)) <= width)
         return m.oneLine;
     return wrappedHeight(words, title, width);
@@ -307,12 +336,12 @@ int titleHeight(const QString& title, int width)
 
 double todoTitleAdvance(const QString& title)
 {
-    return titleAdvance(titleWords(title), title);
+    return titleAdvance(*titleMeasure(title), title);
 }
 
 int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
 {
-    return wrappedHeight(titleWords(title), title, width, byWords);
+    return wrappedHeight(*titleMeasure(title), title, width, byWords);
 }
 
 namespace {
@@ -323,7 +352,7 @@ struct RowGeometry {
     QRect title, statusIcon, status, chips, pencil;  // in the text block
     int height = 0;
 
-    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips)
+    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips, TodoTitleMeasure* words = nullptr)
     {
         const RowMetrics& m = RowMetrics::get();
         const int left = kRowMargin + kCompleteSize + kRowSpacing;
@@ -332,7 +361,7 @@ struct RowGeometry {
         const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
         const int textWidth = std::max(60, right - left);
         const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
-        const int titleHeight = ::titleHeight(title, linesWidth);
+        const int titleHeight = ::titleHeight(title, linesWidth, words);
         const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
         const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
         height = content + 2 * kRowMargin;
@@ -478,9 +507,9 @@ public:
     // The row's buttons in reading order.
     QList<QWidget*> focusParts() const { return {m_complete, m_text, m_extend, m_delete}; }
 
-    static int heightFor(const TodoItem& item, int width)
+    static int heightFor(const TodoItem& item, int width, TodoTitleMeasure* words = nullptr)
     {
-        return RowGeometry(width, item.title, todoCanExtendDeadline(item), !item.tags.isEmpty()).height;
+        return RowGeometry(width, item.title, todoCanExtendDeadline(item), !item.tags.isEmpty(), words).height;
     }
 
 protected:
@@ -620,13 +649,16 @@ int TodoTaskList::rowHeight(const TodoItem& item, int width) const
     const bool extend = todoCanExtendDeadline(item);
     const bool chips = !item.tags.isEmpty();
     Measure& m = m_measures[item.id];
-    if (m.extend != extend || m.chips != chips || m.title != item.title)
-        m = Measure{item.title, extend, chips};
+    // Titles are mostly the very same string as last time: compared by where they are first.
+    const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
+                                                                         : m.title == item.title;
+    if (m.extend != extend || m.chips != chips || !sameTitle || !m.words)
+        m = Measure{item.title, extend, chips, titleMeasure(item.title)};
     for (const auto& [w, h] : m.heights) {
         if (w == width)
             return h;
     }
-    const int height = TodoTaskRow::heightFor(item, width);
+    const int height = TodoTaskRow::heightFor(item, width, m.words.get());
     m.heights[size_t(m.next)] = {width, height};
     m.next = (m.next + 1) % int(m.heights.size());
     return height;

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "catalog/todo_item.h"
@@ -21,6 +22,7 @@ class QAbstractScrollArea;
 class QVariantAnimation;
 class TodoTaskRow;
 class TodoSectionHeader;
+struct TodoTitleMeasure;
 
 // The height of a task title wrapped at `width` in the rows' title font, the height a
 // word-wrapping label gives it. Plain titles are wrapped from the advances of their words, which
@@ -80,6 +82,7 @@ private:
         QString title;
         bool extend = false;
         bool chips = false;
+        std::shared_ptr<TodoTitleMeasure> words;
         std::array<std::pair<int, int>, 4> heights = {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};  // (width, height)
         int next = 0;  // the slot the next width takes
     };
