@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QSet>
 #include <QtMath>
 
 #include <algorithm>
@@ -238,6 +239,17 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
                                 .arg(int(painter.renderHints()));
     QPixmap picture;
     if (!QPixmapCache::find(fullKey, &picture)) {
+        // A shape seen once is painted as it is: most are seen again (the next paint, the next
+        // row alike), but a first showing should not pay for a picture as well.
+        static QSet<QString> seenOnce;
+        if (!seenOnce.contains(fullKey)) {
+            if (seenOnce.size() > 5000)
+                seenOnce.clear();
+            seenOnce.insert(fullKey);
+            paint(painter);
+            return;
+        }
+        seenOnce.remove(fullKey);
         picture = QPixmap(area.size());
         picture.fill(Qt::transparent);
         QPainter onPicture(&picture);

@@ -105,11 +105,21 @@ QString ThemedLabel::measureKey(char kind, int width) const
         || !pixmap().isNull() || movie() || !picture().isNull())
         return {};
     const QMargins m = contentsMargins();
-    const QString numbers = QString::asprintf("%c|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d|%d", kind, width, int(alignment()),
-                                              int(wordWrap()), margin(), indent(), frameWidth(), m.left(), m.top(),
-                                              m.right(), m.bottom(), minimumWidth(), minimumHeight(), maximumWidth(),
-                                              int(layoutDirection()));
-    return numbers + u'\x1f' + font().key() + u'\x1f' + text();
+    const qint32 numbers[] = {kind,     width,        int(alignment()), int(wordWrap()), margin(),        indent(),
+                              frameWidth(), m.left(), m.top(),          m.right(),       m.bottom(),      minimumWidth(),
+                              minimumHeight(), maximumWidth(), int(layoutDirection())};
+    const QString fontKey = font().key();
+    const QString label = text();
+    QString key;
+    // The numbers go in as they lie in memory, two characters each.
+    const qsizetype numberBytes = sizeof(numbers);
+    const qsizetype numberChars = numberBytes / 2;
+    key.reserve(numberChars + fontKey.size() + label.size() + 1);
+    key.append(reinterpret_cast<const QChar*>(numbers), numberChars);
+    key += fontKey;
+    key += u'\x1f';
+    key += label;
+    return key;
 }
 
 QSize ThemedLabel::sizeHint() const

@@ -81,8 +81,9 @@ TEST(KitShapeCache, RememberedShapesMatchShapesFilledInPlace)
                                 p.setOpacity(opacity);
                                 shape.paint(p);
                             }
-                            // Twice: the first paint makes the picture, the second one reuses it.
-                            for (int round = 0; round < 2; ++round) {
+                            // Three times: a shape seen once is painted in place, the second
+                            // paint makes the picture and the third one reuses it.
+                            for (int round = 0; round < 3; ++round) {
                                 QImage cached = background;
                                 {
                                     QPainter p(&cached);
@@ -102,7 +103,7 @@ TEST(KitShapeCache, RememberedShapesMatchShapesFilledInPlace)
             }
         }
     }
-    EXPECT_EQ(compared, 2 * 5 * 5 * 5 * 2 * 2 * 2);
+    EXPECT_EQ(compared, 2 * 5 * 5 * 5 * 2 * 2 * 3);
 }
 
 TEST(KitShapeCache, ScaledPaintersAndOtherKeysArePaintedAfresh)
@@ -118,23 +119,24 @@ TEST(KitShapeCache, ScaledPaintersAndOtherKeysArePaintedAfresh)
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
-        paintShapesCached(p, r, QStringLiteral("a"), paint);
-        paintShapesCached(p, r, QStringLiteral("a"), paint);
-        EXPECT_EQ(painted, 1);
-        paintShapesCached(p, r, QStringLiteral("b"), paint);
+        // Painted in place when first seen, into the picture the second time, then copied.
+        for (int i = 0; i < 4; ++i)
+            paintShapesCached(p, r, QStringLiteral("a"), paint);
         EXPECT_EQ(painted, 2);
+        paintShapesCached(p, r, QStringLiteral("b"), paint);
+        EXPECT_EQ(painted, 3);
         p.setOpacity(0.5);
         paintShapesCached(p, r, QStringLiteral("a"), paint);
-        EXPECT_EQ(painted, 3);
+        EXPECT_EQ(painted, 4);
         p.setOpacity(1);
         p.scale(2, 2);
-        paintShapesCached(p, r, QStringLiteral("a"), paint);
-        paintShapesCached(p, r, QStringLiteral("a"), paint);
-        EXPECT_EQ(painted, 5);
+        for (int i = 0; i < 3; ++i)
+            paintShapesCached(p, r, QStringLiteral("a"), paint);
+        EXPECT_EQ(painted, 7);
         p.resetTransform();
         p.translate(0.5, 0);
         paintShapesCached(p, r, QStringLiteral("a"), paint);
-        EXPECT_EQ(painted, 6);
+        EXPECT_EQ(painted, 8);
     }
     EXPECT_EQ(image.pixelColor(79, 39), QColor(Qt::red));
 }

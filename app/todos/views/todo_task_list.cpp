@@ -317,16 +317,17 @@ int wrappedHeight(TodoTitleMeasure& words, const QString& title, int width, bool
 
 // The height of a title at `width`: one line when its advance fits (short plain titles are
 // settled by a bound, without measuring them), else wrapped.
-int titleHeight(const QString& title, int width, TodoTitleMeasure* known)
+int titleHeight(const QString& title, int width, std::shared_ptr<TodoTitleMeasure>* known)
 {
     const RowMetrics& m = RowMetrics::get();
     if (qint64(title.size()) * m.asciiCharBound <= width
         && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
         return m.oneLine;
     std::shared_ptr<TodoTitleMeasure> looked;
-    if (!known)
-        looked = titleMeasure(title);
-    TodoTitleMeasure& words = known ? *known : *looked;
+    std::shared_ptr<TodoTitleMeasure>& slot = known ? *known : looked;
+    if (!slot)
+        slot = titleMeasure(title);
+    TodoTitleMeasure& words = *slot;
     if (!title.contains(QLatin1Char('\n')) && qRound(titleAdvance(words, title)) <= width)
         return m.oneLine;
     return wrappedHeight(words, title, width);
@@ -352,7 +353,9 @@ struct RowGeometry {
     QRect title, statusIcon, status, chips, pencil;  // in the text block
     int height = 0;
 
-    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips, TodoTitleMeasure* words = nullptr)
+    // `words` keeps the title's measures once they are looked up, for the next width.
+    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips,
+                std::shared_ptr<TodoTitleMeasure>* words = nullptr)
     {
         const RowMetrics& m = RowMetrics::get();
         const int left = kRowMargin + kCompleteSize + kRowSpacing;
@@ -507,7 +510,7 @@ public:
     // The row's buttons in reading order.
     QList<QWidget*> focusParts() const { return {m_complete, m_text, m_extend, m_delete}; }
 
-    static int heightFor(const TodoItem& item, int width, TodoTitleMeasure* words = nullptr)
+    static int heightFor(const TodoItem& item, int width, std::shared_ptr<TodoTitleMeasure>* words = nullptr)
     {
         return RowGeometry(width, item.title, todoCanExtendDeadline(item), !item.tags.isEmpty(), words).height;
     }
@@ -652,13 +655,18 @@ int TodoTaskList::rowHeight(const TodoItem& item, int width) const
     // Titles are mostly the very same string as last time: compared by where they are first.
     const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
                                                                          : m.title == item.title;
-    if (m.extend != extend || m.chips != chips || !sameTitle || !m.words)
-        m = Measure{item.title, extend, chips, titleMeasure(item.title)};
+    if (m.extend != extend || m.chips != chips || !sameTitle)
+    {
+        m = Measure();
+        m.title = item.title;
+        m.extend = extend;
+        m.chips = chips;
+    }
     for (const auto& [w, h] : m.heights) {
         if (w == width)
             return h;
     }
-    const int height = TodoTaskRow::heightFor(item, width, m.words.get());
+    const int height = TodoTaskRow::heightFor(item, width, &m.words);
     m.heights[size_t(m.next)] = {width, height};
     m.next = (m.next + 1) % int(m.heights.size());
     return height;
