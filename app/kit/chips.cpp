@@ -27,11 +27,18 @@ void DotChip::setDotColor(ColorFn dot)
 
 QSize DotChip::sizeHint() const
 {
+    const bool hasDot = m_dot && m_metrics.dot > 0;
+    if (m_hint.isValid() && m_hintDot == hasDot && m_hintText == text() && m_hintFont == font())
+        return m_hint;
     const QFontMetricsF metrics(font());
-    const double dotPart = m_dot && m_metrics.dot > 0 ? m_metrics.dot + m_metrics.spacing : 0;
+    const double dotPart = hasDot ? m_metrics.dot + m_metrics.spacing : 0;
     const double width = m_metrics.horizontalInset * 2 + dotPart + std::ceil(metrics.horizontalAdvance(text())) + 1;
     const double height = m_metrics.verticalInset * 2 + std::max(metrics.height(), m_metrics.dot);
-    return {int(std::ceil(width)), int(std::ceil(height))};
+    m_hint = QSize(int(std::ceil(width)), int(std::ceil(height)));
+    m_hintText = text();
+    m_hintFont = font();
+    m_hintDot = hasDot;
+    return m_hint;
 }
 
 void DotChip::paintEvent(QPaintEvent*)

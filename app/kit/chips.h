@@ -29,6 +29,11 @@ private:
     void paintChip(QPainter& painter, const QColor& fill, const QColor& textColor, bool hasDot, const QColor& dot) const;
 
     Metrics m_metrics;
+    // The size hint for the text, font and dot it was measured with: strips and layouts ask often.
+    mutable QSize m_hint;
+    mutable QString m_hintText;
+    mutable QFont m_hintFont;
+    mutable bool m_hintDot = false;
     ColorFn m_dot;
     std::function<QColor(bool)> m_fill;
     std::function<QColor(bool)> m_text;

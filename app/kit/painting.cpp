@@ -2,7 +2,11 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QSet>
 #include <QtMath>
 
 #include <algorithm>
@@ -189,11 +193,109 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
     const double r = std::min(rect.width(), rect.height()) / 2.0;
-    painter.drawRoundedRect(rect, r, r);
+    paintShapesCached(painter, rect,
+                      shapeCacheKey(u"capsule", {rect.x(), rect.y(), rect.width(), rect.height()}, {fill}),
+                      [&](QPainter& p) {
+                          p.setPen(Qt::NoPen);
+                          p.setBrush(fill);
+                          p.drawRoundedRect(rect, r, r);
+                      });
     painter.restore();
+}
+
+QRect roundedCardInterior(const QRectF& rect, double cornerRadius)
+{
+    const double r = std::min(cornerRadius, std::min(rect.width(), rect.height()) / 2.0);
+    const int left = int(std::ceil(rect.left()));
+    const int right = int(std::floor(rect.right()));
+    const int top = int(std::ceil(rect.top() + r));
+    const int bottom = int(std::floor(rect.bottom() - r));
+    if (right <= left || bottom <= top)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& key,
+                       const std::function<void(QPainter&)>& paint, const QRect& solid, const QColor& solidFill)
+{
+    const QTransform device = painter.deviceTransform();
+    const bool wholePixelOffset = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
+                                  && device.dy() == std::floor(device.dy());
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!wholePixelOffset || !engine || engine->type() != QPaintEngine::Raster
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || bounds.isEmpty()) {
+        paint(painter);
+        return;
+    }
+    const QRect area = bounds.toAlignedRect();
+    const QString fullKey = QStringLiteral("shapes\x1f%1\x1f%2,%3,%4,%5\x1f%6\x1f%7")
+                                .arg(key)
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())
+                                .arg(painter.opacity(), 0, 'g', 17)
+                                .arg(int(painter.renderHints()));
+    QPixmap picture;
+    if (!QPixmapCache::find(fullKey, &picture)) {
+        // A shape seen once is painted as it is: most are seen again (the next paint, the next
+        // row alike), but a first showing should not pay for a picture as well.
+        static QSet<QString> seenOnce;
+        if (!seenOnce.contains(fullKey)) {
+            if (seenOnce.size() > 5000)
+                seenOnce.clear();
+            seenOnce.insert(fullKey);
+            paint(painter);
+            return;
+        }
+        seenOnce.remove(fullKey);
+        picture = QPixmap(area.size());
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        onPicture.setRenderHints(painter.renderHints());
+        onPicture.setOpacity(painter.opacity());
+        onPicture.translate(-area.topLeft());
+        paint(onPicture);
+        onPicture.end();
+        QPixmapCache::insert(fullKey, picture);
+    }
+    const double opacity = painter.opacity();
+    const QRect inner = solid & area;
+    painter.setOpacity(1);
+    if (inner.isEmpty()) {
+        painter.drawPixmap(area.topLeft(), picture);
+    } else {
+        const QRect around[4] = {QRect(QPoint(area.left(), area.top()), QPoint(area.right(), inner.top() - 1)),
+                                 QRect(QPoint(area.left(), inner.bottom() + 1), QPoint(area.right(), area.bottom())),
+                                 QRect(QPoint(area.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())),
+                                 QRect(QPoint(inner.right() + 1, inner.top()), QPoint(area.right(), inner.bottom()))};
+        for (const QRect& piece : around) {
+            if (!piece.isEmpty())
+                painter.drawPixmap(piece.topLeft(), picture, piece.translated(-area.topLeft()));
+        }
+    }
+    painter.setOpacity(opacity);
+    // In bands: a fill of many rows at once would go to the thread pool as well.
+    constexpr int kBand = 64;
+    for (int y = inner.top(); !inner.isEmpty() && y <= inner.bottom(); y += kBand)
+        painter.fillRect(QRect(inner.left(), y, inner.width(), std::min(kBand, inner.bottom() + 1 - y)), solidFill);
+}
+
+QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors)
+{
+    QString key = kind.toString();
+    key.reserve(kind.size() + qsizetype(numbers.size() * 8 + colors.size() * 17) + 1);
+    key += u':';
+    for (const double n : numbers) {
+        key += QString::number(n, 'g', 17);
+        key += u',';
+    }
+    for (const QColor& c : colors) {
+        key += QString::number(c.isValid() ? quint64(c.rgba64()) : 0, 16);
+        key += u',';
+    }
+    return key;
 }
 
 void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& box, double points,

@@ -11,6 +11,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QPainter;
@@ -43,6 +45,32 @@ void paintCardShadow(QPainter& painter, const QRectF& rect, double cornerRadius,
 
 // A capsule (fully rounded ends) filled with `fill`.
 void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill);
+
+// Paints the antialiased shapes that `paint` draws inside `bounds` (fills and outlines, no text)
+// from a picture kept under `key` and the painter's opacity, drawing them afresh only the first
+// time. `key` names everything the shapes depend on besides their bounds (kind, geometry,
+// colours); `paint` sets its own pen and brush. Qt's raster engine hands every sizeable
+// antialiased fill to its thread pool and waits for it, which on a busy machine costs far more
+// than the fill; copying a picture at a whole-pixel offset stays on this thread and gives the same
+// pixels, since a shape rasterised on a transparent picture and laid over the target blends by
+// the same arithmetic as the shape filled on the target directly. Painters that are scaled,
+// rotated, at a fractional offset, not on the raster engine (a PDF) or in another composition
+// mode are painted directly. Not for pens of one pixel or less: Qt draws those line by line,
+// blending the pixels where two lines meet twice, which a picture would not repeat.
+//
+// `solid`, when given, is a rectangle of whole pixels that the shapes cover completely in
+// `solidFill`: it is filled directly (a plain fill costs less than copying the picture there),
+// and the picture is copied around it.
+void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& key,
+                       const std::function<void(QPainter&)>& paint, const QRect& solid = {},
+                       const QColor& solidFill = {});
+
+// The whole pixels in the middle rows of a roundedCardPath that the path covers completely:
+// between its corners, less the partly covered edge columns.
+QRect roundedCardInterior(const QRectF& rect, double cornerRadius);
+
+// A key for paintShapesCached: the kind of shape, then the numbers and colours that draw it.
+QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors);
 
 // Symbols by the application's symbol names ("chevron.left", "star.fill", …), drawn from the
 // icon font centred in `box`, the glyph `points` tall. Every painted symbol of the builder goes

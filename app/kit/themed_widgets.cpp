@@ -1,6 +1,9 @@
 #include "kit/themed_widgets.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QMovie>
+#include <QPicture>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -80,6 +83,83 @@ void ThemedLabel::applyColor()
     setPalette(pal);
 }
 
+namespace {
+
+// QLabel's measures by what decides them (see ThemedLabel::measureKey).
+QHash<QString, QSize>& labelMeasures()
+{
+    static QHash<QString, QSize> measures;
+    if (measures.size() > 20000)
+        measures.clear();
+    return measures;
+}
+
+}  // namespace
+
+QString ThemedLabel::measureKey(char kind, int width) const
+{
+    // Only plain text that is neither selectable nor a picture: the one way QLabel measures by
+    // font and text alone.
+    if (textFormat() != Qt::PlainText
+        || (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
+        || !pixmap().isNull() || movie() || !picture().isNull())
+        return {};
+    const QMargins m = contentsMargins();
+    const qint32 numbers[] = {kind,     width,        int(alignment()), int(wordWrap()), margin(),        indent(),
+                              frameWidth(), m.left(), m.top(),          m.right(),       m.bottom(),      minimumWidth(),
+                              minimumHeight(), maximumWidth(), int(layoutDirection())};
+    const QString fontKey = font().key();
+    const QString label = text();
+    QString key;
+    // The numbers go in as they lie in memory, two characters each.
+    const qsizetype numberBytes = sizeof(numbers);
+    const qsizetype numberChars = numberBytes / 2;
+    key.reserve(numberChars + fontKey.size() + label.size() + 1);
+    key.append(reinterpret_cast<const QChar*>(numbers), numberChars);
+    key += fontKey;
+    key += u'\x1f';
+    key += label;
+    return key;
+}
+
+QSize ThemedLabel::sizeHint() const
+{
+    ensurePolished();
+    const QString key = measureKey('s', 0);
+    if (key.isEmpty())
+        return QLabel::sizeHint();
+    auto& measures = labelMeasures();
+    auto found = measures.constFind(key);
+    if (found == measures.cend())
+        found = measures.insert(key, QLabel::sizeHint());
+    return *found;
+}
+
+QSize ThemedLabel::minimumSizeHint() const
+{
+    ensurePolished();
+    const QString key = measureKey('m', 0);
+    if (key.isEmpty())
+        return QLabel::minimumSizeHint();
+    auto& measures = labelMeasures();
+    auto found = measures.constFind(key);
+    if (found == measures.cend())
+        found = measures.insert(key, QLabel::minimumSizeHint());
+    return *found;
+}
+
+int ThemedLabel::heightForWidth(int width) const
+{
+    const QString key = measureKey('h', width);
+    if (key.isEmpty())
+        return QLabel::heightForWidth(width);
+    auto& measures = labelMeasures();
+    auto found = measures.constFind(key);
+    if (found == measures.cend())
+        found = measures.insert(key, QSize(0, QLabel::heightForWidth(width)));
+    return found->height();
+}
+
 // SymbolBadge
 
 SymbolBadge::SymbolBadge(const QString& symbol, double points, ColorFn color, QSize box, Shape shape, ColorFn fill,
@@ -105,12 +185,18 @@ void SymbolBadge::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
     if (m_shape != Shape::None && m_fill) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_fill());
-        if (m_shape == Shape::Circle)
-            p.drawEllipse(box);
-        else
-            p.drawPath(roundedCardPath(box, m_corner));
+        const QColor fill = m_fill();
+        const bool circle = m_shape == Shape::Circle;
+        paintShapesCached(p, box,
+                          shapeCacheKey(circle ? u"circle" : u"badge", {box.x(), box.y(), box.width(), box.height(), m_corner}, {fill}),
+                          [&](QPainter& q) {
+                              q.setPen(Qt::NoPen);
+                              q.setBrush(fill);
+                              if (circle)
+                                  q.drawEllipse(box);
+                              else
+                                  q.drawPath(roundedCardPath(box, m_corner));
+                          });
     }
     paintSymbol(p, m_symbol, box, m_points, m_color());
 }
@@ -196,12 +282,14 @@ void RoundedPanel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath path = roundedCardPath(box, m_corner < 0 ? box.height() / 2 : m_corner);
-    p.fillPath(path, m_fill());
+    const double corner = m_corner < 0 ? box.height() / 2 : m_corner;
+    const QColor fill = m_fill();
+    paintShapesCached(p, box, shapeCacheKey(u"panel", {box.x(), box.y(), box.width(), box.height(), corner}, {fill}),
+                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, corner), fill); }, roundedCardInterior(box, corner), fill);
     if (m_outline) {
         p.setPen(QPen(m_outline(), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+        p.drawPath(roundedCardPath(box, corner));
     }
 }
 
@@ -273,10 +361,20 @@ void FilledButton::paintEvent(QPaintEvent*)
     QColor fill = m_fill();
     if (isDown())
         fill = platform::withOpacity(fill, 0.8);
-    p.fillPath(roundedCardPath(rect(), m_corner), fill);
+    const QRectF box(rect());
+    paintShapesCached(p, box, shapeCacheKey(u"button", {box.width(), box.height(), m_corner}, {fill}),
+                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, m_corner), fill); }, roundedCardInterior(box, m_corner),
+                      fill);
     if (hasFocus()) {
-        p.setPen(QPen(platform::withOpacity(m_textColor(), 0.6), 1.5));
-        p.drawPath(roundedCardPath(QRectF(rect()).adjusted(2, 2, -2, -2), m_corner - 2));
+        const QColor ring = platform::withOpacity(m_textColor(), 0.6);
+        const QRectF ringBox = box.adjusted(2, 2, -2, -2);
+        paintShapesCached(p, ringBox.adjusted(-1, -1, 1, 1),
+                          shapeCacheKey(u"ring", {ringBox.width(), ringBox.height(), m_corner - 2, 1.5}, {ring}),
+                          [&](QPainter& q) {
+                              q.setPen(QPen(ring, 1.5));
+                              q.setBrush(Qt::NoBrush);
+                              q.drawPath(roundedCardPath(ringBox, m_corner - 2));
+                          });
     }
     p.setFont(m_font);
     // Measured as the painter draws it, rounded up: a width rounded down elides a text that fits.
@@ -314,9 +412,19 @@ void CircleSymbolButton::paintEvent(QPaintEvent*)
     QColor fill = m_fill();
     if (isDown())
         fill = platform::blend(fill, m_symbolColor(), 0.12);
-    p.setPen(hasFocus() ? QPen(platform::withOpacity(m_symbolColor(), 0.5), 1.5) : Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (hasFocus()) {
+        p.setPen(QPen(platform::withOpacity(m_symbolColor(), 0.5), 1.5));
+        p.setBrush(fill);
+        p.drawEllipse(circle);
+    } else {
+        paintShapesCached(p, circle, shapeCacheKey(u"circle", {circle.x(), circle.y(), circle.width(), circle.height()}, {fill}),
+                          [&](QPainter& q) {
+                              q.setPen(Qt::NoPen);
+                              q.setBrush(fill);
+                              q.drawEllipse(circle);
+                          });
+    }
     paintSymbol(p, m_symbol, rect(), m_points, m_symbolColor());
 }
 
@@ -367,9 +475,11 @@ void PaintedButton::paintEvent(QPaintEvent*)
     const QRectF r(rect());
     const QColor fill = m_fill ? m_fill() : QColor(Qt::transparent);
     if (m_shape == Shape::Circle) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(r);
+        paintShapesCached(p, r, shapeCacheKey(u"circle", {r.x(), r.y(), r.width(), r.height()}, {fill}), [&](QPainter& q) {
+            q.setPen(Qt::NoPen);
+            q.setBrush(fill);
+            q.drawEllipse(r);
+        });
     } else {
         paintCapsule(p, r, fill);
     }

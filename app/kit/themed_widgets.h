@@ -35,7 +35,16 @@ public:
     void setColorFn(ColorFn color);
     void applyColor();
 
+    // QLabel's own measures, remembered for every label with the same text and look: measuring
+    // means laying the text out, and a screen of many labels asks for the same measures whenever
+    // it is built again.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
 private:
+    QString measureKey(char kind, int width) const;
+
     ColorFn m_color;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCollatorSortKey>
 #include <QHash>
+#include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
 #include <limits>
@@ -98,6 +99,47 @@ QList<TodoItem> TodoListModel::visibleItems() const
     return list;
 }
 
+namespace {
+
+// A title's collation key, made once per title and locale: the page sorts the same titles every
+// time it opens and after every change, and collating a title costs far more than finding it.
+QCollatorSortKey titleSortKey(const QString& title)
+{
+    struct Cache {
+        QLocale locale;
+        QHash<QString, QCollatorSortKey> keys;
+        // The same keys by the title's buffer, which copies of a task share: found without
+        // hashing or comparing a long title. Each entry holds its title, so its buffer can
+        // neither change nor be reused while it is listed.
+        QHash<const QChar*, std::pair<QString, QCollatorSortKey>> byBuffer;
+    };
+    thread_local Cache cache;
+    const QLocale locale;
+    if (cache.locale != locale || cache.keys.size() > 50000) {
+        cache.keys.clear();
+        cache.byBuffer.clear();
+        cache.locale = locale;
+    }
+    // Only buffers the string owns: raw data may change under it.
+    const bool owned = title.capacity() > 0;
+    if (owned) {
+        const auto known = cache.byBuffer.constFind(title.constData());
+        if (known != cache.byBuffer.cend() && known->first.size() == title.size())
+            return known->second;
+    }
+    auto found = cache.keys.constFind(title);
+    if (found == cache.keys.cend())
+        found = cache.keys.insert(title, platform::localizedSortKey(title));
+    if (owned) {
+        if (cache.byBuffer.size() > 50000)
+            cache.byBuffer.clear();
+        cache.byBuffer.insert(title.constData(), {title, *found});
+    }
+    return *found;
+}
+
+}  // namespace
+
 QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
 {
     std::vector<int> order(size_t(list.size()));
@@ -121,7 +163,7 @@ QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
         keys.reserve(order.size());
         for (const TodoItem& item : list)
             keys.push_back({!item.dueDate, item.dueDate ? item.dueDate->toMSecsSinceEpoch() : 0,
-                            platform::localizedSortKey(item.title)});
+                            titleSortKey(item.title)});
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const Key& ka = keys[size_t(a)];
             const Key& kb = keys[size_t(b)];

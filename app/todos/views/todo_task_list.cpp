@@ -6,9 +6,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 #include "catalog/app_theme.h"
 #include "kit/chips.h"
@@ -96,6 +98,10 @@ struct RowMetrics {
     // No printable ASCII character of the title font is wider than this (kerning included, with
     // room to spare), so a short ASCII title that fits by this measure fits without shaping it.
     int asciiCharBound = 0;
+    // For wrapping plain titles by their words: the advance of a space, and the most any
+    // printable ASCII glyph reaches past its advance (a line's end counts that overhang).
+    double space = 0;
+    double overhang = 0;
     QSize extend;
     QSize pencil;
     QSize statusIcon;
@@ -112,6 +118,11 @@ struct RowMetrics {
             for (char16_t c = 0x20; c < 0x7F; ++c)
                 widest = std::max(widest, titleMetrics.horizontalAdvance(QChar(c)));
             m.asciiCharBound = widest + (widest + 1) / 2;
+            const QFontMetricsF exact(m.title);
+            m.space = exact.horizontalAdvance(QStringLiteral(" "));
+            m.overhang = std::max(0.0, -exact.minRightBearing());
+            for (char16_t c = 0x21; c < 0x7F; ++c)
+                m.overhang = std::max(m.overhang, -exact.rightBearing(QChar(c)));
             PaintedButton extend(PaintedButton::Shape::Capsule, &transparent, &transparent);
             extend.setText(QObject::tr("+1 day"));
             extend.setFont(statusFont());
@@ -131,43 +142,210 @@ struct RowMetrics {
     }
 };
 
-// Whether a title takes one line of `width`. Measuring a title means shaping it, which for a
-// list of thousands is most of the cost of its heights: short plain titles are settled by a bound.
-bool fitsOnOneLine(const QString& title, int width)
-{
-    const RowMetrics& m = RowMetrics::get();
-    const bool plain = std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
-    if (plain && qint64(title.size()) * m.asciiCharBound <= width)
-        return true;
-    if (title.contains(QLatin1Char('\n')))
-        return false;
-    // A title's advance does not depend on the width, and layouts ask for heights at several.
-    static QHash<QString, int> advances;
-    auto found = advances.constFind(title);
-    if (found == advances.cend()) {
-        if (advances.size() > 20000)
-            advances.clear();
-        found = advances.insert(title, QFontMetrics(m.title).horizontalAdvance(title));
-    }
-    return *found <= width;
-}
+// A plain title taken apart into the pieces a line may end after, so that it can be measured and
+// wrapped at any width without shaping it whole: printable ASCII without spaces at its ends, cut at
+// every space and wherever the line breaking rules allow a break (after a hyphen, say). Only when
+// no kerning joins two pieces (checked on the letters that meet), so that their advances add up
+// to the title's.
+}  // namespace
 
-// The height of a title wrapped to `width`; remembered, since a list is measured again at every
-// width a layout tries and after every change.
-int wrappedHeight(const QString& title, int width)
+struct TodoTitleMeasure {
+    bool usable = false;
+    struct Piece {
+        double spaceBefore = 0;  // the spaces between the piece and the one before it
+        double advance = 0;
+    };
+    std::vector<Piece> pieces;
+    double advance = 0;  // of the whole title
+    // For titles that are not plain: the advance once shaped, and heights once laid out.
+    bool shaped = false;
+    QHash<int, int> laidOut;
+};
+
+namespace {
+
+double wordAdvance(const QString& word)
 {
-    static QHash<std::pair<QString, int>, int> heights;
-    const std::pair<QString, int> key{title, width};
-    auto found = heights.constFind(key);
-    if (found == heights.cend()) {
-        if (heights.size() > 20000)
-            heights.clear();
-        found = heights.insert(key, QFontMetrics(RowMetrics::get().title)
-                                        .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title)
-                                        .height());
+    static QHash<QString, double> words;
+    auto found = words.constFind(word);
+    if (found == words.cend()) {
+        if (words.size() > 100000)
+            words.clear();
+        found = words.insert(word, QFontMetricsF(RowMetrics::get().title).horizontalAdvance(word));
     }
     return *found;
 }
+
+// Whether two characters set side by side take just their own advances.
+bool meetPlainly(QChar a, QChar b)
+{
+    static QHash<quint32, bool> pairs;
+    const quint32 key = quint32(a.unicode()) << 16 | b.unicode();
+    auto found = pairs.constFind(key);
+    if (found == pairs.cend())
+        found = pairs.insert(key, wordAdvance(QString(a) + b) == wordAdvance(QString(a)) + wordAdvance(QString(b)));
+    return *found;
+}
+
+// The title's measures, kept per title: a list asks for them at several widths. (Rows keep a
+// handle, so that a long title is not hashed again for every width.)
+std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
+{
+    static QHash<QString, std::shared_ptr<TodoTitleMeasure>> cache;
+    // The same measures by the title's buffer, which copies of a task share: found without
+    // hashing or comparing a long title. Each entry holds its title, so its buffer can neither
+    // change nor be reused while it is listed; only buffers the string owns (raw data may change).
+    static QHash<const QChar*, std::pair<QString, std::shared_ptr<TodoTitleMeasure>>> byBuffer;
+    const bool owned = title.capacity() > 0;
+    if (owned) {
+        const auto known = byBuffer.constFind(title.constData());
+        if (known != byBuffer.cend() && known->first.size() == title.size())
+            return known->second;
+        if (byBuffer.size() > 20000)
+            byBuffer.clear();
+    }
+    auto found = cache.constFind(title);
+    if (found != cache.cend()) {
+        if (owned)
+            byBuffer.insert(title.constData(), {title, *found});
+        return *found;
+    }
+    if (cache.size() > 10000) {
+        cache.clear();
+        byBuffer.clear();
+    }
+    auto measure = std::make_shared<TodoTitleMeasure>();
+    TodoTitleMeasure& result = *measure;
+    const bool plain = !title.isEmpty() && title.front() != u' ' && title.back() != u' '
+                       && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (plain) {
+        std::vector<bool> cut(size_t(title.size()) + 1, false);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, title);
+        for (qsizetype at = finder.toNextBoundary(); at > 0 && at < title.size(); at = finder.toNextBoundary())
+            cut[size_t(at)] = true;
+        const RowMetrics& m = RowMetrics::get();
+        result.usable = true;
+        qsizetype i = 0;
+        while (i < title.size()) {
+            TodoTitleMeasure::Piece piece;
+            const qsizetype end = i;  // of the piece before
+            while (title[i] == u' ') {
+                piece.spaceBefore += m.space;
+                ++i;
+            }
+            const qsizetype start = i;
+            do
+                ++i;
+            while (i < title.size() && title[i] != u' ' && !cut[size_t(i)]);
+            // Where this piece meets the one before, every two neighbours must take their own advances.
+            for (qsizetype k = std::max<qsizetype>(1, end); k <= start && end > 0; ++k)
+                result.usable = result.usable && meetPlainly(title[k - 1], title[k]);
+            piece.advance = wordAdvance(title.mid(start, i - start));
+            result.advance += piece.spaceBefore + piece.advance;
+            result.pieces.push_back(piece);
+        }
+    }
+    cache.insert(title, measure);
+    if (owned)
+        byBuffer.insert(title.constData(), {title, measure});
+    return measure;
+}
+
+// The number of lines a wrapping layout makes of `words` at `width`: a piece goes on the line
+// while the line with it, and the overhang of its last glyph, fits; the first piece of a line
+// always does. Nothing when a piece comes too close to the edge to tell without its glyphs.
+std::optional<int> wrappedLineCount(const TodoTitleMeasure& words, int width)
+{
+    const RowMetrics& m = RowMetrics::get();
+    int lines = 1;
+    double line = words.pieces.front().advance;
+    for (size_t i = 1; i < words.pieces.size(); ++i) {
+        const TodoTitleMeasure::Piece& piece = words.pieces[i];
+        const double extended = line + piece.spaceBefore + piece.advance;
+        if (extended + m.overhang <= width) {
+            line = extended;
+        } else if (extended > width) {
+            ++lines;
+            line = piece.advance;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return lines;
+}
+
+// The height of `lines` lines of title text.
+int linesHeight(int lines)
+{
+    static std::vector<int> heights;
+    while (int(heights.size()) < lines) {
+        QStringList text(int(heights.size()) + 1, QStringLiteral("X"));
+        heights.push_back(QFontMetrics(RowMetrics::get().title)
+                              .boundingRect(QRect(0, 0, 100000, 100000), Qt::TextWordWrap, text.join(u'\n'))
+                              .height());
+    }
+    return heights[size_t(lines - 1)];
+}
+
+double titleAdvance(TodoTitleMeasure& words, const QString& title)
+{
+    if (!words.usable && !words.shaped) {
+        words.advance = QFontMetricsF(RowMetrics::get().title).horizontalAdvance(title);
+        words.shaped = true;
+    }
+    return words.advance;
+}
+
+int wrappedHeight(TodoTitleMeasure& words, const QString& title, int width, bool* byWords = nullptr)
+{
+    if (words.usable) {
+        if (const std::optional<int> lines = wrappedLineCount(words, width)) {
+            if (byWords)
+                *byWords = true;
+            return linesHeight(*lines);
+        }
+    }
+    if (byWords)
+        *byWords = false;
+    auto found = words.laidOut.constFind(width);
+    if (found == words.laidOut.cend())
+        found = words.laidOut.insert(width, QFontMetrics(RowMetrics::get().title)
+                                                .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title)
+                                                .height());
+    return *found;
+}
+
+// The height of a title at `width`: one line when its advance fits (short plain titles are
+// settled by a bound, without measuring them), else wrapped.
+int titleHeight(const QString& title, int width, std::shared_ptr<TodoTitleMeasure>* known)
+{
+    const RowMetrics& m = RowMetrics::get();
+    if (qint64(title.size()) * m.asciiCharBound <= width
+        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        return m.oneLine;
+    std::shared_ptr<TodoTitleMeasure> looked;
+    std::shared_ptr<TodoTitleMeasure>& slot = known ? *known : looked;
+    if (!slot)
+        slot = titleMeasure(title);
+    TodoTitleMeasure& words = *slot;
+    if (!title.contains(QLatin1Char('\n')) && qRound(titleAdvance(words, title)) <= width)
+        return m.oneLine;
+    return wrappedHeight(words, title, width);
+}
+
+}  // namespace
+
+double todoTitleAdvance(const QString& title)
+{
+    return titleAdvance(*titleMeasure(title), title);
+}
+
+int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
+{
+    return wrappedHeight(*titleMeasure(title), title, width, byWords);
+}
+
+namespace {
 
 // Where everything in a row goes at a width; the same sums give the list its row heights.
 struct RowGeometry {
@@ -175,7 +353,9 @@ struct RowGeometry {
     QRect title, statusIcon, status, chips, pencil;  // in the text block
     int height = 0;
 
-    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips)
+    // `words` keeps the title's measures once they are looked up, for the next width.
+    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips,
+                std::shared_ptr<TodoTitleMeasure>* words = nullptr)
     {
         const RowMetrics& m = RowMetrics::get();
         const int left = kRowMargin + kCompleteSize + kRowSpacing;
@@ -184,7 +364,7 @@ struct RowGeometry {
         const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
         const int textWidth = std::max(60, right - left);
         const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
-        const int titleHeight = fitsOnOneLine(title, linesWidth) ? m.oneLine : wrappedHeight(title, linesWidth);
+        const int titleHeight = ::titleHeight(title, linesWidth, words);
         const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
         const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
         height = content + 2 * kRowMargin;
@@ -330,9 +510,9 @@ public:
     // The row's buttons in reading order.
     QList<QWidget*> focusParts() const { return {m_complete, m_text, m_extend, m_delete}; }
 
-    static int heightFor(const TodoItem& item, int width)
+    static int heightFor(const TodoItem& item, int width, std::shared_ptr<TodoTitleMeasure>* words = nullptr)
     {
-        return RowGeometry(width, item.title, todoCanExtendDeadline(item), !item.tags.isEmpty()).height;
+        return RowGeometry(width, item.title, todoCanExtendDeadline(item), !item.tags.isEmpty(), words).height;
     }
 
 protected:
@@ -472,10 +652,24 @@ int TodoTaskList::rowHeight(const TodoItem& item, int width) const
     const bool extend = todoCanExtendDeadline(item);
     const bool chips = !item.tags.isEmpty();
     Measure& m = m_measures[item.id];
-    if (m.width != width || m.extend != extend || m.chips != chips || m.title != item.title) {
-        m = Measure{item.title, extend, chips, width, TodoTaskRow::heightFor(item, width)};
+    // Titles are mostly the very same string as last time: compared by where they are first.
+    const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
+                                                                         : m.title == item.title;
+    if (m.extend != extend || m.chips != chips || !sameTitle)
+    {
+        m = Measure();
+        m.title = item.title;
+        m.extend = extend;
+        m.chips = chips;
     }
-    return m.height;
+    for (const auto& [w, h] : m.heights) {
+        if (w == width)
+            return h;
+    }
+    const int height = TodoTaskRow::heightFor(item, width, &m.words);
+    m.heights[size_t(m.next)] = {width, height};
+    m.next = (m.next + 1) % int(m.heights.size());
+    return height;
 }
 
 void TodoTaskList::computePositions(int width)
@@ -490,7 +684,6 @@ void TodoTaskList::computePositions(int width)
         Entry header;
         header.header = true;
         header.group = g;
-        header.key = QStringLiteral("section:") + group.id;
         header.y = y;
         header.height = headerHeight();
         m_entries.push_back(header);
@@ -501,7 +694,7 @@ void TodoTaskList::computePositions(int width)
             Entry row;
             row.group = g;
             row.index = i;
-            row.key = group.items[i].id.toString();
+            row.id = group.items[i].id;
             row.y = y;
             row.height = rowHeight(group.items[i], width);
             m_entries.push_back(row);
@@ -523,7 +716,7 @@ int TodoTaskList::heightForWidth(int width) const
         y += (g > 0 ? kSectionGap : 0) + headerHeight() + kHeaderGap;
         const QList<TodoItem>& items = m_groups[g].items;
         for (int i = 0; i < items.size(); ++i)
-            y += (i > 0 ? kRowGap : 0) + TodoTaskRow::heightFor(items[i], width);
+            y += (i > 0 ? kRowGap : 0) + rowHeight(items[i], width);
     }
     m_otherWidth = width;
     m_otherTotal = y;
@@ -557,10 +750,14 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     finishMotion();
 
     // Where things stand before the change, for the motion.
-    QHash<QString, int> oldY;
-    oldY.reserve(qsizetype(m_entries.size()));
-    for (const Entry& e : m_entries)
-        oldY.insert(e.key, e.y);
+    Positions old;
+    old.rows.reserve(qsizetype(m_entries.size()));
+    for (const Entry& e : m_entries) {
+        if (e.header)
+            old.sections.insert(m_groups[e.group].id, e.y);
+        else
+            old.rows.insert(e.id, e.y);
+    }
 
     m_groups = groups;
     m_tags = tags;
@@ -569,22 +766,24 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     const int width = this->width() > 0 ? this->width() : (m_width > 0 ? m_width : 400);
     computePositions(width);
 
-    QSet<QString> departed;
-    for (auto it = oldY.cbegin(); it != oldY.cend(); ++it)
-        departed.insert(it.key());
+    // What came and what went: entries of the new list not in the old one, and the old ones left.
+    QSet<QUuid> departedRows(old.rows.keyBegin(), old.rows.keyEnd());
+    QSet<QString> departedSections(old.sections.keyBegin(), old.sections.keyEnd());
     qsizetype kept = 0;
     for (const Entry& e : m_entries)
-        kept += departed.remove(e.key) ? 1 : 0;
-    const qsizetype changes = departed.size() + (qsizetype(m_entries.size()) - kept);
+        kept += (e.header ? departedSections.remove(m_groups[e.group].id) : departedRows.remove(e.id)) ? 1 : 0;
+    const qsizetype changes = departedRows.size() + departedSections.size() + (qsizetype(m_entries.size()) - kept);
     const bool animate = animated && changes > 0 && changes <= kMostAnimated && isVisible();
 
     // Pictures of what leaves, taken before its widgets are reused.
     QList<QPair<QPixmap, QRect>> leaving;
     if (animate) {
-        for (const QString& key : departed) {
-            QWidget* widget = key.startsWith(QLatin1String("section:"))
-                                  ? static_cast<QWidget*>(m_headers.value(key.mid(8)))
-                                  : static_cast<QWidget*>(m_rows.value(QUuid::fromString(key)));
+        QList<QWidget*> widgets;
+        for (const QString& id : std::as_const(departedSections))
+            widgets.append(m_headers.value(id));
+        for (const QUuid& id : std::as_const(departedRows))
+            widgets.append(m_rows.value(id));
+        for (QWidget* widget : std::as_const(widgets)) {
             if (widget && widget->isVisible())
                 leaving.append({widget->grab(), widget->geometry()});
         }
@@ -594,7 +793,7 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     place();
     updateGeometry();
     if (animate)
-        startMotion(oldY, leaving);
+        startMotion(old, leaving);
 }
 
 QRect TodoTaskList::visibleBand() const
@@ -670,7 +869,7 @@ void TodoTaskList::place()
         if (!wanted.contains(it.key())) {
             if (focus && it.value()->isAncestorOf(focus)) {
                 const auto entry = std::find_if(m_entries.begin(), m_entries.end(),
-                                                [&](const Entry& e) { return !e.header && e.key == it.key().toString(); });
+                                                [&](const Entry& e) { return !e.header && e.id == it.key(); });
                 if (entry != m_entries.end()) {
                     wanted.insert(it.key(), int(entry - m_entries.begin()));
                     ++it;
@@ -734,14 +933,14 @@ void TodoTaskList::place()
     m_placing = false;
 }
 
-void TodoTaskList::startMotion(const QHash<QString, int>& oldY, const QList<QPair<QPixmap, QRect>>& leaving)
+void TodoTaskList::startMotion(const Positions& old, const QList<QPair<QPixmap, QRect>>& leaving)
 {
-    const auto track = [&](QWidget* widget, const QString& key) {
+    const auto track = [&](QWidget* widget, std::optional<int> oldY) {
         const int target = widget->y();
-        if (oldY.contains(key)) {
-            if (oldY.value(key) != target) {
-                m_moving.append({widget, oldY.value(key), false});
-                widget->move(widget->x(), oldY.value(key));
+        if (oldY) {
+            if (*oldY != target) {
+                m_moving.append({widget, *oldY, false});
+                widget->move(widget->x(), *oldY);
             }
             return;
         }
@@ -756,11 +955,15 @@ void TodoTaskList::startMotion(const QHash<QString, int>& oldY, const QList<QPai
         m_moving.append({widget, from, true});
         widget->move(widget->x(), from);
     };
+    const auto oldY = [](const auto& hash, const auto& key) {
+        const auto found = hash.constFind(key);
+        return found == hash.cend() ? std::nullopt : std::optional<int>(*found);
+    };
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        track(it.value(), it.key().toString());
+        track(it.value(), oldY(old.rows, it.key()));
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {
         if (it.value()->isVisible())
-            track(it.value(), QStringLiteral("section:") + it.key());
+            track(it.value(), oldY(old.sections, it.key()));
     }
     for (const auto& [picture, rect] : leaving) {
         auto* ghost = new Ghost(picture, this);
@@ -798,9 +1001,8 @@ QWidget* TodoTaskList::row(const QUuid& id) const
 
 QWidget* TodoTaskList::revealRow(const QUuid& id)
 {
-    const QString key = id.toString();
     const auto entry =
-        std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return !e.header && e.key == key; });
+        std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return !e.header && e.id == id; });
     if (entry == m_entries.end())
         return nullptr;
     watchScrollArea();

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "catalog/todo_item.h"
@@ -20,6 +22,14 @@ class QAbstractScrollArea;
 class QVariantAnimation;
 class TodoTaskRow;
 class TodoSectionHeader;
+struct TodoTitleMeasure;
+
+// The height of a task title wrapped at `width` in the rows' title font, the height a
+// word-wrapping label gives it. Plain titles are wrapped from the advances of their words, which
+// are shaped once; `byWords` tells whether that way was taken.
+int todoWrappedTitleHeight(const QString& title, int width, bool* byWords = nullptr);
+// A task title's advance in the rows' title font; plain titles add up the advances of their pieces.
+double todoTitleAdvance(const QString& title);
 
 // What a row's buttons do with their task.
 struct TodoRowActions {
@@ -63,16 +73,18 @@ private:
         bool header = false;
         int group = 0;  // index into m_groups
         int index = 0;  // the item's index in its group (rows)
-        QString key;    // "section:" + group id, or the task id
+        QUuid id;       // the task (rows); a section is known by its group's id
         int y = 0;
         int height = 0;
     };
+    // A row's heights at the last few widths asked, for the title and parts they were taken with.
     struct Measure {
         QString title;
         bool extend = false;
         bool chips = false;
-        int width = -1;
-        int height = 0;
+        std::shared_ptr<TodoTitleMeasure> words;
+        std::array<std::pair<int, int>, 4> heights = {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};  // (width, height)
+        int next = 0;  // the slot the next width takes
     };
 
     int rowHeight(const TodoItem& item, int width) const;
@@ -83,7 +95,12 @@ private:
     void place();
     TodoTaskRow* takeRow();
     void finishMotion();
-    void startMotion(const QHash<QString, int>& oldY, const QList<QPair<QPixmap, QRect>>& leaving);
+    // Where rows (by task) and sections (by group id) stood before a change.
+    struct Positions {
+        QHash<QUuid, int> rows;
+        QHash<QString, int> sections;
+    };
+    void startMotion(const Positions& old, const QList<QPair<QPixmap, QRect>>& leaving);
 
     TodoRowActions m_actions;
     QList<TodoCourseGroup> m_groups;
