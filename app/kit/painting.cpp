@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QSet>
+#include <QThread>
+#include <QGuiApplication>
 #include <QtMath>
 
 #include <algorithm>
@@ -223,7 +225,10 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
     const bool wholePixelOffset = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
                                   && device.dy() == std::floor(device.dy());
     const QPaintEngine* engine = painter.paintEngine();
-    if (!wholePixelOffset || !engine || engine->type() != QPaintEngine::Raster
+    // Pictures and the cache of them belong to the application's thread; an image painted
+    // elsewhere draws directly.
+    const bool onGuiThread = qApp && QThread::currentThread() == qApp->thread();
+    if (!onGuiThread || !wholePixelOffset || !engine || engine->type() != QPaintEngine::Raster
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || bounds.isEmpty()) {
         paint(painter);
         return;
