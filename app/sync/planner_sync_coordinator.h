@@ -88,6 +88,8 @@ private:
     void setDocument(SyncDocument document);
     SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
     void apply(const SettingsTexts& texts);
+    // Remembers the values of texts just written back as what reading them gives.
+    void rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const;
     // Finishes a write-back that a stopped run left in its journal; true when there was none or
     // it could be finished or dropped.
     void replayJournal();

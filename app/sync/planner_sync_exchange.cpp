@@ -2,6 +2,7 @@
 // the eight synced roots, and checking a merged state with the planner's own readers before it
 // is written back.
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
@@ -244,7 +245,8 @@ SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const st
             return SyncFailure::accountChanged();
         m_defaults.set(kICloudAccountKey, *accountID);
     }
-    const auto texts = validatedSnapshot(merged.snapshot());
+    const Snapshot snapshot = merged.snapshot();
+    const auto texts = validatedSnapshot(snapshot);
     if (!texts)
         return texts.failure();
     checkpoint(SyncCheckpoint::merged);
@@ -264,10 +266,28 @@ SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const st
     checkpoint(SyncCheckpoint::documentWritten);
     setDocument(merged);
     apply(texts.value());
+    rememberParsedRoots(snapshot, texts.value());
     m_defaults.sync();
     checkpoint(SyncCheckpoint::flushed);
     m_local.removeJournal();
     return {};
+}
+
+void PlannerSyncCoordinator::rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const
+{
+    // Each text is the canonical writing of its snapshot value, and reading canonical text gives
+    // back an equal value (integers below 2^53 exactly, other numbers in their shortest
+    // round-trip form), so the capture that follows a write-back need not parse what it wrote.
+    // Texts with a \u escape (control characters, lone surrogates) are left to the parser.
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const auto value = snapshot.find(it.key());
+        if (value == snapshot.end() || it.value().isEmpty() || it.value().contains(QLatin1String("\\u")))
+            continue;
+        if (it.key() == kExclusionsKey && value->second.isArray())
+            m_parsedRoots.insert(it.key(), {it.value(), withSleepPeriodIdentifiers(value->second)});
+        else
+            m_parsedRoots.insert(it.key(), {it.value(), value->second});
+    }
 }
 
 void PlannerSyncCoordinator::replayJournal()
@@ -354,12 +374,18 @@ SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::valida
                 return SyncFailure::message(tr("The synced timetable uses a different course catalog. Update "
                                                "TamberPlan on all devices before syncing."));
         } else if (key == QLatin1String("todoItems")) {
-            // The strict reader takes the text, and the lenient one keeps every task of it.
+            // The strict reader takes the text, and the lenient one keeps every task of it: the
+            // lenient reader is the strict one less the tasks with a blank title, so the strict
+            // result answers both.
             const auto strict = TodoItem::decodeStrict(text);
-            passes = strict && strict->size() == TodoItem::decode(text).size();
+            passes = strict && std::none_of(strict->cbegin(), strict->cend(), [](const TodoItem& item) {
+                         return item.title.trimmed().isEmpty();
+                     });
         } else if (key == kExclusionsKey) {
+            // The same for blocked times, whose lenient reader drops the invalid ones.
             const auto strict = TimeExclusion::decodeStrict(text);
-            passes = strict && strict->size() == TimeExclusion::decode(text).size();
+            passes = strict && std::all_of(strict->cbegin(), strict->cend(),
+                                           [](const TimeExclusion& entry) { return entry.isValid(); });
         } else {
             passes = rootDecodes(key, text);
         }

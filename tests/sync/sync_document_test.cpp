@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "sync/model/sync_document.h"
@@ -90,6 +93,38 @@ TEST(SyncJsonTest, CanonicalTextIsCompactSortedByCodePointAndRoundTrips)
     EXPECT_FALSE(SyncJSON::array({SyncJSON::number(INFINITY)}).jsonString().has_value());
     EXPECT_LT(compareCodePoints(highBmp, astral), 0);
     EXPECT_LT(compareCodePoints(QStringLiteral("ab"), QStringLiteral("abc")), 0);
+}
+
+// The coordinator takes a text it has just written back as the value it wrote, without parsing
+// it again: reading canonical text must give an equal value for every finite number and text.
+TEST(SyncJsonTest, CanonicalTextOfRandomValuesReadsBackEqual)
+{
+    QRandomGenerator rng(3217);
+    const char16_t alphabet[] = {u'a', u'Z', u'0', u' ', u'"', u'\\', u'/', u'\n', u'\t', 0x01, 0x1F, 0x7F,
+                                 0xE9, 0x2013, 0xFF61, 0xD83D, 0xDE00, 0xFFFD};
+    for (int round = 0; round < 2000; ++round) {
+        double number = 0;
+        do {
+            const quint64 bits = rng.generate64();
+            std::memcpy(&number, &bits, sizeof number);
+        } while (!std::isfinite(number));
+        const double numbers[] = {number, double(qint64(rng.generate64() >> 11)) * (round % 2 ? 1 : -1),
+                                  double(rng.bounded(100000)) / 100.0, rng.generateDouble() * 1e-300};
+        QString text;
+        for (int n = int(rng.bounded(12)); n > 0; --n)
+            text += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        SyncJSON::Array elements;
+        for (double value : numbers)
+            elements.append(SyncJSON::number(value));
+        elements.append(SyncJSON::string(text));
+        const SyncJSON value = SyncJSON::array({SyncJSON::object({{text, SyncJSON::array(elements)}})});
+        const auto written = value.jsonString();
+        ASSERT_TRUE(written.has_value());
+        const auto reread = SyncJSON::parse(written->toUtf8());
+        ASSERT_TRUE(reread.has_value()) << written->toStdString();
+        ASSERT_EQ(*reread, value) << written->toStdString();
+        ASSERT_EQ(reread->jsonString(), written);
+    }
 }
 
 TEST(SyncJsonTest, ParseRefusesNestingPastTheLimitAndNonJson)
