@@ -174,9 +174,9 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         PlannerSyncCoordinator* raw = self.data();
         // The callbacks run only while the coordinator lives: its destructor cancels, and the loop
         // checks for that after every wait before calling back.
-        SyncExchange::Current current = [raw, generation, cancel] { return raw->current(generation, cancel); };
-        SyncExchange::Accept accept = [raw, generation, cancel](const SyncDocument& merged,
-                                                                const std::optional<QString>& account) {
+        SyncExchange::SharedCurrent current = [raw, generation, cancel] { return raw->current(generation, cancel); };
+        SyncExchange::SharedAccept accept = [raw, generation, cancel](const SyncExchange::SharedDocument& merged,
+                                                                      const std::optional<QString>& account) {
             return raw->accept(merged, account, generation, cancel);
         };
         // Built before it is awaited: GCC 12 destroys some temporaries of an awaited call twice
@@ -224,7 +224,8 @@ SyncResult<> PlannerSyncCoordinator::checkGeneration(qint64 generation, const Sy
     return {};
 }
 
-SyncResult<SyncDocument> PlannerSyncCoordinator::current(qint64 generation, const SyncCancelToken& cancel)
+SyncResult<std::shared_ptr<const SyncDocument>> PlannerSyncCoordinator::current(qint64 generation,
+                                                                                 const SyncCancelToken& cancel)
 {
     if (const auto checked = checkGeneration(generation, cancel); !checked)
         return checked.failure();
@@ -234,9 +235,11 @@ SyncResult<SyncDocument> PlannerSyncCoordinator::current(qint64 generation, cons
     return m_document;
 }
 
-SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const std::optional<QString>& accountID,
-                                            qint64 generation, const SyncCancelToken& cancel)
+SyncResult<> PlannerSyncCoordinator::accept(const std::shared_ptr<const SyncDocument>& shared,
+                                            const std::optional<QString>& accountID, qint64 generation,
+                                            const SyncCancelToken& cancel)
 {
+    const SyncDocument& merged = *shared;
     if (const auto checked = checkGeneration(generation, cancel); !checked)
         return checked;
     if (accountID) {
@@ -264,7 +267,7 @@ SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const st
         return written;
     }
     checkpoint(SyncCheckpoint::documentWritten);
-    setDocument(merged);
+    setDocument(shared);
     apply(texts.value());
     rememberParsedRoots(snapshot, texts.value());
     m_defaults.sync();
