@@ -1,6 +1,7 @@
 #include "platform/defaults/ini_file.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDevice>
@@ -181,38 +182,59 @@ void appendEscaped(QByteArray& out, const QString& text)
     }
 }
 
-// A temporary file beside `path` (so that it needs no more than writing the settings does),
-// readable by the user only.
-std::unique_ptr<QTemporaryFile> temporaryBeside(const QIODevice& device)
+// A private temporary file beside the settings (a file the settings' own writes have room for),
+// else in the temporary folder.
+std::unique_ptr<QTemporaryFile> temporaryFor(const QIODevice& device)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
-    const QString base = file && !file->fileName().isEmpty() ? file->fileName() : QStringLiteral("settings");
-    auto temporary = std::make_unique<QTemporaryFile>(base + QStringLiteral(".qt-XXXXXX"));
-    if (!temporary->open())
-        return nullptr;
-    return temporary;
+    QStringList bases;
+    if (file && !file->fileName().isEmpty())
+        bases << file->fileName();
+    bases << QDir::tempPath() + QStringLiteral("/tamberplan-settings");
+    for (const QString& base : std::as_const(bases)) {
+        auto temporary = std::make_unique<QTemporaryFile>(base + QStringLiteral(".qt-XXXXXX"));
+        // A file that could not be given its name (it may be created without one) is no use:
+        // Qt's settings code opens files by name.
+        if (temporary->open() && !temporary->fileName().isEmpty() && QFileInfo::exists(temporary->fileName()))
+            return temporary;
+    }
+    return nullptr;
 }
 
-// Anything else goes through Qt's own reader and writer, on a temporary copy.
+void readAll(const QString& path, QSettings::SettingsMap& map)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    // Like Qt's own format, whatever parsed is kept even when some line did not.
+    for (const QString& key : settings.allKeys())
+        map.insert(key, settings.value(key));
+}
+
+// Reading is Qt's own, on a copy of the bytes (its reader takes only a file, and the settings
+// file itself is in the middle of its sync). Without room for a copy, the open file is read
+// under another of its names.
 bool readWithQt(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray bytes = device.readAll();
     if (bytes.isEmpty())
         return true;
-    const auto copy = temporaryBeside(device);
-    if (!copy || copy->write(bytes) != bytes.size() || !copy->flush())
+    if (const auto copy = temporaryFor(device); copy && copy->write(bytes) == bytes.size() && copy->flush()) {
+        copy->close();
+        readAll(copy->fileName(), map);
+        return true;
+    }
+    // (Qt keeps what it read under that name for a later reader of the same name, which it
+    // trusts while size and modification time agree; this path is taken only without any room.)
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    if (!file || file->handle() < 0 || !QFileInfo::exists(QStringLiteral("/proc/self/fd")))
         return false;
-    copy->close();
-    QSettings settings(copy->fileName(), QSettings::IniFormat);
-    // Like Qt's own format, whatever parsed is kept even when some line did not.
-    for (const QString& key : settings.allKeys())
-        map.insert(key, settings.value(key));
+    readAll(QStringLiteral("/proc/self/fd/%1").arg(file->handle()), map);
     return true;
 }
 
+// Writing anything but the usual file is Qt's own too, into a copy whose bytes are then written.
 bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    const auto copy = temporaryBeside(device);
+    const auto copy = temporaryFor(device);
     if (!copy)
         return false;
     copy->close();

@@ -268,3 +268,35 @@ TEST(UserDefaultsFile, HandWrittenFilesAreRewrittenAsQtRewritesThem)
         EXPECT_EQ(fileBytes(ours).toStdString(), fileBytes(qts).toStdString());
     }
 }
+
+// Reading needs no room on the disk: without space for the copy Qt's reader works on (here a
+// file name too long for one beside it, and a temporary folder that does not exist), the file
+// is read all the same, and what is written afterwards still holds everything it held.
+TEST(UserDefaultsFile, ReadsWithoutRoomForACopy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(246, u'a') + QStringLiteral(".ini"));
+    const QByteArray bytes = "[General]\ntodoItems=\"[{\\\"id\\\":1}, {}]\"\nsync.mode=iCloud\nflag=true\n";
+    writeBytes(path, bytes);
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    for (const QByteArray& temporaryFolder : {savedTemp, QByteArray("/nonexistent/tamber-test")}) {
+        SCOPED_TRACE(temporaryFolder.toStdString());
+        qputenv("TMPDIR", temporaryFolder);
+        {
+            UserDefaults store(path);
+            EXPECT_EQ(store.string(QStringLiteral("todoItems")), QStringLiteral(R"([{"id":1}, {}])"));
+            EXPECT_EQ(store.string(QStringLiteral("sync.mode")), QStringLiteral("iCloud"));
+            EXPECT_TRUE(store.boolean(QStringLiteral("flag")));
+            store.set(QStringLiteral("flag"), false);
+            store.sync();
+            store.set(QStringLiteral("flag"), true);
+            store.sync();
+        }
+        EXPECT_EQ(fileBytes(path).toStdString(), bytes.toStdString());
+    }
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
