@@ -94,7 +94,7 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
         if (!captured)
             return captured.failure();
         m_defaults.sync();
-        return m_local.writeDocument(*m_document);
+        return writeLocalDocument(*m_document);
     };
     if (!loadOrCreate()) {
         // 7: the file and the settings are left as they are; only the switch goes off.
@@ -179,6 +179,14 @@ void PlannerSyncCoordinator::localDataChanged()
     });
 }
 
+SyncResult<> PlannerSyncCoordinator::writeLocalDocument(const SyncDocument& document)
+{
+    const auto encoded = document.encodedUncapped(m_recordTexts);
+    if (!encoded)
+        return encoded.failure();
+    return m_local.writeDocument(encoded.value());
+}
+
 void PlannerSyncCoordinator::setDocument(SyncDocument document)
 {
     setDocument(std::make_shared<const SyncDocument>(std::move(document)));
@@ -216,7 +224,7 @@ SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
     // as newer edits.
     m_defaults.sync();
     checkpoint(SyncCheckpoint::captureFlushed);
-    const auto written = m_local.writeDocument(copy);
+    const auto written = writeLocalDocument(copy);
     if (!written)
         return written.failure();
     setDocument(std::move(copy));

@@ -87,6 +87,7 @@ private:
     SyncResult<Snapshot> readSnapshot(const QList<QVariant>& stored) const;
     void setDocument(SyncDocument document);
     void setDocument(std::shared_ptr<const SyncDocument> document);
+    SyncResult<> writeLocalDocument(const SyncDocument& document);
     SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
     void apply(const SettingsTexts& texts);
     // Remembers the values of texts just written back as what reading them gives.
@@ -122,6 +123,8 @@ private:
         quint64 documentVersion = 0;
     };
     std::optional<CaptureMemo> m_lastCapture;
+    // The texts of the records last written to the local copy, reused for those unchanged.
+    SyncRecordTexts m_recordTexts;
     // Each root's last parsed text and its value, reused while the stored text stays the same.
     mutable QHash<QString, std::pair<QString, SyncJSON>> m_parsedRoots;
     bool m_credentialBusy = false;

@@ -256,7 +256,7 @@ SyncResult<> PlannerSyncCoordinator::accept(const std::shared_ptr<const SyncDocu
     // The journal makes the three writes below one step: a run stopped between them is finished
     // from it at the next start, so the document is never ahead of the settings. One encoding
     // serves the journal and the document.
-    const auto encoded = merged.encodedUncapped();
+    const auto encoded = merged.encodedUncapped(m_recordTexts);
     if (!encoded)
         return encoded.failure();
     if (const auto journaled = m_local.writeJournal(encoded.value(), texts.value()); !journaled)

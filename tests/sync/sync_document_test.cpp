@@ -161,6 +161,47 @@ TEST(SyncDocumentTest, EncodedIsSortedCompactAndReadsBack)
     EXPECT_EQ(infinite.encoded().failure().kind(), SyncFailure::Case::message);
 }
 
+// A device keeps the texts of the records it last wrote and reuses them for unchanged ones:
+// the result is the same text as writing the whole document, through captures, merges,
+// deletions, promotions and a write that fails on a number that is not finite.
+TEST(SyncDocumentTest, EncodedWithKeptRecordTextsIsTheSameText)
+{
+    SyncRecordTexts texts;
+    SyncDocument local;
+    SyncDocument other;
+    const auto same = [&](const SyncDocument& document) {
+        const auto whole = document.encodedUncapped();
+        const auto reused = document.encodedUncapped(texts);
+        ASSERT_EQ(whole.ok(), reused.ok());
+        if (whole) {
+            ASSERT_EQ(reused.value().toStdString(), whole.value().toStdString());
+        }
+    };
+    const QString tasks = QStringLiteral(R"({"todoItems":[{"id":"%1","title":"A \u00e9 \/ \ud83d\ude00"},{"id":"%2","title":"B"}],"savedSchedule":{"choices":[]}})")
+                              .arg(uuid(1), uuid(2));
+    ASSERT_TRUE(local.capture(roots(qPrintable(tasks)), QStringLiteral("A"), true, atMillis(1000)));
+    same(local);
+    same(local);  // everything reused
+    ASSERT_TRUE(local.promoteBaseline(QStringLiteral("A"), atMillis(2000)));
+    same(local);
+    const QString edited = QStringLiteral(R"({"todoItems":[{"id":"%1","title":"A2"},{"id":"%3","title":"C"}]})")
+                               .arg(uuid(1), uuid(3));
+    ASSERT_TRUE(local.capture(roots(qPrintable(edited)), QStringLiteral("A"), false, atMillis(3000)));
+    same(local);
+    ASSERT_TRUE(other.capture(roots(qPrintable(tasks)), QStringLiteral("B"), false, atMillis(2500)));
+    const auto merged = local.merged(other);
+    ASSERT_TRUE(merged);
+    same(merged.value());
+    same(local);
+    SyncDocument empty;
+    same(empty);
+    same(local);
+    SyncDocument broken = local;
+    broken.records.begin()->second.fields.begin()->second.value = SyncJSON::number(INFINITY);
+    same(broken);
+    same(local);
+}
+
 TEST(SyncDocumentTest, SizeCapAcceptsExactlyTheLimitBothWays)
 {
     SyncDocument document;
