@@ -69,29 +69,23 @@ constexpr std::array<unsigned char, 256> kEscapeExtra = [] {
 }();
 
 // A JSON string of UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives):
-// escaped byte by byte. The escapes are counted first, so the text is written in one go, and
-// the runs between escapes are copied whole.
+// escaped byte by byte, in one pass into room for the longest possible result, which is then
+// cut to what was written.
 void appendJsonString(QByteArray& out, const QByteArray& utf8)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(utf8.constData());
     const qsizetype n = utf8.size();
-    qsizetype extra = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        extra += kEscapeExtra[data[i]];
     const qsizetype start = out.size();
-    out.resize(start + n + extra + 2);
-    char* to = out.data() + start;
+    out.resize(start + 2 + 6 * n);
+    char* const begin = out.data();
+    char* to = begin + start;
     *to++ = '"';
-    qsizetype run = 0;
-    for (qsizetype i = 0; extra > 0 && i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = data[i];
-        const unsigned char added = kEscapeExtra[c];
-        if (added == 0)
+        if (kEscapeExtra[c] == 0) {
+            *to++ = char(c);
             continue;
-        extra -= added;
-        std::memcpy(to, data + run, size_t(i - run));
-        to += i - run;
-        run = i + 1;
+        }
         *to++ = '\\';
         switch (c) {
         case '"': *to++ = '"'; break;
@@ -109,9 +103,8 @@ void appendJsonString(QByteArray& out, const QByteArray& utf8)
             *to++ = kHex[c & 0xF];
         }
     }
-    std::memcpy(to, data + run, size_t(n - run));
-    to += n - run;
     *to++ = '"';
+    out.truncate(to - begin);
 }
 
 void appendJsonString(QByteArray& out, QStringView text)
