@@ -13,6 +13,15 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 
+// Under `valgrind --tool=callgrind --collect-atstart=no` only the timed part of each exchange is
+// counted, so instruction counts compare without the set-up of each round.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TAMBER_COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TAMBER_COUNT_TOGGLE() ((void)0)
+#endif
+
 #include "catalog/todo_item.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
@@ -120,10 +129,12 @@ void BM_Exchange(benchmark::State& state)
         }
         defaults.set(QStringLiteral("todoItems"), *SyncJSON::array(local).jsonString());
         state.ResumeTiming();
+        TAMBER_COUNT_TOGGLE();
 
         QCoreApplication::processEvents();  // the capture of the local edit
         coordinator.syncNow();
         finish(coordinator);
+        TAMBER_COUNT_TOGGLE();
     }
     if (coordinator.hasError())
         state.SkipWithError(qPrintable(coordinator.statusMessage()));

@@ -94,7 +94,7 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
         if (!captured)
             return captured.failure();
         m_defaults.sync();
-        return m_local.writeDocument(m_document);
+        return writeLocalDocument(*m_document);
     };
     if (!loadOrCreate()) {
         // 7: the file and the settings are left as they are; only the switch goes off.
@@ -179,7 +179,20 @@ void PlannerSyncCoordinator::localDataChanged()
     });
 }
 
+SyncResult<> PlannerSyncCoordinator::writeLocalDocument(const SyncDocument& document)
+{
+    const auto encoded = document.encodedUncapped(m_recordTexts);
+    if (!encoded)
+        return encoded.failure();
+    return m_local.writeDocument(encoded.value());
+}
+
 void PlannerSyncCoordinator::setDocument(SyncDocument document)
+{
+    setDocument(std::make_shared<const SyncDocument>(std::move(document)));
+}
+
+void PlannerSyncCoordinator::setDocument(std::shared_ptr<const SyncDocument> document)
 {
     m_document = std::move(document);
     ++m_documentVersion;
@@ -195,14 +208,14 @@ SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
     if (!snapshot)
         return snapshot.failure();
     // Most captures find nothing: the document is copied only when there is something to record.
-    const auto changes = m_document.changesFrom(snapshot.value());
+    const auto changes = m_document->changesFrom(snapshot.value());
     if (!changes)
         return changes.failure();
     if (changes.value().isEmpty()) {
         m_lastCapture = CaptureMemo{std::move(stored), m_documentVersion};
         return false;
     }
-    SyncDocument copy = m_document;
+    SyncDocument copy = *m_document;
     const auto changed = copy.record(changes.value(), m_deviceID, false, now());
     if (!changed)
         return changed.failure();
@@ -211,7 +224,7 @@ SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
     // as newer edits.
     m_defaults.sync();
     checkpoint(SyncCheckpoint::captureFlushed);
-    const auto written = m_local.writeDocument(copy);
+    const auto written = writeLocalDocument(copy);
     if (!written)
         return written.failure();
     setDocument(std::move(copy));

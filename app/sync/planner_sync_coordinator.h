@@ -48,7 +48,7 @@ public:
 
     // For inspection: the local copy, whether it could be loaded and written, the device's
     // identifier in every stamp, and the time before which no exchange starts.
-    const SyncDocument& document() const { return m_document; }
+    const SyncDocument& document() const { return *m_document; }
     bool storageIsReady() const { return m_storageIsReady; }
     const QString& deviceID() const { return m_deviceID; }
     const std::optional<QDateTime>& retryNotBefore() const { return m_retryNotBefore; }
@@ -78,16 +78,20 @@ private:
     // One exchange.
     static QCoro::Task<> exchange(QPointer<PlannerSyncCoordinator> self, qint64 generation, SyncCancelToken cancel);
     SyncResult<> checkGeneration(qint64 generation, const SyncCancelToken& cancel) const;
-    SyncResult<SyncDocument> current(qint64 generation, const SyncCancelToken& cancel);
-    SyncResult<> accept(const SyncDocument& merged, const std::optional<QString>& accountID, qint64 generation,
-                        const SyncCancelToken& cancel);
+    SyncResult<std::shared_ptr<const SyncDocument>> current(qint64 generation, const SyncCancelToken& cancel);
+    SyncResult<> accept(const std::shared_ptr<const SyncDocument>& merged, const std::optional<QString>& accountID,
+                        qint64 generation, const SyncCancelToken& cancel);
     SyncResult<Snapshot> readSnapshot() const;
     // The stored texts of the synced roots, in SyncSchema::keys() order.
     QList<QVariant> storedRoots() const;
     SyncResult<Snapshot> readSnapshot(const QList<QVariant>& stored) const;
     void setDocument(SyncDocument document);
+    void setDocument(std::shared_ptr<const SyncDocument> document);
+    SyncResult<> writeLocalDocument(const SyncDocument& document);
     SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
     void apply(const SettingsTexts& texts);
+    // Remembers the values of texts just written back as what reading them gives.
+    void rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const;
     // Finishes a write-back that a stopped run left in its journal; true when there was none or
     // it could be finished or dropped.
     void replayJournal();
@@ -100,7 +104,8 @@ private:
     SyncServices m_services;
     SyncLocalStore m_local;
     QString m_deviceID;
-    SyncDocument m_document;
+    // Shared with the exchange that accepted it, which then knows it unchanged without comparing.
+    std::shared_ptr<const SyncDocument> m_document = std::make_shared<const SyncDocument>();
     std::optional<SyncCancelToken> m_syncTask;
     std::shared_ptr<SyncScheduled> m_debounceTask;
     std::shared_ptr<SyncScheduled> m_timerTask;
@@ -118,6 +123,8 @@ private:
         quint64 documentVersion = 0;
     };
     std::optional<CaptureMemo> m_lastCapture;
+    // The texts of the records last written to the local copy, reused for those unchanged.
+    SyncRecordTexts m_recordTexts;
     // Each root's last parsed text and its value, reused while the stored text stays the same.
     mutable QHash<QString, std::pair<QString, SyncJSON>> m_parsedRoots;
     bool m_credentialBusy = false;

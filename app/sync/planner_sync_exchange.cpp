@@ -2,6 +2,7 @@
 // the eight synced roots, and checking a merged state with the planner's own readers before it
 // is written back.
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
@@ -173,9 +174,9 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         PlannerSyncCoordinator* raw = self.data();
         // The callbacks run only while the coordinator lives: its destructor cancels, and the loop
         // checks for that after every wait before calling back.
-        SyncExchange::Current current = [raw, generation, cancel] { return raw->current(generation, cancel); };
-        SyncExchange::Accept accept = [raw, generation, cancel](const SyncDocument& merged,
-                                                                const std::optional<QString>& account) {
+        SyncExchange::SharedCurrent current = [raw, generation, cancel] { return raw->current(generation, cancel); };
+        SyncExchange::SharedAccept accept = [raw, generation, cancel](const SyncExchange::SharedDocument& merged,
+                                                                      const std::optional<QString>& account) {
             return raw->accept(merged, account, generation, cancel);
         };
         // Built before it is awaited: GCC 12 destroys some temporaries of an awaited call twice
@@ -223,7 +224,8 @@ SyncResult<> PlannerSyncCoordinator::checkGeneration(qint64 generation, const Sy
     return {};
 }
 
-SyncResult<SyncDocument> PlannerSyncCoordinator::current(qint64 generation, const SyncCancelToken& cancel)
+SyncResult<std::shared_ptr<const SyncDocument>> PlannerSyncCoordinator::current(qint64 generation,
+                                                                                 const SyncCancelToken& cancel)
 {
     if (const auto checked = checkGeneration(generation, cancel); !checked)
         return checked.failure();
@@ -233,9 +235,11 @@ SyncResult<SyncDocument> PlannerSyncCoordinator::current(qint64 generation, cons
     return m_document;
 }
 
-SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const std::optional<QString>& accountID,
-                                            qint64 generation, const SyncCancelToken& cancel)
+SyncResult<> PlannerSyncCoordinator::accept(const std::shared_ptr<const SyncDocument>& shared,
+                                            const std::optional<QString>& accountID, qint64 generation,
+                                            const SyncCancelToken& cancel)
 {
+    const SyncDocument& merged = *shared;
     if (const auto checked = checkGeneration(generation, cancel); !checked)
         return checked;
     if (accountID) {
@@ -244,14 +248,15 @@ SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const st
             return SyncFailure::accountChanged();
         m_defaults.set(kICloudAccountKey, *accountID);
     }
-    const auto texts = validatedSnapshot(merged.snapshot());
+    const Snapshot snapshot = merged.snapshot();
+    const auto texts = validatedSnapshot(snapshot);
     if (!texts)
         return texts.failure();
     checkpoint(SyncCheckpoint::merged);
     // The journal makes the three writes below one step: a run stopped between them is finished
     // from it at the next start, so the document is never ahead of the settings. One encoding
     // serves the journal and the document.
-    const auto encoded = merged.encodedUncapped();
+    const auto encoded = merged.encodedUncapped(m_recordTexts);
     if (!encoded)
         return encoded.failure();
     if (const auto journaled = m_local.writeJournal(encoded.value(), texts.value()); !journaled)
@@ -262,12 +267,30 @@ SyncResult<> PlannerSyncCoordinator::accept(const SyncDocument& merged, const st
         return written;
     }
     checkpoint(SyncCheckpoint::documentWritten);
-    setDocument(merged);
+    setDocument(shared);
     apply(texts.value());
+    rememberParsedRoots(snapshot, texts.value());
     m_defaults.sync();
     checkpoint(SyncCheckpoint::flushed);
     m_local.removeJournal();
     return {};
+}
+
+void PlannerSyncCoordinator::rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const
+{
+    // Each text is the canonical writing of its snapshot value, and reading canonical text gives
+    // back an equal value (integers below 2^53 exactly, other numbers in their shortest
+    // round-trip form), so the capture that follows a write-back need not parse what it wrote.
+    // Texts with a \u escape (control characters, lone surrogates) are left to the parser.
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const auto value = snapshot.find(it.key());
+        if (value == snapshot.end() || it.value().isEmpty() || it.value().contains(QLatin1String("\\u")))
+            continue;
+        if (it.key() == kExclusionsKey && value->second.isArray())
+            m_parsedRoots.insert(it.key(), {it.value(), withSleepPeriodIdentifiers(value->second)});
+        else
+            m_parsedRoots.insert(it.key(), {it.value(), value->second});
+    }
 }
 
 void PlannerSyncCoordinator::replayJournal()
@@ -354,12 +377,18 @@ SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::valida
                 return SyncFailure::message(tr("The synced timetable uses a different course catalog. Update "
                                                "TamberPlan on all devices before syncing."));
         } else if (key == QLatin1String("todoItems")) {
-            // The strict reader takes the text, and the lenient one keeps every task of it.
+            // The strict reader takes the text, and the lenient one keeps every task of it: the
+            // lenient reader is the strict one less the tasks with a blank title, so the strict
+            // result answers both.
             const auto strict = TodoItem::decodeStrict(text);
-            passes = strict && strict->size() == TodoItem::decode(text).size();
+            passes = strict && std::none_of(strict->cbegin(), strict->cend(), [](const TodoItem& item) {
+                         return item.title.trimmed().isEmpty();
+                     });
         } else if (key == kExclusionsKey) {
+            // The same for blocked times, whose lenient reader drops the invalid ones.
             const auto strict = TimeExclusion::decodeStrict(text);
-            passes = strict && strict->size() == TimeExclusion::decode(text).size();
+            passes = strict && std::all_of(strict->cbegin(), strict->cend(),
+                                           [](const TimeExclusion& entry) { return entry.isValid(); });
         } else {
             passes = rootDecodes(key, text);
         }

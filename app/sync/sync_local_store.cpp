@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -56,51 +57,54 @@ bool needsEscape(char16_t c)
     return c < 0x20 || c == u'"' || c == u'\\';
 }
 
+// How many bytes an escape adds to each byte: 0 for none, 1 for a two-character escape, 5 for
+// \u00xx.
+constexpr std::array<unsigned char, 256> kEscapeExtra = [] {
+    std::array<unsigned char, 256> extra{};
+    for (int c = 0; c < 0x20; ++c)
+        extra[size_t(c)] = 5;
+    for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
+        extra[size_t(static_cast<unsigned char>(c))] = 1;
+    return extra;
+}();
+
 // A JSON string of UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives):
-// escaped byte by byte. The escapes are counted first, so the text is written in one go.
+// escaped byte by byte, in one pass into room for the longest possible result, which is then
+// cut to what was written.
 void appendJsonString(QByteArray& out, const QByteArray& utf8)
 {
-    const char* data = utf8.constData();
+    const auto* data = reinterpret_cast<const unsigned char*>(utf8.constData());
     const qsizetype n = utf8.size();
-    qsizetype extra = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        if (needsEscape(c))
-            extra += (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') ? 1 : 5;
-    }
     const qsizetype start = out.size();
-    out.resize(start + n + extra + 2);
-    char* to = out.data() + start;
+    out.resize(start + 2 + 6 * n);
+    char* const begin = out.data();
+    char* to = begin + start;
     *to++ = '"';
-    if (extra == 0) {
-        std::memcpy(to, data, size_t(n));
-        to += n;
-    } else {
-        for (qsizetype i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (!needsEscape(c)) {
-                *to++ = char(c);
-                continue;
-            }
-            *to++ = '\\';
-            switch (c) {
-            case '"': *to++ = '"'; break;
-            case '\\': *to++ = '\\'; break;
-            case '\b': *to++ = 'b'; break;
-            case '\f': *to++ = 'f'; break;
-            case '\n': *to++ = 'n'; break;
-            case '\r': *to++ = 'r'; break;
-            case '\t': *to++ = 't'; break;
-            default:
-                *to++ = 'u';
-                *to++ = '0';
-                *to++ = '0';
-                *to++ = kHex[(c >> 4) & 0xF];
-                *to++ = kHex[c & 0xF];
-            }
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = data[i];
+        if (kEscapeExtra[c] == 0) {
+            *to++ = char(c);
+            continue;
+        }
+        *to++ = '\\';
+        switch (c) {
+        case '"': *to++ = '"'; break;
+        case '\\': *to++ = '\\'; break;
+        case '\b': *to++ = 'b'; break;
+        case '\f': *to++ = 'f'; break;
+        case '\n': *to++ = 'n'; break;
+        case '\r': *to++ = 'r'; break;
+        case '\t': *to++ = 't'; break;
+        default:
+            *to++ = 'u';
+            *to++ = '0';
+            *to++ = '0';
+            *to++ = kHex[(c >> 4) & 0xF];
+            *to++ = kHex[c & 0xF];
         }
     }
     *to++ = '"';
+    out.truncate(to - begin);
 }
 
 void appendJsonString(QByteArray& out, QStringView text)

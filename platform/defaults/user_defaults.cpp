@@ -1,5 +1,7 @@
 #include "platform/defaults/user_defaults.h"
 
+#include "platform/defaults/ini_file.h"
+
 #include <QDir>
 #include <QHash>
 #include <QMutex>
@@ -12,7 +14,7 @@
 namespace platform {
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, inifile::formatFor(filePath)))
 {
 }
 

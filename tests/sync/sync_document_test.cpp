@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "sync/model/sync_document.h"
@@ -92,6 +95,38 @@ TEST(SyncJsonTest, CanonicalTextIsCompactSortedByCodePointAndRoundTrips)
     EXPECT_LT(compareCodePoints(QStringLiteral("ab"), QStringLiteral("abc")), 0);
 }
 
+// The coordinator takes a text it has just written back as the value it wrote, without parsing
+// it again: reading canonical text must give an equal value for every finite number and text.
+TEST(SyncJsonTest, CanonicalTextOfRandomValuesReadsBackEqual)
+{
+    QRandomGenerator rng(3217);
+    const char16_t alphabet[] = {u'a', u'Z', u'0', u' ', u'"', u'\\', u'/', u'\n', u'\t', 0x01, 0x1F, 0x7F,
+                                 0xE9, 0x2013, 0xFF61, 0xD83D, 0xDE00, 0xFFFD};
+    for (int round = 0; round < 2000; ++round) {
+        double number = 0;
+        do {
+            const quint64 bits = rng.generate64();
+            std::memcpy(&number, &bits, sizeof number);
+        } while (!std::isfinite(number));
+        const double numbers[] = {number, double(qint64(rng.generate64() >> 11)) * (round % 2 ? 1 : -1),
+                                  double(rng.bounded(100000)) / 100.0, rng.generateDouble() * 1e-300};
+        QString text;
+        for (int n = int(rng.bounded(12)); n > 0; --n)
+            text += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
+        SyncJSON::Array elements;
+        for (double value : numbers)
+            elements.append(SyncJSON::number(value));
+        elements.append(SyncJSON::string(text));
+        const SyncJSON value = SyncJSON::array({SyncJSON::object({{text, SyncJSON::array(elements)}})});
+        const auto written = value.jsonString();
+        ASSERT_TRUE(written.has_value());
+        const auto reread = SyncJSON::parse(written->toUtf8());
+        ASSERT_TRUE(reread.has_value()) << written->toStdString();
+        ASSERT_EQ(*reread, value) << written->toStdString();
+        ASSERT_EQ(reread->jsonString(), written);
+    }
+}
+
 TEST(SyncJsonTest, ParseRefusesNestingPastTheLimitAndNonJson)
 {
     EXPECT_FALSE(SyncJSON::parse(QByteArray(65, '[') + QByteArray(65, ']')).has_value());
@@ -124,6 +159,47 @@ TEST(SyncDocumentTest, EncodedIsSortedCompactAndReadsBack)
     infinite.records.at(QStringLiteral("savedSchedule")).fields.at(QStringLiteral("value")).value = SyncJSON::number(NAN);
     ASSERT_FALSE(infinite.encoded().ok());
     EXPECT_EQ(infinite.encoded().failure().kind(), SyncFailure::Case::message);
+}
+
+// A device keeps the texts of the records it last wrote and reuses them for unchanged ones:
+// the result is the same text as writing the whole document, through captures, merges,
+// deletions, promotions and a write that fails on a number that is not finite.
+TEST(SyncDocumentTest, EncodedWithKeptRecordTextsIsTheSameText)
+{
+    SyncRecordTexts texts;
+    SyncDocument local;
+    SyncDocument other;
+    const auto same = [&](const SyncDocument& document) {
+        const auto whole = document.encodedUncapped();
+        const auto reused = document.encodedUncapped(texts);
+        ASSERT_EQ(whole.ok(), reused.ok());
+        if (whole) {
+            ASSERT_EQ(reused.value().toStdString(), whole.value().toStdString());
+        }
+    };
+    const QString tasks = QStringLiteral(R"({"todoItems":[{"id":"%1","title":"A \u00e9 \/ \ud83d\ude00"},{"id":"%2","title":"B"}],"savedSchedule":{"choices":[]}})")
+                              .arg(uuid(1), uuid(2));
+    ASSERT_TRUE(local.capture(roots(qPrintable(tasks)), QStringLiteral("A"), true, atMillis(1000)));
+    same(local);
+    same(local);  // everything reused
+    ASSERT_TRUE(local.promoteBaseline(QStringLiteral("A"), atMillis(2000)));
+    same(local);
+    const QString edited = QStringLiteral(R"({"todoItems":[{"id":"%1","title":"A2"},{"id":"%3","title":"C"}]})")
+                               .arg(uuid(1), uuid(3));
+    ASSERT_TRUE(local.capture(roots(qPrintable(edited)), QStringLiteral("A"), false, atMillis(3000)));
+    same(local);
+    ASSERT_TRUE(other.capture(roots(qPrintable(tasks)), QStringLiteral("B"), false, atMillis(2500)));
+    const auto merged = local.merged(other);
+    ASSERT_TRUE(merged);
+    same(merged.value());
+    same(local);
+    SyncDocument empty;
+    same(empty);
+    same(local);
+    SyncDocument broken = local;
+    broken.records.begin()->second.fields.begin()->second.value = SyncJSON::number(INFINITY);
+    same(broken);
+    same(local);
 }
 
 TEST(SyncDocumentTest, SizeCapAcceptsExactlyTheLimitBothWays)

@@ -94,44 +94,57 @@ void writeStamp(QString& out, const SyncStamp& stamp)
     out += u'}';
 }
 
-// The members of every fixed object are written in sorted order: created, deleted, fields,
-// modified; stamp before value; device before tick.
-bool writeDocument(QString& out, const SyncDocument& document)
+void writeDocumentStart(QString& out, const SyncDocument& document)
 {
     out += QLatin1StringView("{\"formatVersion\":");
     writeInteger(out, document.formatVersion);
     out += QLatin1StringView(",\"records\":{");
+}
+
+// One member of "records": the key and the record. The members of every fixed object are
+// written in sorted order: created, deleted, fields, modified; stamp before value; device
+// before tick.
+bool writeRecord(QString& out, const QString& key, const SyncRecord& record)
+{
+    writeSyncString(out, key);
+    out += QLatin1StringView(":{\"created\":");
+    writeStamp(out, record.created);
+    if (record.deleted) {
+        out += QLatin1StringView(",\"deleted\":");
+        writeStamp(out, *record.deleted);
+    }
+    out += QLatin1StringView(",\"fields\":{");
+    bool firstField = true;
+    for (const auto& [name, field] : record.fields) {
+        if (!firstField)
+            out += u',';
+        firstField = false;
+        writeSyncString(out, name);
+        out += QLatin1StringView(":{\"stamp\":");
+        writeStamp(out, field.stamp);
+        if (field.value) {
+            out += QLatin1StringView(",\"value\":");
+            if (!field.value->writeTo(out))
+                return false;
+        }
+        out += u'}';
+    }
+    out += QLatin1StringView("},\"modified\":");
+    writeStamp(out, record.modified);
+    out += u'}';
+    return true;
+}
+
+bool writeDocument(QString& out, const SyncDocument& document)
+{
+    writeDocumentStart(out, document);
     bool firstRecord = true;
     for (const auto& [key, record] : document.records) {
         if (!firstRecord)
             out += u',';
         firstRecord = false;
-        writeSyncString(out, key);
-        out += QLatin1StringView(":{\"created\":");
-        writeStamp(out, record.created);
-        if (record.deleted) {
-            out += QLatin1StringView(",\"deleted\":");
-            writeStamp(out, *record.deleted);
-        }
-        out += QLatin1StringView(",\"fields\":{");
-        bool firstField = true;
-        for (const auto& [name, field] : record.fields) {
-            if (!firstField)
-                out += u',';
-            firstField = false;
-            writeSyncString(out, name);
-            out += QLatin1StringView(":{\"stamp\":");
-            writeStamp(out, field.stamp);
-            if (field.value) {
-                out += QLatin1StringView(",\"value\":");
-                if (!field.value->writeTo(out))
-                    return false;
-            }
-            out += u'}';
-        }
-        out += QLatin1StringView("},\"modified\":");
-        writeStamp(out, record.modified);
-        out += u'}';
+        if (!writeRecord(out, key, record))
+            return false;
     }
     out += QLatin1StringView("}}");
     return true;
@@ -153,6 +166,47 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped() const
     if (!writeDocument(text, *this))
         return notFiniteFailure();
     return text.toUtf8();
+}
+
+SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts) const
+{
+    // Record texts hold no lone surrogate (the writer escapes them), so their UTF-8 forms joined
+    // are the UTF-8 form of the whole text.
+    QString start;
+    writeDocumentStart(start, *this);
+    QByteArray out = start.toUtf8();
+    auto& entries = texts.m_entries;
+    const CodePointLess less;
+    auto entry = entries.begin();
+    QString written;
+    bool firstRecord = true;
+    for (const auto& [key, record] : records) {
+        while (entry != entries.end() && less(entry->first, key))
+            entry = entries.erase(entry);
+        if (entry == entries.end() || entry->first != key) {
+            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}});
+            entry->second.text.clear();
+        } else if (!(entry->second.record == record)) {
+            entry->second.record = record;
+            entry->second.text.clear();
+        }
+        if (entry->second.text.isEmpty()) {
+            written.clear();
+            if (!writeRecord(written, key, record)) {
+                entries.erase(entry);
+                return notFiniteFailure();
+            }
+            entry->second.text = written.toUtf8();
+        }
+        if (!firstRecord)
+            out += ',';
+        firstRecord = false;
+        out += entry->second.text;
+        ++entry;
+    }
+    entries.erase(entry, entries.end());
+    out += "}}";
+    return out;
 }
 
 SyncResult<QByteArray> SyncDocument::encoded() const

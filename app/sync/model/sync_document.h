@@ -42,6 +42,18 @@ struct SyncRecord {
     friend bool operator==(const SyncRecord&, const SyncRecord&) = default;
 };
 
+// The encoded text of each record last written, kept by a device that writes its document
+// often: a record that has not changed since is not written again.
+class SyncRecordTexts {
+private:
+    friend class SyncDocument;
+    struct Entry {
+        SyncRecord record;
+        QByteArray text;  // "key":{…} as UTF-8
+    };
+    SyncMap<Entry> m_entries;
+};
+
 class SyncDocument {
 public:
     // The largest tick a valid document holds; stamping past it would write an unreadable file.
@@ -57,6 +69,9 @@ public:
     SyncResult<QByteArray> encoded() const;
     // The same text without the size cap (the device's own copy).
     SyncResult<QByteArray> encodedUncapped() const;
+    // The same text, reusing the texts of records unchanged since `texts` was last used, which
+    // then holds this document's.
+    SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts) const;
     // Reads and validates a document: size first, then JSON shape, format, keys, ticks, record
     // shapes. Fails with tooLarge, invalidData or newerFormat.
     static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes);

@@ -9,6 +9,26 @@ QCoro::Task<SyncOutcome> SyncExchange::run(std::shared_ptr<SyncBackend> backend,
                                            Current current, Accept accept, SyncCancelToken cancel,
                                            const platform::Clock* clock)
 {
+    SharedCurrent shared = [current = std::move(current)]() -> SyncResult<SharedDocument> {
+        auto local = current();
+        if (!local)
+            return local.failure();
+        return std::make_shared<const SyncDocument>(std::move(local).value());
+    };
+    SharedAccept sharedAccept = [accept = std::move(accept)](const SharedDocument& merged,
+                                                             const std::optional<QString>& accountID) {
+        return accept(*merged, accountID);
+    };
+    // Built before it is awaited (see the coordinator: GCC 12 and temporaries of an awaited call).
+    auto loop = run(std::move(backend), std::move(device), std::move(shared), std::move(sharedAccept),
+                    std::move(cancel), clock);
+    co_return co_await std::move(loop);
+}
+
+QCoro::Task<SyncOutcome> SyncExchange::run(std::shared_ptr<SyncBackend> backend, std::optional<QString> device,
+                                           SharedCurrent current, SharedAccept accept, SyncCancelToken cancel,
+                                           const platform::Clock* clock)
+{
     Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     const platform::Clock& wallClock = clock ? *clock : platform::Clock::system();
     int attempts = 0;
@@ -23,25 +43,28 @@ QCoro::Task<SyncOutcome> SyncExchange::run(std::shared_ptr<SyncBackend> backend,
             co_return SyncOutcome::cancelled();
         const SyncRemote& remote = fetched.value();
 
-        const auto local = current();
-        if (!local)
-            co_return SyncOutcome::failed(local.failure());
-        auto merged = local.value().merged(remote.document);
-        if (!merged)
-            co_return SyncOutcome::failed(merged.failure());
-        SyncDocument& result = merged.value();
-        if (device) {
-            const auto promoted = result.promoteBaseline(*device, wallClock.now());
-            if (!promoted)
-                co_return SyncOutcome::failed(promoted.failure());
+        SharedDocument result;
+        {
+            const auto local = current();
+            if (!local)
+                co_return SyncOutcome::failed(local.failure());
+            auto merged = local.value()->merged(remote.document);
+            if (!merged)
+                co_return SyncOutcome::failed(merged.failure());
+            if (device) {
+                const auto promoted = merged.value().promoteBaseline(*device, wallClock.now());
+                if (!promoted)
+                    co_return SyncOutcome::failed(promoted.failure());
+            }
+            result = std::make_shared<const SyncDocument>(std::move(merged).value());
         }
         const auto accepted = accept(result, remote.accountID);
         if (!accepted)
             co_return SyncOutcome::failed(accepted.failure());
 
         bool agreed = true;
-        if (!(result == remote.document)) {
-            const SyncResult<> saved = co_await backend->save(result, remote.revision);
+        if (!(*result == remote.document)) {
+            const SyncResult<> saved = co_await backend->save(*result, remote.revision);
             if (!saved) {
                 if (cancel.isCancelled())
                     co_return SyncOutcome::cancelled();
@@ -56,7 +79,7 @@ QCoro::Task<SyncOutcome> SyncExchange::run(std::shared_ptr<SyncBackend> backend,
             const auto after = current();
             if (!after)
                 co_return SyncOutcome::failed(after.failure());
-            if (after.value() == result)
+            if (after.value() == result || *after.value() == *result)
                 co_return SyncOutcome::finished();
         }
         if (++attempts == kMaximumPasses)

@@ -55,6 +55,12 @@ class SyncExchange {
 public:
     using Current = std::function<SyncResult<SyncDocument>()>;
     using Accept = std::function<SyncResult<>(const SyncDocument& merged, const std::optional<QString>& accountID)>;
+    // The same callbacks with the documents shared instead of copied: a device that keeps the
+    // accepted document as it is hands the same object back, and an unchanged copy is then
+    // recognised without comparing it record by record.
+    using SharedDocument = std::shared_ptr<const SyncDocument>;
+    using SharedCurrent = std::function<SyncResult<SharedDocument>()>;
+    using SharedAccept = std::function<SyncResult<>(const SharedDocument& merged, const std::optional<QString>& accountID)>;
 
     static constexpr int kMaximumPasses = 4;
 
@@ -63,5 +69,8 @@ public:
     // from `clock`. Cancellation is checked before each fetch, after it, and after the upload.
     static QCoro::Task<SyncOutcome> run(std::shared_ptr<SyncBackend> backend, std::optional<QString> device,
                                         Current current, Accept accept, SyncCancelToken cancel,
+                                        const platform::Clock* clock);
+    static QCoro::Task<SyncOutcome> run(std::shared_ptr<SyncBackend> backend, std::optional<QString> device,
+                                        SharedCurrent current, SharedAccept accept, SyncCancelToken cancel,
                                         const platform::Clock* clock);
 };

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <cstring>
 
 #include "catalog/record_json.h"
 #include "platform/foundation/json_limits.h"
@@ -41,7 +42,18 @@ int compareCodePoints(QStringView a, QStringView b)
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = a.utf16();
     const char16_t* pb = b.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
+    // Keys of sync data share long beginnings ("todoItems/items/…"): equal units are skipped
+    // four at a time up to the block that holds the first difference.
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, pa + i, sizeof x);
+        std::memcpy(&y, pb + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
         if (pa[i] != pb[i])
             return codePointRank(pa[i]) < codePointRank(pb[i]) ? -1 : 1;
     }
