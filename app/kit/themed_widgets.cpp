@@ -1,5 +1,7 @@
 #include "kit/themed_widgets.h"
 
+#include <functional>
+
 #include <QHBoxLayout>
 #include <QHash>
 #include <QMovie>
@@ -94,6 +96,19 @@ QHash<QString, QSize>& labelMeasures()
     return measures;
 }
 
+// The measure remembered under `key`, taken with `measure` the first time; an empty key (a label
+// whose measures depend on more than the key holds) is measured every time.
+QSize rememberedMeasure(const QString& key, const std::function<QSize()>& measure)
+{
+    if (key.isEmpty())
+        return measure();
+    auto& measures = labelMeasures();
+    auto found = measures.constFind(key);
+    if (found == measures.cend())
+        found = measures.insert(key, measure());
+    return *found;
+}
+
 }  // namespace
 
 QString ThemedLabel::measureKey(char kind, int width) const
@@ -125,39 +140,19 @@ QString ThemedLabel::measureKey(char kind, int width) const
 QSize ThemedLabel::sizeHint() const
 {
     ensurePolished();
-    const QString key = measureKey('s', 0);
-    if (key.isEmpty())
-        return QLabel::sizeHint();
-    auto& measures = labelMeasures();
-    auto found = measures.constFind(key);
-    if (found == measures.cend())
-        found = measures.insert(key, QLabel::sizeHint());
-    return *found;
+    return rememberedMeasure(measureKey('s', 0), [this] { return QLabel::sizeHint(); });
 }
 
 QSize ThemedLabel::minimumSizeHint() const
 {
     ensurePolished();
-    const QString key = measureKey('m', 0);
-    if (key.isEmpty())
-        return QLabel::minimumSizeHint();
-    auto& measures = labelMeasures();
-    auto found = measures.constFind(key);
-    if (found == measures.cend())
-        found = measures.insert(key, QLabel::minimumSizeHint());
-    return *found;
+    return rememberedMeasure(measureKey('m', 0), [this] { return QLabel::minimumSizeHint(); });
 }
 
 int ThemedLabel::heightForWidth(int width) const
 {
-    const QString key = measureKey('h', width);
-    if (key.isEmpty())
-        return QLabel::heightForWidth(width);
-    auto& measures = labelMeasures();
-    auto found = measures.constFind(key);
-    if (found == measures.cend())
-        found = measures.insert(key, QSize(0, QLabel::heightForWidth(width)));
-    return found->height();
+    return rememberedMeasure(measureKey('h', width), [this, width] { return QSize(0, QLabel::heightForWidth(width)); })
+        .height();
 }
 
 // SymbolBadge
