@@ -11,6 +11,30 @@
 
 namespace recordjson {
 
+QLatin1StringView shortEscape(char16_t c)
+{
+    switch (c) {
+    case u'"':
+        return QLatin1StringView("\\\"");
+    case u'\\':
+        return QLatin1StringView("\\\\");
+    case u'/':
+        return QLatin1StringView("\\/");
+    case u'\n':
+        return QLatin1StringView("\\n");
+    case u'\r':
+        return QLatin1StringView("\\r");
+    case u'\t':
+        return QLatin1StringView("\\t");
+    case u'\b':
+        return QLatin1StringView("\\b");
+    case u'\f':
+        return QLatin1StringView("\\f");
+    default:
+        return {};
+    }
+}
+
 QString quoted(const QString& text)
 {
     QString out;
@@ -30,37 +54,12 @@ QString quoted(const QString& text)
             out += QChar(QChar::ReplacementCharacter);
             continue;
         }
-        switch (c.unicode()) {
-        case u'"':
-            out += QLatin1StringView("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1StringView("\\\\");
-            break;
-        case u'/':
-            out += QLatin1StringView("\\/");
-            break;
-        case u'\n':
-            out += QLatin1StringView("\\n");
-            break;
-        case u'\r':
-            out += QLatin1StringView("\\r");
-            break;
-        case u'\t':
-            out += QLatin1StringView("\\t");
-            break;
-        case u'\b':
-            out += QLatin1StringView("\\b");
-            break;
-        case u'\f':
-            out += QLatin1StringView("\\f");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
+        if (const QLatin1StringView escape = shortEscape(c.unicode()); !escape.isEmpty())
+            out += escape;
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
     }
     out += u'"';
     return out;

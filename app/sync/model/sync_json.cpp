@@ -158,34 +158,10 @@ void writeSyncString(QString& out, const QString& text)
         }
         out.append(reinterpret_cast<const QChar*>(data + run), i - run);
         run = i + 1;
-        switch (c) {
-        case u'"':
-            out += QLatin1StringView("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1StringView("\\\\");
-            break;
-        case u'/':
-            out += QLatin1StringView("\\/");
-            break;
-        case u'\n':
-            out += QLatin1StringView("\\n");
-            break;
-        case u'\r':
-            out += QLatin1StringView("\\r");
-            break;
-        case u'\t':
-            out += QLatin1StringView("\\t");
-            break;
-        case u'\b':
-            out += QLatin1StringView("\\b");
-            break;
-        case u'\f':
-            out += QLatin1StringView("\\f");
-            break;
-        default:
+        if (const QLatin1StringView escape = recordjson::shortEscape(c); !escape.isEmpty())
+            out += escape;
+        else
             escapeUnit(c);  // another control character, or a lone surrogate
-        }
     }
     out.append(reinterpret_cast<const QChar*>(data + run), n - run);
     out += u'"';
