@@ -20,33 +20,60 @@
 
 namespace {
 
+}  // namespace
+
 // Gaussian blur of standard deviation sigma approximated by three box blurs (the error is a
-// few per cent, invisible at a shadow's opacity).
+// few per cent, invisible at a shadow's opacity). A running sum along each line: start with the
+// 2r + 1 values around the first one, then add the value entering and take the one leaving.
+// Outside the image every value is 0. Both directions do exactly these float operations in this
+// order for every line, so the result does not depend on how the lines are walked: the vertical
+// pass walks the rows and keeps one running sum per column, which reads memory in order.
 void boxBlurPass(std::vector<float>& data, int w, int h, int r, bool horizontal)
 {
     if (r <= 0)
         return;
     std::vector<float> out(data.size());
-    const int len = horizontal ? w : h;
-    const int lines = horizontal ? h : w;
     const float norm = 1.0f / float(2 * r + 1);
-    for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> float {
-            if (i < 0 || i >= len)
-                return 0.0f;
-            return horizontal ? data[size_t(line * w + i)] : data[size_t(i * w + line)];
-        };
-        float sum = 0;
-        for (int i = -r; i <= r; ++i)
-            sum += at(i);
-        for (int i = 0; i < len; ++i) {
-            const size_t idx = horizontal ? size_t(line * w + i) : size_t(i * w + line);
-            out[idx] = sum * norm;
-            sum += at(i + r + 1) - at(i - r);
+    if (horizontal) {
+        // Each line copied between r + 1 zeros on each side, so the sum reads no bounds.
+        std::vector<float> padded(size_t(w + 2 * r + 2), 0.0f);
+        float* p = padded.data() + r + 1;
+        for (int line = 0; line < h; ++line) {
+            const float* in = data.data() + size_t(line) * size_t(w);
+            std::copy(in, in + w, p);
+            float* o = out.data() + size_t(line) * size_t(w);
+            float sum = 0;
+            for (int i = -r; i <= r; ++i)
+                sum += p[i];
+            for (int i = 0; i < w; ++i) {
+                o[i] = sum * norm;
+                sum += p[i + r + 1] - p[i - r];
+            }
+        }
+    } else {
+        const std::vector<float> zeros(size_t(w), 0.0f);
+        const auto row = [&](int i) { return i < 0 || i >= h ? zeros.data() : data.data() + size_t(i) * size_t(w); };
+        std::vector<float> sums(size_t(w), 0.0f);
+        float* s = sums.data();
+        for (int i = -r; i <= r; ++i) {
+            const float* in = row(i);
+            for (int c = 0; c < w; ++c)
+                s[c] += in[c];
+        }
+        for (int i = 0; i < h; ++i) {
+            float* o = out.data() + size_t(i) * size_t(w);
+            const float* entering = row(i + r + 1);
+            const float* leaving = row(i - r);
+            for (int c = 0; c < w; ++c) {
+                o[c] = s[c] * norm;
+                s[c] += entering[c] - leaving[c];
+            }
         }
     }
     data.swap(out);
 }
+
+namespace {
 
 int blurExtent(double radius)
 {
@@ -55,9 +82,11 @@ int blurExtent(double radius)
     return int(std::ceil(1.5 * std::max(0.0, radius)));
 }
 
+}  // namespace
+
 // A shadow of a rounded square of corner radius `corner`, blurred, padded by the blur extent,
 // with a one-point stretchable middle: the nine-slice source for any card size.
-QImage shadowTile(double corner, const CardShadow& shadow)
+QImage cardShadowTile(double corner, const CardShadow& shadow)
 {
     const int extent = blurExtent(shadow.radius);
     const int c = int(std::ceil(corner));
@@ -98,6 +127,8 @@ QImage shadowTile(double corner, const CardShadow& shadow)
     return out;
 }
 
+namespace {
+
 const QImage& cachedShadowTile(double corner, const CardShadow& shadow)
 {
     // Painting happens on the GUI thread and the PDF writer's thread at most; one cache each.
@@ -105,7 +136,7 @@ const QImage& cachedShadowTile(double corner, const CardShadow& shadow)
     const QString key = QStringLiteral("%1/%2/%3").arg(corner).arg(shadow.radius).arg(shadow.color.rgba64().toArgb32());
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, shadowTile(corner, shadow));
+        it = cache.insert(key, cardShadowTile(corner, shadow));
     return *it;
 }
 
