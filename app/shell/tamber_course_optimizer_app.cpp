@@ -82,8 +82,11 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
         environment.sync = &sync();
     if (!environment.store && !environment.services.classReminders) {
         // The real reminders and widget feed; they outlive the window (made before, freed after).
+        // While the start holds its work, the session bus is reached after the first frame.
         m_reminders = PlannerReminderServices::forApplication(
-            environment.clock ? *environment.clock : platform::Clock::system());
+            environment.clock ? *environment.clock : platform::Clock::system(), !m_startup.isHolding());
+        if (m_startup.isHolding())
+            m_startup.run([reminders = m_reminders.get()] { reminders->connectToSession(); });
         // The planner watches the coordinator through the window root, which links the two.
         environment.services = m_reminders->services();
         // The delegate answers for notifications that arrive while the application runs.
