@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <vector>
 
 #include "platform/ui/colors.h"
@@ -20,33 +24,120 @@
 
 namespace {
 
+// Four floats in one register; each lane is computed exactly as a lone float would be.
+typedef float Floats4 __attribute__((vector_size(16)));
+
+Floats4 load4(const float* p)
+{
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(float* p, Floats4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The running sums of every column of a w × h image at once, row by row (see boxBlurPass).
+void blurColumns(const float* data, float* out, int w, int h, int r)
+{
+    const float norm = 1.0f / float(2 * r + 1);
+    const Floats4 norm4 = {norm, norm, norm, norm};
+    const std::vector<float> zeros(size_t(w), 0.0f);
+    const auto row = [&](int i) { return i < 0 || i >= h ? zeros.data() : data + size_t(i) * size_t(w); };
+    std::vector<float> sums(size_t(w), 0.0f);
+    float* s = sums.data();
+    const int vectorEnd = w - w % 4;
+    for (int i = -r; i <= r; ++i) {
+        const float* in = row(i);
+        int c = 0;
+        for (; c < vectorEnd; c += 4)
+            store4(s + c, load4(s + c) + load4(in + c));
+        for (; c < w; ++c)
+            s[c] += in[c];
+    }
+    for (int i = 0; i < h; ++i) {
+        float* o = out + size_t(i) * size_t(w);
+        const float* entering = row(i + r + 1);
+        const float* leaving = row(i - r);
+        int c = 0;
+        for (; c < vectorEnd; c += 4) {
+            Floats4 sum = load4(s + c);
+            store4(o + c, sum * norm4);
+            sum += load4(entering + c) - load4(leaving + c);
+            store4(s + c, sum);
+        }
+        for (; c < w; ++c) {
+            o[c] = s[c] * norm;
+            s[c] += entering[c] - leaving[c];
+        }
+    }
+}
+
+// out (h wide, w high) = in (w wide, h high) mirrored on its diagonal; four by four where it can.
+void transpose(const float* in, float* out, int w, int h)
+{
+    const auto at = [](auto* p, int stride, int row, int column) {
+        return p + size_t(row) * size_t(stride) + size_t(column);
+    };
+    const int w4 = w - w % 4;
+    const int h4 = h - h % 4;
+#if defined(__SSE__)
+    for (int y = 0; y < h4; y += 4) {
+        for (int x = 0; x < w4; x += 4) {
+            __m128 r0 = _mm_loadu_ps(at(in, w, y, x));
+            __m128 r1 = _mm_loadu_ps(at(in, w, y + 1, x));
+            __m128 r2 = _mm_loadu_ps(at(in, w, y + 2, x));
+            __m128 r3 = _mm_loadu_ps(at(in, w, y + 3, x));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(at(out, h, x, y), r0);
+            _mm_storeu_ps(at(out, h, x + 1, y), r1);
+            _mm_storeu_ps(at(out, h, x + 2, y), r2);
+            _mm_storeu_ps(at(out, h, x + 3, y), r3);
+        }
+    }
+#else
+    for (int y = 0; y < h4; ++y)
+        for (int x = 0; x < w4; ++x)
+            *at(out, h, x, y) = *at(in, w, y, x);
+#endif
+    // The right and bottom strips the blocks leave.
+    for (int y = 0; y < h; ++y)
+        for (int x = y < h4 ? w4 : 0; x < w; ++x)
+            *at(out, h, x, y) = *at(in, w, y, x);
+}
+
+}  // namespace
+
 // Gaussian blur of standard deviation sigma approximated by three box blurs (the error is a
-// few per cent, invisible at a shadow's opacity).
+// few per cent, invisible at a shadow's opacity). A running sum along each line: start with the
+// 2r + 1 values around the first one (values outside the image are 0), then add the difference
+// of the value entering and the one leaving. Every line gets exactly these float operations in
+// this order, however the lines are walked; so all columns are summed side by side, four at a
+// time, and a horizontal pass sums the columns of the transposed image.
 void boxBlurPass(std::vector<float>& data, int w, int h, int r, bool horizontal)
 {
     if (r <= 0)
         return;
-    std::vector<float> out(data.size());
-    const int len = horizontal ? w : h;
-    const int lines = horizontal ? h : w;
-    const float norm = 1.0f / float(2 * r + 1);
-    for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> float {
-            if (i < 0 || i >= len)
-                return 0.0f;
-            return horizontal ? data[size_t(line * w + i)] : data[size_t(i * w + line)];
-        };
-        float sum = 0;
-        for (int i = -r; i <= r; ++i)
-            sum += at(i);
-        for (int i = 0; i < len; ++i) {
-            const size_t idx = horizontal ? size_t(line * w + i) : size_t(i * w + line);
-            out[idx] = sum * norm;
-            sum += at(i + r + 1) - at(i - r);
-        }
+    // Scratch space kept between passes: it is overwritten whole, so it is never cleared.
+    thread_local std::vector<float> first;
+    thread_local std::vector<float> second;
+    if (first.size() < data.size()) {
+        first.resize(data.size());
+        second.resize(data.size());
     }
-    data.swap(out);
+    if (horizontal) {
+        transpose(data.data(), first.data(), w, h);
+        blurColumns(first.data(), second.data(), h, w, r);
+        transpose(second.data(), data.data(), h, w);
+    } else {
+        blurColumns(data.data(), first.data(), w, h, r);
+        std::copy(first.data(), first.data() + data.size(), data.data());
+    }
 }
+
+namespace {
 
 int blurExtent(double radius)
 {
@@ -55,9 +146,11 @@ int blurExtent(double radius)
     return int(std::ceil(1.5 * std::max(0.0, radius)));
 }
 
+}  // namespace
+
 // A shadow of a rounded square of corner radius `corner`, blurred, padded by the blur extent,
 // with a one-point stretchable middle: the nine-slice source for any card size.
-QImage shadowTile(double corner, const CardShadow& shadow)
+QImage cardShadowTile(double corner, const CardShadow& shadow)
 {
     const int extent = blurExtent(shadow.radius);
     const int c = int(std::ceil(corner));
@@ -87,16 +180,22 @@ QImage shadowTile(double corner, const CardShadow& shadow)
     QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
     const float cr = float(shadow.color.redF()), cg = float(shadow.color.greenF()),
                 cb = float(shadow.color.blueF()), ca = float(shadow.color.alphaF());
+    // A black shadow (the usual one) has colour channels of 0 * alpha * 255 + 0.5, which are 0.
+    const bool black = cr == 0 && cg == 0 && cb == 0;
     for (int y = 0; y < side; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const float* values = a.data() + size_t(y) * size_t(side);
         for (int x = 0; x < side; ++x) {
-            const float alpha = std::clamp(a[size_t(y * side + x)] * ca, 0.0f, 1.0f);
-            line[x] = qRgba(int(cr * alpha * 255 + 0.5f), int(cg * alpha * 255 + 0.5f),
-                            int(cb * alpha * 255 + 0.5f), int(alpha * 255 + 0.5f));
+            const float alpha = std::clamp(values[x] * ca, 0.0f, 1.0f);
+            line[x] = black ? qRgba(0, 0, 0, int(alpha * 255 + 0.5f))
+                            : qRgba(int(cr * alpha * 255 + 0.5f), int(cg * alpha * 255 + 0.5f),
+                                    int(cb * alpha * 255 + 0.5f), int(alpha * 255 + 0.5f));
         }
     }
     return out;
 }
+
+namespace {
 
 const QImage& cachedShadowTile(double corner, const CardShadow& shadow)
 {
@@ -105,7 +204,7 @@ const QImage& cachedShadowTile(double corner, const CardShadow& shadow)
     const QString key = QStringLiteral("%1/%2/%3").arg(corner).arg(shadow.radius).arg(shadow.color.rgba64().toArgb32());
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(key, shadowTile(corner, shadow));
+        it = cache.insert(key, cardShadowTile(corner, shadow));
     return *it;
 }
 

@@ -6,6 +6,7 @@
 // cards with one effect each scrolls badly, while a pre-blurred nine-slice image is cheap to
 // draw any number of times (and also works on a QPdfWriter).
 #include <QColor>
+#include <QImage>
 #include <QMarginsF>
 #include <QPainterPath>
 #include <QPointF>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -42,6 +44,10 @@ void paintCardBackground(QPainter& painter, const QRectF& rect, double cornerRad
 
 // Only the shadow of a card (for callers that fill the card themselves).
 void paintCardShadow(QPainter& painter, const QRectF& rect, double cornerRadius, const CardShadow& shadow);
+// The nine-slice source that card shadows of corner radius `corner` are painted from, and one
+// pass of the box blur it is made with (exposed for the tests that hold them to the direct blur).
+QImage cardShadowTile(double corner, const CardShadow& shadow);
+void boxBlurPass(std::vector<float>& data, int w, int h, int r, bool horizontal);
 
 // A capsule (fully rounded ends) filled with `fill`.
 void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill);

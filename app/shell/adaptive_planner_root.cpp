@@ -1,5 +1,6 @@
 #include "shell/adaptive_planner_root.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -7,6 +8,7 @@
 #include "shell/content_view.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_sync_coordinator.h"
+#include "shell/startup_work.h"
 #include "sync/views/sync_environment.h"
 
 bool configureWindow(QWidget* window)
@@ -66,6 +68,10 @@ void AdaptivePlannerRoot::showEvent(QShowEvent* event)
     configureWindow(window());
     if (!m_appeared) {
         m_appeared = true;
-        m_planner->appear();
+        // Held until the first frame when the window's start holds its work.
+        StartupWork::runWith(StartupWork::of(this), [self = QPointer<AdaptivePlannerRoot>(this)] {
+            if (self)
+                self->m_planner->appear();
+        });
     }
 }

@@ -84,20 +84,52 @@ void PlannerReminderServices::kindSwitched(std::optional<bool>& kind, bool on)
     }
 }
 
-std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication(const platform::Clock& clock)
+// The desktop's notification service, reached over the session bus from the moment it is made:
+// when the bundle connects to the session, or at the first notification shown if that comes first.
+class PlannerReminderServices::SessionDelivery final : public platform::NotificationDelivery {
+public:
+    void connect()
+    {
+        if (!m_delivery)
+            m_delivery = std::make_unique<platform::DesktopNotificationDelivery>();
+    }
+    QCoro::Task<bool> present(platform::NotificationRequest request, platform::PresentationOptions options) override
+    {
+        connect();
+        return m_delivery->present(std::move(request), options);
+    }
+
+private:
+    std::unique_ptr<platform::DesktopNotificationDelivery> m_delivery;
+};
+
+std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication(const platform::Clock& clock,
+                                                                                 bool connectNow)
 {
+    auto delivery = std::make_shared<SessionDelivery>();
     auto center = std::make_unique<platform::LocalNotificationCenter>(
-        platform::LocalNotificationCenter::defaultStorePath(), clock,
-        std::make_shared<platform::DesktopNotificationDelivery>(), &platform::LocalNotificationCenter::askInApp);
+        platform::LocalNotificationCenter::defaultStorePath(), clock, delivery,
+        &platform::LocalNotificationCenter::askInApp);
     center->setPresentationDelegate([](const platform::NotificationRequest&) {
         return platform::PresentationOptions(platform::PresentationOption::banner | platform::PresentationOption::sound);
     });
     auto services = std::make_unique<PlannerReminderServices>(*center, clock, ClassProgressWidgetBridge::forApplication(clock));
+    services->m_ownCenter = std::move(center);
+    services->m_sessionDelivery = std::move(delivery);
+    if (connectNow)
+        services->connectToSession();
+    return services;
+}
+
+void PlannerReminderServices::connectToSession()
+{
+    if (m_connectedToSession || !m_sessionDelivery || !m_ownCenter)
+        return;
+    m_connectedToSession = true;
+    m_sessionDelivery->connect();
     const QString agent = platform::NotifierAgentLink::agentBesideApplication();
     if (QDBusConnection::sessionBus().isConnected() && !agent.isEmpty())
-        services->useAgent(*center, std::make_unique<platform::NotifierAgentLink>(agent));
-    services->m_ownCenter = std::move(center);
-    return services;
+        useAgent(*m_ownCenter, std::make_unique<platform::NotifierAgentLink>(agent));
 }
 
 PlannerServices PlannerReminderServices::services(PlannerSyncSource* sync)

@@ -68,7 +68,13 @@ public:
     // bus and the reminder agent beside the program, the agent shows them, the application open or
     // not; otherwise the application does while it runs, over the session's notification service
     // or as an in-app banner, presented with a banner and sound (it is always "in front" here).
-    static std::unique_ptr<PlannerReminderServices> forApplication(const platform::Clock& clock);
+    // Without `connectNow`, nothing reaches the session bus until connectToSession() (or the
+    // first notification shown); the caller then calls it soon, before anything is scheduled.
+    static std::unique_ptr<PlannerReminderServices> forApplication(const platform::Clock& clock,
+                                                                   bool connectNow = true);
+    // Connects the application's bundle to the session: the desktop's notification service and,
+    // when both are there, the reminder agent. Once; nothing for a bundle made otherwise.
+    void connectToSession();
 
     // Hands the showing of `center`'s requests (the centre this bundle schedules on) to the agent
     // behind `agent`: the agent is started whenever something is pending, and its autostart entry
@@ -87,8 +93,12 @@ public:
 private:
     void kindSwitched(std::optional<bool>& kind, bool on);
 
+    class SessionDelivery;
+
     // The link outlives the centre, whose last write on the way out may start the agent.
     std::unique_ptr<platform::NotifierAgentLink> m_agent;
+    std::shared_ptr<SessionDelivery> m_sessionDelivery;
+    bool m_connectedToSession = false;
     std::unique_ptr<platform::LocalNotificationCenter> m_ownCenter;
     platform::LocalNotificationCenter* m_agentCenter = nullptr;
     // Unknown until the first refresh or clear of that kind.

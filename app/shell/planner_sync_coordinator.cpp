@@ -3,6 +3,6 @@
 QMetaObject::Connection PlannerSyncLink::onRemoteScheduleRevisionChanged(QObject* context,
                                                                          std::function<void()> onRaise)
 {
-    return QObject::connect(&m_sync, &PlannerSyncObservable::remoteScheduleRevisionChanged, context,
+    return QObject::connect(&m_sync(), &PlannerSyncObservable::remoteScheduleRevisionChanged, context,
                             [onRaise = std::move(onRaise)] { onRaise(); });
 }

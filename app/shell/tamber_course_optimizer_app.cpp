@@ -8,6 +8,7 @@
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
 #include "shell/planner_sync_coordinator.h"
+#include "sync/views/sync_environment.h"
 
 bool AppDelegate::didFinishLaunching()
 {
@@ -30,15 +31,21 @@ TamberCourseOptimizerApp::TamberCourseOptimizerApp(QApplication& application, Pl
 
 TamberCourseOptimizerApp::~TamberCourseOptimizerApp()
 {
+    // Nothing of the start is lost, however soon the application ends.
+    m_startup.release();
     // The window's planner uses the services: it goes first.
     delete m_window;
 }
 
 PlannerSyncCoordinator& TamberCourseOptimizerApp::sync()
 {
-    if (!m_sync)
+    if (!m_sync) {
         m_sync = std::make_unique<PlannerSyncCoordinator>(
             m_environment.store ? *m_environment.store : platform::UserDefaults::standard());
+        // Made after the window (on its first need): the screens find it on the root from now on.
+        if (m_window)
+            setPlannerSyncEnvironment(m_window->root(), m_sync.get());
+    }
     return *m_sync;
 }
 
@@ -55,9 +62,11 @@ ScenePhase TamberCourseOptimizerApp::phase(Qt::ApplicationState state)
 
 void TamberCourseOptimizerApp::onPhase(ScenePhase p)
 {
-    sync().setActive(p == ScenePhase::active);
-    if (m_window)
-        m_window->root()->planner().setScenePhase(p);
+    m_startup.run([this, p] {
+        sync().setActive(p == ScenePhase::active);
+        if (m_window)
+            m_window->root()->planner().setScenePhase(p);
+    });
 }
 
 MainWindow* TamberCourseOptimizerApp::openWindow()
@@ -65,11 +74,19 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
     if (m_window)
         return m_window;
     PlannerEnvironment environment = m_environment;
-    environment.sync = &sync();
+    // The coordinator comes first, before the planner's first appearance; while the start holds
+    // its work, that is after the first frame.
+    if (m_startup.isHolding())
+        m_startup.run([this] { sync(); });
+    else
+        environment.sync = &sync();
     if (!environment.store && !environment.services.classReminders) {
         // The real reminders and widget feed; they outlive the window (made before, freed after).
+        // While the start holds its work, the session bus is reached after the first frame.
         m_reminders = PlannerReminderServices::forApplication(
-            environment.clock ? *environment.clock : platform::Clock::system());
+            environment.clock ? *environment.clock : platform::Clock::system(), !m_startup.isHolding());
+        if (m_startup.isHolding())
+            m_startup.run([reminders = m_reminders.get()] { reminders->connectToSession(); });
         // The planner watches the coordinator through the window root, which links the two.
         environment.services = m_reminders->services();
         // The delegate answers for notifications that arrive while the application runs.
@@ -83,7 +100,12 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
                 return options;
             });
     }
+    if (m_startup.isHolding() && !environment.services.sync) {
+        m_syncLink = std::make_unique<PlannerSyncLink>([this]() -> PlannerSyncObservable& { return sync(); });
+        environment.services.sync = m_syncLink.get();
+    }
     m_window = new MainWindow(environment);
+    m_startup.installOn(m_window);
     m_window->show();
     // Once with the phase of the moment, then at every change.
     onPhase(phase(m_application.applicationState()));
@@ -94,6 +116,9 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
 
 int TamberCourseOptimizerApp::exec()
 {
+    if (!m_window)
+        m_startup.hold();
     openWindow();
+    m_startup.releaseAfterFirstFrame(m_window);
     return m_application.exec();
 }

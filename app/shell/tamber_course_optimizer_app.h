@@ -2,16 +2,23 @@
 // The application: installs the delegate at launch, holds the one sync coordinator (made when the
 // window's content is first built), opens the planner's window at 1180 × 820, and tells the
 // coordinator and the planner whenever the application becomes active or stops being active.
+//
+// Started through exec(), the application paints its first frame before it starts the coordinator
+// (which writes the settings and its sync document), before the planner's first appearance (the
+// home-screen widget's snapshot, the reminder refreshes) and before telling either the phase: all
+// of that is held in order and runs right after the first frame (see StartupWork).
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
 #include "shell/adaptive_planner_root.h"
+#include "shell/startup_work.h"
 
 class QApplication;
 class MainWindow;
 class PlannerReminderServices;
 class PlannerSyncCoordinator;
+class PlannerSyncLink;
 
 enum class ScenePhase;
 
@@ -40,9 +47,12 @@ public:
     explicit TamberCourseOptimizerApp(QApplication& application, PlannerEnvironment environment = {});
     ~TamberCourseOptimizerApp() override;
 
-    // Builds and shows the window; the coordinator is made here, on the first build.
+    // Builds and shows the window; the coordinator is made here, on the first build (while the
+    // start's work is held, when that work first needs it).
     MainWindow* openWindow();
+    // Holds the start's work until the window's first frame, opens the window and runs the loop.
     int exec();
+    StartupWork& startupWork() { return m_startup; }
 
     PlannerSyncCoordinator* syncIfMade() const { return m_sync.get(); }
     PlannerSyncCoordinator& sync();
@@ -56,8 +66,10 @@ private:
 
     QApplication& m_application;
     PlannerEnvironment m_environment;
+    StartupWork m_startup;
     AppDelegate m_delegate;
     std::unique_ptr<PlannerSyncCoordinator> m_sync;
     std::unique_ptr<PlannerReminderServices> m_reminders;
+    std::unique_ptr<PlannerSyncLink> m_syncLink;  // the planner's link to a coordinator made later
     QPointer<MainWindow> m_window;
 };

@@ -35,6 +35,20 @@ QString fromIcu(const icu::UnicodeString& s)
 
 }  // namespace
 
+QString bestDatePattern(const QString& skeleton, const QByteArray& icuLocaleName, bool withoutStandardPatterns)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale loc(icuLocaleName.constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> gen(
+        withoutStandardPatterns ? icu::DateTimePatternGenerator::createInstanceNoStdPat(loc, status)
+                                : icu::DateTimePatternGenerator::createInstance(loc, status));
+    if (U_FAILURE(status) || !gen)
+        return {};
+    const icu::UnicodeString pattern = gen->getBestPattern(toIcu(skeleton), status);
+    return U_FAILURE(status) ? QString() : fromIcu(pattern);
+}
+
+
 QString percentText(double fraction, int decimals, const QLocale& locale)
 {
     if (!std::isfinite(fraction))
@@ -51,10 +65,23 @@ QString percentText(double fraction, int decimals, const QLocale& locale)
     return fromIcu(out);
 }
 
+static bool isLightSkeleton(const QString& skeleton)
+{
+    for (const char16_t* light : kSkeletonsWithoutStandardPatterns)
+        if (skeleton == QStringView(light))
+            return true;
+    return false;
+}
+
 // Building a pattern generator loads the locale's calendar data and costs far more than the
 // formatting itself; the planner formats dozens of dates on its first screen. So each thread keeps
 // one pattern generator per locale and the formatter of every (locale, skeleton) it has used. ICU
 // formatters are not thread-safe, hence one cache per thread.
+//
+// Most of a generator's making goes into adding the locale's standard date and time patterns.
+// The skeletons of kSkeletonsWithoutStandardPatterns come out the same without them (a test
+// compares both generators over every locale ICU has), so they get a generator made without them,
+// the one ICU's own skeleton formats use; the others get the full one, made when first needed.
 static icu::SimpleDateFormat* skeletonFormat(const QString& skeleton, const QLocale& locale)
 {
     thread_local std::unordered_map<std::u16string, std::unique_ptr<icu::SimpleDateFormat>> formats;
@@ -65,9 +92,12 @@ static icu::SimpleDateFormat* skeletonFormat(const QString& skeleton, const QLoc
     thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>> generators;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale loc = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator>& gen = generators[loc.getName()];
+    const bool light = isLightSkeleton(skeleton);
+    std::unique_ptr<icu::DateTimePatternGenerator>& gen =
+        generators[std::string(light ? "light:" : "full:") + loc.getName()];
     if (!gen) {
-        gen.reset(icu::DateTimePatternGenerator::createInstance(loc, status));
+        gen.reset(light ? icu::DateTimePatternGenerator::createInstanceNoStdPat(loc, status)
+                        : icu::DateTimePatternGenerator::createInstance(loc, status));
         if (U_FAILURE(status) || !gen) {
             gen.reset();
             return nullptr;

@@ -1,0 +1,100 @@
+#include "shell/startup_work.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+StartupWork::StartupWork(QObject* parent) : QObject(parent) {}
+
+StartupWork::~StartupWork()
+{
+    release();
+}
+
+void StartupWork::hold()
+{
+    if (m_holding)
+        return;
+    m_holding = true;
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &StartupWork::release, Qt::UniqueConnection);
+}
+
+void StartupWork::releaseAfterFirstFrame(QWidget* window)
+{
+    if (!m_holding || !window)
+        return;
+    m_window = window;
+    window->installEventFilter(this);
+    if (!m_fallback) {
+        m_fallback = new QTimer(this);
+        m_fallback->setSingleShot(true);
+        connect(m_fallback, &QTimer::timeout, this, &StartupWork::release);
+    }
+    m_fallback->start(kUnpaintedWaitMs);
+}
+
+bool StartupWork::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Paint) {
+        m_window->removeEventFilter(this);
+        // The window's own paint comes first in a frame; the rest of it is painted and flushed
+        // before the loop turns again.
+        QMetaObject::invokeMethod(this, &StartupWork::release, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void StartupWork::release()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    if (m_fallback)
+        m_fallback->stop();
+    if (!m_holding)
+        return;
+    // Work that held work asks for runs inside it, at once, as it did before it was held.
+    m_holding = false;
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    for (std::function<void()>& work : held)
+        work();
+}
+
+void StartupWork::run(std::function<void()> work)
+{
+    if (m_holding) {
+        m_held.push_back(std::move(work));
+        return;
+    }
+    work();
+}
+
+namespace {
+constexpr const char* kProperty = "_tamber_startupWork";
+}
+
+void StartupWork::installOn(QWidget* window)
+{
+    window->setProperty(kProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+}
+
+StartupWork* StartupWork::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kProperty);
+        if (value.isValid())
+            return qobject_cast<StartupWork*>(value.value<QObject*>());
+    }
+    return nullptr;
+}
+
+void StartupWork::runWith(StartupWork* startup, std::function<void()> work)
+{
+    if (startup)
+        startup->run(std::move(work));
+    else
+        work();
+}

@@ -1,0 +1,73 @@
+// Skeletons formatted with the cheaper pattern generator (without the locale's standard patterns)
+// must get the very pattern the full generator gives, in every locale ICU has.
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include "platform/foundation/formats.h"
+
+namespace {
+
+QList<QByteArray> allIcuLocales()
+{
+    QList<QByteArray> names{QByteArrayLiteral("en_US_POSIX"), QByteArrayLiteral("root"), QByteArrayLiteral("en_US")};
+    int32_t count = 0;
+    const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
+    for (int32_t i = 0; i < count; ++i)
+        names.append(QByteArray(locales[i].getName()));
+    return names;
+}
+
+TEST(DatePatterns, LightSkeletonsGiveTheFullGeneratorsPatternInEveryLocale)
+{
+    const QList<QByteArray> locales = allIcuLocales();
+    ASSERT_GT(locales.size(), 500);
+    QStringList differences;
+    for (const char16_t* light : platform::kSkeletonsWithoutStandardPatterns) {
+        const QString skeleton = QString::fromUtf16(light);
+        for (const QByteArray& locale : locales) {
+            const QString full = platform::bestDatePattern(skeleton, locale, false);
+            const QString cheap = platform::bestDatePattern(skeleton, locale, true);
+            if (full.isEmpty() || full != cheap)
+                differences << QStringLiteral("%1 %2: %3 / %4").arg(QString::fromLatin1(locale), skeleton, full, cheap);
+        }
+    }
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(u'\n').toStdString();
+
+    // The comparison can tell the two apart: skeletons with a year do differ in some locales, so
+    // they stay with the full generator.
+    int yearDifferences = 0;
+    for (const QByteArray& locale : locales)
+        yearDifferences += platform::bestDatePattern(QStringLiteral("yMMMd"), locale, false)
+                           != platform::bestDatePattern(QStringLiteral("yMMMd"), locale, true);
+    EXPECT_GT(yearDifferences, 0);
+}
+
+TEST(DatePatterns, TextsOfBothKindsOfSkeletonInSeveralLocales)
+{
+    const QDate date(2026, 12, 14);
+    struct Case {
+        const char* locale;
+        QString skeleton;
+        QString text;
+    };
+    const Case cases[] = {
+        {"en_US", QStringLiteral("MMMd"), QStringLiteral("Dec 14")},
+        {"en_US", QStringLiteral("d"), QStringLiteral("14")},
+        {"en_US", QStringLiteral("MMMMd"), QStringLiteral("December 14")},
+        {"en_US", QStringLiteral("MMMMy"), QStringLiteral("December 2026")},
+        {"en_US", QStringLiteral("yMMMd"), QStringLiteral("Dec 14, 2026")},
+        {"de_DE", QStringLiteral("MMMd"), QStringLiteral("14. Dez.")},
+        {"de_DE", QStringLiteral("yMMMd"), QStringLiteral("14. Dez. 2026")},
+        {"ja_JP", QStringLiteral("MMMd"), QStringLiteral("12月14日")},
+        {"ja_JP", QStringLiteral("d"), QStringLiteral("14日")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::skeletonText(date, c.skeleton, QLocale(QString::fromLatin1(c.locale))), c.text)
+            << c.locale << " " << c.skeleton.toStdString();
+    // A full skeleton after a light one in the same locale, and the other way round.
+    EXPECT_EQ(platform::skeletonText(date, QStringLiteral("EEEEMMMd"), QLocale(QStringLiteral("en_US"))),
+              QStringLiteral("Monday, Dec 14"));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Work held until the first frame: it runs after the window's first paint, in the order asked,
+// also when no frame ever comes or the application ends first; and the application's start does
+// the same things in the same order as a start that runs them at once.
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/foundation/clock.h"
+#include "shell/main_window.h"
+#include "shell/planner_controller.h"
+#include "shell/planner_sync_coordinator.h"
+#include "shell/startup_work.h"
+#include "shell/tamber_course_optimizer_app.h"
+#include "support/fixtures.h"
+#include "sync/views/sync_environment.h"
+
+namespace {
+
+class CountingWindow : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST(StartupWork, RunsAtOnceUnlessHeldThenInOrderAfterTheFirstPaint)
+{
+    StartupWork work;
+    QStringList ran;
+    work.run([&] { ran << QStringLiteral("now"); });
+    EXPECT_EQ(ran, QStringList{QStringLiteral("now")});
+
+    CountingWindow window;
+    window.resize(200, 100);
+    work.hold();
+    int paintsAtFirst = -1;
+    work.run([&] {
+        paintsAtFirst = window.paints;
+        ran << QStringLiteral("a");
+        // Asked for by held work: runs inside it, as it did when nothing was held.
+        work.run([&] { ran << QStringLiteral("a.inner"); });
+    });
+    work.run([&] { ran << QStringLiteral("b"); });
+    window.show();
+    work.releaseAfterFirstFrame(&window);
+    EXPECT_TRUE(work.isHolding());
+    EXPECT_EQ(ran.size(), 1);
+    QTRY_VERIFY(!work.isHolding());
+    EXPECT_GE(paintsAtFirst, 1);  // not before the frame
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("now"), QStringLiteral("a"), QStringLiteral("a.inner"),
+                                QStringLiteral("b")}));
+    work.run([&] { ran << QStringLiteral("after"); });
+    EXPECT_EQ(ran.last(), QStringLiteral("after"));
+}
+
+TEST(StartupWork, RunsWithoutAFrameAndWhenItGoes)
+{
+    bool ran = false;
+    {
+        // A window that is never shown (opened minimised, never exposed) paints nothing.
+        StartupWork work;
+        QWidget window;
+        work.hold();
+        work.run([&] { ran = true; });
+        work.releaseAfterFirstFrame(&window);
+        QTRY_VERIFY_WITH_TIMEOUT(ran, 5 * StartupWork::kUnpaintedWaitMs);
+    }
+    ran = false;
+    {
+        StartupWork work;
+        work.hold();
+        work.run([&] { ran = true; });
+        EXPECT_FALSE(ran);
+    }
+    EXPECT_TRUE(ran);  // ended before any frame: nothing is lost
+}
+
+// The keys the application's start changes in the store, in order, with the start's work held
+// until the first frame or run at once.
+QStringList keysChangedByStart(bool held, bool destroyEarly = false)
+{
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock(testsupport::nyTime(2026, 9, 9, 10, 0));
+    QStringList keys;
+    QObject::connect(&defaults.store(), &platform::UserDefaults::changed, [&](const QString& key) { keys << key; });
+    QString documentPath;
+    {
+        TamberCourseOptimizerApp app(*qApp,
+                                     PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
+        if (held)
+            app.startupWork().hold();
+        MainWindow* window = app.openWindow();
+        if (held) {
+            EXPECT_EQ(app.syncIfMade(), nullptr);
+            EXPECT_TRUE(keys.isEmpty()) << keys.join(u' ').toStdString();
+            if (!destroyEarly) {
+                app.startupWork().releaseAfterFirstFrame(window);
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !app.startupWork().isHolding(); }));
+            }
+        }
+        if (!destroyEarly) {
+            EXPECT_NE(app.syncIfMade(), nullptr);
+            EXPECT_EQ(plannerSyncEnvironment(window->root()), app.syncIfMade());
+            EXPECT_EQ(app.sync().isActive(), qApp->applicationState() == Qt::ApplicationActive);
+            documentPath = app.sync().documentPath();
+        }
+        QTest::qWait(50);
+    }
+    if (!documentPath.isEmpty())
+        QFile::remove(documentPath);  // the next start begins without a local copy as well
+    return keys;
+}
+
+TEST(StartupWork, ApplicationStartDoesTheSameInTheSameOrderAfterTheFirstFrame)
+{
+    const QStringList atOnce = keysChangedByStart(false);
+    ASSERT_TRUE(atOnce.contains(QStringLiteral("sync.deviceID")));
+    ASSERT_TRUE(atOnce.contains(QStringLiteral("timeExclusionDefaultsVersion")));
+    EXPECT_EQ(keysChangedByStart(true), atOnce);
+    // Ended before its first frame, the application still did all of it.
+    EXPECT_EQ(keysChangedByStart(true, true), atOnce);
+}
+
+}  // namespace
