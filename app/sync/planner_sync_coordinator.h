@@ -125,8 +125,15 @@ private:
     std::optional<CaptureMemo> m_lastCapture;
     // The texts of the records last written to the local copy, reused for those unchanged.
     SyncRecordTexts m_recordTexts;
-    // Each root's last parsed text and its value, reused while the stored text stays the same.
-    mutable QHash<QString, std::pair<QString, SyncJSON>> m_parsedRoots;
+    // Each root's last parsed text and its value, reused while the stored text stays the same;
+    // with Qt's reading of the text when it was parsed here (not for texts written back), which
+    // the planner's strict readers take instead of parsing the same text again.
+    struct ParsedRoot {
+        QString text;
+        SyncJSON value;
+        QJsonDocument parsed;
+    };
+    mutable QHash<QString, ParsedRoot> m_parsedRoots;
     bool m_credentialBusy = false;
     quint64 m_tokenStatusRequest = 0;
 };

@@ -256,10 +256,11 @@ SyncResult<> PlannerSyncCoordinator::accept(const std::shared_ptr<const SyncDocu
     // The journal makes the three writes below one step: a run stopped between them is finished
     // from it at the next start, so the document is never ahead of the settings. One encoding
     // serves the journal and the document.
-    const auto encoded = merged.encodedUncapped(m_recordTexts);
+    QByteArray escaped;
+    const auto encoded = merged.encodedUncapped(m_recordTexts, escaped);
     if (!encoded)
         return encoded.failure();
-    if (const auto journaled = m_local.writeJournal(encoded.value(), texts.value()); !journaled)
+    if (const auto journaled = m_local.writeJournal(encoded.value(), escaped, texts.value()); !journaled)
         return journaled;
     checkpoint(SyncCheckpoint::journalWritten);
     if (const auto written = m_local.writeDocument(encoded.value()); !written) {
@@ -287,9 +288,9 @@ void PlannerSyncCoordinator::rememberParsedRoots(const Snapshot& snapshot, const
         if (value == snapshot.end() || it.value().isEmpty() || it.value().contains(QLatin1String("\\u")))
             continue;
         if (it.key() == kExclusionsKey && value->second.isArray())
-            m_parsedRoots.insert(it.key(), {it.value(), withSleepPeriodIdentifiers(value->second)});
+            m_parsedRoots.insert(it.key(), {it.value(), withSleepPeriodIdentifiers(value->second), {}});
         else
-            m_parsedRoots.insert(it.key(), {it.value(), value->second});
+            m_parsedRoots.insert(it.key(), {it.value(), value->second, {}});
     }
 }
 
@@ -340,16 +341,17 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
         if (text.isEmpty())
             continue;
         // A text read before gives the same value again.
-        if (const auto parsed = m_parsedRoots.constFind(key); parsed != m_parsedRoots.cend() && parsed->first == text) {
-            snapshot[key] = parsed->second;
+        if (const auto parsed = m_parsedRoots.constFind(key); parsed != m_parsedRoots.cend() && parsed->text == text) {
+            snapshot[key] = parsed->value;
             continue;
         }
-        auto value = SyncJSON::parse(text.toUtf8());
+        QJsonDocument qtParsed;
+        auto value = SyncJSON::parse(text.toUtf8(), &qtParsed);
         if (!value)
             return SyncFailure::message(tr("The data couldn’t be read because it isn’t in the correct format."));
         if (key == kExclusionsKey && value->isArray())
             value = withSleepPeriodIdentifiers(*value);
-        m_parsedRoots.insert(key, {text, *value});
+        m_parsedRoots.insert(key, {text, *value, std::move(qtParsed)});
         snapshot[key] = std::move(*value);
     }
     return snapshot;
@@ -410,9 +412,16 @@ void PlannerSyncCoordinator::apply(const SettingsTexts& texts)
             continue;
         // A stored text that its reader could not read is kept beside the new one, never lost.
         const QString key = it.key();
-        m_defaults.storeRecordText(key, it.value(), [&key](const QString& text) {
+        m_defaults.storeRecordText(key, it.value(), [this, &key](const QString& text) {
             if (key == kScheduleKey)
                 return !SavedSchedule::isUnreadable(text, CourseCatalog::coursesByID());
+            // The task list that is replaced was parsed when it was captured: the strict reader
+            // takes that reading instead of parsing the text once more.
+            if (key == QLatin1String("todoItems")) {
+                const auto parsed = m_parsedRoots.constFind(key);
+                if (parsed != m_parsedRoots.cend() && parsed->text == text && parsed->parsed.isArray())
+                    return TodoItem::decodeStrict(parsed->parsed.array()).has_value();
+            }
             return rootDecodes(key, text);
         });
         if (first) {

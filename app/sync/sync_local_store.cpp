@@ -57,54 +57,12 @@ bool needsEscape(char16_t c)
     return c < 0x20 || c == u'"' || c == u'\\';
 }
 
-// How many bytes an escape adds to each byte: 0 for none, 1 for a two-character escape, 5 for
-// \u00xx.
-constexpr std::array<unsigned char, 256> kEscapeExtra = [] {
-    std::array<unsigned char, 256> extra{};
-    for (int c = 0; c < 0x20; ++c)
-        extra[size_t(c)] = 5;
-    for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
-        extra[size_t(static_cast<unsigned char>(c))] = 1;
-    return extra;
-}();
-
-// A JSON string of UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives):
-// escaped byte by byte, in one pass into room for the longest possible result, which is then
-// cut to what was written.
+// A JSON string of UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives).
 void appendJsonString(QByteArray& out, const QByteArray& utf8)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(utf8.constData());
-    const qsizetype n = utf8.size();
-    const qsizetype start = out.size();
-    out.resize(start + 2 + 6 * n);
-    char* const begin = out.data();
-    char* to = begin + start;
-    *to++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = data[i];
-        if (kEscapeExtra[c] == 0) {
-            *to++ = char(c);
-            continue;
-        }
-        *to++ = '\\';
-        switch (c) {
-        case '"': *to++ = '"'; break;
-        case '\\': *to++ = '\\'; break;
-        case '\b': *to++ = 'b'; break;
-        case '\f': *to++ = 'f'; break;
-        case '\n': *to++ = 'n'; break;
-        case '\r': *to++ = 'r'; break;
-        case '\t': *to++ = 't'; break;
-        default:
-            *to++ = 'u';
-            *to++ = '0';
-            *to++ = '0';
-            *to++ = kHex[(c >> 4) & 0xF];
-            *to++ = kHex[c & 0xF];
-        }
-    }
-    *to++ = '"';
-    out.truncate(to - begin);
+    out += '"';
+    appendQtJsonStringContent(out, utf8);
+    out += '"';
 }
 
 void appendJsonString(QByteArray& out, QStringView text)
@@ -222,7 +180,21 @@ SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, con
     return writeAtomically(journalPath(), journalBytes(encodedDocument, texts));
 }
 
+SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
+                                          const QHash<QString, QString>& texts) const
+{
+    return writeAtomically(journalPath(), journalBytes(encodedDocument, escapedDocument, texts));
+}
+
 QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QHash<QString, QString>& texts)
+{
+    QByteArray escaped;
+    appendQtJsonStringContent(escaped, encodedDocument);
+    return journalBytes(encodedDocument, escaped, texts);
+}
+
+QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
+                                        const QHash<QString, QString>& texts)
 {
     QStringList keys = texts.keys();
     const bool asciiKeys = std::all_of(keys.cbegin(), keys.cend(), [](const QString& key) {
@@ -240,13 +212,14 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
     }
     // Qt's writer puts an object's members in key order; "document" comes before "texts".
     std::sort(keys.begin(), keys.end());
-    qsizetype size = encodedDocument.size() + 64;
+    qsizetype size = escapedDocument.size() + 64;
     for (const QString& key : std::as_const(keys))
         size += key.size() + texts.value(key).size() + 8;
     QByteArray out;
     out.reserve(size + size / 8);
-    out += "{\"document\":";
-    appendJsonString(out, encodedDocument);
+    out += "{\"document\":\"";
+    out += escapedDocument;
+    out += '"';
     out += ",\"texts\":{";
     bool first = true;
     for (const QString& key : std::as_const(keys)) {

@@ -170,11 +170,27 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped() const
 
 SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts) const
 {
+    return encodedUncapped(texts, nullptr);
+}
+
+SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QByteArray& escaped) const
+{
+    return encodedUncapped(texts, &escaped);
+}
+
+SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QByteArray* escaped) const
+{
     // Record texts hold no lone surrogate (the writer escapes them), so their UTF-8 forms joined
-    // are the UTF-8 form of the whole text.
+    // are the UTF-8 form of the whole text; and as escaping goes byte by byte, their escaped
+    // forms joined are the escaped form of the whole.
     QString start;
     writeDocumentStart(start, *this);
     QByteArray out = start.toUtf8();
+    if (escaped) {
+        escaped->clear();
+        escaped->reserve(qsizetype(records.size()) * 700 + 64);
+        appendQtJsonStringContent(*escaped, out);
+    }
     auto& entries = texts.m_entries;
     const CodePointLess less;
     auto entry = entries.begin();
@@ -184,7 +200,7 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts) con
         while (entry != entries.end() && less(entry->first, key))
             entry = entries.erase(entry);
         if (entry == entries.end() || entry->first != key) {
-            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}});
+            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}});
             entry->second.text.clear();
         } else if (!(entry->second.record == record)) {
             entry->second.record = record;
@@ -197,15 +213,26 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts) con
                 return notFiniteFailure();
             }
             entry->second.text = written.toUtf8();
+            entry->second.escaped.clear();
         }
-        if (!firstRecord)
+        if (!firstRecord) {
             out += ',';
+            if (escaped)
+                *escaped += ',';
+        }
         firstRecord = false;
         out += entry->second.text;
+        if (escaped) {
+            if (entry->second.escaped.isEmpty())
+                appendQtJsonStringContent(entry->second.escaped, entry->second.text);
+            *escaped += entry->second.escaped;
+        }
         ++entry;
     }
     entries.erase(entry, entries.end());
     out += "}}";
+    if (escaped)
+        *escaped += "}}";
     return out;
 }
 

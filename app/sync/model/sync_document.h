@@ -49,7 +49,8 @@ private:
     friend class SyncDocument;
     struct Entry {
         SyncRecord record;
-        QByteArray text;  // "key":{…} as UTF-8
+        QByteArray text;     // "key":{…} as UTF-8
+        QByteArray escaped;  // the text escaped as the inside of a JSON string; made when asked for
     };
     SyncMap<Entry> m_entries;
 };
@@ -72,6 +73,10 @@ public:
     // The same text, reusing the texts of records unchanged since `texts` was last used, which
     // then holds this document's.
     SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts) const;
+    // The same, and in `escaped` that text escaped as the inside of a JSON string
+    // (appendQtJsonStringContent), as the write-back journal holds it; unchanged records reuse
+    // their escaped text too.
+    SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts, QByteArray& escaped) const;
     // Reads and validates a document: size first, then JSON shape, format, keys, ticks, record
     // shapes. Fails with tooLarge, invalidData or newerFormat.
     static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes);
@@ -101,4 +106,7 @@ public:
     SyncJSON::Object snapshot() const;
 
     friend bool operator==(const SyncDocument&, const SyncDocument&) = default;
+
+private:
+    SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts, QByteArray* escaped) const;
 };

@@ -30,16 +30,20 @@ QString escapePart(QString part)
     return part;
 }
 
-// The lower-case identifier of a list element, or nullopt when it has none that parses.
-std::optional<QString> elementIdentifier(const SyncJSON& element)
+// Appends the lower-case identifier of a list element to `out`; false when it has none that
+// parses. A strictly parsed UUID is hex digits and hyphens, so lowering its ASCII letters is
+// what QString::toLower gives.
+bool appendElementIdentifier(QString& out, const SyncJSON& element)
 {
     if (!element.isObject())
-        return std::nullopt;
+        return false;
     const auto& members = element.toObject();
     const auto id = members.find(QStringLiteral("id"));
     if (id == members.end() || !id->second.isString() || !platform::parseUuid(id->second.toString()))
-        return std::nullopt;
-    return id->second.toString().toLower();
+        return false;
+    for (const QChar c : id->second.toString())
+        out += (c >= u'A' && c <= u'F') ? QChar(c.unicode() | 0x20) : c;
+    return true;
 }
 
 // Emits one record per element of `list` under root/list/<id>; false on a bad or repeated id.
@@ -51,14 +55,16 @@ bool flattenList(SyncMap<SyncJSON::Object>& out, const QString& root, const QStr
     // The root and list names hold no character that needs escaping, nor does a UUID.
     const QString prefix = root + u'/' + list + u'/';
     for (const SyncJSON& element : value.toArray()) {
-        const auto id = elementIdentifier(element);
-        if (!id)
+        QString key;
+        key.reserve(prefix.size() + 36);
+        key += prefix;
+        if (!appendElementIdentifier(key, element))
             return false;
         SyncJSON::Object fields = element.toObject();
         if (pack)
             fields = SyncSchema::packed(std::move(fields), root);
         // Keys under one root and list are unique unless two identifiers differ only in case.
-        if (!out.emplace(prefix + *id, std::move(fields)).second)
+        if (!out.emplace(std::move(key), std::move(fields)).second)
             return false;
     }
     return true;
