@@ -68,3 +68,59 @@ TEST(SyncCoordinatorExchange, AServiceThatAnswersAtOnceMergesEditsFromBothSides)
         EXPECT_EQ(backend->stored, coordinator.document());
     }
 }
+
+// A write-back that replaces a task list which the planner's strict reader refuses keeps the
+// refused text beside the new one (the check reuses the reading made when the list was
+// captured); a list that the reader takes is replaced without a copy.
+TEST(SyncCoordinatorExchange, AWriteBackKeepsAReplacedTaskListThatDoesNotDecode)
+{
+    const QString key = QStringLiteral("todoItems");
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "refused");
+        SyncDevice device;
+        auto backend = std::make_shared<AnswersAtOnce>();
+        SyncServices services = device.services();
+        services.makeICloudBackend = [backend] { return backend; };
+        device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+        device.set(key, taskList({{1, "Read"}, {2, "Write"}}));
+        device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
+        PlannerSyncCoordinator& coordinator = device.c();
+        coordinator.setActive(false);
+        coordinator.syncNow();
+        device.settle();
+        ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+
+        // This device marks task 1 done with a flag of the wrong type (or the right one); the
+        // other device, later, marks it done with a completion date and renames task 2.
+        device.advance(10);
+        const QString local = QStringLiteral(R"([{"id":"%1","title":"Read","isCompleted":%3,"tags":[]},)"
+                                             R"({"id":"%2","title":"Write","isCompleted":false,"tags":[]}])")
+                                  .arg(uuid(1), uuid(2), readable ? QStringLiteral("true") : QStringLiteral("\"yes\""));
+        device.set(key, local);
+        ASSERT_EQ(TodoItem::decodeStrict(local).has_value(), readable);
+        SyncDocument other = backend->stored;
+        SyncJSON::Object roots = other.snapshot();
+        roots[key] = *SyncJSON::parse(QStringLiteral(R"([{"id":"%1","title":"Read","isCompleted":true,"completedAt":8e8,)"
+                                                     R"("tags":[]},{"id":"%2","title":"Write 2","isCompleted":false,"tags":[]}])")
+                                          .arg(uuid(1), uuid(2))
+                                          .toUtf8());
+        ASSERT_TRUE(other.capture(roots, QStringLiteral("OTHER"), false, device.clock.now().addSecs(5)));
+        backend->stored = other;
+        ++backend->revision;
+        coordinator.syncNow();
+        device.settle();
+
+        ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+        const auto items = TodoItem::decodeStrict(device.text(key));
+        ASSERT_TRUE(items.has_value());
+        ASSERT_EQ(items->size(), 2);
+        EXPECT_TRUE(items->at(0).isCompleted);
+        EXPECT_TRUE(items->at(0).completedAt.has_value());
+        EXPECT_EQ(items->at(1).title, QStringLiteral("Write 2"));
+        const QVariant kept = device.defaults->value(platform::UserDefaults::unreadableKey(key));
+        if (readable)
+            EXPECT_FALSE(kept.isValid());
+        else
+            EXPECT_EQ(kept.toString(), local);
+    }
+}
