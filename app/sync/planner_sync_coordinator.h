@@ -10,6 +10,7 @@
 // settings texts before writing either, and an interrupted write-back is finished at next start.
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -89,6 +90,11 @@ private:
     void setDocument(std::shared_ptr<const SyncDocument> document);
     SyncResult<> writeLocalDocument(const SyncDocument& document);
     SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
+    // The canonical text of a task list and of each of its tasks; false on a number JSON cannot hold.
+    static bool taskElementTexts(const SyncJSON& list, QString& text, QStringList& elements);
+    // Whether the planner's readers take a task list: its text, or the texts of its tasks.
+    static bool tasksPass(const QString& text);
+    bool tasksPass(const QStringList& elements) const;
     void apply(const SettingsTexts& texts);
     // Remembers the values of texts just written back as what reading them gives.
     void rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const;
@@ -134,6 +140,8 @@ private:
         QJsonDocument parsed;
     };
     mutable QHash<QString, ParsedRoot> m_parsedRoots;
+    // Canonical texts of single tasks that the planner's readers took in a checked list.
+    mutable QSet<QString> m_passedTasks;
     bool m_credentialBusy = false;
     quint64 m_tokenStatusRequest = 0;
 };

@@ -357,17 +357,79 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
     return snapshot;
 }
 
+bool PlannerSyncCoordinator::taskElementTexts(const SyncJSON& list, QString& text, QStringList& elements)
+{
+    const SyncJSON::Array& array = list.toArray();
+    elements.reserve(array.size());
+    text = QStringLiteral("[");
+    for (const SyncJSON& element : array) {
+        QString written;
+        if (!element.writeTo(written))
+            return false;
+        if (elements.size() > 0)
+            text += u',';
+        text += written;
+        elements.append(std::move(written));
+    }
+    text += u']';
+    return true;
+}
+
+bool PlannerSyncCoordinator::tasksPass(const QString& text)
+{
+    // The strict reader takes the text, and the lenient one keeps every task of it: the lenient
+    // reader is the strict one less the tasks with a blank title, so the strict result answers
+    // both.
+    const auto strict = TodoItem::decodeStrict(text);
+    return strict && std::none_of(strict->cbegin(), strict->cend(),
+                                  [](const TodoItem& item) { return item.title.trimmed().isEmpty(); });
+}
+
+bool PlannerSyncCoordinator::tasksPass(const QStringList& elements) const
+{
+    // Both readers judge each task on its own (a task without "id" takes an identifier from
+    // the tasks before it, which decides nothing), and JSON elements read the same alone in a
+    // list as among others: the list passes when every task passes. Tasks whose very text
+    // passed before are not read again; the others are read together.
+    QStringList unknown;
+    for (const QString& element : elements) {
+        if (!m_passedTasks.contains(element))
+            unknown.append(element);
+    }
+    if (!unknown.isEmpty()) {
+        if (!tasksPass(QLatin1Char('[') + unknown.join(QLatin1Char(',')) + QLatin1Char(']')))
+            return false;
+        // Kept to about the tasks of the latest lists.
+        if (m_passedTasks.size() + unknown.size() > 2 * elements.size() + 64)
+            m_passedTasks = QSet<QString>(elements.cbegin(), elements.cend());
+        else
+            m_passedTasks.unite(QSet<QString>(unknown.cbegin(), unknown.cend()));
+    }
+    return true;
+}
+
 SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::validatedSnapshot(
     const Snapshot& snapshot) const
 {
     SettingsTexts texts;
     for (const QString& key : SyncSchema::keys()) {
         QString text;
+        QStringList taskTexts;
+        bool tasksWritten = false;
         if (const auto found = snapshot.find(key); found != snapshot.end()) {
-            const auto written = found->second.jsonString();
-            if (!written)
-                return SyncFailure::invalidData();
-            text = *written;
+            if (key == QLatin1String("todoItems") && found->second.isArray()) {
+                // Written task by task (the list's text is the tasks' texts joined), so that
+                // tasks checked before need not be read again.
+                const auto written = taskElementTexts(found->second, text, taskTexts);
+                if (!written)
+                    return SyncFailure::invalidData();
+                tasksWritten = true;
+            } else {
+                const auto written = found->second.jsonString();
+                if (!written)
+                    return SyncFailure::invalidData();
+                text = *written;
+            }
         } else if (SyncSchema::listKeys().contains(key)) {
             text = QStringLiteral("[]");
         }
@@ -379,13 +441,7 @@ SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::valida
                 return SyncFailure::message(tr("The synced timetable uses a different course catalog. Update "
                                                "TamberPlan on all devices before syncing."));
         } else if (key == QLatin1String("todoItems")) {
-            // The strict reader takes the text, and the lenient one keeps every task of it: the
-            // lenient reader is the strict one less the tasks with a blank title, so the strict
-            // result answers both.
-            const auto strict = TodoItem::decodeStrict(text);
-            passes = strict && std::none_of(strict->cbegin(), strict->cend(), [](const TodoItem& item) {
-                         return item.title.trimmed().isEmpty();
-                     });
+            passes = tasksWritten ? tasksPass(taskTexts) : tasksPass(text);
         } else if (key == kExclusionsKey) {
             // The same for blocked times, whose lenient reader drops the invalid ones.
             const auto strict = TimeExclusion::decodeStrict(text);

@@ -124,3 +124,64 @@ TEST(SyncCoordinatorExchange, AWriteBackKeepsAReplacedTaskListThatDoesNotDecode)
             EXPECT_EQ(kept.toString(), local);
     }
 }
+
+// Tasks that passed the planner's readers in one exchange are not read again in the next, but
+// a list is still refused as a whole when one task in it breaks a rule: a blank title, a value
+// of the wrong type, an element that is no object. A list refused leaves the local tasks and
+// the service's copy as they were, and the next good list is taken.
+TEST(SyncCoordinatorExchange, AfterGoodExchangesOneBadTaskStillRefusesTheList)
+{
+    const QString key = QStringLiteral("todoItems");
+    const QString good = QStringLiteral(R"({"id":"%1","title":"Task %2","isCompleted":false,"tags":["Lab"]})");
+    const auto list = [&](int count, const QString& last) {
+        QStringList tasks;
+        for (int n = 1; n <= count; ++n)
+            tasks << good.arg(uuid(n)).arg(n);
+        tasks << last;
+        return QLatin1Char('[') + tasks.join(QLatin1Char(',')) + QLatin1Char(']');
+    };
+    SyncDevice device;
+    auto backend = std::make_shared<AnswersAtOnce>();
+    SyncServices services = device.services();
+    services.makeICloudBackend = [backend] { return backend; };
+    device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+    device.set(key, list(20, good.arg(uuid(99)).arg(99)));
+    device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
+    PlannerSyncCoordinator& coordinator = device.c();
+    coordinator.setActive(false);
+    coordinator.syncNow();
+    device.settle();
+    ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+
+    const QString bad[] = {
+        QStringLiteral(R"({"id":"%1","title":" \t","isCompleted":false,"tags":["Lab"]})").arg(uuid(99)),
+        QStringLiteral(R"({"id":"%1","title":"Task 99","isCompleted":"no","tags":["Lab"]})").arg(uuid(99)),
+        QStringLiteral(R"({"id":"%1","title":"Task 99","isCompleted":false,"tags":[7]})").arg(uuid(99)),
+        QStringLiteral(R"({"id":"%1","title":5,"isCompleted":false,"tags":["Lab"]})").arg(uuid(99)),
+    };
+    for (const QString& task : bad) {
+        SCOPED_TRACE(qPrintable(task));
+        device.advance(10);
+        const QString before = device.text(key);
+        const SyncDocument uploaded = backend->stored;
+        SyncDocument other = backend->stored;
+        SyncJSON::Object roots = other.snapshot();
+        roots[key] = *SyncJSON::parse(list(20, task).toUtf8());
+        ASSERT_TRUE(other.capture(roots, QStringLiteral("OTHER"), false, device.clock.now()));
+        backend->stored = other;
+        ++backend->revision;
+        coordinator.syncNow();
+        device.settle();
+        EXPECT_TRUE(coordinator.hasError());
+        EXPECT_EQ(coordinator.statusMessage(), SyncFailure::invalidData().errorDescription());
+        EXPECT_EQ(device.text(key), before);
+        EXPECT_EQ(backend->stored, other);
+
+        // With the service's copy back at the last good one, exchanges succeed again.
+        backend->stored = uploaded;
+        ++backend->revision;
+        coordinator.syncNow();
+        device.settle();
+        EXPECT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+    }
+}
