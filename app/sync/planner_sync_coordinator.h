@@ -90,11 +90,13 @@ private:
     void setDocument(std::shared_ptr<const SyncDocument> document);
     SyncResult<> writeLocalDocument(const SyncDocument& document);
     SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
-    // The canonical text of a task list and of each of its tasks; false on a number JSON cannot hold.
-    static bool taskElementTexts(const SyncJSON& list, QString& text, QStringList& elements);
-    // Whether the planner's readers take a task list: its text, or the texts of its tasks.
+    // The canonical text of a task list, and where in it each task's text lies (start, length);
+    // false on a number that JSON cannot hold.
+    using TaskSpans = QList<std::pair<qsizetype, qsizetype>>;
+    static bool taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks);
+    // Whether the planner's readers take a task list, read whole or task by task.
     static bool tasksPass(const QString& text);
-    bool tasksPass(const QStringList& elements) const;
+    bool tasksPass(const QString& text, const TaskSpans& tasks) const;
     void apply(const SettingsTexts& texts);
     // Remembers the values of texts just written back as what reading them gives.
     void rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const;

@@ -101,6 +101,16 @@ SyncJSON withSleepPeriodIdentifiers(const SyncJSON& list)
     return SyncJSON::array(std::move(out));
 }
 
+// Whether the text holds "\u" anywhere; found from one reverse solidus to the next.
+bool holdsUnicodeEscape(QStringView text)
+{
+    for (qsizetype i = text.indexOf(u'\\'); i >= 0 && i + 1 < text.size(); i = text.indexOf(u'\\', i + 1)) {
+        if (text[i + 1] == u'u')
+            return true;
+    }
+    return false;
+}
+
 // Tells the coordinator when the remote copy has arrived and when it has been replaced.
 class CheckpointBackend final : public SyncBackend {
 public:
@@ -285,7 +295,7 @@ void PlannerSyncCoordinator::rememberParsedRoots(const Snapshot& snapshot, const
     // Texts with a \u escape (control characters, lone surrogates) are left to the parser.
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         const auto value = snapshot.find(it.key());
-        if (value == snapshot.end() || it.value().isEmpty() || it.value().contains(QLatin1String("\\u")))
+        if (value == snapshot.end() || it.value().isEmpty() || holdsUnicodeEscape(it.value()))
             continue;
         if (it.key() == kExclusionsKey && value->second.isArray())
             m_parsedRoots.insert(it.key(), {it.value(), withSleepPeriodIdentifiers(value->second), {}});
@@ -357,19 +367,19 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
     return snapshot;
 }
 
-bool PlannerSyncCoordinator::taskElementTexts(const SyncJSON& list, QString& text, QStringList& elements)
+bool PlannerSyncCoordinator::taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks)
 {
     const SyncJSON::Array& array = list.toArray();
-    elements.reserve(array.size());
-    text = QStringLiteral("[");
+    tasks.reserve(array.size());
+    text.reserve(array.size() * 192 + 2);
+    text += u'[';
     for (const SyncJSON& element : array) {
-        QString written;
-        if (!element.writeTo(written))
-            return false;
-        if (elements.size() > 0)
+        if (!tasks.isEmpty())
             text += u',';
-        text += written;
-        elements.append(std::move(written));
+        const qsizetype start = text.size();
+        if (!element.writeTo(text))
+            return false;
+        tasks.append({start, text.size() - start});
     }
     text += u']';
     return true;
@@ -385,25 +395,32 @@ bool PlannerSyncCoordinator::tasksPass(const QString& text)
                                   [](const TodoItem& item) { return item.title.trimmed().isEmpty(); });
 }
 
-bool PlannerSyncCoordinator::tasksPass(const QStringList& elements) const
+bool PlannerSyncCoordinator::tasksPass(const QString& text, const TaskSpans& tasks) const
 {
     // Both readers judge each task on its own (a task without "id" takes an identifier from
     // the tasks before it, which decides nothing), and JSON elements read the same alone in a
     // list as among others: the list passes when every task passes. Tasks whose very text
     // passed before are not read again; the others are read together.
+    const auto task = [&text](const std::pair<qsizetype, qsizetype>& span) {
+        return QString::fromRawData(text.constData() + span.first, span.second);  // valid while `text` is
+    };
     QStringList unknown;
-    for (const QString& element : elements) {
-        if (!m_passedTasks.contains(element))
-            unknown.append(element);
+    for (const auto& span : tasks) {
+        if (!m_passedTasks.contains(task(span)))
+            unknown.append(text.mid(span.first, span.second));
     }
-    if (!unknown.isEmpty()) {
-        if (!tasksPass(QLatin1Char('[') + unknown.join(QLatin1Char(',')) + QLatin1Char(']')))
-            return false;
-        // Kept to about the tasks of the latest lists.
-        if (m_passedTasks.size() + unknown.size() > 2 * elements.size() + 64)
-            m_passedTasks = QSet<QString>(elements.cbegin(), elements.cend());
-        else
-            m_passedTasks.unite(QSet<QString>(unknown.cbegin(), unknown.cend()));
+    if (unknown.isEmpty())
+        return true;
+    if (!tasksPass(QLatin1Char('[') + unknown.join(QLatin1Char(',')) + QLatin1Char(']')))
+        return false;
+    // Kept to about the tasks of the latest lists.
+    if (m_passedTasks.size() + unknown.size() > 2 * tasks.size() + 64) {
+        m_passedTasks.clear();
+        for (const auto& span : tasks)
+            m_passedTasks.insert(text.mid(span.first, span.second));
+    } else {
+        for (QString& added : unknown)
+            m_passedTasks.insert(std::move(added));
     }
     return true;
 }
@@ -414,13 +431,13 @@ SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::valida
     SettingsTexts texts;
     for (const QString& key : SyncSchema::keys()) {
         QString text;
-        QStringList taskTexts;
+        TaskSpans taskSpans;
         bool tasksWritten = false;
         if (const auto found = snapshot.find(key); found != snapshot.end()) {
             if (key == QLatin1String("todoItems") && found->second.isArray()) {
                 // Written task by task (the list's text is the tasks' texts joined), so that
                 // tasks checked before need not be read again.
-                const auto written = taskElementTexts(found->second, text, taskTexts);
+                const auto written = taskElementTexts(found->second, text, taskSpans);
                 if (!written)
                     return SyncFailure::invalidData();
                 tasksWritten = true;
@@ -441,7 +458,7 @@ SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::valida
                 return SyncFailure::message(tr("The synced timetable uses a different course catalog. Update "
                                                "TamberPlan on all devices before syncing."));
         } else if (key == QLatin1String("todoItems")) {
-            passes = tasksWritten ? tasksPass(taskTexts) : tasksPass(text);
+            passes = tasksWritten ? tasksPass(text, taskSpans) : tasksPass(text);
         } else if (key == kExclusionsKey) {
             // The same for blocked times, whose lenient reader drops the invalid ones.
             const auto strict = TimeExclusion::decodeStrict(text);

@@ -21,86 +21,67 @@ namespace {
 // other half as a \u escape; hex digits in lower case.
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendAsciiEscaped(QByteArray& out, char16_t c)
-{
-    switch (c) {
-    case u'"':
-        out += "\\\"";
-        return;
-    case u'\\':
-        out += "\\\\";
-        return;
-    case u'\b':
-        out += "\\b";
-        return;
-    case u'\f':
-        out += "\\f";
-        return;
-    case u'\n':
-        out += "\\n";
-        return;
-    case u'\r':
-        out += "\\r";
-        return;
-    case u'\t':
-        out += "\\t";
-        return;
-    default:
-        break;
-    }
-    const char escape[6] = {'\\', 'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
-    out.append(escape, 6);
-}
-
 bool needsEscape(char16_t c)
 {
     return c < 0x20 || c == u'"' || c == u'\\';
 }
 
-// A JSON string of UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives).
-void appendJsonString(QByteArray& out, const QByteArray& utf8)
-{
-    out += '"';
-    appendQtJsonStringContent(out, utf8);
-    out += '"';
-}
-
+// Qt's writer gives well-formed text as its UTF-8 bytes escaped byte by byte, and a surrogate
+// without its other half as a \u escape. One pass over the UTF-16 units, into room for the
+// longest possible result (six bytes a unit), which is then cut to what was written.
 void appendJsonString(QByteArray& out, QStringView text)
 {
     const char16_t* data = text.utf16();
     const qsizetype n = text.size();
-    bool lone = false;
-    for (qsizetype i = 0; i < n && !lone; ++i) {
-        if (QChar::isHighSurrogate(data[i]) && i + 1 < n && QChar::isLowSurrogate(data[i + 1]))
-            ++i;
-        else if (QChar::isSurrogate(data[i]))
-            lone = true;
-    }
-    // Well-formed text escapes the same from its UTF-8 bytes.
-    if (!lone) {
-        appendJsonString(out, text.toUtf8());
-        return;
-    }
-    out += '"';
+    const qsizetype start = out.size();
+    out.resize(start + 2 + 6 * n);
+    char* const begin = out.data();
+    char* to = begin + start;
+    const auto unicodeEscape = [&to](char16_t c) {
+        *to++ = '\\';
+        *to++ = 'u';
+        *to++ = kHex[(c >> 12) & 0xF];
+        *to++ = kHex[(c >> 8) & 0xF];
+        *to++ = kHex[(c >> 4) & 0xF];
+        *to++ = kHex[c & 0xF];
+    };
+    *to++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
         if (c < 0x80) {
-            if (needsEscape(c))
-                appendAsciiEscaped(out, c);
-            else
-                out += char(c);
+            if (!needsEscape(c)) {
+                *to++ = char(c);
+                continue;
+            }
+            switch (c) {
+            case u'"': *to++ = '\\'; *to++ = '"'; break;
+            case u'\\': *to++ = '\\'; *to++ = '\\'; break;
+            case u'\b': *to++ = '\\'; *to++ = 'b'; break;
+            case u'\f': *to++ = '\\'; *to++ = 'f'; break;
+            case u'\n': *to++ = '\\'; *to++ = 'n'; break;
+            case u'\r': *to++ = '\\'; *to++ = 'r'; break;
+            case u'\t': *to++ = '\\'; *to++ = 't'; break;
+            default: unicodeEscape(c);
+            }
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
-            out += QStringView(data + i, 2).toUtf8();
-            ++i;
+            const char32_t u = QChar::surrogateToUcs4(c, data[++i]);
+            *to++ = char(0xF0 | (u >> 18));
+            *to++ = char(0x80 | ((u >> 12) & 0x3F));
+            *to++ = char(0x80 | ((u >> 6) & 0x3F));
+            *to++ = char(0x80 | (u & 0x3F));
         } else if (QChar::isSurrogate(c)) {
-            const char escape[6] = {'\\', 'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF],
-                                    kHex[c & 0xF]};
-            out.append(escape, 6);
+            unicodeEscape(c);
         } else {
-            out += QStringView(data + i, 1).toUtf8();
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
         }
     }
-    out += '"';
+    *to++ = '"';
+    out.truncate(to - begin);
 }
 
 SyncFailure fileFailure(const QString& systemText)

@@ -65,6 +65,33 @@ TEST(SyncSchemaTest, PacksHoldOnlyThePresentMembers)
               QStringLiteral(R"({"startMinutes":1,"x":2})"));
 }
 
+// Flattening packs each list element exactly as SyncSchema::packed does, for every root with
+// packs and without, members that sort before, between and after the packs included, and an
+// element's own member under a pack's name.
+TEST(SyncSchemaTest, FlattenedElementsAreThePackedElements)
+{
+    const char* elements[] = {
+        R"({"title":"t"})",
+        R"({"endMinutes":5,"title":"t","_time":"old"})",
+        R"({"_time":"old","title":"t"})",
+        R"({"A":1,"completedAt":2,"endMinutes":3,"isCompleted":true,"startMinutes":4,"tags":[],"z":{"x":1},"~":null})",
+        R"({"_completion":7,"isCompleted":false,"startMinutes":0})",
+    };
+    for (const char* root : {"todoItems", "todoTags", "classTimeExclusions"}) {
+        for (const char* element : elements) {
+            SyncJSON::Object members = json(element).toObject();
+            members[QStringLiteral("id")] = SyncJSON::string(uuid(7));
+            SyncJSON::Object values;
+            values[QString::fromLatin1(root)] = SyncJSON::array({SyncJSON::object(members)});
+            const auto flat = SyncSchema::flatten(values);
+            ASSERT_TRUE(flat.ok()) << root << " " << element;
+            ASSERT_EQ(flat.value().size(), 1u);
+            EXPECT_EQ(text(flat.value().begin()->second), text(SyncSchema::packed(members, QString::fromLatin1(root))))
+                << root << " " << element;
+        }
+    }
+}
+
 TEST(SyncSchemaTest, FlattenRefusesElementsWithoutAUsableUniqueIdentifier)
 {
     const char* bad[] = {

@@ -185,10 +185,13 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
     // forms joined are the escaped form of the whole.
     QString start;
     writeDocumentStart(start, *this);
-    QByteArray out = start.toUtf8();
+    QByteArray out;
+    // Room for about what was written last time, so the text is not moved as it grows.
+    out.reserve(texts.m_textSize + texts.m_textSize / 16 + 64);
+    out += start.toUtf8();
     if (escaped) {
         escaped->clear();
-        escaped->reserve(qsizetype(records.size()) * 700 + 64);
+        escaped->reserve(texts.m_escapedSize + texts.m_escapedSize / 16 + 64);
         appendQtJsonStringContent(*escaped, out);
     }
     auto& entries = texts.m_entries;
@@ -231,8 +234,11 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
     }
     entries.erase(entry, entries.end());
     out += "}}";
-    if (escaped)
+    texts.m_textSize = out.size();
+    if (escaped) {
         *escaped += "}}";
+        texts.m_escapedSize = escaped->size();
+    }
     return out;
 }
 

@@ -53,6 +53,8 @@ private:
         QByteArray escaped;  // the text escaped as the inside of a JSON string; made when asked for
     };
     SyncMap<Entry> m_entries;
+    qsizetype m_textSize = 0;     // of the last whole text, to reserve room for the next
+    qsizetype m_escapedSize = 0;  // of the last escaped text
 };
 
 class SyncDocument {

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -174,7 +175,10 @@ bool writeSyncNumber(QString& out, double value)
         return false;
     constexpr double twoTo53 = 9007199254740992.0;
     if (std::trunc(value) == value && std::fabs(value) < twoTo53) {
-        out += recordjson::integer(qint64(value));
+        // The digits recordjson::integer writes, without a temporary string.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, qint64(value)).ptr;
+        out += QLatin1StringView(digits, end - digits);
         return true;
     }
     const auto text = recordjson::number(value);
@@ -221,7 +225,7 @@ bool SyncJSON::writeTo(QString& out) const
     case Kind::number:
         return writeSyncNumber(out, m_number);
     case Kind::boolean:
-        out += recordjson::boolean(m_bool);
+        out += m_bool ? QLatin1StringView("true") : QLatin1StringView("false");
         return true;
     case Kind::null:
         out += QLatin1StringView("null");

@@ -46,6 +46,38 @@ bool appendElementIdentifier(QString& out, const SyncJSON& element)
     return true;
 }
 
+// SyncSchema::packed of a copy of `members`, made in one walk: the members that go into a pack
+// are never put into the copy only to be taken out again.
+SyncJSON::Object packedCopy(const SyncJSON::Object& members, const QString& root)
+{
+    const Pack* rootPacks[4];
+    int count = 0;
+    for (const Pack& pack : packs()) {
+        if (pack.root == root && count < 4)
+            rootPacks[count++] = &pack;
+    }
+    if (count == 0 || count == 4)
+        return SyncSchema::packed(members, root);
+    SyncJSON::Object fields;
+    SyncJSON::Object packed[4];
+    for (const auto& [name, value] : members) {
+        int in = -1;
+        for (int p = 0; p < count && in < 0; ++p) {
+            if (rootPacks[p]->members.contains(name))
+                in = p;
+        }
+        if (in < 0)
+            fields.emplace_hint(fields.end(), name, value);
+        else
+            packed[in].emplace_hint(packed[in].end(), name, value);
+    }
+    for (int p = 0; p < count; ++p) {
+        if (!packed[p].empty())
+            fields.insert_or_assign(rootPacks[p]->name, SyncJSON::object(std::move(packed[p])));
+    }
+    return fields;
+}
+
 // Emits one record per element of `list` under root/list/<id>; false on a bad or repeated id.
 bool flattenList(SyncMap<SyncJSON::Object>& out, const QString& root, const QString& list, const SyncJSON& value,
                  bool pack)
@@ -60,9 +92,7 @@ bool flattenList(SyncMap<SyncJSON::Object>& out, const QString& root, const QStr
         key += prefix;
         if (!appendElementIdentifier(key, element))
             return false;
-        SyncJSON::Object fields = element.toObject();
-        if (pack)
-            fields = SyncSchema::packed(std::move(fields), root);
+        SyncJSON::Object fields = pack ? packedCopy(element.toObject(), root) : element.toObject();
         // Keys under one root and list are unique unless two identifiers differ only in case.
         if (!out.emplace(std::move(key), std::move(fields)).second)
             return false;
