@@ -718,31 +718,42 @@ SyncJSON::Object SyncDocument::snapshot() const
     QHash<QString, Gradebook> books;
     const QString valueName = QStringLiteral("value");
 
+    // The parts of most keys are read in place; only keys with escapes are unescaped.
+    QStringList unescaped;
+    QList<QStringView> parts;
     for (const auto& [key, record] : records) {
         if (!record.isLive())
             continue;
-        const QStringList parts = SyncSchema::parts(key);
-        const QString& root = parts.first();
+        if (key.contains(u'~')) {
+            unescaped = SyncSchema::parts(key);
+            parts.clear();
+            for (const QString& part : std::as_const(unescaped))
+                parts.append(part);
+        } else {
+            parts = QStringView(key).split(u'/');
+        }
+        const QStringView root = parts.first();
         if (root == QLatin1StringView("savedSchedule")) {
             const auto value = record.fields.find(valueName);
             if (parts.size() == 1 && value != record.fields.end() && value->second.value)
-                out.insert_or_assign(root, *value->second.value);
-        } else if (SyncSchema::listKeys().contains(root)) {
+                out.insert_or_assign(root.toString(), *value->second.value);
+        } else if (const auto list = std::find(SyncSchema::listKeys().cbegin(), SyncSchema::listKeys().cend(), root);
+                   list != SyncSchema::listKeys().cend()) {
             if (parts.size() >= 2 && parts[1] == QLatin1StringView("items"))
-                lists[root].append(Item{&key, &record});
+                lists[*list].append(Item{&key, &record});
         } else if (SyncSchema::gradeKeys().contains(root)) {
-            Gradebook& book = books[root];
+            Gradebook& book = books[root.toString()];
             book.present = true;
             if (parts.size() < 2)
                 continue;
             if (parts[1] == QLatin1StringView("meta")) {
                 book.meta = &record;
             } else if (SyncSchema::gradeLists().contains(parts[1])) {
-                book.lists[parts[1]].append(Item{&key, &record});
+                book.lists[parts[1].toString()].append(Item{&key, &record});
             } else if (parts.size() == 3 && SyncSchema::gradeMaps().contains(parts[1])) {
                 const auto value = record.fields.find(valueName);
                 if (value != record.fields.end() && value->second.value)
-                    book.maps[parts[1]].insert_or_assign(parts[2], *value->second.value);
+                    book.maps[parts[1].toString()].insert_or_assign(parts[2].toString(), *value->second.value);
             }
         }
     }

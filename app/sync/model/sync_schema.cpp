@@ -41,8 +41,13 @@ bool appendElementIdentifier(QString& out, const SyncJSON& element)
     const auto id = members.find(QStringLiteral("id"));
     if (id == members.end() || !id->second.isString() || !platform::parseUuid(id->second.toString()))
         return false;
-    for (const QChar c : id->second.toString())
-        out += (c >= u'A' && c <= u'F') ? QChar(c.unicode() | 0x20) : c;
+    const qsizetype at = out.size();
+    out += id->second.toString();
+    QChar* const text = out.data() + at;
+    for (qsizetype i = 0; i < out.size() - at; ++i) {
+        if (text[i] >= u'A' && text[i] <= u'F')
+            text[i] = QChar(text[i].unicode() | 0x20);
+    }
     return true;
 }
 
@@ -63,8 +68,12 @@ SyncJSON::Object packedCopy(const SyncJSON::Object& members, const QString& root
     for (const auto& [name, value] : members) {
         int in = -1;
         for (int p = 0; p < count && in < 0; ++p) {
-            if (rootPacks[p]->members.contains(name))
-                in = p;
+            for (const QString& member : rootPacks[p]->members) {
+                if (member == name) {
+                    in = p;
+                    break;
+                }
+            }
         }
         if (in < 0)
             fields.emplace_hint(fields.end(), name, value);
