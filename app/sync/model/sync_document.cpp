@@ -513,20 +513,6 @@ qint64 SyncDocument::latestTick() const
 
 namespace {
 
-// Whether the record's fields that hold a value are exactly `values`.
-bool holdsValues(const SyncRecord& record, const SyncJSON::Object& values)
-{
-    auto value = values.cbegin();
-    for (const auto& [name, field] : record.fields) {
-        if (!field.value)
-            continue;
-        if (value == values.cend() || value->first != name || !(value->second == *field.value))
-            return false;
-        ++value;
-    }
-    return value == values.cend();
-}
-
 // The tick of a new stamp: later than everything in the document and not before `now`. Fails
 // when it would pass the largest tick that a reader accepts, so that no device ever writes a
 // document that it cannot read back.
@@ -553,7 +539,9 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
 
 SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJSON::Object& values) const
 {
-    auto flat = SyncSchema::flatten(values);
+    // List elements are compared where they are; only the records that changed get their
+    // fields built.
+    const auto flat = SyncSchema::flattenByReference(values);
     if (!flat)
         return flat.failure();
 
@@ -561,10 +549,9 @@ SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJS
     // that the roots no longer hold.
     // Both maps are in key order, so one walk over the two finds every difference.
     CapturedChanges out;
-    out.flattened = std::move(flat).value();
     QStringList& changedKeys = out.changedKeys;
     QStringList& removedKeys = out.removedKeys;
-    const SyncMap<SyncJSON::Object>& wanted = out.flattened;
+    const SyncMap<SyncFlatRecord>& wanted = flat.value();
     const CodePointLess less;
     auto have = records.cbegin();
     for (auto want = wanted.cbegin(); want != wanted.cend(); ++want) {
@@ -573,8 +560,10 @@ SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJS
                 removedKeys.append(have->first);
         }
         const bool found = have != records.cend() && have->first == want->first;
-        if (!found || !have->second.isLive() || !holdsValues(have->second, want->second))
+        if (!found || !have->second.isLive() || !want->second.holdsValues(have->second.fields)) {
             changedKeys.append(want->first);
+            out.flattened.emplace_hint(out.flattened.end(), want->first, want->second.materialized());
+        }
         if (found)
             ++have;
     }

@@ -92,7 +92,7 @@ public:
     // whether there is anything to record: the changes the roots make to this document, then
     // recording them (into this document or an equal copy of it).
     struct CapturedChanges {
-        SyncMap<SyncJSON::Object> flattened;
+        SyncMap<SyncJSON::Object> flattened;  // the fields of the changed records
         QStringList changedKeys;  // flattened records that differ from the live ones
         QStringList removedKeys;  // live records that the roots no longer hold
         bool isEmpty() const { return changedKeys.isEmpty() && removedKeys.isEmpty(); }

@@ -1,8 +1,10 @@
 #include "sync/model/sync_schema.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include "platform/foundation/uuid.h"
+#include "sync/model/sync_document.h"
 
 namespace {
 
@@ -87,8 +89,9 @@ SyncJSON::Object packedCopy(const SyncJSON::Object& members, const QString& root
     return fields;
 }
 
-// Emits one record per element of `list` under root/list/<id>; false on a bad or repeated id.
-bool flattenList(SyncMap<SyncJSON::Object>& out, const QString& root, const QString& list, const SyncJSON& value,
+// Emits one record per element of `list` under root/list/<id>, by reference to the element;
+// false on a bad or repeated id.
+bool flattenList(SyncMap<SyncFlatRecord>& out, const QString& root, const QString& list, const SyncJSON& value,
                  bool pack)
 {
     if (!value.isArray())
@@ -101,9 +104,8 @@ bool flattenList(SyncMap<SyncJSON::Object>& out, const QString& root, const QStr
         key += prefix;
         if (!appendElementIdentifier(key, element))
             return false;
-        SyncJSON::Object fields = pack ? packedCopy(element.toObject(), root) : element.toObject();
         // Keys under one root and list are unique unless two identifiers differ only in case.
-        if (!out.emplace(std::move(key), std::move(fields)).second)
+        if (!out.emplace(std::move(key), SyncFlatRecord{{}, &element.toObject(), pack ? &root : nullptr}).second)
             return false;
     }
     return true;
@@ -168,12 +170,12 @@ QString SyncSchema::key(const QStringList& parts)
     return escaped.join(u'/');
 }
 
-SyncResult<SyncMap<SyncJSON::Object>> SyncSchema::flatten(const SyncJSON::Object& values)
+SyncResult<SyncMap<SyncFlatRecord>> SyncSchema::flattenByReference(const SyncJSON::Object& values)
 {
-    SyncMap<SyncJSON::Object> out;
+    SyncMap<SyncFlatRecord> out;
     const QString schedule = QStringLiteral("savedSchedule");
     if (const auto it = values.find(schedule); it != values.end())
-        out.emplace(schedule, SyncJSON::Object{{QStringLiteral("value"), it->second}});
+        out.emplace(schedule, SyncFlatRecord{SyncJSON::Object{{QStringLiteral("value"), it->second}}});
 
     const QString items = QStringLiteral("items");
     for (const QString& root : listKeys()) {
@@ -201,14 +203,142 @@ SyncResult<SyncMap<SyncJSON::Object>> SyncSchema::flatten(const SyncJSON::Object
                 continue;
             if (member->second.isObject()) {
                 for (const auto& [name, value] : member->second.toObject())
-                    out.emplace(key({book, map, name}), SyncJSON::Object{{QStringLiteral("value"), value}});
+                    out.emplace(key({book, map, name}), SyncFlatRecord{SyncJSON::Object{{QStringLiteral("value"), value}}});
             }
             meta.erase(member);
         }
         meta.insert_or_assign(QStringLiteral("_exists"), SyncJSON::boolean(true));
-        out.emplace(key({book, QStringLiteral("meta")}), std::move(meta));
+        out.emplace(key({book, QStringLiteral("meta")}), SyncFlatRecord{std::move(meta)});
     }
     return out;
+}
+
+SyncResult<SyncMap<SyncJSON::Object>> SyncSchema::flatten(const SyncJSON::Object& values)
+{
+    auto flat = flattenByReference(values);
+    if (!flat)
+        return flat.failure();
+    SyncMap<SyncJSON::Object> out;
+    for (auto& [key, record] : flat.value())
+        out.emplace_hint(out.end(), key, record.materialized());
+    return out;
+}
+
+SyncJSON::Object SyncFlatRecord::materialized() const
+{
+    if (!element)
+        return fields;
+    return root ? packedCopy(*element, *root) : *element;
+}
+
+bool SyncFlatRecord::holdsValues(const SyncMap<SyncField>& recordFields) const
+{
+    // The fields that hold a value, in order, against the wanted fields in order.
+    const auto matches = [&recordFields](auto&& wanted, qsizetype count) {
+        auto field = recordFields.cbegin();
+        qsizetype i = 0;
+        for (; field != recordFields.cend(); ++field) {
+            if (!field->second.value)
+                continue;
+            if (i == count || !wanted(i, field->first, *field->second.value))
+                return false;
+            ++i;
+        }
+        return i == count;
+    };
+    if (!element) {
+        auto member = fields.cbegin();
+        return matches(
+            [&member](qsizetype, const QString& name, const SyncJSON& value) {
+                const bool same = member->first == name && member->second == value;
+                ++member;
+                return same;
+            },
+            qsizetype(fields.size()));
+    }
+    if (!root) {
+        auto member = element->cbegin();
+        return matches(
+            [&member](qsizetype, const QString& name, const SyncJSON& value) {
+                const bool same = member->first == name && member->second == value;
+                ++member;
+                return same;
+            },
+            qsizetype(element->size()));
+    }
+
+    // The packed fields without building them: the members outside every pack (less those a
+    // pack of the same name replaces), and each pack that holds a member, in key order.
+    const Pack* rootPacks[4];
+    int count = 0;
+    for (const Pack& pack : packs()) {
+        if (pack.root == *root && count < 4)
+            rootPacks[count++] = &pack;
+    }
+    if (count == 4)
+        return SyncFlatRecord{materialized()}.holdsValues(recordFields);
+    using Member = const std::pair<const QString, SyncJSON>*;
+    QVarLengthArray<Member, 4> packMembers[4];
+    struct Wanted {
+        const QString* name;
+        Member member;  // null for a pack
+        int pack;
+    };
+    QVarLengthArray<Wanted, 16> wanted;
+    const auto packOf = [&](const QString& name) {
+        for (int p = 0; p < count; ++p) {
+            for (const QString& m : rootPacks[p]->members) {
+                if (m == name)
+                    return p;
+            }
+        }
+        return -1;
+    };
+    for (const auto& entry : *element) {
+        if (const int p = packOf(entry.first); p >= 0)
+            packMembers[p].append(&entry);
+    }
+    for (const auto& entry : *element) {
+        if (packOf(entry.first) >= 0)
+            continue;
+        bool replaced = false;
+        for (int p = 0; p < count && !replaced; ++p)
+            replaced = !packMembers[p].isEmpty() && rootPacks[p]->name == entry.first;
+        if (!replaced)
+            wanted.append({&entry.first, &entry, -1});
+    }
+    const CodePointLess less;
+    for (int p = 0; p < count; ++p) {
+        if (packMembers[p].isEmpty())
+            continue;
+        const Wanted pack{&rootPacks[p]->name, nullptr, p};
+        auto at = wanted.begin();
+        while (at != wanted.end() && less(*at->name, *pack.name))
+            ++at;
+        wanted.insert(at, pack);
+    }
+    return matches(
+        [&](qsizetype i, const QString& name, const SyncJSON& value) {
+            const Wanted& w = wanted[i];
+            if (*w.name != name)
+                return false;
+            if (w.member)
+                return w.member->second == value;
+            // A pack: an object of exactly the pack's members that the element holds.
+            if (!value.isObject())
+                return false;
+            const SyncJSON::Object& object = value.toObject();
+            if (qsizetype(object.size()) != packMembers[w.pack].size())
+                return false;
+            auto member = object.cbegin();
+            for (const Member m : packMembers[w.pack]) {
+                if (member->first != m->first || !(member->second == m->second))
+                    return false;
+                ++member;
+            }
+            return true;
+        },
+        wanted.size());
 }
 
 SyncJSON::Object SyncSchema::packed(SyncJSON::Object fields, const QString& root)
