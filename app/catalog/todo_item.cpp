@@ -84,12 +84,17 @@ std::optional<QList<TodoItem>> TodoItem::decodeStrict(const QString& json)
     const auto elements = parseArray(json);
     if (!elements)
         return std::nullopt;
+    return decodeStrict(*elements);
+}
+
+std::optional<QList<TodoItem>> TodoItem::decodeStrict(const QJsonArray& elements)
+{
     QList<TodoItem> items;
-    items.reserve(elements->size());
+    items.reserve(elements.size());
     // How often each id-less task content has been seen, so identical id-less tasks still get
     // distinct identifiers, and inserting other tasks does not change them.
     QHash<QByteArray, int> occurrences;
-    for (const QJsonValue& element : *elements) {
+    for (const QJsonValue& element : elements) {
         if (!element.isObject())
             return std::nullopt;
         const QJsonObject object = element.toObject();

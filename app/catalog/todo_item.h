@@ -1,6 +1,7 @@
 #pragma once
 // A task of the to-do list, stored as a JSON list under "todoItems" and read by sync and import.
 #include <QDateTime>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ struct TodoItem {
     // Every task of the text as stored (blank titles included); nullopt when the text is not a
     // JSON array or any element breaks a rule (missing title, a value of the wrong type).
     static std::optional<QList<TodoItem>> decodeStrict(const QString& json);
+    // The same for a text already parsed by QJsonDocument (its top-level array).
+    static std::optional<QList<TodoItem>> decodeStrict(const QJsonArray& elements);
     // Compact, keys in field order, absent optionals left out, dates as seconds since
     // 2001-01-01 UTC; "[]" when a date cannot be written. Dates are kept within the stored range
     // (platform::kStoredSecondsLimit): one beyond it is written as the range's nearest end, and

@@ -94,6 +94,10 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
         if (!captured)
             return captured.failure();
         m_defaults.sync();
+        // A capture that recorded something has just written this very document: writing it
+        // again would put the same bytes on disk a second time.
+        if (captured.value())
+            return {};
         return writeLocalDocument(*m_document);
     };
     if (!loadOrCreate()) {

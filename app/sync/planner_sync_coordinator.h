@@ -10,6 +10,7 @@
 // settings texts before writing either, and an interrupted write-back is finished at next start.
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -89,6 +90,13 @@ private:
     void setDocument(std::shared_ptr<const SyncDocument> document);
     SyncResult<> writeLocalDocument(const SyncDocument& document);
     SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
+    // The canonical text of a task list, and where in it each task's text lies (start, length);
+    // false on a number that JSON cannot hold.
+    using TaskSpans = QList<std::pair<qsizetype, qsizetype>>;
+    static bool taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks);
+    // Whether the planner's readers take a task list, read whole or task by task.
+    static bool tasksPass(const QString& text);
+    bool tasksPass(const QString& text, const TaskSpans& tasks) const;
     void apply(const SettingsTexts& texts);
     // Remembers the values of texts just written back as what reading them gives.
     void rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const;
@@ -125,8 +133,17 @@ private:
     std::optional<CaptureMemo> m_lastCapture;
     // The texts of the records last written to the local copy, reused for those unchanged.
     SyncRecordTexts m_recordTexts;
-    // Each root's last parsed text and its value, reused while the stored text stays the same.
-    mutable QHash<QString, std::pair<QString, SyncJSON>> m_parsedRoots;
+    // Each root's last parsed text and its value, reused while the stored text stays the same;
+    // with Qt's reading of the text when it was parsed here (not for texts written back), which
+    // the planner's strict readers take instead of parsing the same text again.
+    struct ParsedRoot {
+        QString text;
+        SyncJSON value;
+        QJsonDocument parsed;
+    };
+    mutable QHash<QString, ParsedRoot> m_parsedRoots;
+    // Canonical texts of single tasks that the planner's readers took in a checked list.
+    mutable QSet<QString> m_passedTasks;
     bool m_credentialBusy = false;
     quint64 m_tokenStatusRequest = 0;
 };

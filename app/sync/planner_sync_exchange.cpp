@@ -101,6 +101,16 @@ SyncJSON withSleepPeriodIdentifiers(const SyncJSON& list)
     return SyncJSON::array(std::move(out));
 }
 
+// Whether the text holds "\u" anywhere; found from one reverse solidus to the next.
+bool holdsUnicodeEscape(QStringView text)
+{
+    for (qsizetype i = text.indexOf(u'\\'); i >= 0 && i + 1 < text.size(); i = text.indexOf(u'\\', i + 1)) {
+        if (text[i + 1] == u'u')
+            return true;
+    }
+    return false;
+}
+
 // Tells the coordinator when the remote copy has arrived and when it has been replaced.
 class CheckpointBackend final : public SyncBackend {
 public:
@@ -256,10 +266,11 @@ SyncResult<> PlannerSyncCoordinator::accept(const std::shared_ptr<const SyncDocu
     // The journal makes the three writes below one step: a run stopped between them is finished
     // from it at the next start, so the document is never ahead of the settings. One encoding
     // serves the journal and the document.
-    const auto encoded = merged.encodedUncapped(m_recordTexts);
+    QByteArray escaped;
+    const auto encoded = merged.encodedUncapped(m_recordTexts, escaped);
     if (!encoded)
         return encoded.failure();
-    if (const auto journaled = m_local.writeJournal(encoded.value(), texts.value()); !journaled)
+    if (const auto journaled = m_local.writeJournal(encoded.value(), escaped, texts.value()); !journaled)
         return journaled;
     checkpoint(SyncCheckpoint::journalWritten);
     if (const auto written = m_local.writeDocument(encoded.value()); !written) {
@@ -284,12 +295,12 @@ void PlannerSyncCoordinator::rememberParsedRoots(const Snapshot& snapshot, const
     // Texts with a \u escape (control characters, lone surrogates) are left to the parser.
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         const auto value = snapshot.find(it.key());
-        if (value == snapshot.end() || it.value().isEmpty() || it.value().contains(QLatin1String("\\u")))
+        if (value == snapshot.end() || it.value().isEmpty() || holdsUnicodeEscape(it.value()))
             continue;
         if (it.key() == kExclusionsKey && value->second.isArray())
-            m_parsedRoots.insert(it.key(), {it.value(), withSleepPeriodIdentifiers(value->second)});
+            m_parsedRoots.insert(it.key(), {it.value(), withSleepPeriodIdentifiers(value->second), {}});
         else
-            m_parsedRoots.insert(it.key(), {it.value(), value->second});
+            m_parsedRoots.insert(it.key(), {it.value(), value->second, {}});
     }
 }
 
@@ -340,19 +351,78 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
         if (text.isEmpty())
             continue;
         // A text read before gives the same value again.
-        if (const auto parsed = m_parsedRoots.constFind(key); parsed != m_parsedRoots.cend() && parsed->first == text) {
-            snapshot[key] = parsed->second;
+        if (const auto parsed = m_parsedRoots.constFind(key); parsed != m_parsedRoots.cend() && parsed->text == text) {
+            snapshot[key] = parsed->value;
             continue;
         }
-        auto value = SyncJSON::parse(text.toUtf8());
+        QJsonDocument qtParsed;
+        auto value = SyncJSON::parse(text.toUtf8(), &qtParsed);
         if (!value)
             return SyncFailure::message(tr("The data couldn’t be read because it isn’t in the correct format."));
         if (key == kExclusionsKey && value->isArray())
             value = withSleepPeriodIdentifiers(*value);
-        m_parsedRoots.insert(key, {text, *value});
+        m_parsedRoots.insert(key, {text, *value, std::move(qtParsed)});
         snapshot[key] = std::move(*value);
     }
     return snapshot;
+}
+
+bool PlannerSyncCoordinator::taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks)
+{
+    const SyncJSON::Array& array = list.toArray();
+    tasks.reserve(array.size());
+    text.reserve(array.size() * 192 + 2);
+    text += u'[';
+    for (const SyncJSON& element : array) {
+        if (!tasks.isEmpty())
+            text += u',';
+        const qsizetype start = text.size();
+        if (!element.writeTo(text))
+            return false;
+        tasks.append({start, text.size() - start});
+    }
+    text += u']';
+    return true;
+}
+
+bool PlannerSyncCoordinator::tasksPass(const QString& text)
+{
+    // The strict reader takes the text, and the lenient one keeps every task of it: the lenient
+    // reader is the strict one less the tasks with a blank title, so the strict result answers
+    // both.
+    const auto strict = TodoItem::decodeStrict(text);
+    return strict && std::none_of(strict->cbegin(), strict->cend(),
+                                  [](const TodoItem& item) { return item.title.trimmed().isEmpty(); });
+}
+
+bool PlannerSyncCoordinator::tasksPass(const QString& text, const TaskSpans& tasks) const
+{
+    // Both readers judge each task on its own (a task without "id" takes an identifier from
+    // the tasks before it, which decides nothing), and JSON elements read the same alone in a
+    // list as among others: the list passes when every task passes. Tasks whose very text
+    // passed before are not read again; the others are read together.
+    const auto task = [&text](const std::pair<qsizetype, qsizetype>& span) {
+        return QString::fromRawData(text.constData() + span.first, span.second);  // valid while `text` is
+    };
+    QStringList unknown;
+    for (const auto& span : tasks) {
+        if (!m_passedTasks.contains(task(span)))
+            unknown.append(text.mid(span.first, span.second));
+    }
+    if (unknown.isEmpty())
+        return true;
+    if (!tasksPass(QLatin1Char('[') + unknown.join(QLatin1Char(',')) + QLatin1Char(']')))
+        return false;
+    // Kept to about the tasks of the latest lists.
+    if (m_passedTasks.size() + unknown.size() > 2 * tasks.size() + 64) {
+        m_passedTasks.clear();
+        for (const auto& span : tasks)
+            m_passedTasks.insert(text.mid(span.first, span.second));
+    } else {
+        for (QString& added : unknown)
+            m_passedTasks.insert(std::move(added));
+    }
+    return true;
 }
 
 SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::validatedSnapshot(
@@ -361,11 +431,22 @@ SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::valida
     SettingsTexts texts;
     for (const QString& key : SyncSchema::keys()) {
         QString text;
+        TaskSpans taskSpans;
+        bool tasksWritten = false;
         if (const auto found = snapshot.find(key); found != snapshot.end()) {
-            const auto written = found->second.jsonString();
-            if (!written)
-                return SyncFailure::invalidData();
-            text = *written;
+            if (key == QLatin1String("todoItems") && found->second.isArray()) {
+                // Written task by task (the list's text is the tasks' texts joined), so that
+                // tasks checked before need not be read again.
+                const auto written = taskElementTexts(found->second, text, taskSpans);
+                if (!written)
+                    return SyncFailure::invalidData();
+                tasksWritten = true;
+            } else {
+                const auto written = found->second.jsonString();
+                if (!written)
+                    return SyncFailure::invalidData();
+                text = *written;
+            }
         } else if (SyncSchema::listKeys().contains(key)) {
             text = QStringLiteral("[]");
         }
@@ -377,13 +458,7 @@ SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::valida
                 return SyncFailure::message(tr("The synced timetable uses a different course catalog. Update "
                                                "TamberPlan on all devices before syncing."));
         } else if (key == QLatin1String("todoItems")) {
-            // The strict reader takes the text, and the lenient one keeps every task of it: the
-            // lenient reader is the strict one less the tasks with a blank title, so the strict
-            // result answers both.
-            const auto strict = TodoItem::decodeStrict(text);
-            passes = strict && std::none_of(strict->cbegin(), strict->cend(), [](const TodoItem& item) {
-                         return item.title.trimmed().isEmpty();
-                     });
+            passes = tasksWritten ? tasksPass(text, taskSpans) : tasksPass(text);
         } else if (key == kExclusionsKey) {
             // The same for blocked times, whose lenient reader drops the invalid ones.
             const auto strict = TimeExclusion::decodeStrict(text);
@@ -410,9 +485,16 @@ void PlannerSyncCoordinator::apply(const SettingsTexts& texts)
             continue;
         // A stored text that its reader could not read is kept beside the new one, never lost.
         const QString key = it.key();
-        m_defaults.storeRecordText(key, it.value(), [&key](const QString& text) {
+        m_defaults.storeRecordText(key, it.value(), [this, &key](const QString& text) {
             if (key == kScheduleKey)
                 return !SavedSchedule::isUnreadable(text, CourseCatalog::coursesByID());
+            // The task list that is replaced was parsed when it was captured: the strict reader
+            // takes that reading instead of parsing the text once more.
+            if (key == QLatin1String("todoItems")) {
+                const auto parsed = m_parsedRoots.constFind(key);
+                if (parsed != m_parsedRoots.cend() && parsed->text == text && parsed->parsed.isArray())
+                    return TodoItem::decodeStrict(parsed->parsed.array()).has_value();
+            }
             return rootDecodes(key, text);
         });
         if (first) {

@@ -21,128 +21,67 @@ namespace {
 // other half as a \u escape; hex digits in lower case.
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendAsciiEscaped(QByteArray& out, char16_t c)
-{
-    switch (c) {
-    case u'"':
-        out += "\\\"";
-        return;
-    case u'\\':
-        out += "\\\\";
-        return;
-    case u'\b':
-        out += "\\b";
-        return;
-    case u'\f':
-        out += "\\f";
-        return;
-    case u'\n':
-        out += "\\n";
-        return;
-    case u'\r':
-        out += "\\r";
-        return;
-    case u'\t':
-        out += "\\t";
-        return;
-    default:
-        break;
-    }
-    const char escape[6] = {'\\', 'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
-    out.append(escape, 6);
-}
-
 bool needsEscape(char16_t c)
 {
     return c < 0x20 || c == u'"' || c == u'\\';
 }
 
-// How many bytes an escape adds to each byte: 0 for none, 1 for a two-character escape, 5 for
-// \u00xx.
-constexpr std::array<unsigned char, 256> kEscapeExtra = [] {
-    std::array<unsigned char, 256> extra{};
-    for (int c = 0; c < 0x20; ++c)
-        extra[size_t(c)] = 5;
-    for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
-        extra[size_t(static_cast<unsigned char>(c))] = 1;
-    return extra;
-}();
-
-// A JSON string of UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives):
-// escaped byte by byte, in one pass into room for the longest possible result, which is then
-// cut to what was written.
-void appendJsonString(QByteArray& out, const QByteArray& utf8)
-{
-    const auto* data = reinterpret_cast<const unsigned char*>(utf8.constData());
-    const qsizetype n = utf8.size();
-    const qsizetype start = out.size();
-    out.resize(start + 2 + 6 * n);
-    char* const begin = out.data();
-    char* to = begin + start;
-    *to++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = data[i];
-        if (kEscapeExtra[c] == 0) {
-            *to++ = char(c);
-            continue;
-        }
-        *to++ = '\\';
-        switch (c) {
-        case '"': *to++ = '"'; break;
-        case '\\': *to++ = '\\'; break;
-        case '\b': *to++ = 'b'; break;
-        case '\f': *to++ = 'f'; break;
-        case '\n': *to++ = 'n'; break;
-        case '\r': *to++ = 'r'; break;
-        case '\t': *to++ = 't'; break;
-        default:
-            *to++ = 'u';
-            *to++ = '0';
-            *to++ = '0';
-            *to++ = kHex[(c >> 4) & 0xF];
-            *to++ = kHex[c & 0xF];
-        }
-    }
-    *to++ = '"';
-    out.truncate(to - begin);
-}
-
+// Qt's writer gives well-formed text as its UTF-8 bytes escaped byte by byte, and a surrogate
+// without its other half as a \u escape. One pass over the UTF-16 units, into room for the
+// longest possible result (six bytes a unit), which is then cut to what was written.
 void appendJsonString(QByteArray& out, QStringView text)
 {
     const char16_t* data = text.utf16();
     const qsizetype n = text.size();
-    bool lone = false;
-    for (qsizetype i = 0; i < n && !lone; ++i) {
-        if (QChar::isHighSurrogate(data[i]) && i + 1 < n && QChar::isLowSurrogate(data[i + 1]))
-            ++i;
-        else if (QChar::isSurrogate(data[i]))
-            lone = true;
-    }
-    // Well-formed text escapes the same from its UTF-8 bytes.
-    if (!lone) {
-        appendJsonString(out, text.toUtf8());
-        return;
-    }
-    out += '"';
+    const qsizetype start = out.size();
+    out.resize(start + 2 + 6 * n);
+    char* const begin = out.data();
+    char* to = begin + start;
+    const auto unicodeEscape = [&to](char16_t c) {
+        *to++ = '\\';
+        *to++ = 'u';
+        *to++ = kHex[(c >> 12) & 0xF];
+        *to++ = kHex[(c >> 8) & 0xF];
+        *to++ = kHex[(c >> 4) & 0xF];
+        *to++ = kHex[c & 0xF];
+    };
+    *to++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
         if (c < 0x80) {
-            if (needsEscape(c))
-                appendAsciiEscaped(out, c);
-            else
-                out += char(c);
+            if (!needsEscape(c)) {
+                *to++ = char(c);
+                continue;
+            }
+            switch (c) {
+            case u'"': *to++ = '\\'; *to++ = '"'; break;
+            case u'\\': *to++ = '\\'; *to++ = '\\'; break;
+            case u'\b': *to++ = '\\'; *to++ = 'b'; break;
+            case u'\f': *to++ = '\\'; *to++ = 'f'; break;
+            case u'\n': *to++ = '\\'; *to++ = 'n'; break;
+            case u'\r': *to++ = '\\'; *to++ = 'r'; break;
+            case u'\t': *to++ = '\\'; *to++ = 't'; break;
+            default: unicodeEscape(c);
+            }
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
-            out += QStringView(data + i, 2).toUtf8();
-            ++i;
+            const char32_t u = QChar::surrogateToUcs4(c, data[++i]);
+            *to++ = char(0xF0 | (u >> 18));
+            *to++ = char(0x80 | ((u >> 12) & 0x3F));
+            *to++ = char(0x80 | ((u >> 6) & 0x3F));
+            *to++ = char(0x80 | (u & 0x3F));
         } else if (QChar::isSurrogate(c)) {
-            const char escape[6] = {'\\', 'u', kHex[(c >> 12) & 0xF], kHex[(c >> 8) & 0xF], kHex[(c >> 4) & 0xF],
-                                    kHex[c & 0xF]};
-            out.append(escape, 6);
+            unicodeEscape(c);
         } else {
-            out += QStringView(data + i, 1).toUtf8();
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
         }
     }
-    out += '"';
+    *to++ = '"';
+    out.truncate(to - begin);
 }
 
 SyncFailure fileFailure(const QString& systemText)
@@ -222,7 +161,21 @@ SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, con
     return writeAtomically(journalPath(), journalBytes(encodedDocument, texts));
 }
 
+SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
+                                          const QHash<QString, QString>& texts) const
+{
+    return writeAtomically(journalPath(), journalBytes(encodedDocument, escapedDocument, texts));
+}
+
 QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QHash<QString, QString>& texts)
+{
+    QByteArray escaped;
+    appendQtJsonStringContent(escaped, encodedDocument);
+    return journalBytes(encodedDocument, escaped, texts);
+}
+
+QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
+                                        const QHash<QString, QString>& texts)
 {
     QStringList keys = texts.keys();
     const bool asciiKeys = std::all_of(keys.cbegin(), keys.cend(), [](const QString& key) {
@@ -240,13 +193,14 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
     }
     // Qt's writer puts an object's members in key order; "document" comes before "texts".
     std::sort(keys.begin(), keys.end());
-    qsizetype size = encodedDocument.size() + 64;
+    qsizetype size = escapedDocument.size() + 64;
     for (const QString& key : std::as_const(keys))
         size += key.size() + texts.value(key).size() + 8;
     QByteArray out;
     out.reserve(size + size / 8);
-    out += "{\"document\":";
-    appendJsonString(out, encodedDocument);
+    out += "{\"document\":\"";
+    out += escapedDocument;
+    out += '"';
     out += ",\"texts\":{";
     bool first = true;
     for (const QString& key : std::as_const(keys)) {

@@ -35,6 +35,13 @@ public:
     // The journal's bytes: a compact JSON object {"document": the document's text, "texts": {…}},
     // written exactly as Qt's JSON writer writes it, which is how it has always been read.
     static QByteArray journalBytes(const QByteArray& encodedDocument, const QHash<QString, QString>& texts);
+    // The same with the document's text also given escaped as the inside of a JSON string
+    // (appendQtJsonStringContent of encodedDocument), as SyncDocument::encodedUncapped hands it
+    // over; the bytes are the same.
+    SyncResult<> writeJournal(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
+                              const QHash<QString, QString>& texts) const;
+    static QByteArray journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
+                                   const QHash<QString, QString>& texts);
     // Absent when there is no journal; a journal that cannot be read counts as absent too (it was
     // written atomically, so an unreadable one was never ours to finish).
     std::optional<Journal> readJournal() const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+
 #include "catalog/todo_item.h"
 #include "catalog/todo_tag.h"
 #include "platform/defaults/user_defaults.h"
@@ -87,6 +89,27 @@ TEST(TodoItemTest, ReaderRules)
     // The strict reader tells "nothing stored" apart from "could not read", and keeps blanks.
     EXPECT_FALSE(TodoItem::decodeStrict(QStringLiteral("[{\"isCompleted\":true}]")).has_value());
     EXPECT_EQ(TodoItem::decodeStrict(QStringLiteral(R"([{"title":"  "}])"))->size(), 1);
+}
+
+// The strict reader given a text already parsed reads exactly what it reads from the text,
+// identifiers made for tasks stored without one included.
+TEST(TodoItemTest, StrictReaderOfParsedTextReadsTheSame)
+{
+    for (const char* text : {
+             "[]",
+             R"([{"title":"A"},{"title":"A"},{"title":"B","tags":["x"]},{"title":"A"}])",
+             R"([{"id":"5A0C0000-1B2C-4D3E-8F40-000000000001","title":"A","isCompleted":true,"completedAt":8e8,)"
+             R"("startMinutes":540.0,"endMinutes":9223372036854775807,"dueDate":-1e300,"courseID":"X"}])",
+             R"([{"title":"A","startMinutes":-9223372036854775808}])",
+             R"([{"title":"A","isCompleted":"yes"}])",
+             R"([{"title":"A","title":5}])",
+             R"([{"title":"A","title":"B"}])",
+             R"([{"title":"A"},7])",
+         }) {
+        const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray(text));
+        ASSERT_TRUE(parsed.isArray()) << text;
+        EXPECT_EQ(TodoItem::decodeStrict(parsed.array()), TodoItem::decodeStrict(QString::fromUtf8(text))) << text;
+    }
 }
 
 TEST(TodoItemTest, TasksWithoutIdKeepTheirIdentifierAcrossReads)

@@ -68,3 +68,120 @@ TEST(SyncCoordinatorExchange, AServiceThatAnswersAtOnceMergesEditsFromBothSides)
         EXPECT_EQ(backend->stored, coordinator.document());
     }
 }
+
+// A write-back that replaces a task list which the planner's strict reader refuses keeps the
+// refused text beside the new one (the check reuses the reading made when the list was
+// captured); a list that the reader takes is replaced without a copy.
+TEST(SyncCoordinatorExchange, AWriteBackKeepsAReplacedTaskListThatDoesNotDecode)
+{
+    const QString key = QStringLiteral("todoItems");
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "refused");
+        SyncDevice device;
+        auto backend = std::make_shared<AnswersAtOnce>();
+        SyncServices services = device.services();
+        services.makeICloudBackend = [backend] { return backend; };
+        device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+        device.set(key, taskList({{1, "Read"}, {2, "Write"}}));
+        device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
+        PlannerSyncCoordinator& coordinator = device.c();
+        coordinator.setActive(false);
+        coordinator.syncNow();
+        device.settle();
+        ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+
+        // This device marks task 1 done with a flag of the wrong type (or the right one); the
+        // other device, later, marks it done with a completion date and renames task 2.
+        device.advance(10);
+        const QString local = QStringLiteral(R"([{"id":"%1","title":"Read","isCompleted":%3,"tags":[]},)"
+                                             R"({"id":"%2","title":"Write","isCompleted":false,"tags":[]}])")
+                                  .arg(uuid(1), uuid(2), readable ? QStringLiteral("true") : QStringLiteral("\"yes\""));
+        device.set(key, local);
+        ASSERT_EQ(TodoItem::decodeStrict(local).has_value(), readable);
+        SyncDocument other = backend->stored;
+        SyncJSON::Object roots = other.snapshot();
+        roots[key] = *SyncJSON::parse(QStringLiteral(R"([{"id":"%1","title":"Read","isCompleted":true,"completedAt":8e8,)"
+                                                     R"("tags":[]},{"id":"%2","title":"Write 2","isCompleted":false,"tags":[]}])")
+                                          .arg(uuid(1), uuid(2))
+                                          .toUtf8());
+        ASSERT_TRUE(other.capture(roots, QStringLiteral("OTHER"), false, device.clock.now().addSecs(5)));
+        backend->stored = other;
+        ++backend->revision;
+        coordinator.syncNow();
+        device.settle();
+
+        ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+        const auto items = TodoItem::decodeStrict(device.text(key));
+        ASSERT_TRUE(items.has_value());
+        ASSERT_EQ(items->size(), 2);
+        EXPECT_TRUE(items->at(0).isCompleted);
+        EXPECT_TRUE(items->at(0).completedAt.has_value());
+        EXPECT_EQ(items->at(1).title, QStringLiteral("Write 2"));
+        const QVariant kept = device.defaults->value(platform::UserDefaults::unreadableKey(key));
+        if (readable)
+            EXPECT_FALSE(kept.isValid());
+        else
+            EXPECT_EQ(kept.toString(), local);
+    }
+}
+
+// Tasks that passed the planner's readers in one exchange are not read again in the next, but
+// a list is still refused as a whole when one task in it breaks a rule: a blank title, a value
+// of the wrong type, an element that is no object. A list refused leaves the local tasks and
+// the service's copy as they were, and the next good list is taken.
+TEST(SyncCoordinatorExchange, AfterGoodExchangesOneBadTaskStillRefusesTheList)
+{
+    const QString key = QStringLiteral("todoItems");
+    const QString good = QStringLiteral(R"({"id":"%1","title":"Task %2","isCompleted":false,"tags":["Lab"]})");
+    const auto list = [&](int count, const QString& last) {
+        QStringList tasks;
+        for (int n = 1; n <= count; ++n)
+            tasks << good.arg(uuid(n)).arg(n);
+        tasks << last;
+        return QLatin1Char('[') + tasks.join(QLatin1Char(',')) + QLatin1Char(']');
+    };
+    SyncDevice device;
+    auto backend = std::make_shared<AnswersAtOnce>();
+    SyncServices services = device.services();
+    services.makeICloudBackend = [backend] { return backend; };
+    device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+    device.set(key, list(20, good.arg(uuid(99)).arg(99)));
+    device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
+    PlannerSyncCoordinator& coordinator = device.c();
+    coordinator.setActive(false);
+    coordinator.syncNow();
+    device.settle();
+    ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+
+    const QString bad[] = {
+        QStringLiteral(R"({"id":"%1","title":" \t","isCompleted":false,"tags":["Lab"]})").arg(uuid(99)),
+        QStringLiteral(R"({"id":"%1","title":"Task 99","isCompleted":"no","tags":["Lab"]})").arg(uuid(99)),
+        QStringLiteral(R"({"id":"%1","title":"Task 99","isCompleted":false,"tags":[7]})").arg(uuid(99)),
+        QStringLiteral(R"({"id":"%1","title":5,"isCompleted":false,"tags":["Lab"]})").arg(uuid(99)),
+    };
+    for (const QString& task : bad) {
+        SCOPED_TRACE(qPrintable(task));
+        device.advance(10);
+        const QString before = device.text(key);
+        const SyncDocument uploaded = backend->stored;
+        SyncDocument other = backend->stored;
+        SyncJSON::Object roots = other.snapshot();
+        roots[key] = *SyncJSON::parse(list(20, task).toUtf8());
+        ASSERT_TRUE(other.capture(roots, QStringLiteral("OTHER"), false, device.clock.now()));
+        backend->stored = other;
+        ++backend->revision;
+        coordinator.syncNow();
+        device.settle();
+        EXPECT_TRUE(coordinator.hasError());
+        EXPECT_EQ(coordinator.statusMessage(), SyncFailure::invalidData().errorDescription());
+        EXPECT_EQ(device.text(key), before);
+        EXPECT_EQ(backend->stored, other);
+
+        // With the service's copy back at the last good one, exchanges succeed again.
+        backend->stored = uploaded;
+        ++backend->revision;
+        coordinator.syncNow();
+        device.settle();
+        EXPECT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+    }
+}

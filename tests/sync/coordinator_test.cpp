@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "catalog/todo_item.h"
 #include "coordinator_fixtures.h"
@@ -62,6 +64,42 @@ TEST(SyncCoordinatorStart, FirstStartWritesABaselineThatLosesToAnyEdit)
     EXPECT_EQ(device, device.toUpper());
     EXPECT_EQ(QUuid::fromString(device).isNull(), false);
     EXPECT_EQ(d.start().deviceID(), device);
+}
+
+// A start whose catch-up capture records edits made while the planner was closed writes the
+// local copy once: the capture's write is the one that start would otherwise repeat with the
+// same bytes. The file holds exactly the encoded document.
+TEST(SyncCoordinatorStart, CatchingUpOnEditsAtStartWritesTheLocalCopyOnce)
+{
+    SyncDevice d;
+    d.defaults->set(kTasks, taskList({{1, "Read"}}));
+    d.start();
+    d.coordinator.reset();
+    d.defaults->set(kTasks, taskList({{1, "Read"}, {2, "Write"}}));
+
+    // Every replacement of the file ends in a link or a rename onto its name.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(QFileInfo(d.documentPath()).absolutePath()).constData(),
+                                IN_CREATE | IN_MOVED_TO),
+              0);
+    auto& c = d.start();
+    int writes = 0;
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + 256)];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && QByteArray(event->name) == "document.json")
+                ++writes;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+
+    EXPECT_FALSE(c.hasError());
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(c.document().records.count(QStringLiteral("todoItems/items/") + uuid(2).toLower()));
+    EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
 }
 
 TEST(SyncCoordinatorStart, StoredModeIsReadByItsExactText)

@@ -85,6 +85,42 @@ TEST(SyncLocalStoreTest, JournalIsByteForByteWhatQtsWriterWroteAndReadsBack)
     }
 }
 
+// The journal built from the escaped texts that the encoder keeps for unchanged records is the
+// same bytes as escaping the whole document, through rounds in which some records change, some
+// go and some come, with every escape (and lone surrogates) in keys, devices and values.
+TEST(SyncLocalStoreTest, JournalFromKeptEscapedRecordTextsIsTheSameBytes)
+{
+    QRandomGenerator rng(3232);
+    SyncRecordTexts kept;
+    SyncDocument document;
+    for (int round = 0; round < 120; ++round) {
+        // Change, add or remove a few records; the rest stay as they were.
+        for (int change = 0; change < 3; ++change) {
+            const QString key = QStringLiteral("todoItems/items/%1").arg(rng.bounded(12)) + awkwardText(rng, round % 3 == 0);
+            if (rng.bounded(4) == 0) {
+                document.records.erase(key);
+                continue;
+            }
+            SyncRecord record;
+            record.created = {1, awkwardText(rng, round % 2)};
+            record.modified = {2 + round, QStringLiteral("B")};
+            record.fields.emplace(QStringLiteral("title"),
+                                  SyncField{SyncJSON::string(awkwardText(rng, round % 2)), {2 + round, QStringLiteral("B")}});
+            document.records.insert_or_assign(key, record);
+        }
+        QByteArray escaped = "stale";
+        const auto encoded = document.encodedUncapped(kept, escaped);
+        ASSERT_TRUE(encoded.ok());
+        ASSERT_EQ(encoded.value(), document.encodedUncapped().value()) << "round " << round;
+        QHash<QString, QString> texts;
+        texts.insert(QStringLiteral("todoItems"), awkwardText(rng, true));
+        texts.insert(QStringLiteral("savedSchedule"), awkwardText(rng, false));
+        const QByteArray bytes = SyncLocalStore::journalBytes(encoded.value(), escaped, texts);
+        ASSERT_EQ(bytes, qtJournal(encoded.value(), texts)) << "round " << round;
+        ASSERT_EQ(bytes, SyncLocalStore::journalBytes(encoded.value(), texts)) << "round " << round;
+    }
+}
+
 TEST(SyncJsonTest, StringsAreTheRecordWritersAndLoneSurrogatesBecomeEscapes)
 {
     QRandomGenerator rng(35);

@@ -65,6 +65,83 @@ TEST(SyncSchemaTest, PacksHoldOnlyThePresentMembers)
               QStringLiteral(R"({"startMinutes":1,"x":2})"));
 }
 
+// Flattening packs each list element exactly as SyncSchema::packed does, for every root with
+// packs and without, members that sort before, between and after the packs included, and an
+// element's own member under a pack's name.
+TEST(SyncSchemaTest, FlattenedElementsAreThePackedElements)
+{
+    const char* elements[] = {
+        R"({"title":"t"})",
+        R"({"endMinutes":5,"title":"t","_time":"old"})",
+        R"({"_time":"old","title":"t"})",
+        R"({"A":1,"completedAt":2,"endMinutes":3,"isCompleted":true,"startMinutes":4,"tags":[],"z":{"x":1},"~":null})",
+        R"({"_completion":7,"isCompleted":false,"startMinutes":0})",
+    };
+    for (const char* root : {"todoItems", "todoTags", "classTimeExclusions"}) {
+        for (const char* element : elements) {
+            SyncJSON::Object members = json(element).toObject();
+            members[QStringLiteral("id")] = SyncJSON::string(uuid(7));
+            SyncJSON::Object values;
+            values[QString::fromLatin1(root)] = SyncJSON::array({SyncJSON::object(members)});
+            const auto flat = SyncSchema::flatten(values);
+            ASSERT_TRUE(flat.ok()) << root << " " << element;
+            ASSERT_EQ(flat.value().size(), 1u);
+            EXPECT_EQ(text(flat.value().begin()->second), text(SyncSchema::packed(members, QString::fromLatin1(root))))
+                << root << " " << element;
+        }
+    }
+}
+
+// A capture compares list elements with records without packing them first: the answer is the
+// one that comparing the packed element with the record's fields that hold a value gives, for
+// every pair of these elements as element and as record, with cleared fields and packs that
+// are no object or hold one member more.
+TEST(SyncSchemaTest, ElementsCompareWithRecordsAsTheirPackedFieldsDo)
+{
+    QList<SyncJSON::Object> elements;
+    for (const char* text : {
+             R"({"title":"t"})",
+             R"({"title":"u"})",
+             R"({"endMinutes":5,"title":"t","_time":"old"})",
+             R"({"_time":"old","title":"t"})",
+             R"({"_time":{"endMinutes":5},"title":"t"})",
+             R"({"endMinutes":5,"title":"t"})",
+             R"({"endMinutes":5,"startMinutes":1,"title":"t"})",
+             R"({"A":1,"completedAt":2,"endMinutes":3,"isCompleted":true,"startMinutes":4,"tags":[],"z":{"x":1},"~":null})",
+             R"({"_completion":7,"isCompleted":false,"startMinutes":0})",
+             R"({"_completion":{"isCompleted":false},"_time":{"startMinutes":0}})",
+             R"({"_completion":{"isCompleted":false,"x":1},"_time":{"startMinutes":0}})",
+             R"({})",
+         })
+        elements.append(json(text).toObject());
+    const SyncStamp stamp{1, QStringLiteral("A")};
+    for (const char* rootName : {"todoItems", "todoTags", "classTimeExclusions"}) {
+        const QString root = QString::fromLatin1(rootName);
+        for (const SyncJSON::Object& element : elements) {
+            const SyncJSON::Object packed = SyncSchema::packed(element, root);
+            for (const SyncJSON::Object& other : elements) {
+                for (const bool asPacked : {true, false}) {
+                    // The record holds the other element's fields (packed or as they stand), and
+                    // fields that were cleared.
+                    SyncMap<SyncField> fields;
+                    for (const auto& [name, value] : asPacked ? SyncSchema::packed(other, root) : other)
+                        fields.emplace(name, SyncField{value, stamp});
+                    for (const char* cleared : {"_time", "m", "zz"})
+                        fields.emplace(QString::fromLatin1(cleared), SyncField{std::nullopt, stamp});
+                    SyncJSON::Object valued;
+                    for (const auto& [name, field] : fields)
+                        if (field.value)
+                            valued.emplace(name, *field.value);
+                    const SyncFlatRecord flat{{}, &element, &root};
+                    EXPECT_EQ(flat.holdsValues(fields), valued == packed)
+                        << rootName << " " << qPrintable(text(element)) << " / " << qPrintable(text(valued));
+                    EXPECT_EQ(flat.materialized(), packed);
+                }
+            }
+        }
+    }
+}
+
 TEST(SyncSchemaTest, FlattenRefusesElementsWithoutAUsableUniqueIdentifier)
 {
     const char* bad[] = {

@@ -170,11 +170,30 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped() const
 
 SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts) const
 {
+    return encodedUncapped(texts, nullptr);
+}
+
+SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QByteArray& escaped) const
+{
+    return encodedUncapped(texts, &escaped);
+}
+
+SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QByteArray* escaped) const
+{
     // Record texts hold no lone surrogate (the writer escapes them), so their UTF-8 forms joined
-    // are the UTF-8 form of the whole text.
+    // are the UTF-8 form of the whole text; and as escaping goes byte by byte, their escaped
+    // forms joined are the escaped form of the whole.
     QString start;
     writeDocumentStart(start, *this);
-    QByteArray out = start.toUtf8();
+    QByteArray out;
+    // Room for about what was written last time, so the text is not moved as it grows.
+    out.reserve(texts.m_textSize + texts.m_textSize / 16 + 64);
+    out += start.toUtf8();
+    if (escaped) {
+        escaped->clear();
+        escaped->reserve(texts.m_escapedSize + texts.m_escapedSize / 16 + 64);
+        appendQtJsonStringContent(*escaped, out);
+    }
     auto& entries = texts.m_entries;
     const CodePointLess less;
     auto entry = entries.begin();
@@ -184,7 +203,7 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts) con
         while (entry != entries.end() && less(entry->first, key))
             entry = entries.erase(entry);
         if (entry == entries.end() || entry->first != key) {
-            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}});
+            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}});
             entry->second.text.clear();
         } else if (!(entry->second.record == record)) {
             entry->second.record = record;
@@ -197,15 +216,29 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts) con
                 return notFiniteFailure();
             }
             entry->second.text = written.toUtf8();
+            entry->second.escaped.clear();
         }
-        if (!firstRecord)
+        if (!firstRecord) {
             out += ',';
+            if (escaped)
+                *escaped += ',';
+        }
         firstRecord = false;
         out += entry->second.text;
+        if (escaped) {
+            if (entry->second.escaped.isEmpty())
+                appendQtJsonStringContent(entry->second.escaped, entry->second.text);
+            *escaped += entry->second.escaped;
+        }
         ++entry;
     }
     entries.erase(entry, entries.end());
     out += "}}";
+    texts.m_textSize = out.size();
+    if (escaped) {
+        *escaped += "}}";
+        texts.m_escapedSize = escaped->size();
+    }
     return out;
 }
 
@@ -480,20 +513,6 @@ qint64 SyncDocument::latestTick() const
 
 namespace {
 
-// Whether the record's fields that hold a value are exactly `values`.
-bool holdsValues(const SyncRecord& record, const SyncJSON::Object& values)
-{
-    auto value = values.cbegin();
-    for (const auto& [name, field] : record.fields) {
-        if (!field.value)
-            continue;
-        if (value == values.cend() || value->first != name || !(value->second == *field.value))
-            return false;
-        ++value;
-    }
-    return value == values.cend();
-}
-
 // The tick of a new stamp: later than everything in the document and not before `now`. Fails
 // when it would pass the largest tick that a reader accepts, so that no device ever writes a
 // document that it cannot read back.
@@ -520,7 +539,9 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
 
 SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJSON::Object& values) const
 {
-    auto flat = SyncSchema::flatten(values);
+    // List elements are compared where they are; only the records that changed get their
+    // fields built.
+    const auto flat = SyncSchema::flattenByReference(values);
     if (!flat)
         return flat.failure();
 
@@ -528,10 +549,9 @@ SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJS
     // that the roots no longer hold.
     // Both maps are in key order, so one walk over the two finds every difference.
     CapturedChanges out;
-    out.flattened = std::move(flat).value();
     QStringList& changedKeys = out.changedKeys;
     QStringList& removedKeys = out.removedKeys;
-    const SyncMap<SyncJSON::Object>& wanted = out.flattened;
+    const SyncMap<SyncFlatRecord>& wanted = flat.value();
     const CodePointLess less;
     auto have = records.cbegin();
     for (auto want = wanted.cbegin(); want != wanted.cend(); ++want) {
@@ -540,8 +560,10 @@ SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJS
                 removedKeys.append(have->first);
         }
         const bool found = have != records.cend() && have->first == want->first;
-        if (!found || !have->second.isLive() || !holdsValues(have->second, want->second))
+        if (!found || !have->second.isLive() || !want->second.holdsValues(have->second.fields)) {
             changedKeys.append(want->first);
+            out.flattened.emplace_hint(out.flattened.end(), want->first, want->second.materialized());
+        }
         if (found)
             ++have;
     }
@@ -685,31 +707,42 @@ SyncJSON::Object SyncDocument::snapshot() const
     QHash<QString, Gradebook> books;
     const QString valueName = QStringLiteral("value");
 
+    // The parts of most keys are read in place; only keys with escapes are unescaped.
+    QStringList unescaped;
+    QList<QStringView> parts;
     for (const auto& [key, record] : records) {
         if (!record.isLive())
             continue;
-        const QStringList parts = SyncSchema::parts(key);
-        const QString& root = parts.first();
+        if (key.contains(u'~')) {
+            unescaped = SyncSchema::parts(key);
+            parts.clear();
+            for (const QString& part : std::as_const(unescaped))
+                parts.append(part);
+        } else {
+            parts = QStringView(key).split(u'/');
+        }
+        const QStringView root = parts.first();
         if (root == QLatin1StringView("savedSchedule")) {
             const auto value = record.fields.find(valueName);
             if (parts.size() == 1 && value != record.fields.end() && value->second.value)
-                out.insert_or_assign(root, *value->second.value);
-        } else if (SyncSchema::listKeys().contains(root)) {
+                out.insert_or_assign(root.toString(), *value->second.value);
+        } else if (const auto list = std::find(SyncSchema::listKeys().cbegin(), SyncSchema::listKeys().cend(), root);
+                   list != SyncSchema::listKeys().cend()) {
             if (parts.size() >= 2 && parts[1] == QLatin1StringView("items"))
-                lists[root].append(Item{&key, &record});
+                lists[*list].append(Item{&key, &record});
         } else if (SyncSchema::gradeKeys().contains(root)) {
-            Gradebook& book = books[root];
+            Gradebook& book = books[root.toString()];
             book.present = true;
             if (parts.size() < 2)
                 continue;
             if (parts[1] == QLatin1StringView("meta")) {
                 book.meta = &record;
             } else if (SyncSchema::gradeLists().contains(parts[1])) {
-                book.lists[parts[1]].append(Item{&key, &record});
+                book.lists[parts[1].toString()].append(Item{&key, &record});
             } else if (parts.size() == 3 && SyncSchema::gradeMaps().contains(parts[1])) {
                 const auto value = record.fields.find(valueName);
                 if (value != record.fields.end() && value->second.value)
-                    book.maps[parts[1]].insert_or_assign(parts[2], *value->second.value);
+                    book.maps[parts[1].toString()].insert_or_assign(parts[2].toString(), *value->second.value);
             }
         }
     }

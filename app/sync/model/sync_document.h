@@ -49,9 +49,12 @@ private:
     friend class SyncDocument;
     struct Entry {
         SyncRecord record;
-        QByteArray text;  // "key":{…} as UTF-8
+        QByteArray text;     // "key":{…} as UTF-8
+        QByteArray escaped;  // the text escaped as the inside of a JSON string; made when asked for
     };
     SyncMap<Entry> m_entries;
+    qsizetype m_textSize = 0;     // of the last whole text, to reserve room for the next
+    qsizetype m_escapedSize = 0;  // of the last escaped text
 };
 
 class SyncDocument {
@@ -72,6 +75,10 @@ public:
     // The same text, reusing the texts of records unchanged since `texts` was last used, which
     // then holds this document's.
     SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts) const;
+    // The same, and in `escaped` that text escaped as the inside of a JSON string
+    // (appendQtJsonStringContent), as the write-back journal holds it; unchanged records reuse
+    // their escaped text too.
+    SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts, QByteArray& escaped) const;
     // Reads and validates a document: size first, then JSON shape, format, keys, ticks, record
     // shapes. Fails with tooLarge, invalidData or newerFormat.
     static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes);
@@ -85,7 +92,7 @@ public:
     // whether there is anything to record: the changes the roots make to this document, then
     // recording them (into this document or an equal copy of it).
     struct CapturedChanges {
-        SyncMap<SyncJSON::Object> flattened;
+        SyncMap<SyncJSON::Object> flattened;  // the fields of the changed records
         QStringList changedKeys;  // flattened records that differ from the live ones
         QStringList removedKeys;  // live records that the roots no longer hold
         bool isEmpty() const { return changedKeys.isEmpty() && removedKeys.isEmpty(); }
@@ -101,4 +108,7 @@ public:
     SyncJSON::Object snapshot() const;
 
     friend bool operator==(const SyncDocument&, const SyncDocument&) = default;
+
+private:
+    SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts, QByteArray* escaped) const;
 };

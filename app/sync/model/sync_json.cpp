@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -173,7 +175,10 @@ bool writeSyncNumber(QString& out, double value)
         return false;
     constexpr double twoTo53 = 9007199254740992.0;
     if (std::trunc(value) == value && std::fabs(value) < twoTo53) {
-        out += recordjson::integer(qint64(value));
+        // The digits recordjson::integer writes, without a temporary string.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, qint64(value)).ptr;
+        out += QLatin1StringView(digits, end - digits);
         return true;
     }
     const auto text = recordjson::number(value);
@@ -220,7 +225,7 @@ bool SyncJSON::writeTo(QString& out) const
     case Kind::number:
         return writeSyncNumber(out, m_number);
     case Kind::boolean:
-        out += recordjson::boolean(m_bool);
+        out += m_bool ? QLatin1StringView("true") : QLatin1StringView("false");
         return true;
     case Kind::null:
         out += QLatin1StringView("null");
@@ -274,10 +279,15 @@ SyncJSON SyncJSON::fromQJsonValue(const QJsonValue& value, bool* ok)
 
 std::optional<SyncJSON> SyncJSON::parse(const QByteArray& json)
 {
+    return parse(json, nullptr);
+}
+
+std::optional<SyncJSON> SyncJSON::parse(const QByteArray& json, QJsonDocument* parsed)
+{
     if (!platform::jsonNestingWithin(json))
         return std::nullopt;
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
     bool ok = true;
@@ -285,5 +295,58 @@ std::optional<SyncJSON> SyncJSON::parse(const QByteArray& json)
                                         : fromQJsonValue(document.object(), &ok);
     if (!ok)
         return std::nullopt;
+    if (parsed)
+        *parsed = std::move(document);
     return value;
+}
+
+namespace {
+
+// How many bytes an escape adds to each byte: 0 for none, 1 for a two-character escape, 5 for
+// \u00xx.
+constexpr std::array<unsigned char, 256> kQtEscapeExtra = [] {
+    std::array<unsigned char, 256> extra{};
+    for (int c = 0; c < 0x20; ++c)
+        extra[size_t(c)] = 5;
+    for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
+        extra[size_t(static_cast<unsigned char>(c))] = 1;
+    return extra;
+}();
+
+}  // namespace
+
+void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
+{
+    // One pass into room for the longest possible result, which is then cut to what was written.
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    const qsizetype start = out.size();
+    out.resize(start + 6 * n);
+    char* const begin = out.data();
+    char* to = begin + start;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = data[i];
+        if (kQtEscapeExtra[c] == 0) {
+            *to++ = char(c);
+            continue;
+        }
+        *to++ = '\\';
+        switch (c) {
+        case '"': *to++ = '"'; break;
+        case '\\': *to++ = '\\'; break;
+        case '\b': *to++ = 'b'; break;
+        case '\f': *to++ = 'f'; break;
+        case '\n': *to++ = 'n'; break;
+        case '\r': *to++ = 'r'; break;
+        case '\t': *to++ = 't'; break;
+        default:
+            *to++ = 'u';
+            *to++ = '0';
+            *to++ = '0';
+            *to++ = kHex[(c >> 4) & 0xF];
+            *to++ = kHex[c & 0xF];
+        }
+    }
+    out.truncate(to - begin);
 }

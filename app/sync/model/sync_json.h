@@ -3,6 +3,7 @@
 // object members sorted by Unicode code point, so equal values give equal text on every device
 // (merge ties are broken on that text).
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -62,6 +63,9 @@ public:
     // Parses JSON text from outside: refused (nullopt) when it nests deeper than the project's
     // limit, before any value is built, or when it is not JSON.
     static std::optional<SyncJSON> parse(const QByteArray& json);
+    // The same, also handing back Qt's reading of the text (set only when the value is returned),
+    // for readers of the same text that work on Qt's JSON values.
+    static std::optional<SyncJSON> parse(const QByteArray& json, QJsonDocument* parsed);
 
     friend bool operator==(const SyncJSON& a, const SyncJSON& b);
 
@@ -80,3 +84,8 @@ void writeSyncString(QString& out, const QString& text);
 // A number in the canonical form: integral values below 2^53 as plain integers, the rest in the
 // record writer's shortest round-trip form; false for NaN and infinities.
 bool writeSyncNumber(QString& out, double value);
+// Appends UTF-8 text that holds no encoded surrogate (what QString::toUtf8 gives) as the inside
+// of a JSON string, escaped as Qt's writer escapes it: the quotation mark, the reverse solidus
+// and control characters (\b \f \n \r \t, else \u00xx, hex digits in lower case), everything
+// else as it is. Each byte is escaped on its own, so joined pieces escape as the pieces joined.
+void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8);

@@ -1,8 +1,10 @@
 #include "sync/model/sync_schema.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include "platform/foundation/uuid.h"
+#include "sync/model/sync_document.h"
 
 namespace {
 
@@ -30,20 +32,66 @@ QString escapePart(QString part)
     return part;
 }
 
-// The lower-case identifier of a list element, or nullopt when it has none that parses.
-std::optional<QString> elementIdentifier(const SyncJSON& element)
+// Appends the lower-case identifier of a list element to `out`; false when it has none that
+// parses. A strictly parsed UUID is hex digits and hyphens, so lowering its ASCII letters is
+// what QString::toLower gives.
+bool appendElementIdentifier(QString& out, const SyncJSON& element)
 {
     if (!element.isObject())
-        return std::nullopt;
+        return false;
     const auto& members = element.toObject();
     const auto id = members.find(QStringLiteral("id"));
     if (id == members.end() || !id->second.isString() || !platform::parseUuid(id->second.toString()))
-        return std::nullopt;
-    return id->second.toString().toLower();
+        return false;
+    const qsizetype at = out.size();
+    out += id->second.toString();
+    QChar* const text = out.data() + at;
+    for (qsizetype i = 0; i < out.size() - at; ++i) {
+        if (text[i] >= u'A' && text[i] <= u'F')
+            text[i] = QChar(text[i].unicode() | 0x20);
+    }
+    return true;
 }
 
-// Emits one record per element of `list` under root/list/<id>; false on a bad or repeated id.
-bool flattenList(SyncMap<SyncJSON::Object>& out, const QString& root, const QString& list, const SyncJSON& value,
+// SyncSchema::packed of a copy of `members`, made in one walk: the members that go into a pack
+// are never put into the copy only to be taken out again.
+SyncJSON::Object packedCopy(const SyncJSON::Object& members, const QString& root)
+{
+    const Pack* rootPacks[4];
+    int count = 0;
+    for (const Pack& pack : packs()) {
+        if (pack.root == root && count < 4)
+            rootPacks[count++] = &pack;
+    }
+    if (count == 0 || count == 4)
+        return SyncSchema::packed(members, root);
+    SyncJSON::Object fields;
+    SyncJSON::Object packed[4];
+    for (const auto& [name, value] : members) {
+        int in = -1;
+        for (int p = 0; p < count && in < 0; ++p) {
+            for (const QString& member : rootPacks[p]->members) {
+                if (member == name) {
+                    in = p;
+                    break;
+                }
+            }
+        }
+        if (in < 0)
+            fields.emplace_hint(fields.end(), name, value);
+        else
+            packed[in].emplace_hint(packed[in].end(), name, value);
+    }
+    for (int p = 0; p < count; ++p) {
+        if (!packed[p].empty())
+            fields.insert_or_assign(rootPacks[p]->name, SyncJSON::object(std::move(packed[p])));
+    }
+    return fields;
+}
+
+// Emits one record per element of `list` under root/list/<id>, by reference to the element;
+// false on a bad or repeated id.
+bool flattenList(SyncMap<SyncFlatRecord>& out, const QString& root, const QString& list, const SyncJSON& value,
                  bool pack)
 {
     if (!value.isArray())
@@ -51,14 +99,13 @@ bool flattenList(SyncMap<SyncJSON::Object>& out, const QString& root, const QStr
     // The root and list names hold no character that needs escaping, nor does a UUID.
     const QString prefix = root + u'/' + list + u'/';
     for (const SyncJSON& element : value.toArray()) {
-        const auto id = elementIdentifier(element);
-        if (!id)
+        QString key;
+        key.reserve(prefix.size() + 36);
+        key += prefix;
+        if (!appendElementIdentifier(key, element))
             return false;
-        SyncJSON::Object fields = element.toObject();
-        if (pack)
-            fields = SyncSchema::packed(std::move(fields), root);
         // Keys under one root and list are unique unless two identifiers differ only in case.
-        if (!out.emplace(prefix + *id, std::move(fields)).second)
+        if (!out.emplace(std::move(key), SyncFlatRecord{{}, &element.toObject(), pack ? &root : nullptr}).second)
             return false;
     }
     return true;
@@ -123,12 +170,12 @@ QString SyncSchema::key(const QStringList& parts)
     return escaped.join(u'/');
 }
 
-SyncResult<SyncMap<SyncJSON::Object>> SyncSchema::flatten(const SyncJSON::Object& values)
+SyncResult<SyncMap<SyncFlatRecord>> SyncSchema::flattenByReference(const SyncJSON::Object& values)
 {
-    SyncMap<SyncJSON::Object> out;
+    SyncMap<SyncFlatRecord> out;
     const QString schedule = QStringLiteral("savedSchedule");
     if (const auto it = values.find(schedule); it != values.end())
-        out.emplace(schedule, SyncJSON::Object{{QStringLiteral("value"), it->second}});
+        out.emplace(schedule, SyncFlatRecord{SyncJSON::Object{{QStringLiteral("value"), it->second}}});
 
     const QString items = QStringLiteral("items");
     for (const QString& root : listKeys()) {
@@ -156,14 +203,142 @@ SyncResult<SyncMap<SyncJSON::Object>> SyncSchema::flatten(const SyncJSON::Object
                 continue;
             if (member->second.isObject()) {
                 for (const auto& [name, value] : member->second.toObject())
-                    out.emplace(key({book, map, name}), SyncJSON::Object{{QStringLiteral("value"), value}});
+                    out.emplace(key({book, map, name}), SyncFlatRecord{SyncJSON::Object{{QStringLiteral("value"), value}}});
             }
             meta.erase(member);
         }
         meta.insert_or_assign(QStringLiteral("_exists"), SyncJSON::boolean(true));
-        out.emplace(key({book, QStringLiteral("meta")}), std::move(meta));
+        out.emplace(key({book, QStringLiteral("meta")}), SyncFlatRecord{std::move(meta)});
     }
     return out;
+}
+
+SyncResult<SyncMap<SyncJSON::Object>> SyncSchema::flatten(const SyncJSON::Object& values)
+{
+    auto flat = flattenByReference(values);
+    if (!flat)
+        return flat.failure();
+    SyncMap<SyncJSON::Object> out;
+    for (auto& [key, record] : flat.value())
+        out.emplace_hint(out.end(), key, record.materialized());
+    return out;
+}
+
+SyncJSON::Object SyncFlatRecord::materialized() const
+{
+    if (!element)
+        return fields;
+    return root ? packedCopy(*element, *root) : *element;
+}
+
+bool SyncFlatRecord::holdsValues(const SyncMap<SyncField>& recordFields) const
+{
+    // The fields that hold a value, in order, against the wanted fields in order.
+    const auto matches = [&recordFields](auto&& wanted, qsizetype count) {
+        auto field = recordFields.cbegin();
+        qsizetype i = 0;
+        for (; field != recordFields.cend(); ++field) {
+            if (!field->second.value)
+                continue;
+            if (i == count || !wanted(i, field->first, *field->second.value))
+                return false;
+            ++i;
+        }
+        return i == count;
+    };
+    if (!element) {
+        auto member = fields.cbegin();
+        return matches(
+            [&member](qsizetype, const QString& name, const SyncJSON& value) {
+                const bool same = member->first == name && member->second == value;
+                ++member;
+                return same;
+            },
+            qsizetype(fields.size()));
+    }
+    if (!root) {
+        auto member = element->cbegin();
+        return matches(
+            [&member](qsizetype, const QString& name, const SyncJSON& value) {
+                const bool same = member->first == name && member->second == value;
+                ++member;
+                return same;
+            },
+            qsizetype(element->size()));
+    }
+
+    // The packed fields without building them: the members outside every pack (less those a
+    // pack of the same name replaces), and each pack that holds a member, in key order.
+    const Pack* rootPacks[4];
+    int count = 0;
+    for (const Pack& pack : packs()) {
+        if (pack.root == *root && count < 4)
+            rootPacks[count++] = &pack;
+    }
+    if (count == 4)
+        return SyncFlatRecord{materialized()}.holdsValues(recordFields);
+    using Member = const std::pair<const QString, SyncJSON>*;
+    QVarLengthArray<Member, 4> packMembers[4];
+    struct Wanted {
+        const QString* name;
+        Member member;  // null for a pack
+        int pack;
+    };
+    QVarLengthArray<Wanted, 16> wanted;
+    const auto packOf = [&](const QString& name) {
+        for (int p = 0; p < count; ++p) {
+            for (const QString& m : rootPacks[p]->members) {
+                if (m == name)
+                    return p;
+            }
+        }
+        return -1;
+    };
+    for (const auto& entry : *element) {
+        if (const int p = packOf(entry.first); p >= 0)
+            packMembers[p].append(&entry);
+    }
+    for (const auto& entry : *element) {
+        if (packOf(entry.first) >= 0)
+            continue;
+        bool replaced = false;
+        for (int p = 0; p < count && !replaced; ++p)
+            replaced = !packMembers[p].isEmpty() && rootPacks[p]->name == entry.first;
+        if (!replaced)
+            wanted.append({&entry.first, &entry, -1});
+    }
+    const CodePointLess less;
+    for (int p = 0; p < count; ++p) {
+        if (packMembers[p].isEmpty())
+            continue;
+        const Wanted pack{&rootPacks[p]->name, nullptr, p};
+        auto at = wanted.begin();
+        while (at != wanted.end() && less(*at->name, *pack.name))
+            ++at;
+        wanted.insert(at, pack);
+    }
+    return matches(
+        [&](qsizetype i, const QString& name, const SyncJSON& value) {
+            const Wanted& w = wanted[i];
+            if (*w.name != name)
+                return false;
+            if (w.member)
+                return w.member->second == value;
+            // A pack: an object of exactly the pack's members that the element holds.
+            if (!value.isObject())
+                return false;
+            const SyncJSON::Object& object = value.toObject();
+            if (qsizetype(object.size()) != packMembers[w.pack].size())
+                return false;
+            auto member = object.cbegin();
+            for (const Member m : packMembers[w.pack]) {
+                if (member->first != m->first || !(member->second == m->second))
+                    return false;
+                ++member;
+            }
+            return true;
+        },
+        wanted.size());
 }
 
 SyncJSON::Object SyncSchema::packed(SyncJSON::Object fields, const QString& root)
