@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,6 +39,9 @@ constexpr int kHeaderGap = 9;
 constexpr int kRowGap = 10;
 // How far beyond the visible part rows are kept ready, so scrolling shows no empty frames.
 constexpr int kOverscan = 600;
+// Before the first frame with the list is painted, rows are made only this far beyond the view:
+// the first frame does not wait for all of them, and the rest follow right after it.
+constexpr int kFirstFrameOverscan = 400;
 // Spare rows kept for reuse once they leave the window.
 constexpr int kSpareRows = 24;
 // More rows or sections than this coming or going at once are shown without motion.
@@ -790,7 +794,9 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     }
 
     m_tabOrderStale = true;
-    place();
+    // A list not shown yet makes its rows when it is (showEvent): where it will stand is not known.
+    if (isVisible())
+        place();
     updateGeometry();
     if (animate)
         startMotion(old, leaving);
@@ -800,10 +806,12 @@ QRect TodoTaskList::visibleBand() const
 {
     // The part of the list that can be seen: inside the enclosing scroll area's viewport, or
     // else inside the window. The list's own height is left out on purpose: it may not have
-    // been laid out to its new height yet when rows are placed.
+    // been laid out to its new height yet when rows are placed. Until the first frame with the
+    // list is painted the band is narrower (see settleAfterFirstFrame).
     QWidget* frame = m_area ? m_area->viewport() : QWidget::window();
     const QPoint topLeft = mapFrom(frame, QPoint(0, 0));
-    return QRect(0, topLeft.y() - kOverscan, std::max(width(), m_width), frame->height() + 2 * kOverscan);
+    const int overscan = m_settled ? kOverscan : kFirstFrameOverscan;
+    return QRect(0, topLeft.y() - overscan, std::max(width(), m_width), frame->height() + 2 * overscan);
 }
 
 void TodoTaskList::watchScrollArea()
@@ -815,6 +823,7 @@ void TodoTaskList::watchScrollArea()
             break;
         }
     }
+    watchFirstFrame(area);
     if (area == m_area)
         return;
     if (m_area) {
@@ -1038,14 +1047,51 @@ void TodoTaskList::moveEvent(QMoveEvent* event)
     place();
 }
 
+void TodoTaskList::paintEvent(QPaintEvent*)
+{
+    // Nothing of its own to paint; a paint only tells that a frame with the list is going out.
+    settleAfterFirstFrame();
+}
+
 void TodoTaskList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     place();
 }
 
+void TodoTaskList::watchFirstFrame(QAbstractScrollArea* area)
+{
+    // In a scroll area the viewport and the page in it tell of a paint (watched for scrolling
+    // anyway); elsewhere the window does.
+    QWidget* window = m_settled || area ? nullptr : QWidget::window();
+    if (window == m_windowWatch)
+        return;
+    if (m_windowWatch)
+        m_windowWatch->removeEventFilter(this);
+    m_windowWatch = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+void TodoTaskList::settleAfterFirstFrame()
+{
+    if (m_settled || m_settling)
+        return;
+    m_settling = true;
+    // After the frame has gone out: the rows just beyond the view are made then, so that
+    // scrolling and Tab find them ready.
+    QTimer::singleShot(0, this, [this] {
+        m_settled = true;
+        watchFirstFrame(nullptr);
+        if (isVisible())
+            place();
+    });
+}
+
 bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_settled && event->type() == QEvent::Paint)
+        settleAfterFirstFrame();
     const bool frame = watched == m_areaContent || (m_areaViewport && watched == m_areaViewport);
     if (frame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         finishMotion();

@@ -66,6 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -92,6 +93,8 @@ private:
     void computePositions(int width);
     QRect visibleBand() const;
     void watchScrollArea();
+    void watchFirstFrame(QAbstractScrollArea* area);
+    void settleAfterFirstFrame();
     void place();
     TodoTaskRow* takeRow();
     void finishMotion();
@@ -121,6 +124,10 @@ private:
     QPointer<QAbstractScrollArea> m_area;
     QPointer<QWidget> m_areaViewport;  // the filter compares with it: m_area may be mid-destruction
     QPointer<QWidget> m_areaContent;
+    // Rows beyond the view are made only once the first frame with the list is painted.
+    bool m_settled = false;
+    bool m_settling = false;
+    QPointer<QWidget> m_windowWatch;
 
     // The dropdown motion in flight: widgets moving from one place to another, arriving ones
     // fading in, and pictures of departed ones fading out.
