@@ -11,6 +11,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "catalog/app_theme.h"
@@ -351,6 +352,44 @@ int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
 
 namespace {
 
+// The width of a row's text lines (title and status) in a row `width` wide.
+int rowLinesWidth(int width, bool hasExtend)
+{
+    const RowMetrics& m = RowMetrics::get();
+    const int left = kRowMargin + kCompleteSize + kRowSpacing;
+    const int removeX = width - kRowMargin - kDeleteSize;
+    const int extendX = removeX - kRowSpacing - m.extend.width();
+    const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
+    const int textWidth = std::max(60, right - left);
+    return std::max(30, textWidth - kPencilGap - m.pencil.width());
+}
+
+// The height of a row's text block and of the row around it, for a title `titleHeight` tall.
+int rowTextHeight(int titleHeight, bool hasChips)
+{
+    const RowMetrics& m = RowMetrics::get();
+    return titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
+}
+
+int rowContentHeight(int textHeight, bool hasExtend)
+{
+    return std::max({textHeight, kDeleteSize, hasExtend ? RowMetrics::get().extend.height() : 0});
+}
+
+// The narrowest lines width at which titleHeight gives `title` one line by its first two
+// tests (a short ASCII title by its bound, or any title by its advance), which hold at every
+// width above as well; INT_MAX when neither can tell yet. `words` as titleHeight left it.
+int oneLineFrom(const QString& title, const std::shared_ptr<TodoTitleMeasure>& words)
+{
+    const RowMetrics& m = RowMetrics::get();
+    qint64 from = std::numeric_limits<int>::max();
+    if (std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        from = std::min(from, qint64(title.size()) * m.asciiCharBound);
+    if (words && (words->usable || words->shaped) && !title.contains(QLatin1Char('\n')))
+        from = std::min(from, qint64(qRound(words->advance)));
+    return int(from);
+}
+
 // Where everything in a row goes at a width; the same sums give the list its row heights.
 struct RowGeometry {
     QRect complete, text, extend, remove;  // in the row
@@ -367,10 +406,10 @@ struct RowGeometry {
         const int extendX = removeX - kRowSpacing - m.extend.width();
         const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
         const int textWidth = std::max(60, right - left);
-        const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
+        const int linesWidth = rowLinesWidth(width, hasExtend);
         const int titleHeight = ::titleHeight(title, linesWidth, words);
-        const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
-        const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
+        const int textHeight = rowTextHeight(titleHeight, hasChips);
+        const int content = rowContentHeight(textHeight, hasExtend);
         height = content + 2 * kRowMargin;
 
         const auto centred = [&](int x, QSize size) { return QRect(QPoint(x, kRowMargin + (content - size.height()) / 2), size); };
@@ -651,26 +690,50 @@ int TodoTaskList::headerHeight() const
     return m_headerHeight;
 }
 
-int TodoTaskList::rowHeight(const TodoItem& item, int width) const
+void TodoTaskList::bindMeasures()
 {
-    const bool extend = todoCanExtendDeadline(item);
-    const bool chips = !item.tags.isEmpty();
-    Measure& m = m_measures[item.id];
-    // Titles are mostly the very same string as last time: compared by where they are first.
-    const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
-                                                                         : m.title == item.title;
-    if (m.extend != extend || m.chips != chips || !sameTitle)
-    {
-        m = Measure();
-        m.title = item.title;
-        m.extend = extend;
-        m.chips = chips;
+    m_rowMeasures.clear();
+    size_t count = 0;
+    for (const TodoCourseGroup& group : std::as_const(m_groups))
+        count += size_t(group.items.size());
+    m_rowMeasures.reserve(count);
+    if (m_measures.size() + count > m_measures.bucket_count())
+        m_measures.reserve(m_measures.size() + count);
+    for (const TodoCourseGroup& group : std::as_const(m_groups)) {
+        for (const TodoItem& item : group.items) {
+            const bool extend = todoCanExtendDeadline(item);
+            const bool chips = !item.tags.isEmpty();
+            Measure& m = m_measures[item.id];
+            // Titles are mostly the very same string as last time: compared by where they are first.
+            const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
+                                                                                 : m.title == item.title;
+            if (m.extend != extend || m.chips != chips || !sameTitle) {
+                m = Measure();
+                m.title = item.title;
+                m.extend = extend;
+                m.chips = chips;
+            }
+            m_rowMeasures.push_back(&m);
+        }
     }
+}
+
+int TodoTaskList::rowHeight(Measure& m, int width) const
+{
+    // A short ASCII title tells by itself, before anything is measured.
+    if (!m.oneLineKnown) {
+        m.oneLineFrom = oneLineFrom(m.title, m.words);
+        m.oneLineKnown = true;
+    }
+    // A title known to take one line at this width needs no more than the row's sums.
+    if (rowLinesWidth(width, m.extend) >= m.oneLineFrom)
+        return rowContentHeight(rowTextHeight(RowMetrics::get().oneLine, m.chips), m.extend) + 2 * kRowMargin;
     for (const auto& [w, h] : m.heights) {
         if (w == width)
             return h;
     }
-    const int height = TodoTaskRow::heightFor(item, width, &m.words);
+    const int height = RowGeometry(width, m.title, m.extend, m.chips, &m.words).height;
+    m.oneLineFrom = oneLineFrom(m.title, m.words);
     m.heights[size_t(m.next)] = {width, height};
     m.next = (m.next + 1) % int(m.heights.size());
     return height;
@@ -680,7 +743,9 @@ void TodoTaskList::computePositions(int width)
 {
     m_width = width;
     m_entries.clear();
+    m_entries.reserve(m_rowMeasures.size() + size_t(m_groups.size()));
     int y = 0;
+    size_t k = 0;
     for (int g = 0; g < m_groups.size(); ++g) {
         const TodoCourseGroup& group = m_groups[g];
         if (g > 0)
@@ -700,7 +765,7 @@ void TodoTaskList::computePositions(int width)
             row.index = i;
             row.id = group.items[i].id;
             row.y = y;
-            row.height = rowHeight(group.items[i], width);
+            row.height = rowHeight(*m_rowMeasures[k++], width);
             m_entries.push_back(row);
             y += row.height;
         }
@@ -716,11 +781,12 @@ int TodoTaskList::heightForWidth(int width) const
     if (width == m_otherWidth)
         return m_otherTotal;
     int y = 0;
+    size_t k = 0;
     for (int g = 0; g < m_groups.size(); ++g) {
         y += (g > 0 ? kSectionGap : 0) + headerHeight() + kHeaderGap;
-        const QList<TodoItem>& items = m_groups[g].items;
-        for (int i = 0; i < items.size(); ++i)
-            y += (i > 0 ? kRowGap : 0) + rowHeight(items[i], width);
+        const qsizetype count = m_groups[g].items.size();
+        for (qsizetype i = 0; i < count; ++i)
+            y += (i > 0 ? kRowGap : 0) + rowHeight(*m_rowMeasures[k++], width);
     }
     m_otherWidth = width;
     m_otherTotal = y;
@@ -767,6 +833,7 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     m_tags = tags;
     m_now = now;
     m_otherWidth = -1;
+    bindMeasures();
     const int width = this->width() > 0 ? this->width() : (m_width > 0 ? m_width : 400);
     computePositions(width);
 

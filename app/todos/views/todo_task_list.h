@@ -11,7 +11,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "catalog/todo_item.h"
@@ -86,9 +88,17 @@ private:
         std::shared_ptr<TodoTitleMeasure> words;
         std::array<std::pair<int, int>, 4> heights = {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};  // (width, height)
         int next = 0;  // the slot the next width takes
+        // From this width of its text lines on, the title is known to take one line.
+        int oneLineFrom = std::numeric_limits<int>::max();
+        bool oneLineKnown = false;
+    };
+    struct UuidHash {
+        size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
     };
 
-    int rowHeight(const TodoItem& item, int width) const;
+    // Points m_rowMeasures at the measures of m_groups' tasks, in list order.
+    void bindMeasures();
+    int rowHeight(Measure& m, int width) const;
     int headerHeight() const;
     void computePositions(int width);
     QRect visibleBand() const;
@@ -112,7 +122,9 @@ private:
     std::vector<Entry> m_entries;
     int m_width = -1;
     int m_total = 0;
-    mutable QHash<QUuid, Measure> m_measures;
+    // Measures by task; a node map, so that m_rowMeasures may point into it.
+    mutable std::unordered_map<QUuid, Measure, UuidHash> m_measures;
+    std::vector<Measure*> m_rowMeasures;
     mutable int m_headerHeight = -1;
     mutable int m_otherWidth = -1;
     mutable int m_otherTotal = 0;
