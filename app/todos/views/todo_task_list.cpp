@@ -718,7 +718,17 @@ void TodoTaskList::bindMeasures()
     }
 }
 
-int TodoTaskList::rowHeight(Measure& m, int width) const
+TodoTaskList::RowSums::RowSums(int width)
+{
+    const int oneLine = RowMetrics::get().oneLine;
+    for (const bool extend : {false, true}) {
+        linesWidth[extend] = rowLinesWidth(width, extend);
+        for (const bool chips : {false, true})
+            oneLineHeight[extend][chips] = rowContentHeight(rowTextHeight(oneLine, chips), extend) + 2 * kRowMargin;
+    }
+}
+
+int TodoTaskList::rowHeight(Measure& m, int width, const RowSums& sums) const
 {
     // A short ASCII title tells by itself, before anything is measured.
     if (!m.oneLineKnown) {
@@ -726,8 +736,8 @@ int TodoTaskList::rowHeight(Measure& m, int width) const
         m.oneLineKnown = true;
     }
     // A title known to take one line at this width needs no more than the row's sums.
-    if (rowLinesWidth(width, m.extend) >= m.oneLineFrom)
-        return rowContentHeight(rowTextHeight(RowMetrics::get().oneLine, m.chips), m.extend) + 2 * kRowMargin;
+    if (sums.linesWidth[m.extend] >= m.oneLineFrom)
+        return sums.oneLineHeight[m.extend][m.chips];
     for (const auto& [w, h] : m.heights) {
         if (w == width)
             return h;
@@ -744,6 +754,7 @@ void TodoTaskList::computePositions(int width)
     m_width = width;
     m_entries.clear();
     m_entries.reserve(m_rowMeasures.size() + size_t(m_groups.size()));
+    const RowSums sums(width);
     int y = 0;
     size_t k = 0;
     for (int g = 0; g < m_groups.size(); ++g) {
@@ -765,7 +776,7 @@ void TodoTaskList::computePositions(int width)
             row.index = i;
             row.id = group.items[i].id;
             row.y = y;
-            row.height = rowHeight(*m_rowMeasures[k++], width);
+            row.height = rowHeight(*m_rowMeasures[k++], width, sums);
             m_entries.push_back(row);
             y += row.height;
         }
@@ -780,13 +791,14 @@ int TodoTaskList::heightForWidth(int width) const
     // Another width asked by a layout: the same sums, kept apart from the rows' own.
     if (width == m_otherWidth)
         return m_otherTotal;
+    const RowSums sums(width);
     int y = 0;
     size_t k = 0;
     for (int g = 0; g < m_groups.size(); ++g) {
         y += (g > 0 ? kSectionGap : 0) + headerHeight() + kHeaderGap;
         const qsizetype count = m_groups[g].items.size();
         for (qsizetype i = 0; i < count; ++i)
-            y += (i > 0 ? kRowGap : 0) + rowHeight(*m_rowMeasures[k++], width);
+            y += (i > 0 ? kRowGap : 0) + rowHeight(*m_rowMeasures[k++], width, sums);
     }
     m_otherWidth = width;
     m_otherTotal = y;

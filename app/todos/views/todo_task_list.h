@@ -98,7 +98,14 @@ private:
 
     // Points m_rowMeasures at the measures of m_groups' tasks, in list order.
     void bindMeasures();
-    int rowHeight(Measure& m, int width) const;
+    // What the rows of one width share: their lines width and their heights with one line of
+    // title, by whether they show "+1 day" and tags.
+    struct RowSums {
+        explicit RowSums(int width);
+        int linesWidth[2];
+        int oneLineHeight[2][2];
+    };
+    int rowHeight(Measure& m, int width, const RowSums& sums) const;
     int headerHeight() const;
     void computePositions(int width);
     QRect visibleBand() const;
