@@ -333,7 +333,8 @@ int titleHeight(const QString& title, int width, std::shared_ptr<TodoTitleMeasur
     if (!slot)
         slot = titleMeasure(title);
     TodoTitleMeasure& words = *slot;
-    if (!title.contains(QLatin1Char('\n')) && qRound(titleAdvance(words, title)) <= width)
+    // Plain titles (usable words) have no line breaks.
+    if ((words.usable || !title.contains(QLatin1Char('\n'))) && qRound(titleAdvance(words, title)) <= width)
         return m.oneLine;
     return wrappedHeight(words, title, width);
 }
@@ -378,14 +379,21 @@ int rowContentHeight(int textHeight, bool hasExtend)
 
 // The narrowest lines width at which titleHeight gives `title` one line by its first two
 // tests (a short ASCII title by its bound, or any title by its advance), which hold at every
-// width above as well; INT_MAX when neither can tell yet. `words` as titleHeight left it.
-int oneLineFrom(const QString& title, const std::shared_ptr<TodoTitleMeasure>& words)
+// width above as well; INT_MAX when neither can tell yet. `words` as titleHeight left it; the
+// bound is looked at only when it would settle `linesWidth`.
+int oneLineFrom(const QString& title, const std::shared_ptr<TodoTitleMeasure>& words, int linesWidth)
 {
+    // A plain title (usable words) is printable ASCII without line breaks, and its advance is
+    // never more than its bound.
+    if (words && words->usable)
+        return qRound(words->advance);
     const RowMetrics& m = RowMetrics::get();
     qint64 from = std::numeric_limits<int>::max();
-    if (std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
-        from = std::min(from, qint64(title.size()) * m.asciiCharBound);
-    if (words && (words->usable || words->shaped) && !title.contains(QLatin1Char('\n')))
+    const qint64 bound = qint64(title.size()) * m.asciiCharBound;
+    if (bound <= linesWidth
+        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        from = bound;
+    if (words && words->shaped && !title.contains(QLatin1Char('\n')))
         from = std::min(from, qint64(qRound(words->advance)));
     return int(from);
 }
@@ -732,7 +740,7 @@ int TodoTaskList::rowHeight(Measure& m, int width, const RowSums& sums) const
 {
     // A short ASCII title tells by itself, before anything is measured.
     if (!m.oneLineKnown) {
-        m.oneLineFrom = oneLineFrom(m.title, m.words);
+        m.oneLineFrom = oneLineFrom(m.title, m.words, sums.linesWidth[m.extend]);
         m.oneLineKnown = true;
     }
     // A title known to take one line at this width needs no more than the row's sums.
@@ -742,8 +750,11 @@ int TodoTaskList::rowHeight(Measure& m, int width, const RowSums& sums) const
         if (w == width)
             return h;
     }
+    const bool measured = bool(m.words);
     const int height = RowGeometry(width, m.title, m.extend, m.chips, &m.words).height;
-    m.oneLineFrom = oneLineFrom(m.title, m.words);
+    // The title's measures, once looked up, may tell more (by its advance).
+    if (!measured && m.words)
+        m.oneLineFrom = std::min(m.oneLineFrom, oneLineFrom(m.title, m.words, sums.linesWidth[m.extend]));
     m.heights[size_t(m.next)] = {width, height};
     m.next = (m.next + 1) % int(m.heights.size());
     return height;
