@@ -751,7 +751,9 @@ int TodoTaskList::rowHeight(Measure& m, int width, const RowSums& sums) const
             return h;
     }
     const bool measured = bool(m.words);
-    const int height = RowGeometry(width, m.title, m.extend, m.chips, &m.words).height;
+    // RowGeometry's height, without the rest of its places.
+    const int titleHeight = ::titleHeight(m.title, sums.linesWidth[m.extend], &m.words);
+    const int height = rowContentHeight(rowTextHeight(titleHeight, m.chips), m.extend) + 2 * kRowMargin;
     // The title's measures, once looked up, may tell more (by its advance).
     if (!measured && m.words)
         m.oneLineFrom = std::min(m.oneLineFrom, oneLineFrom(m.title, m.words, sums.linesWidth[m.extend]));
