@@ -6,6 +6,7 @@
 // file together with the accessible names and roles of everything on screen).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
@@ -154,6 +155,29 @@ TEST(TodoPageGrabs, EveryLook)
                         out << "back " << step << ' ' << describe(QApplication::focusWidget()) << " scroll " << bar->value() << '\n';
                     }
                     area.grab().save(name + "-8backtab.png");
+
+                    // The composer's time block shown: its pickers in their place in the focus
+                    // chain (every widget that takes Tab, in chain order), and walked through.
+                    bar->setValue(0);
+                    settle();
+                    auto* schedule = page->findChild<QAbstractButton*>(QStringLiteral("todoComposerSchedule"));
+                    ASSERT_NE(schedule, nullptr);
+                    schedule->click();
+                    settle();
+                    area.grab().save(name + "-9schedule.png");
+                    out << "chain\n";
+                    int guard = 0;
+                    for (QWidget* w = area.nextInFocusChain(); w && w != &area && guard < 5000; w = w->nextInFocusChain(), ++guard) {
+                        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&area) && w->isEnabled())
+                            out << describe(w) << '\n';
+                    }
+                    schedule->setFocus(Qt::TabFocusReason);
+                    for (int step = 0; step < 8; ++step) {
+                        QWidget* focus = QApplication::focusWidget();
+                        QTest::keyClick(focus ? focus : &area, Qt::Key_Tab);
+                        settle();
+                        out << "schedule " << step << ' ' << describe(QApplication::focusWidget()) << '\n';
+                    }
                 }
             }
         }
