@@ -109,9 +109,11 @@ QSize rememberedMeasure(const QString& key, const std::function<QSize()>& measur
     return *found;
 }
 
+}  // namespace
+
 // QFont::key() writes the sizes out as decimal text, which costs more than all the rest of a
 // remembered measure: the keys of the last few fonts asked are kept. Equal fonts have equal keys.
-QString fontKey(const QFont& font)
+QString rememberedFontKey(const QFont& font)
 {
     static QList<std::pair<QFont, QString>> keys;
     for (const auto& [known, key] : std::as_const(keys)) {
@@ -123,8 +125,6 @@ QString fontKey(const QFont& font)
     keys.append({font, font.key()});
     return keys.constLast().second;
 }
-
-}  // namespace
 
 QString ThemedLabel::measureKey(char kind, int width) const
 {
@@ -138,7 +138,7 @@ QString ThemedLabel::measureKey(char kind, int width) const
     const qint32 numbers[] = {kind,     width,        int(alignment()), int(wordWrap()), margin(),        indent(),
                               frameWidth(), m.left(), m.top(),          m.right(),       m.bottom(),      minimumWidth(),
                               minimumHeight(), maximumWidth(), int(layoutDirection())};
-    const QString fontKey = ::fontKey(font());
+    const QString fontKey = rememberedFontKey(font());
     const QString label = text();
     QString key;
     // The numbers go in as they lie in memory, two characters each.
