@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -521,7 +522,14 @@ public:
     // Brings the row to `item`; does nothing when nothing it shows has changed.
     void setItem(const TodoItem& item, const QList<TodoTag>& tags, const QDateTime& now)
     {
-        const TodoStatusLine status = todoStatusLine(item, now);
+        // The status line follows from the task, the time and the locale: the same three, the
+        // same row (placing the list again asks for every row it keeps).
+        const QLocale locale;
+        if (m_set && item == m_item && tags == m_tags && now == m_statusNow && locale == m_statusLocale)
+            return;
+        const TodoStatusLine status = todoStatusLine(item, now, locale);
+        m_statusNow = now;
+        m_statusLocale = locale;
         if (m_set && item == m_item && status == m_status && tags == m_tags)
             return;
         const bool tagsChanged = !m_set || item.tags != m_item.tags || tags != m_tags;
@@ -592,6 +600,8 @@ private:
     bool m_set = false;
     TodoItem m_item;
     TodoStatusLine m_status;
+    QDateTime m_statusNow;
+    QLocale m_statusLocale;
     QList<TodoTag> m_tags;
     PaintedButton* m_complete;
     RowTextButton* m_text;
