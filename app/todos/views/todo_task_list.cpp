@@ -715,13 +715,15 @@ void TodoTaskList::bindMeasures()
     for (const TodoCourseGroup& group : std::as_const(m_groups))
         count += size_t(group.items.size());
     m_rowMeasures.reserve(count);
-    if (m_measures.size() + count > m_measures.bucket_count())
-        m_measures.reserve(m_measures.size() + count);
+    m_measureIndex.reserve(m_measureIndex.size() + qsizetype(count));
     for (const TodoCourseGroup& group : std::as_const(m_groups)) {
         for (const TodoItem& item : group.items) {
             const bool extend = todoCanExtendDeadline(item);
             const bool chips = !item.tags.isEmpty();
-            Measure& m = m_measures[item.id];
+            Measure*& slot = m_measureIndex[item.id];
+            if (!slot)
+                slot = &m_measures.emplace_back();
+            Measure& m = *slot;
             // Titles are mostly the very same string as last time: compared by where they are first.
             const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
                                                                                  : m.title == item.title;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 #include "catalog/todo_item.h"
@@ -92,9 +92,6 @@ private:
         int oneLineFrom = std::numeric_limits<int>::max();
         bool oneLineKnown = false;
     };
-    struct UuidHash {
-        size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
-    };
 
     // Points m_rowMeasures at the measures of m_groups' tasks, in list order.
     void bindMeasures();
@@ -129,8 +126,10 @@ private:
     std::vector<Entry> m_entries;
     int m_width = -1;
     int m_total = 0;
-    // Measures by task; a node map, so that m_rowMeasures may point into it.
-    mutable std::unordered_map<QUuid, Measure, UuidHash> m_measures;
+    // Measures by task, kept where they were made (a deque does not move its elements), so that
+    // m_rowMeasures may point at them.
+    std::deque<Measure> m_measures;
+    QHash<QUuid, Measure*> m_measureIndex;
     std::vector<Measure*> m_rowMeasures;
     mutable int m_headerHeight = -1;
     mutable int m_otherWidth = -1;
