@@ -569,11 +569,6 @@ public:
     // The row's buttons in reading order.
     QList<QWidget*> focusParts() const { return {m_complete, m_text, m_extend, m_delete}; }
 
-    static int heightFor(const TodoItem& item, int width, std::shared_ptr<TodoTitleMeasure>* words = nullptr)
-    {
-        return RowGeometry(width, item.title, todoCanExtendDeadline(item), !item.tags.isEmpty(), words).height;
-    }
-
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
