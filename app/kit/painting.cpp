@@ -317,6 +317,20 @@ QRect roundedCardInterior(const QRectF& rect, double cornerRadius)
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+namespace {
+
+// Appends the bytes of `value` as they lie in memory, two to a character: a key that only has to
+// tell values apart need not spell them out, and spelling doubles out costs more than painting
+// from the cache.
+template <typename T>
+void appendRaw(QString& key, const T& value)
+{
+    static_assert(sizeof(T) % 2 == 0);
+    key.append(reinterpret_cast<const QChar*>(&value), qsizetype(sizeof(T) / 2));
+}
+
+}  // namespace
+
 void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& key,
                        const std::function<void(QPainter&)>& paint, const QRect& solid, const QColor& solidFill)
 {
@@ -333,14 +347,15 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
         return;
     }
     const QRect area = bounds.toAlignedRect();
-    const QString fullKey = QStringLiteral("shapes\x1f%1\x1f%2,%3,%4,%5\x1f%6\x1f%7")
-                                .arg(key)
-                                .arg(area.x())
-                                .arg(area.y())
-                                .arg(area.width())
-                                .arg(area.height())
-                                .arg(painter.opacity(), 0, 'g', 17)
-                                .arg(int(painter.renderHints()));
+    // The caller's key (which ends where its length says), then the numbers as they lie in memory.
+    QString fullKey;
+    fullKey.reserve(key.size() + 24);
+    fullKey += u"shapes\x1f";
+    appendRaw(fullKey, qint32(key.size()));
+    fullKey += key;
+    const qint32 numbers[] = {area.x(), area.y(), area.width(), area.height(), qint32(painter.renderHints())};
+    appendRaw(fullKey, numbers);
+    appendRaw(fullKey, painter.opacity());
     QPixmap picture;
     if (!QPixmapCache::find(fullKey, &picture)) {
         // A shape seen once is painted as it is: most are seen again (the next paint, the next
@@ -388,17 +403,14 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
 
 QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors)
 {
-    QString key = kind.toString();
-    key.reserve(kind.size() + qsizetype(numbers.size() * 8 + colors.size() * 17) + 1);
+    QString key;
+    key.reserve(kind.size() + 1 + qsizetype(numbers.size() * 4 + colors.size() * 4));
+    key += kind;
     key += u':';
-    for (const double n : numbers) {
-        key += QString::number(n, 'g', 17);
-        key += u',';
-    }
-    for (const QColor& c : colors) {
-        key += QString::number(c.isValid() ? quint64(c.rgba64()) : 0, 16);
-        key += u',';
-    }
+    for (const double n : numbers)
+        appendRaw(key, n);
+    for (const QColor& c : colors)
+        appendRaw(key, c.isValid() ? quint64(c.rgba64()) : quint64(0));
     return key;
 }
 

@@ -111,6 +111,21 @@ QSize rememberedMeasure(const QString& key, const std::function<QSize()>& measur
 
 }  // namespace
 
+// QFont::key() writes the sizes out as decimal text, which costs more than all the rest of a
+// remembered measure: the keys of the last few fonts asked are kept. Equal fonts have equal keys.
+QString rememberedFontKey(const QFont& font)
+{
+    static QList<std::pair<QFont, QString>> keys;
+    for (const auto& [known, key] : std::as_const(keys)) {
+        if (known == font)
+            return key;
+    }
+    if (keys.size() >= 32)
+        keys.removeFirst();
+    keys.append({font, font.key()});
+    return keys.constLast().second;
+}
+
 QString ThemedLabel::measureKey(char kind, int width) const
 {
     // Only plain text that is neither selectable nor a picture: the one way QLabel measures by
@@ -123,7 +138,7 @@ QString ThemedLabel::measureKey(char kind, int width) const
     const qint32 numbers[] = {kind,     width,        int(alignment()), int(wordWrap()), margin(),        indent(),
                               frameWidth(), m.left(), m.top(),          m.right(),       m.bottom(),      minimumWidth(),
                               minimumHeight(), maximumWidth(), int(layoutDirection())};
-    const QString fontKey = font().key();
+    const QString fontKey = rememberedFontKey(font());
     const QString label = text();
     QString key;
     // The numbers go in as they lie in memory, two characters each.

@@ -27,6 +27,10 @@ QColor prominentFill();
 // A rounded-design font; `tracking` is letter spacing in points.
 QFont roundedTextFont(double points, platform::FontWeight weight, double tracking = 0);
 
+// QFont::key() of `font`, remembered for the last few fonts asked: keys of measures that are
+// kept by font and text.
+QString rememberedFontKey(const QFont& font);
+
 // Plain text (never guessed as rich text) in a font and a colour that follows the theme.
 class ThemedLabel : public QLabel {
     Q_OBJECT

@@ -144,14 +144,33 @@ QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
 {
     std::vector<int> order(size_t(list.size()));
     std::iota(order.begin(), order.end(), 0);
+    sortInDisplayOrder(list, order);
+    QList<TodoItem> out;
+    out.reserve(list.size());
+    for (int index : order)
+        out.append(list[index]);
+    return out;
+}
+
+void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<int>& order) const
+{
     if (filter == TodoListFilter::completed) {
         // Latest completion first; a missing completion time counts as the distant past.
         std::vector<qint64> completed;
         completed.reserve(order.size());
-        for (const TodoItem& item : list)
+        for (int index : order) {
+            const TodoItem& item = list[index];
             completed.push_back(item.completedAt ? item.completedAt->toMSecsSinceEpoch()
                                                  : std::numeric_limits<qint64>::min());
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return completed[a] > completed[b]; });
+        }
+        std::vector<int> at(order.size());
+        std::iota(at.begin(), at.end(), 0);
+        std::stable_sort(at.begin(), at.end(), [&](int a, int b) { return completed[size_t(a)] > completed[size_t(b)]; });
+        std::vector<int> sortedOrder;
+        sortedOrder.reserve(order.size());
+        for (int i : at)
+            sortedOrder.push_back(order[size_t(i)]);
+        order = std::move(sortedOrder);
     } else {
         // Dated before undated, earlier due date first, then title; each title collated once.
         struct Key {
@@ -161,10 +180,14 @@ QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
         };
         std::vector<Key> keys;
         keys.reserve(order.size());
-        for (const TodoItem& item : list)
+        for (int index : order) {
+            const TodoItem& item = list[index];
             keys.push_back({!item.dueDate, item.dueDate ? item.dueDate->toMSecsSinceEpoch() : 0,
                             titleSortKey(item.title)});
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        }
+        std::vector<int> at(order.size());
+        std::iota(at.begin(), at.end(), 0);
+        std::stable_sort(at.begin(), at.end(), [&](int a, int b) {
             const Key& ka = keys[size_t(a)];
             const Key& kb = keys[size_t(b)];
             if (ka.undated != kb.undated)
@@ -173,41 +196,61 @@ QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
                 return ka.due < kb.due;
             return ka.title.compare(kb.title) < 0;
         });
+        std::vector<int> sortedOrder;
+        sortedOrder.reserve(order.size());
+        for (int i : at)
+            sortedOrder.push_back(order[size_t(i)]);
+        order = std::move(sortedOrder);
     }
-    QList<TodoItem> out;
-    out.reserve(list.size());
-    for (int index : order)
-        out.append(list[index]);
-    return out;
 }
 
 QList<TodoCourseGroup> TodoListModel::groups() const
 {
     QList<Course> courseList = scopedCourse ? QList<Course>{*scopedCourse} : courses;
-    QSet<QString> knownKeys;
-    for (const Course& course : courseList)
-        knownKeys.insert(course.id());
     platform::stableSortLocalized(courseList, [](const Course& c) { return c.code; });
-
-    QHash<QString, QList<TodoItem>> byCourse;
-    QList<TodoItem> general;
-    for (const TodoItem& item : visibleItems()) {
-        if (item.courseID && knownKeys.contains(*item.courseID))
-            byCourse[*item.courseID].append(item);
-        else
-            general.append(item);
+    // Tasks are sorted into buckets by index, one per course key (the first course with it), and
+    // copied once, into their section in display order.
+    QStringList keys;
+    std::vector<int> bucketOf;  // per course of courseList
+    for (const Course& course : std::as_const(courseList)) {
+        const QString key = course.id();
+        qsizetype at = keys.indexOf(key);
+        if (at < 0) {
+            at = keys.size();
+            keys.append(key);
+        }
+        bucketOf.push_back(int(at));
     }
+    const QList<TodoItem> all = relevantItems();
+    std::vector<std::vector<int>> buckets(size_t(keys.size()));
+    std::vector<int> general;
+    for (int i = 0; i < all.size(); ++i) {
+        const TodoItem& item = all[i];
+        if (!passesFilters(item))
+            continue;
+        const qsizetype at = item.courseID ? keys.indexOf(*item.courseID) : -1;
+        (at >= 0 ? buckets[size_t(at)] : general).push_back(i);
+    }
+    const auto section = [&](std::vector<int> order) {
+        sortInDisplayOrder(all, order);
+        QList<TodoItem> items;
+        items.reserve(qsizetype(order.size()));
+        for (int index : order)
+            items.append(all[index]);
+        return items;
+    };
 
     QList<TodoCourseGroup> result;
-    for (const Course& course : courseList) {
-        const auto bucket = byCourse.constFind(course.id());
-        if (bucket == byCourse.constEnd() || bucket->isEmpty())
+    for (qsizetype c = 0; c < courseList.size(); ++c) {
+        const std::vector<int>& bucket = buckets[size_t(bucketOf[size_t(c)])];
+        if (bucket.empty())
             continue;
-        result.append({course.id(), course.code, course.title, course.accent, sorted(*bucket)});
+        const Course& course = courseList[c];
+        result.append({keys[bucketOf[size_t(c)]], course.code, course.title, course.accent, section(bucket)});
     }
-    if (!scopedCourse && !general.isEmpty())
+    if (!scopedCourse && !general.empty())
         result.append({QStringLiteral("general"), QStringLiteral("General"), QStringLiteral("Tasks not tied to a course"),
-                       std::nullopt, sorted(general)});
+                       std::nullopt, section(std::move(general))});
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "catalog/course.h"
 #include "catalog/todo_item.h"
@@ -96,6 +97,8 @@ public:
 
 private:
     bool passesFilters(const TodoItem& item) const;
+    // Puts `order` (indices into `list`) in display order, as sorted does.
+    void sortInDisplayOrder(const QList<TodoItem>& list, std::vector<int>& order) const;
 
     const platform::Clock* m_clock;
 };

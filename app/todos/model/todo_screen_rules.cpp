@@ -51,7 +51,8 @@ TodoStatusLine todoStatusLine(const TodoItem& item, const QDateTime& now, const 
         QString suffix;
         if (const auto range = item.timeRangeText())
             suffix = QStringLiteral("  \u2022  ") + *range;
-        const bool overdue = todoStartOfDay(*item.dueDate) < todoStartOfDay(now);
+        const QTimeZone zone = QTimeZone::systemTimeZone();  // looked up once: it costs a file lookup
+        const bool overdue = todoStartOfDay(*item.dueDate, zone) < todoStartOfDay(now, zone);
         return {tr("Due %1%2").arg(todoShortDate(*item.dueDate, locale), suffix), QStringLiteral("calendar"),
                 overdue ? TodoStatusTone::accent : TodoStatusTone::secondary};
     }

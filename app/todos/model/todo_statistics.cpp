@@ -1,6 +1,7 @@
 #include "todos/model/todo_statistics.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 
 #include "platform/foundation/dates.h"
@@ -20,6 +21,8 @@ TodoStatistics TodoStatistics::of(const QList<TodoItem>& items, const QDateTime&
     const QDateTime weekEnd = platform::startOfDay(weekStartDay.addDays(7), calendar.zone);
 
     s.total = int(items.size());
+    // Many tasks share a due instant (a day's start, mostly): each is placed in the zone once.
+    QHash<qint64, QDate> dueDays;
     for (const TodoItem& item : items) {
         if (item.isCompleted) {
             ++s.completed;
@@ -32,7 +35,16 @@ TodoStatistics TodoStatistics::of(const QList<TodoItem>& items, const QDateTime&
         ++s.active;
         if (!item.dueDate)
             continue;
-        const QDate dueDay = item.dueDate->toTimeZone(calendar.zone).date();
+        QDate dueDay;
+        if (item.dueDate->isValid()) {
+            const qint64 due = item.dueDate->toMSecsSinceEpoch();
+            auto found = dueDays.constFind(due);
+            if (found == dueDays.cend())
+                found = dueDays.insert(due, item.dueDate->toTimeZone(calendar.zone).date());
+            dueDay = *found;
+        } else {
+            dueDay = item.dueDate->toTimeZone(calendar.zone).date();
+        }
         if (dueDay == today)
             ++s.dueToday;
         else if (dueDay < today)

@@ -264,13 +264,34 @@ void TodoListView::buildComposer(QVBoxLayout* page)
         refreshComposer();
     });
     stack->addWidget(m_scheduleSwitch);
+    // The time block below the switch is made when the switch first turns on (rangeEditor).
+    m_composerStack = stack;
+    page->addWidget(card);
+}
+
+TodoTimeRangeEditor* TodoListView::rangeEditor()
+{
+    if (m_range)
+        return m_range;
     m_range = new TodoTimeRangeEditor({m_model.selectedStartMinutes, m_model.selectedEndMinutes});
     connect(m_range, &TodoTimeRangeEditor::rangeChanged, this, [this](TodoTimeRange range) {
         m_model.selectedStartMinutes = range.startMinutes;
         m_model.selectedEndMinutes = range.endMinutes;
     });
-    stack->addWidget(m_range);
-    page->addWidget(card);
+    m_composerStack->addWidget(m_range);
+    // Made now, its fields would come last in the window's Tab order: they go right after the
+    // switch, where they stand on the screen.
+    QList<QWidget*> fields;
+    for (QWidget* w = m_range->nextInFocusChain(); w != m_range && m_range->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            fields.append(w);
+    }
+    QWidget* previous = m_scheduleSwitch;
+    for (QWidget* field : std::as_const(fields)) {
+        QWidget::setTabOrder(previous, field);
+        previous = field;
+    }
+    return m_range;
 }
 
 void TodoListView::setCourses(QList<Course> courses)
@@ -441,8 +462,10 @@ void TodoListView::refreshComposer()
         const QSignalBlocker block(m_scheduleSwitch);
         m_scheduleSwitch->setChecked(m_model.hasScheduledTime);
     }
-    m_range->setVisible(m_model.hasScheduledTime);
-    m_range->setRange({m_model.selectedStartMinutes, m_model.selectedEndMinutes});
+    if (m_model.hasScheduledTime || m_range) {
+        rangeEditor()->setVisible(m_model.hasScheduledTime);
+        m_range->setRange({m_model.selectedStartMinutes, m_model.selectedEndMinutes});
+    }
 }
 
 void TodoListView::refreshSections()

@@ -57,6 +57,7 @@ public:
 
 private:
     void buildComposer(QVBoxLayout* page);
+    TodoTimeRangeEditor* rangeEditor();
     void refreshHeader();
     void refreshTagBar();
     void refreshComposer();
@@ -84,7 +85,8 @@ private:
     MenuPicker* m_tagMenu = nullptr;
     QWidget* m_tagRow = nullptr;
     SwitchRow* m_scheduleSwitch = nullptr;
-    TodoTimeRangeEditor* m_range = nullptr;
+    QVBoxLayout* m_composerStack = nullptr;
+    TodoTimeRangeEditor* m_range = nullptr;  // made on first use
     TodoTaskList* m_list = nullptr;
     QWidget* m_emptyState = nullptr;
     ThemedLabel* m_emptyTitle = nullptr;

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "catalog/app_theme.h"
@@ -38,6 +41,9 @@ constexpr int kHeaderGap = 9;
 constexpr int kRowGap = 10;
 // How far beyond the visible part rows are kept ready, so scrolling shows no empty frames.
 constexpr int kOverscan = 600;
+// Before the first frame with the list is painted, rows are made only this far beyond the view:
+// the first frame does not wait for all of them, and the rest follow right after it.
+constexpr int kFirstFrameOverscan = 400;
 // Spare rows kept for reuse once they leave the window.
 constexpr int kSpareRows = 24;
 // More rows or sections than this coming or going at once are shown without motion.
@@ -328,7 +334,8 @@ int titleHeight(const QString& title, int width, std::shared_ptr<TodoTitleMeasur
     if (!slot)
         slot = titleMeasure(title);
     TodoTitleMeasure& words = *slot;
-    if (!title.contains(QLatin1Char('\n')) && qRound(titleAdvance(words, title)) <= width)
+    // Plain titles (usable words) have no line breaks.
+    if ((words.usable || !title.contains(QLatin1Char('\n'))) && qRound(titleAdvance(words, title)) <= width)
         return m.oneLine;
     return wrappedHeight(words, title, width);
 }
@@ -347,6 +354,51 @@ int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
 
 namespace {
 
+// The width of a row's text lines (title and status) in a row `width` wide.
+int rowLinesWidth(int width, bool hasExtend)
+{
+    const RowMetrics& m = RowMetrics::get();
+    const int left = kRowMargin + kCompleteSize + kRowSpacing;
+    const int removeX = width - kRowMargin - kDeleteSize;
+    const int extendX = removeX - kRowSpacing - m.extend.width();
+    const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
+    const int textWidth = std::max(60, right - left);
+    return std::max(30, textWidth - kPencilGap - m.pencil.width());
+}
+
+// The height of a row's text block and of the row around it, for a title `titleHeight` tall.
+int rowTextHeight(int titleHeight, bool hasChips)
+{
+    const RowMetrics& m = RowMetrics::get();
+    return titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
+}
+
+int rowContentHeight(int textHeight, bool hasExtend)
+{
+    return std::max({textHeight, kDeleteSize, hasExtend ? RowMetrics::get().extend.height() : 0});
+}
+
+// The narrowest lines width at which titleHeight gives `title` one line by its first two
+// tests (a short ASCII title by its bound, or any title by its advance), which hold at every
+// width above as well; INT_MAX when neither can tell yet. `words` as titleHeight left it; the
+// bound is looked at only when it would settle `linesWidth`.
+int oneLineFrom(const QString& title, const std::shared_ptr<TodoTitleMeasure>& words, int linesWidth)
+{
+    // A plain title (usable words) is printable ASCII without line breaks, and its advance is
+    // never more than its bound.
+    if (words && words->usable)
+        return qRound(words->advance);
+    const RowMetrics& m = RowMetrics::get();
+    qint64 from = std::numeric_limits<int>::max();
+    const qint64 bound = qint64(title.size()) * m.asciiCharBound;
+    if (bound <= linesWidth
+        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+        from = bound;
+    if (words && words->shaped && !title.contains(QLatin1Char('\n')))
+        from = std::min(from, qint64(qRound(words->advance)));
+    return int(from);
+}
+
 // Where everything in a row goes at a width; the same sums give the list its row heights.
 struct RowGeometry {
     QRect complete, text, extend, remove;  // in the row
@@ -363,10 +415,10 @@ struct RowGeometry {
         const int extendX = removeX - kRowSpacing - m.extend.width();
         const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
         const int textWidth = std::max(60, right - left);
-        const int linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
+        const int linesWidth = rowLinesWidth(width, hasExtend);
         const int titleHeight = ::titleHeight(title, linesWidth, words);
-        const int textHeight = titleHeight + kLineGap + m.status + (hasChips ? kLineGap + m.chips : 0);
-        const int content = std::max({textHeight, kDeleteSize, hasExtend ? m.extend.height() : 0});
+        const int textHeight = rowTextHeight(titleHeight, hasChips);
+        const int content = rowContentHeight(textHeight, hasExtend);
         height = content + 2 * kRowMargin;
 
         const auto centred = [&](int x, QSize size) { return QRect(QPoint(x, kRowMargin + (content - size.height()) / 2), size); };
@@ -470,7 +522,14 @@ public:
     // Brings the row to `item`; does nothing when nothing it shows has changed.
     void setItem(const TodoItem& item, const QList<TodoTag>& tags, const QDateTime& now)
     {
-        const TodoStatusLine status = todoStatusLine(item, now);
+        // The status line follows from the task, the time and the locale: the same three, the
+        // same row (placing the list again asks for every row it keeps).
+        const QLocale locale;
+        if (m_set && item == m_item && tags == m_tags && now == m_statusNow && locale == m_statusLocale)
+            return;
+        const TodoStatusLine status = todoStatusLine(item, now, locale);
+        m_statusNow = now;
+        m_statusLocale = locale;
         if (m_set && item == m_item && status == m_status && tags == m_tags)
             return;
         const bool tagsChanged = !m_set || item.tags != m_item.tags || tags != m_tags;
@@ -510,11 +569,6 @@ public:
     // The row's buttons in reading order.
     QList<QWidget*> focusParts() const { return {m_complete, m_text, m_extend, m_delete}; }
 
-    static int heightFor(const TodoItem& item, int width, std::shared_ptr<TodoTitleMeasure>* words = nullptr)
-    {
-        return RowGeometry(width, item.title, todoCanExtendDeadline(item), !item.tags.isEmpty(), words).height;
-    }
-
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -541,6 +595,8 @@ private:
     bool m_set = false;
     TodoItem m_item;
     TodoStatusLine m_status;
+    QDateTime m_statusNow;
+    QLocale m_statusLocale;
     QList<TodoTag> m_tags;
     PaintedButton* m_complete;
     RowTextButton* m_text;
@@ -647,26 +703,67 @@ int TodoTaskList::headerHeight() const
     return m_headerHeight;
 }
 
-int TodoTaskList::rowHeight(const TodoItem& item, int width) const
+void TodoTaskList::bindMeasures()
 {
-    const bool extend = todoCanExtendDeadline(item);
-    const bool chips = !item.tags.isEmpty();
-    Measure& m = m_measures[item.id];
-    // Titles are mostly the very same string as last time: compared by where they are first.
-    const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
-                                                                         : m.title == item.title;
-    if (m.extend != extend || m.chips != chips || !sameTitle)
-    {
-        m = Measure();
-        m.title = item.title;
-        m.extend = extend;
-        m.chips = chips;
+    m_rowMeasures.clear();
+    size_t count = 0;
+    for (const TodoCourseGroup& group : std::as_const(m_groups))
+        count += size_t(group.items.size());
+    m_rowMeasures.reserve(count);
+    m_measureIndex.reserve(m_measureIndex.size() + qsizetype(count));
+    for (const TodoCourseGroup& group : std::as_const(m_groups)) {
+        for (const TodoItem& item : group.items) {
+            const bool extend = todoCanExtendDeadline(item);
+            const bool chips = !item.tags.isEmpty();
+            Measure*& slot = m_measureIndex[item.id];
+            if (!slot)
+                slot = &m_measures.emplace_back();
+            Measure& m = *slot;
+            // Titles are mostly the very same string as last time: compared by where they are first.
+            const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
+                                                                                 : m.title == item.title;
+            if (m.extend != extend || m.chips != chips || !sameTitle) {
+                m = Measure();
+                m.title = item.title;
+                m.extend = extend;
+                m.chips = chips;
+            }
+            m_rowMeasures.push_back(&m);
+        }
     }
+}
+
+TodoTaskList::RowSums::RowSums(int width)
+{
+    const int oneLine = RowMetrics::get().oneLine;
+    for (const bool extend : {false, true}) {
+        linesWidth[extend] = rowLinesWidth(width, extend);
+        for (const bool chips : {false, true})
+            oneLineHeight[extend][chips] = rowContentHeight(rowTextHeight(oneLine, chips), extend) + 2 * kRowMargin;
+    }
+}
+
+int TodoTaskList::rowHeight(Measure& m, int width, const RowSums& sums) const
+{
+    // A short ASCII title tells by itself, before anything is measured.
+    if (!m.oneLineKnown) {
+        m.oneLineFrom = oneLineFrom(m.title, m.words, sums.linesWidth[m.extend]);
+        m.oneLineKnown = true;
+    }
+    // A title known to take one line at this width needs no more than the row's sums.
+    if (sums.linesWidth[m.extend] >= m.oneLineFrom)
+        return sums.oneLineHeight[m.extend][m.chips];
     for (const auto& [w, h] : m.heights) {
         if (w == width)
             return h;
     }
-    const int height = TodoTaskRow::heightFor(item, width, &m.words);
+    const bool measured = bool(m.words);
+    // RowGeometry's height, without the rest of its places.
+    const int titleHeight = ::titleHeight(m.title, sums.linesWidth[m.extend], &m.words);
+    const int height = rowContentHeight(rowTextHeight(titleHeight, m.chips), m.extend) + 2 * kRowMargin;
+    // The title's measures, once looked up, may tell more (by its advance).
+    if (!measured && m.words)
+        m.oneLineFrom = std::min(m.oneLineFrom, oneLineFrom(m.title, m.words, sums.linesWidth[m.extend]));
     m.heights[size_t(m.next)] = {width, height};
     m.next = (m.next + 1) % int(m.heights.size());
     return height;
@@ -676,7 +773,10 @@ void TodoTaskList::computePositions(int width)
 {
     m_width = width;
     m_entries.clear();
+    m_entries.reserve(m_rowMeasures.size() + size_t(m_groups.size()));
+    const RowSums sums(width);
     int y = 0;
+    size_t k = 0;
     for (int g = 0; g < m_groups.size(); ++g) {
         const TodoCourseGroup& group = m_groups[g];
         if (g > 0)
@@ -696,7 +796,7 @@ void TodoTaskList::computePositions(int width)
             row.index = i;
             row.id = group.items[i].id;
             row.y = y;
-            row.height = rowHeight(group.items[i], width);
+            row.height = rowHeight(*m_rowMeasures[k++], width, sums);
             m_entries.push_back(row);
             y += row.height;
         }
@@ -711,12 +811,14 @@ int TodoTaskList::heightForWidth(int width) const
     // Another width asked by a layout: the same sums, kept apart from the rows' own.
     if (width == m_otherWidth)
         return m_otherTotal;
+    const RowSums sums(width);
     int y = 0;
+    size_t k = 0;
     for (int g = 0; g < m_groups.size(); ++g) {
         y += (g > 0 ? kSectionGap : 0) + headerHeight() + kHeaderGap;
-        const QList<TodoItem>& items = m_groups[g].items;
-        for (int i = 0; i < items.size(); ++i)
-            y += (i > 0 ? kRowGap : 0) + rowHeight(items[i], width);
+        const qsizetype count = m_groups[g].items.size();
+        for (qsizetype i = 0; i < count; ++i)
+            y += (i > 0 ? kRowGap : 0) + rowHeight(*m_rowMeasures[k++], width, sums);
     }
     m_otherWidth = width;
     m_otherTotal = y;
@@ -763,6 +865,7 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     m_tags = tags;
     m_now = now;
     m_otherWidth = -1;
+    bindMeasures();
     const int width = this->width() > 0 ? this->width() : (m_width > 0 ? m_width : 400);
     computePositions(width);
 
@@ -790,7 +893,9 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     }
 
     m_tabOrderStale = true;
-    place();
+    // A list not shown yet makes its rows when it is (showEvent): where it will stand is not known.
+    if (isVisible())
+        place();
     updateGeometry();
     if (animate)
         startMotion(old, leaving);
@@ -800,10 +905,12 @@ QRect TodoTaskList::visibleBand() const
 {
     // The part of the list that can be seen: inside the enclosing scroll area's viewport, or
     // else inside the window. The list's own height is left out on purpose: it may not have
-    // been laid out to its new height yet when rows are placed.
+    // been laid out to its new height yet when rows are placed. Until the first frame with the
+    // list is painted the band is narrower (see settleAfterFirstFrame).
     QWidget* frame = m_area ? m_area->viewport() : QWidget::window();
     const QPoint topLeft = mapFrom(frame, QPoint(0, 0));
-    return QRect(0, topLeft.y() - kOverscan, std::max(width(), m_width), frame->height() + 2 * kOverscan);
+    const int overscan = m_settled ? kOverscan : kFirstFrameOverscan;
+    return QRect(0, topLeft.y() - overscan, std::max(width(), m_width), frame->height() + 2 * overscan);
 }
 
 void TodoTaskList::watchScrollArea()
@@ -815,6 +922,7 @@ void TodoTaskList::watchScrollArea()
             break;
         }
     }
+    watchFirstFrame(area);
     if (area == m_area)
         return;
     if (m_area) {
@@ -1038,14 +1146,51 @@ void TodoTaskList::moveEvent(QMoveEvent* event)
     place();
 }
 
+void TodoTaskList::paintEvent(QPaintEvent*)
+{
+    // Nothing of its own to paint; a paint only tells that a frame with the list is going out.
+    settleAfterFirstFrame();
+}
+
 void TodoTaskList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     place();
 }
 
+void TodoTaskList::watchFirstFrame(QAbstractScrollArea* area)
+{
+    // In a scroll area the viewport and the page in it tell of a paint (watched for scrolling
+    // anyway); elsewhere the window does.
+    QWidget* window = m_settled || area ? nullptr : QWidget::window();
+    if (window == m_windowWatch)
+        return;
+    if (m_windowWatch)
+        m_windowWatch->removeEventFilter(this);
+    m_windowWatch = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+void TodoTaskList::settleAfterFirstFrame()
+{
+    if (m_settled || m_settling)
+        return;
+    m_settling = true;
+    // After the frame has gone out: the rows just beyond the view are made then, so that
+    // scrolling and Tab find them ready.
+    QTimer::singleShot(0, this, [this] {
+        m_settled = true;
+        watchFirstFrame(nullptr);
+        if (isVisible())
+            place();
+    });
+}
+
 bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_settled && event->type() == QEvent::Paint)
+        settleAfterFirstFrame();
     const bool frame = watched == m_areaContent || (m_areaViewport && watched == m_areaViewport);
     if (frame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         finishMotion();

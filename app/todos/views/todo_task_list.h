@@ -11,7 +11,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <deque>
 #include <vector>
 
 #include "catalog/todo_item.h"
@@ -66,6 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -85,13 +88,27 @@ private:
         std::shared_ptr<TodoTitleMeasure> words;
         std::array<std::pair<int, int>, 4> heights = {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};  // (width, height)
         int next = 0;  // the slot the next width takes
+        // From this width of its text lines on, the title is known to take one line.
+        int oneLineFrom = std::numeric_limits<int>::max();
+        bool oneLineKnown = false;
     };
 
-    int rowHeight(const TodoItem& item, int width) const;
+    // Points m_rowMeasures at the measures of m_groups' tasks, in list order.
+    void bindMeasures();
+    // What the rows of one width share: their lines width and their heights with one line of
+    // title, by whether they show "+1 day" and tags.
+    struct RowSums {
+        explicit RowSums(int width);
+        int linesWidth[2];
+        int oneLineHeight[2][2];
+    };
+    int rowHeight(Measure& m, int width, const RowSums& sums) const;
     int headerHeight() const;
     void computePositions(int width);
     QRect visibleBand() const;
     void watchScrollArea();
+    void watchFirstFrame(QAbstractScrollArea* area);
+    void settleAfterFirstFrame();
     void place();
     TodoTaskRow* takeRow();
     void finishMotion();
@@ -109,7 +126,11 @@ private:
     std::vector<Entry> m_entries;
     int m_width = -1;
     int m_total = 0;
-    mutable QHash<QUuid, Measure> m_measures;
+    // Measures by task, kept where they were made (a deque does not move its elements), so that
+    // m_rowMeasures may point at them.
+    std::deque<Measure> m_measures;
+    QHash<QUuid, Measure*> m_measureIndex;
+    std::vector<Measure*> m_rowMeasures;
     mutable int m_headerHeight = -1;
     mutable int m_otherWidth = -1;
     mutable int m_otherTotal = 0;
@@ -121,6 +142,10 @@ private:
     QPointer<QAbstractScrollArea> m_area;
     QPointer<QWidget> m_areaViewport;  // the filter compares with it: m_area may be mid-destruction
     QPointer<QWidget> m_areaContent;
+    // Rows beyond the view are made only once the first frame with the list is painted.
+    bool m_settled = false;
+    bool m_settling = false;
+    QPointer<QWidget> m_windowWatch;
 
     // The dropdown motion in flight: widgets moving from one place to another, arriving ones
     // fading in, and pictures of departed ones fading out.
