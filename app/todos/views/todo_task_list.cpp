@@ -354,16 +354,26 @@ int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
 
 namespace {
 
-// The width of a row's text lines (title and status) in a row `width` wide.
+// Where a row `width` wide puts its columns: the text block between the complete button and the
+// extend and remove buttons, and the width of its lines (title and status) beside the pencil.
+struct RowColumns {
+    int left, removeX, extendX, textWidth, linesWidth;
+
+    RowColumns(int width, bool hasExtend)
+    {
+        const RowMetrics& m = RowMetrics::get();
+        left = kRowMargin + kCompleteSize + kRowSpacing;
+        removeX = width - kRowMargin - kDeleteSize;
+        extendX = removeX - kRowSpacing - m.extend.width();
+        const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
+        textWidth = std::max(60, right - left);
+        linesWidth = std::max(30, textWidth - kPencilGap - m.pencil.width());
+    }
+};
+
 int rowLinesWidth(int width, bool hasExtend)
 {
-    const RowMetrics& m = RowMetrics::get();
-    const int left = kRowMargin + kCompleteSize + kRowSpacing;
-    const int removeX = width - kRowMargin - kDeleteSize;
-    const int extendX = removeX - kRowSpacing - m.extend.width();
-    const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
-    const int textWidth = std::max(60, right - left);
-    return std::max(30, textWidth - kPencilGap - m.pencil.width());
+    return RowColumns(width, hasExtend).linesWidth;
 }
 
 // The height of a row's text block and of the row around it, for a title `titleHeight` tall.
@@ -410,12 +420,7 @@ struct RowGeometry {
                 std::shared_ptr<TodoTitleMeasure>* words = nullptr)
     {
         const RowMetrics& m = RowMetrics::get();
-        const int left = kRowMargin + kCompleteSize + kRowSpacing;
-        const int removeX = width - kRowMargin - kDeleteSize;
-        const int extendX = removeX - kRowSpacing - m.extend.width();
-        const int right = (hasExtend ? extendX : removeX) - kRowSpacing;
-        const int textWidth = std::max(60, right - left);
-        const int linesWidth = rowLinesWidth(width, hasExtend);
+        const auto [left, removeX, extendX, textWidth, linesWidth] = RowColumns(width, hasExtend);
         const int titleHeight = ::titleHeight(title, linesWidth, words);
         const int textHeight = rowTextHeight(titleHeight, hasChips);
         const int content = rowContentHeight(textHeight, hasExtend);
