@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#include <cstring>
 #include <memory>
 
 namespace platform::inifile {
@@ -34,6 +35,11 @@ bool isPlainKey(QStringView key)
 bool isHexDigit(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 // The text Qt's INI writer gives a value of these types, before escaping; nullopt for others.
@@ -209,14 +215,172 @@ void readAll(const QString& path, QSettings::SettingsMap& map)
         map.insert(key, settings.value(key));
 }
 
-// Reading is Qt's own, on a copy of the bytes (its reader takes only a file, and the settings
-// file itself is in the middle of its sync). Without room for a copy, the open file is read
-// under another of its names.
+// Qt's reading of a value text after its unescaping: the typed forms this format writes (bytes,
+// dates, streamed variants, texts holding NUL), '@@' for a text starting with '@', else the text.
+// nullopt for any other text starting with '@' (Qt's geometry forms, "@Invalid()", or a lone '@'
+// Qt keeps as it stands): those are left to Qt's reader.
+std::optional<QVariant> typedValue(const QString& text)
+{
+    if (!text.startsWith(u'@'))
+        return QVariant(text);
+    if (text.startsWith(QLatin1StringView("@@")))
+        return QVariant(text.sliced(1));
+    if (!text.endsWith(u')'))
+        return std::nullopt;
+    if (text.startsWith(QLatin1StringView("@ByteArray(")))
+        return QVariant(QStringView(text).sliced(11).chopped(1).toLatin1());
+    if (text.startsWith(QLatin1StringView("@String(")))
+        return QVariant(QStringView(text).sliced(8).chopped(1).toString());
+    const bool date = text.startsWith(QLatin1StringView("@DateTime("));
+    if (!date && !text.startsWith(QLatin1StringView("@Variant(")))
+        return std::nullopt;
+    // As Qt does it: the stream gets everything after the opening parenthesis.
+    QByteArray bytes = QStringView(text).sliced(date ? 10 : 9).toLatin1();
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(date ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+    QVariant result;
+    stream >> result;
+    return result;
+}
+
+// The value of one `key=value` line of the usual file, as Qt's reader gives it; nullopt for any
+// value this format never writes. The value is either bare (no '"', ';', ',' or '=', and no space
+// at either end) or wholly quoted (one '"' first and last, none unescaped between); escapes are
+// \a \b \f \n \r \t \v \" \\, \0 not followed by an octal digit, and \x with one to four hex
+// digits; other bytes are UTF-8 text (the caller has checked the file holds valid UTF-8 and no
+// control character but the line ends).
+std::optional<QVariant> fastValue(QByteArrayView value)
+{
+    const qsizetype n = value.size();
+    const bool quoted = n > 0 && value[0] == '"';
+    if (quoted && (n < 2 || value[n - 1] != '"'))
+        return std::nullopt;
+    if (!quoted && n > 0 && (value[0] == ' ' || value[n - 1] == ' '))
+        return std::nullopt;
+    const qsizetype end = quoted ? n - 1 : n;
+    QString text;
+    // Qt's reader starts from a string reserved for the value (an empty value is an empty text,
+    // not a null one).
+    text.reserve(n);
+    for (qsizetype i = quoted ? 1 : 0; i < end;) {
+        const char c = value[i];
+        if (c == '\\') {
+            if (i + 1 >= end)
+                return std::nullopt;
+            const char e = value[i + 1];
+            i += 2;
+            switch (e) {
+            case 'a':
+                text += u'\a';
+                break;
+            case 'b':
+                text += u'\b';
+                break;
+            case 'f':
+                text += u'\f';
+                break;
+            case 'n':
+                text += u'\n';
+                break;
+            case 'r':
+                text += u'\r';
+                break;
+            case 't':
+                text += u'\t';
+                break;
+            case 'v':
+                text += u'\v';
+                break;
+            case '"':
+            case '\\':
+                text += QLatin1Char(e);
+                break;
+            case '0':
+                if (i < end && value[i] >= '0' && value[i] <= '7')
+                    return std::nullopt;
+                text += QChar(u'\0');
+                break;
+            case 'x': {
+                char16_t code = 0;
+                int digits = 0;
+                for (; i < end && isHexDigit(char16_t(static_cast<unsigned char>(value[i]))); ++i, ++digits)
+                    code = char16_t(code * 16 + hexValue(value[i]));
+                if (digits == 0 || digits > 4)
+                    return std::nullopt;
+                text += QChar(code);
+                break;
+            }
+            default:
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (c == '"' || (!quoted && (c == ';' || c == ',' || c == '=')))
+            return std::nullopt;
+        qsizetype run = i + 1;
+        while (run < end && value[run] != '\\' && value[run] != '"' && (quoted || (value[run] != ';' && value[run] != ',' && value[run] != '=')))
+            ++run;
+        text += QString::fromUtf8(value.sliced(i, run - i));
+        i = run;
+    }
+    return typedValue(text);
+}
+
+}  // namespace
+
+std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes)
+{
+    static constexpr QByteArrayView header("[General]");
+    if (!bytes.startsWith(header) || (bytes.size() > header.size() && bytes[header.size()] != '\n'))
+        return std::nullopt;
+    if (!QByteArrayView(bytes).isValidUtf8() || bytes.contains("\xEF\xBB\xBF"))
+        return std::nullopt;
+    QSettings::SettingsMap map;
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype at = std::min(size, header.size() + 1);
+    while (at < size) {
+        const char* const lineEnd = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
+        const qsizetype end = lineEnd ? lineEnd - data : size;
+        const QByteArrayView line(data + at, end - at);
+        for (const char c : line) {
+            if (static_cast<unsigned char>(c) < 0x20)
+                return std::nullopt;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            return std::nullopt;
+        const QByteArrayView key = line.first(equals);
+        for (const char c : key) {
+            if (!isPlainKeyCharacter(char16_t(c)))
+                return std::nullopt;
+        }
+        auto value = fastValue(line.sliced(equals + 1));
+        if (!value)
+            return std::nullopt;
+        const QString name = QString::fromLatin1(key);
+        if (map.contains(name))
+            return std::nullopt;
+        map.insert(name, std::move(*value));
+        at = end + 1;
+    }
+    return map;
+}
+
+namespace {
+
+// Reading the usual file is the fast reader's; anything else is Qt's own, on a copy of the bytes
+// (its reader takes only a file, and the settings file itself is in the middle of its sync).
+// Without room for a copy, the open file is read under another of its names.
 bool readWithQt(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray bytes = device.readAll();
     if (bytes.isEmpty())
         return true;
+    if (auto fast = fastMap(bytes)) {
+        map = std::move(*fast);
+        return true;
+    }
     if (const auto copy = temporaryFor(device); copy && copy->write(bytes) == bytes.size() && copy->flush()) {
         copy->close();
         readAll(copy->fileName(), map);
