@@ -356,6 +356,11 @@ TEST(UserDefaultsFile, FastReaderReadsAsQtsReader)
                               QStringLiteral("todoItems.unreadable"), QStringLiteral("0"), QStringLiteral("-.-")};
     static const char damage[] = {'"', '\\', ';', ',', '=', ' ', '\t', '\r', '\n', '@', '[', ']', '%', '/', 'x', 'X', '0',
                                   '7', 'u', '?', '\'', ')', 'a', char(0xC3), char(0xA9), char(0xEF), char(0xFF), '\0'};
+    // Damaged streamed values make both readers warn alike; the output stays readable without.
+    struct Quiet {
+        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        ~Quiet() { qInstallMessageHandler(previous); }
+    } quiet;
     int fastReads = 0;
     int fastDamaged = 0;
     int refusedDamaged = 0;
@@ -550,4 +555,26 @@ TEST(UserDefaultsFile, ReadingCreatesNoFile)
     EXPECT_EQ(folder.st_mtim.tv_sec, past[1].tv_sec);
     EXPECT_EQ(file.st_mtim.tv_sec, past[1].tv_sec);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("planner.ini")});
+}
+
+// A file the fast reader leaves to Qt's is read all the same without room for Qt's copy (a file
+// name too long for one beside it, and no temporary folder).
+TEST(UserDefaultsFile, FilesLeftToQtAreReadWithoutRoomForACopy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(246, u'b') + QStringLiteral(".ini"));
+    writeBytes(path, "[General]\nlist=one, two\n; a comment\nflag=true\n");
+    ASSERT_FALSE(platform::inifile::fastMap(fileBytes(path)).has_value());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/tamber-test");
+    {
+        UserDefaults store(path);
+        EXPECT_EQ(store.value(QStringLiteral("list")), QVariant(QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        EXPECT_TRUE(store.boolean(QStringLiteral("flag")));
+    }
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
