@@ -249,7 +249,7 @@ std::optional<QVariant> typedValue(const QString& text)
 // \a \b \f \n \r \t \v \" \\, \0 not followed by an octal digit, and \x with one to four hex
 // digits; other bytes are UTF-8 text (the caller has checked the file holds valid UTF-8 and no
 // control character but the line ends).
-std::optional<QVariant> fastValue(QByteArrayView value)
+std::optional<QVariant> fastValue(QByteArrayView value, QStringDecoder& fromUtf8)
 {
     const qsizetype n = value.size();
     const bool quoted = n > 0 && value[0] == '"';
@@ -258,56 +258,59 @@ std::optional<QVariant> fastValue(QByteArrayView value)
     if (!quoted && n > 0 && (value[0] == ' ' || value[n - 1] == ' '))
         return std::nullopt;
     const qsizetype end = quoted ? n - 1 : n;
-    QString text;
-    // Qt's reader starts from a string reserved for the value (an empty value is an empty text,
-    // not a null one).
-    text.reserve(n);
+    // Every escape is shorter as text than in the file, and UTF-8 never takes fewer bytes than
+    // UTF-16 takes units, so the text fits in the value's length (as in Qt's reader, an empty
+    // value is an empty text, not a null one).
+    QString text(n, Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
+    const char* const data = value.data();
     for (qsizetype i = quoted ? 1 : 0; i < end;) {
-        const char c = value[i];
+        const char c = data[i];
         if (c == '\\') {
             if (i + 1 >= end)
                 return std::nullopt;
-            const char e = value[i + 1];
+            const char e = data[i + 1];
             i += 2;
             switch (e) {
             case 'a':
-                text += u'\a';
+                *out++ = u'\a';
                 break;
             case 'b':
-                text += u'\b';
+                *out++ = u'\b';
                 break;
             case 'f':
-                text += u'\f';
+                *out++ = u'\f';
                 break;
             case 'n':
-                text += u'\n';
+                *out++ = u'\n';
                 break;
             case 'r':
-                text += u'\r';
+                *out++ = u'\r';
                 break;
             case 't':
-                text += u'\t';
+                *out++ = u'\t';
                 break;
             case 'v':
-                text += u'\v';
+                *out++ = u'\v';
                 break;
             case '"':
             case '\\':
-                text += QLatin1Char(e);
+                *out++ = QLatin1Char(e);
                 break;
             case '0':
-                if (i < end && value[i] >= '0' && value[i] <= '7')
+                if (i < end && data[i] >= '0' && data[i] <= '7')
                     return std::nullopt;
-                text += QChar(u'\0');
+                *out++ = QChar(u'\0');
                 break;
             case 'x': {
                 char16_t code = 0;
                 int digits = 0;
-                for (; i < end && isHexDigit(char16_t(static_cast<unsigned char>(value[i]))); ++i, ++digits)
-                    code = char16_t(code * 16 + hexValue(value[i]));
+                for (; i < end && isHexDigit(char16_t(static_cast<unsigned char>(data[i]))); ++i, ++digits)
+                    code = char16_t(code * 16 + hexValue(data[i]));
                 if (digits == 0 || digits > 4)
                     return std::nullopt;
-                text += QChar(code);
+                *out++ = QChar(code);
                 break;
             }
             default:
@@ -315,14 +318,27 @@ std::optional<QVariant> fastValue(QByteArrayView value)
             }
             continue;
         }
-        if (c == '"' || (!quoted && (c == ';' || c == ',' || c == '=')))
-            return std::nullopt;
-        qsizetype run = i + 1;
-        while (run < end && value[run] != '\\' && value[run] != '"' && (quoted || (value[run] != ';' && value[run] != ',' && value[run] != '=')))
-            ++run;
-        text += QString::fromUtf8(value.sliced(i, run - i));
+        // A run of text up to the next escape: ASCII is widened as it stands, anything else
+        // decoded (the caller has checked it is whole UTF-8 sequences).
+        bool ascii = true;
+        qsizetype run = i;
+        for (; run < end; ++run) {
+            const char r = data[run];
+            if (r == '\\')
+                break;
+            if (r == '"' || (!quoted && (r == ';' || r == ',' || r == '=')))
+                return std::nullopt;
+            ascii = ascii && static_cast<unsigned char>(r) < 0x80;
+        }
+        if (ascii) {
+            for (qsizetype k = i; k < run; ++k)
+                *out++ = QLatin1Char(data[k]);
+        } else {
+            out = fromUtf8.appendToBuffer(out, QByteArrayView(data + i, run - i));
+        }
         i = run;
     }
+    text.truncate(out - begin);
     return typedValue(text);
 }
 
@@ -333,8 +349,9 @@ std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes)
     static constexpr QByteArrayView header("[General]");
     if (!bytes.startsWith(header) || (bytes.size() > header.size() && bytes[header.size()] != '\n'))
         return std::nullopt;
-    if (!QByteArrayView(bytes).isValidUtf8() || bytes.contains("\xEF\xBB\xBF"))
+    if (!QByteArrayView(bytes).isValidUtf8())
         return std::nullopt;
+    QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QSettings::SettingsMap map;
     const char* const data = bytes.constData();
     const qsizetype size = bytes.size();
@@ -343,8 +360,10 @@ std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes)
         const char* const lineEnd = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
         const qsizetype end = lineEnd ? lineEnd - data : size;
         const QByteArrayView line(data + at, end - at);
-        for (const char c : line) {
-            if (static_cast<unsigned char>(c) < 0x20)
+        // No control character, and no byte order mark (Qt's reader may drop one).
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c < 0x20 || (c == 0xEF && line.sliced(i).startsWith("\xEF\xBB\xBF")))
                 return std::nullopt;
         }
         const qsizetype equals = line.indexOf('=');
@@ -355,7 +374,7 @@ std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes)
             if (!isPlainKeyCharacter(char16_t(c)))
                 return std::nullopt;
         }
-        auto value = fastValue(line.sliced(equals + 1));
+        auto value = fastValue(line.sliced(equals + 1), fromUtf8);
         if (!value)
             return std::nullopt;
         const QString name = QString::fromLatin1(key);
