@@ -391,7 +391,7 @@ namespace {
 // Reading the usual file is the fast reader's; anything else is Qt's own, on a copy of the bytes
 // (its reader takes only a file, and the settings file itself is in the middle of its sync).
 // Without room for a copy, the open file is read under another of its names.
-bool readWithQt(QIODevice& device, QSettings::SettingsMap& map)
+bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray bytes = device.readAll();
     if (bytes.isEmpty())
@@ -445,7 +445,7 @@ bool write(QIODevice& device, const QSettings::SettingsMap& map)
 
 QSettings::Format registered()
 {
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), readWithQt, write);
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), read, write);
     return format;
 }
 

@@ -456,6 +456,11 @@ TEST(UserDefaultsFile, HandWrittenFilesReadAsQtReadsThem)
         {qtWritten(QDateTime(QDate(2026, 3, 8), QTime(2, 30), Qt::LocalTime)), true},
         {qtWritten(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)), true},
         {qtWritten(QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral("\u00e9")}}), true},
+        // (Dates and floats stream differently in each stream version.)
+        {qtWritten(QVariantMap{{QStringLiteral("when"), QDateTime(QDate(2026, 9, 14), QTime(8, 15, 30, 250), Qt::LocalTime)},
+                               {QStringLiteral("f"), 1.1f},
+                               {QStringLiteral("list"), QVariantList{QDate(1999, 1, 2), QByteArray("\x00\xff", 2)}}}),
+         true},
         {qtWritten(QStringList{QStringLiteral("one"), QStringLiteral("two")}), false},
         {qtWritten(QVariantList{QStringLiteral("@x"), 7}), false},
         {qtWritten(QStringList{}), false},
