@@ -1,11 +1,18 @@
 // The settings search per keystroke: the filter alone, and the filter with the page list
-// updated (rows shown or hidden, the column laid out again).
+// updated (rows shown or hidden, the column laid out again); and opening a settings file and
+// reading it, as each start does with the planner's settings and the home-screen widget's.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "kit/form_controls.h"
+#include "platform/defaults/user_defaults.h"
 #include "settings/model/settings_page.h"
 #include "settings/views/settings_view.h"
 
@@ -40,6 +47,116 @@ static void BM_SearchKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+enum class Kind {
+    Planner,   // titles mostly ASCII
+    Greek,     // titles mostly past ASCII
+    WithList,  // plus a list, which leaves the file to Qt's reader
+};
+
+// A planner's settings: the task list as JSON text (quotes, text past ASCII, a few control
+// characters), then flags, numbers, a date and bytes. About 180 KB with `tasks` 720, under 1 KB
+// with none.
+QString settingsFile(const QTemporaryDir& dir, int tasks, Kind kind)
+{
+    const QString path = dir.filePath(QStringLiteral("settings%1-%2.ini").arg(tasks).arg(int(kind)));
+    platform::UserDefaults store(path);
+    QString json = QStringLiteral("[");
+    for (int i = 0; i < tasks; ++i) {
+        // (Greek: "Reading chapter %1 - study".)
+        const QString title = kind == Kind::Greek
+                                  ? QString::fromUtf8("Ανάγνωση κεφαλαίου %1 – μελέτη")
+                                  : QString::fromUtf8(R"(Read chapter %1 \u2013 étude \"draft\")");
+        json += QStringLiteral(R"({"id":"%1-4f1c-9a2b-%2","title":"%3",)"
+                               R"("due":"2026-0%4-1%5T09:30:00Z","done":%6,"tags":["course-%7","week %8"],)"
+                               R"("notes":"Bring the handout; page %9\nAsk about the lab"},)")
+                    .arg(i, 8, 16, QChar(u'0'))
+                    .arg(i * 7919, 12, 16, QChar(u'0'))
+                    .arg(title.arg(i))
+                    .arg(1 + i % 9)
+                    .arg(i % 10)
+                    .arg(i % 3 == 0 ? QStringLiteral("true") : QStringLiteral("false"))
+                    .arg(i % 12)
+                    .arg(i % 15)
+                    .arg(i * 3);
+    }
+    if (json.size() > 1)
+        json.chop(1);
+    json += u']';
+    if (tasks > 0)
+        store.set(QStringLiteral("todoItems"), json);
+    store.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+    store.set(QStringLiteral("appDarkMode"), true);
+    store.set(QStringLiteral("weight.credits"), 0.25);
+    store.set(QStringLiteral("reminderMinutes"), 30);
+    store.set(QStringLiteral("sync.mode"), QStringLiteral("folder"));
+    store.set(QStringLiteral("sync.folder"), QStringLiteral("/home/student/Documents/Planner sync"));
+    store.set(QStringLiteral("lastOpened"), QDateTime(QDate(2026, 9, 14), QTime(8, 15), Qt::UTC));
+    store.set(QStringLiteral("windowGeometry"), QByteArray::fromHex("01d9d0cb000300000000014a000000a8"));
+    store.set(QStringLiteral("savedSchedule"), QStringLiteral(R"({"choices":[{"course":"MATH 201","section":"B"}]})"));
+    if (kind == Kind::WithList)
+        store.set(QStringLiteral("recentTerms"), QStringList{QStringLiteral("Fall 2026"), QStringLiteral("Spring 2027")});
+    for (int i = 0; i < 12; ++i)
+        store.set(QStringLiteral("widget.slot%1").arg(i), QStringLiteral("Lecture hall %1, room 2.%2").arg(i).arg(i * 4));
+    store.sync();
+    return path;
+}
+
+// Opens the file and reads one value, as a start does. Each round moves the file's modification
+// time on, so the process's settings cache cannot serve it from memory.
+void readSettings(benchmark::State& state, int tasks, Kind kind)
+{
+    QTemporaryDir dir;
+    const QString path = settingsFile(dir, tasks, kind);
+    state.counters["bytes"] = double(QFileInfo(path).size());
+    QDateTime stamp = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        stamp = stamp.addSecs(1);
+        {
+            QFile file(path);
+            file.open(QIODevice::ReadWrite);
+            file.setFileTime(stamp, QFileDevice::FileModificationTime);
+        }
+        state.ResumeTiming();
+        platform::UserDefaults store(path);
+        benchmark::DoNotOptimize(store.string(QStringLiteral("appTheme")));
+    }
+}
+
+}  // namespace
+
+static void BM_ReadSettingsLarge(benchmark::State& state)
+{
+    readSettings(state, 720, Kind::Planner);
+}
+BENCHMARK(BM_ReadSettingsLarge)->Unit(benchmark::kMicrosecond);
+
+static void BM_ReadSettingsLargeGreek(benchmark::State& state)
+{
+    readSettings(state, 560, Kind::Greek);
+}
+BENCHMARK(BM_ReadSettingsLargeGreek)->Unit(benchmark::kMicrosecond);
+
+static void BM_ReadSettingsLargeWithList(benchmark::State& state)
+{
+    readSettings(state, 720, Kind::WithList);
+}
+BENCHMARK(BM_ReadSettingsLargeWithList)->Unit(benchmark::kMicrosecond);
+
+static void BM_ReadSettingsSmall(benchmark::State& state)
+{
+    readSettings(state, 0, Kind::Planner);
+}
+BENCHMARK(BM_ReadSettingsSmall)->Unit(benchmark::kMicrosecond);
+
+static void BM_ReadSettingsSmallWithList(benchmark::State& state)
+{
+    readSettings(state, 0, Kind::WithList);
+}
+BENCHMARK(BM_ReadSettingsSmallWithList)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

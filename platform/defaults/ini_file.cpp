@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#include <cstring>
 #include <memory>
 
 namespace platform::inifile {
@@ -34,6 +35,11 @@ bool isPlainKey(QStringView key)
 bool isHexDigit(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 // The text Qt's INI writer gives a value of these types, before escaping; nullopt for others.
@@ -209,14 +215,191 @@ void readAll(const QString& path, QSettings::SettingsMap& map)
         map.insert(key, settings.value(key));
 }
 
-// Reading is Qt's own, on a copy of the bytes (its reader takes only a file, and the settings
-// file itself is in the middle of its sync). Without room for a copy, the open file is read
-// under another of its names.
-bool readWithQt(QIODevice& device, QSettings::SettingsMap& map)
+// Qt's reading of a value text after its unescaping: the typed forms this format writes (bytes,
+// dates, streamed variants, texts holding NUL), '@@' for a text starting with '@', else the text.
+// nullopt for any other text starting with '@' (Qt's geometry forms, "@Invalid()", or a lone '@'
+// Qt keeps as it stands): those are left to Qt's reader.
+std::optional<QVariant> typedValue(const QString& text)
+{
+    if (!text.startsWith(u'@'))
+        return QVariant(text);
+    if (text.startsWith(QLatin1StringView("@@")))
+        return QVariant(text.sliced(1));
+    if (!text.endsWith(u')'))
+        return std::nullopt;
+    if (text.startsWith(QLatin1StringView("@ByteArray(")))
+        return QVariant(QStringView(text).sliced(11).chopped(1).toLatin1());
+    if (text.startsWith(QLatin1StringView("@String(")))
+        return QVariant(QStringView(text).sliced(8).chopped(1).toString());
+    const bool date = text.startsWith(QLatin1StringView("@DateTime("));
+    if (!date && !text.startsWith(QLatin1StringView("@Variant(")))
+        return std::nullopt;
+    // As Qt does it: the stream gets everything after the opening parenthesis.
+    QByteArray bytes = QStringView(text).sliced(date ? 10 : 9).toLatin1();
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(date ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+    QVariant result;
+    stream >> result;
+    return result;
+}
+
+// The value of one `key=value` line of the usual file, as Qt's reader gives it; nullopt for any
+// value this format never writes. The value is either bare (no '"', ';', ',' or '=', and no space
+// at either end) or wholly quoted (one '"' first and last, none unescaped between); escapes are
+// \a \b \f \n \r \t \v \" \\, \0 not followed by an octal digit, and \x with one to four hex
+// digits; other bytes are UTF-8 text (the caller has checked the file holds valid UTF-8 and no
+// control character but the line ends).
+std::optional<QVariant> fastValue(QByteArrayView value, QStringDecoder& fromUtf8)
+{
+    const qsizetype n = value.size();
+    const bool quoted = n > 0 && value[0] == '"';
+    if (quoted && (n < 2 || value[n - 1] != '"'))
+        return std::nullopt;
+    if (!quoted && n > 0 && (value[0] == ' ' || value[n - 1] == ' '))
+        return std::nullopt;
+    const qsizetype end = quoted ? n - 1 : n;
+    // Every escape is shorter as text than in the file, and UTF-8 never takes fewer bytes than
+    // UTF-16 takes units, so the text fits in the value's length (as in Qt's reader, an empty
+    // value is an empty text, not a null one).
+    QString text(n, Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
+    const char* const data = value.data();
+    for (qsizetype i = quoted ? 1 : 0; i < end;) {
+        const char c = data[i];
+        if (c == '\\') {
+            if (i + 1 >= end)
+                return std::nullopt;
+            const char e = data[i + 1];
+            i += 2;
+            switch (e) {
+            case 'a':
+                *out++ = u'\a';
+                break;
+            case 'b':
+                *out++ = u'\b';
+                break;
+            case 'f':
+                *out++ = u'\f';
+                break;
+            case 'n':
+                *out++ = u'\n';
+                break;
+            case 'r':
+                *out++ = u'\r';
+                break;
+            case 't':
+                *out++ = u'\t';
+                break;
+            case 'v':
+                *out++ = u'\v';
+                break;
+            case '"':
+            case '\\':
+                *out++ = QLatin1Char(e);
+                break;
+            case '0':
+                if (i < end && data[i] >= '0' && data[i] <= '7')
+                    return std::nullopt;
+                *out++ = QChar(u'\0');
+                break;
+            case 'x': {
+                char16_t code = 0;
+                int digits = 0;
+                for (; i < end && isHexDigit(char16_t(static_cast<unsigned char>(data[i]))); ++i, ++digits)
+                    code = char16_t(code * 16 + hexValue(data[i]));
+                if (digits == 0 || digits > 4)
+                    return std::nullopt;
+                *out++ = QChar(code);
+                break;
+            }
+            default:
+                return std::nullopt;
+            }
+            continue;
+        }
+        // A run of text up to the next escape: ASCII is widened as it stands, anything else
+        // decoded (the caller has checked it is whole UTF-8 sequences).
+        bool ascii = true;
+        qsizetype run = i;
+        for (; run < end; ++run) {
+            const char r = data[run];
+            if (r == '\\')
+                break;
+            if (r == '"' || (!quoted && (r == ';' || r == ',' || r == '=')))
+                return std::nullopt;
+            ascii = ascii && static_cast<unsigned char>(r) < 0x80;
+        }
+        if (ascii) {
+            for (qsizetype k = i; k < run; ++k)
+                *out++ = QLatin1Char(data[k]);
+        } else {
+            out = fromUtf8.appendToBuffer(out, QByteArrayView(data + i, run - i));
+        }
+        i = run;
+    }
+    text.truncate(out - begin);
+    return typedValue(text);
+}
+
+}  // namespace
+
+std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes)
+{
+    static constexpr QByteArrayView header("[General]");
+    if (!bytes.startsWith(header) || (bytes.size() > header.size() && bytes[header.size()] != '\n'))
+        return std::nullopt;
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return std::nullopt;
+    QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QSettings::SettingsMap map;
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype at = std::min(size, header.size() + 1);
+    while (at < size) {
+        const char* const lineEnd = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
+        const qsizetype end = lineEnd ? lineEnd - data : size;
+        const QByteArrayView line(data + at, end - at);
+        // No control character, and no byte order mark (Qt's reader may drop one).
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c < 0x20 || (c == 0xEF && line.sliced(i).startsWith("\xEF\xBB\xBF")))
+                return std::nullopt;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            return std::nullopt;
+        const QByteArrayView key = line.first(equals);
+        for (const char c : key) {
+            if (!isPlainKeyCharacter(char16_t(c)))
+                return std::nullopt;
+        }
+        auto value = fastValue(line.sliced(equals + 1), fromUtf8);
+        if (!value)
+            return std::nullopt;
+        const QString name = QString::fromLatin1(key);
+        if (map.contains(name))
+            return std::nullopt;
+        map.insert(name, std::move(*value));
+        at = end + 1;
+    }
+    return map;
+}
+
+namespace {
+
+// Reading the usual file is the fast reader's; anything else is Qt's own, on a copy of the bytes
+// (its reader takes only a file, and the settings file itself is in the middle of its sync).
+// Without room for a copy, the open file is read under another of its names.
+bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray bytes = device.readAll();
     if (bytes.isEmpty())
         return true;
+    if (auto fast = fastMap(bytes)) {
+        map = std::move(*fast);
+        return true;
+    }
     if (const auto copy = temporaryFor(device); copy && copy->write(bytes) == bytes.size() && copy->flush()) {
         copy->close();
         readAll(copy->fileName(), map);
@@ -262,7 +445,7 @@ bool write(QIODevice& device, const QSettings::SettingsMap& map)
 
 QSettings::Format registered()
 {
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), readWithQt, write);
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), read, write);
     return format;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The settings file as QSettings::IniFormat writes and reads it, byte for byte, with a faster
-// writer for the usual file: one [General] section of plain keys holding texts, numbers, flags,
-// bytes and dates. Qt's own writer converts every character of every value on its own, which
-// made each flush of a planner with a few hundred tasks cost tens of milliseconds.
+// writer and reader for the usual file: one [General] section of plain keys holding texts,
+// numbers, flags, bytes and dates. Qt's own writer converts every character of every value on
+// its own, which made each flush of a planner with a few hundred tasks cost tens of
+// milliseconds; Qt's reader takes only a file, so each read wrote a copy of the settings first.
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
@@ -17,5 +18,13 @@ QSettings::Format formatFor(const QString& filePath);
 // Qt's INI bytes of `map` when every key is plain (letters, digits, '_', '-', '.') and every
 // value a text, number, flag, byte array or date; nullopt otherwise.
 std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map);
+
+// What Qt's INI reader gives for `bytes` when they are the usual file as the fast writer writes
+// it: "[General]" on the first line, then one `key=value` line per key (plain keys, each once),
+// every line ended by '\n' but perhaps the last, each value bare or wholly quoted with the
+// writer's escapes. nullopt for anything else (other sections, comments, empty lines, carriage
+// returns, tabs or other control characters, a byte order mark, bytes that are not UTF-8, a key
+// twice, lists, unknown escapes or typed forms), which is then Qt's own reader's to read.
+std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes);
 
 }  // namespace platform::inifile

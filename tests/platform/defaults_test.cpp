@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/defaults/ini_file.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/fixtures.h"
 
@@ -293,6 +297,285 @@ TEST(UserDefaultsFile, ReadsWithoutRoomForACopy)
             store.sync();
         }
         EXPECT_EQ(fileBytes(path).toStdString(), bytes.toStdString());
+    }
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+namespace {
+
+// What Qt's own INI reader gives for `bytes`, from a file of a name no reader has seen yet (one
+// process shares a file's cache between its readers).
+QSettings::SettingsMap qtMap(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    static int count = 0;
+    const QString path = dir.filePath(QStringLiteral("qt-read-%1.ini").arg(count++));
+    writeBytes(path, bytes);
+    QSettings settings(path, QSettings::IniFormat);
+    QSettings::SettingsMap map;
+    for (const QString& key : settings.allKeys())
+        map.insert(key, settings.value(key));
+    return map;
+}
+
+// The first difference between two read maps, empty when none: the same keys, and values of the
+// same type that are equal, texts null alike and dates in the same time spec too.
+std::string difference(const QSettings::SettingsMap& ours, const QSettings::SettingsMap& qts)
+{
+    if (ours.keys() != qts.keys())
+        return "keys: " + ours.keys().join(u',').toStdString() + " vs " + qts.keys().join(u',').toStdString();
+    for (auto it = qts.cbegin(); it != qts.cend(); ++it) {
+        const QVariant& a = ours.value(it.key());
+        const QVariant& b = it.value();
+        bool same = a.typeId() == b.typeId() && a == b;
+        if (same && b.typeId() == QMetaType::QString)
+            same = a.toString().isNull() == b.toString().isNull();
+        if (same && b.typeId() == QMetaType::QDateTime)
+            same = a.toDateTime().timeSpec() == b.toDateTime().timeSpec()
+                   && a.toDateTime().offsetFromUtc() == b.toDateTime().offsetFromUtc();
+        if (!same)
+            return it.key().toStdString() + ": " + QDebug::toString(a).toStdString() + " vs " + QDebug::toString(b).toStdString();
+    }
+    return {};
+}
+
+}  // namespace
+
+// The fast reader reads every file the fast writer writes, and whatever it reads (from either
+// writer, or from either's bytes after random damage) it reads exactly as Qt's reader does; what
+// it refuses goes to Qt's reader.
+TEST(UserDefaultsFile, FastReaderReadsAsQtsReader)
+{
+    QTemporaryDir dir;
+    QRandomGenerator rng(2718);
+    const QStringList keys = {QStringLiteral("todoItems"), QStringLiteral("sync.mode"), QStringLiteral("Z_9-x"),
+                              QStringLiteral("appTheme"), QStringLiteral("a"), QStringLiteral("A"),
+                              QStringLiteral("todoItems.unreadable"), QStringLiteral("0"), QStringLiteral("-.-")};
+    static const char damage[] = {'"', '\\', ';', ',', '=', ' ', '\t', '\r', '\n', '@', '[', ']', '%', '/', 'x', 'X', '0',
+                                  '7', 'u', '?', '\'', ')', 'a', char(0xC3), char(0xA9), char(0xEF), char(0xFF), '\0'};
+    // Damaged streamed values make both readers warn alike; the output stays readable without.
+    struct Quiet {
+        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        ~Quiet() { qInstallMessageHandler(previous); }
+    } quiet;
+    int fastReads = 0;
+    int fastDamaged = 0;
+    int refusedDamaged = 0;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        QSettings::SettingsMap map;
+        for (const QString& key : keys) {
+            if (rng.bounded(3) != 0)
+                map.insert(key, randomValue(rng, round % 8 == 7));
+        }
+        QList<QByteArray> files;
+        if (const auto fast = platform::inifile::fastBytes(map)) {
+            // Everything the fast writer writes is read fast.
+            const auto read = platform::inifile::fastMap(*fast);
+            ASSERT_TRUE(read.has_value()) << fast->toStdString();
+            ASSERT_EQ(difference(*read, qtMap(dir, *fast)), "") << fast->toStdString();
+            ++fastReads;
+            files.append(*fast);
+        }
+        {
+            const QString path = dir.filePath(QStringLiteral("qt-write-%1.ini").arg(round));
+            {
+                QSettings settings(path, QSettings::IniFormat);
+                for (auto it = map.cbegin(); it != map.cend(); ++it)
+                    settings.setValue(it.key(), it.value());
+            }
+            files.append(fileBytes(path));
+        }
+        for (const QByteArray& written : std::as_const(files)) {
+            for (int variant = 0; variant < 4; ++variant) {
+                QByteArray bytes = written;
+                for (int hits = int(rng.bounded(1, 3)); variant > 0 && hits > 0 && !bytes.isEmpty(); --hits) {
+                    const qsizetype at = rng.bounded(int(bytes.size()));
+                    const char c = damage[rng.bounded(int(std::size(damage)))];
+                    switch (rng.bounded(3)) {
+                    case 0:
+                        bytes.insert(at, c);
+                        break;
+                    case 1:
+                        bytes[at] = c;
+                        break;
+                    default:
+                        bytes.remove(at, 1);
+                    }
+                }
+                const auto read = platform::inifile::fastMap(bytes);
+                if (read) {
+                    ASSERT_EQ(difference(*read, qtMap(dir, bytes)), "") << bytes.toStdString();
+                }
+                if (variant > 0)
+                    ++(read ? fastDamaged : refusedDamaged);
+            }
+        }
+    }
+    // The damage reaches both sides of the line between the fast path and Qt's.
+    EXPECT_GT(fastReads, 300);
+    EXPECT_GT(fastDamaged, 300);
+    EXPECT_GT(refusedDamaged, 300);
+}
+
+// Hand-written files: those of the usual shape are read fast, the rest by Qt's reader; the store
+// reads each as Qt does.
+TEST(UserDefaultsFile, HandWrittenFilesReadAsQtReadsThem)
+{
+    struct Case {
+        QByteArray bytes;
+        bool fast;
+    };
+    // Files Qt's writer writes for values of other types: its streamed and dated forms are read
+    // fast, its lists and geometry are not.
+    QTemporaryDir dir;
+    const auto qtWritten = [&dir](const QVariant& value) {
+        static int count = 0;
+        const QString path = dir.filePath(QStringLiteral("written-%1.ini").arg(count++));
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("k"), value);
+        }
+        return fileBytes(path);
+    };
+    const Case cases[] = {
+        {"[General]\nk=v\n", true},
+        {"[General]\nk=v\nm=w", true},  // no final newline
+        {"[General]\n", true},
+        {"[General]", true},
+        {"[General]\nk=\nm=\"\"\n", true},  // empty values
+        {"[General]\nk=\" spaced \"\nm=\"x;y,z=w\"\n", true},
+        {"[General]\nk=\\x41\\xe9\\x2013\\0\\n\\t\\a\\b\\f\\v\\r\\\"\\\\\n", true},
+        {"[General]\nk=caf\xc3\xa9 \xe2\x80\x93 \xe6\x97\xa5\xf0\x9f\x98\x80\n", true},
+        {"[General]\nk=@@at\nb=@ByteArray(\\0\\xff\\x80a)\ns=@String(a\\0b)\n", true},
+        {"[General]\nk=@ByteArray(caf\xc3\xa9\xe2\x80\x93)\n", true},
+        {"[General]\nk=@ByteArray(unclosed\n", false},
+        {qtWritten(QDateTime(QDate(2026, 3, 8), QTime(2, 30), Qt::LocalTime)), true},
+        {qtWritten(QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)), true},
+        {qtWritten(QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral("\u00e9")}}), true},
+        // (Dates and floats stream differently in each stream version.)
+        {qtWritten(QVariantMap{{QStringLiteral("when"), QDateTime(QDate(2026, 9, 14), QTime(8, 15, 30, 250), Qt::LocalTime)},
+                               {QStringLiteral("f"), 1.1f},
+                               {QStringLiteral("list"), QVariantList{QDate(1999, 1, 2), QByteArray("\x00\xff", 2)}}}),
+         true},
+        {qtWritten(QStringList{QStringLiteral("one"), QStringLiteral("two")}), false},
+        {qtWritten(QVariantList{QStringLiteral("@x"), 7}), false},
+        {qtWritten(QStringList{}), false},
+        {qtWritten(QVariant()), false},
+        {"[General]\r\nk=v\r\n", false},
+        {"[General]\nk=v\r\n", false},
+        {"\xef\xbb\xbf[General]\nk=v\n", false},
+        {"[General]\nk=\xef\xbb\xbfv\n", false},
+        {"[General]\nk=\xff\n", false},
+        {"; comment\n[General]\nk=v\n", false},
+        {"[General]\nk=v ; comment\n", false},
+        {"[General]\nk=v;comment\n", false},
+        {"[General]\n\nk=v\n", false},
+        {"[general]\nk=v\n", false},
+        {"k=v\n", false},
+        {"[General]\nk=v\n[other]\nk=w\n", false},
+        {"[other]\nk=v\n", false},
+        {"[General]\ngroup\\key=v\n", false},
+        {"[General]\n%U00E9=v\n", false},
+        {"[General]\nk k=v\n", false},
+        {"[General]\n k=v\n", false},
+        {"[General]\nk = v\n", false},
+        {"[General]\nk= v\n", false},
+        {"[General]\nk=v \n", false},
+        {"[General]\nk=\tv\n", false},
+        {"[General]\nk=a, b\n", false},
+        {"[General]\nk=a,b\n", false},
+        {"[General]\nk=\"a\" b\n", false},
+        {"[General]\nk=a\"b\"\n", false},
+        {"[General]\nk=\"abc\n", false},
+        {"[General]\nk=\"abc\\\"\n", false},
+        {"[General]\nk=\"a\nb\"\n", false},
+        {"[General]\nk=a\\\nb\n", false},
+        {"[General]\nk=a\\", false},
+        {"[General]\nk=\\u00e9\n", false},
+        {"[General]\nk=\\x\n", false},
+        {"[General]\nk=\\x12345\n", false},
+        {"[General]\nk=\\07\n", false},
+        {"[General]\nk=\\123\n", false},
+        {"[General]\nk=\\?\\'\n", false},
+        {"[General]\nk=a=b\n", false},
+        {"[General]\nk=@Rect(1 2 3 4)\n", false},
+        {"[General]\nk=@Invalid()\n", false},
+        {"[General]\nk=@\n", false},
+        {"[General]\nk=@foo\n", false},
+        {"[General]\nk=1\nk=2\n", false},
+        {"[General]\nk=v\nbroken\nm=w\n", false},  // Qt keeps what parsed
+        {"[General]\n=v\n", false},
+        {"[General]\nk=v\n\xc3\xa9=w\n", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QSettings::SettingsMap qts = qtMap(dir, c.bytes);
+        const auto fast = platform::inifile::fastMap(c.bytes);
+        EXPECT_EQ(fast.has_value(), c.fast);
+        if (fast) {
+            EXPECT_EQ(difference(*fast, qts), "");
+        }
+        const QString path = dir.filePath(QStringLiteral("store-%1.ini").arg(n++));
+        writeBytes(path, c.bytes);
+        UserDefaults store(path);
+        QSettings::SettingsMap read;
+        for (const QString& key : store.keys())
+            read.insert(key, store.value(key));
+        EXPECT_EQ(difference(read, qts), "");
+    }
+}
+
+// Reading the usual file touches nothing in its folder: no temporary copy is made (creating and
+// removing one would move the folder's modification time) and the file itself is not rewritten.
+TEST(UserDefaultsFile, ReadingCreatesNoFile)
+{
+    QTemporaryDir dir;
+    QSettings::SettingsMap map;
+    map.insert(QStringLiteral("todoItems"), QStringLiteral(R"([{"id":1,"title":"Read \u00e9tude; ch. 2"}])"));
+    map.insert(QStringLiteral("appDarkMode"), true);
+    map.insert(QStringLiteral("weight"), 0.25);
+    map.insert(QStringLiteral("opened"), QDateTime(QDate(2026, 9, 14), QTime(8, 15), Qt::UTC));
+    map.insert(QStringLiteral("geometry"), QByteArray::fromHex("01d9d0cb00030000"));
+    const auto bytes = platform::inifile::fastBytes(map);
+    ASSERT_TRUE(bytes.has_value());
+    const QString path = dir.filePath(QStringLiteral("planner.ini"));
+    writeBytes(path, *bytes);
+    const timespec past[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), past, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, 0), 0);
+    {
+        UserDefaults store(path);
+        EXPECT_EQ(store.value(QStringLiteral("todoItems")), map.value(QStringLiteral("todoItems")));
+        EXPECT_EQ(store.keys().size(), map.size());
+    }
+    struct stat folder {};
+    struct stat file {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &folder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &file), 0);
+    EXPECT_EQ(folder.st_mtim.tv_sec, past[1].tv_sec);
+    EXPECT_EQ(file.st_mtim.tv_sec, past[1].tv_sec);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("planner.ini")});
+}
+
+// A file the fast reader leaves to Qt's is read all the same without room for Qt's copy (a file
+// name too long for one beside it, and no temporary folder).
+TEST(UserDefaultsFile, FilesLeftToQtAreReadWithoutRoomForACopy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(246, u'b') + QStringLiteral(".ini"));
+    writeBytes(path, "[General]\nlist=one, two\n; a comment\nflag=true\n");
+    ASSERT_FALSE(platform::inifile::fastMap(fileBytes(path)).has_value());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/tamber-test");
+    {
+        UserDefaults store(path);
+        EXPECT_EQ(store.value(QStringLiteral("list")), QVariant(QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        EXPECT_TRUE(store.boolean(QStringLiteral("flag")));
     }
     if (savedTemp.isNull())
         qunsetenv("TMPDIR");
