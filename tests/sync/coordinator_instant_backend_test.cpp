@@ -29,19 +29,28 @@ public:
     }
 };
 
+// `device` syncing through `backend` with `tasks` as its local list, held inactive so that
+// nothing but the test starts an exchange.
+PlannerSyncCoordinator& startSyncing(SyncDevice& device, const std::shared_ptr<AnswersAtOnce>& backend,
+                                     const QString& tasks)
+{
+    SyncServices services = device.services();
+    services.makeICloudBackend = [backend] { return backend; };
+    device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+    device.set(QStringLiteral("todoItems"), tasks);
+    device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
+    PlannerSyncCoordinator& coordinator = device.c();
+    coordinator.setActive(false);
+    return coordinator;
+}
+
 }  // namespace
 
 TEST(SyncCoordinatorExchange, AServiceThatAnswersAtOnceMergesEditsFromBothSides)
 {
     SyncDevice device;
     auto backend = std::make_shared<AnswersAtOnce>();
-    SyncServices services = device.services();
-    services.makeICloudBackend = [backend] { return backend; };
-    device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
-    device.set(QStringLiteral("todoItems"), taskList({{1, "Read"}, {2, "Write"}}));
-    device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
-    PlannerSyncCoordinator& coordinator = device.c();
-    coordinator.setActive(false);
+    PlannerSyncCoordinator& coordinator = startSyncing(device, backend, taskList({{1, "Read"}, {2, "Write"}}));
     for (int round = 1; round <= 6; ++round) {
         device.advance(10);
         // The other device renames task 2; this one renames task 1. Each starts from the titles
@@ -79,13 +88,7 @@ TEST(SyncCoordinatorExchange, AWriteBackKeepsAReplacedTaskListThatDoesNotDecode)
         SCOPED_TRACE(readable ? "readable" : "refused");
         SyncDevice device;
         auto backend = std::make_shared<AnswersAtOnce>();
-        SyncServices services = device.services();
-        services.makeICloudBackend = [backend] { return backend; };
-        device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
-        device.set(key, taskList({{1, "Read"}, {2, "Write"}}));
-        device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
-        PlannerSyncCoordinator& coordinator = device.c();
-        coordinator.setActive(false);
+        PlannerSyncCoordinator& coordinator = startSyncing(device, backend, taskList({{1, "Read"}, {2, "Write"}}));
         coordinator.syncNow();
         device.settle();
         ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
@@ -142,13 +145,7 @@ TEST(SyncCoordinatorExchange, AfterGoodExchangesOneBadTaskStillRefusesTheList)
     };
     SyncDevice device;
     auto backend = std::make_shared<AnswersAtOnce>();
-    SyncServices services = device.services();
-    services.makeICloudBackend = [backend] { return backend; };
-    device.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
-    device.set(key, list(20, good.arg(uuid(99)).arg(99)));
-    device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
-    PlannerSyncCoordinator& coordinator = device.c();
-    coordinator.setActive(false);
+    PlannerSyncCoordinator& coordinator = startSyncing(device, backend, list(20, good.arg(uuid(99)).arg(99)));
     coordinator.syncNow();
     device.settle();
     ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
