@@ -11,10 +11,10 @@
 // Once released, work runs at once.
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
-class QTimer;
 class QWidget;
 
 class StartupWork final : public QObject {
@@ -56,5 +56,5 @@ private:
     bool m_holding = false;
     std::vector<std::function<void()>> m_held;
     QPointer<QWidget> m_window;
-    QTimer* m_fallback = nullptr;
+    QTimer m_fallback;  // releases when no frame comes
 };
