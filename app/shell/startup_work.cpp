@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QVariant>
 #include <QWidget>
 
 StartupWork::StartupWork(QObject* parent) : QObject(parent)
@@ -67,25 +66,6 @@ void StartupWork::run(std::function<void()> work)
         return;
     }
     work();
-}
-
-namespace {
-constexpr const char* kProperty = "_tamber_startupWork";
-}
-
-void StartupWork::installOn(QWidget* window)
-{
-    window->setProperty(kProperty, QVariant::fromValue(static_cast<QObject*>(this)));
-}
-
-StartupWork* StartupWork::of(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kProperty);
-        if (value.isValid())
-            return qobject_cast<StartupWork*>(value.value<QObject*>());
-    }
-    return nullptr;
 }
 
 void StartupWork::runWith(StartupWork* startup, std::function<void()> work)

@@ -104,7 +104,7 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
         environment.services.sync = m_syncLink.get();
     }
     m_window = new MainWindow(environment);
-    m_startup.installOn(m_window);
+    m_window->root()->setStartupWork(&m_startup);
     m_window->show();
     // Once with the phase of the moment, then at every change.
     onPhase(phase(m_application.applicationState()));
