@@ -62,6 +62,11 @@ void AdaptivePlannerRoot::resizeEvent(QResizeEvent* event)
     m_content->setWindowLayout(m_layout);
 }
 
+void AdaptivePlannerRoot::setStartupWork(StartupWork* startup)
+{
+    m_startup = startup;
+}
+
 void AdaptivePlannerRoot::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -69,7 +74,7 @@ void AdaptivePlannerRoot::showEvent(QShowEvent* event)
     if (!m_appeared) {
         m_appeared = true;
         // Held until the first frame when the window's start holds its work.
-        StartupWork::runWith(StartupWork::of(this), [self = QPointer<AdaptivePlannerRoot>(this)] {
+        StartupWork::runWith(m_startup, [self = QPointer<AdaptivePlannerRoot>(this)] {
             if (self)
                 self->m_planner->appear();
         });

@@ -1,6 +1,7 @@
 #pragma once
 // The root of the planner's window: measures the content area and hands that size down to every
 // screen (the planner layout), hosts the one planner screen, and keeps the window's minimum size.
+#include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
 #include <memory>
@@ -16,6 +17,7 @@ class ContentView;
 class PlannerController;
 class PlannerSyncCoordinator;
 class PlannerSyncLink;
+class StartupWork;
 
 // What the planner is built over: the store, the clock, the services and the coordinator.
 struct PlannerEnvironment {
@@ -45,6 +47,9 @@ public:
     PlannerController& planner() const { return *m_planner; }
     ContentView* contentView() const { return m_content; }
     PlannerLayout layout() const { return m_layout; }
+    // The start's held work, set before the window is shown: the planner's first appearance
+    // waits in it until the first frame. Without it, the planner appears at once.
+    void setStartupWork(StartupWork* startup);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -56,4 +61,5 @@ private:
     ContentView* m_content;
     PlannerLayout m_layout;
     bool m_appeared = false;
+    QPointer<StartupWork> m_startup;
 };

@@ -267,7 +267,7 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
         return {view, refresh};
     }
     case PlannerScreen::home: {
-        auto* home = new PlannerHome(p, !PlannerNavigation::showsSidebar(m_layout.width, s));
+        auto* home = new PlannerHome(p);
         return {home, [this, home] {
                     home->refresh(!PlannerNavigation::showsSidebar(m_layout.width, m_planner.state()));
                 }};

@@ -70,10 +70,10 @@ void NavButton::setSelected(bool selected)
 
 QSize NavButton::sizeHint() const
 {
-    if (m_measuredText.isNull() || m_measuredText != text()) {
+    if (m_measuredText != text()) {
         const QFontMetricsF fm(titleFont(m_kind));
-        m_measuredText = text().isNull() ? QStringLiteral("") : text();
-        m_titleAdvance = fm.horizontalAdvance(m_measuredText);
+        m_measuredText = text();
+        m_titleAdvance = fm.horizontalAdvance(text());
         m_titleHeight = fm.height();
     }
     switch (m_kind) {

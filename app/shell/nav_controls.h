@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "shell/navigation_tabs.h"
 #include "shell/schedule_page.h"
@@ -33,7 +34,7 @@ private:
     QString m_icon;
     // The title's advance and line height in its font, for the text they were measured for:
     // layouts ask for the size hint many times, and each measure shapes the text anew.
-    mutable QString m_measuredText;
+    mutable std::optional<QString> m_measuredText;
     mutable double m_titleAdvance = 0;
     mutable double m_titleHeight = 0;
 };

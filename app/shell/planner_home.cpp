@@ -83,10 +83,7 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page)
 
 }  // namespace
 
-PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : PlannerHome(planner, true, parent) {}
-
-PlannerHome::PlannerHome(PlannerController& planner, bool showsBar, QWidget* parent)
-    : QWidget(parent), m_planner(planner)
+PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
 {
     setObjectName(QStringLiteral("plannerHome"));
     auto* outer = new QVBoxLayout(this);
@@ -137,7 +134,6 @@ PlannerHome::PlannerHome(PlannerController& planner, bool showsBar, QWidget* par
         PlannerNavigation::navigate(*p, pageOpenedBy(tab, s.lastSchedulePage, s.lastTasksPage));
     });
     outer->addWidget(m_bar);
-    refresh(showsBar);
 }
 
 void PlannerHome::showPage(SchedulePage page)

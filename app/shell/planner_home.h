@@ -26,9 +26,8 @@ QSet<QString> lowRatedCourseIDs(const PlannerController& planner);
 class PlannerHome : public QWidget {
     Q_OBJECT
 public:
+    // Empty until the first refresh(), which its host runs as soon as it has built it.
     explicit PlannerHome(PlannerController& planner, QWidget* parent = nullptr);
-    // `showsBar`: whether the bottom navigation bar shows at first (it does not beside a sidebar).
-    PlannerHome(PlannerController& planner, bool showsBar, QWidget* parent = nullptr);
     // Re-renders from the planner's state and settings; `showsBar` attaches the compact bar.
     void refresh(bool showsBar);
 

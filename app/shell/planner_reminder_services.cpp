@@ -103,8 +103,7 @@ private:
     std::unique_ptr<platform::DesktopNotificationDelivery> m_delivery;
 };
 
-std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication(const platform::Clock& clock,
-                                                                                 bool connectNow)
+std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication(const platform::Clock& clock)
 {
     auto delivery = std::make_shared<SessionDelivery>();
     auto center = std::make_unique<platform::LocalNotificationCenter>(
@@ -116,14 +115,12 @@ std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication
     auto services = std::make_unique<PlannerReminderServices>(*center, clock, ClassProgressWidgetBridge::forApplication(clock));
     services->m_ownCenter = std::move(center);
     services->m_sessionDelivery = std::move(delivery);
-    if (connectNow)
-        services->connectToSession();
     return services;
 }
 
 void PlannerReminderServices::connectToSession()
 {
-    if (m_connectedToSession || !m_sessionDelivery || !m_ownCenter)
+    if (m_connectedToSession || !m_sessionDelivery)
         return;
     m_connectedToSession = true;
     m_sessionDelivery->connect();

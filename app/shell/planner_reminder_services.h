@@ -68,10 +68,9 @@ public:
     // bus and the reminder agent beside the program, the agent shows them, the application open or
     // not; otherwise the application does while it runs, over the session's notification service
     // or as an in-app banner, presented with a banner and sound (it is always "in front" here).
-    // Without `connectNow`, nothing reaches the session bus until connectToSession() (or the
-    // first notification shown); the caller then calls it soon, before anything is scheduled.
-    static std::unique_ptr<PlannerReminderServices> forApplication(const platform::Clock& clock,
-                                                                   bool connectNow = true);
+    // Nothing reaches the session bus until connectToSession() (or the first notification
+    // shown); the caller calls it soon, before anything is scheduled.
+    static std::unique_ptr<PlannerReminderServices> forApplication(const platform::Clock& clock);
     // Connects the application's bundle to the session: the desktop's notification service and,
     // when both are there, the reminder agent. Once; nothing for a bundle made otherwise.
     void connectToSession();

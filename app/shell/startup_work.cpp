@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
-#include <QVariant>
 #include <QWidget>
 
-StartupWork::StartupWork(QObject* parent) : QObject(parent) {}
+StartupWork::StartupWork(QObject* parent) : QObject(parent)
+{
+    m_fallback.setSingleShot(true);
+    connect(&m_fallback, &QTimer::timeout, this, &StartupWork::release);
+}
 
 StartupWork::~StartupWork()
 {
@@ -28,12 +30,7 @@ void StartupWork::releaseAfterFirstFrame(QWidget* window)
         return;
     m_window = window;
     window->installEventFilter(this);
-    if (!m_fallback) {
-        m_fallback = new QTimer(this);
-        m_fallback->setSingleShot(true);
-        connect(m_fallback, &QTimer::timeout, this, &StartupWork::release);
-    }
-    m_fallback->start(kUnpaintedWaitMs);
+    m_fallback.start(kUnpaintedWaitMs);
 }
 
 bool StartupWork::eventFilter(QObject* watched, QEvent* event)
@@ -51,8 +48,7 @@ void StartupWork::release()
 {
     if (m_window)
         m_window->removeEventFilter(this);
-    if (m_fallback)
-        m_fallback->stop();
+    m_fallback.stop();
     if (!m_holding)
         return;
     // Work that held work asks for runs inside it, at once, as it did before it was held.
@@ -70,25 +66,6 @@ void StartupWork::run(std::function<void()> work)
         return;
     }
     work();
-}
-
-namespace {
-constexpr const char* kProperty = "_tamber_startupWork";
-}
-
-void StartupWork::installOn(QWidget* window)
-{
-    window->setProperty(kProperty, QVariant::fromValue(static_cast<QObject*>(this)));
-}
-
-StartupWork* StartupWork::of(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kProperty);
-        if (value.isValid())
-            return qobject_cast<StartupWork*>(value.value<QObject*>());
-    }
-    return nullptr;
 }
 
 void StartupWork::runWith(StartupWork* startup, std::function<void()> work)

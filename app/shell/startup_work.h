@@ -11,10 +11,10 @@
 // Once released, work runs at once.
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
-class QTimer;
 class QWidget;
 
 class StartupWork final : public QObject {
@@ -43,12 +43,6 @@ public:
     // Runs `work` through `startup`, or at once when there is none.
     static void runWith(StartupWork* startup, std::function<void()> work);
 
-    // Makes this the start's work of `window` and every widget in it (an environment value of the
-    // window, like the sync coordinator's).
-    void installOn(QWidget* window);
-    // The start's work installed on the nearest ancestor of `widget` (itself included); null if none.
-    static StartupWork* of(const QWidget* widget);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -56,5 +50,5 @@ private:
     bool m_holding = false;
     std::vector<std::function<void()>> m_held;
     QPointer<QWidget> m_window;
-    QTimer* m_fallback = nullptr;
+    QTimer m_fallback;  // releases when no frame comes
 };

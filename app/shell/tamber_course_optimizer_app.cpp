@@ -76,17 +76,15 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
     PlannerEnvironment environment = m_environment;
     // The coordinator comes first, before the planner's first appearance; while the start holds
     // its work, that is after the first frame.
-    if (m_startup.isHolding())
-        m_startup.run([this] { sync(); });
-    else
-        environment.sync = &sync();
+    m_startup.run([this] { sync(); });
+    if (m_sync)
+        environment.sync = m_sync.get();
     if (!environment.store && !environment.services.classReminders) {
         // The real reminders and widget feed; they outlive the window (made before, freed after).
         // While the start holds its work, the session bus is reached after the first frame.
         m_reminders = PlannerReminderServices::forApplication(
-            environment.clock ? *environment.clock : platform::Clock::system(), !m_startup.isHolding());
-        if (m_startup.isHolding())
-            m_startup.run([reminders = m_reminders.get()] { reminders->connectToSession(); });
+            environment.clock ? *environment.clock : platform::Clock::system());
+        m_startup.run([reminders = m_reminders.get()] { reminders->connectToSession(); });
         // The planner watches the coordinator through the window root, which links the two.
         environment.services = m_reminders->services();
         // The delegate answers for notifications that arrive while the application runs.
@@ -100,12 +98,13 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
                 return options;
             });
     }
-    if (m_startup.isHolding() && !environment.services.sync) {
+    // Not made yet (held): the planner reaches it through a link that makes it when first asked.
+    if (!m_sync && !environment.services.sync) {
         m_syncLink = std::make_unique<PlannerSyncLink>([this]() -> PlannerSyncObservable& { return sync(); });
         environment.services.sync = m_syncLink.get();
     }
     m_window = new MainWindow(environment);
-    m_startup.installOn(m_window);
+    m_window->root()->setStartupWork(&m_startup);
     m_window->show();
     // Once with the phase of the moment, then at every change.
     onPhase(phase(m_application.applicationState()));

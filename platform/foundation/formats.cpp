@@ -35,19 +35,30 @@ QString fromIcu(const icu::UnicodeString& s)
 
 }  // namespace
 
-QString bestDatePattern(const QString& skeleton, const QByteArray& icuLocaleName, bool withoutStandardPatterns)
+// A pattern generator for `loc`, with or without the locale's standard date and time patterns;
+// null when ICU fails.
+static std::unique_ptr<icu::DateTimePatternGenerator> makeGenerator(const icu::Locale& loc,
+                                                                    bool withoutStandardPatterns)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale loc(icuLocaleName.constData());
     std::unique_ptr<icu::DateTimePatternGenerator> gen(
         withoutStandardPatterns ? icu::DateTimePatternGenerator::createInstanceNoStdPat(loc, status)
                                 : icu::DateTimePatternGenerator::createInstance(loc, status));
-    if (U_FAILURE(status) || !gen)
+    if (U_FAILURE(status))
+        gen.reset();
+    return gen;
+}
+
+QString bestDatePattern(const QString& skeleton, const QByteArray& icuLocaleName, bool withoutStandardPatterns)
+{
+    const std::unique_ptr<icu::DateTimePatternGenerator> gen =
+        makeGenerator(icu::Locale(icuLocaleName.constData()), withoutStandardPatterns);
+    if (!gen)
         return {};
+    UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString pattern = gen->getBestPattern(toIcu(skeleton), status);
     return U_FAILURE(status) ? QString() : fromIcu(pattern);
 }
-
 
 QString percentText(double fraction, int decimals, const QLocale& locale)
 {
@@ -89,20 +100,14 @@ static icu::SimpleDateFormat* skeletonFormat(const QString& skeleton, const QLoc
     const std::u16string key = name.toStdU16String();
     if (const auto found = formats.find(key); found != formats.end())
         return found->second.get();
-    thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>> generators;
-    UErrorCode status = U_ZERO_ERROR;
+    // By locale: [0] the full generators, [1] those without the standard patterns.
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>> generators[2];
     const icu::Locale loc = icuLocale(locale);
     const bool light = isLightSkeleton(skeleton);
-    std::unique_ptr<icu::DateTimePatternGenerator>& gen =
-        generators[std::string(light ? "light:" : "full:") + loc.getName()];
-    if (!gen) {
-        gen.reset(light ? icu::DateTimePatternGenerator::createInstanceNoStdPat(loc, status)
-                        : icu::DateTimePatternGenerator::createInstance(loc, status));
-        if (U_FAILURE(status) || !gen) {
-            gen.reset();
-            return nullptr;
-        }
-    }
+    std::unique_ptr<icu::DateTimePatternGenerator>& gen = generators[light][loc.getName()];
+    if (!gen && !(gen = makeGenerator(loc, light)))
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString pattern = gen->getBestPattern(toIcu(skeleton), status);
     if (U_FAILURE(status))
         return nullptr;
@@ -111,7 +116,8 @@ static icu::SimpleDateFormat* skeletonFormat(const QString& skeleton, const QLoc
         return nullptr;
     if (formats.size() >= 64) {  // a handful of skeletons in a locale or two; never grows unbounded
         formats.clear();
-        generators.clear();
+        for (auto& byLocale : generators)
+            byLocale.clear();
     }
     return formats.emplace(key, std::move(fmt)).first->second.get();
 }
