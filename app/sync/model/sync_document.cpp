@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QVariant>
 #include <algorithm>
-#include <charconv>
 
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/uuid.h"
@@ -78,26 +77,19 @@ SyncRecord SyncRecord::merged(const SyncRecord& other) const
 
 namespace {
 
-void writeInteger(QString& out, qint64 value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out += QLatin1StringView(digits, end - digits);
-}
-
 void writeStamp(QString& out, const SyncStamp& stamp)
 {
     out += QLatin1StringView("{\"device\":");
     writeSyncString(out, stamp.device);
     out += QLatin1StringView(",\"tick\":");
-    writeInteger(out, stamp.tick);
+    writeSyncInteger(out, stamp.tick);
     out += u'}';
 }
 
 void writeDocumentStart(QString& out, const SyncDocument& document)
 {
     out += QLatin1StringView("{\"formatVersion\":");
-    writeInteger(out, document.formatVersion);
+    writeSyncInteger(out, document.formatVersion);
     out += QLatin1StringView(",\"records\":{");
 }
 

@@ -169,16 +169,21 @@ void writeSyncString(QString& out, const QString& text)
     out += u'"';
 }
 
+void writeSyncInteger(QString& out, qint64 value)
+{
+    // Without the temporary string recordjson::integer makes.
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += QLatin1StringView(digits, end - digits);
+}
+
 bool writeSyncNumber(QString& out, double value)
 {
     if (!std::isfinite(value))
         return false;
     constexpr double twoTo53 = 9007199254740992.0;
     if (std::trunc(value) == value && std::fabs(value) < twoTo53) {
-        // The digits recordjson::integer writes, without a temporary string.
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, qint64(value)).ptr;
-        out += QLatin1StringView(digits, end - digits);
+        writeSyncInteger(out, qint64(value));
         return true;
     }
     const auto text = recordjson::number(value);

@@ -81,6 +81,8 @@ private:
 // A JSON string literal in the canonical form: the record writer's escapes, and a lone
 // surrogate (which has no UTF-8 form) as a \u escape so that it survives the round trip.
 void writeSyncString(QString& out, const QString& text);
+// The decimal digits of an integer, as recordjson::integer writes them.
+void writeSyncInteger(QString& out, qint64 value);
 // A number in the canonical form: integral values below 2^53 as plain integers, the rest in the
 // record writer's shortest round-trip form; false for NaN and infinities.
 bool writeSyncNumber(QString& out, double value);
