@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -305,25 +304,31 @@ std::optional<SyncJSON> SyncJSON::parse(const QByteArray& json, QJsonDocument* p
     return value;
 }
 
-namespace {
-
-// How many bytes an escape adds to each byte: 0 for none, 1 for a two-character escape, 5 for
-// \u00xx.
-constexpr std::array<unsigned char, 256> kQtEscapeExtra = [] {
-    std::array<unsigned char, 256> extra{};
-    for (int c = 0; c < 0x20; ++c)
-        extra[size_t(c)] = 5;
-    for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
-        extra[size_t(static_cast<unsigned char>(c))] = 1;
-    return extra;
-}();
-
-}  // namespace
+char* writeQtJsonEscape(char* to, char16_t c)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    *to++ = '\\';
+    switch (c) {
+    case u'"': *to++ = '"'; break;
+    case u'\\': *to++ = '\\'; break;
+    case u'\b': *to++ = 'b'; break;
+    case u'\f': *to++ = 'f'; break;
+    case u'\n': *to++ = 'n'; break;
+    case u'\r': *to++ = 'r'; break;
+    case u'\t': *to++ = 't'; break;
+    default:
+        *to++ = 'u';
+        *to++ = kHex[(c >> 12) & 0xF];
+        *to++ = kHex[(c >> 8) & 0xF];
+        *to++ = kHex[(c >> 4) & 0xF];
+        *to++ = kHex[c & 0xF];
+    }
+    return to;
+}
 
 void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
 {
     // One pass into room for the longest possible result, which is then cut to what was written.
-    static constexpr char kHex[] = "0123456789abcdef";
     const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
     const qsizetype n = utf8.size();
     const qsizetype start = out.size();
@@ -332,26 +337,10 @@ void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
     char* to = begin + start;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = data[i];
-        if (kQtEscapeExtra[c] == 0) {
+        if (qtJsonNeedsEscape(c))
+            to = writeQtJsonEscape(to, c);
+        else
             *to++ = char(c);
-            continue;
-        }
-        *to++ = '\\';
-        switch (c) {
-        case '"': *to++ = '"'; break;
-        case '\\': *to++ = '\\'; break;
-        case '\b': *to++ = 'b'; break;
-        case '\f': *to++ = 'f'; break;
-        case '\n': *to++ = 'n'; break;
-        case '\r': *to++ = 'r'; break;
-        case '\t': *to++ = 't'; break;
-        default:
-            *to++ = 'u';
-            *to++ = '0';
-            *to++ = '0';
-            *to++ = kHex[(c >> 4) & 0xF];
-            *to++ = kHex[c & 0xF];
-        }
     }
     out.truncate(to - begin);
 }

@@ -91,3 +91,11 @@ bool writeSyncNumber(QString& out, double value);
 // and control characters (\b \f \n \r \t, else \u00xx, hex digits in lower case), everything
 // else as it is. Each byte is escaped on its own, so joined pieces escape as the pieces joined.
 void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8);
+// Whether Qt's writer escapes the unit `c` inside a JSON string (a lone surrogate aside).
+inline bool qtJsonNeedsEscape(char16_t c)
+{
+    return c < 0x20 || c == u'"' || c == u'\\';
+}
+// Writes Qt's writer's escape of `c` at `to` (\" \\ \b \f \n \r \t, else \u and four hex digits
+// in lower case, at most six bytes) and returns where it ends.
+char* writeQtJsonEscape(char* to, char16_t c);
