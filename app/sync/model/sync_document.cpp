@@ -196,7 +196,6 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
             entry = entries.erase(entry);
         if (entry == entries.end() || entry->first != key) {
             entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}});
-            entry->second.text.clear();
         } else if (!(entry->second.record == record)) {
             entry->second.record = record;
             entry->second.text.clear();
