@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -304,27 +305,17 @@ std::optional<SyncJSON> SyncJSON::parse(const QByteArray& json, QJsonDocument* p
     return value;
 }
 
-char* writeQtJsonEscape(char* to, char16_t c)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    *to++ = '\\';
-    switch (c) {
-    case u'"': *to++ = '"'; break;
-    case u'\\': *to++ = '\\'; break;
-    case u'\b': *to++ = 'b'; break;
-    case u'\f': *to++ = 'f'; break;
-    case u'\n': *to++ = 'n'; break;
-    case u'\r': *to++ = 'r'; break;
-    case u'\t': *to++ = 't'; break;
-    default:
-        *to++ = 'u';
-        *to++ = kHex[(c >> 12) & 0xF];
-        *to++ = kHex[(c >> 8) & 0xF];
-        *to++ = kHex[(c >> 4) & 0xF];
-        *to++ = kHex[c & 0xF];
-    }
-    return to;
-}
+namespace {
+
+// qtJsonNeedsEscape of each byte, looked up in the loop below.
+constexpr std::array<bool, 256> kQtNeedsEscape = [] {
+    std::array<bool, 256> needs{};
+    for (int c = 0; c < 256; ++c)
+        needs[size_t(c)] = qtJsonNeedsEscape(char16_t(c));
+    return needs;
+}();
+
+}  // namespace
 
 void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
 {
@@ -337,7 +328,7 @@ void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
     char* to = begin + start;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = data[i];
-        if (qtJsonNeedsEscape(c))
+        if (kQtNeedsEscape[c])
             to = writeQtJsonEscape(to, c);
         else
             *to++ = char(c);

@@ -92,10 +92,30 @@ bool writeSyncNumber(QString& out, double value);
 // else as it is. Each byte is escaped on its own, so joined pieces escape as the pieces joined.
 void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8);
 // Whether Qt's writer escapes the unit `c` inside a JSON string (a lone surrogate aside).
-inline bool qtJsonNeedsEscape(char16_t c)
+constexpr bool qtJsonNeedsEscape(char16_t c)
 {
     return c < 0x20 || c == u'"' || c == u'\\';
 }
 // Writes Qt's writer's escape of `c` at `to` (\" \\ \b \f \n \r \t, else \u and four hex digits
 // in lower case, at most six bytes) and returns where it ends.
-char* writeQtJsonEscape(char* to, char16_t c);
+inline char* writeQtJsonEscape(char* to, char16_t c)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    *to++ = '\\';
+    switch (c) {
+    case u'"': *to++ = '"'; break;
+    case u'\\': *to++ = '\\'; break;
+    case u'\b': *to++ = 'b'; break;
+    case u'\f': *to++ = 'f'; break;
+    case u'\n': *to++ = 'n'; break;
+    case u'\r': *to++ = 'r'; break;
+    case u'\t': *to++ = 't'; break;
+    default:
+        *to++ = 'u';
+        *to++ = kHex[(c >> 12) & 0xF];
+        *to++ = kHex[(c >> 8) & 0xF];
+        *to++ = kHex[(c >> 4) & 0xF];
+        *to++ = kHex[c & 0xF];
+    }
+    return to;
+}
