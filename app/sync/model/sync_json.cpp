@@ -169,14 +169,6 @@ void writeSyncString(QString& out, const QString& text)
     out += u'"';
 }
 
-void writeSyncInteger(QString& out, qint64 value)
-{
-    // Without the temporary string recordjson::integer makes.
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out += QLatin1StringView(digits, end - digits);
-}
-
 bool writeSyncNumber(QString& out, double value)
 {
     if (!std::isfinite(value))

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,8 +82,14 @@ private:
 // A JSON string literal in the canonical form: the record writer's escapes, and a lone
 // surrogate (which has no UTF-8 form) as a \u escape so that it survives the round trip.
 void writeSyncString(QString& out, const QString& text);
-// The decimal digits of an integer, as recordjson::integer writes them.
-void writeSyncInteger(QString& out, qint64 value);
+// The decimal digits of an integer, as recordjson::integer writes them, without its temporary
+// string.
+inline void writeSyncInteger(QString& out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += QLatin1StringView(digits, end - digits);
+}
 // A number in the canonical form: integral values below 2^53 as plain integers, the rest in the
 // record writer's shortest round-trip form; false for NaN and infinities.
 bool writeSyncNumber(QString& out, double value);
