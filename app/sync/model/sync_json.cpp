@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
