@@ -128,40 +128,25 @@ void readSettings(benchmark::State& state, int tasks, Kind kind)
 
 }  // namespace
 
-static void BM_ReadSettingsLarge(benchmark::State& state)
-{
-    readSettings(state, 720, Kind::Planner);
-}
-BENCHMARK(BM_ReadSettingsLarge)->Unit(benchmark::kMicrosecond);
-
-static void BM_ReadSettingsLargeGreek(benchmark::State& state)
-{
-    readSettings(state, 560, Kind::Greek);
-}
-BENCHMARK(BM_ReadSettingsLargeGreek)->Unit(benchmark::kMicrosecond);
-
-static void BM_ReadSettingsLargeWithList(benchmark::State& state)
-{
-    readSettings(state, 720, Kind::WithList);
-}
-BENCHMARK(BM_ReadSettingsLargeWithList)->Unit(benchmark::kMicrosecond);
-
-static void BM_ReadSettingsSmall(benchmark::State& state)
-{
-    readSettings(state, 0, Kind::Planner);
-}
-BENCHMARK(BM_ReadSettingsSmall)->Unit(benchmark::kMicrosecond);
-
-static void BM_ReadSettingsSmallWithList(benchmark::State& state)
-{
-    readSettings(state, 0, Kind::WithList);
-}
-BENCHMARK(BM_ReadSettingsSmallWithList)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Reading files of a large planner (titles in ASCII or Greek, or with a list left to Qt's
+    // reader) and of a small one.
+    static const struct {
+        const char* name;
+        int tasks;
+        Kind kind;
+    } reads[] = {
+        {"BM_ReadSettingsLarge", 720, Kind::Planner},
+        {"BM_ReadSettingsLargeGreek", 560, Kind::Greek},
+        {"BM_ReadSettingsLargeWithList", 720, Kind::WithList},
+        {"BM_ReadSettingsSmall", 0, Kind::Planner},
+        {"BM_ReadSettingsSmallWithList", 0, Kind::WithList},
+    };
+    for (const auto& read : reads)
+        benchmark::RegisterBenchmark(read.name, readSettings, read.tasks, read.kind)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

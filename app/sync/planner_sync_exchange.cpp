@@ -101,6 +101,15 @@ SyncJSON withSleepPeriodIdentifiers(const SyncJSON& list)
     return SyncJSON::array(std::move(out));
 }
 
+// The value a root's text stands for in a capture: blocked times take the fixed identifiers of
+// the default sleep periods.
+SyncJSON capturedValue(const QString& key, const SyncJSON& value)
+{
+    if (key == kExclusionsKey && value.isArray())
+        return withSleepPeriodIdentifiers(value);
+    return value;
+}
+
 // Whether the text holds "\u" anywhere; found from one reverse solidus to the next.
 bool holdsUnicodeEscape(QStringView text)
 {
@@ -297,10 +306,7 @@ void PlannerSyncCoordinator::rememberParsedRoots(const Snapshot& snapshot, const
         const auto value = snapshot.find(it.key());
         if (value == snapshot.end() || it.value().isEmpty() || holdsUnicodeEscape(it.value()))
             continue;
-        if (it.key() == kExclusionsKey && value->second.isArray())
-            m_parsedRoots.insert(it.key(), {it.value(), withSleepPeriodIdentifiers(value->second), {}});
-        else
-            m_parsedRoots.insert(it.key(), {it.value(), value->second, {}});
+        m_parsedRoots.insert(it.key(), {it.value(), capturedValue(it.key(), value->second), {}});
     }
 }
 
@@ -356,13 +362,12 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
             continue;
         }
         QJsonDocument qtParsed;
-        auto value = SyncJSON::parse(text.toUtf8(), &qtParsed);
-        if (!value)
+        const auto parsed = SyncJSON::parse(text.toUtf8(), &qtParsed);
+        if (!parsed)
             return SyncFailure::message(tr("The data couldn’t be read because it isn’t in the correct format."));
-        if (key == kExclusionsKey && value->isArray())
-            value = withSleepPeriodIdentifiers(*value);
-        m_parsedRoots.insert(key, {text, *value, std::move(qtParsed)});
-        snapshot[key] = std::move(*value);
+        SyncJSON value = capturedValue(key, *parsed);
+        m_parsedRoots.insert(key, {text, value, std::move(qtParsed)});
+        snapshot[key] = std::move(value);
     }
     return snapshot;
 }

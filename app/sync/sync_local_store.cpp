@@ -8,23 +8,11 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <limits>
 
 #include "platform/foundation/json_limits.h"
 
 namespace {
-
-// Qt's JSON writer escapes the quotation mark, the reverse solidus and control characters (\b \f
-// \n \r \t, else \u00xx), writes everything else as UTF-8, and writes a surrogate without its
-// other half as a \u escape; hex digits in lower case.
-constexpr char kHex[] = "0123456789abcdef";
-
-bool needsEscape(char16_t c)
-{
-    return c < 0x20 || c == u'"' || c == u'\\';
-}
 
 // Qt's writer gives well-formed text as its UTF-8 bytes escaped byte by byte, and a surrogate
 // without its other half as a \u escape. One pass over the UTF-16 units, into room for the
@@ -37,32 +25,14 @@ void appendJsonString(QByteArray& out, QStringView text)
     out.resize(start + 2 + 6 * n);
     char* const begin = out.data();
     char* to = begin + start;
-    const auto unicodeEscape = [&to](char16_t c) {
-        *to++ = '\\';
-        *to++ = 'u';
-        *to++ = kHex[(c >> 12) & 0xF];
-        *to++ = kHex[(c >> 8) & 0xF];
-        *to++ = kHex[(c >> 4) & 0xF];
-        *to++ = kHex[c & 0xF];
-    };
     *to++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
         if (c < 0x80) {
-            if (!needsEscape(c)) {
+            if (qtJsonNeedsEscape(c))
+                to = writeQtJsonEscape(to, c);
+            else
                 *to++ = char(c);
-                continue;
-            }
-            switch (c) {
-            case u'"': *to++ = '\\'; *to++ = '"'; break;
-            case u'\\': *to++ = '\\'; *to++ = '\\'; break;
-            case u'\b': *to++ = '\\'; *to++ = 'b'; break;
-            case u'\f': *to++ = '\\'; *to++ = 'f'; break;
-            case u'\n': *to++ = '\\'; *to++ = 'n'; break;
-            case u'\r': *to++ = '\\'; *to++ = 'r'; break;
-            case u'\t': *to++ = '\\'; *to++ = 't'; break;
-            default: unicodeEscape(c);
-            }
         } else if (c < 0x800) {
             *to++ = char(0xC0 | (c >> 6));
             *to++ = char(0x80 | (c & 0x3F));
@@ -73,7 +43,7 @@ void appendJsonString(QByteArray& out, QStringView text)
             *to++ = char(0x80 | ((u >> 6) & 0x3F));
             *to++ = char(0x80 | (u & 0x3F));
         } else if (QChar::isSurrogate(c)) {
-            unicodeEscape(c);
+            to = writeQtJsonEscape(to, c);
         } else {
             *to++ = char(0xE0 | (c >> 12));
             *to++ = char(0x80 | ((c >> 6) & 0x3F));

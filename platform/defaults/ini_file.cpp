@@ -32,6 +32,16 @@ bool isPlainKey(QStringView key)
     return true;
 }
 
+// Whether every byte of a key as it stands in the file is a plain key character.
+bool holdsOnlyPlainKeyCharacters(QByteArrayView key)
+{
+    for (const char c : key) {
+        if (!isPlainKeyCharacter(char16_t(static_cast<unsigned char>(c))))
+            return false;
+    }
+    return true;
+}
+
 bool isHexDigit(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -370,10 +380,8 @@ std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes)
         if (equals <= 0)
             return std::nullopt;
         const QByteArrayView key = line.first(equals);
-        for (const char c : key) {
-            if (!isPlainKeyCharacter(char16_t(c)))
-                return std::nullopt;
-        }
+        if (!holdsOnlyPlainKeyCharacters(key))
+            return std::nullopt;
         auto value = fastValue(line.sliced(equals + 1), fromUtf8);
         if (!value)
             return std::nullopt;
@@ -467,10 +475,8 @@ bool holdsOnlyPlainGeneralKeys(const QString& filePath)
         }
         const qsizetype equals = line.indexOf('=');
         const QByteArrayView key = equals < 0 ? QByteArrayView(line) : QByteArrayView(line).first(equals);
-        for (const char c : key) {
-            if (!isPlainKeyCharacter(char16_t(static_cast<unsigned char>(c))))
-                return false;
-        }
+        if (!holdsOnlyPlainKeyCharacters(key))
+            return false;
     }
     return true;
 }

@@ -118,6 +118,13 @@ TEST(UserDefaults, SuitesAreSeparateFiles)
 
 namespace {
 
+// Plain keys (letters, digits, '_', '-', '.') of the app's kind and of odd shapes.
+QStringList plainTestKeys()
+{
+    return {QStringLiteral("todoItems"), QStringLiteral("sync.mode"), QStringLiteral("Z_9-x"), QStringLiteral("appTheme"),
+            QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("todoItems.unreadable"), QStringLiteral("0")};
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -186,9 +193,7 @@ TEST(UserDefaultsFile, BytesAreQtsIniAndReadBackAsQtReadsThem)
 {
     QTemporaryDir dir;
     QRandomGenerator rng(1904);
-    const QStringList plainKeys = {QStringLiteral("todoItems"), QStringLiteral("sync.mode"), QStringLiteral("Z_9-x"),
-                                   QStringLiteral("appTheme"), QStringLiteral("a"), QStringLiteral("A"),
-                                   QStringLiteral("todoItems.unreadable"), QStringLiteral("0")};
+    const QStringList plainKeys = plainTestKeys();
     const QStringList otherKeys = {QStringLiteral("group/key"), QStringLiteral("with space"), QStringLiteral("caf\u00e9"),
                                    QStringLiteral("General/x")};
     for (int round = 0; round < 300; ++round) {
@@ -351,9 +356,7 @@ TEST(UserDefaultsFile, FastReaderReadsAsQtsReader)
 {
     QTemporaryDir dir;
     QRandomGenerator rng(2718);
-    const QStringList keys = {QStringLiteral("todoItems"), QStringLiteral("sync.mode"), QStringLiteral("Z_9-x"),
-                              QStringLiteral("appTheme"), QStringLiteral("a"), QStringLiteral("A"),
-                              QStringLiteral("todoItems.unreadable"), QStringLiteral("0"), QStringLiteral("-.-")};
+    const QStringList keys = plainTestKeys() << QStringLiteral("-.-");
     static const char damage[] = {'"', '\\', ';', ',', '=', ' ', '\t', '\r', '\n', '@', '[', ']', '%', '/', 'x', 'X', '0',
                                   '7', 'u', '?', '\'', ')', 'a', char(0xC3), char(0xA9), char(0xEF), char(0xFF), '\0'};
     // Damaged streamed values make both readers warn alike; the output stays readable without.

@@ -27,6 +27,19 @@ public:
         ++revision;
         co_return SyncResult<>();
     }
+    // Another device sets the root `key` to the JSON text `json` at `at` and stores the result
+    // here as a new revision; false (nothing stored) when its capture fails.
+    bool otherDeviceSets(const QString& key, const QString& json, const QDateTime& at)
+    {
+        SyncDocument other = stored;
+        SyncJSON::Object roots = other.snapshot();
+        roots[key] = *SyncJSON::parse(json.toUtf8());
+        if (!other.capture(roots, QStringLiteral("OTHER"), false, at))
+            return false;
+        stored = std::move(other);
+        ++revision;
+        return true;
+    }
 };
 
 // `device` syncing through `backend` with `tasks` as its local list, held inactive so that
@@ -58,13 +71,10 @@ TEST(SyncCoordinatorExchange, AServiceThatAnswersAtOnceMergesEditsFromBothSides)
         const auto title = [](const char* word, int n) {
             return n == 0 ? QString::fromLatin1(word) : QStringLiteral("%1 %2").arg(QLatin1StringView(word)).arg(n);
         };
-        SyncDocument other = backend->stored;
-        SyncJSON::Object roots = other.snapshot();
-        roots[QStringLiteral("todoItems")] = *SyncJSON::parse(
-            taskList({{1, qPrintable(title("Read", round - 1))}, {2, qPrintable(title("Write", round))}}).toUtf8());
-        ASSERT_TRUE(other.capture(roots, QStringLiteral("OTHER"), false, device.clock.now().addSecs(-5)));
-        backend->stored = other;
-        ++backend->revision;
+        ASSERT_TRUE(backend->otherDeviceSets(
+            QStringLiteral("todoItems"),
+            taskList({{1, qPrintable(title("Read", round - 1))}, {2, qPrintable(title("Write", round))}}),
+            device.clock.now().addSecs(-5)));
         device.set(QStringLiteral("todoItems"),
                    taskList({{1, qPrintable(title("Read", round))}, {2, qPrintable(title("Write", round - 1))}}));
         coordinator.syncNow();
@@ -101,15 +111,11 @@ TEST(SyncCoordinatorExchange, AWriteBackKeepsAReplacedTaskListThatDoesNotDecode)
                                   .arg(uuid(1), uuid(2), readable ? QStringLiteral("true") : QStringLiteral("\"yes\""));
         device.set(key, local);
         ASSERT_EQ(TodoItem::decodeStrict(local).has_value(), readable);
-        SyncDocument other = backend->stored;
-        SyncJSON::Object roots = other.snapshot();
-        roots[key] = *SyncJSON::parse(QStringLiteral(R"([{"id":"%1","title":"Read","isCompleted":true,"completedAt":8e8,)"
-                                                     R"("tags":[]},{"id":"%2","title":"Write 2","isCompleted":false,"tags":[]}])")
-                                          .arg(uuid(1), uuid(2))
-                                          .toUtf8());
-        ASSERT_TRUE(other.capture(roots, QStringLiteral("OTHER"), false, device.clock.now().addSecs(5)));
-        backend->stored = other;
-        ++backend->revision;
+        ASSERT_TRUE(backend->otherDeviceSets(key,
+                                             QStringLiteral(R"([{"id":"%1","title":"Read","isCompleted":true,"completedAt":8e8,)"
+                                                            R"("tags":[]},{"id":"%2","title":"Write 2","isCompleted":false,"tags":[]}])")
+                                                 .arg(uuid(1), uuid(2)),
+                                             device.clock.now().addSecs(5)));
         coordinator.syncNow();
         device.settle();
 
@@ -161,12 +167,8 @@ TEST(SyncCoordinatorExchange, AfterGoodExchangesOneBadTaskStillRefusesTheList)
         device.advance(10);
         const QString before = device.text(key);
         const SyncDocument uploaded = backend->stored;
-        SyncDocument other = backend->stored;
-        SyncJSON::Object roots = other.snapshot();
-        roots[key] = *SyncJSON::parse(list(20, task).toUtf8());
-        ASSERT_TRUE(other.capture(roots, QStringLiteral("OTHER"), false, device.clock.now()));
-        backend->stored = other;
-        ++backend->revision;
+        ASSERT_TRUE(backend->otherDeviceSets(key, list(20, task), device.clock.now()));
+        const SyncDocument other = backend->stored;
         coordinator.syncNow();
         device.settle();
         EXPECT_TRUE(coordinator.hasError());

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QVariant>
 #include <algorithm>
-#include <charconv>
 
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/uuid.h"
@@ -78,26 +77,19 @@ SyncRecord SyncRecord::merged(const SyncRecord& other) const
 
 namespace {
 
-void writeInteger(QString& out, qint64 value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out += QLatin1StringView(digits, end - digits);
-}
-
 void writeStamp(QString& out, const SyncStamp& stamp)
 {
     out += QLatin1StringView("{\"device\":");
     writeSyncString(out, stamp.device);
     out += QLatin1StringView(",\"tick\":");
-    writeInteger(out, stamp.tick);
+    writeSyncInteger(out, stamp.tick);
     out += u'}';
 }
 
 void writeDocumentStart(QString& out, const SyncDocument& document)
 {
     out += QLatin1StringView("{\"formatVersion\":");
-    writeInteger(out, document.formatVersion);
+    writeSyncInteger(out, document.formatVersion);
     out += QLatin1StringView(",\"records\":{");
 }
 
@@ -204,7 +196,6 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
             entry = entries.erase(entry);
         if (entry == entries.end() || entry->first != key) {
             entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}});
-            entry->second.text.clear();
         } else if (!(entry->second.record == record)) {
             entry->second.record = record;
             entry->second.text.clear();

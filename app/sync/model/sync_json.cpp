@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -175,10 +174,7 @@ bool writeSyncNumber(QString& out, double value)
         return false;
     constexpr double twoTo53 = 9007199254740992.0;
     if (std::trunc(value) == value && std::fabs(value) < twoTo53) {
-        // The digits recordjson::integer writes, without a temporary string.
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, qint64(value)).ptr;
-        out += QLatin1StringView(digits, end - digits);
+        writeSyncInteger(out, qint64(value));
         return true;
     }
     const auto text = recordjson::number(value);
@@ -302,15 +298,12 @@ std::optional<SyncJSON> SyncJSON::parse(const QByteArray& json, QJsonDocument* p
 
 namespace {
 
-// How many bytes an escape adds to each byte: 0 for none, 1 for a two-character escape, 5 for
-// \u00xx.
-constexpr std::array<unsigned char, 256> kQtEscapeExtra = [] {
-    std::array<unsigned char, 256> extra{};
-    for (int c = 0; c < 0x20; ++c)
-        extra[size_t(c)] = 5;
-    for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
-        extra[size_t(static_cast<unsigned char>(c))] = 1;
-    return extra;
+// qtJsonNeedsEscape of each byte, looked up in the loop below.
+constexpr std::array<bool, 256> kQtNeedsEscape = [] {
+    std::array<bool, 256> needs{};
+    for (int c = 0; c < 256; ++c)
+        needs[size_t(c)] = qtJsonNeedsEscape(char16_t(c));
+    return needs;
 }();
 
 }  // namespace
@@ -318,7 +311,6 @@ constexpr std::array<unsigned char, 256> kQtEscapeExtra = [] {
 void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
 {
     // One pass into room for the longest possible result, which is then cut to what was written.
-    static constexpr char kHex[] = "0123456789abcdef";
     const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
     const qsizetype n = utf8.size();
     const qsizetype start = out.size();
@@ -327,26 +319,10 @@ void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
     char* to = begin + start;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = data[i];
-        if (kQtEscapeExtra[c] == 0) {
+        if (kQtNeedsEscape[c])
+            to = writeQtJsonEscape(to, c);
+        else
             *to++ = char(c);
-            continue;
-        }
-        *to++ = '\\';
-        switch (c) {
-        case '"': *to++ = '"'; break;
-        case '\\': *to++ = '\\'; break;
-        case '\b': *to++ = 'b'; break;
-        case '\f': *to++ = 'f'; break;
-        case '\n': *to++ = 'n'; break;
-        case '\r': *to++ = 'r'; break;
-        case '\t': *to++ = 't'; break;
-        default:
-            *to++ = 'u';
-            *to++ = '0';
-            *to++ = '0';
-            *to++ = kHex[(c >> 4) & 0xF];
-            *to++ = kHex[c & 0xF];
-        }
     }
     out.truncate(to - begin);
 }

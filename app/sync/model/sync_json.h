@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,14 @@ private:
 // A JSON string literal in the canonical form: the record writer's escapes, and a lone
 // surrogate (which has no UTF-8 form) as a \u escape so that it survives the round trip.
 void writeSyncString(QString& out, const QString& text);
+// The decimal digits of an integer, as recordjson::integer writes them, without its temporary
+// string.
+inline void writeSyncInteger(QString& out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += QLatin1StringView(digits, end - digits);
+}
 // A number in the canonical form: integral values below 2^53 as plain integers, the rest in the
 // record writer's shortest round-trip form; false for NaN and infinities.
 bool writeSyncNumber(QString& out, double value);
@@ -89,3 +98,31 @@ bool writeSyncNumber(QString& out, double value);
 // and control characters (\b \f \n \r \t, else \u00xx, hex digits in lower case), everything
 // else as it is. Each byte is escaped on its own, so joined pieces escape as the pieces joined.
 void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8);
+// Whether Qt's writer escapes the unit `c` inside a JSON string (a lone surrogate aside).
+constexpr bool qtJsonNeedsEscape(char16_t c)
+{
+    return c < 0x20 || c == u'"' || c == u'\\';
+}
+// Writes Qt's writer's escape of `c` at `to` (\" \\ \b \f \n \r \t, else \u and four hex digits
+// in lower case, at most six bytes) and returns where it ends.
+inline char* writeQtJsonEscape(char* to, char16_t c)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    *to++ = '\\';
+    switch (c) {
+    case u'"': *to++ = '"'; break;
+    case u'\\': *to++ = '\\'; break;
+    case u'\b': *to++ = 'b'; break;
+    case u'\f': *to++ = 'f'; break;
+    case u'\n': *to++ = 'n'; break;
+    case u'\r': *to++ = 'r'; break;
+    case u'\t': *to++ = 't'; break;
+    default:
+        *to++ = 'u';
+        *to++ = kHex[(c >> 12) & 0xF];
+        *to++ = kHex[(c >> 8) & 0xF];
+        *to++ = kHex[(c >> 4) & 0xF];
+        *to++ = kHex[c & 0xF];
+    }
+    return to;
+}

@@ -53,38 +53,53 @@ bool appendElementIdentifier(QString& out, const SyncJSON& element)
     return true;
 }
 
+// The packs of one root, in order; `full` when there may be more than the four kept here, for
+// the callers to fall back on the general way.
+struct RootPacks {
+    const Pack* at[4] = {};
+    int count = 0;
+    bool full() const { return count == 4; }
+    // The pack that takes the member `name`, or -1.
+    int packOf(const QString& name) const
+    {
+        for (int p = 0; p < count; ++p) {
+            for (const QString& member : at[p]->members) {
+                if (member == name)
+                    return p;
+            }
+        }
+        return -1;
+    }
+};
+
+RootPacks packsOf(const QString& root)
+{
+    RootPacks out;
+    for (const Pack& pack : packs()) {
+        if (pack.root == root && !out.full())
+            out.at[out.count++] = &pack;
+    }
+    return out;
+}
+
 // SyncSchema::packed of a copy of `members`, made in one walk: the members that go into a pack
 // are never put into the copy only to be taken out again.
 SyncJSON::Object packedCopy(const SyncJSON::Object& members, const QString& root)
 {
-    const Pack* rootPacks[4];
-    int count = 0;
-    for (const Pack& pack : packs()) {
-        if (pack.root == root && count < 4)
-            rootPacks[count++] = &pack;
-    }
-    if (count == 0 || count == 4)
+    const RootPacks rootPacks = packsOf(root);
+    if (rootPacks.count == 0 || rootPacks.full())
         return SyncSchema::packed(members, root);
     SyncJSON::Object fields;
     SyncJSON::Object packed[4];
     for (const auto& [name, value] : members) {
-        int in = -1;
-        for (int p = 0; p < count && in < 0; ++p) {
-            for (const QString& member : rootPacks[p]->members) {
-                if (member == name) {
-                    in = p;
-                    break;
-                }
-            }
-        }
-        if (in < 0)
+        if (const int in = rootPacks.packOf(name); in < 0)
             fields.emplace_hint(fields.end(), name, value);
         else
             packed[in].emplace_hint(packed[in].end(), name, value);
     }
-    for (int p = 0; p < count; ++p) {
+    for (int p = 0; p < rootPacks.count; ++p) {
         if (!packed[p].empty())
-            fields.insert_or_assign(rootPacks[p]->name, SyncJSON::object(std::move(packed[p])));
+            fields.insert_or_assign(rootPacks.at[p]->name, SyncJSON::object(std::move(packed[p])));
     }
     return fields;
 }
@@ -246,37 +261,25 @@ bool SyncFlatRecord::holdsValues(const SyncMap<SyncField>& recordFields) const
         }
         return i == count;
     };
-    if (!element) {
-        auto member = fields.cbegin();
+    if (!element || !root) {
+        // Fields as they stand: the wanted ones are these members in order.
+        const SyncJSON::Object& plain = element ? *element : fields;
+        auto member = plain.cbegin();
         return matches(
             [&member](qsizetype, const QString& name, const SyncJSON& value) {
                 const bool same = member->first == name && member->second == value;
                 ++member;
                 return same;
             },
-            qsizetype(fields.size()));
-    }
-    if (!root) {
-        auto member = element->cbegin();
-        return matches(
-            [&member](qsizetype, const QString& name, const SyncJSON& value) {
-                const bool same = member->first == name && member->second == value;
-                ++member;
-                return same;
-            },
-            qsizetype(element->size()));
+            qsizetype(plain.size()));
     }
 
     // The packed fields without building them: the members outside every pack (less those a
     // pack of the same name replaces), and each pack that holds a member, in key order.
-    const Pack* rootPacks[4];
-    int count = 0;
-    for (const Pack& pack : packs()) {
-        if (pack.root == *root && count < 4)
-            rootPacks[count++] = &pack;
-    }
-    if (count == 4)
+    const RootPacks rootPacks = packsOf(*root);
+    if (rootPacks.full())
         return SyncFlatRecord{materialized()}.holdsValues(recordFields);
+    const int count = rootPacks.count;
     using Member = const std::pair<const QString, SyncJSON>*;
     QVarLengthArray<Member, 4> packMembers[4];
     struct Wanted {
@@ -285,25 +288,16 @@ bool SyncFlatRecord::holdsValues(const SyncMap<SyncField>& recordFields) const
         int pack;
     };
     QVarLengthArray<Wanted, 16> wanted;
-    const auto packOf = [&](const QString& name) {
-        for (int p = 0; p < count; ++p) {
-            for (const QString& m : rootPacks[p]->members) {
-                if (m == name)
-                    return p;
-            }
-        }
-        return -1;
-    };
     for (const auto& entry : *element) {
-        if (const int p = packOf(entry.first); p >= 0)
+        if (const int p = rootPacks.packOf(entry.first); p >= 0)
             packMembers[p].append(&entry);
     }
     for (const auto& entry : *element) {
-        if (packOf(entry.first) >= 0)
+        if (rootPacks.packOf(entry.first) >= 0)
             continue;
         bool replaced = false;
         for (int p = 0; p < count && !replaced; ++p)
-            replaced = !packMembers[p].isEmpty() && rootPacks[p]->name == entry.first;
+            replaced = !packMembers[p].isEmpty() && rootPacks.at[p]->name == entry.first;
         if (!replaced)
             wanted.append({&entry.first, &entry, -1});
     }
@@ -311,7 +305,7 @@ bool SyncFlatRecord::holdsValues(const SyncMap<SyncField>& recordFields) const
     for (int p = 0; p < count; ++p) {
         if (packMembers[p].isEmpty())
             continue;
-        const Wanted pack{&rootPacks[p]->name, nullptr, p};
+        const Wanted pack{&rootPacks.at[p]->name, nullptr, p};
         auto at = wanted.begin();
         while (at != wanted.end() && less(*at->name, *pack.name))
             ++at;
