@@ -170,6 +170,12 @@ struct TodoTitleMeasure {
 
 namespace {
 
+// Whether every character of `text` is printable ASCII (a space to a tilde).
+bool isPrintableAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
 double wordAdvance(const QString& word)
 {
     static QHash<QString, double> words;
@@ -222,8 +228,7 @@ std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
     }
     auto measure = std::make_shared<TodoTitleMeasure>();
     TodoTitleMeasure& result = *measure;
-    const bool plain = !title.isEmpty() && title.front() != u' ' && title.back() != u' '
-                       && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    const bool plain = !title.isEmpty() && title.front() != u' ' && title.back() != u' ' && isPrintableAscii(title);
     if (plain) {
         std::vector<bool> cut(size_t(title.size()) + 1, false);
         QTextBoundaryFinder finder(QTextBoundaryFinder::Line, title);
@@ -326,8 +331,7 @@ int wrappedHeight(TodoTitleMeasure& words, const QString& title, int width, bool
 int titleHeight(const QString& title, int width, std::shared_ptr<TodoTitleMeasure>* known)
 {
     const RowMetrics& m = RowMetrics::get();
-    if (qint64(title.size()) * m.asciiCharBound <= width
-        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+    if (qint64(title.size()) * m.asciiCharBound <= width && isPrintableAscii(title))
         return m.oneLine;
     std::shared_ptr<TodoTitleMeasure> looked;
     std::shared_ptr<TodoTitleMeasure>& slot = known ? *known : looked;
@@ -388,6 +392,12 @@ int rowContentHeight(int textHeight, bool hasExtend)
     return std::max({textHeight, kDeleteSize, hasExtend ? RowMetrics::get().extend.height() : 0});
 }
 
+// The height of a whole row whose title is `titleHeight` tall.
+int rowHeightFor(int titleHeight, bool hasExtend, bool hasChips)
+{
+    return rowContentHeight(rowTextHeight(titleHeight, hasChips), hasExtend) + 2 * kRowMargin;
+}
+
 // The narrowest lines width at which titleHeight gives `title` one line by its first two
 // tests (a short ASCII title by its bound, or any title by its advance), which hold at every
 // width above as well; INT_MAX when neither can tell yet. `words` as titleHeight left it; the
@@ -401,8 +411,7 @@ int oneLineFrom(const QString& title, const std::shared_ptr<TodoTitleMeasure>& w
     const RowMetrics& m = RowMetrics::get();
     qint64 from = std::numeric_limits<int>::max();
     const qint64 bound = qint64(title.size()) * m.asciiCharBound;
-    if (bound <= linesWidth
-        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+    if (bound <= linesWidth && isPrintableAscii(title))
         from = bound;
     if (words && words->shaped && !title.contains(QLatin1Char('\n')))
         from = std::min(from, qint64(qRound(words->advance)));
@@ -744,7 +753,7 @@ TodoTaskList::RowSums::RowSums(int width)
     for (const bool extend : {false, true}) {
         linesWidth[extend] = rowLinesWidth(width, extend);
         for (const bool chips : {false, true})
-            oneLineHeight[extend][chips] = rowContentHeight(rowTextHeight(oneLine, chips), extend) + 2 * kRowMargin;
+            oneLineHeight[extend][chips] = rowHeightFor(oneLine, extend, chips);
     }
 }
 
@@ -765,7 +774,7 @@ int TodoTaskList::rowHeight(Measure& m, int width, const RowSums& sums) const
     const bool measured = bool(m.words);
     // RowGeometry's height, without the rest of its places.
     const int titleHeight = ::titleHeight(m.title, sums.linesWidth[m.extend], &m.words);
-    const int height = rowContentHeight(rowTextHeight(titleHeight, m.chips), m.extend) + 2 * kRowMargin;
+    const int height = rowHeightFor(titleHeight, m.extend, m.chips);
     // The title's measures, once looked up, may tell more (by its advance).
     if (!measured && m.words)
         m.oneLineFrom = std::min(m.oneLineFrom, oneLineFrom(m.title, m.words, sums.linesWidth[m.extend]));
