@@ -138,6 +138,30 @@ QCollatorSortKey titleSortKey(const QString& title)
     return *found;
 }
 
+// Stable-sorts `order` by `less`, which compares positions in `order` (keys made in its order).
+template <typename Less>
+void stableSortByPosition(std::vector<int>& order, Less less)
+{
+    std::vector<int> at(order.size());
+    std::iota(at.begin(), at.end(), 0);
+    std::stable_sort(at.begin(), at.end(), less);
+    std::vector<int> sortedOrder;
+    sortedOrder.reserve(order.size());
+    for (int i : at)
+        sortedOrder.push_back(order[size_t(i)]);
+    order = std::move(sortedOrder);
+}
+
+// The tasks of `list` at the indices `order` holds, in its order.
+QList<TodoItem> picked(const QList<TodoItem>& list, const std::vector<int>& order)
+{
+    QList<TodoItem> out;
+    out.reserve(qsizetype(order.size()));
+    for (int index : order)
+        out.append(list[index]);
+    return out;
+}
+
 }  // namespace
 
 QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
@@ -145,11 +169,7 @@ QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
     std::vector<int> order(size_t(list.size()));
     std::iota(order.begin(), order.end(), 0);
     sortInDisplayOrder(list, order);
-    QList<TodoItem> out;
-    out.reserve(list.size());
-    for (int index : order)
-        out.append(list[index]);
-    return out;
+    return picked(list, order);
 }
 
 void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<int>& order) const
@@ -163,14 +183,7 @@ void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<
             completed.push_back(item.completedAt ? item.completedAt->toMSecsSinceEpoch()
                                                  : std::numeric_limits<qint64>::min());
         }
-        std::vector<int> at(order.size());
-        std::iota(at.begin(), at.end(), 0);
-        std::stable_sort(at.begin(), at.end(), [&](int a, int b) { return completed[size_t(a)] > completed[size_t(b)]; });
-        std::vector<int> sortedOrder;
-        sortedOrder.reserve(order.size());
-        for (int i : at)
-            sortedOrder.push_back(order[size_t(i)]);
-        order = std::move(sortedOrder);
+        stableSortByPosition(order, [&](int a, int b) { return completed[size_t(a)] > completed[size_t(b)]; });
     } else {
         // Dated before undated, earlier due date first, then title; each title collated once.
         struct Key {
@@ -185,9 +198,7 @@ void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<
             keys.push_back({!item.dueDate, item.dueDate ? item.dueDate->toMSecsSinceEpoch() : 0,
                             titleSortKey(item.title)});
         }
-        std::vector<int> at(order.size());
-        std::iota(at.begin(), at.end(), 0);
-        std::stable_sort(at.begin(), at.end(), [&](int a, int b) {
+        stableSortByPosition(order, [&](int a, int b) {
             const Key& ka = keys[size_t(a)];
             const Key& kb = keys[size_t(b)];
             if (ka.undated != kb.undated)
@@ -196,11 +207,6 @@ void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<
                 return ka.due < kb.due;
             return ka.title.compare(kb.title) < 0;
         });
-        std::vector<int> sortedOrder;
-        sortedOrder.reserve(order.size());
-        for (int i : at)
-            sortedOrder.push_back(order[size_t(i)]);
-        order = std::move(sortedOrder);
     }
 }
 
@@ -210,34 +216,28 @@ QList<TodoCourseGroup> TodoListModel::groups() const
     platform::stableSortLocalized(courseList, [](const Course& c) { return c.code; });
     // Tasks are sorted into buckets by index, one per course key (the first course with it), and
     // copied once, into their section in display order.
-    QStringList keys;
+    QHash<QString, int> bucketByKey;
     std::vector<int> bucketOf;  // per course of courseList
     for (const Course& course : std::as_const(courseList)) {
         const QString key = course.id();
-        qsizetype at = keys.indexOf(key);
-        if (at < 0) {
-            at = keys.size();
-            keys.append(key);
-        }
-        bucketOf.push_back(int(at));
+        auto found = bucketByKey.constFind(key);
+        if (found == bucketByKey.cend())
+            found = bucketByKey.insert(key, int(bucketByKey.size()));
+        bucketOf.push_back(*found);
     }
     const QList<TodoItem> all = relevantItems();
-    std::vector<std::vector<int>> buckets(size_t(keys.size()));
+    std::vector<std::vector<int>> buckets(size_t(bucketByKey.size()));
     std::vector<int> general;
     for (int i = 0; i < all.size(); ++i) {
         const TodoItem& item = all[i];
         if (!passesFilters(item))
             continue;
-        const qsizetype at = item.courseID ? keys.indexOf(*item.courseID) : -1;
+        const int at = item.courseID ? bucketByKey.value(*item.courseID, -1) : -1;
         (at >= 0 ? buckets[size_t(at)] : general).push_back(i);
     }
     const auto section = [&](std::vector<int> order) {
         sortInDisplayOrder(all, order);
-        QList<TodoItem> items;
-        items.reserve(qsizetype(order.size()));
-        for (int index : order)
-            items.append(all[index]);
-        return items;
+        return picked(all, order);
     };
 
     QList<TodoCourseGroup> result;
@@ -246,7 +246,7 @@ QList<TodoCourseGroup> TodoListModel::groups() const
         if (bucket.empty())
             continue;
         const Course& course = courseList[c];
-        result.append({keys[bucketOf[size_t(c)]], course.code, course.title, course.accent, section(bucket)});
+        result.append({course.id(), course.code, course.title, course.accent, section(bucket)});
     }
     if (!scopedCourse && !general.empty())
         result.append({QStringLiteral("general"), QStringLiteral("General"), QStringLiteral("Tasks not tied to a course"),
