@@ -12,6 +12,7 @@
 #include "catalog/raw_value.h"
 #include "platform/foundation/dates.h"
 #include "platform/foundation/text.h"
+#include "todos/model/todo_title_memo.h"
 
 QString rawValue(TodoListFilter filter)
 {
@@ -107,35 +108,15 @@ QCollatorSortKey titleSortKey(const QString& title)
 {
     struct Cache {
         QLocale locale;
-        QHash<QString, QCollatorSortKey> keys;
-        // The same keys by the title's buffer, which copies of a task share: found without
-        // hashing or comparing a long title. Each entry holds its title, so its buffer can
-        // neither change nor be reused while it is listed.
-        QHash<const QChar*, std::pair<QString, QCollatorSortKey>> byBuffer;
+        TodoTitleMemo<QCollatorSortKey> keys{50000, 50000};
     };
     thread_local Cache cache;
     const QLocale locale;
-    if (cache.locale != locale || cache.keys.size() > 50000) {
+    if (cache.locale != locale) {
         cache.keys.clear();
-        cache.byBuffer.clear();
         cache.locale = locale;
     }
-    // Only buffers the string owns: raw data may change under it.
-    const bool owned = title.capacity() > 0;
-    if (owned) {
-        const auto known = cache.byBuffer.constFind(title.constData());
-        if (known != cache.byBuffer.cend() && known->first.size() == title.size())
-            return known->second;
-    }
-    auto found = cache.keys.constFind(title);
-    if (found == cache.keys.cend())
-        found = cache.keys.insert(title, platform::localizedSortKey(title));
-    if (owned) {
-        if (cache.byBuffer.size() > 50000)
-            cache.byBuffer.clear();
-        cache.byBuffer.insert(title.constData(), {title, *found});
-    }
-    return *found;
+    return cache.keys.get(title, [&] { return platform::localizedSortKey(title); });
 }
 
 // Stable-sorts `order` by `less`, which compares positions in `order` (keys made in its order).

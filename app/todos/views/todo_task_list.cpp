@@ -21,6 +21,7 @@
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
+#include "todos/model/todo_title_memo.h"
 #include "todos/views/todo_tag_views.h"
 
 using platform::FontWeight;
@@ -199,33 +200,9 @@ bool meetPlainly(QChar a, QChar b)
     return *found;
 }
 
-// The title's measures, kept per title: a list asks for them at several widths. (Rows keep a
-// handle, so that a long title is not hashed again for every width.)
-std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
+// A title taken apart, as TodoTitleMeasure holds it.
+std::shared_ptr<TodoTitleMeasure> measureTitle(const QString& title)
 {
-    static QHash<QString, std::shared_ptr<TodoTitleMeasure>> cache;
-    // The same measures by the title's buffer, which copies of a task share: found without
-    // hashing or comparing a long title. Each entry holds its title, so its buffer can neither
-    // change nor be reused while it is listed; only buffers the string owns (raw data may change).
-    static QHash<const QChar*, std::pair<QString, std::shared_ptr<TodoTitleMeasure>>> byBuffer;
-    const bool owned = title.capacity() > 0;
-    if (owned) {
-        const auto known = byBuffer.constFind(title.constData());
-        if (known != byBuffer.cend() && known->first.size() == title.size())
-            return known->second;
-        if (byBuffer.size() > 20000)
-            byBuffer.clear();
-    }
-    auto found = cache.constFind(title);
-    if (found != cache.cend()) {
-        if (owned)
-            byBuffer.insert(title.constData(), {title, *found});
-        return *found;
-    }
-    if (cache.size() > 10000) {
-        cache.clear();
-        byBuffer.clear();
-    }
     auto measure = std::make_shared<TodoTitleMeasure>();
     TodoTitleMeasure& result = *measure;
     const bool plain = !title.isEmpty() && title.front() != u' ' && title.back() != u' ' && isPrintableAscii(title);
@@ -256,10 +233,15 @@ std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
             result.pieces.push_back(piece);
         }
     }
-    cache.insert(title, measure);
-    if (owned)
-        byBuffer.insert(title.constData(), {title, measure});
     return measure;
+}
+
+// The title's measures, kept per title: a list asks for them at several widths. (Rows keep a
+// handle, so that a long title is not hashed again for every width.)
+std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
+{
+    static TodoTitleMemo<std::shared_ptr<TodoTitleMeasure>> memo(10000, 20000);
+    return memo.get(title, [&] { return measureTitle(title); });
 }
 
 // The number of lines a wrapping layout makes of `words` at `width`: a piece goes on the line
