@@ -197,23 +197,25 @@ QList<TodoCourseGroup> TodoListModel::groups() const
     platform::stableSortLocalized(courseList, [](const Course& c) { return c.code; });
     // Tasks are sorted into buckets by index, one per course key (the first course with it), and
     // copied once, into their section in display order.
-    QHash<QString, int> bucketByKey;
+    QStringList keys;
     std::vector<int> bucketOf;  // per course of courseList
     for (const Course& course : std::as_const(courseList)) {
         const QString key = course.id();
-        auto found = bucketByKey.constFind(key);
-        if (found == bucketByKey.cend())
-            found = bucketByKey.insert(key, int(bucketByKey.size()));
-        bucketOf.push_back(*found);
+        qsizetype at = keys.indexOf(key);
+        if (at < 0) {
+            at = keys.size();
+            keys.append(key);
+        }
+        bucketOf.push_back(int(at));
     }
     const QList<TodoItem> all = relevantItems();
-    std::vector<std::vector<int>> buckets(size_t(bucketByKey.size()));
+    std::vector<std::vector<int>> buckets(size_t(keys.size()));
     std::vector<int> general;
     for (int i = 0; i < all.size(); ++i) {
         const TodoItem& item = all[i];
         if (!passesFilters(item))
             continue;
-        const int at = item.courseID ? bucketByKey.value(*item.courseID, -1) : -1;
+        const qsizetype at = item.courseID ? keys.indexOf(*item.courseID) : -1;
         (at >= 0 ? buckets[size_t(at)] : general).push_back(i);
     }
     const auto section = [&](std::vector<int> order) {
@@ -227,7 +229,7 @@ QList<TodoCourseGroup> TodoListModel::groups() const
         if (bucket.empty())
             continue;
         const Course& course = courseList[c];
-        result.append({course.id(), course.code, course.title, course.accent, section(bucket)});
+        result.append({keys[bucketOf[size_t(c)]], course.code, course.title, course.accent, section(bucket)});
     }
     if (!scopedCourse && !general.empty())
         result.append({QStringLiteral("general"), QStringLiteral("General"), QStringLiteral("Tasks not tied to a course"),
