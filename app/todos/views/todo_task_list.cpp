@@ -309,7 +309,8 @@ int wrappedHeight(TodoTitleMeasure& words, const QString& title, int width, bool
 }
 
 // The height of a title at `width`: one line when its advance fits (short plain titles are
-// settled by a bound, without measuring them), else wrapped.
+// settled by a bound, without measuring them), else wrapped. `known`, when given, keeps the
+// title's measures once they are looked up, for the next width.
 int titleHeight(const QString& title, int width, std::shared_ptr<TodoTitleMeasure>* known)
 {
     const RowMetrics& m = RowMetrics::get();
@@ -406,13 +407,11 @@ struct RowGeometry {
     QRect title, statusIcon, status, chips, pencil;  // in the text block
     int height = 0;
 
-    // `words` keeps the title's measures once they are looked up, for the next width.
-    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips,
-                std::shared_ptr<TodoTitleMeasure>* words = nullptr)
+    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips)
     {
         const RowMetrics& m = RowMetrics::get();
         const auto [left, removeX, extendX, textWidth, linesWidth] = RowColumns(width, hasExtend);
-        const int titleHeight = ::titleHeight(title, linesWidth, words);
+        const int titleHeight = ::titleHeight(title, linesWidth, nullptr);
         const int textHeight = rowTextHeight(titleHeight, hasChips);
         const int content = rowContentHeight(textHeight, hasExtend);
         height = content + 2 * kRowMargin;
