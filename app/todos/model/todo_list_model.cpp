@@ -102,9 +102,10 @@ QList<TodoItem> TodoListModel::visibleItems() const
 
 namespace {
 
-// A title's collation key, made once per title and locale: the page sorts the same titles every
-// time it opens and after every change, and collating a title costs far more than finding it.
-QCollatorSortKey titleSortKey(const QString& title)
+// Titles' collation keys for the current locale, each made once: the page sorts the same titles
+// every time it opens and after every change, and collating a title costs far more than finding
+// it. Looked up once per sort (making a QLocale to compare is not free either).
+TodoTitleMemo<QCollatorSortKey>& titleSortKeys()
 {
     struct Cache {
         QLocale locale;
@@ -116,7 +117,7 @@ QCollatorSortKey titleSortKey(const QString& title)
         cache.keys.clear();
         cache.locale = locale;
     }
-    return cache.keys.get(title, [&] { return platform::localizedSortKey(title); });
+    return cache.keys;
 }
 
 // Stable-sorts `order` by `less`, which compares positions in `order` (keys made in its order).
@@ -172,12 +173,13 @@ void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<
             qint64 due;
             QCollatorSortKey title;
         };
+        TodoTitleMemo<QCollatorSortKey>& titleKeys = titleSortKeys();
         std::vector<Key> keys;
         keys.reserve(order.size());
         for (int index : order) {
             const TodoItem& item = list[index];
             keys.push_back({!item.dueDate, item.dueDate ? item.dueDate->toMSecsSinceEpoch() : 0,
-                            titleSortKey(item.title)});
+                            titleKeys.get(item.title, [&] { return platform::localizedSortKey(item.title); })});
         }
         stableSortByPosition(order, [&](int a, int b) {
             const Key& ka = keys[size_t(a)];
