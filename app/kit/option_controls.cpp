@@ -1,6 +1,5 @@
 #include "kit/option_controls.h"
 
-#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -330,21 +329,19 @@ int SwitchRow::heightForWidth(int width) const
     const int textWidth = std::max(40, width - int(kSwitchWidth) - 12 - symbolRoom());
     // The wrapped text's height by font, text and width: layouts ask again and again, and every
     // row of this kind with the same label answers the same.
-    static QHash<QString, int> textHeights;
     const QString label = text();
-    QString key = rememberedFontKey(font());
+    QString key = QStringLiteral("switch\x1f");
+    key += rememberedFontKey(font());
     key += u'\x1f';
     key += QString::number(textWidth);
     key += u'\x1f';
     key += label;
-    auto found = textHeights.constFind(key);
-    if (found == textHeights.cend()) {
-        if (textHeights.size() > 5000)
-            textHeights.clear();
+    const auto measure = [&] {
         const QFontMetrics metrics(font());
-        found = textHeights.insert(key, metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, label).height());
-    }
-    return std::max(int(kSwitchHeight) + 4, *found + 4);
+        return QSize(0, metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, label).height());
+    };
+    const int textHeight = rememberedMeasure(key, measure).height();
+    return std::max(int(kSwitchHeight) + 4, textHeight + 4);
 }
 
 QRectF SwitchRow::knobTrack() const

@@ -87,8 +87,8 @@ void ThemedLabel::applyColor()
 
 namespace {
 
-// QLabel's measures by what decides them (see ThemedLabel::measureKey).
-QHash<QString, QSize>& labelMeasures()
+// Text measures by what decides them (see ThemedLabel::measureKey).
+QHash<QString, QSize>& textMeasures()
 {
     static QHash<QString, QSize> measures;
     if (measures.size() > 20000)
@@ -96,20 +96,18 @@ QHash<QString, QSize>& labelMeasures()
     return measures;
 }
 
-// The measure remembered under `key`, taken with `measure` the first time; an empty key (a label
-// whose measures depend on more than the key holds) is measured every time.
+}  // namespace
+
 QSize rememberedMeasure(const QString& key, const std::function<QSize()>& measure)
 {
     if (key.isEmpty())
         return measure();
-    auto& measures = labelMeasures();
+    auto& measures = textMeasures();
     auto found = measures.constFind(key);
     if (found == measures.cend())
         found = measures.insert(key, measure());
     return *found;
 }
-
-}  // namespace
 
 // QFont::key() writes the sizes out as decimal text, which costs more than all the rest of a
 // remembered measure: the keys of the last few fonts asked are kept. Equal fonts have equal keys.
