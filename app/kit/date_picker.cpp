@@ -187,9 +187,7 @@ void CompactDatePicker::paintEvent(QPaintEvent*)
     QColor fill = AppPalette::softTint();
     if (isDown() || m_popup)
         fill = platform::withOpacity(AppPalette::accent(), 0.16);
-    paintShapesCached(painter, chip, shapeCacheKey(u"panel", {chip.x(), chip.y(), chip.width(), chip.height(), kChipCorner}, {fill}),
-                      [&](QPainter& q) { q.fillPath(roundedCardPath(chip, kChipCorner), fill); }, roundedCardInterior(chip, kChipCorner),
-                      fill);
+    paintRoundedFill(painter, chip, kChipCorner, fill);
     painter.drawText(chip.marginsRemoved(QMarginsF(kChipPadding)), Qt::AlignCenter, dateText(m_date));
     if (hasFocus()) {
         painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));

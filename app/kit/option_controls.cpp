@@ -1,6 +1,5 @@
 #include "kit/option_controls.h"
 
-#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -260,8 +259,7 @@ void MenuPicker::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect());
     const double corner = m_look.cornerRadius < 0 ? box.height() / 2 : m_look.cornerRadius;
     const QColor fill = AppPalette::softTint();
-    paintShapesCached(painter, box, shapeCacheKey(u"panel", {box.x(), box.y(), box.width(), box.height(), corner}, {fill}),
-                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, corner), fill); }, roundedCardInterior(box, corner), fill);
+    paintRoundedFill(painter, box, corner, fill);
     const QColor tint = textColor();
     const QRectF text = textBox();
     if (m_look.chevron) {
@@ -331,21 +329,19 @@ int SwitchRow::heightForWidth(int width) const
     const int textWidth = std::max(40, width - int(kSwitchWidth) - 12 - symbolRoom());
     // The wrapped text's height by font, text and width: layouts ask again and again, and every
     // row of this kind with the same label answers the same.
-    static QHash<QString, int> textHeights;
     const QString label = text();
-    QString key = rememberedFontKey(font());
+    QString key = QStringLiteral("switch\x1f");
+    key += rememberedFontKey(font());
     key += u'\x1f';
     key += QString::number(textWidth);
     key += u'\x1f';
     key += label;
-    auto found = textHeights.constFind(key);
-    if (found == textHeights.cend()) {
-        if (textHeights.size() > 5000)
-            textHeights.clear();
+    const auto measure = [&] {
         const QFontMetrics metrics(font());
-        found = textHeights.insert(key, metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, label).height());
-    }
-    return std::max(int(kSwitchHeight) + 4, *found + 4);
+        return QSize(0, metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, label).height());
+    };
+    const int textHeight = rememberedMeasure(key, measure).height();
+    return std::max(int(kSwitchHeight) + 4, textHeight + 4);
 }
 
 QRectF SwitchRow::knobTrack() const
@@ -375,15 +371,8 @@ void SwitchRow::paintEvent(QPaintEvent*)
     const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     // The knob's shadow, then the knob: each its own picture, laid down in this order.
     for (const auto& [circle, fill] : {std::pair{QRectF(x, track.top() + 2.5, knob, knob), platform::grey(0, 0.12)},
-                                       std::pair{QRectF(x, track.top() + 2, knob, knob), QColor(Qt::white)}}) {
-        paintShapesCached(painter, circle,
-                          shapeCacheKey(u"circle", {circle.x(), circle.y(), circle.width(), circle.height()}, {fill}),
-                          [&](QPainter& q) {
-                              q.setPen(Qt::NoPen);
-                              q.setBrush(fill);
-                              q.drawEllipse(circle);
-                          });
-    }
+                                       std::pair{QRectF(x, track.top() + 2, knob, knob), QColor(Qt::white)}})
+        paintFilledEllipse(painter, circle, fill);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
@@ -420,8 +409,7 @@ void SoftLineEdit::paintEvent(QPaintEvent* event)
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         const QColor fill = AppPalette::canvas();
-        paintShapesCached(painter, box, shapeCacheKey(u"panel", {box.x(), box.y(), box.width(), box.height(), 12}, {fill}),
-                          [&](QPainter& q) { q.fillPath(roundedCardPath(box, 12), fill); }, roundedCardInterior(box, 12), fill);
+        paintRoundedFill(painter, box, 12, fill);
         if (hasFocus()) {
             painter.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
             painter.drawPath(roundedCardPath(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12));

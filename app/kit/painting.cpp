@@ -414,6 +414,24 @@ QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, s
     return key;
 }
 
+void paintRoundedFill(QPainter& painter, const QRectF& rect, double cornerRadius, const QColor& fill)
+{
+    paintShapesCached(painter, rect,
+                      shapeCacheKey(u"panel", {rect.x(), rect.y(), rect.width(), rect.height(), cornerRadius}, {fill}),
+                      [&](QPainter& q) { q.fillPath(roundedCardPath(rect, cornerRadius), fill); },
+                      roundedCardInterior(rect, cornerRadius), fill);
+}
+
+void paintFilledEllipse(QPainter& painter, const QRectF& rect, const QColor& fill)
+{
+    paintShapesCached(painter, rect, shapeCacheKey(u"circle", {rect.x(), rect.y(), rect.width(), rect.height()}, {fill}),
+                      [&](QPainter& q) {
+                          q.setPen(Qt::NoPen);
+                          q.setBrush(fill);
+                          q.drawEllipse(rect);
+                      });
+}
+
 void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& box, double points,
                  const QColor& color)
 {

@@ -51,6 +51,10 @@ void boxBlurPass(std::vector<float>& data, int w, int h, int r, bool horizontal)
 
 // A capsule (fully rounded ends) filled with `fill`.
 void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill);
+// A roundedCardPath of `rect` filled with `fill`, and an ellipse filling `rect` without an
+// outline: the panels and circles of the controls, painted through paintShapesCached.
+void paintRoundedFill(QPainter& painter, const QRectF& rect, double cornerRadius, const QColor& fill);
+void paintFilledEllipse(QPainter& painter, const QRectF& rect, const QColor& fill);
 
 // Paints the antialiased shapes that `paint` draws inside `bounds` (fills and outlines, no text)
 // from a picture kept under `key` and the painter's opacity, drawing them afresh only the first

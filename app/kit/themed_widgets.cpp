@@ -87,8 +87,8 @@ void ThemedLabel::applyColor()
 
 namespace {
 
-// QLabel's measures by what decides them (see ThemedLabel::measureKey).
-QHash<QString, QSize>& labelMeasures()
+// Text measures by what decides them (see ThemedLabel::measureKey).
+QHash<QString, QSize>& textMeasures()
 {
     static QHash<QString, QSize> measures;
     if (measures.size() > 20000)
@@ -96,20 +96,18 @@ QHash<QString, QSize>& labelMeasures()
     return measures;
 }
 
-// The measure remembered under `key`, taken with `measure` the first time; an empty key (a label
-// whose measures depend on more than the key holds) is measured every time.
+}  // namespace
+
 QSize rememberedMeasure(const QString& key, const std::function<QSize()>& measure)
 {
     if (key.isEmpty())
         return measure();
-    auto& measures = labelMeasures();
+    auto& measures = textMeasures();
     auto found = measures.constFind(key);
     if (found == measures.cend())
         found = measures.insert(key, measure());
     return *found;
 }
-
-}  // namespace
 
 // QFont::key() writes the sizes out as decimal text, which costs more than all the rest of a
 // remembered measure: the keys of the last few fonts asked are kept. Equal fonts have equal keys.
@@ -196,17 +194,16 @@ void SymbolBadge::paintEvent(QPaintEvent*)
     const QRectF box = rect();
     if (m_shape != Shape::None && m_fill) {
         const QColor fill = m_fill();
-        const bool circle = m_shape == Shape::Circle;
-        paintShapesCached(p, box,
-                          shapeCacheKey(circle ? u"circle" : u"badge", {box.x(), box.y(), box.width(), box.height(), m_corner}, {fill}),
-                          [&](QPainter& q) {
-                              q.setPen(Qt::NoPen);
-                              q.setBrush(fill);
-                              if (circle)
-                                  q.drawEllipse(box);
-                              else
+        if (m_shape == Shape::Circle) {
+            paintFilledEllipse(p, box, fill);
+        } else {
+            paintShapesCached(p, box, shapeCacheKey(u"badge", {box.x(), box.y(), box.width(), box.height(), m_corner}, {fill}),
+                              [&](QPainter& q) {
+                                  q.setPen(Qt::NoPen);
+                                  q.setBrush(fill);
                                   q.drawPath(roundedCardPath(box, m_corner));
-                          });
+                              });
+        }
     }
     paintSymbol(p, m_symbol, box, m_points, m_color());
 }
@@ -294,8 +291,7 @@ void RoundedPanel::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double corner = m_corner < 0 ? box.height() / 2 : m_corner;
     const QColor fill = m_fill();
-    paintShapesCached(p, box, shapeCacheKey(u"panel", {box.x(), box.y(), box.width(), box.height(), corner}, {fill}),
-                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, corner), fill); }, roundedCardInterior(box, corner), fill);
+    paintRoundedFill(p, box, corner, fill);
     if (m_outline) {
         p.setPen(QPen(m_outline(), 1));
         p.setBrush(Qt::NoBrush);
@@ -372,9 +368,7 @@ void FilledButton::paintEvent(QPaintEvent*)
     if (isDown())
         fill = platform::withOpacity(fill, 0.8);
     const QRectF box(rect());
-    paintShapesCached(p, box, shapeCacheKey(u"button", {box.width(), box.height(), m_corner}, {fill}),
-                      [&](QPainter& q) { q.fillPath(roundedCardPath(box, m_corner), fill); }, roundedCardInterior(box, m_corner),
-                      fill);
+    paintRoundedFill(p, box, m_corner, fill);
     if (hasFocus()) {
         const QColor ring = platform::withOpacity(m_textColor(), 0.6);
         const QRectF ringBox = box.adjusted(2, 2, -2, -2);
@@ -428,12 +422,7 @@ void CircleSymbolButton::paintEvent(QPaintEvent*)
         p.setBrush(fill);
         p.drawEllipse(circle);
     } else {
-        paintShapesCached(p, circle, shapeCacheKey(u"circle", {circle.x(), circle.y(), circle.width(), circle.height()}, {fill}),
-                          [&](QPainter& q) {
-                              q.setPen(Qt::NoPen);
-                              q.setBrush(fill);
-                              q.drawEllipse(circle);
-                          });
+        paintFilledEllipse(p, circle, fill);
     }
     paintSymbol(p, m_symbol, rect(), m_points, m_symbolColor());
 }
@@ -485,11 +474,7 @@ void PaintedButton::paintEvent(QPaintEvent*)
     const QRectF r(rect());
     const QColor fill = m_fill ? m_fill() : QColor(Qt::transparent);
     if (m_shape == Shape::Circle) {
-        paintShapesCached(p, r, shapeCacheKey(u"circle", {r.x(), r.y(), r.width(), r.height()}, {fill}), [&](QPainter& q) {
-            q.setPen(Qt::NoPen);
-            q.setBrush(fill);
-            q.drawEllipse(r);
-        });
+        paintFilledEllipse(p, r, fill);
     } else {
         paintCapsule(p, r, fill);
     }

@@ -30,6 +30,10 @@ QFont roundedTextFont(double points, platform::FontWeight weight, double trackin
 // QFont::key() of `font`, remembered for the last few fonts asked: keys of measures that are
 // kept by font and text.
 QString rememberedFontKey(const QFont& font);
+// The measure of a text remembered under `key` (everything that decides it), taken with `measure`
+// the first time; an empty key is measured every time. Keys of different kinds of measures must
+// differ in how they begin.
+QSize rememberedMeasure(const QString& key, const std::function<QSize()>& measure);
 
 // Plain text (never guessed as rich text) in a font and a colour that follows the theme.
 class ThemedLabel : public QLabel {

@@ -12,6 +12,7 @@
 #include "catalog/raw_value.h"
 #include "platform/foundation/dates.h"
 #include "platform/foundation/text.h"
+#include "todos/model/todo_title_memo.h"
 
 QString rawValue(TodoListFilter filter)
 {
@@ -101,41 +102,46 @@ QList<TodoItem> TodoListModel::visibleItems() const
 
 namespace {
 
-// A title's collation key, made once per title and locale: the page sorts the same titles every
-// time it opens and after every change, and collating a title costs far more than finding it.
-QCollatorSortKey titleSortKey(const QString& title)
+// Titles' collation keys for the current locale, each made once: the page sorts the same titles
+// every time it opens and after every change, and collating a title costs far more than finding
+// it. Looked up once per sort (making a QLocale to compare is not free either).
+TodoTitleMemo<QCollatorSortKey>& titleSortKeys()
 {
     struct Cache {
         QLocale locale;
-        QHash<QString, QCollatorSortKey> keys;
-        // The same keys by the title's buffer, which copies of a task share: found without
-        // hashing or comparing a long title. Each entry holds its title, so its buffer can
-        // neither change nor be reused while it is listed.
-        QHash<const QChar*, std::pair<QString, QCollatorSortKey>> byBuffer;
+        TodoTitleMemo<QCollatorSortKey> keys{50000, 50000};
     };
     thread_local Cache cache;
     const QLocale locale;
-    if (cache.locale != locale || cache.keys.size() > 50000) {
+    if (cache.locale != locale) {
         cache.keys.clear();
-        cache.byBuffer.clear();
         cache.locale = locale;
     }
-    // Only buffers the string owns: raw data may change under it.
-    const bool owned = title.capacity() > 0;
-    if (owned) {
-        const auto known = cache.byBuffer.constFind(title.constData());
-        if (known != cache.byBuffer.cend() && known->first.size() == title.size())
-            return known->second;
-    }
-    auto found = cache.keys.constFind(title);
-    if (found == cache.keys.cend())
-        found = cache.keys.insert(title, platform::localizedSortKey(title));
-    if (owned) {
-        if (cache.byBuffer.size() > 50000)
-            cache.byBuffer.clear();
-        cache.byBuffer.insert(title.constData(), {title, *found});
-    }
-    return *found;
+    return cache.keys;
+}
+
+// Stable-sorts `order` by `less`, which compares positions in `order` (keys made in its order).
+template <typename Less>
+void stableSortByPosition(std::vector<int>& order, Less less)
+{
+    std::vector<int> at(order.size());
+    std::iota(at.begin(), at.end(), 0);
+    std::stable_sort(at.begin(), at.end(), less);
+    std::vector<int> sortedOrder;
+    sortedOrder.reserve(order.size());
+    for (int i : at)
+        sortedOrder.push_back(order[size_t(i)]);
+    order = std::move(sortedOrder);
+}
+
+// The tasks of `list` at the indices `order` holds, in its order.
+QList<TodoItem> picked(const QList<TodoItem>& list, const std::vector<int>& order)
+{
+    QList<TodoItem> out;
+    out.reserve(qsizetype(order.size()));
+    for (int index : order)
+        out.append(list[index]);
+    return out;
 }
 
 }  // namespace
@@ -145,11 +151,7 @@ QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
     std::vector<int> order(size_t(list.size()));
     std::iota(order.begin(), order.end(), 0);
     sortInDisplayOrder(list, order);
-    QList<TodoItem> out;
-    out.reserve(list.size());
-    for (int index : order)
-        out.append(list[index]);
-    return out;
+    return picked(list, order);
 }
 
 void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<int>& order) const
@@ -163,14 +165,7 @@ void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<
             completed.push_back(item.completedAt ? item.completedAt->toMSecsSinceEpoch()
                                                  : std::numeric_limits<qint64>::min());
         }
-        std::vector<int> at(order.size());
-        std::iota(at.begin(), at.end(), 0);
-        std::stable_sort(at.begin(), at.end(), [&](int a, int b) { return completed[size_t(a)] > completed[size_t(b)]; });
-        std::vector<int> sortedOrder;
-        sortedOrder.reserve(order.size());
-        for (int i : at)
-            sortedOrder.push_back(order[size_t(i)]);
-        order = std::move(sortedOrder);
+        stableSortByPosition(order, [&](int a, int b) { return completed[size_t(a)] > completed[size_t(b)]; });
     } else {
         // Dated before undated, earlier due date first, then title; each title collated once.
         struct Key {
@@ -178,16 +173,15 @@ void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<
             qint64 due;
             QCollatorSortKey title;
         };
+        TodoTitleMemo<QCollatorSortKey>& titleKeys = titleSortKeys();
         std::vector<Key> keys;
         keys.reserve(order.size());
         for (int index : order) {
             const TodoItem& item = list[index];
             keys.push_back({!item.dueDate, item.dueDate ? item.dueDate->toMSecsSinceEpoch() : 0,
-                            titleSortKey(item.title)});
+                            titleKeys.get(item.title, [&] { return platform::localizedSortKey(item.title); })});
         }
-        std::vector<int> at(order.size());
-        std::iota(at.begin(), at.end(), 0);
-        std::stable_sort(at.begin(), at.end(), [&](int a, int b) {
+        stableSortByPosition(order, [&](int a, int b) {
             const Key& ka = keys[size_t(a)];
             const Key& kb = keys[size_t(b)];
             if (ka.undated != kb.undated)
@@ -196,11 +190,6 @@ void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<
                 return ka.due < kb.due;
             return ka.title.compare(kb.title) < 0;
         });
-        std::vector<int> sortedOrder;
-        sortedOrder.reserve(order.size());
-        for (int i : at)
-            sortedOrder.push_back(order[size_t(i)]);
-        order = std::move(sortedOrder);
     }
 }
 
@@ -233,11 +222,7 @@ QList<TodoCourseGroup> TodoListModel::groups() const
     }
     const auto section = [&](std::vector<int> order) {
         sortInDisplayOrder(all, order);
-        QList<TodoItem> items;
-        items.reserve(qsizetype(order.size()));
-        for (int index : order)
-            items.append(all[index]);
-        return items;
+        return picked(all, order);
     };
 
     QList<TodoCourseGroup> result;

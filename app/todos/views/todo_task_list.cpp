@@ -21,6 +21,7 @@
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
+#include "todos/model/todo_title_memo.h"
 #include "todos/views/todo_tag_views.h"
 
 using platform::FontWeight;
@@ -170,6 +171,12 @@ struct TodoTitleMeasure {
 
 namespace {
 
+// Whether every character of `text` is printable ASCII (a space to a tilde).
+bool isPrintableAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
 double wordAdvance(const QString& word)
 {
     static QHash<QString, double> words;
@@ -193,37 +200,12 @@ bool meetPlainly(QChar a, QChar b)
     return *found;
 }
 
-// The title's measures, kept per title: a list asks for them at several widths. (Rows keep a
-// handle, so that a long title is not hashed again for every width.)
-std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
+// A title taken apart, as TodoTitleMeasure holds it.
+std::shared_ptr<TodoTitleMeasure> measureTitle(const QString& title)
 {
-    static QHash<QString, std::shared_ptr<TodoTitleMeasure>> cache;
-    // The same measures by the title's buffer, which copies of a task share: found without
-    // hashing or comparing a long title. Each entry holds its title, so its buffer can neither
-    // change nor be reused while it is listed; only buffers the string owns (raw data may change).
-    static QHash<const QChar*, std::pair<QString, std::shared_ptr<TodoTitleMeasure>>> byBuffer;
-    const bool owned = title.capacity() > 0;
-    if (owned) {
-        const auto known = byBuffer.constFind(title.constData());
-        if (known != byBuffer.cend() && known->first.size() == title.size())
-            return known->second;
-        if (byBuffer.size() > 20000)
-            byBuffer.clear();
-    }
-    auto found = cache.constFind(title);
-    if (found != cache.cend()) {
-        if (owned)
-            byBuffer.insert(title.constData(), {title, *found});
-        return *found;
-    }
-    if (cache.size() > 10000) {
-        cache.clear();
-        byBuffer.clear();
-    }
     auto measure = std::make_shared<TodoTitleMeasure>();
     TodoTitleMeasure& result = *measure;
-    const bool plain = !title.isEmpty() && title.front() != u' ' && title.back() != u' '
-                       && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    const bool plain = !title.isEmpty() && title.front() != u' ' && title.back() != u' ' && isPrintableAscii(title);
     if (plain) {
         std::vector<bool> cut(size_t(title.size()) + 1, false);
         QTextBoundaryFinder finder(QTextBoundaryFinder::Line, title);
@@ -251,10 +233,15 @@ std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
             result.pieces.push_back(piece);
         }
     }
-    cache.insert(title, measure);
-    if (owned)
-        byBuffer.insert(title.constData(), {title, measure});
     return measure;
+}
+
+// The title's measures, kept per title: a list asks for them at several widths. (Rows keep a
+// handle, so that a long title is not hashed again for every width.)
+std::shared_ptr<TodoTitleMeasure> titleMeasure(const QString& title)
+{
+    static TodoTitleMemo<std::shared_ptr<TodoTitleMeasure>> memo(10000, 20000);
+    return memo.get(title, [&] { return measureTitle(title); });
 }
 
 // The number of lines a wrapping layout makes of `words` at `width`: a piece goes on the line
@@ -322,12 +309,12 @@ int wrappedHeight(TodoTitleMeasure& words, const QString& title, int width, bool
 }
 
 // The height of a title at `width`: one line when its advance fits (short plain titles are
-// settled by a bound, without measuring them), else wrapped.
+// settled by a bound, without measuring them), else wrapped. `known`, when given, keeps the
+// title's measures once they are looked up, for the next width.
 int titleHeight(const QString& title, int width, std::shared_ptr<TodoTitleMeasure>* known)
 {
     const RowMetrics& m = RowMetrics::get();
-    if (qint64(title.size()) * m.asciiCharBound <= width
-        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+    if (qint64(title.size()) * m.asciiCharBound <= width && isPrintableAscii(title))
         return m.oneLine;
     std::shared_ptr<TodoTitleMeasure> looked;
     std::shared_ptr<TodoTitleMeasure>& slot = known ? *known : looked;
@@ -388,6 +375,12 @@ int rowContentHeight(int textHeight, bool hasExtend)
     return std::max({textHeight, kDeleteSize, hasExtend ? RowMetrics::get().extend.height() : 0});
 }
 
+// The height of a whole row whose title is `titleHeight` tall.
+int rowHeightFor(int titleHeight, bool hasExtend, bool hasChips)
+{
+    return rowContentHeight(rowTextHeight(titleHeight, hasChips), hasExtend) + 2 * kRowMargin;
+}
+
 // The narrowest lines width at which titleHeight gives `title` one line by its first two
 // tests (a short ASCII title by its bound, or any title by its advance), which hold at every
 // width above as well; INT_MAX when neither can tell yet. `words` as titleHeight left it; the
@@ -401,8 +394,7 @@ int oneLineFrom(const QString& title, const std::shared_ptr<TodoTitleMeasure>& w
     const RowMetrics& m = RowMetrics::get();
     qint64 from = std::numeric_limits<int>::max();
     const qint64 bound = qint64(title.size()) * m.asciiCharBound;
-    if (bound <= linesWidth
-        && std::all_of(title.cbegin(), title.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
+    if (bound <= linesWidth && isPrintableAscii(title))
         from = bound;
     if (words && words->shaped && !title.contains(QLatin1Char('\n')))
         from = std::min(from, qint64(qRound(words->advance)));
@@ -415,13 +407,11 @@ struct RowGeometry {
     QRect title, statusIcon, status, chips, pencil;  // in the text block
     int height = 0;
 
-    // `words` keeps the title's measures once they are looked up, for the next width.
-    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips,
-                std::shared_ptr<TodoTitleMeasure>* words = nullptr)
+    RowGeometry(int width, const QString& title, bool hasExtend, bool hasChips)
     {
         const RowMetrics& m = RowMetrics::get();
         const auto [left, removeX, extendX, textWidth, linesWidth] = RowColumns(width, hasExtend);
-        const int titleHeight = ::titleHeight(title, linesWidth, words);
+        const int titleHeight = ::titleHeight(title, linesWidth, nullptr);
         const int textHeight = rowTextHeight(titleHeight, hasChips);
         const int content = rowContentHeight(textHeight, hasExtend);
         height = content + 2 * kRowMargin;
@@ -744,7 +734,7 @@ TodoTaskList::RowSums::RowSums(int width)
     for (const bool extend : {false, true}) {
         linesWidth[extend] = rowLinesWidth(width, extend);
         for (const bool chips : {false, true})
-            oneLineHeight[extend][chips] = rowContentHeight(rowTextHeight(oneLine, chips), extend) + 2 * kRowMargin;
+            oneLineHeight[extend][chips] = rowHeightFor(oneLine, extend, chips);
     }
 }
 
@@ -765,7 +755,7 @@ int TodoTaskList::rowHeight(Measure& m, int width, const RowSums& sums) const
     const bool measured = bool(m.words);
     // RowGeometry's height, without the rest of its places.
     const int titleHeight = ::titleHeight(m.title, sums.linesWidth[m.extend], &m.words);
-    const int height = rowContentHeight(rowTextHeight(titleHeight, m.chips), m.extend) + 2 * kRowMargin;
+    const int height = rowHeightFor(titleHeight, m.extend, m.chips);
     // The title's measures, once looked up, may tell more (by its advance).
     if (!measured && m.words)
         m.oneLineFrom = std::min(m.oneLineFrom, oneLineFrom(m.title, m.words, sums.linesWidth[m.extend]));
