@@ -4,6 +4,7 @@
 
 #include "platform/foundation/clock.h"
 
+#include "shell/app_identity.h"
 #include "shell/main_window.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
@@ -26,6 +27,7 @@ AppDelegate::PresentationOptions AppDelegate::willPresentNotification()
 TamberCourseOptimizerApp::TamberCourseOptimizerApp(QApplication& application, PlannerEnvironment environment)
     : m_application(application), m_environment(std::move(environment))
 {
+    applyAppIdentity();
     m_delegate.didFinishLaunching();
 }
 

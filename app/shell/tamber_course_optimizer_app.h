@@ -42,7 +42,8 @@ public:
 class TamberCourseOptimizerApp : public QObject {
     Q_OBJECT
 public:
-    // Installs the delegate; builds nothing else yet. Without a store of its own in `environment`
+    // Names the application's desktop entry and icon and installs the delegate; builds nothing
+    // else yet. Without a store of its own in `environment`
     // the application uses the standard store and this machine's notification service.
     explicit TamberCourseOptimizerApp(QApplication& application, PlannerEnvironment environment = {});
     ~TamberCourseOptimizerApp() override;

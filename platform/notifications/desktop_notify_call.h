@@ -13,6 +13,9 @@ namespace platform {
 inline constexpr const char* kDesktopNotificationsService = "org.freedesktop.Notifications";
 inline constexpr const char* kDesktopNotificationsPath = "/org/freedesktop/Notifications";
 inline constexpr const char* kDesktopNotificationsInterface = "org.freedesktop.Notifications";
+// The application's desktop entry (installed as <id>.desktop): notification servers take the
+// application's name and icon from it, and the window system matches the windows to it.
+inline constexpr const char* kDesktopEntryId = "kelp.marsh.TamberCourseOptimizer";
 
 // Servers that announce "body-markup" read the body as markup; user texts are escaped for them
 // so a course title with "<" or "&" shows as written.
@@ -20,7 +23,8 @@ QString desktopNotificationBody(const QString& body, const QStringList& capabili
 
 QDBusMessage desktopCapabilitiesCall();
 // Notify with the content's title and body as plain text, the default sound when `withSound` and
-// the content asks for it (silence otherwise), and nothing else: no icon, file or action.
+// the content asks for it (silence otherwise), the application's desktop entry, and nothing else:
+// no icon, file or action.
 QDBusMessage desktopNotifyCall(const NotificationContent& content, bool withSound, const QStringList& capabilities);
 
 }  // namespace platform

@@ -12,16 +12,6 @@
 
 using platform::InAppBanner;
 
-namespace {
-
-bool settles(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 50 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
-}  // namespace
 
 TEST(InAppBanner, ShowsAtTheTopOfTheMainWindowAboveAnOpenBox)
 {
@@ -44,7 +34,7 @@ TEST(InAppBanner, ShowsAtTheTopOfTheMainWindowAboveAnOpenBox)
             box->setWindowModality(Qt::WindowModal);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
-            ASSERT_TRUE(settles([&] { return QApplication::activeWindow() == box; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }));
         } else {
             QApplication::setActiveWindow(&window);
         }
@@ -55,8 +45,9 @@ TEST(InAppBanner, ShowsAtTheTopOfTheMainWindowAboveAnOpenBox)
         ASSERT_EQ(InAppBanner::current(), banner);
         EXPECT_TRUE(banner->isWindow());
         EXPECT_EQ(banner->windowType(), Qt::ToolTip);  // stacked above ordinary windows and dialogs
-        if (box)
+        if (box) {
             EXPECT_FALSE(box->isAncestorOf(banner));
+        }
         const QRect content(window.centralWidget()->mapToGlobal(QPoint(0, 0)), window.centralWidget()->size());
         const QRect placed(banner->mapToGlobal(QPoint(0, 0)), banner->size());
         EXPECT_EQ(placed.top(), content.top() + 12);
@@ -68,7 +59,7 @@ TEST(InAppBanner, ShowsAtTheTopOfTheMainWindowAboveAnOpenBox)
         banner->close();
         if (box)
             box->close();
-        EXPECT_TRUE(settles([] { return InAppBanner::current() == nullptr; }));
+        EXPECT_TRUE(QTest::qWaitFor([] { return InAppBanner::current() == nullptr; }));
     }
 }
 
