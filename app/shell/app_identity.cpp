@@ -15,8 +15,12 @@ QIcon appIcon()
     return icon;
 }
 
-void applyAppIdentity()
+void applyDesktopEntryName()
 {
     QGuiApplication::setDesktopFileName(QLatin1String(platform::kDesktopEntryId));
+}
+
+void applyAppIcon()
+{
     QGuiApplication::setWindowIcon(appIcon());
 }

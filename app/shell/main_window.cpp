@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QShowEvent>
 
 #include "shell/content_view.h"
 #include "shell/dialog_focus_return.h"
@@ -22,17 +21,6 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
     resize(kDefaultWidth, kDefaultHeight + (menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height()));
     m_root->contentView()->setOnActionsChanged([this] { m_commands->refresh(); });
     new DialogFocusReturn(this);
-}
-
-void MainWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    // The keyboard comes with the first appearance; a window manager would give it, but without
-    // one the window would wait for a click before its shortcuts worked.
-    if (!m_shown && !event->spontaneous()) {
-        m_shown = true;
-        activateWindow();
-    }
 }
 
 std::optional<PlannerActions> MainWindow::focusedActions() const

@@ -26,11 +26,7 @@ public:
     // The planner's actions while this window is the focused one; none otherwise.
     std::optional<PlannerActions> focusedActions() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     AdaptivePlannerRoot* m_root;
     PlannerCommands* m_commands;
-    bool m_shown = false;
 };
