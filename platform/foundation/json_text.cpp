@@ -32,12 +32,12 @@ constexpr char shortEscape(char16_t c)
 void appendUnicodeEscape(QString& out, char16_t unit)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    const char escape[6] = { '\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
-        kHex[(unit >> 4) & 0xF], kHex[unit & 0xF] };
+    const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF],
+        kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
     out += QLatin1StringView(escape, 6);
 }
 
-} // namespace
+}  // namespace
 
 void appendJsonString(QString& out, QStringView text, JsonSolidus solidus)
 {
@@ -66,10 +66,10 @@ void appendJsonString(QString& out, QStringView text, JsonSolidus solidus)
         if (c == u'/') {
             out += QLatin1StringView("\\/");
         } else if (const char escape = shortEscape(c)) {
-            const char pair[2] = { '\\', escape };
+            const char pair[2] = {'\\', escape};
             out += QLatin1StringView(pair, 2);
         } else {
-            appendUnicodeEscape(out, c); // another control character, or a lone surrogate
+            appendUnicodeEscape(out, c);  // another control character, or a lone surrogate
         }
     }
     out.append(reinterpret_cast<const QChar*>(data + run), n - run);
@@ -104,4 +104,4 @@ QByteArray escapeLeadingByteOrderMarks(QByteArray json)
     return out;
 }
 
-} // namespace platform
+}  // namespace platform

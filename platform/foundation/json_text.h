@@ -24,4 +24,4 @@ void appendJsonString(QString& out, QStringView text, JsonSolidus solidus = Json
 // starts with it starts with \ufeff instead. Nothing else changes.
 QByteArray escapeLeadingByteOrderMarks(QByteArray json);
 
-} // namespace platform
+}  // namespace platform
