@@ -106,7 +106,8 @@ void appendUnescapedKey(QByteArrayView key, QString& out)
         const qsizetype first = wide ? i + 2 : i + 1;
         const qsizetype digits = wide ? 4 : 2;
         bool ok = false;
-        const ushort code = first + digits <= size ? QStringView(decoded).sliced(first, digits).toUShort(&ok, 16) : 0;
+        const ushort code
+            = first + digits <= size ? QStringView(decoded).sliced(first, digits).toUShort(&ok, 16) : 0;
         if (!ok) {
             out += u'%';
             ++i;
@@ -119,7 +120,8 @@ void appendUnescapedKey(QByteArrayView key, QString& out)
 
 // The key lines of one section's part of the file, [from, to) of `data`. Qt reads each part of
 // the file on its own, so a line never runs past the part's end.
-void appendSectionLines(QList<IniLine>& out, const QString& section, QByteArrayView data, qsizetype from, qsizetype to)
+void appendSectionLines(QList<IniLine>& out, const QString& section, QByteArrayView data, qsizetype from,
+                        qsizetype to)
 {
     const QByteArrayView part = data.sliced(from, to - from);
     qsizetype at = 0;
@@ -169,7 +171,8 @@ QList<IniLine> iniLines(QByteArrayView bytes)
     appendSectionLines(out, section, bytes, sectionStart, bytes.size());
     // Qt keeps the sections by name and reads them in that order: where two sections make the
     // same key, the later one by name holds, wherever it stands in the file.
-    std::stable_sort(out.begin(), out.end(), [](const IniLine& a, const IniLine& b) { return a.section < b.section; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const IniLine& a, const IniLine& b) { return a.section < b.section; });
     return out;
 }
 

@@ -435,7 +435,9 @@ TEST(UserDefaultsFile, FastReaderReadsAsQtsReader)
                 const auto read = platform::inifile::fastMap(bytes);
                 if (read) {
                     ASSERT_EQ(difference(*read, qtMap(dir, bytes)), "") << bytes.toStdString();
-                } else {
+                } else if (!bytes.contains("@Variant(") && !bytes.contains("@DateTime(")) {
+                    // (Qt's reader reads the values of both; a damaged stream may ask it for any
+                    // amount of memory, which the sanitizers' allocator refuses.)
                     ASSERT_EQ(fallbackDifference(dir, bytes), "") << bytes.toStdString();
                 }
                 if (variant > 0)
