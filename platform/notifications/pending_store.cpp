@@ -13,6 +13,7 @@
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
 
 namespace platform {
 
@@ -165,7 +166,7 @@ QByteArray PendingStore::encode(const QString& authorization, const QList<Pendin
                                     {QStringLiteral("fireAt"), referenceSeconds(e.fireAt)}});
     }
     const QJsonObject root{{QStringLiteral("authorization"), authorization}, {QStringLiteral("requests"), requests}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return escapeLeadingByteOrderMarks(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
 bool PendingStore::write(const QString& path, const QByteArray& bytes)
@@ -203,7 +204,8 @@ bool DeliveredLog::write(const QString& path, const QList<Record>& records)
     for (const Record& r : records)
         list.append(QJsonObject{{QStringLiteral("identifier"), r.identifier},
                                 {QStringLiteral("fireAt"), referenceSeconds(r.fireAt)}});
-    return atomicWrite(path, QJsonDocument(QJsonObject{{QStringLiteral("delivered"), list}}).toJson());
+    const QJsonObject root{{QStringLiteral("delivered"), list}};
+    return atomicWrite(path, escapeLeadingByteOrderMarks(QJsonDocument(root).toJson()));
 }
 
 bool DeliveredLog::contains(const QList<Record>& records, const QString& identifier, const QDateTime& fireAt)
