@@ -92,7 +92,7 @@ QDBusMessage desktopNotifyCall(const NotificationContent& content, bool withSoun
                                                        QLatin1String(kDesktopNotificationsInterface),
                                                        QStringLiteral("Notify"));
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("TamberCourseOptimizer"));
+    hints.insert(QStringLiteral("desktop-entry"), QLatin1String(kDesktopEntryId));
     if (withSound && content.defaultSound)
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     else

@@ -13,6 +13,9 @@ namespace platform {
 inline constexpr const char* kDesktopNotificationsService = "org.freedesktop.Notifications";
 inline constexpr const char* kDesktopNotificationsPath = "/org/freedesktop/Notifications";
 inline constexpr const char* kDesktopNotificationsInterface = "org.freedesktop.Notifications";
+// The application's desktop entry (installed as <id>.desktop): notification servers take the
+// application's name and icon from it, and the window system matches the windows to it.
+inline constexpr const char* kDesktopEntryId = "kelp.marsh.TamberCourseOptimizer";
 
 // The title as sent: control characters removed (a NUL among them, so the text after it is kept),
 // every line break a space, and cut to what a server shows, ending in "…".
@@ -24,8 +27,8 @@ QString desktopNotificationBody(const QString& body, const QStringList& capabili
 
 QDBusMessage desktopCapabilitiesCall();
 // Notify with the content's title and body as the two functions above give them, the default
-// sound when `withSound` and the content asks for it (silence otherwise), and nothing else: no
-// icon, file or action.
+// sound when `withSound` and the content asks for it (silence otherwise), the application's
+// desktop entry, and nothing else: no icon, file or action.
 QDBusMessage desktopNotifyCall(const NotificationContent& content, bool withSound, const QStringList& capabilities);
 
 }  // namespace platform
