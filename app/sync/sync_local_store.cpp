@@ -10,13 +10,16 @@
 #include <limits>
 
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/regular_file.h"
 
 namespace {
 
 // Qt's writer gives well-formed text as its UTF-8 bytes escaped byte by byte, and a surrogate
-// without its other half as a \u escape. One pass over the UTF-16 units, into room for the
-// longest possible result (six bytes a unit), which is then cut to what was written.
+// without its other half as a \u escape; a U+FEFF that starts the text is escaped too, which the
+// reader would drop written raw (platform::escapeLeadingByteOrderMarks). One pass over the UTF-16
+// units, into room for the longest possible result (six bytes a unit), which is then cut to what
+// was written.
 void appendJsonString(QByteArray& out, QStringView text)
 {
     const char16_t* data = text.utf16();
@@ -26,7 +29,12 @@ void appendJsonString(QByteArray& out, QStringView text)
     char* const begin = out.data();
     char* to = begin + start;
     *to++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    if (n > 0 && data[0] == 0xFEFF) {
+        to = writeQtJsonEscape(to, data[0]);
+        i = 1;
+    }
+    for (; i < n; ++i) {
         const char16_t c = data[i];
         if (c < 0x80) {
             if (qtJsonNeedsEscape(c))
@@ -161,7 +169,7 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
         QJsonObject root;
         root.insert(QStringLiteral("document"), QString::fromUtf8(encodedDocument));
         root.insert(QStringLiteral("texts"), textObject);
-        return QJsonDocument(root).toJson(QJsonDocument::Compact);
+        return platform::escapeLeadingByteOrderMarks(QJsonDocument(root).toJson(QJsonDocument::Compact));
     }
     // Qt's writer puts an object's members in key order; "document" comes before "texts".
     std::sort(keys.begin(), keys.end());

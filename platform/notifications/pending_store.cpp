@@ -9,6 +9,7 @@
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
 
 namespace platform {
 
@@ -144,7 +145,7 @@ QByteArray PendingStore::encode(const QString& authorization, const QList<Pendin
                                     {QStringLiteral("fireAt"), referenceSeconds(e.fireAt)}});
     }
     const QJsonObject root{{QStringLiteral("authorization"), authorization}, {QStringLiteral("requests"), requests}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return escapeLeadingByteOrderMarks(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
 FileWrite PendingStore::write(const QString& path, const QByteArray& bytes)
@@ -182,7 +183,8 @@ bool DeliveredLog::write(const QString& path, const QList<Record>& records)
     for (const Record& r : records)
         list.append(QJsonObject{{QStringLiteral("identifier"), r.identifier},
                                 {QStringLiteral("fireAt"), referenceSeconds(r.fireAt)}});
-    if (!writeInFolder(path, QJsonDocument(QJsonObject{{QStringLiteral("delivered"), list}}).toJson(), fileRules()).ok())
+    const QJsonObject root{{QStringLiteral("delivered"), list}};
+    if (!writeInFolder(path, escapeLeadingByteOrderMarks(QJsonDocument(root).toJson()), fileRules()).ok())
         return false;
     const QList<Record> back = read(path);
     return back.size() == records.size() && std::all_of(records.cbegin(), records.cend(), [&](const Record& r) {
