@@ -6,12 +6,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/json_text.h"
+#include "platform/foundation/regular_file.h"
 
 namespace {
 
@@ -69,6 +69,16 @@ SyncFailure fileFailure(const QString& systemText)
                                     : systemText);
 }
 
+// The device's own files, read whole (no size limit) and following a link as any file of the
+// user's may be one; only a regular file is ever opened.
+const platform::FileRules kFileRules{};
+
+SyncFailure fileFailure(const QString& path, platform::FileProblem problem, const QString& systemText)
+{
+    return problem == platform::FileProblem::failed ? fileFailure(systemText)
+                                                    : SyncFailure::message(platform::fileProblemText(path, problem));
+}
+
 }  // namespace
 
 SyncLocalStore::SyncLocalStore(QString documentPath) : m_documentPath(std::move(documentPath)) {}
@@ -85,10 +95,10 @@ bool SyncLocalStore::documentExists() const
 
 SyncResult<SyncDocument> SyncLocalStore::readDocument() const
 {
-    QFile file(m_documentPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fileFailure(file.errorString());
-    return SyncDocument::decode(file.readAll(), std::numeric_limits<qint64>::max());
+    const platform::FileRead file = platform::readFile(m_documentPath, kFileRules);
+    if (!file.ok())
+        return fileFailure(m_documentPath, file.problem, file.systemText);
+    return SyncDocument::decode(file.bytes, std::numeric_limits<qint64>::max());
 }
 
 SyncResult<> SyncLocalStore::writeAtomically(const QString& path, const QByteArray& bytes)
@@ -98,18 +108,10 @@ SyncResult<> SyncLocalStore::writeAtomically(const QString& path, const QByteArr
         return fileFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
                                .arg(QDir::toNativeSeparators(folder)));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileFailure(file.errorString());
     // The planner's data is the user's alone, also in the temporary file before the rename.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        return fileFailure(text);
-    }
-    if (!file.commit())
-        return fileFailure(file.errorString());
+    const platform::FileWrite written = platform::replaceFile(path, bytes, kFileRules);
+    if (!written.ok())
+        return fileFailure(path, written.problem, written.systemText);
     return {};
 }
 
@@ -195,10 +197,10 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
 
 std::optional<SyncLocalStore::Journal> SyncLocalStore::readJournal() const
 {
-    QFile file(journalPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const platform::FileRead file = platform::readFile(journalPath(), kFileRules);
+    if (!file.ok())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = file.bytes;
     if (!platform::jsonNestingWithin(bytes))
         return std::nullopt;
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
@@ -224,5 +226,5 @@ std::optional<SyncLocalStore::Journal> SyncLocalStore::readJournal() const
 
 bool SyncLocalStore::removeJournal() const
 {
-    return !QFileInfo::exists(journalPath()) || QFile::remove(journalPath());
+    return platform::removeFile(journalPath());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The device's own files of planner sync, in one folder: the local copy of the sync document and
 // the write-back journal. Every write replaces its file atomically and leaves it readable by the
-// user only.
+// user only. Only regular files are read or replaced: a FIFO or a folder in a file's place fails
+// the read or the write and stays where it is.
 #include <QHash>
 #include <QString>
 #include <optional>

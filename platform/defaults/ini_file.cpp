@@ -1,5 +1,7 @@
 #include "platform/defaults/ini_file.h"
 
+#include "platform/foundation/regular_file.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QDateTime>
@@ -472,10 +474,11 @@ QSettings::Format registered()
 // sections keeps their order only through Qt's own format.
 bool holdsOnlyPlainGeneralKeys(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return !file.exists();
-    for (QByteArray line : file.readAll().split('\n')) {
+    // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
+    const FileRead file = readFile(filePath, FileRules{});
+    if (!file.ok())
+        return file.problem == FileProblem::missing;
+    for (QByteArray line : file.bytes.split('\n')) {
         line = line.trimmed();
         if (line.isEmpty())
             continue;
