@@ -169,6 +169,14 @@ TEST_F(SessionBusTest, WidgetReloadSendsASignalAndWritesAStamp)
                                     QLatin1String(platform::WidgetCenter::kInterface),
                                     QLatin1String(platform::WidgetCenter::kReloadSignal), &recorder,
                                     SLOT(record(QDBusMessage))));
+    // The match rule goes to the bus without waiting for an answer; a call on the same connection
+    // returns only after the bus has taken it, so the signal cannot overtake it.
+    ASSERT_EQ(serviceSide.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                              QStringLiteral("/org/freedesktop/DBus"),
+                                                              QStringLiteral("org.freedesktop.DBus"),
+                                                              QStringLiteral("GetId")))
+                  .type(),
+              QDBusMessage::ReplyMessage);
     QSignalSpy recorded(&recorder, &testsupport::DBusMessageRecorder::recorded);
     platform::WidgetCenter center(dir.path(), appSide);
     EXPECT_TRUE(center.reloadTimelines(QStringLiteral("ClassProgressWidget")));
