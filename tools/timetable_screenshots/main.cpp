@@ -3,6 +3,8 @@
 //   timetable_screenshots OUTPUT_FOLDER [COUNT]             the standard set
 //   timetable_screenshots OUTPUT_FOLDER varied [PER_KIND]   every style family
 //   timetable_screenshots OUTPUT_FOLDER held-out [PER_KIND] the same families, other fonts and colours
+//   timetable_screenshots OUTPUT_FOLDER rendered|rendered-held-out [PER_KIND]
+//                                                          the second renderer's kinds (Pillow)
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include <cstdio>
 
 #include "catalog/course_catalog.h"
+#include "rendered_timetable_pictures.h"
 #include "timetable_grid_drawer.h"
 
 int main(int argc, char** argv)
@@ -28,6 +31,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString set = args.size() > 2 ? args[2] : QString();
+    if (set == u"rendered" || set == u"rendered-held-out") {
+        const auto error = writeRenderedTimetablePictures(
+            CourseCatalog::courses(), args.size() > 3 ? std::max(1, args[3].toInt()) : 6, set == u"rendered-held-out", out.path());
+        if (error)
+            std::fprintf(stderr, "%s\n", qPrintable(*error));
+        return error ? 1 : 0;
+    }
     QList<TimetableGridFixture> fixtures;
     if (set == u"varied" || set == u"held-out")
         fixtures = variedTimetableGridFixtures(CourseCatalog::courses(), args.size() > 3 ? std::max(1, args[3].toInt()) : 6,
