@@ -288,7 +288,8 @@ QString TimetableScreenshotRecognizer::looseCourseNumber(const QString& normaliz
     // After the three digits only suffix letters stand, so a digit there is a misread letter:
     // both sides are brought to the digit each letter is mistaken for.
     static const QHash<QChar, QChar> lookalikes{{u'U', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'J', u'1'},
-                                                {u'Z', u'2'}, {u'S', u'5'}, {u'G', u'6'}, {u'B', u'8'}};
+                                                {u'Z', u'2'}, {u'A', u'4'}, {u'S', u'5'}, {u'G', u'6'},
+                                                {u'T', u'7'}, {u'B', u'8'}};
     QString out = normalized;
     for (qsizetype i = 3; i < out.size(); ++i)
         out[i] = lookalikes.value(out[i], out[i]);
@@ -384,12 +385,17 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
 
     auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSB").contains(c); };
     auto isLetterLike = [](QChar c) { return c.isLetter() || QStringLiteral("0158").contains(c); };
+    // A word in capitals read where a code stands ("LINGOOL" for LING001): its number may have
+    // come back as letters alone, but then only a catalog subject read exactly may precede it.
+    const QString asRead = subjectText + numberText;
+    const bool capitals = std::none_of(asRead.cbegin(), asRead.cend(), [](QChar c) { return c.isLower(); });
     // Every split of the characters into a subject of 2–5 and a number of 3–5, whose number
     // starts with three digit-like characters. Unless a space stands at the split, one of them
-    // must be a real digit: a word of letters alone is no code.
+    // must be a real digit, or the word be in capitals: lower-case letters alone are no code.
     struct Split {
         QString subject, number;
         bool isPattern;
+        bool lettersOnly;  // no digit and no space: the subject must be read exactly
     };
     QList<Split> splits;
     for (qsizetype k = 2; k <= 5 && k <= token.size() - 3; ++k) {
@@ -397,12 +403,24 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         const QString number = token.mid(k);
         if (number.size() > 5 || !std::all_of(subject.cbegin(), subject.cend(), isLetterLike)
             || std::count_if(subject.cbegin(), subject.cend(), [](QChar c) { return c.isLetter(); }) < 2
-            || !std::all_of(number.cbegin(), number.cbegin() + 3, isDigitLike)
-            || (!(separated && k == patternSplit)
-                && !std::any_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); })))
+            || !std::all_of(number.cbegin(), number.cbegin() + 3, isDigitLike))
             continue;
-        splits.append({subject, number, k == patternSplit});
+        const bool lettersOnly = !(separated && k == patternSplit)
+                                 && !std::any_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); });
+        if (lettersOnly && !capitals)
+            continue;
+        splits.append({subject, number, k == patternSplit, lettersOnly});
     }
+    // A 9 comes back as an S as often as a 5 does: a number read with an S is also tried with a
+    // 9 in its place.
+    auto numberReadings = [](const QString& number) {
+        QStringList out{number};
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, number.size()); ++i)
+            if (number[i] == u'S')
+                for (qsizetype n = out.size(), j = 0; j < n; ++j)
+                    out.append(QString(out[j]).replace(i, 1, u'9'));
+        return out;
+    };
 
     // Look-alikes on both sides against the catalog's subjects; then the same with one stray
     // character after the number dropped (a comma or an edge read as a letter).
@@ -411,22 +429,26 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         int foundCost = 0;
         bool ambiguous = false;
         for (const Split& split : splits) {
-            const QString number = dropLast ? split.number.chopped(1) : split.number;
-            if (number.size() < 3 || (dropLast && split.number.size() <= 3))
+            const QString read = dropLast ? split.number.chopped(1) : split.number;
+            if (read.size() < 3 || (dropLast && split.number.size() <= 3))
                 continue;
             const QString subject = lookalikeSubject(split.subject);
-            const QString digits = lookalikeNumber(number);
-            for (const Course& c : courses) {
-                if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits)
-                    continue;
-                // The fewer characters changed, the likelier; the pattern's own split breaks ties.
-                const int cost = 2 * editDistance(compact(c.code), split.subject + number) + (split.isPattern ? 0 : 1);
-                if (!found || cost < foundCost) {
-                    found = &c;
-                    foundCost = cost;
-                    ambiguous = false;
-                } else if (cost == foundCost && found->code != c.code) {
-                    ambiguous = true;
+            for (const QString& number : numberReadings(read)) {
+                const QString digits = lookalikeNumber(number);
+                for (const Course& c : courses) {
+                    if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits
+                        || (split.lettersOnly && c.subjectCode.toUpper() != split.subject))
+                        continue;
+                    // The fewer characters changed, the likelier; the pattern's own split breaks ties.
+                    const int cost =
+                        2 * editDistance(compact(c.code), split.subject + read) + (split.isPattern ? 0 : 1);
+                    if (!found || cost < foundCost) {
+                        found = &c;
+                        foundCost = cost;
+                        ambiguous = false;
+                    } else if (cost == foundCost && found->code != c.code) {
+                        ambiguous = true;
+                    }
                 }
             }
         }
@@ -439,6 +461,7 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
     // A subject of the catalog, read as it stands, is trusted over a near one: a suffix letter
     // lost from the end of the number ("ENGL 033" for ENGL 033J) when one course of the subject
     // fits; otherwise nothing.
+    splits.removeIf([](const Split& split) { return split.lettersOnly; });
     for (const Split& split : splits) {
         const QString subject = lookalikeSubject(split.subject);
         const auto ofSubject = [&](const Course& c) { return lookalikeSubject(c.subjectCode) == subject; };

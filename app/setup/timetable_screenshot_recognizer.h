@@ -123,8 +123,9 @@ public:
     static int editDistance(const QString& a, const QString& b);
     static std::optional<Course> matchCourse(const QString& subject, const QString& number, const QList<Course>& courses);
     // The course of a code read as `subjectText` and `numberText` (as the pattern split them).
-    // Look-alikes (O/0, I/1/L, S/5, B/8) are read on both sides of the split, which may lie
-    // elsewhere than the pattern put it ("SPANOO1" is SPAN 001); subjects of the catalog come
+    // Look-alikes (O/0, I/1/L, S/5 or 9, B/8, and a suffix letter as a digit: A/4, U/0 …) are
+    // read on both sides of the split, which may lie elsewhere than the pattern put it
+    // ("SPANOO1" is SPAN 001; "LINGOOL" in capitals is LING 001); subjects of the catalog come
     // before near misses, and a reading that fits two courses equally finds none. `separated`:
     // a space stood between the two as read.
     static std::optional<CourseReading> readCourse(const QString& subjectText, const QString& numberText,

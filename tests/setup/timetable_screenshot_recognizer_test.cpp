@@ -176,7 +176,10 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("BIOL 008", 2, 600, 650), oneMeetingCourse("SOAN 050", 4, 600, 650),
                                 oneMeetingCourse("ILLC 101", 5, 600, 650), oneMeetingCourse("ECON 004", 6, 600, 650),
                                 oneMeetingCourse("HIST 033J", 2, 660, 710), oneMeetingCourse("HIST 034A", 3, 660, 710),
-                                oneMeetingCourse("HIST 034B", 4, 660, 710)};
+                                oneMeetingCourse("HIST 034B", 4, 660, 710), oneMeetingCourse("PHED 012A", 2, 720, 770),
+                                oneMeetingCourse("PHED 005A", 3, 720, 770), oneMeetingCourse("PEAC 091", 4, 720, 770),
+                                oneMeetingCourse("LING 001", 5, 720, 770), oneMeetingCourse("ASTR 001", 6, 720, 770),
+                                oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -206,6 +209,14 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"ILLC !0|, 01", "ILLC 101", true},  // a broken or long I stroke
         {"SPANISH", "", false},           // letters alone are no code
         {"BOSS 101", "", false},
+        {"PHED 0124", "PHED 012A", true}, // a suffix letter read as the digit it resembles
+        {"PHED 0054", "PHED 005A", true},
+        {"PEACOS1", "PEAC 091", true},    // 9 read as S
+        {"PHYS OS1", "", false},          // PHYS 051 or PHYS 091?
+        {"LINGOOL", "LING 001", true},    // no space, and the number read as letters
+        {"ASTROOL", "ASTR 001", true},
+        {"Lingool", "", false},           // a word of the text, not a code in capitals
+        {"LNGOOL", "", false},            // ... and its subject must be read exactly
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
