@@ -222,30 +222,54 @@ std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const
 QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::completeDayAnchors(
     const QList<DayAnchor>& anchors)
 {
-    // The usual column width: the median distance of neighbouring anchors one weekday apart.
-    QList<double> widths;
-    for (qsizetype i = 1; i < anchors.size(); ++i)
-        if (anchors[i].weekday - anchors[i - 1].weekday == 1)
-            widths.append(anchors[i].centerX - anchors[i - 1].centerX);
-    if (widths.size() < 2)
-        return anchors;
-    std::sort(widths.begin(), widths.end());
-    const double width = widths[widths.size() / 2];
-    if (width <= 0)
-        return anchors;
-    QList<DayAnchor> out;
-    for (qsizetype i = 0; i < anchors.size(); ++i) {
-        if (i > 0) {
-            const DayAnchor& a = anchors[i - 1];
-            const DayAnchor& b = anchors[i];
-            const int apart = b.weekday - a.weekday;
-            const double span = b.centerX - a.centerX;
-            if (apart >= 2 && std::abs(span - apart * width) < 0.2 * width)
-                for (int k = 1; k < apart; ++k)
-                    out.append(DayAnchor{a.weekday + k, a.centerX + span * k / apart});
+    // The grid's columns: x = origin + width × weekday. Every two anchors of different weekdays
+    // propose one; the grid is the proposal that every anchor agrees with to a fifth of a column.
+    struct Fit {
+        double origin = 0, width = 0;
+    };
+    auto agrees = [](const Fit& f, const DayAnchor& a) {
+        return std::abs(a.centerX - (f.origin + f.width * a.weekday)) < 0.2 * f.width;
+    };
+    std::optional<Fit> grid;
+    for (qsizetype i = 0; i < anchors.size() && !grid; ++i)
+        for (qsizetype j = i + 1; j < anchors.size() && !grid; ++j) {
+            const int apart = anchors[j].weekday - anchors[i].weekday;
+            if (apart == 0)
+                continue;
+            const Fit f{0, (anchors[j].centerX - anchors[i].centerX) / apart};
+            if (f.width < 0.02)
+                continue;
+            const Fit placed{anchors[i].centerX - f.width * anchors[i].weekday, f.width};
+            if (std::all_of(anchors.cbegin(), anchors.cend(), [&](const DayAnchor& a) { return agrees(placed, a); }))
+                grid = placed;
         }
-        out.append(anchors[i]);
+    if (!grid)
+        return anchors;
+    // Least squares over all anchors, then every weekday without a header is put in its column:
+    // those between the first and the last header read, and Monday to Friday, which every week
+    // shows, where they fall inside the picture.
+    double n = 0, sd = 0, sx = 0, sdd = 0, sdx = 0;
+    int first = 7, last = 1;
+    QSet<int> read;
+    for (const DayAnchor& a : anchors) {
+        n += 1, sd += a.weekday, sx += a.centerX, sdd += double(a.weekday) * a.weekday, sdx += a.weekday * a.centerX;
+        first = std::min(first, a.weekday), last = std::max(last, a.weekday);
+        read.insert(a.weekday);
     }
+    if (const double det = n * sdd - sd * sd; det > 0) {
+        const double width = (n * sdx - sd * sx) / det;
+        if (width > 0)
+            grid = Fit{(sx - width * sd) / n, width};
+    }
+    QList<DayAnchor> out = anchors;
+    for (int day = 1; day <= 7; ++day) {
+        const double x = grid->origin + grid->width * day;
+        const bool weekday = day >= 2 && day <= 6;
+        if (read.contains(day) || (!(day > first && day < last) && !(weekday && x >= 0 && x <= 1)))
+            continue;
+        out.append(DayAnchor{day, x});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     return out;
 }
 
@@ -458,6 +482,43 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
             return CourseReading{*found, true};
     }
 
+    // A subject of the catalog read exactly, and a number with one character that is no digit
+    // nor looks like one ("HIST 0OEX" for HIST 008X), or with one character too many ("ENGL
+    // 00O9B" for ENGL 009B): the one course of the subject whose number agrees in every other
+    // place. A digit read as another digit is never guessed.
+    const QString readSubject = compact(subjectText);
+    const QString readNumber = normalizeCourseNumber(numberText);
+    auto fits = [&](const QString& number) {
+        if (number.size() == readNumber.size()) {
+            const auto notDigit = [](QChar c) { return !c.isDigit(); };
+            if (std::count_if(readNumber.cbegin(), readNumber.cbegin() + 3, notDigit) != 1)
+                return false;
+            QString guess = readNumber;
+            const qsizetype unread = std::find_if(guess.cbegin(), guess.cbegin() + 3, notDigit) - guess.cbegin();
+            guess[unread] = number[unread];
+            return looseCourseNumber(guess) == looseCourseNumber(number);
+        }
+        if (number.size() + 1 != readNumber.size())
+            return false;
+        for (qsizetype k = 0; k < 4; ++k)
+            if (looseCourseNumber(QString(readNumber).remove(k, 1)) == looseCourseNumber(number))
+                return true;
+        return false;
+    };
+    if (readNumber.size() >= 3 && readNumber.size() <= 6) {
+        const Course* found = nullptr;
+        for (const Course& c : courses) {
+            if (c.subjectCode.toUpper() != readSubject || !fits(derivedNumber(c)))
+                continue;
+            if (found && found->code != c.code)
+                return std::nullopt;
+            if (!found)
+                found = &c;
+        }
+        if (found)
+            return CourseReading{*found, true};
+    }
+
     // A subject of the catalog, read as it stands, is trusted over a near one: a suffix letter
     // lost from the end of the number ("ENGL 033" for ENGL 033J) when one course of the subject
     // fits; otherwise nothing.
@@ -496,7 +557,33 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses)
 {
     QList<CourseOccurrence> occurrences;
+    // The engine sometimes ends a line between a code's subject and its number ("ENGL" and
+    // "009D,"): a line is also read joined to the next one that stands right after it on the
+    // same row, for the codes that span the join.
+    QList<std::pair<TextBox, qsizetype>> readings;  // a line, and where a joined second line starts
     for (const TextBox& box : boxes) {
+        readings.append({box, -1});
+        if (box.text.isEmpty())
+            continue;
+        const double charWidth = box.bounds.width() / box.text.size();
+        for (const TextBox& next : boxes) {
+            const double gap = next.bounds.left() - box.bounds.right();
+            const double height = std::max(box.bounds.height(), next.bounds.height());
+            if (&next == &box || gap < -charWidth || gap > 2 * charWidth
+                || std::abs(next.bounds.center().y() - box.bounds.center().y()) > height / 2)
+                continue;
+            platform::RecognizedTextLine line;
+            line.text = box.text + u' ' + next.text;
+            line.boundingBox = box.bounds.united(next.bounds);
+            if (box.recognizedText.characterBoxes.size() == box.text.size()
+                && next.recognizedText.characterBoxes.size() == next.text.size())
+                line.characterBoxes = box.recognizedText.characterBoxes + QList<QRectF>{QRectF()}
+                                      + next.recognizedText.characterBoxes;
+            readings.append({TextBox{line, line.text, line.boundingBox}, box.text.size() + 1});
+            break;
+        }
+    }
+    for (const auto& [box, joinedAt] : readings) {
         // "!" and "|" are an I or a 1 whose stroke broke or ran long; swapped one for one, so
         // every character keeps its place and rectangle.
         QString text = box.text;
@@ -504,6 +591,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
+            if (joinedAt >= 0 && (m.capturedStart(0) >= joinedAt || m.capturedEnd(0) < joinedAt))
+                continue;  // read from the line alone already
             const bool separated = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2);
             const std::optional<CourseReading> reading = readCourse(m.captured(1), m.captured(2), courses, separated);
             if (!reading)
@@ -619,8 +708,15 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
     // picture: the student confirms it.
     const bool corrected = std::any_of(occurrences.cbegin(), occurrences.cend(),
                                        [](const CourseOccurrence& o) { return o.corrected; });
+    // Nor is a lone section seen on a weekday it does not meet: the code was misread as another
+    // course's ("DANC 018B" as "DANC 015B"), or placed in the wrong column.
+    const bool contradicted = std::any_of(days.cbegin(), days.cend(), [&](int day) {
+        return std::none_of(scored[0].option.meetings.cbegin(), scored[0].option.meetings.cend(),
+                            [day](const CourseMeeting& m) { return m.weekday == day; });
+    });
     result.isConfident = !corrected
                          && (course.options.size() == 1
-                             || (scored[0].score >= 5 && scored[0].score - scored[1].score > 2));
+                                 ? !contradicted
+                                 : scored[0].score >= 5 && scored[0].score - scored[1].score > 2);
     return result;
 }

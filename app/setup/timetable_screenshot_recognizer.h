@@ -108,10 +108,12 @@ public:
 
     static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
     static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
-    // The anchors with a header that was not read put back: between two anchors whose weekdays
-    // lie k apart and whose distance is k times the usual column width, the k − 1 weekdays
-    // between them are placed evenly. A grid's columns are equally wide, so a lost "Thu" would
-    // otherwise hand Thursday's classes to Wednesday or Friday.
+    // The anchors with a header that was not read put back. A grid's columns are equally wide,
+    // so two headers of different weekdays (one read header and its neighbour will do) place
+    // every column: the weekdays between the first and the last header read, and Monday to
+    // Friday where they fall inside the picture. Anchors that do not agree on one column width
+    // are left as they are. Without this, a lost "Thu" hands Thursday's classes to Wednesday
+    // or Friday.
     static QList<DayAnchor> completeDayAnchors(const QList<DayAnchor>& anchors);
     static QString normalizeCourseNumber(const QString& text);
     // A normalised number with its suffix letters folded onto the digits they are misread as.

@@ -240,7 +240,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
 {
     if (bitmap.isNull())
         return QList<RecognizedTextLine>{};
-    const QImage image = detail::prepareForRecognition(applyExifOrientation(bitmap, exifOrientation)).gray;
+    const detail::PreparedImage prepared = detail::prepareForRecognition(applyExifOrientation(bitmap, exifOrientation));
+    const QImage& image = prepared.gray;
 
     detail::keepRecognitionOnCallingThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
@@ -262,7 +263,9 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     // that one global threshold loses on the drawn fixtures.
     api->SetVariable("thresholding_method", "2");
     api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    api->SetSourceResolution(96);
+    // The engine's local threshold works over a window given in inches: the picture's resolution,
+    // grown with its enlargement, keeps that window a few glyphs wide whatever the scale.
+    api->SetSourceResolution(std::clamp(int(std::lround(96 * prepared.scale)), 48, 1200));
     if (api->Recognize(nullptr) != 0)
         return TextRecognitionFailure{QStringLiteral("The text in this image could not be recognized.")};
 

@@ -104,12 +104,18 @@ TEST(TimetableScreenshotRecognizer, aHeaderThatWasNotReadIsPutBackBetweenItsNeig
                      {{2, 0.2}, {3, 0.35}, {4, 0.5}, {5, 0.65}, {6, 0.8}}));
     EXPECT_TRUE(near(R::completeDayAnchors({{1, 0.1}, {2, 0.2}, {3, 0.3}, {6, 0.6}, {7, 0.7}}),
                      {{1, 0.1}, {2, 0.2}, {3, 0.3}, {4, 0.4}, {5, 0.5}, {6, 0.6}, {7, 0.7}}));
-    // A gap that is no multiple of the column width, too few columns to tell the width, or
-    // anchors out of weekday order: left as they are.
+    // Two headers tell the column width: Monday to Friday are all placed, inside the picture.
+    EXPECT_TRUE(near(R::completeDayAnchors({{2, 0.2}, {4, 0.5}}),
+                     {{2, 0.2}, {3, 0.35}, {4, 0.5}, {5, 0.65}, {6, 0.8}}));
+    EXPECT_TRUE(near(R::completeDayAnchors({{3, 0.3}, {4, 0.45}}),
+                     {{2, 0.15}, {3, 0.3}, {4, 0.45}, {5, 0.6}, {6, 0.75}}));
+    EXPECT_TRUE(near(R::completeDayAnchors({{2, 0.05}, {3, 0.3}}), {{2, 0.05}, {3, 0.3}, {4, 0.55}, {5, 0.8}}));
+    // A gap that is no multiple of the column width, one header alone, or anchors out of
+    // weekday order: left as they are.
     const A uneven{{2, 0.2}, {3, 0.35}, {4, 0.5}, {6, 0.7}};
     EXPECT_EQ(R::completeDayAnchors(uneven), uneven);
-    const A two{{2, 0.2}, {4, 0.5}};
-    EXPECT_EQ(R::completeDayAnchors(two), two);
+    const A one{{4, 0.5}};
+    EXPECT_EQ(R::completeDayAnchors(one), one);
     const A shuffled{{4, 0.2}, {5, 0.35}, {6, 0.5}, {2, 0.65}};
     EXPECT_EQ(R::completeDayAnchors(shuffled), shuffled);
 }
@@ -179,7 +185,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("HIST 034B", 4, 660, 710), oneMeetingCourse("PHED 012A", 2, 720, 770),
                                 oneMeetingCourse("PHED 005A", 3, 720, 770), oneMeetingCourse("PEAC 091", 4, 720, 770),
                                 oneMeetingCourse("LING 001", 5, 720, 770), oneMeetingCourse("ASTR 001", 6, 720, 770),
-                                oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830)};
+                                oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830),
+                                oneMeetingCourse("HIST 008X", 4, 780, 830)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -217,6 +224,13 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"ASTROOL", "ASTR 001", true},
         {"Lingool", "", false},           // a word of the text, not a code in capitals
         {"LNGOOL", "", false},            // ... and its subject must be read exactly
+        {"HIST 0OEX, 01", "HIST 008X", true},  // one place of the number unreadable
+        {"HIST 0E4A", "HIST 034A", true},
+        {"SPAN 0E1", "", false},               // SPAN 001 or SPAN 011?
+        {"HIST 0EE", "", false},               // two places unreadable
+        {"HIST 00O8X", "HIST 008X", true},     // one character too many
+        {"SPAN 01O1", "", false},              // SPAN 001 or SPAN 011?
+        {"HIST 003X", "", false},              // a digit for another: no guess
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
@@ -238,6 +252,22 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
     ASSERT_EQ(matches.size(), 1);
     EXPECT_EQ(matches[0].course.code, "SPAN 001");
     EXPECT_FALSE(matches[0].isConfident);
+}
+
+TEST(TimetableScreenshotRecognizer, aCodeSplitIntoTwoLinesIsReadJoined)
+{
+    const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.5}};
+    // "CPSC" and "035," read as two lines side by side: one code, placed where both stand.
+    const auto joined = R::findCourseOccurrences({box("CPSC", 0.18, 0.5, 0.04), box("035,", 0.225, 0.5, 0.04)}, anchors,
+                                                 catalog());
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined[0].course.code, "CPSC 035");
+    EXPECT_NEAR(joined[0].centerX, 0.2025, 1e-9);
+    // Far apart, or on different rows: two words, no code.
+    EXPECT_TRUE(R::findCourseOccurrences({box("CPSC", 0.18, 0.5, 0.04), box("035,", 0.45, 0.5, 0.04)}, anchors, catalog())
+                    .isEmpty());
+    EXPECT_TRUE(R::findCourseOccurrences({box("CPSC", 0.18, 0.5, 0.04), box("035,", 0.225, 0.47, 0.04)}, anchors, catalog())
+                    .isEmpty());
 }
 
 TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
@@ -293,7 +323,7 @@ TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
     EXPECT_FALSE(m->isConfident);
 }
 
-TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSection)
+TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSeenOnItsDays)
 {
     // Sections listed as "10", "2", "1": two on Monday at different hours, one on Tuesday.
     const Course c = course("HIST 101", "History",
@@ -316,9 +346,14 @@ TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSection)
     EXPECT_EQ(ids(*untimed), QStringList({"b", "a", "c"}));
     EXPECT_EQ(untimed->suggestedOption.id, "b");
 
-    // A course with one section is confident whatever its score; one without sections gives none.
-    const Course single = course("ARTS 001", "Art", {option("only", {meeting(3, 60, 120)})});
-    EXPECT_TRUE(R::match({{single, 2, 0.2, 0.5}}, {})->isConfident);
+    // A course with one section is confident whatever its times, unless its code stands on a
+    // weekday that section does not meet (another course's code misread as this one's); one
+    // without sections gives none.
+    const Course single = course("ARTS 001", "Art", {option("only", {meeting(3, 60, 120), meeting(5, 60, 120)})});
+    EXPECT_TRUE(R::match({{single, 3, 0.35, 0.5}}, {})->isConfident);
+    EXPECT_TRUE(R::match({{single, 3, 0.35, 0.5}, {single, 5, 0.65, 0.5}}, {{630, 5, 0.65, 0.52}})->isConfident);
+    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{single, 3, 0.35, 0.5}, {single, 4, 0.5, 0.5}}, {})->isConfident);
     EXPECT_FALSE(R::match({{course("ARTS 002", "Art", {}), 2, 0.2, 0.5}}, {}));
 }
 

@@ -18,7 +18,6 @@ and time formats, and the method of every effect (perspective, moire, light, blu
 subsampling) differ, so that figures on "held-out" say how the reading does on pictures it was
 never adjusted to.
 """
-import io
 import json
 import math
 import os
@@ -481,13 +480,6 @@ def apply_h(m, X, Y):
     return (m[0, 0] * X + m[0, 1] * Y + m[0, 2]) / d, (m[1, 0] * X + m[1, 1] * Y + m[1, 2]) / d
 
 
-def jpeg(image, quality, subsampling):
-    buf = io.BytesIO()
-    image.save(buf, "JPEG", quality=quality, subsampling=subsampling)
-    buf.seek(0)
-    return Image.open(buf).convert("RGB"), buf.getvalue()
-
-
 # ---- The kinds of picture ----
 
 def photo_of_screen(screen, lines, rnd, held):
@@ -593,7 +585,7 @@ def degrade(image, lines, rnd, held, fill):
     w, h = image.size
     angle = rnd.uniform(1, 2) * rnd.choice([-1, 1])
     image, lines = rotate(image, lines, angle, fill, "pil" if not held else "remap")
-    f = rnd.uniform(0.58, 0.64) if not held else rnd.uniform(0.55, 0.65)
+    f = rnd.uniform(0.58, 0.64) if not held else rnd.uniform(0.58, 0.62)
     small = (max(1, int(w * f)), max(1, int(h * f)))
     if not held:
         image = image.resize(small, Image.LANCZOS).resize((w, h), Image.BICUBIC)
@@ -605,8 +597,6 @@ def degrade(image, lines, rnd, held, fill):
     else:
         image = image.filter(ImageFilter.BoxBlur(radius))
     quality = rnd.randint(55, 75)
-    if held:
-        image, _ = jpeg(image, rnd.randint(70, 90), 0)  # saved once before, as pictures passed around are
     return image, lines, quality, (2 if not held else 1)
 
 

@@ -1,5 +1,6 @@
 #include "rendered_timetable_pictures.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -87,7 +88,13 @@ std::variant<QList<RenderedTimetablePicture>, QString> renderTimetablePictures(c
     const QDir dir(folder);
     if (!QDir().mkpath(dir.path()))
         return QStringLiteral("cannot create %1").arg(dir.path());
-    const QByteArray planBytes = QJsonDocument(QJsonObject{{"pictures", plan}}).toJson(QJsonDocument::Compact);
+    // The plan names the renderer's own text too, so that a changed renderer draws again.
+    QFile script(QStringLiteral(TAMBER_GRID_RENDERER));
+    if (!script.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1").arg(script.fileName());
+    const QString renderer = QString::fromLatin1(QCryptographicHash::hash(script.readAll(), QCryptographicHash::Sha1).toHex());
+    const QByteArray planBytes =
+        QJsonDocument(QJsonObject{{"renderer", renderer}, {"pictures", plan}}).toJson(QJsonDocument::Compact);
     QFile planFile(dir.filePath(QStringLiteral("plan-%1.json").arg(variant)));
     const QString drawnPath = dir.filePath(QStringLiteral("drawn-%1.json").arg(variant));
     const bool drawnBefore = planFile.open(QIODevice::ReadOnly) && planFile.readAll() == planBytes && QFile::exists(drawnPath);
