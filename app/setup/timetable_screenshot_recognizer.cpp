@@ -39,10 +39,14 @@ struct Tables {
                                          | QRegularExpression::UseUnicodePropertiesOption};
     QRegularExpression timePattern{QStringLiteral(R"((?<!\d)(1[0-2]|[1-9])[:.]([0-5]\d))"),
                                    QRegularExpression::UseUnicodePropertiesOption};
+    // A time whose colon was lost in a soft picture ("930 AM", "1030am"): only with its AM or PM.
+    QRegularExpression timeWithoutColonPattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9])([0-5]\d) ?[AaPp]\.?[Mm]\b)"),
+                                               QRegularExpression::UseUnicodePropertiesOption};
     Tables()
     {
         coursePattern.optimize();
         timePattern.optimize();
+        timeWithoutColonPattern.optimize();
     }
 };
 
@@ -150,7 +154,9 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
 {
     if (boxes.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noText);
-    const QList<DayAnchor> anchors = completeDayAnchors(findDayAnchors(boxes));
+    QList<DayAnchor> found = findDayAnchors(boxes) + misreadDayAnchors(boxes);
+    std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
+    const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<CourseOccurrence> occurrences = findCourseOccurrences(boxes, anchors, courses);
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
@@ -206,6 +212,71 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::f
     std::stable_sort(anchors.begin(), anchors.end(),
                      [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     return anchors;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::misreadDayAnchors(
+    const QList<TextBox>& boxes)
+{
+    struct Header {
+        int weekday;
+        QRectF bounds;
+        bool misread;
+    };
+    const auto& weekdays = tables().weekdayNumbers;
+    QList<Header> headers;
+    for (const TextBox& box : boxes) {
+        QString letters;
+        for (QChar c : box.text.toLower())
+            if (c.isLetter())
+                letters += c;
+        if (letters.size() < 3 || letters.size() >= 10)
+            continue;
+        const QString key = letters.left(3);
+        if (const auto it = weekdays.constFind(key); it != weekdays.constEnd()) {
+            headers.append({*it, box.bounds, false});
+            continue;
+        }
+        int weekday = 0;
+        for (auto it = weekdays.cbegin(); it != weekdays.cend(); ++it)
+            if (editDistance(key, it.key()) == 1)
+                weekday = weekday == 0 ? *it : -1;
+        if (weekday > 0)
+            headers.append({weekday, box.bounds, true});
+    }
+    // A row of three or more headers, weekdays rising left to right one column width apart
+    // each, vouches for the misread ones in it.
+    QList<DayAnchor> out;
+    QSet<qsizetype> used;
+    for (qsizetype i = 0; i < headers.size(); ++i) {
+        if (used.contains(i))
+            continue;
+        QList<Header> row;
+        for (qsizetype j = i; j < headers.size(); ++j) {
+            const double height = std::max(headers[i].bounds.height(), headers[j].bounds.height());
+            if (!used.contains(j) && std::abs(headers[j].bounds.center().y() - headers[i].bounds.center().y()) < height / 2) {
+                row.append(headers[j]);
+                used.insert(j);
+            }
+        }
+        std::sort(row.begin(), row.end(),
+                  [](const Header& a, const Header& b) { return a.bounds.center().x() < b.bounds.center().x(); });
+        if (row.size() < 3 || std::none_of(row.cbegin(), row.cend(), [](const Header& h) { return h.misread; }))
+            continue;
+        const double width = (row.last().bounds.center().x() - row.first().bounds.center().x())
+                             / (row.last().weekday - row.first().weekday);
+        bool even = width > 0.02;
+        for (qsizetype k = 0; even && k < row.size(); ++k) {
+            const double expected = row.first().bounds.center().x() + width * (row[k].weekday - row.first().weekday);
+            even = (k == 0 || row[k].weekday > row[k - 1].weekday)
+                   && std::abs(row[k].bounds.center().x() - expected) < 0.2 * width;
+        }
+        if (!even)
+            continue;
+        for (const Header& h : row)
+            if (h.misread)
+                out.append(DayAnchor{h.weekday, h.bounds.center().x()});
+    }
+    return out;
 }
 
 std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const QList<DayAnchor>& anchors)
@@ -623,16 +694,18 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
 {
     QList<ClockToken> tokens;
     for (const TextBox& box : boxes) {
-        auto it = tables().timePattern.globalMatch(box.text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const int hour = digitsValue(m.capturedView(1));
-            const int minute = digitsValue(m.capturedView(2));
-            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
-            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
-            if (!weekday)
-                continue;
-            tokens.append(ClockToken{(hour % 12) * 60 + minute, *weekday, rect.center().x(), rect.center().y()});
+        for (const QRegularExpression* pattern : {&tables().timePattern, &tables().timeWithoutColonPattern}) {
+            auto it = pattern->globalMatch(box.text);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const int hour = digitsValue(m.capturedView(1));
+                const int minute = digitsValue(m.capturedView(2));
+                const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+                const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+                if (!weekday)
+                    continue;
+                tokens.append(ClockToken{(hour % 12) * 60 + minute, *weekday, rect.center().x(), rect.center().y()});
+            }
         }
     }
     return tokens;

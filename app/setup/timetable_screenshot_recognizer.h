@@ -108,6 +108,10 @@ public:
 
     static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
     static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
+    // Weekday headers read one letter wrong ("Tee", "Weeo", "Thn 9/3"): taken only where three
+    // or more headers, read or misread, stand in one row with their weekdays rising one column
+    // width apart from left to right; the misread ones of such a row.
+    static QList<DayAnchor> misreadDayAnchors(const QList<TextBox>& boxes);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place
     // every column: the weekdays between the first and the last header read, and Monday to

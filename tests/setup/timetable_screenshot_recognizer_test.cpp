@@ -82,6 +82,28 @@ TEST(TimetableScreenshotRecognizer, weekdayHeadersBecomeAnchorsByTheirFirstThree
     EXPECT_EQ(anchors, QList<R::DayAnchor>({{2, 0.2}, {2, 0.5}, {6, 0.8}}));
 }
 
+TEST(TimetableScreenshotRecognizer, aRowOfHeadersVouchesForItsMisreadOnes)
+{
+    auto row = [](const QStringList& texts, double y = 0.95, const QList<double>& xs = {0.2, 0.35, 0.5, 0.65, 0.8}) {
+        QList<R::TextBox> out;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            out.append(box(texts[i], xs[i], y, 0.06));
+        return out;
+    };
+    // "Tee" and "Weeo" one letter off Tue and Wed, in a row with Mon and Thu, one column apart.
+    EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "Tee", "Weeo", "Thu"})), (QList<R::DayAnchor>{{3, 0.35}, {4, 0.5}}));
+    // Misread headers alone vouch for each other too ("Tee 8/31", "Weeo", "Thn 9/2").
+    EXPECT_EQ(R::misreadDayAnchors(row({"Tee 8/31", "Weeo", "Thn 9/2"}, 0.95, {0.35, 0.5, 0.65})),
+              (QList<R::DayAnchor>{{3, 0.35}, {4, 0.5}, {5, 0.65}}));
+    // Too few, out of order, unevenly spaced, off the row, or as near two weekdays ("Tun" to
+    // Tue and Sun): nothing.
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tee"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Weeo", "Tee", "Thu"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tee", "Weeo", "Thu"}, 0.95, {0.2, 0.35, 0.45, 0.65})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tue"}) + QList<R::TextBox>{box("Weeo", 0.5, 0.9, 0.06)}).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tun", "Wed"})).isEmpty());
+}
+
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
 {
     const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.4}};
@@ -278,7 +300,10 @@ TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
         QList<int> minutes;
     } cases[] = {{"10:30AM - 11:20AM", {630, 680}}, {"9.05", {545}}, {"12:05", {5}}, {"12:30 PM", {30}},
                  {"1:30 PM", {90}},                 {"11:59", {719}}, {"13:45", {}}, {"0:30", {}},
-                 {"21:30", {}},                     {"Room 1:5", {}}};
+                 {"21:30", {}},                     {"Room 1:5", {}},
+                 // A colon lost: only with AM or PM after it.
+                 {"930 AM", {570}},                 {"1030am - 1120am", {630, 680}}, {"Room 930", {}},
+                 {"1330 PM", {}}};
     for (const auto& c : cases) {
         QList<int> minutes;
         for (const R::ClockToken& t : R::findClockTokens({box(c.text, 0.5, 0.5)}, anchors))
