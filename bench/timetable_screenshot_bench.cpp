@@ -15,6 +15,8 @@
 //   TAMBER_SCREENSHOT_KINDS=a,b    only these families
 //   TAMBER_SCREENSHOT_RENDERED=DIR where the second renderer draws (default beside the program;
 //                                  pictures of an unchanged plan are reused)
+//   TAMBER_SCREENSHOT_SKIP=N       leave out the first N pictures of each family the second
+//                                  renderer draws (to score only pictures drawn after the work)
 //   TAMBER_SCREENSHOT_JOBS=N       read N pictures at a time (CPU times stay per thread)
 //   TAMBER_SCREENSHOT_DUMP=NAME    only that picture, with the lines the engine read in it
 //   TAMBER_SCREENSHOT_VERBOSE=1    one line per picture
@@ -115,9 +117,12 @@ QList<Prepared> rendered(bool heldOut)
         std::fprintf(stderr, "second renderer: %s\n", qPrintable(*error));
         return {};
     }
+    const int skip = qEnvironmentVariableIntValue("TAMBER_SCREENSHOT_SKIP");
     QList<Prepared> out;
+    QHash<QString, int> seen;
     for (const RenderedTimetablePicture& p : std::get<QList<RenderedTimetablePicture>>(drawn))
-        out.append({p.name, p.kind, p.bytes, p.sections, p.drawnText, p.fileName});
+        if (seen[p.kind]++ >= skip)
+            out.append({p.name, p.kind, p.bytes, p.sections, p.drawnText, p.fileName});
     return out;
 }
 const QList<Prepared>& renderedSet()

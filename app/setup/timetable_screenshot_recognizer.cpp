@@ -218,7 +218,7 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
     const QList<TextBox>& boxes)
 {
     struct Header {
-        int weekday;
+        QList<int> weekdays;  // one when read, or when only one weekday lies a letter away
         QRectF bounds;
         bool misread;
     };
@@ -233,18 +233,20 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
             continue;
         const QString key = letters.left(3);
         if (const auto it = weekdays.constFind(key); it != weekdays.constEnd()) {
-            headers.append({*it, box.bounds, false});
+            headers.append({{*it}, box.bounds, false});
             continue;
         }
-        int weekday = 0;
+        QList<int> near;
         for (auto it = weekdays.cbegin(); it != weekdays.cend(); ++it)
             if (editDistance(key, it.key()) == 1)
-                weekday = weekday == 0 ? *it : -1;
-        if (weekday > 0)
-            headers.append({weekday, box.bounds, true});
+                near.append(*it);
+        if (!near.isEmpty())
+            headers.append({near, box.bounds, true});
     }
     // A row of three or more headers, weekdays rising left to right one column width apart
-    // each, vouches for the misread ones in it.
+    // each, vouches for the misread ones in it. The headers that name one weekday set out the
+    // columns; one a letter away from two weekdays ("The": Tue or Thu) takes the one whose
+    // column it stands in.
     QList<DayAnchor> out;
     QSet<qsizetype> used;
     for (qsizetype i = 0; i < headers.size(); ++i) {
@@ -260,21 +262,34 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
         }
         std::sort(row.begin(), row.end(),
                   [](const Header& a, const Header& b) { return a.bounds.center().x() < b.bounds.center().x(); });
-        if (row.size() < 3 || std::none_of(row.cbegin(), row.cend(), [](const Header& h) { return h.misread; }))
-            continue;
-        const double width = (row.last().bounds.center().x() - row.first().bounds.center().x())
-                             / (row.last().weekday - row.first().weekday);
-        bool even = width > 0.02;
-        for (qsizetype k = 0; even && k < row.size(); ++k) {
-            const double expected = row.first().bounds.center().x() + width * (row[k].weekday - row.first().weekday);
-            even = (k == 0 || row[k].weekday > row[k - 1].weekday)
-                   && std::abs(row[k].bounds.center().x() - expected) < 0.2 * width;
-        }
-        if (!even)
-            continue;
+        QList<const Header*> sure;
         for (const Header& h : row)
-            if (h.misread)
-                out.append(DayAnchor{h.weekday, h.bounds.center().x()});
+            if (h.weekdays.size() == 1)
+                sure.append(&h);
+        if (row.size() < 3 || sure.size() < 2 || std::none_of(row.cbegin(), row.cend(), [](const Header& h) { return h.misread; }))
+            continue;
+        const int firstDay = sure.first()->weekdays.first();
+        const double firstX = sure.first()->bounds.center().x();
+        const double width = (sure.last()->bounds.center().x() - firstX) / (sure.last()->weekdays.first() - firstDay);
+        auto inColumn = [&](const Header& h, int day) {
+            return std::abs(h.bounds.center().x() - (firstX + width * (day - firstDay))) < 0.2 * width;
+        };
+        if (!(width > 0.02) || std::any_of(sure.cbegin(), sure.cend(), [&](const Header* h) { return !inColumn(*h, h->weekdays.first()); }))
+            continue;
+        QList<DayAnchor> placed;
+        for (const Header& h : row) {
+            QList<int> fitting;
+            for (int day : h.weekdays)
+                if (inColumn(h, day))
+                    fitting.append(day);
+            if (fitting.size() == 1)
+                placed.append(DayAnchor{h.misread ? -fitting.first() : fitting.first(), h.bounds.center().x()});
+        }
+        if (placed.size() < 3)
+            continue;
+        for (const DayAnchor& a : placed)
+            if (a.weekday < 0)
+                out.append(DayAnchor{-a.weekday, a.centerX});
     }
     return out;
 }
@@ -616,10 +631,12 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
     }
 
     // A subject misread outright: the pattern's split, the subject as letters, matched to the
-    // nearest subject of a course with that number.
+    // nearest subject of a course with that number, of about its length (two letters read as
+    // "Rs" are too little to be RUSS).
     for (const Split& split : splits)
         if (split.isPattern && std::all_of(split.subject.cbegin(), split.subject.cend(), [](QChar c) { return c.isLetter(); }))
-            if (const std::optional<Course> c = matchCourse(split.subject, normalizeCourseNumber(split.number), courses))
+            if (const std::optional<Course> c = matchCourse(split.subject, normalizeCourseNumber(split.number), courses);
+                c && std::abs(c->subjectCode.size() - split.subject.size()) <= 1)
                 return CourseReading{*c, true};
     return std::nullopt;
 }

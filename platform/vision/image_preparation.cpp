@@ -389,27 +389,34 @@ PreparedImage prepareForRecognition(const QImage& upright)
         }
     }
     // Per ground, the contrast of its text (a high percentile of the distances) maps to black; a
-    // larger gain would fill the counters of bold condensed type.
+    // larger gain would fill the counters of bold condensed type. What most of a ground differs
+    // from its colour by is noise (compression, a photo's moiré and grain): twice the median
+    // difference, at least kGroundNoise, counts as ground.
     std::vector<double> gain(histograms.size(), 1.0);
+    std::vector<int> noise(histograms.size(), kGroundNoise);
     for (std::size_t r = 0; r < histograms.size(); ++r) {
         qint64 total = 0;
         for (int v : histograms[r])
             total += v;
         qint64 seen = 0;
-        int reference = 255;
+        int median = -1, reference = 255;
         for (int v = 0; v < 256; ++v) {
             seen += histograms[r][std::size_t(v)];
+            if (median < 0 && seen * 2 >= total)
+                median = v;
             if (seen * 1000 >= total * 999) {
                 reference = v;
                 break;
             }
         }
-        gain[r] = 255.0 / std::max(64, reference);
+        noise[r] = std::clamp(2 * median, kGroundNoise, 48);
+        gain[r] = 255.0 / std::max(64, reference - noise[r] + kGroundNoise);
     }
     std::vector<uint8_t> gray(dist.size());
     for (std::size_t i = 0; i < dist.size(); ++i) {
-        const int d = std::max(0, dist[i] - kGroundNoise);
-        gray[i] = uint8_t(255 - std::min(255, int(std::lround(d * gain[std::size_t(region[i] + 1)]))));
+        const std::size_t r = std::size_t(region[i] + 1);
+        const int d = std::max(0, dist[i] - noise[r]);
+        gray[i] = uint8_t(255 - std::min(255, int(std::lround(d * gain[r]))));
     }
 
     // Soft type (shrunk, blurred, photographed) is sharpened and enlarged further than crisp

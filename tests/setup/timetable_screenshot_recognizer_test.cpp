@@ -92,16 +92,20 @@ TEST(TimetableScreenshotRecognizer, aRowOfHeadersVouchesForItsMisreadOnes)
     };
     // "Tee" and "Weeo" one letter off Tue and Wed, in a row with Mon and Thu, one column apart.
     EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "Tee", "Weeo", "Thu"})), (QList<R::DayAnchor>{{3, 0.35}, {4, 0.5}}));
-    // Misread headers alone vouch for each other too ("Tee 8/31", "Weeo", "Thn 9/2").
+    // Misread headers alone vouch for each other too ("Tee 8/31", "Weeo", "Thn 9/2"); "The" is
+    // a letter from Tue and from Thu, and stands in Thursday's column.
     EXPECT_EQ(R::misreadDayAnchors(row({"Tee 8/31", "Weeo", "Thn 9/2"}, 0.95, {0.35, 0.5, 0.65})),
               (QList<R::DayAnchor>{{3, 0.35}, {4, 0.5}, {5, 0.65}}));
-    // Too few, out of order, unevenly spaced, off the row, or as near two weekdays ("Tun" to
-    // Tue and Sun): nothing.
+    EXPECT_EQ(R::misreadDayAnchors(row({"Tee 8/31", "Weeo", "The 9/2"}, 0.95, {0.35, 0.5, 0.65})),
+              (QList<R::DayAnchor>{{3, 0.35}, {4, 0.5}, {5, 0.65}}));
+    // Too few, out of order, unevenly spaced, off the row, or a letter from two weekdays ("Tun":
+    // Tue or Sun) in the column of neither: nothing. In Tuesday's column, "Tun" is Tuesday.
     EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tee"})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Weeo", "Tee", "Thu"})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tee", "Weeo", "Thu"}, 0.95, {0.2, 0.35, 0.45, 0.65})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tue"}) + QList<R::TextBox>{box("Weeo", 0.5, 0.9, 0.06)}).isEmpty());
-    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tun", "Wed"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tue", "Tun"})).isEmpty());
+    EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "Tun", "Wed"})), (QList<R::DayAnchor>{{3, 0.35}}));
 }
 
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
@@ -230,6 +234,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"ECONOO4", "ECON 004", true},
         {"EC0N 004", "ECON 004", true},
         {"XCON 004", "ECON 004", true},   // a letter wrong: the nearest subject
+        {"ECN 004", "ECON 004", true},    // a letter lost
+        {"EC 004", "", false},            // two letters lost: too little left to tell
         {"SOAN 004", "", false},          // a subject of the catalog is not changed to ECON
         {"ILLC 10", "", false},
         {"ILLC 1O1J", "ILLC 101", true},  // a stray letter after the number
