@@ -191,9 +191,10 @@ std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
     return blocks;
 }
 
-// Erases thin straight rules, solid or dotted, across and down: table rules, half-hour lines,
-// block edges. A rule is a run of ink at least `length` long (gaps of up to `gap` pixels bridged,
-// so dots join up) with next to no ink `side` pixels to either side of it; a line of text has
+// Erases thin straight rules, solid, dotted or dashed, across and down: table rules, half-hour
+// lines, block edges. A rule is a run of ink at least `length` long (gaps of up to `gap` pixels
+// bridged, so dots and dashes join up; left standing, the engine spends seconds on every dash)
+// with next to no ink `side` pixels to either side of it; a line of text has
 // its glyphs' strokes there. The rule's neighbouring rows go with it (anti-aliasing spreads it).
 void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, int side)
 {
