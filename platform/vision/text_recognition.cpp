@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -244,6 +245,9 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     const QImage& image = prepared.gray;
 
     detail::keepRecognitionOnCallingThread();
+    // The image library under the engine reports boxes it clipped on stderr; the engine copes with
+    // them, and the application logs nothing.
+    setMsgSeverity(L_SEVERITY_NONE);
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // The engine writes its complaints (a missing data file, a guessed resolution) to stderr
     // unless told otherwise; the application logs nothing.
@@ -280,6 +284,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     if (!unread.isEmpty()) {
         api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         for (const QRect& row : unread) {
+            if (row.width() < 2 || row.height() < 2)
+                continue;
             api->SetRectangle(row.left(), row.top(), row.width(), row.height());
             if (api->Recognize(nullptr) != 0)
                 continue;
