@@ -1,39 +1,65 @@
 // Reading drawn registrar grids. Printed once, per style family: the share of courses found, of
 // true sections suggested, the courses reported with confidence that were not drawn (or with a
 // wrong section), and the CPU time of one whole recognition (decoding to matches) on its thread.
-// Three sets: the standard twenty, the style families ("varied", the set tuned on) and the same
-// families drawn with other fonts, colours, sizes and seeds ("held-out", never tuned on).
-// The benchmarks time one picture of each family. The engine runs on the calling thread alone,
-// so pin the program to one core (taskset -c N) for the one-core figure.
+// Sets drawn by Qt: the standard twenty, the style families ("varied", the set tuned on) and the
+// same families drawn with other fonts, colours, sizes and seeds ("held-out", never tuned on).
+// Sets drawn by the second renderer (Pillow, render_grids.py): photos of a screen, browser zoom and
+// 2x captures, pastel and colour-fringed text, degraded copies and plain desktop grids, each in a
+// tuning and a held-out variant. Beside each of their figures stands the bound a perfect reading
+// gives: the same matching run on the text exactly as drawn.
+// The benchmarks time one picture of each family and the largest picture. The engine runs on the
+// calling thread alone, so pin the program to one core (taskset -c N) for the one-core figure.
 //   TAMBER_SCREENSHOT_PER_KIND=N   pictures per family (default 8)
+//   TAMBER_SCREENSHOT_SETS=a,b     only these sets: standard, varied, held-out, rendered,
+//                                  rendered-held-out (default all)
+//   TAMBER_SCREENSHOT_KINDS=a,b    only these families
+//   TAMBER_SCREENSHOT_RENDERED=DIR where the second renderer draws (default beside the program;
+//                                  pictures of an unchanged plan are reused)
+//   TAMBER_SCREENSHOT_SKIP=N       leave out the first N pictures of each family the second
+//                                  renderer draws (to score only pictures drawn after the work)
+//   TAMBER_SCREENSHOT_JOBS=N       read N pictures at a time (CPU times stay per thread)
 //   TAMBER_SCREENSHOT_DUMP=NAME    only that picture, with the lines the engine read in it
 //   TAMBER_SCREENSHOT_VERBOSE=1    one line per picture
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMap>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "catalog/course_catalog.h"
+#include "rendered_timetable_pictures.h"
 #include "setup/timetable_screenshot_recognizer.h"
 #include "timetable_grid_drawer.h"
 #include "bench_main.h"
 
 namespace {
 
+// One picture to read, whichever renderer drew it.
 struct Prepared {
-    TimetableGridFixture fixture;
+    QString name;
+    QString kind;
     QByteArray bytes;
+    QList<TimetableGridSection> sections;
+    QList<platform::RecognizedTextLine> drawnText;  // empty when the renderer did not say
+    QString description;
 };
 
 QList<Prepared> prepare(const QList<TimetableGridFixture>& fixtures)
 {
     QList<Prepared> out;
     for (const TimetableGridFixture& f : fixtures)
-        out.append({f, encodeTimetableGrid(drawTimetableGrid(f.sections, f.style), f.style)});
+        out.append({f.name, f.kind, encodeTimetableGrid(drawTimetableGrid(f.sections, f.style), f.style), f.sections, {},
+                    QStringLiteral("%1 scale %2 %3 %4")
+                        .arg(f.style.fontFamily)
+                        .arg(f.style.scale)
+                        .arg(f.style.dark ? "dark" : "light", f.style.jpegQuality ? "jpeg" : "png")});
     return out;
 }
 
@@ -44,6 +70,25 @@ int perKind()
     return ok && n > 0 ? n : 8;
 }
 
+QStringList listFromEnvironment(const char* name)
+{
+    return qEnvironmentVariable(name).split(u',', Qt::SkipEmptyParts);
+}
+
+bool wanted(const QString& set)
+{
+    const QStringList sets = listFromEnvironment("TAMBER_SCREENSHOT_SETS");
+    return sets.isEmpty() || sets.contains(set);
+}
+
+QList<Prepared> onlyWantedKinds(QList<Prepared> set)
+{
+    const QStringList kinds = listFromEnvironment("TAMBER_SCREENSHOT_KINDS");
+    if (!kinds.isEmpty())
+        set.removeIf([&](const Prepared& p) { return !kinds.contains(p.kind); });
+    return set;
+}
+
 const QList<Prepared>& standardSet()
 {
     static const QList<Prepared> all = prepare(standardTimetableGridFixtures(CourseCatalog::courses(), 20));
@@ -51,12 +96,44 @@ const QList<Prepared>& standardSet()
 }
 const QList<Prepared>& variedSet()
 {
-    static const QList<Prepared> all = prepare(variedTimetableGridFixtures(CourseCatalog::courses(), perKind(), false));
+    static const QList<Prepared> all =
+        onlyWantedKinds(prepare(variedTimetableGridFixtures(CourseCatalog::courses(), perKind(), false)));
     return all;
 }
 const QList<Prepared>& heldOutSet()
 {
-    static const QList<Prepared> all = prepare(variedTimetableGridFixtures(CourseCatalog::courses(), perKind(), true));
+    static const QList<Prepared> all =
+        onlyWantedKinds(prepare(variedTimetableGridFixtures(CourseCatalog::courses(), perKind(), true)));
+    return all;
+}
+
+QList<Prepared> rendered(bool heldOut)
+{
+    QString folder = qEnvironmentVariable("TAMBER_SCREENSHOT_RENDERED");
+    if (folder.isEmpty())
+        folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("rendered_timetables"));
+    const auto drawn = renderTimetablePictures(CourseCatalog::courses(), perKind(), heldOut, folder,
+                                               listFromEnvironment("TAMBER_SCREENSHOT_KINDS"));
+    if (const auto* error = std::get_if<QString>(&drawn)) {
+        std::fprintf(stderr, "second renderer: %s\n", qPrintable(*error));
+        return {};
+    }
+    const int skip = qEnvironmentVariableIntValue("TAMBER_SCREENSHOT_SKIP");
+    QList<Prepared> out;
+    QHash<QString, int> seen;
+    for (const RenderedTimetablePicture& p : std::get<QList<RenderedTimetablePicture>>(drawn))
+        if (seen[p.kind]++ >= skip)
+            out.append({p.name, p.kind, p.bytes, p.sections, p.drawnText, p.fileName});
+    return out;
+}
+const QList<Prepared>& renderedSet()
+{
+    static const QList<Prepared> all = rendered(false);
+    return all;
+}
+const QList<Prepared>& renderedHeldOutSet()
+{
+    static const QList<Prepared> all = rendered(true);
     return all;
 }
 
@@ -77,7 +154,7 @@ void dumpLines(const Prepared& p)
         for (const platform::RecognizedTextLine& l : *ok)
             std::printf("  %.3f %.3f %.3f %.3f  %3.0f%%  %s\n", l.boundingBox.x(), l.boundingBox.y(), l.boundingBox.width(),
                         l.boundingBox.height(), l.confidence * 100, qPrintable(l.text));
-    for (const TimetableGridSection& s : p.fixture.sections) {
+    for (const TimetableGridSection& s : p.sections) {
         QStringList meetings;
         for (const CourseMeeting& m : s.option.meetings)
             meetings.append(QStringLiteral("%1 %2-%3").arg(m.weekday).arg(m.startMinutes).arg(m.endMinutes));
@@ -89,6 +166,7 @@ void dumpLines(const Prepared& p)
 struct Tally {
     int pictures = 0, courses = 0, found = 0, trueSection = 0, confident = 0;
     int extra = 0, confidentExtra = 0, confidentWrongSection = 0;
+    int boundPictures = 0, boundFound = 0, boundSection = 0;
     QList<double> seconds;
 
     void add(const Tally& t)
@@ -96,6 +174,7 @@ struct Tally {
         pictures += t.pictures, courses += t.courses, found += t.found, trueSection += t.trueSection;
         confident += t.confident, extra += t.extra, confidentExtra += t.confidentExtra;
         confidentWrongSection += t.confidentWrongSection;
+        boundPictures += t.boundPictures, boundFound += t.boundFound, boundSection += t.boundSection;
         seconds += t.seconds;
     }
     void print(const QString& name) const
@@ -104,13 +183,53 @@ struct Tally {
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.isEmpty() ? 0 : sorted[sorted.size() / 2];
         const double worst = sorted.isEmpty() ? 0 : sorted.last();
+        const double n = std::max(1, courses);
         std::printf("  %-14s %3d pictures %3d courses  found %5.1f%%  true section %5.1f%%  confident %3d  "
-                    "not drawn %d (confident %d)  confident wrong section %d  cpu median %.2f s, max %.2f s\n",
-                    qPrintable(name), pictures, courses, 100.0 * found / std::max(1, courses),
-                    100.0 * trueSection / std::max(1, courses), confident, extra, confidentExtra, confidentWrongSection,
-                    median, worst);
+                    "not drawn %d (confident %d)  confident wrong section %d",
+                    qPrintable(name), pictures, courses, 100.0 * found / n, 100.0 * trueSection / n, confident, extra,
+                    confidentExtra, confidentWrongSection);
+        if (boundPictures > 0)
+            std::printf("  perfect reading %5.1f%% / %5.1f%%", 100.0 * boundFound / n, 100.0 * boundSection / n);
+        std::printf("  cpu median %.2f s, max %.2f s\n", median, worst);
     }
 };
+
+// The true sections found in one result: courses found, with their true section, confident ones.
+struct Scored {
+    int found = 0, trueSection = 0, confident = 0, confidentWrongSection = 0, extra = 0, confidentExtra = 0;
+    QStringList missed;
+};
+
+Scored score(const QList<TimetableGridSection>& truth, const TimetableScreenshotRecognition& r)
+{
+    Scored s;
+    QHash<QString, TimetableScreenshotMatch> byCourse;
+    if (const auto* ok = std::get_if<TimetableScreenshotImportResult>(&r))
+        for (const TimetableScreenshotMatch& m : ok->matches)
+            byCourse.insert(m.id(), m);
+    for (const TimetableGridSection& section : truth) {
+        const auto it = byCourse.constFind(section.course.id());
+        if (it == byCourse.constEnd()) {
+            s.missed.append(section.course.code);
+            continue;
+        }
+        ++s.found;
+        if (it->suggestedOption.id == section.option.id) {
+            ++s.trueSection;
+            s.confident += it->isConfident ? 1 : 0;
+        } else {
+            s.missed.append(section.course.code + QStringLiteral(" (section%1)").arg(it->isConfident ? ", confident" : ""));
+            s.confidentWrongSection += it->isConfident ? 1 : 0;
+        }
+        byCourse.erase(it);
+    }
+    s.extra = int(byCourse.size());
+    for (const TimetableScreenshotMatch& m : byCourse) {
+        s.confidentExtra += m.isConfident ? 1 : 0;
+        s.missed.append(QStringLiteral("+") + m.course.code + (m.isConfident ? QStringLiteral(" (confident)") : QString()));
+    }
+    return s;
+}
 
 Tally measure(const Prepared& p, bool verbose)
 {
@@ -119,41 +238,25 @@ Tally measure(const Prepared& p, bool verbose)
     const auto r = TimetableScreenshotRecognizer::recognizeSynchronously(p.bytes, CourseCatalog::courses());
     t.seconds.append(threadSeconds() - start);
     t.pictures = 1;
-    QHash<QString, TimetableScreenshotMatch> byCourse;
-    if (const auto* ok = std::get_if<TimetableScreenshotImportResult>(&r))
-        for (const TimetableScreenshotMatch& m : ok->matches)
-            byCourse.insert(m.id(), m);
-    QStringList missed;
-    for (const TimetableGridSection& s : p.fixture.sections) {
-        ++t.courses;
-        const auto it = byCourse.constFind(s.course.id());
-        if (it == byCourse.constEnd()) {
-            missed.append(s.course.code);
-            continue;
-        }
-        ++t.found;
-        if (it->suggestedOption.id == s.option.id) {
-            ++t.trueSection;
-            t.confident += it->isConfident ? 1 : 0;
-        } else {
-            missed.append(s.course.code + QStringLiteral(" (section)"));
-            t.confidentWrongSection += it->isConfident ? 1 : 0;
-        }
-        byCourse.erase(it);
-    }
-    t.extra = int(byCourse.size());
-    for (const TimetableScreenshotMatch& m : byCourse) {
-        t.confidentExtra += m.isConfident ? 1 : 0;
-        missed.append(QStringLiteral("+") + m.course.code + (m.isConfident ? QStringLiteral(" (confident)") : QString()));
+    t.courses = int(p.sections.size());
+    const Scored s = score(p.sections, r);
+    t.found = s.found, t.trueSection = s.trueSection, t.confident = s.confident;
+    t.confidentWrongSection = s.confidentWrongSection, t.extra = s.extra, t.confidentExtra = s.confidentExtra;
+    QString bound;
+    if (!p.drawnText.isEmpty()) {
+        const Scored perfect = score(p.sections, TimetableScreenshotRecognizer::analyze(
+                                                     TimetableScreenshotRecognizer::boxes(p.drawnText), CourseCatalog::courses()));
+        t.boundPictures = 1, t.boundFound = perfect.found, t.boundSection = perfect.trueSection;
+        if (perfect.found < t.courses || perfect.trueSection < t.courses)
+            bound = QStringLiteral(" {perfect reading %1/%2: %3}").arg(perfect.trueSection).arg(t.courses).arg(perfect.missed.join(u' '));
     }
     if (verbose)
-        std::printf("    %-24s %-22s scale %.2f %s %-4s %d/%d found, %d true  %.2f s %s%s\n", qPrintable(p.fixture.name),
-                    qPrintable(p.fixture.style.fontFamily), p.fixture.style.scale, p.fixture.style.dark ? "dark " : "light",
-                    p.fixture.style.jpegQuality ? "jpeg" : "png", t.found, t.courses, t.trueSection, t.seconds.first(),
-                    qPrintable(missed.join(u' ')),
+        std::printf("    %-26s %-40s %d/%d found, %d true  %.2f s %s%s%s\n", qPrintable(p.name), qPrintable(p.description),
+                    t.found, t.courses, t.trueSection, t.seconds.first(), qPrintable(s.missed.join(u' ')),
                     std::holds_alternative<TimetableScreenshotRecognitionFailure>(r)
                         ? qPrintable(QStringLiteral(" [") + std::get<TimetableScreenshotRecognitionFailure>(r).description + "]")
-                        : "");
+                        : "",
+                    qPrintable(bound));
     return t;
 }
 
@@ -161,21 +264,31 @@ void printSet(const char* title, const QList<Prepared>& set)
 {
     const QString dump = qEnvironmentVariable("TAMBER_SCREENSHOT_DUMP");
     const bool verbose = qEnvironmentVariableIsSet("TAMBER_SCREENSHOT_VERBOSE");
+    QList<Prepared> chosen;
+    for (const Prepared& p : set)
+        if (dump.isEmpty() || p.name == dump)
+            chosen.append(p);
+    if (chosen.isEmpty())
+        return;
+    bool ok = false;
+    const int jobs = std::max(1, qEnvironmentVariableIntValue("TAMBER_SCREENSHOT_JOBS", &ok));
+    QThreadPool pool;
+    pool.setMaxThreadCount(ok ? jobs : 1);
+    std::printf("%s\n", title);
+    std::fflush(stdout);
+    const QList<Tally> tallies =
+        QtConcurrent::blockingMapped(&pool, chosen, [verbose](const Prepared& p) { return measure(p, verbose); });
     QMap<QString, Tally> byKind;
     QStringList order;
     Tally all;
-    for (const Prepared& p : set) {
-        if (!dump.isEmpty() && p.fixture.name != dump)
-            continue;
-        const Tally t = measure(p, verbose);
-        if (!byKind.contains(p.fixture.kind))
-            order.append(p.fixture.kind);
-        byKind[p.fixture.kind].add(t);
-        all.add(t);
-        if (p.fixture.name == dump)
-            dumpLines(p);
+    for (qsizetype i = 0; i < chosen.size(); ++i) {
+        if (!byKind.contains(chosen[i].kind))
+            order.append(chosen[i].kind);
+        byKind[chosen[i].kind].add(tallies[i]);
+        all.add(tallies[i]);
+        if (chosen[i].name == dump)
+            dumpLines(chosen[i]);
     }
-    std::printf("%s\n", title);
     for (const QString& kind : order)
         byKind[kind].print(kind);
     all.print(QStringLiteral("all"));
@@ -189,7 +302,21 @@ void BM_RecognizeDrawnScreenshot(benchmark::State& state, const QList<Prepared>&
         auto r = TimetableScreenshotRecognizer::recognizeSynchronously(p.bytes, CourseCatalog::courses());
         benchmark::DoNotOptimize(r);
     }
-    state.SetLabel(p.fixture.name.toStdString());
+    state.SetLabel(p.name.toStdString());
+}
+
+void registerFirstOfEachKind(const char* prefix, const QList<Prepared>& (*set)())
+{
+    QStringList seen;
+    for (qsizetype i = 0; i < set().size(); ++i) {
+        if (seen.contains(set()[i].kind))
+            continue;
+        seen.append(set()[i].kind);
+        benchmark::RegisterBenchmark((QString::fromLatin1(prefix) + set()[i].kind).toStdString().c_str(),
+                                     BM_RecognizeDrawnScreenshot, set, int(i))
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
 }
 
 }  // namespace
@@ -201,20 +328,42 @@ int main(int argc, char** argv)
     if (!benchmain::initialize(argc, argv))
         return 1;
     if (!qEnvironmentVariableIsSet("TAMBER_SCREENSHOT_NO_FIGURES")) {
-        printSet("standard set (20 pictures)", standardSet());
-        printSet("style families, tuned on", variedSet());
-        printSet("style families, held out (other fonts, colours, sizes, seeds)", heldOutSet());
+        if (wanted(QStringLiteral("standard")))
+            printSet("standard set (20 pictures)", standardSet());
+        if (wanted(QStringLiteral("varied")))
+            printSet("style families, tuned on", variedSet());
+        if (wanted(QStringLiteral("held-out")))
+            printSet("style families, held out (other fonts, colours, sizes, seeds)", heldOutSet());
+        if (wanted(QStringLiteral("rendered")))
+            printSet("second renderer, tuning variant", renderedSet());
+        if (wanted(QStringLiteral("rendered-held-out")))
+            printSet("second renderer, held-out variant (other fonts, layouts, effect methods, seeds)",
+                     renderedHeldOutSet());
         std::printf("\n");
     }
-    // One picture of each family; the standard set's light 2x PNG as before.
-    benchmark::RegisterBenchmark("BM_RecognizeDrawnScreenshot/standard", BM_RecognizeDrawnScreenshot, &standardSet, 2)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    const int n = perKind();
-    for (qsizetype k = 0; k < timetableGridKinds().size(); ++k)
-        benchmark::RegisterBenchmark(("BM_RecognizeDrawnScreenshot/" + timetableGridKinds()[k]).toStdString().c_str(),
-                                     BM_RecognizeDrawnScreenshot, &heldOutSet, int(k) * n)
+    // One picture of each family; the standard set's light 2x PNG as before; the largest picture.
+    if (wanted(QStringLiteral("standard")))
+        benchmark::RegisterBenchmark("BM_RecognizeDrawnScreenshot/standard", BM_RecognizeDrawnScreenshot, &standardSet, 2)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+    if (wanted(QStringLiteral("held-out")))
+        registerFirstOfEachKind("BM_RecognizeDrawnScreenshot/", &heldOutSet);
+    if (wanted(QStringLiteral("rendered-held-out"))) {
+        registerFirstOfEachKind("BM_RecognizeDrawnScreenshot/rendered-", &renderedHeldOutSet);
+        const QList<Prepared>& set = renderedHeldOutSet();
+        qsizetype largest = -1;
+        qint64 largestArea = 0;
+        for (qsizetype i = 0; i < set.size(); ++i)
+            if (const auto image = platform::decodeImage(set[i].bytes)) {
+                const qint64 area = qint64(image->bitmap.width()) * image->bitmap.height();
+                if (area > largestArea)
+                    largest = i, largestArea = area;
+            }
+        if (largest >= 0)
+            benchmark::RegisterBenchmark("BM_RecognizeDrawnScreenshot/largest", BM_RecognizeDrawnScreenshot,
+                                         &renderedHeldOutSet, int(largest))
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+    }
     return benchmain::run();
 }

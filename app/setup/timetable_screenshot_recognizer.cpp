@@ -39,10 +39,14 @@ struct Tables {
                                          | QRegularExpression::UseUnicodePropertiesOption};
     QRegularExpression timePattern{QStringLiteral(R"((?<!\d)(1[0-2]|[1-9])[:.]([0-5]\d))"),
                                    QRegularExpression::UseUnicodePropertiesOption};
+    // A time whose colon was lost in a soft picture ("930 AM", "1030am"): only with its AM or PM.
+    QRegularExpression timeWithoutColonPattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9])([0-5]\d) ?[AaPp]\.?[Mm]\b)"),
+                                               QRegularExpression::UseUnicodePropertiesOption};
     Tables()
     {
         coursePattern.optimize();
         timePattern.optimize();
+        timeWithoutColonPattern.optimize();
     }
 };
 
@@ -150,7 +154,9 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
 {
     if (boxes.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noText);
-    const QList<DayAnchor> anchors = completeDayAnchors(findDayAnchors(boxes));
+    QList<DayAnchor> found = findDayAnchors(boxes) + misreadDayAnchors(boxes);
+    std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
+    const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<CourseOccurrence> occurrences = findCourseOccurrences(boxes, anchors, courses);
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
@@ -208,6 +214,86 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::f
     return anchors;
 }
 
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::misreadDayAnchors(
+    const QList<TextBox>& boxes)
+{
+    struct Header {
+        QList<int> weekdays;  // one when read, or when only one weekday lies a letter away
+        QRectF bounds;
+        bool misread;
+    };
+    const auto& weekdays = tables().weekdayNumbers;
+    QList<Header> headers;
+    for (const TextBox& box : boxes) {
+        QString letters;
+        for (QChar c : box.text.toLower())
+            if (c.isLetter())
+                letters += c;
+        if (letters.size() < 3 || letters.size() >= 10)
+            continue;
+        const QString key = letters.left(3);
+        if (const auto it = weekdays.constFind(key); it != weekdays.constEnd()) {
+            headers.append({{*it}, box.bounds, false});
+            continue;
+        }
+        QList<int> near;
+        for (auto it = weekdays.cbegin(); it != weekdays.cend(); ++it)
+            if (editDistance(key, it.key()) == 1)
+                near.append(*it);
+        if (!near.isEmpty())
+            headers.append({near, box.bounds, true});
+    }
+    // A row of three or more headers, weekdays rising left to right one column width apart
+    // each, vouches for the misread ones in it. The headers that name one weekday set out the
+    // columns; one a letter away from two weekdays ("The": Tue or Thu) takes the one whose
+    // column it stands in.
+    QList<DayAnchor> out;
+    QSet<qsizetype> used;
+    for (qsizetype i = 0; i < headers.size(); ++i) {
+        if (used.contains(i))
+            continue;
+        QList<Header> row;
+        for (qsizetype j = i; j < headers.size(); ++j) {
+            const double height = std::max(headers[i].bounds.height(), headers[j].bounds.height());
+            if (!used.contains(j) && std::abs(headers[j].bounds.center().y() - headers[i].bounds.center().y()) < height / 2) {
+                row.append(headers[j]);
+                used.insert(j);
+            }
+        }
+        std::sort(row.begin(), row.end(),
+                  [](const Header& a, const Header& b) { return a.bounds.center().x() < b.bounds.center().x(); });
+        QList<const Header*> sure;
+        for (const Header& h : row)
+            if (h.weekdays.size() == 1)
+                sure.append(&h);
+        if (row.size() < 3 || sure.size() < 2 || std::none_of(row.cbegin(), row.cend(), [](const Header& h) { return h.misread; }))
+            continue;
+        const int firstDay = sure.first()->weekdays.first();
+        const double firstX = sure.first()->bounds.center().x();
+        const double width = (sure.last()->bounds.center().x() - firstX) / (sure.last()->weekdays.first() - firstDay);
+        auto inColumn = [&](const Header& h, int day) {
+            return std::abs(h.bounds.center().x() - (firstX + width * (day - firstDay))) < 0.2 * width;
+        };
+        if (!(width > 0.02) || std::any_of(sure.cbegin(), sure.cend(), [&](const Header* h) { return !inColumn(*h, h->weekdays.first()); }))
+            continue;
+        QList<DayAnchor> placed;
+        for (const Header& h : row) {
+            QList<int> fitting;
+            for (int day : h.weekdays)
+                if (inColumn(h, day))
+                    fitting.append(day);
+            if (fitting.size() == 1)
+                placed.append(DayAnchor{h.misread ? -fitting.first() : fitting.first(), h.bounds.center().x()});
+        }
+        if (placed.size() < 3)
+            continue;
+        for (const DayAnchor& a : placed)
+            if (a.weekday < 0)
+                out.append(DayAnchor{-a.weekday, a.centerX});
+    }
+    return out;
+}
+
 std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const QList<DayAnchor>& anchors)
 {
     if (anchors.isEmpty())
@@ -222,30 +308,54 @@ std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const
 QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::completeDayAnchors(
     const QList<DayAnchor>& anchors)
 {
-    // The usual column width: the median distance of neighbouring anchors one weekday apart.
-    QList<double> widths;
-    for (qsizetype i = 1; i < anchors.size(); ++i)
-        if (anchors[i].weekday - anchors[i - 1].weekday == 1)
-            widths.append(anchors[i].centerX - anchors[i - 1].centerX);
-    if (widths.size() < 2)
-        return anchors;
-    std::sort(widths.begin(), widths.end());
-    const double width = widths[widths.size() / 2];
-    if (width <= 0)
-        return anchors;
-    QList<DayAnchor> out;
-    for (qsizetype i = 0; i < anchors.size(); ++i) {
-        if (i > 0) {
-            const DayAnchor& a = anchors[i - 1];
-            const DayAnchor& b = anchors[i];
-            const int apart = b.weekday - a.weekday;
-            const double span = b.centerX - a.centerX;
-            if (apart >= 2 && std::abs(span - apart * width) < 0.2 * width)
-                for (int k = 1; k < apart; ++k)
-                    out.append(DayAnchor{a.weekday + k, a.centerX + span * k / apart});
+    // The grid's columns: x = origin + width × weekday. Every two anchors of different weekdays
+    // propose one; the grid is the proposal that every anchor agrees with to a fifth of a column.
+    struct Fit {
+        double origin = 0, width = 0;
+    };
+    auto agrees = [](const Fit& f, const DayAnchor& a) {
+        return std::abs(a.centerX - (f.origin + f.width * a.weekday)) < 0.2 * f.width;
+    };
+    std::optional<Fit> grid;
+    for (qsizetype i = 0; i < anchors.size() && !grid; ++i)
+        for (qsizetype j = i + 1; j < anchors.size() && !grid; ++j) {
+            const int apart = anchors[j].weekday - anchors[i].weekday;
+            if (apart == 0)
+                continue;
+            const Fit f{0, (anchors[j].centerX - anchors[i].centerX) / apart};
+            if (f.width < 0.02)
+                continue;
+            const Fit placed{anchors[i].centerX - f.width * anchors[i].weekday, f.width};
+            if (std::all_of(anchors.cbegin(), anchors.cend(), [&](const DayAnchor& a) { return agrees(placed, a); }))
+                grid = placed;
         }
-        out.append(anchors[i]);
+    if (!grid)
+        return anchors;
+    // Least squares over all anchors, then every weekday without a header is put in its column:
+    // those between the first and the last header read, and Monday to Friday, which every week
+    // shows, where they fall inside the picture.
+    double n = 0, sd = 0, sx = 0, sdd = 0, sdx = 0;
+    int first = 7, last = 1;
+    QSet<int> read;
+    for (const DayAnchor& a : anchors) {
+        n += 1, sd += a.weekday, sx += a.centerX, sdd += double(a.weekday) * a.weekday, sdx += a.weekday * a.centerX;
+        first = std::min(first, a.weekday), last = std::max(last, a.weekday);
+        read.insert(a.weekday);
     }
+    if (const double det = n * sdd - sd * sd; det > 0) {
+        const double width = (n * sdx - sd * sx) / det;
+        if (width > 0)
+            grid = Fit{(sx - width * sd) / n, width};
+    }
+    QList<DayAnchor> out = anchors;
+    for (int day = 1; day <= 7; ++day) {
+        const double x = grid->origin + grid->width * day;
+        const bool weekday = day >= 2 && day <= 6;
+        if (read.contains(day) || (!(day > first && day < last) && !(weekday && x >= 0 && x <= 1)))
+            continue;
+        out.append(DayAnchor{day, x});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     return out;
 }
 
@@ -288,7 +398,8 @@ QString TimetableScreenshotRecognizer::looseCourseNumber(const QString& normaliz
     // After the three digits only suffix letters stand, so a digit there is a misread letter:
     // both sides are brought to the digit each letter is mistaken for.
     static const QHash<QChar, QChar> lookalikes{{u'U', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'J', u'1'},
-                                                {u'Z', u'2'}, {u'S', u'5'}, {u'G', u'6'}, {u'B', u'8'}};
+                                                {u'Z', u'2'}, {u'A', u'4'}, {u'S', u'5'}, {u'G', u'6'},
+                                                {u'T', u'7'}, {u'B', u'8'}};
     QString out = normalized;
     for (qsizetype i = 3; i < out.size(); ++i)
         out[i] = lookalikes.value(out[i], out[i]);
@@ -384,12 +495,17 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
 
     auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSB").contains(c); };
     auto isLetterLike = [](QChar c) { return c.isLetter() || QStringLiteral("0158").contains(c); };
+    // A word in capitals read where a code stands ("LINGOOL" for LING001): its number may have
+    // come back as letters alone, but then only a catalog subject read exactly may precede it.
+    const QString asRead = subjectText + numberText;
+    const bool capitals = std::none_of(asRead.cbegin(), asRead.cend(), [](QChar c) { return c.isLower(); });
     // Every split of the characters into a subject of 2–5 and a number of 3–5, whose number
     // starts with three digit-like characters. Unless a space stands at the split, one of them
-    // must be a real digit: a word of letters alone is no code.
+    // must be a real digit, or the word be in capitals: lower-case letters alone are no code.
     struct Split {
         QString subject, number;
         bool isPattern;
+        bool lettersOnly;  // no digit and no space: the subject must be read exactly
     };
     QList<Split> splits;
     for (qsizetype k = 2; k <= 5 && k <= token.size() - 3; ++k) {
@@ -397,12 +513,24 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         const QString number = token.mid(k);
         if (number.size() > 5 || !std::all_of(subject.cbegin(), subject.cend(), isLetterLike)
             || std::count_if(subject.cbegin(), subject.cend(), [](QChar c) { return c.isLetter(); }) < 2
-            || !std::all_of(number.cbegin(), number.cbegin() + 3, isDigitLike)
-            || (!(separated && k == patternSplit)
-                && !std::any_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); })))
+            || !std::all_of(number.cbegin(), number.cbegin() + 3, isDigitLike))
             continue;
-        splits.append({subject, number, k == patternSplit});
+        const bool lettersOnly = !(separated && k == patternSplit)
+                                 && !std::any_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); });
+        if (lettersOnly && !capitals)
+            continue;
+        splits.append({subject, number, k == patternSplit, lettersOnly});
     }
+    // A 9 comes back as an S as often as a 5 does: a number read with an S is also tried with a
+    // 9 in its place.
+    auto numberReadings = [](const QString& number) {
+        QStringList out{number};
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, number.size()); ++i)
+            if (number[i] == u'S')
+                for (qsizetype n = out.size(), j = 0; j < n; ++j)
+                    out.append(QString(out[j]).replace(i, 1, u'9'));
+        return out;
+    };
 
     // Look-alikes on both sides against the catalog's subjects; then the same with one stray
     // character after the number dropped (a comma or an edge read as a letter).
@@ -411,22 +539,26 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         int foundCost = 0;
         bool ambiguous = false;
         for (const Split& split : splits) {
-            const QString number = dropLast ? split.number.chopped(1) : split.number;
-            if (number.size() < 3 || (dropLast && split.number.size() <= 3))
+            const QString read = dropLast ? split.number.chopped(1) : split.number;
+            if (read.size() < 3 || (dropLast && split.number.size() <= 3))
                 continue;
             const QString subject = lookalikeSubject(split.subject);
-            const QString digits = lookalikeNumber(number);
-            for (const Course& c : courses) {
-                if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits)
-                    continue;
-                // The fewer characters changed, the likelier; the pattern's own split breaks ties.
-                const int cost = 2 * editDistance(compact(c.code), split.subject + number) + (split.isPattern ? 0 : 1);
-                if (!found || cost < foundCost) {
-                    found = &c;
-                    foundCost = cost;
-                    ambiguous = false;
-                } else if (cost == foundCost && found->code != c.code) {
-                    ambiguous = true;
+            for (const QString& number : numberReadings(read)) {
+                const QString digits = lookalikeNumber(number);
+                for (const Course& c : courses) {
+                    if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits
+                        || (split.lettersOnly && c.subjectCode.toUpper() != split.subject))
+                        continue;
+                    // The fewer characters changed, the likelier; the pattern's own split breaks ties.
+                    const int cost =
+                        2 * editDistance(compact(c.code), split.subject + read) + (split.isPattern ? 0 : 1);
+                    if (!found || cost < foundCost) {
+                        found = &c;
+                        foundCost = cost;
+                        ambiguous = false;
+                    } else if (cost == foundCost && found->code != c.code) {
+                        ambiguous = true;
+                    }
                 }
             }
         }
@@ -436,9 +568,47 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
             return CourseReading{*found, true};
     }
 
+    // A subject of the catalog read exactly, and a number with one character that is no digit
+    // nor looks like one ("HIST 0OEX" for HIST 008X), or with one character too many ("ENGL
+    // 00O9B" for ENGL 009B): the one course of the subject whose number agrees in every other
+    // place. A digit read as another digit is never guessed.
+    const QString readSubject = compact(subjectText);
+    const QString readNumber = normalizeCourseNumber(numberText);
+    auto fits = [&](const QString& number) {
+        if (number.size() == readNumber.size()) {
+            const auto notDigit = [](QChar c) { return !c.isDigit(); };
+            if (std::count_if(readNumber.cbegin(), readNumber.cbegin() + 3, notDigit) != 1)
+                return false;
+            QString guess = readNumber;
+            const qsizetype unread = std::find_if(guess.cbegin(), guess.cbegin() + 3, notDigit) - guess.cbegin();
+            guess[unread] = number[unread];
+            return looseCourseNumber(guess) == looseCourseNumber(number);
+        }
+        if (number.size() + 1 != readNumber.size())
+            return false;
+        for (qsizetype k = 0; k < 4; ++k)
+            if (looseCourseNumber(QString(readNumber).remove(k, 1)) == looseCourseNumber(number))
+                return true;
+        return false;
+    };
+    if (readNumber.size() >= 3 && readNumber.size() <= 6) {
+        const Course* found = nullptr;
+        for (const Course& c : courses) {
+            if (c.subjectCode.toUpper() != readSubject || !fits(derivedNumber(c)))
+                continue;
+            if (found && found->code != c.code)
+                return std::nullopt;
+            if (!found)
+                found = &c;
+        }
+        if (found)
+            return CourseReading{*found, true};
+    }
+
     // A subject of the catalog, read as it stands, is trusted over a near one: a suffix letter
     // lost from the end of the number ("ENGL 033" for ENGL 033J) when one course of the subject
     // fits; otherwise nothing.
+    splits.removeIf([](const Split& split) { return split.lettersOnly; });
     for (const Split& split : splits) {
         const QString subject = lookalikeSubject(split.subject);
         const auto ofSubject = [&](const Course& c) { return lookalikeSubject(c.subjectCode) == subject; };
@@ -461,10 +631,12 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
     }
 
     // A subject misread outright: the pattern's split, the subject as letters, matched to the
-    // nearest subject of a course with that number.
+    // nearest subject of a course with that number, of about its length (two letters read as
+    // "Rs" are too little to be RUSS).
     for (const Split& split : splits)
         if (split.isPattern && std::all_of(split.subject.cbegin(), split.subject.cend(), [](QChar c) { return c.isLetter(); }))
-            if (const std::optional<Course> c = matchCourse(split.subject, normalizeCourseNumber(split.number), courses))
+            if (const std::optional<Course> c = matchCourse(split.subject, normalizeCourseNumber(split.number), courses);
+                c && std::abs(c->subjectCode.size() - split.subject.size()) <= 1)
                 return CourseReading{*c, true};
     return std::nullopt;
 }
@@ -473,7 +645,33 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses)
 {
     QList<CourseOccurrence> occurrences;
+    // The engine sometimes ends a line between a code's subject and its number ("ENGL" and
+    // "009D,"): a line is also read joined to the next one that stands right after it on the
+    // same row, for the codes that span the join.
+    QList<std::pair<TextBox, qsizetype>> readings;  // a line, and where a joined second line starts
     for (const TextBox& box : boxes) {
+        readings.append({box, -1});
+        if (box.text.isEmpty())
+            continue;
+        const double charWidth = box.bounds.width() / box.text.size();
+        for (const TextBox& next : boxes) {
+            const double gap = next.bounds.left() - box.bounds.right();
+            const double height = std::max(box.bounds.height(), next.bounds.height());
+            if (&next == &box || gap < -charWidth || gap > 2 * charWidth
+                || std::abs(next.bounds.center().y() - box.bounds.center().y()) > height / 2)
+                continue;
+            platform::RecognizedTextLine line;
+            line.text = box.text + u' ' + next.text;
+            line.boundingBox = box.bounds.united(next.bounds);
+            if (box.recognizedText.characterBoxes.size() == box.text.size()
+                && next.recognizedText.characterBoxes.size() == next.text.size())
+                line.characterBoxes = box.recognizedText.characterBoxes + QList<QRectF>{QRectF()}
+                                      + next.recognizedText.characterBoxes;
+            readings.append({TextBox{line, line.text, line.boundingBox}, box.text.size() + 1});
+            break;
+        }
+    }
+    for (const auto& [box, joinedAt] : readings) {
         // "!" and "|" are an I or a 1 whose stroke broke or ran long; swapped one for one, so
         // every character keeps its place and rectangle.
         QString text = box.text;
@@ -481,6 +679,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
+            if (joinedAt >= 0 && (m.capturedStart(0) >= joinedAt || m.capturedEnd(0) < joinedAt))
+                continue;  // read from the line alone already
             const bool separated = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2);
             const std::optional<CourseReading> reading = readCourse(m.captured(1), m.captured(2), courses, separated);
             if (!reading)
@@ -511,16 +711,18 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
 {
     QList<ClockToken> tokens;
     for (const TextBox& box : boxes) {
-        auto it = tables().timePattern.globalMatch(box.text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const int hour = digitsValue(m.capturedView(1));
-            const int minute = digitsValue(m.capturedView(2));
-            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
-            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
-            if (!weekday)
-                continue;
-            tokens.append(ClockToken{(hour % 12) * 60 + minute, *weekday, rect.center().x(), rect.center().y()});
+        for (const QRegularExpression* pattern : {&tables().timePattern, &tables().timeWithoutColonPattern}) {
+            auto it = pattern->globalMatch(box.text);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const int hour = digitsValue(m.capturedView(1));
+                const int minute = digitsValue(m.capturedView(2));
+                const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+                const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+                if (!weekday)
+                    continue;
+                tokens.append(ClockToken{(hour % 12) * 60 + minute, *weekday, rect.center().x(), rect.center().y()});
+            }
         }
     }
     return tokens;
@@ -596,8 +798,15 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
     // picture: the student confirms it.
     const bool corrected = std::any_of(occurrences.cbegin(), occurrences.cend(),
                                        [](const CourseOccurrence& o) { return o.corrected; });
+    // Nor is a lone section seen on a weekday it does not meet: the code was misread as another
+    // course's ("DANC 018B" as "DANC 015B"), or placed in the wrong column.
+    const bool contradicted = std::any_of(days.cbegin(), days.cend(), [&](int day) {
+        return std::none_of(scored[0].option.meetings.cbegin(), scored[0].option.meetings.cend(),
+                            [day](const CourseMeeting& m) { return m.weekday == day; });
+    });
     result.isConfident = !corrected
                          && (course.options.size() == 1
-                             || (scored[0].score >= 5 && scored[0].score - scored[1].score > 2));
+                                 ? !contradicted
+                                 : scored[0].score >= 5 && scored[0].score - scored[1].score > 2);
     return result;
 }

@@ -108,10 +108,16 @@ public:
 
     static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
     static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
-    // The anchors with a header that was not read put back: between two anchors whose weekdays
-    // lie k apart and whose distance is k times the usual column width, the k − 1 weekdays
-    // between them are placed evenly. A grid's columns are equally wide, so a lost "Thu" would
-    // otherwise hand Thursday's classes to Wednesday or Friday.
+    // Weekday headers read one letter wrong ("Tee", "Weeo", "Thn 9/3"): taken only where three
+    // or more headers, read or misread, stand in one row with their weekdays rising one column
+    // width apart from left to right; the misread ones of such a row.
+    static QList<DayAnchor> misreadDayAnchors(const QList<TextBox>& boxes);
+    // The anchors with a header that was not read put back. A grid's columns are equally wide,
+    // so two headers of different weekdays (one read header and its neighbour will do) place
+    // every column: the weekdays between the first and the last header read, and Monday to
+    // Friday where they fall inside the picture. Anchors that do not agree on one column width
+    // are left as they are. Without this, a lost "Thu" hands Thursday's classes to Wednesday
+    // or Friday.
     static QList<DayAnchor> completeDayAnchors(const QList<DayAnchor>& anchors);
     static QString normalizeCourseNumber(const QString& text);
     // A normalised number with its suffix letters folded onto the digits they are misread as.
@@ -123,8 +129,9 @@ public:
     static int editDistance(const QString& a, const QString& b);
     static std::optional<Course> matchCourse(const QString& subject, const QString& number, const QList<Course>& courses);
     // The course of a code read as `subjectText` and `numberText` (as the pattern split them).
-    // Look-alikes (O/0, I/1/L, S/5, B/8) are read on both sides of the split, which may lie
-    // elsewhere than the pattern put it ("SPANOO1" is SPAN 001); subjects of the catalog come
+    // Look-alikes (O/0, I/1/L, S/5 or 9, B/8, and a suffix letter as a digit: A/4, U/0 …) are
+    // read on both sides of the split, which may lie elsewhere than the pattern put it
+    // ("SPANOO1" is SPAN 001; "LINGOOL" in capitals is LING 001); subjects of the catalog come
     // before near misses, and a reading that fits two courses equally finds none. `separated`:
     // a space stood between the two as read.
     static std::optional<CourseReading> readCourse(const QString& subjectText, const QString& numberText,

@@ -1,5 +1,8 @@
 #include "platform/vision/image_preparation.h"
 
+#include "platform/vision/page_geometry.h"
+#include "platform/vision/pixel_components.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,8 +24,12 @@ constexpr qint64 kEnginePixelBudget = 9'000'000;
 constexpr int kBlockTolerance = 24;
 // The glyph height (median of the marks on the page) that the engine reads best at, and the most
 // a picture is enlarged to reach it.
-constexpr double kTargetGlyphHeight = 15;
-constexpr double kMaxUpscale = 3.0;
+constexpr double kTargetGlyphHeight = 18;
+constexpr double kMaxUpscale = 4.0;
+// Soft type wants more pixels per glyph. It is told by its edges: crisp screen type passes from
+// page to ink within about a pixel, type that was shrunk, blurred or photographed takes two or more.
+constexpr double kTargetSoftGlyphHeight = 24;
+constexpr double kSoftEdges = 1.5;
 // Differences from the ground up to this much are compression noise and gradients: ground.
 constexpr int kGroundNoise = 6;
 // A pixel of the prepared picture darker than this counts as ink when rules and glyphs are sought.
@@ -109,52 +116,6 @@ std::vector<uint8_t> opened(const std::vector<uint8_t>& mask, int w, int h, int 
     return out;
 }
 
-struct Component {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    qint64 count = 0;
-    int width() const { return x1 - x0 + 1; }
-    int height() const { return y1 - y0 + 1; }
-};
-
-// The 8-connected components of a 0/1 mask; `visit` sees every pixel of a component as it is
-// found, with the component's index.
-template <typename Visit>
-std::vector<Component> components(const std::vector<uint8_t>& mask, int w, int h, Visit&& visit)
-{
-    std::vector<Component> out;
-    std::vector<uint8_t> seen(mask.size(), 0);
-    std::vector<int> stack;
-    for (int start = 0; start < w * h; ++start) {
-        if (!mask[std::size_t(start)] || seen[std::size_t(start)])
-            continue;
-        Component c{start % w, start / w, start % w, start / w, 0};
-        const int index = int(out.size());
-        stack.push_back(start);
-        seen[std::size_t(start)] = 1;
-        while (!stack.empty()) {
-            const int i = stack.back();
-            stack.pop_back();
-            const int x = i % w, y = i / w;
-            c.x0 = std::min(c.x0, x), c.x1 = std::max(c.x1, x), c.y0 = std::min(c.y0, y), c.y1 = std::max(c.y1, y);
-            ++c.count;
-            visit(i, index);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                        continue;
-                    const int n = ny * w + nx;
-                    if (mask[std::size_t(n)] && !seen[std::size_t(n)]) {
-                        seen[std::size_t(n)] = 1;
-                        stack.push_back(n);
-                    }
-                }
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
 int median(const std::array<int, 256>& histogram, qint64 total)
 {
     qint64 seen = 0;
@@ -197,7 +158,14 @@ std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
         if (c.width() < 2 * k || c.height() < 2 * k || c.count * 5 < qint64(c.width()) * c.height() * 2)
             continue;
         const auto& hist = histograms[i];
-        blocks.push_back({c, Rgb{median(hist[0], c.count), median(hist[1], c.count), median(hist[2], c.count)}});
+        const Rgb fill{median(hist[0], c.count), median(hist[1], c.count), median(hist[2], c.count)};
+        // Blurred bold type runs together into solid patches of the text's own grey: such a patch,
+        // a few lines of type tall at most, is ink, not a block to read the ink against.
+        const int chroma = std::max({fill.r, fill.g, fill.b}) - std::min({fill.r, fill.g, fill.b});
+        if (chroma < kBlockTolerance && distance(qRgb(fill.r, fill.g, fill.b), page) > 2 * kBlockTolerance
+            && c.height() < 4 * k)
+            continue;
+        blocks.push_back({c, fill});
     }
     // Lines of text running nearly from edge to edge can cut a block in strips; strips of one
     // colour that touch above and below are one block again, so the text between them has its
@@ -223,9 +191,10 @@ std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
     return blocks;
 }
 
-// Erases thin straight rules, solid or dotted, across and down: table rules, half-hour lines,
-// block edges. A rule is a run of ink at least `length` long (gaps of up to `gap` pixels bridged,
-// so dots join up) with next to no ink `side` pixels to either side of it; a line of text has
+// Erases thin straight rules, solid, dotted or dashed, across and down: table rules, half-hour
+// lines, block edges. A rule is a run of ink at least `length` long (gaps of up to `gap` pixels
+// bridged, so dots and dashes join up; left standing, the engine spends seconds on every dash)
+// with next to no ink `side` pixels to either side of it; a line of text has
 // its glyphs' strokes there. The rule's neighbouring rows go with it (anti-aliasing spreads it).
 void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, int side)
 {
@@ -293,6 +262,63 @@ double typicalGlyphHeight(const std::vector<uint8_t>& gray, int w, int h)
     return heights[heights.size() / 2];
 }
 
+// How soft the picture's edges are: the mean number of pixels between page and ink where a
+// row of pixels passes from one to the other (white above 224, ink below 64). Screen type drawn
+// crisply takes a pixel or less; type shrunk, blurred or photographed takes two to four.
+double edgeSoftness(const std::vector<uint8_t>& gray, int w, int h)
+{
+    std::array<int, 9> widths{};
+    int n = 0;
+    for (int y = 0; y < h; y += 2) {
+        const uint8_t* row = gray.data() + std::size_t(y) * w;
+        int lastEnd = -1;  // where the last pixel of page or ink stood
+        bool lastInk = false;
+        for (int x = 0; x < w; ++x) {
+            const bool ink = row[x] < 64, page = row[x] > 224;
+            if (!ink && !page)
+                continue;
+            if (lastEnd >= 0 && ink != lastInk && x - lastEnd - 1 <= 8) {
+                ++widths[std::size_t(x - lastEnd - 1)];
+                ++n;
+            }
+            lastEnd = x;
+            lastInk = ink;
+        }
+    }
+    if (n < 50)
+        return 0;
+    double sum = 0;
+    for (std::size_t k = 0; k < widths.size(); ++k)
+        sum += double(k) * widths[k];
+    return sum / n;
+}
+
+// Unsharp masking: each pixel moves away from the mean of its neighbourhood (two passes of a
+// three-pixel box, about a pixel's blur) by as much again. Type shrunk, blurred or photographed
+// gets back the steep edges the engine reads; crisp type changes little.
+void sharpen(std::vector<uint8_t>& gray, int w, int h)
+{
+    std::vector<int> blurred(gray.begin(), gray.end()), across(gray.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            const int* row = blurred.data() + std::size_t(y) * w;
+            int* out = across.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x)
+                out[x] = (row[std::max(0, x - 1)] + row[x] + row[std::min(w - 1, x + 1)]) / 3;
+        }
+        for (int y = 0; y < h; ++y) {
+            const int* up = across.data() + std::size_t(std::max(0, y - 1)) * w;
+            const int* row = across.data() + std::size_t(y) * w;
+            const int* down = across.data() + std::size_t(std::min(h - 1, y + 1)) * w;
+            int* out = blurred.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x)
+                out[x] = (up[x] + row[x] + down[x]) / 3;
+        }
+    }
+    for (std::size_t i = 0; i < gray.size(); ++i)
+        gray[i] = uint8_t(std::clamp(2 * gray[i] - blurred[i], 0, 255));
+}
+
 }  // namespace
 
 PreparedImage prepareForRecognition(const QImage& upright)
@@ -305,11 +331,25 @@ PreparedImage prepareForRecognition(const QImage& upright)
         image = image.scaled(std::max(1, int(image.width() * out.scale)), std::max(1, int(image.height() * out.scale)),
                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    const int w = image.width(), h = image.height();
-    if (w < 1 || h < 1) {
+    out.area = QRect(0, 0, upright.width(), upright.height());
+    if (image.width() < 1 || image.height() < 1) {
         out.gray = image.convertToFormat(QImage::Format_Grayscale8);
         return out;
     }
+
+    // A photo of a screen: the screen alone, evenly lit, its lean turned back.
+    if (const QRect screen = screenArea(image); screen != image.rect()) {
+        image = image.copy(screen);
+        out.area = QRect(int(screen.x() / out.scale), int(screen.y() / out.scale), int(screen.width() / out.scale),
+                         int(screen.height() / out.scale));
+    }
+    evenOutLight(image);
+    if (const double lean = leanOfRows(image); lean != 0) {
+        const Rgb page = pageColour(image);
+        image = turnedBack(image, lean, qRgb(page.r, page.g, page.b));
+        out.lean = lean;
+    }
+    const int w = image.width(), h = image.height();
 
     // The opening must outgrow the thickest stroke of bold screen type, which grows with the
     // picture's pixel density; a class block is several lines of text tall, so it survives.
@@ -350,41 +390,52 @@ PreparedImage prepareForRecognition(const QImage& upright)
         }
     }
     // Per ground, the contrast of its text (a high percentile of the distances) maps to black; a
-    // larger gain would fill the counters of bold condensed type.
+    // larger gain would fill the counters of bold condensed type. What most of a ground differs
+    // from its colour by is noise (compression, a photo's moiré and grain): twice the median
+    // difference, at least kGroundNoise, counts as ground.
     std::vector<double> gain(histograms.size(), 1.0);
+    std::vector<int> noise(histograms.size(), kGroundNoise);
     for (std::size_t r = 0; r < histograms.size(); ++r) {
         qint64 total = 0;
         for (int v : histograms[r])
             total += v;
         qint64 seen = 0;
-        int reference = 255;
+        int median = -1, reference = 255;
         for (int v = 0; v < 256; ++v) {
             seen += histograms[r][std::size_t(v)];
-            if (seen * 100 >= total * 99) {
+            if (median < 0 && seen * 2 >= total)
+                median = v;
+            if (seen * 1000 >= total * 999) {
                 reference = v;
                 break;
             }
         }
-        gain[r] = 255.0 / std::max(64, reference);
+        noise[r] = std::clamp(2 * median, kGroundNoise, 48);
+        gain[r] = 255.0 / std::max(64, reference - noise[r] + kGroundNoise);
     }
     std::vector<uint8_t> gray(dist.size());
     for (std::size_t i = 0; i < dist.size(); ++i) {
-        const int d = std::max(0, dist[i] - kGroundNoise);
-        gray[i] = uint8_t(255 - std::min(255, int(std::lround(d * gain[std::size_t(region[i] + 1)]))));
+        const std::size_t r = std::size_t(region[i] + 1);
+        const int d = std::max(0, dist[i] - noise[r]);
+        gray[i] = uint8_t(255 - std::min(255, int(std::lround(d * gain[r]))));
     }
 
-    eraseRules(gray, w, h, std::max(40, 6 * k), std::max(2, k / 3), std::max(3, k / 2));
+    // Soft type (shrunk, blurred, photographed) is sharpened and enlarged further than crisp
+    // screen type, which both would only coarsen.
+    const bool soft = edgeSoftness(gray, w, h) >= kSoftEdges;
+    if (soft)
+        sharpen(gray, w, h);
+    eraseRules(gray, w, h, std::max(40, 6 * k), std::max(4, k - 1), std::max(3, k / 2));
 
     double factor = 1.0;
     if (const double glyph = typicalGlyphHeight(gray, w, h); glyph > 0) {
-        factor = std::clamp(kTargetGlyphHeight / glyph, 1.0, kMaxUpscale);
+        factor = std::clamp((soft ? kTargetSoftGlyphHeight : kTargetGlyphHeight) / glyph, 1.0, kMaxUpscale);
     } else if (std::min(w, h) < 1100) {
         factor = 2.0;  // too few marks to measure: small screenshots hold small type
     }
     factor = std::min(factor, std::sqrt(double(kEnginePixelBudget) / (double(w) * h)));
     if (factor < 1.15)
         factor = 1.0;
-
     QImage result(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y)
         std::copy_n(gray.begin() + std::ptrdiff_t(y) * w, w, result.scanLine(y));
@@ -392,6 +443,7 @@ PreparedImage prepareForRecognition(const QImage& upright)
         result = result.scaled(int(w * factor), int(h * factor), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     out.gray = result;
     out.scale *= factor;
+
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Turns an upright screenshot into what the recognition engine reads best: dark text on a plain
 // white ground, at a size where ordinary screen type is well above the engine's smallest glyphs.
+// A photo of a screen is first cut to the screen, evenly lit and turned upright (page_geometry.h).
 //
 // A registrar's grid mixes grounds: a white or dark page, pale or strongly coloured class blocks,
 // and rules between rows and columns. A single threshold for the whole picture either turns a
@@ -18,7 +19,9 @@ namespace platform::detail {
 
 struct PreparedImage {
     QImage gray;         // Format_Grayscale8, dark text on white
-    double scale = 1.0;  // size of `gray` relative to the upright picture
+    double scale = 1.0;  // size of `gray` relative to the part of the upright picture read
+    QRect area;          // that part: the screen of a photo of one, otherwise the whole picture
+    double lean = 0;     // degrees the page leant (counter-clockwise), turned back before reading
 };
 
 PreparedImage prepareForRecognition(const QImage& upright);

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QTransform>
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -240,9 +241,13 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
 {
     if (bitmap.isNull())
         return QList<RecognizedTextLine>{};
-    const QImage image = detail::prepareForRecognition(applyExifOrientation(bitmap, exifOrientation)).gray;
+    const detail::PreparedImage prepared = detail::prepareForRecognition(applyExifOrientation(bitmap, exifOrientation));
+    const QImage& image = prepared.gray;
 
     detail::keepRecognitionOnCallingThread();
+    // The image library under the engine reports boxes it clipped on stderr; the engine copes with
+    // them, and the application logs nothing.
+    setMsgSeverity(L_SEVERITY_NONE);
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // The engine writes its complaints (a missing data file, a guessed resolution) to stderr
     // unless told otherwise; the application logs nothing.
@@ -262,7 +267,9 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     // that one global threshold loses on the drawn fixtures.
     api->SetVariable("thresholding_method", "2");
     api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-    api->SetSourceResolution(96);
+    // The engine's local threshold works over a window given in inches: the picture's resolution,
+    // grown with its enlargement, keeps that window a few glyphs wide whatever the scale.
+    api->SetSourceResolution(std::clamp(int(std::lround(96 * prepared.scale)), 48, 1200));
     if (api->Recognize(nullptr) != 0)
         return TextRecognitionFailure{QStringLiteral("The text in this image could not be recognized.")};
 
@@ -277,6 +284,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     if (!unread.isEmpty()) {
         api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         for (const QRect& row : unread) {
+            if (row.width() < 2 || row.height() < 2)
+                continue;
             api->SetRectangle(row.left(), row.top(), row.width(), row.height());
             if (api->Recognize(nullptr) != 0)
                 continue;

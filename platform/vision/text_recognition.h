@@ -60,6 +60,8 @@ struct TextRecognitionOptions {
 // Reads the text of `bitmap` after turning it upright. Runs synchronously on the calling thread
 // (each call starts its own engine, so calls may run in parallel). Lines come top to bottom, and
 // a row of words far apart (weekday headers above columns) is split into one line per run.
+// Rectangles are fractions of the page as read: of a photo of a screen, the screen alone, and a
+// page that leant, turned level (image_preparation.h); of any other picture, the whole of it.
 std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     const QImage& bitmap, int exifOrientation, const TextRecognitionOptions& options = {});
 

@@ -82,6 +82,32 @@ TEST(TimetableScreenshotRecognizer, weekdayHeadersBecomeAnchorsByTheirFirstThree
     EXPECT_EQ(anchors, QList<R::DayAnchor>({{2, 0.2}, {2, 0.5}, {6, 0.8}}));
 }
 
+TEST(TimetableScreenshotRecognizer, aRowOfHeadersVouchesForItsMisreadOnes)
+{
+    auto row = [](const QStringList& texts, double y = 0.95, const QList<double>& xs = {0.2, 0.35, 0.5, 0.65, 0.8}) {
+        QList<R::TextBox> out;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            out.append(box(texts[i], xs[i], y, 0.06));
+        return out;
+    };
+    // "Tee" and "Weeo" one letter off Tue and Wed, in a row with Mon and Thu, one column apart.
+    EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "Tee", "Weeo", "Thu"})), (QList<R::DayAnchor>{{3, 0.35}, {4, 0.5}}));
+    // Misread headers alone vouch for each other too ("Tee 8/31", "Weeo", "Thn 9/2"); "The" is
+    // a letter from Tue and from Thu, and stands in Thursday's column.
+    EXPECT_EQ(R::misreadDayAnchors(row({"Tee 8/31", "Weeo", "Thn 9/2"}, 0.95, {0.35, 0.5, 0.65})),
+              (QList<R::DayAnchor>{{3, 0.35}, {4, 0.5}, {5, 0.65}}));
+    EXPECT_EQ(R::misreadDayAnchors(row({"Tee 8/31", "Weeo", "The 9/2"}, 0.95, {0.35, 0.5, 0.65})),
+              (QList<R::DayAnchor>{{3, 0.35}, {4, 0.5}, {5, 0.65}}));
+    // Too few, out of order, unevenly spaced, off the row, or a letter from two weekdays ("Tun":
+    // Tue or Sun) in the column of neither: nothing. In Tuesday's column, "Tun" is Tuesday.
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tee"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Weeo", "Tee", "Thu"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tee", "Weeo", "Thu"}, 0.95, {0.2, 0.35, 0.45, 0.65})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tue"}) + QList<R::TextBox>{box("Weeo", 0.5, 0.9, 0.06)}).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tue", "Tun"})).isEmpty());
+    EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "Tun", "Wed"})), (QList<R::DayAnchor>{{3, 0.35}}));
+}
+
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
 {
     const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.4}};
@@ -104,12 +130,18 @@ TEST(TimetableScreenshotRecognizer, aHeaderThatWasNotReadIsPutBackBetweenItsNeig
                      {{2, 0.2}, {3, 0.35}, {4, 0.5}, {5, 0.65}, {6, 0.8}}));
     EXPECT_TRUE(near(R::completeDayAnchors({{1, 0.1}, {2, 0.2}, {3, 0.3}, {6, 0.6}, {7, 0.7}}),
                      {{1, 0.1}, {2, 0.2}, {3, 0.3}, {4, 0.4}, {5, 0.5}, {6, 0.6}, {7, 0.7}}));
-    // A gap that is no multiple of the column width, too few columns to tell the width, or
-    // anchors out of weekday order: left as they are.
+    // Two headers tell the column width: Monday to Friday are all placed, inside the picture.
+    EXPECT_TRUE(near(R::completeDayAnchors({{2, 0.2}, {4, 0.5}}),
+                     {{2, 0.2}, {3, 0.35}, {4, 0.5}, {5, 0.65}, {6, 0.8}}));
+    EXPECT_TRUE(near(R::completeDayAnchors({{3, 0.3}, {4, 0.45}}),
+                     {{2, 0.15}, {3, 0.3}, {4, 0.45}, {5, 0.6}, {6, 0.75}}));
+    EXPECT_TRUE(near(R::completeDayAnchors({{2, 0.05}, {3, 0.3}}), {{2, 0.05}, {3, 0.3}, {4, 0.55}, {5, 0.8}}));
+    // A gap that is no multiple of the column width, one header alone, or anchors out of
+    // weekday order: left as they are.
     const A uneven{{2, 0.2}, {3, 0.35}, {4, 0.5}, {6, 0.7}};
     EXPECT_EQ(R::completeDayAnchors(uneven), uneven);
-    const A two{{2, 0.2}, {4, 0.5}};
-    EXPECT_EQ(R::completeDayAnchors(two), two);
+    const A one{{4, 0.5}};
+    EXPECT_EQ(R::completeDayAnchors(one), one);
     const A shuffled{{4, 0.2}, {5, 0.35}, {6, 0.5}, {2, 0.65}};
     EXPECT_EQ(R::completeDayAnchors(shuffled), shuffled);
 }
@@ -176,7 +208,11 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("BIOL 008", 2, 600, 650), oneMeetingCourse("SOAN 050", 4, 600, 650),
                                 oneMeetingCourse("ILLC 101", 5, 600, 650), oneMeetingCourse("ECON 004", 6, 600, 650),
                                 oneMeetingCourse("HIST 033J", 2, 660, 710), oneMeetingCourse("HIST 034A", 3, 660, 710),
-                                oneMeetingCourse("HIST 034B", 4, 660, 710)};
+                                oneMeetingCourse("HIST 034B", 4, 660, 710), oneMeetingCourse("PHED 012A", 2, 720, 770),
+                                oneMeetingCourse("PHED 005A", 3, 720, 770), oneMeetingCourse("PEAC 091", 4, 720, 770),
+                                oneMeetingCourse("LING 001", 5, 720, 770), oneMeetingCourse("ASTR 001", 6, 720, 770),
+                                oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830),
+                                oneMeetingCourse("HIST 008X", 4, 780, 830)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -198,6 +234,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"ECONOO4", "ECON 004", true},
         {"EC0N 004", "ECON 004", true},
         {"XCON 004", "ECON 004", true},   // a letter wrong: the nearest subject
+        {"ECN 004", "ECON 004", true},    // a letter lost
+        {"EC 004", "", false},            // two letters lost: too little left to tell
         {"SOAN 004", "", false},          // a subject of the catalog is not changed to ECON
         {"ILLC 10", "", false},
         {"ILLC 1O1J", "ILLC 101", true},  // a stray letter after the number
@@ -206,6 +244,21 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"ILLC !0|, 01", "ILLC 101", true},  // a broken or long I stroke
         {"SPANISH", "", false},           // letters alone are no code
         {"BOSS 101", "", false},
+        {"PHED 0124", "PHED 012A", true}, // a suffix letter read as the digit it resembles
+        {"PHED 0054", "PHED 005A", true},
+        {"PEACOS1", "PEAC 091", true},    // 9 read as S
+        {"PHYS OS1", "", false},          // PHYS 051 or PHYS 091?
+        {"LINGOOL", "LING 001", true},    // no space, and the number read as letters
+        {"ASTROOL", "ASTR 001", true},
+        {"Lingool", "", false},           // a word of the text, not a code in capitals
+        {"LNGOOL", "", false},            // ... and its subject must be read exactly
+        {"HIST 0OEX, 01", "HIST 008X", true},  // one place of the number unreadable
+        {"HIST 0E4A", "HIST 034A", true},
+        {"SPAN 0E1", "", false},               // SPAN 001 or SPAN 011?
+        {"HIST 0EE", "", false},               // two places unreadable
+        {"HIST 00O8X", "HIST 008X", true},     // one character too many
+        {"SPAN 01O1", "", false},              // SPAN 001 or SPAN 011?
+        {"HIST 003X", "", false},              // a digit for another: no guess
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
@@ -229,6 +282,22 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
     EXPECT_FALSE(matches[0].isConfident);
 }
 
+TEST(TimetableScreenshotRecognizer, aCodeSplitIntoTwoLinesIsReadJoined)
+{
+    const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.5}};
+    // "CPSC" and "035," read as two lines side by side: one code, placed where both stand.
+    const auto joined = R::findCourseOccurrences({box("CPSC", 0.18, 0.5, 0.04), box("035,", 0.225, 0.5, 0.04)}, anchors,
+                                                 catalog());
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_EQ(joined[0].course.code, "CPSC 035");
+    EXPECT_NEAR(joined[0].centerX, 0.2025, 1e-9);
+    // Far apart, or on different rows: two words, no code.
+    EXPECT_TRUE(R::findCourseOccurrences({box("CPSC", 0.18, 0.5, 0.04), box("035,", 0.45, 0.5, 0.04)}, anchors, catalog())
+                    .isEmpty());
+    EXPECT_TRUE(R::findCourseOccurrences({box("CPSC", 0.18, 0.5, 0.04), box("035,", 0.225, 0.47, 0.04)}, anchors, catalog())
+                    .isEmpty());
+}
+
 TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
 {
     const QList<R::DayAnchor> anchors{{2, 0.5}};
@@ -237,7 +306,10 @@ TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
         QList<int> minutes;
     } cases[] = {{"10:30AM - 11:20AM", {630, 680}}, {"9.05", {545}}, {"12:05", {5}}, {"12:30 PM", {30}},
                  {"1:30 PM", {90}},                 {"11:59", {719}}, {"13:45", {}}, {"0:30", {}},
-                 {"21:30", {}},                     {"Room 1:5", {}}};
+                 {"21:30", {}},                     {"Room 1:5", {}},
+                 // A colon lost: only with AM or PM after it.
+                 {"930 AM", {570}},                 {"1030am - 1120am", {630, 680}}, {"Room 930", {}},
+                 {"1330 PM", {}}};
     for (const auto& c : cases) {
         QList<int> minutes;
         for (const R::ClockToken& t : R::findClockTokens({box(c.text, 0.5, 0.5)}, anchors))
@@ -282,7 +354,7 @@ TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
     EXPECT_FALSE(m->isConfident);
 }
 
-TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSection)
+TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSeenOnItsDays)
 {
     // Sections listed as "10", "2", "1": two on Monday at different hours, one on Tuesday.
     const Course c = course("HIST 101", "History",
@@ -305,9 +377,14 @@ TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSection)
     EXPECT_EQ(ids(*untimed), QStringList({"b", "a", "c"}));
     EXPECT_EQ(untimed->suggestedOption.id, "b");
 
-    // A course with one section is confident whatever its score; one without sections gives none.
-    const Course single = course("ARTS 001", "Art", {option("only", {meeting(3, 60, 120)})});
-    EXPECT_TRUE(R::match({{single, 2, 0.2, 0.5}}, {})->isConfident);
+    // A course with one section is confident whatever its times, unless its code stands on a
+    // weekday that section does not meet (another course's code misread as this one's); one
+    // without sections gives none.
+    const Course single = course("ARTS 001", "Art", {option("only", {meeting(3, 60, 120), meeting(5, 60, 120)})});
+    EXPECT_TRUE(R::match({{single, 3, 0.35, 0.5}}, {})->isConfident);
+    EXPECT_TRUE(R::match({{single, 3, 0.35, 0.5}, {single, 5, 0.65, 0.5}}, {{630, 5, 0.65, 0.52}})->isConfident);
+    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{single, 3, 0.35, 0.5}, {single, 4, 0.5, 0.5}}, {})->isConfident);
     EXPECT_FALSE(R::match({{course("ARTS 002", "Art", {}), 2, 0.2, 0.5}}, {}));
 }
 

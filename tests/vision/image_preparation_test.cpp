@@ -5,10 +5,12 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QTransform>
 #include <ctime>
 
 #include "catalog/course_catalog.h"
 #include "platform/vision/image_preparation.h"
+#include "platform/vision/page_geometry.h"
 #include "platform/vision/text_recognition.h"
 #include "timetable_grid_drawer.h"
 
@@ -85,6 +87,75 @@ TEST(ImagePreparation, everyGroundTurnsWhiteWithItsTextDarkAndRulesGone)
     const QColor blue(0x15, 0x65, 0xc0);
     EXPECT_GT(prepareForRecognition(gridWithBlock(Qt::white, blue, Qt::white, Qt::gray, 11)).scale, 1.3);
     EXPECT_EQ(prepareForRecognition(gridWithBlock(Qt::white, blue, Qt::white, Qt::gray, 40)).scale, 1.0);
+}
+
+TEST(ImagePreparation, aPhotographedScreenIsCutOutAndEvenlyLit)
+{
+    // The grid on a screen inside a dark bezel and wall, lit from the upper left: the far corner
+    // of the page is at about 60 % of its light.
+    const QImage page = gridWithBlock(Qt::white, QColor(0xd6, 0xe8, 0xfa), QColor(0x1d, 0x23, 0x2b),
+                                      QColor(0xd5, 0xd9, 0xdf), 24);
+    QImage photo(900, 700, QImage::Format_RGB32);
+    photo.fill(QColor(38, 34, 32));
+    {
+        QPainter p(&photo);
+        p.fillRect(QRect(130, 130, 640, 440), QColor(10, 10, 12));
+        p.drawImage(150, 150, page);
+    }
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const double light = 1.0 - 0.4 * std::hypot(x / 900.0, y / 700.0) / std::sqrt(2.0);
+            row[x] = qRgb(int(qRed(row[x]) * light), int(qGreen(row[x]) * light), int(qBlue(row[x]) * light));
+        }
+    }
+    const auto prepared = prepareForRecognition(photo);
+    EXPECT_LE(std::abs(prepared.area.left() - 150), 8);
+    EXPECT_LE(std::abs(prepared.area.top() - 150), 8);
+    EXPECT_LE(std::abs(prepared.area.right() - 749), 8);
+    EXPECT_LE(std::abs(prepared.area.bottom() - 549), 8);
+    // Inside the cut, the page between the rules is white from the bright corner to the dark
+    // one, and the text dark.
+    const auto inArea = [&](const QRect& r) { return r.translated(150 - prepared.area.left(), 150 - prepared.area.top()); };
+    EXPECT_GE(darkest(prepared, inArea(QRect(320, 115, 200, 45))), 235);
+    EXPECT_GE(darkest(prepared, inArea(QRect(520, 295, 60, 50))), 235);
+    EXPECT_LE(darkest(prepared, inArea(QRect(60, 110, 120, 30))), 80);
+
+    // A screenshot has no frame: nothing is cut, and its even light is left alone.
+    QImage even = page.copy();
+    EXPECT_EQ(platform::detail::screenArea(even), even.rect());
+    EXPECT_FALSE(platform::detail::evenOutLight(even));
+    EXPECT_EQ(even, page);
+}
+
+TEST(ImagePreparation, aLeaningPageIsMeasuredAndTurnedBack)
+{
+    const QImage page = gridWithBlock(Qt::white, QColor(0x15, 0x65, 0xc0), Qt::white, QColor(0x9a, 0xa0, 0xa8), 20);
+    for (const double lean : {-3.5, -1.5, 1.2, 4.0}) {
+        // Turned counter-clockwise by `lean` as seen, on a white ground of the same size.
+        QImage leaning(page.size(), QImage::Format_RGB32);
+        leaning.fill(Qt::white);
+        {
+            QPainter p(&leaning);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.translate(page.width() / 2.0, page.height() / 2.0);
+            p.rotate(-lean);
+            p.translate(-page.width() / 2.0, -page.height() / 2.0);
+            p.drawImage(0, 0, page);
+        }
+        EXPECT_NEAR(platform::detail::leanOfRows(leaning), lean, 0.15) << lean;
+        // Turned back, the rule at y = 230 is level again: one row holds it across the page.
+        const QImage upright = platform::detail::turnedBack(leaning, platform::detail::leanOfRows(leaning), qRgb(255, 255, 255));
+        int darkOnRow = 0;
+        for (int y = 228; y <= 232; ++y) {
+            int dark = 0;
+            for (int x = 310; x < 590; ++x)
+                dark += qGray(upright.pixel(x, y)) < 235;
+            darkOnRow = std::max(darkOnRow, dark);
+        }
+        EXPECT_GE(darkOnRow, 250) << lean;
+    }
+    EXPECT_EQ(platform::detail::leanOfRows(page), 0.0);
 }
 
 TEST(ImagePreparation, theEngineWorksOnTheCallingThreadAlone)

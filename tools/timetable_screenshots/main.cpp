@@ -3,6 +3,8 @@
 //   timetable_screenshots OUTPUT_FOLDER [COUNT]             the standard set
 //   timetable_screenshots OUTPUT_FOLDER varied [PER_KIND]   every style family
 //   timetable_screenshots OUTPUT_FOLDER held-out [PER_KIND] the same families, other fonts and colours
+//   timetable_screenshots OUTPUT_FOLDER rendered|rendered-held-out [PER_KIND]
+//                                                          the second renderer's kinds (Pillow)
 // An option it does not know (`--help` prints the usage) is refused, never taken for the folder.
 #include <QCommandLineParser>
 #include <QDir>
@@ -15,6 +17,7 @@
 
 #include "catalog/course_catalog.h"
 #include "platform/foundation/command_line.h"
+#include "rendered_timetable_pictures.h"
 #include "timetable_grid_drawer.h"
 
 namespace {
@@ -38,16 +41,18 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Writes drawn timetable screenshots and truth.json into a folder: the standard set of COUNT pictures\n"
         "(20 by default), or with 'varied' every style family, with 'held-out' the same families in other\n"
-        "fonts and colours (PER_KIND pictures of each, 6 by default)."));
+        "fonts and colours (PER_KIND pictures of each, 6 by default); with 'rendered' or 'rendered-held-out'\n"
+        "the second renderer's kinds."));
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The folder to write into."));
-    parser.addPositionalArgument(QStringLiteral("set"), QStringLiteral("COUNT, or 'varied' or 'held-out'."),
-                                 QStringLiteral("[COUNT | varied [PER_KIND] | held-out [PER_KIND]]"));
+    parser.addPositionalArgument(QStringLiteral("set"), QStringLiteral("COUNT, or 'varied', 'held-out', 'rendered' or 'rendered-held-out'."),
+                                 QStringLiteral("[COUNT | varied|held-out|rendered|rendered-held-out [PER_KIND]]"));
     platform::processCommandLine(parser, 3);
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         platform::refuseCommandLine(QStringLiteral("no output folder"));
     const QString set = args.value(1);
-    const bool varied = set == u"varied" || set == u"held-out";
+    const bool rendered = set == u"rendered" || set == u"rendered-held-out";
+    const bool varied = set == u"varied" || set == u"held-out" || rendered;
     if (args.size() > 2 && !varied)
         platform::refuseCommandLine(QStringLiteral("unexpected argument '%1'").arg(args[2]));
     // Every argument is checked before anything is written.
@@ -57,6 +62,12 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(out.path()));
         return 1;
+    }
+    if (rendered) {
+        const auto error = writeRenderedTimetablePictures(CourseCatalog::courses(), count, set == u"rendered-held-out", out.path());
+        if (error)
+            std::fprintf(stderr, "%s\n", qPrintable(*error));
+        return error ? 1 : 0;
     }
     const QList<TimetableGridFixture> fixtures =
         varied ? variedTimetableGridFixtures(CourseCatalog::courses(), count, set == u"held-out")
