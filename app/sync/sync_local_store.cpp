@@ -8,51 +8,14 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 #include "platform/foundation/json_limits.h"
 
 namespace {
-
-// Qt's writer gives well-formed text as its UTF-8 bytes escaped byte by byte, and a surrogate
-// without its other half as a \u escape. One pass over the UTF-16 units, into room for the
-// longest possible result (six bytes a unit), which is then cut to what was written.
-void appendJsonString(QByteArray& out, QStringView text)
-{
-    const char16_t* data = text.utf16();
-    const qsizetype n = text.size();
-    const qsizetype start = out.size();
-    out.resize(start + 2 + 6 * n);
-    char* const begin = out.data();
-    char* to = begin + start;
-    *to++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i];
-        if (c < 0x80) {
-            if (qtJsonNeedsEscape(c))
-                to = writeQtJsonEscape(to, c);
-            else
-                *to++ = char(c);
-        } else if (c < 0x800) {
-            *to++ = char(0xC0 | (c >> 6));
-            *to++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
-            const char32_t u = QChar::surrogateToUcs4(c, data[++i]);
-            *to++ = char(0xF0 | (u >> 18));
-            *to++ = char(0x80 | ((u >> 12) & 0x3F));
-            *to++ = char(0x80 | ((u >> 6) & 0x3F));
-            *to++ = char(0x80 | (u & 0x3F));
-        } else if (QChar::isSurrogate(c)) {
-            to = writeQtJsonEscape(to, c);
-        } else {
-            *to++ = char(0xE0 | (c >> 12));
-            *to++ = char(0x80 | ((c >> 6) & 0x3F));
-            *to++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    *to++ = '"';
-    out.truncate(to - begin);
-}
 
 SyncFailure fileFailure(const QString& systemText)
 {
@@ -137,6 +100,63 @@ SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, con
     return writeAtomically(journalPath(), journalBytes(encodedDocument, escapedDocument, texts));
 }
 
+namespace {
+
+// Where the replacement of `path` is prepared: beside the file a link at `path` points to, as
+// QSaveFile writes through a link.
+QString preparedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return (info.isSymLink() ? info.symLinkTarget() : path) + QStringLiteral(".prepared");
+}
+
+}  // namespace
+
+SyncLocalStore::Prepared SyncLocalStore::prepare(const QString& path, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return {path, fileFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
+                                      .arg(QDir::toNativeSeparators(folder)))};
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The planner's data is the user's alone, from the moment the file exists.
+    QFile file(preparedPath(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return {path, fileFailure(file.errorString())};
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString text = file.errorString();
+        file.close();
+        file.remove();
+        return {path, fileFailure(text)};
+    }
+    // On the disk before it takes the file's place, as QSaveFile does.
+    ::fsync(file.handle());
+    file.close();
+    return {path, {}};
+}
+
+SyncResult<> SyncLocalStore::commitPrepared(const Prepared& prepared)
+{
+    if (!prepared.written)
+        return prepared.written;
+    const QString from = preparedPath(prepared.path);
+    const QFileInfo info(prepared.path);
+    const QString to = info.isSymLink() ? info.symLinkTarget() : prepared.path;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        const QString text = qt_error_string(errno);
+        QFile::remove(from);
+        return fileFailure(text);
+    }
+    return {};
+}
+
+void SyncLocalStore::discardPrepared(const Prepared& prepared)
+{
+    if (!prepared.path.isEmpty() && prepared.written)
+        QFile::remove(preparedPath(prepared.path));
+}
+
 QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QHash<QString, QString>& texts)
 {
     QByteArray escaped;
@@ -177,9 +197,9 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
         if (!first)
             out += ',';
         first = false;
-        appendJsonString(out, QStringView(key));
+        appendQtJsonString(out, key);
         out += ':';
-        appendJsonString(out, QStringView(texts.value(key)));
+        appendQtJsonString(out, texts.value(key));
     }
     out += "}}";
     return out;

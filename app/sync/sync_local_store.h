@@ -42,6 +42,17 @@ public:
                               const QHash<QString, QString>& texts) const;
     static QByteArray journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
                                    const QHash<QString, QString>& texts);
+    // A replacement of a file written in full and flushed to the disk beside it (its name with
+    // ".prepared" added), not yet in its place: the slow part of a write, which may be done on
+    // any thread ahead of time. commitPrepared puts it in place with one rename, replacing the
+    // file atomically as the writes above do; discardPrepared drops it. One at a time per file.
+    struct Prepared {
+        QString path;  // empty: nothing prepared
+        SyncResult<> written;
+    };
+    static Prepared prepare(const QString& path, const QByteArray& bytes);
+    static SyncResult<> commitPrepared(const Prepared& prepared);
+    static void discardPrepared(const Prepared& prepared);
     // Absent when there is no journal; a journal that cannot be read counts as absent too (it was
     // written atomically, so an unreadable one was never ours to finish).
     std::optional<Journal> readJournal() const;
