@@ -18,6 +18,7 @@
 #include "sync/model/sync_document.h"
 #include "sync/planner_sync_observable.h"
 #include "sync/planner_sync_write_back.h"
+#include "sync/sync_list_reading.h"
 #include "sync/sync_local_store.h"
 #include "sync/sync_services.h"
 
@@ -140,7 +141,11 @@ private:
         QString text;
         SyncJSON value;
         QJsonDocument parsed;
+        // For a list root: the parsed list and where each element lies in the text.
+        std::optional<SyncListReading> list;
     };
+    // The stored task list as last read, for the write-back's judgement of it.
+    PlannerSyncWriteBack::StoredTasks storedTasks() const;
     mutable QHash<QString, ParsedRoot> m_parsedRoots;
     void rememberParsedRoot(const QString& key, ParsedRoot root) const;
     // Canonical texts of single tasks that the planner's readers took in a checked list.

@@ -10,6 +10,7 @@
 #include "platform/foundation/background_task.h"
 #include "sync/model/sync_schema.h"
 #include "sync/planner_sync_coordinator.h"
+#include "sync/sync_list_reading.h"
 
 namespace {
 
@@ -191,10 +192,7 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     input.readableStoredTasks = m_readableStoredTasks;
     input.recordTexts = std::exchange(m_recordTexts, std::make_shared<SyncRecordTexts>());
     input.stored = storedRoots();
-    if (const auto tasks = m_parsedRoots.constFind(kTasksKey); tasks != m_parsedRoots.cend()) {
-        input.parsedTasksText = tasks->text;
-        input.parsedTasks = tasks->parsed;
-    }
+    input.storedTasks = storedTasks();
     input.journalPath = m_local.journalPath();
     input.documentPath = m_local.documentPath();
     QPointer<PlannerSyncCoordinator> self(this);
@@ -246,7 +244,8 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     setDocument(std::move(merged));
     apply(texts, plan.verdicts);
     for (PlannerSyncWriteBack::Remembered& remembered : plan.remembered)
-        rememberParsedRoot(remembered.key, {std::move(remembered.text), std::move(remembered.value), {}});
+        rememberParsedRoot(remembered.key, {std::move(remembered.text), std::move(remembered.value), {},
+                                            std::move(remembered.list)});
     m_defaults.sync();
     checkpoint(SyncCheckpoint::flushed);
     m_local.removeJournal();
@@ -310,32 +309,50 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
             text = QStringLiteral("\x01");  // a list or a number where a text belongs: not JSON
         if (text.isEmpty())
             continue;
-        // A text read before gives the same value again.
-        if (const auto parsed = m_parsedRoots.constFind(key); parsed != m_parsedRoots.cend() && parsed->text == text) {
-            snapshot[key] = parsed->value;
+        // A text read before gives the same value again; a list edited since is read again
+        // only where the edit touched it.
+        const auto before = m_parsedRoots.constFind(key);
+        if (before != m_parsedRoots.cend() && before->text == text) {
+            snapshot[key] = before->value;
             continue;
+        }
+        if (before != m_parsedRoots.cend() && before->list) {
+            if (auto reading = SyncListReading::reread(before->text, *before->list, text)) {
+                SyncJSON value = PlannerSyncWriteBack::capturedValue(key, reading->value);
+                rememberParsedRoot(key, {text, value, {}, std::move(reading)});
+                snapshot[key] = std::move(value);
+                continue;
+            }
         }
         QJsonDocument qtParsed;
         const auto parsed = SyncJSON::parse(text.toUtf8(), &qtParsed);
         if (!parsed)
             return SyncFailure::message(tr("The data couldn’t be read because it isn’t in the correct format."));
         SyncJSON value = PlannerSyncWriteBack::capturedValue(key, *parsed);
-        rememberParsedRoot(key, {text, value, std::move(qtParsed)});
+        std::optional<SyncListReading> list;
+        if (SyncSchema::listKeys().contains(key) && parsed->isArray()) {
+            if (auto spans = SyncListReading::elementSpans(text); spans && spans->size() == parsed->toArray().size())
+                list = SyncListReading{*parsed, std::move(*spans)};
+        }
+        rememberParsedRoot(key, {text, value, std::move(qtParsed), std::move(list)});
         snapshot[key] = std::move(value);
     }
     return snapshot;
+}
+
+PlannerSyncWriteBack::StoredTasks PlannerSyncCoordinator::storedTasks() const
+{
+    const auto tasks = m_parsedRoots.constFind(kTasksKey);
+    if (tasks == m_parsedRoots.cend())
+        return {};
+    return {tasks->text, tasks->parsed, tasks->parsed.isArray() || tasks->list.has_value()};
 }
 
 void PlannerSyncCoordinator::apply(const SettingsTexts& texts, const QHash<QString, PlannerSyncWriteBack::Verdict>& verdicts)
 {
     const QString oldSchedule = m_defaults.string(kScheduleKey);
     const QString newSchedule = texts.value(kScheduleKey);
-    QString parsedTasksText;
-    QJsonDocument parsedTasks;
-    if (const auto tasks = m_parsedRoots.constFind(kTasksKey); tasks != m_parsedRoots.cend()) {
-        parsedTasksText = tasks->text;
-        parsedTasks = tasks->parsed;
-    }
+    const PlannerSyncWriteBack::StoredTasks tasks = storedTasks();
     bool first = true;
     for (auto it = texts.begin(); it != texts.end(); ++it) {
         const QVariant stored = m_defaults.value(it.key());
@@ -344,7 +361,7 @@ void PlannerSyncCoordinator::apply(const SettingsTexts& texts, const QHash<QStri
         // A stored text that its reader could not read is kept beside the new one, never lost.
         const QString key = it.key();
         m_defaults.storeRecordText(key, it.value(), [&](const QString& text) {
-            return PlannerSyncWriteBack::storedTextDecodes(key, text, verdicts, parsedTasksText, parsedTasks);
+            return PlannerSyncWriteBack::storedTextDecodes(key, text, verdicts, tasks);
         });
         if (first) {
             first = false;

@@ -229,19 +229,20 @@ SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(
 
 
 bool PlannerSyncWriteBack::storedTextDecodes(const QString& key, const QString& text,
-                                             const QHash<QString, Verdict>& verdicts, const QString& parsedTasksText,
-                                             const QJsonDocument& parsedTasks, QSet<QString>* readableStoredTasks)
+                                             const QHash<QString, Verdict>& verdicts, const StoredTasks& tasks,
+                                             QSet<QString>* readableStoredTasks)
 {
     if (const auto verdict = verdicts.constFind(key); verdict != verdicts.cend() && verdict->text == text)
         return verdict->readable;
     if (key == kScheduleRoot)
         return !SavedSchedule::isUnreadable(text, CourseCatalog::coursesByID());
-    // A task list that was parsed when it was captured is a JSON array: its tasks are judged,
-    // from that reading or from the tasks judged before, instead of parsing the text once more.
-    if (key == kTasksRoot && parsedTasks.isArray() && parsedTasksText == text) {
+    // A task list read when it was captured is a JSON array: its tasks are judged, from the
+    // tasks judged before or from Qt's reading, instead of parsing the text once more.
+    if (key == kTasksRoot && tasks.isArray && tasks.text == text) {
         if (readableStoredTasks)
             return storedTasksDecode(text, *readableStoredTasks);
-        return TodoItem::decodeStrict(parsedTasks.array()).has_value();
+        if (tasks.parsed.isArray())
+            return TodoItem::decodeStrict(tasks.parsed.array()).has_value();
     }
     return rootDecodes(key, text);
 }
@@ -331,8 +332,8 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
         if (!text || text->isEmpty()
             || (stored.typeId() == QMetaType::QString && *text == texts.value(keys[k])))
             continue;
-        plan.verdicts.insert(keys[k], {*text, storedTextDecodes(keys[k], *text, {}, input.parsedTasksText,
-                                                                input.parsedTasks, &plan.readableStoredTasks)});
+        plan.verdicts.insert(keys[k],
+                             {*text, storedTextDecodes(keys[k], *text, {}, input.storedTasks, &plan.readableStoredTasks)});
     }
 
     // Each written text is the canonical writing of its snapshot value, and reading canonical
@@ -346,7 +347,13 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
             continue;
         const auto value = snapshot.find(it.key());
         if (value != snapshot.end() && !holdsUnicodeEscape(it.value())) {
-            Remembered remembered{it.key(), it.value(), capturedValue(it.key(), value->second)};
+            Remembered remembered{it.key(), it.value(), capturedValue(it.key(), value->second), std::nullopt};
+            // A list's text is the next capture's starting point: where its elements lie.
+            if (value->second.isArray() && SyncSchema::listKeys().contains(it.key())) {
+                auto spans = SyncListReading::elementSpans(it.value());
+                if (spans && spans->size() == value->second.toArray().size())
+                    remembered.list = SyncListReading{value->second, std::move(*spans)};
+            }
             captured.insert_or_assign(it.key(), remembered.value);
             plan.remembered.append(std::move(remembered));
         } else if (const auto parsed = SyncJSON::parse(it.value().toUtf8())) {

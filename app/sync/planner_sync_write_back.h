@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "sync/model/sync_document.h"
+#include "sync/sync_list_reading.h"
 #include "sync/sync_local_store.h"
 
 class PlannerSyncWriteBack {
@@ -35,17 +36,23 @@ public:
     // from, so it is read again rather than remembered).
     static bool holdsUnicodeEscape(QStringView text);
 
+    // The stored task list as last read: its text, Qt's reading of it when the whole text was
+    // parsed, and whether the text is known to be a JSON array.
+    struct StoredTasks {
+        QString text;
+        QJsonDocument parsed;
+        bool isArray = false;
+    };
     // What the main thread hands over: copies of what the work reads and the caches it updates.
     struct Input {
         std::shared_ptr<const SyncDocument> merged;
         QSet<QString> passedTasks;
         QSet<QString> readableStoredTasks;
         std::shared_ptr<SyncRecordTexts> recordTexts;
-        // The stored values of the synced roots (SyncSchema::keys() order), and the task list's
-        // text with Qt's reading of it when it was captured.
+        // The stored values of the synced roots (SyncSchema::keys() order), and the task list as
+        // it was captured.
         QList<QVariant> stored;
-        QString parsedTasksText;
-        QJsonDocument parsedTasks;
+        StoredTasks storedTasks;
         // Where the journal and the local copy are written: both are prepared beside their
         // places, for the main thread to put in place.
         QString journalPath;
@@ -60,6 +67,7 @@ public:
         QString key;
         QString text;
         SyncJSON value;
+        std::optional<SyncListReading> list;  // for a list root
     };
     struct Plan {
         SyncResult<Texts> texts = Texts();
@@ -84,8 +92,7 @@ public:
     // given, holds the texts of single stored tasks that the strict reader took before; it is
     // brought up to date.
     static bool storedTextDecodes(const QString& key, const QString& text, const QHash<QString, Verdict>& verdicts,
-                                  const QString& parsedTasksText, const QJsonDocument& parsedTasks,
-                                  QSet<QString>* readableStoredTasks = nullptr);
+                                  const StoredTasks& tasks, QSet<QString>* readableStoredTasks = nullptr);
 
 private:
     // The canonical text of a task list, and where in it each task's text lies (start,
