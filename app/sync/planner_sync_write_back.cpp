@@ -66,16 +66,6 @@ SyncJSON withSleepPeriodIdentifiers(const SyncJSON& list)
     return SyncJSON::array(std::move(out));
 }
 
-// The stored value as the settings store reads it as text: a text, or bytes read as UTF-8.
-std::optional<QString> storedText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value.toString();
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return std::nullopt;
-}
-
 }  // namespace
 
 bool PlannerSyncWriteBack::rootDecodes(const QString& key, const QString& text)
@@ -324,16 +314,18 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
     plan.document = SyncLocalStore::prepare(input.documentPath, plan.encoded);
 
     // A stored text that its reader does not take is kept beside the new one when it is
-    // replaced: judged here for every text that the write-back will replace.
+    // replaced: judged here for every text that the write-back will replace. (A value stored
+    // as anything but text, which another program may have written, is judged when replaced.)
     const QStringList& keys = SyncSchema::keys();
     for (qsizetype k = 0; k < keys.size(); ++k) {
         const QVariant& stored = input.stored.value(k);
-        const auto text = storedText(stored);
-        if (!text || text->isEmpty()
-            || (stored.typeId() == QMetaType::QString && *text == texts.value(keys[k])))
+        if (stored.typeId() != QMetaType::QString)
+            continue;
+        const QString text = stored.toString();
+        if (text.isEmpty() || text == texts.value(keys[k]))
             continue;
         plan.verdicts.insert(keys[k],
-                             {*text, storedTextDecodes(keys[k], *text, {}, input.storedTasks, &plan.readableStoredTasks)});
+                             {text, storedTextDecodes(keys[k], text, {}, input.storedTasks, &plan.readableStoredTasks)});
     }
 
     // Each written text is the canonical writing of its snapshot value, and reading canonical

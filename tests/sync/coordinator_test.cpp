@@ -43,13 +43,18 @@ QCoro::Task<> enableInBackground(PlannerSyncCoordinator& c, bool& result, bool& 
     finished = true;
 }
 
-QStringList taskTitles(const QString& text)
+// A device with task 1 "Mine", syncing with iCloud (held inactive), whose cloud copy holds task
+// 5 "Remote" of another device.
+PlannerSyncCoordinator& startWithARemoteTask(SyncDevice& d)
 {
-    QStringList out;
-    for (const TodoItem& item : TodoItem::decode(text))
-        out << item.title;
-    out.sort();
-    return out;
+    d.cloud->document.capture(roots(qPrintable(QStringLiteral(R"({"todoItems":%1})").arg(taskList({{5, "Remote"}})))),
+                              QStringLiteral("OTHER"), false, startTime());
+    d.cloud->revision = 1;
+    d.defaults->set(kTasks, taskList({{1, "Mine"}}));
+    auto& c = d.start();
+    c.setActive(false);
+    c.enableICloud();
+    return c;
 }
 
 // Runs `action` on the main thread as soon as the exchange has handed its merge to the pool:
@@ -557,21 +562,15 @@ TEST(SyncCoordinatorExchange, TwoDevicesConverge)
 TEST(SyncCoordinatorBackground, AnEditWhileTheWriteBackIsMadeIsMergedNotOverwritten)
 {
     SyncDevice d;
-    d.cloud->document.capture(roots(qPrintable(QStringLiteral(R"({"todoItems":%1})").arg(taskList({{5, "Remote"}})))),
-                              QStringLiteral("OTHER"), false, startTime());
-    d.cloud->revision = 1;
-    d.defaults->set(kTasks, taskList({{1, "Mine"}}));
-    auto& c = d.start();
-    c.setActive(false);
-    c.enableICloud();
+    auto& c = startWithARemoteTask(d);
     whileMerging(d, [&d] { d.defaults->set(kTasks, taskList({{1, "Mine, edited"}})); });
     c.syncNow();
     d.settle();
 
     ASSERT_FALSE(c.hasError()) << qPrintable(c.statusMessage());
     const QStringList both{QStringLiteral("Mine, edited"), QStringLiteral("Remote")};
-    EXPECT_EQ(taskTitles(d.text(kTasks)), both);
-    EXPECT_EQ(taskTitles(text(d.cloud->document.snapshot().at(kTasks))), both);
+    EXPECT_EQ(sortedTaskTitles(d.text(kTasks)), both);
+    EXPECT_EQ(sortedTaskTitles(text(d.cloud->document.snapshot().at(kTasks))), both);
     EXPECT_EQ(c.document(), d.cloud->document);
     EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
 }
@@ -581,13 +580,7 @@ TEST(SyncCoordinatorBackground, AnEditWhileTheWriteBackIsMadeIsMergedNotOverwrit
 TEST(SyncCoordinatorBackground, TurningSyncOffWhileTheMergeIsMadeWritesNothing)
 {
     SyncDevice d;
-    d.cloud->document.capture(roots(qPrintable(QStringLiteral(R"({"todoItems":%1})").arg(taskList({{5, "Remote"}})))),
-                              QStringLiteral("OTHER"), false, startTime());
-    d.cloud->revision = 1;
-    d.defaults->set(kTasks, taskList({{1, "Mine"}}));
-    auto& c = d.start();
-    c.setActive(false);
-    c.enableICloud();
+    auto& c = startWithARemoteTask(d);
     const QByteArray document = fileBytes(d.documentPath());
     whileMerging(d, [&d] { d.c().disable(); });
     c.syncNow();

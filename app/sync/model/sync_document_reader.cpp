@@ -72,24 +72,9 @@ public:
     std::optional<SyncDocument> document()
     {
         SyncDocument out;
-        if (!literal("{\"formatVersion\":") || !integer(out.formatVersion) || !literal(",\"records\":{"))
-            return std::nullopt;
-        if (!peek('}')) {
-            const QString* previous = nullptr;
-            for (;;) {
-                QString key;
-                if (!string(key) || !increasing(previous, key) || !literal(":"))
-                    return std::nullopt;
-                SyncRecord record;
-                if (!readRecord(record))
-                    return std::nullopt;
-                previous = &out.records.emplace_hint(out.records.end(), std::move(key), std::move(record))->first;
-                if (!peek(','))
-                    break;
-                ++m_p;
-            }
-        }
-        if (!literal("}}") || m_p != m_end)
+        if (!literal("{\"formatVersion\":") || !integer(out.formatVersion) || !literal(",\"records\":{")
+            || !members(out.records, nullptr, [this](SyncRecord& record) { return readRecord(record); })
+            || !literal("}") || m_p != m_end)
             return std::nullopt;
         return out;
     }
@@ -107,10 +92,27 @@ private:
         return true;
     }
 
-    // Keys in strictly rising code-point order: the writer's order, and no key twice.
-    static bool increasing(const QString* previous, const QString& key)
+    // The members of an object up to its closing brace, into `map`: each key (shared through
+    // `interned` when given), a colon, and a value that `read` reads. The keys must rise
+    // strictly in code-point order: the writer's order, and no key twice.
+    template <typename T, typename Read>
+    bool members(SyncMap<T>& map, Interned* interned, Read read)
     {
-        return !previous || compareCodePoints(*previous, key) < 0;
+        if (!peek('}')) {
+            const QString* previous = nullptr;
+            for (;;) {
+                QString key;
+                T member{};
+                if (!string(key, interned) || (previous && compareCodePoints(*previous, key) >= 0) || !literal(":")
+                    || !read(member))
+                    return false;
+                previous = &map.emplace_hint(map.end(), std::move(key), std::move(member))->first;
+                if (!peek(','))
+                    break;
+                ++m_p;
+            }
+        }
+        return literal("}");
     }
 
     bool readRecord(SyncRecord& record)
@@ -122,32 +124,19 @@ private:
             if (!stamp(*record.deleted))
                 return false;
         }
-        if (!literal(",\"fields\":{"))
-            return false;
-        if (!peek('}')) {
-            const QString* previous = nullptr;
-            for (;;) {
-                QString name;
-                if (!string(name, &m_names) || !increasing(previous, name) || !literal(":{\"stamp\":"))
+        const auto field = [this](SyncField& field) {
+            if (!literal("{\"stamp\":") || !stamp(field.stamp))
+                return false;
+            if (literal(",\"value\":")) {
+                field.value.emplace();
+                // Within the document, "records", the record, "fields" and the field.
+                if (!value(*field.value, 5))
                     return false;
-                SyncField field;
-                if (!stamp(field.stamp))
-                    return false;
-                if (literal(",\"value\":")) {
-                    field.value.emplace();
-                    // Within the document, "records", the record, "fields" and the field.
-                    if (!value(*field.value, 5))
-                        return false;
-                }
-                if (!literal("}"))
-                    return false;
-                previous = &record.fields.emplace_hint(record.fields.end(), std::move(name), std::move(field))->first;
-                if (!peek(','))
-                    break;
-                ++m_p;
             }
-        }
-        return literal("},\"modified\":") && stamp(record.modified) && literal("}");
+            return literal("}");
+        };
+        return literal(",\"fields\":{") && members(record.fields, &m_names, field) && literal(",\"modified\":")
+               && stamp(record.modified) && literal("}");
     }
 
     bool stamp(SyncStamp& out)
@@ -239,24 +228,10 @@ private:
         }
         case '{': {
             ++m_p;
-            SyncJSON::Object members;
-            if (!peek('}')) {
-                const QString* previous = nullptr;
-                for (;;) {
-                    QString key;
-                    SyncJSON member;
-                    if (!string(key, &m_names) || !increasing(previous, key) || !literal(":")
-                        || !value(member, depth + 1))
-                        return false;
-                    previous = &members.emplace_hint(members.end(), std::move(key), std::move(member))->first;
-                    if (!peek(','))
-                        break;
-                    ++m_p;
-                }
-            }
-            if (!literal("}"))
+            SyncJSON::Object object;
+            if (!members(object, &m_names, [this, depth](SyncJSON& member) { return value(member, depth + 1); }))
                 return false;
-            out = SyncJSON::object(std::move(members));
+            out = SyncJSON::object(std::move(object));
             return true;
         }
         case '[': {
@@ -278,15 +253,13 @@ private:
             return true;
         }
         case 't':
-            if (!literal("true"))
+        case 'f': {
+            const bool truth = *m_p == 't';
+            if (!(truth ? literal("true") : literal("false")))
                 return false;
-            out = SyncJSON::boolean(true);
+            out = SyncJSON::boolean(truth);
             return true;
-        case 'f':
-            if (!literal("false"))
-                return false;
-            out = SyncJSON::boolean(false);
-            return true;
+        }
         default:
             // null included: what a null stands for is the document reader's to say.
             double number = 0;
