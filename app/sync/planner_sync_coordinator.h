@@ -8,6 +8,11 @@
 // Crash safety: the document on disk is never ahead of the settings on disk. A capture flushes
 // the settings before it writes the document; a write-back journals the merged document with its
 // settings texts before writing either, and an interrupted write-back is finished at next start.
+//
+// An exchange's pure work (reading the remote copy, merging, checking the result with the
+// planner's readers, encoding and writing the files beside their places) runs on the thread
+// pool; the main thread puts the files in place and writes the settings in one step, and makes
+// the merge again when the settings changed meanwhile.
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -85,8 +90,8 @@ private:
     // Writes a merged document back; not taken when the settings changed since `current` handed
     // out the copy that was merged.
     QCoro::Task<SyncResult<SyncExchange::Acceptance>> accept(std::shared_ptr<const SyncDocument> merged,
-                                         std::optional<QString> accountID, qint64 generation,
-                                         SyncCancelToken cancel);
+                                                             std::optional<QString> accountID, qint64 generation,
+                                                             SyncCancelToken cancel);
     SyncResult<Snapshot> readSnapshot() const;
     // The stored texts of the synced roots, in SyncSchema::keys() order.
     QList<QVariant> storedRoots() const;
