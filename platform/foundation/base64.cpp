@@ -1,6 +1,7 @@
 #include "platform/foundation/base64.h"
 
 #include <array>
+#include <cstring>
 
 namespace platform {
 
@@ -17,6 +18,16 @@ constexpr std::array<unsigned char, 256> kValue = [] {
     return value;
 }();
 
+// The two characters of every 12 bits, so that three bytes are written with two lookups.
+constexpr std::array<char, 2 * 4096> kPairs = [] {
+    std::array<char, 2 * 4096> pairs{};
+    for (int i = 0; i < 4096; ++i) {
+        pairs[size_t(2 * i)] = kAlphabet[i >> 6];
+        pairs[size_t(2 * i + 1)] = kAlphabet[i & 63];
+    }
+    return pairs;
+}();
+
 }  // namespace
 
 QByteArray toBase64(QByteArrayView bytes)
@@ -28,10 +39,9 @@ QByteArray toBase64(QByteArrayView bytes)
     qsizetype i = 0;
     for (; i + 3 <= n; i += 3) {
         const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
-        *to++ = kAlphabet[v >> 18];
-        *to++ = kAlphabet[(v >> 12) & 63];
-        *to++ = kAlphabet[(v >> 6) & 63];
-        *to++ = kAlphabet[v & 63];
+        std::memcpy(to, &kPairs[2 * (v >> 12)], 2);
+        std::memcpy(to + 2, &kPairs[2 * (v & 4095)], 2);
+        to += 4;
     }
     if (i < n) {
         const unsigned v = unsigned(in[i]) << 16 | (i + 1 < n ? unsigned(in[i + 1]) << 8 : 0);
