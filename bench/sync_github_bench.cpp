@@ -13,19 +13,20 @@
 //   slice_cpu_ms the main thread's own CPU time within its busiest such gap: on a shared machine a
 //               gap also holds whatever other processes ran on the core meanwhile
 //   wall_ms     from "Sync now" to the end of the exchange
-//   capture_*   the same two figures for capturing the local edit (the queued capture that
-//               follows a change of the stored task list), which runs before the exchange
-// and the largest value of each over the rounds.
+//   capture_*   the same figures for capturing the local edit (the queued capture that follows
+//               a change of the stored task list, and the settings file's own flush), which runs
+//               before the exchange
+// and the largest value of each over the rounds (TAMBER_SYNC_BENCH_SAMPLES=1 prints every round).
 //
 // The stand-in runs in a child process (the same program, started with --stand-in), so the
 // CPU figure is the planner's alone; when this process is pinned to one core (taskset -c N),
 // the child goes to another core so that it does not take turns with the main thread.
 //
-// Sizes: 900 and 2,000 tasks (TAMBER_SYNC_BENCH_TASKS="900,2000", rounds TAMBER_SYNC_BENCH_ROUNDS,
-// default 15). A document of 2,000 tasks is larger than the 900,000 bytes that the remote copy
-// may hold, so at that size the repository keeps the copy uploaded when the planner was smaller
-// and every exchange ends at the upload with the "too large" message: all the work but the
-// upload itself.
+// Sizes: 900 and 2,000 tasks (TAMBER_SYNC_BENCH_TASKS="900,2000"; 10000 works too), rounds
+// TAMBER_SYNC_BENCH_ROUNDS (default 15). A document of more than about 900 tasks is larger than
+// the 900,000 bytes that the remote copy may hold, so past that size the repository keeps the
+// copy uploaded when the planner had 800 tasks and every exchange ends at the upload with the
+// "too large" message: all the work but the upload itself.
 //
 // Variants (TAMBER_SYNC_BENCH_VARIANTS="generated,handwritten"): "generated" tasks are built as
 // TodoItem values and written by the planner's own writer (plain English titles); "handwritten"
