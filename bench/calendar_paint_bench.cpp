@@ -23,6 +23,7 @@
 #include "calendar/views/monthly_schedule_view.h"
 #include "calendar/views/week_grid.h"
 #include "kit/painting.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -254,8 +255,7 @@ int main(int argc, char** argv)
     qputenv("TZ", "America/New_York");
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

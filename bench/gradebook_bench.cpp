@@ -12,6 +12,7 @@
 
 #include "grades/model/cs35_gradebook.h"
 #include "grades/model/weighted_gradebooks.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

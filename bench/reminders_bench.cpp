@@ -10,6 +10,7 @@
 #include "calendar/class_reminder_scheduler.h"
 #include "calendar/todo_reminder_scheduler.h"
 #include "platform/notifications/local_notification_center.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -119,8 +120,7 @@ BENCHMARK(BM_ClassRefreshOnFileCentre)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);  // the centre's coroutines run on an event loop
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

@@ -15,6 +15,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "settings/model/settings_page.h"
 #include "settings/views/settings_view.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -147,8 +148,7 @@ int main(int argc, char** argv)
     };
     for (const auto& read : reads)
         benchmark::RegisterBenchmark(read.name, readSettings, read.tasks, read.kind)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

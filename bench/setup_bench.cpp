@@ -10,6 +10,7 @@
 #include "setup/course_department_list.h"
 #include "setup/course_picker_model.h"
 #include "setup/course_picker_view.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -101,8 +102,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

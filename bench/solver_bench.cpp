@@ -30,6 +30,7 @@
 #include "builder/schedule_solver.h"
 #include "catalog/course_catalog.h"
 #include "platform/foundation/text.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -449,8 +450,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qputenv("TZ", "America/New_York");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

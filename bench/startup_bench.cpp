@@ -17,6 +17,7 @@
 #include "shell/app_style.h"
 #include "shell/main_window.h"
 #include "shell/tamber_course_optimizer_app.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -88,8 +89,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     applyAppStyle(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

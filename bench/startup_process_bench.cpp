@@ -57,6 +57,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/modules/feature_module.h"
 #include "shell/first_frame_probe.h"
+#include "bench_main.h"
 
 extern char** environ;
 
@@ -365,8 +366,7 @@ BENCHMARK_CAPTURE(featureModuleFirstLoad, github_sync, "tamberplan_github_sync",
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

@@ -27,6 +27,7 @@
 #include "platform/foundation/clock.h"
 #include "sync/planner_sync_coordinator.h"
 #include "sync/sync_scheduler.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -155,8 +156,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

@@ -18,7 +18,7 @@
 //               before the exchange
 // and the largest value of each over the rounds (TAMBER_SYNC_BENCH_SAMPLES=1 prints every round).
 //
-// The stand-in runs in a child process (the same program, started with --stand-in), so the
+// The stand-in runs in a child process (the same program, started with --stand-in=<cpu>), so the
 // CPU figure is the planner's alone; when this process is pinned to one core (taskset -c N),
 // the child goes to another core so that it does not take turns with the main thread.
 //
@@ -32,6 +32,7 @@
 // TodoItem values and written by the planner's own writer (plain English titles); "handwritten"
 // tasks are JSON text put together here field by field in another member order the writer never
 // uses, with accented, CJK and emoji titles and a different mix of fields, as a held-out check.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -64,6 +65,7 @@
 #include "catalog/course_catalog.h"
 #include "catalog/todo_item.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/clock.h"
 #include "support/github_stand_in.h"
 #include "sync/backends/github_sync_backend.h"
@@ -185,9 +187,8 @@ QString renamed(const QString& list, int n, const QString& title)
 
 // ---- the stand-in process ----------------------------------------------------------------------
 
-int runStandIn(const QStringList& arguments)
+int runStandIn(int cpu)
 {
-    const int cpu = arguments.value(2).toInt();
     if (cpu >= 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
@@ -327,7 +328,7 @@ struct StandIn {
     bool start(int cpu)
     {
         process.setProgram(QCoreApplication::applicationFilePath());
-        process.setArguments({QStringLiteral("--stand-in"), QString::number(cpu)});
+        process.setArguments({QStringLiteral("--stand-in=%1").arg(cpu)});
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();
         if (!process.waitForStarted() || !process.waitForReadyRead(10000))
@@ -508,8 +509,20 @@ QStringList listSetting(const char* name, const QString& fallback)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == QLatin1String("--stand-in"))
-        return runStandIn(app.arguments());
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Times one sync exchange through the GitHub backend against a loopback stand-in of GitHub, with an edit on "
+        "each side per round. Set TAMBER_SYNC_BENCH_TASKS (\"900,2000\"), TAMBER_SYNC_BENCH_ROUNDS (15), "
+        "TAMBER_SYNC_BENCH_VARIANTS (\"generated,handwritten\") and TAMBER_SYNC_BENCH_SAMPLES=1 to change what runs; "
+        "pin it to one core with taskset -c N."));
+    // How the benchmark starts its stand-in of GitHub in a process of its own.
+    QCommandLineOption standIn(QStringLiteral("stand-in"), QStringLiteral("Serve the stand-in on core <cpu>."),
+                                     QStringLiteral("cpu"));
+    standIn.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(standIn);
+    platform::processCommandLine(parser);
+    if (parser.isSet(standIn))
+        return runStandIn(parser.value(standIn).toInt());
     const int rounds = qEnvironmentVariableIsSet("TAMBER_SYNC_BENCH_ROUNDS")
                            ? qEnvironmentVariableIntValue("TAMBER_SYNC_BENCH_ROUNDS")
                            : 15;

@@ -20,6 +20,7 @@
 #include "catalog/course_catalog.h"
 #include "setup/timetable_screenshot_recognizer.h"
 #include "timetable_grid_drawer.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -197,7 +198,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);  // fonts for the drawn pictures
-    benchmark::Initialize(&argc, argv);
+    if (!benchmain::initialize(argc, argv))
+        return 1;
     if (!qEnvironmentVariableIsSet("TAMBER_SCREENSHOT_NO_FIGURES")) {
         printSet("standard set (20 pictures)", standardSet());
         printSet("style families, tuned on", variedSet());
@@ -214,7 +216,5 @@ int main(int argc, char** argv)
                                      BM_RecognizeDrawnScreenshot, &heldOutSet, int(k) * n)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmain::run();
 }

@@ -10,6 +10,7 @@
 #include "todos/model/todo_import_builder.h"
 #include "todos/model/todo_import_merge.h"
 #include "todos/model/todo_list_model.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -148,8 +149,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

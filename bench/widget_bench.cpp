@@ -10,6 +10,7 @@
 
 #include "platform/widgetkit/host/widget_host.h"
 #include "widget/class_progress_widget.h"
+#include "bench_main.h"
 
 using namespace tamberwidget;
 using platform::widgetkit::WidgetFamily;
@@ -102,8 +103,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
 }

@@ -1,6 +1,5 @@
 #include "widget/class_progress_provider.h"
 
-#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dates.h"
+#include "platform/foundation/regular_file.h"
 #include "widget/class_occurrence_resolver.h"
 
 namespace tamberwidget {
@@ -27,7 +27,9 @@ QString ClassProgressProvider::standardSuiteFile()
 WidgetScheduleSnapshot ClassProgressProvider::loadSnapshot() const
 {
     const QString path = m_suiteFile.isEmpty() ? standardSuiteFile() : m_suiteFile;
-    if (!QFileInfo(path).isReadable())
+    // Only a regular file within the limit is handed to the settings reader, which would wait
+    // forever on a FIFO; a link is followed, as for the application's own settings.
+    if (platform::checkFile(path, platform::FileRules{platform::widgetkit::kMaximumSuiteFileBytes}) != platform::FileProblem::none)
         return WidgetScheduleSnapshot::empty();
     // A new handle for every read: the application may have rewritten the file since the last one.
     QSettings suite(path, QSettings::IniFormat);

@@ -7,61 +7,16 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/uuid.h"
 
 namespace recordjson {
-
-QLatin1StringView shortEscape(char16_t c)
-{
-    switch (c) {
-    case u'"':
-        return QLatin1StringView("\\\"");
-    case u'\\':
-        return QLatin1StringView("\\\\");
-    case u'/':
-        return QLatin1StringView("\\/");
-    case u'\n':
-        return QLatin1StringView("\\n");
-    case u'\r':
-        return QLatin1StringView("\\r");
-    case u'\t':
-        return QLatin1StringView("\\t");
-    case u'\b':
-        return QLatin1StringView("\\b");
-    case u'\f':
-        return QLatin1StringView("\\f");
-    default:
-        return {};
-    }
-}
 
 QString quoted(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 2);
-    out += u'"';
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        // A half of a surrogate pair without its other half is no character: written as the
-        // replacement character, so the text stays valid Unicode for every reader (and reads
-        // back the same) instead of turning into whatever each converter makes of it.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out += c;
-            out += text[++i];
-            continue;
-        }
-        if (c.isSurrogate()) {
-            out += QChar(QChar::ReplacementCharacter);
-            continue;
-        }
-        if (const QLatin1StringView escape = shortEscape(c.unicode()); !escape.isEmpty())
-            out += escape;
-        else if (c.unicode() < 0x20)
-            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    out += u'"';
+    platform::appendJsonString(out, text, platform::JsonSolidus::escaped);
     return out;
 }
 

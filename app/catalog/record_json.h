@@ -13,10 +13,9 @@
 
 namespace recordjson {
 
-// A JSON string literal, quotes included. A lone surrogate is written as U+FFFD.
+// A JSON string literal, quotes included, that reads back as `text` (platform::appendJsonString
+// with "/" escaped).
 QString quoted(const QString& text);
-// The two-character escape JSON has for `c` (\" \\ \/ \n \r \t \b \f), empty for others.
-QLatin1StringView shortEscape(char16_t c);
 // Shortest text that reads back to the same double; nullopt for NaN and infinities, which JSON
 // cannot hold.
 std::optional<QString> number(double value);

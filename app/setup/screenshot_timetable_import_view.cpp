@@ -1,6 +1,5 @@
 #include "setup/screenshot_timetable_import_view.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -16,6 +15,7 @@
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
+#include "platform/foundation/regular_file.h"
 #include "platform/ui/colors.h"
 #include "platform/vision/text_recognition.h"
 #include "setup/import_rows.h"
@@ -99,21 +99,19 @@ ScreenshotTimetableImportView::FileChoice chooseImageFile(QWidget* parent, const
                                         QObject::tr("Images (%1)").arg(patterns.join(u' ')));
 }
 
-// The bytes of a chosen file; an empty file or one larger than any screenshot is an unreadable
-// image, and a file that cannot be read gives the system's own reason.
+// The bytes of a chosen file; an empty file, one larger than any screenshot, or anything but a
+// regular file (which is never opened, so a FIFO cannot hold the window) is an unreadable image,
+// and a file that cannot be read gives the reason.
 std::variant<QByteArray, TimetableScreenshotRecognitionFailure> readImageFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TimetableScreenshotRecognitionFailure{std::nullopt, file.errorString()};
-    if (file.size() > ScreenshotTimetableImportView::kMaxImageFileBytes)
+    platform::FileRead file =
+        platform::readFile(path, platform::FileRules{ScreenshotTimetableImportView::kMaxImageFileBytes});
+    if (file.problem == platform::FileProblem::missing || file.problem == platform::FileProblem::failed)
+        return TimetableScreenshotRecognitionFailure{std::nullopt,
+                                                     platform::fileProblemText(path, file.problem, file.systemText)};
+    if (!file.ok() || file.bytes.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
-    QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
-    if (file.error() != QFileDevice::NoError)
-        return TimetableScreenshotRecognitionFailure{std::nullopt, file.errorString()};
-    return bytes;
+    return std::move(file.bytes);
 }
 
 }  // namespace

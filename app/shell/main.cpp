@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/locale_conventions.h"
 #include "shell/app_style.h"
 #include "shell/first_frame_probe.h"
@@ -12,6 +13,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("TamberPlan"));
     QApplication::setOrganizationName(QStringLiteral("TamberPlan"));
     QApplication::setApplicationDisplayName(QStringLiteral("TamberPlan"));
+    {
+        QCommandLineParser parser;
+        parser.setApplicationDescription(QStringLiteral("TamberPlan, the course planner. It takes no arguments."));
+        platform::processCommandLine(parser);
+    }
     applyAppStyle(application);
     first_frame_probe::installIfRequested(application);
 

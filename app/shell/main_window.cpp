@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include "shell/content_view.h"
+#include "shell/dialog_focus_return.h"
 #include "shell/planner_commands.h"
 
 MainWindow::MainWindow(QWidget* parent) : MainWindow(PlannerEnvironment{}, parent) {}
@@ -19,6 +20,7 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
     // The content opens at the desktop size; a menu bar inside the window adds its own height.
     resize(kDefaultWidth, kDefaultHeight + (menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height()));
     m_root->contentView()->setOnActionsChanged([this] { m_commands->refresh(); });
+    new DialogFocusReturn(this);
 }
 
 std::optional<PlannerActions> MainWindow::focusedActions() const

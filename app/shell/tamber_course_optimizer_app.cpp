@@ -4,6 +4,7 @@
 
 #include "platform/foundation/clock.h"
 
+#include "shell/app_identity.h"
 #include "shell/main_window.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
@@ -26,6 +27,7 @@ AppDelegate::PresentationOptions AppDelegate::willPresentNotification()
 TamberCourseOptimizerApp::TamberCourseOptimizerApp(QApplication& application, PlannerEnvironment environment)
     : m_application(application), m_environment(std::move(environment))
 {
+    applyDesktopEntryName();
     m_delegate.didFinishLaunching();
 }
 
@@ -104,8 +106,16 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
         environment.services.sync = m_syncLink.get();
     }
     m_window = new MainWindow(environment);
+    m_startup.run(applyAppIcon);
     m_window->root()->setStartupWork(&m_startup);
     m_window->show();
+    // The keyboard comes with the window: a window manager gives it, but without one the window
+    // would wait for a click before its shortcuts worked. Asked for with the start's work, so that
+    // the first frame does not wait for it.
+    m_startup.run([window = m_window] {
+        if (window)
+            window->activateWindow();
+    });
     // Once with the phase of the moment, then at every change.
     onPhase(phase(m_application.applicationState()));
     connect(&m_application, &QGuiApplication::applicationStateChanged, this,

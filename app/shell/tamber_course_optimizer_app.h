@@ -42,13 +42,14 @@ public:
 class TamberCourseOptimizerApp : public QObject {
     Q_OBJECT
 public:
-    // Installs the delegate; builds nothing else yet. Without a store of its own in `environment`
+    // Names the application's desktop entry and installs the delegate; builds nothing else yet. Without a store of its own in `environment`
     // the application uses the standard store and this machine's notification service.
     explicit TamberCourseOptimizerApp(QApplication& application, PlannerEnvironment environment = {});
     ~TamberCourseOptimizerApp() override;
 
-    // Builds and shows the window; the coordinator is made here, on the first build (while the
-    // start's work is held, when that work first needs it).
+    // Builds and shows the window, and (with the start's work) gives it the application's icon and
+    // the keyboard; the coordinator is made here, on the first build (while the start's work is
+    // held, when that work first needs it).
     MainWindow* openWindow();
     // Holds the start's work until the window's first frame, opens the window and runs the loop.
     int exec();

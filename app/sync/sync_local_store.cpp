@@ -6,14 +6,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <limits>
-#include <unistd.h>
 
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
+#include "platform/foundation/regular_file.h"
 
 namespace {
 
@@ -22,6 +20,16 @@ SyncFailure fileFailure(const QString& systemText)
     return SyncFailure::message(systemText.isEmpty()
                                     ? QCoreApplication::translate("SyncLocalStore", "The file couldn’t be saved.")
                                     : systemText);
+}
+
+// The device's own files, read whole (no size limit) and following a link as any file of the
+// user's may be one; only a regular file is ever opened.
+const platform::FileRules kFileRules{};
+
+SyncFailure fileFailure(const QString& path, platform::FileProblem problem, const QString& systemText)
+{
+    return problem == platform::FileProblem::failed ? fileFailure(systemText)
+                                                    : SyncFailure::message(platform::fileProblemText(path, problem));
 }
 
 }  // namespace
@@ -40,32 +48,15 @@ bool SyncLocalStore::documentExists() const
 
 SyncResult<SyncDocument> SyncLocalStore::readDocument() const
 {
-    QFile file(m_documentPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fileFailure(file.errorString());
-    return SyncDocument::decode(file.readAll(), std::numeric_limits<qint64>::max());
+    const platform::FileRead file = platform::readFile(m_documentPath, kFileRules);
+    if (!file.ok())
+        return fileFailure(m_documentPath, file.problem, file.systemText);
+    return SyncDocument::decode(file.bytes, std::numeric_limits<qint64>::max());
 }
 
 SyncResult<> SyncLocalStore::writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return fileFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
-                               .arg(QDir::toNativeSeparators(folder)));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileFailure(file.errorString());
-    // The planner's data is the user's alone, also in the temporary file before the rename.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        return fileFailure(text);
-    }
-    if (!file.commit())
-        return fileFailure(file.errorString());
-    return {};
+    return commitPrepared(prepare(path, bytes));
 }
 
 SyncResult<> SyncLocalStore::writeDocument(const SyncDocument& document) const
@@ -100,61 +91,33 @@ SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, con
     return writeAtomically(journalPath(), journalBytes(encodedDocument, escapedDocument, texts));
 }
 
-namespace {
-
-// Where the replacement of `path` is prepared: beside the file a link at `path` points to, as
-// QSaveFile writes through a link.
-QString preparedPath(const QString& path)
-{
-    const QFileInfo info(path);
-    return (info.isSymLink() ? info.symLinkTarget() : path) + QStringLiteral(".prepared");
-}
-
-}  // namespace
-
 SyncLocalStore::Prepared SyncLocalStore::prepare(const QString& path, const QByteArray& bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return {path, fileFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
-                                      .arg(QDir::toNativeSeparators(folder)))};
+        return {path, {}, fileFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
+                                          .arg(QDir::toNativeSeparators(folder)))};
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // The planner's data is the user's alone, from the moment the file exists.
-    QFile file(preparedPath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return {path, fileFailure(file.errorString())};
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString text = file.errorString();
-        file.close();
-        file.remove();
-        return {path, fileFailure(text)};
-    }
-    // On the disk before it takes the file's place, as QSaveFile does.
-    ::fsync(file.handle());
-    file.close();
-    return {path, {}};
+    // The planner's data is the user's alone, also in the temporary file before the rename.
+    platform::PreparedReplacement replacement = platform::prepareReplacement(path, bytes, kFileRules);
+    if (!replacement.ok())
+        return {path, {}, fileFailure(path, replacement.problem, replacement.systemText)};
+    return {path, std::move(replacement), {}};
 }
 
 SyncResult<> SyncLocalStore::commitPrepared(const Prepared& prepared)
 {
     if (!prepared.written)
         return prepared.written;
-    const QString from = preparedPath(prepared.path);
-    const QFileInfo info(prepared.path);
-    const QString to = info.isSymLink() ? info.symLinkTarget() : prepared.path;
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        const QString text = qt_error_string(errno);
-        QFile::remove(from);
-        return fileFailure(text);
-    }
+    const platform::FileWrite written = platform::commitReplacement(prepared.replacement);
+    if (!written.ok())
+        return fileFailure(prepared.path, written.problem, written.systemText);
     return {};
 }
 
 void SyncLocalStore::discardPrepared(const Prepared& prepared)
 {
-    if (!prepared.path.isEmpty() && prepared.written)
-        QFile::remove(preparedPath(prepared.path));
+    platform::discardReplacement(prepared.replacement);
 }
 
 QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QHash<QString, QString>& texts)
@@ -179,7 +142,7 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
         QJsonObject root;
         root.insert(QStringLiteral("document"), QString::fromUtf8(encodedDocument));
         root.insert(QStringLiteral("texts"), textObject);
-        return QJsonDocument(root).toJson(QJsonDocument::Compact);
+        return platform::escapeLeadingByteOrderMarks(QJsonDocument(root).toJson(QJsonDocument::Compact));
     }
     // Qt's writer puts an object's members in key order; "document" comes before "texts".
     std::sort(keys.begin(), keys.end());
@@ -207,10 +170,10 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
 
 std::optional<SyncLocalStore::Journal> SyncLocalStore::readJournal() const
 {
-    QFile file(journalPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const platform::FileRead file = platform::readFile(journalPath(), kFileRules);
+    if (!file.ok())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = file.bytes;
     if (!platform::jsonNestingWithin(bytes))
         return std::nullopt;
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
@@ -236,5 +199,5 @@ std::optional<SyncLocalStore::Journal> SyncLocalStore::readJournal() const
 
 bool SyncLocalStore::removeJournal() const
 {
-    return !QFileInfo::exists(journalPath()) || QFile::remove(journalPath());
+    return platform::removeFile(journalPath());
 }

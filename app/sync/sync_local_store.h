@@ -1,11 +1,13 @@
 #pragma once
 // The device's own files of planner sync, in one folder: the local copy of the sync document and
 // the write-back journal. Every write replaces its file atomically and leaves it readable by the
-// user only.
+// user only. Only regular files are read or replaced: a FIFO or a folder in a file's place fails
+// the read or the write and stays where it is.
 #include <QHash>
 #include <QString>
 #include <optional>
 
+#include "platform/foundation/regular_file.h"
 #include "sync/model/sync_document.h"
 
 class SyncLocalStore {
@@ -42,12 +44,13 @@ public:
                               const QHash<QString, QString>& texts) const;
     static QByteArray journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
                                    const QHash<QString, QString>& texts);
-    // A replacement of a file written in full and flushed to the disk beside it (its name with
-    // ".prepared" added), not yet in its place: the slow part of a write, which may be done on
-    // any thread ahead of time. commitPrepared puts it in place with one rename, replacing the
-    // file atomically as the writes above do; discardPrepared drops it. One at a time per file.
+    // A replacement of a file written in full and flushed to the disk beside it, not yet in its
+    // place: the slow part of a write, which may be done on any thread ahead of time.
+    // commitPrepared puts it in place with one rename, replacing the file atomically as the
+    // writes above do; discardPrepared drops it.
     struct Prepared {
-        QString path;  // empty: nothing prepared
+        QString path;
+        platform::PreparedReplacement replacement;
         SyncResult<> written;
     };
     static Prepared prepare(const QString& path, const QByteArray& bytes);

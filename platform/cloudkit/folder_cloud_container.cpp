@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
 
 namespace platform::cloudkit {
 
@@ -216,7 +217,8 @@ QCoro::Task<CloudResult<CloudRecord>> FolderCloudContainer::saveRecordIfUnchange
     const QJsonObject meta{{QStringLiteral("recordType"), record.recordType},
                            {QStringLiteral("changeTag"), tag},
                            {QStringLiteral("fields"), fields}};
-    if (!writeAtomically(metaPath, QJsonDocument(meta).toJson(QJsonDocument::Compact))) {
+    const QByteArray metaBytes = escapeLeadingByteOrderMarks(QJsonDocument(meta).toJson(QJsonDocument::Compact));
+    if (!writeAtomically(metaPath, metaBytes)) {
         for (const QString& name : written)
             QFile::remove(folder + QStringLiteral("/assets/") + name);
         co_return error(error_code::internalError, QStringLiteral("the store cannot be written"));

@@ -1,5 +1,7 @@
 #include "platform/defaults/ini_file.h"
 
+#include "platform/foundation/regular_file.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QDateTime>
@@ -10,6 +12,8 @@
 #include <QTemporaryFile>
 #include <cstring>
 #include <memory>
+
+#include "platform/defaults/ini_lines.h"
 
 namespace platform::inifile {
 
@@ -396,9 +400,11 @@ std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes)
 
 namespace {
 
-// Reading the usual file is the fast reader's; anything else is Qt's own, on a copy of the bytes
-// (its reader takes only a file, and the settings file itself is in the middle of its sync).
-// Without room for a copy, the open file is read under another of its names.
+// Reading the usual file is the fast reader's. Of anything else the keys are taken as Qt's reader
+// makes them, and the values are Qt's reader's, from a file of plain keys beside the settings (its
+// reader takes only a file, and the settings file itself is in the middle of its sync). Without
+// room for that file, the open file is read by Qt under another of its names, through
+// QSettings::value(), which cannot reach the keys that it would take for others ("/", "a//b").
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
     const QByteArray bytes = device.readAll();
@@ -408,9 +414,16 @@ bool read(QIODevice& device, QSettings::SettingsMap& map)
         map = std::move(*fast);
         return true;
     }
-    if (const auto copy = temporaryFor(device); copy && copy->write(bytes) == bytes.size() && copy->flush()) {
+    // The keys as Qt's reader makes them; their values read by Qt from a file of plain keys.
+    const QList<IniLine> lines = iniLines(bytes);
+    if (lines.isEmpty())
+        return true;
+    const QByteArray values = valuesFile(lines);
+    if (const auto copy = temporaryFor(device); copy && copy->write(values) == values.size() && copy->flush()) {
         copy->close();
-        readAll(copy->fileName(), map);
+        const QSettings settings(copy->fileName(), QSettings::IniFormat);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            map.insert(lines[i].key, settings.value(valueKey(i)));
         return true;
     }
     // (Qt keeps what it read under that name for a later reader of the same name, which it
@@ -461,10 +474,11 @@ QSettings::Format registered()
 // sections keeps their order only through Qt's own format.
 bool holdsOnlyPlainGeneralKeys(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return !file.exists();
-    for (QByteArray line : file.readAll().split('\n')) {
+    // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
+    const FileRead file = readFile(filePath, FileRules{});
+    if (!file.ok())
+        return file.problem == FileProblem::missing;
+    for (QByteArray line : file.bytes.split('\n')) {
         line = line.trimmed();
         if (line.isEmpty())
             continue;

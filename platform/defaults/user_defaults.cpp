@@ -1,8 +1,11 @@
 #include "platform/defaults/user_defaults.h"
 
 #include "platform/defaults/ini_file.h"
+#include "platform/foundation/regular_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
@@ -13,8 +16,26 @@
 
 namespace platform {
 
+namespace {
+
+// QSettings opens its file for every read and write, and an open of a FIFO waits for a writer
+// that never comes: only a regular file (or none yet) is handed to it.
+std::unique_ptr<QSettings> openSettings(const QString& filePath)
+{
+    if (checkFile(filePath, FileRules{}) != FileProblem::notRegular)
+        return std::make_unique<QSettings>(filePath, inifile::formatFor(filePath));
+    qWarning("%s", qPrintable(fileProblemText(filePath, FileProblem::notRegular) + QLatin1Char(' ')
+                              + QCoreApplication::translate("UserDefaults",
+                                                            "It is left where it is, and settings changed now are "
+                                                            "kept only until TamberPlan quits.")));
+    // No file at all: values live in memory, and every write of the file fails.
+    return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+}
+
+}  // namespace
+
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, inifile::formatFor(filePath)))
+    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()), m_settings(openSettings(m_filePath))
 {
 }
 
@@ -55,11 +76,6 @@ UserDefaults& UserDefaults::suite(const QString& name)
         it = suites.emplace(name, std::make_unique<UserDefaults>(suitesFolder() + u'/' + safe + QStringLiteral(".ini"))).first;
     }
     return *it->second;
-}
-
-QString UserDefaults::filePath() const
-{
-    return m_settings->fileName();
 }
 
 bool UserDefaults::contains(const QString& key) const

@@ -1,6 +1,9 @@
 #pragma once
 // The persisted key–value store of the application and of the suite it shares with the widget.
-// Backed by an INI file (QSettings); unlike QSettings it says what changed.
+// Backed by an INI file (QSettings); unlike QSettings it says what changed. A symbolic link in the
+// file's place is followed (dotfile managers keep settings that way); anything that is no regular
+// file (a FIFO, a folder, a device) is never opened: it is left where it is, and the store then
+// keeps its values for this run only.
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -26,7 +29,7 @@ public:
     static QString suitesFolder();
     static QString configFolder();
 
-    QString filePath() const;
+    QString filePath() const { return m_filePath; }
     bool contains(const QString& key) const;
     QVariant value(const QString& key) const;
     QStringList keys() const;
@@ -65,6 +68,7 @@ signals:
 
 private:
     QHash<QString, QVariant> snapshot() const;
+    QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
 };
 

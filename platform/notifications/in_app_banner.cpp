@@ -1,10 +1,13 @@
 #include "platform/notifications/in_app_banner.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 
@@ -20,23 +23,30 @@ constexpr int kPadding = 14;
 constexpr int kRadius = 14;
 }  // namespace
 
-InAppBanner::InAppBanner(const QString& title, const QString& body, QWidget* anchor)
-    : QWidget(anchor, anchor ? Qt::Widget : Qt::ToolTip | Qt::FramelessWindowHint), m_title(title), m_body(body)
+InAppBanner::InAppBanner(const QString& title, const QString& body)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), m_title(title), m_body(body)
 {
+    // A window of its own, so that it stands above a sheet or a message box open over the main
+    // window instead of inside it; it never takes the keyboard from them.
     setObjectName(QStringLiteral("notificationBanner"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAccessibleName(title);
     setAccessibleDescription(body);
     setCursor(Qt::PointingHandCursor);
-    place(anchor);
+    place(hostWindow());
     QTimer::singleShot(kVisibleMs, this, &QWidget::close);
 }
 
-void InAppBanner::place(QWidget* anchor)
+void InAppBanner::place(QWidget* host)
 {
+    // Below a menu bar that is part of the window: the top of the window's content.
+    QWidget* top = host;
+    if (auto* main = qobject_cast<QMainWindow*>(host); main && main->centralWidget())
+        top = main->centralWidget();
     // The width comes first: the texts wrap to it and decide the height.
-    const int width = anchor ? std::max(std::min(kWidth, anchor->width() - 16), 120) : kWidth;
+    const int width = host ? std::max(std::min(kWidth, top->width() - 16), 120) : kWidth;
     QFont titleFont = font();
     titleFont.setBold(true);
     const int textWidth = width - 2 * kPadding;
@@ -44,30 +54,44 @@ void InAppBanner::place(QWidget* anchor)
     const QRect bodyRect = QFontMetrics(font()).boundingRect(0, 0, textWidth, 1000, Qt::TextWordWrap, m_body);
     const int height = kPadding * 2 + titleRect.height() + (m_body.isEmpty() ? 0 : 4 + bodyRect.height());
     resize(width, height);
-    if (anchor) {
-        move((anchor->width() - width) / 2, 12);
+    if (host) {
+        move(top->mapToGlobal(QPoint((top->width() - width) / 2, 12)));
     } else {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         move(area.right() - width - 16, area.top() + 16);
     }
+    // Without a compositor the translucent corners would show black: the window is cut to its card.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
+}
+
+QWidget* InAppBanner::hostWindow()
+{
+    const auto isBanner = [](const QWidget* w) { return qobject_cast<const InAppBanner*>(w) != nullptr; };
+    QWidget* owner = QApplication::activeWindow();
+    if (owner && isBanner(owner))
+        owner = nullptr;
+    // Up the chain of owners: a message box's owner may itself sit in a sheet.
+    while (owner && owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    if (owner && !qobject_cast<QDialog*>(owner))
+        return owner;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops) {
+        if (w->isVisible() && !w->parentWidget() && !qobject_cast<QDialog*>(w) && !isBanner(w)
+            && (w->windowType() == Qt::Window || w->windowType() == Qt::Widget))
+            return w;
+    }
+    return owner;  // a dialog of its own, with nothing behind it
 }
 
 InAppBanner* InAppBanner::show(const QString& title, const QString& body)
 {
     if (s_current)
         s_current->close();
-    QWidget* anchor = QApplication::activeWindow();
-    if (!anchor) {
-        const auto tops = QApplication::topLevelWidgets();
-        for (QWidget* w : tops) {
-            if (w->isVisible() && w->isWindow() && !qobject_cast<InAppBanner*>(w)) {
-                anchor = w;
-                break;
-            }
-        }
-    }
-    auto* banner = new InAppBanner(title, body, anchor);
+    auto* banner = new InAppBanner(title, body);
     s_current = banner;
     banner->QWidget::show();
     banner->raise();

@@ -1,7 +1,6 @@
 #include "platform/notifications/local_notification_center.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -73,12 +72,34 @@ QDateTime LocalNotificationCenter::fireDate(const NotificationTrigger& trigger, 
 
 void LocalNotificationCenter::load()
 {
-    PendingStore::Contents contents = PendingStore::read(m_path);
-    if (contents.status == PendingStore::Status::damaged) {
-        // Keep what could not be read aside, then write a good store in its place.
+    const FileRead file = readFile(m_path, PendingStore::fileRules());
+    if (file.problem == FileProblem::link) {
+        // Not ours to read: the next write replaces the link, never the file it names.
+        scheduleSave();
+        return;
+    }
+    if (!file.ok() && file.problem != FileProblem::missing) {
+        // A FIFO, a folder, a file too large or of another user: nothing is read from it, nothing
+        // copied, and nothing written over it (the store's writes fail while it is there).
+        qWarning("%s", qPrintable(fileProblemText(m_path, file.problem, file.systemText) + QLatin1Char(' ')
+                                  + tr("It is left where it is, and reminders are not saved until it is moved.")));
+        return;
+    }
+    PendingStore::Contents contents = PendingStore::decode(file.bytes);
+    if (file.ok() && contents.status == PendingStore::Status::damaged) {
+        // Keep the text that could not be read aside (the bytes already read: never a second
+        // open), then write a good store in its place; when it cannot be kept, it is not replaced.
         const QString keep = m_path + QStringLiteral(".unreadable");
-        QFile::remove(keep);
-        QFile::copy(m_path, keep);
+        if (!file.bytes.isEmpty()) {
+            const FileWrite kept = replaceFile(keep, file.bytes, PendingStore::fileRules());
+            if (!kept.ok()) {
+                m_leaveStore = true;
+                qWarning("%s", qPrintable(tr("“%1” could not be read and could not be kept aside (%2). It is left "
+                                             "where it is, and reminders are not saved until it is moved.")
+                                              .arg(m_path, fileProblemText(keep, kept.problem, kept.systemText))));
+                return;
+            }
+        }
         scheduleSave();
         return;
     }
@@ -115,7 +136,7 @@ void LocalNotificationCenter::absorbDelivered()
 
 bool LocalNotificationCenter::save()
 {
-    if (!PendingStore::write(m_path, PendingStore::encode(rawValue(m_status), m_entries)))
+    if (m_leaveStore || !PendingStore::write(m_path, PendingStore::encode(rawValue(m_status), m_entries)).ok())
         return false;
     if (m_storeWritten)
         m_storeWritten(!m_entries.isEmpty());

@@ -104,6 +104,7 @@ private:
     std::function<void(bool)> m_storeWritten;
     bool m_prompting = false;
     bool m_saveScheduled = false;
+    bool m_leaveStore = false;  // an unreadable store that could not be kept aside is not replaced
     QTimer m_timer;
 };
 

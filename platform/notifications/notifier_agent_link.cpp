@@ -6,13 +6,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "platform/foundation/regular_file.h"
 
 namespace platform {
 
 namespace {
 constexpr const char* kEntryName = "tamberplan-notifier.desktop";
+
+// A link in the entry's place is followed, as for any file a dotfile manager may keep.
+FileRules entryRules()
+{
+    return FileRules{NotifierAgentLink::kMaxEntryBytes, true, false};
+}
 }  // namespace
 
 NotifierAgentLink::NotifierAgentLink(QString agentPath, QDBusConnection bus, QString autostartFolder)
@@ -104,26 +111,56 @@ QString NotifierAgentLink::desktopEntry(const QString& agentPath)
         .arg(escapedValue(quotedExecArgument(agentPath)), escapedValue(agentPath));
 }
 
-bool NotifierAgentLink::installAutostart() const
+QString NotifierAgentLink::execRefusal(const QString& agentPath)
 {
-    if (m_agentPath.isEmpty() || !QFileInfo(m_agentPath).isAbsolute())
+    if (agentPath.isEmpty() || !QFileInfo(agentPath).isAbsolute())
+        return QCoreApplication::translate("NotifierAgentLink", "The reminder agent’s path “%1” is not absolute.")
+            .arg(agentPath);
+    // The entry's own rules would write "%" as "%%", but GLib, which reads the entries of most
+    // desktops, looks for the program before it expands field codes, finds no "…%%…" file and
+    // drops the entry.
+    if (agentPath.contains(QLatin1Char('%')))
+        return QCoreApplication::translate("NotifierAgentLink",
+                                           "The reminder agent’s path “%1” contains “%”, which a desktop entry cannot "
+                                           "name in a way every desktop reads. Reminders are shown while TamberPlan "
+                                           "runs, but not after the next login until it is installed elsewhere.")
+            .arg(agentPath);
+    // Desktop entries are UTF-8 text: a name that is not, or that holds a control character other
+    // than those a string value escapes, cannot be written as it is.
+    if (QFile::decodeName(QFile::encodeName(agentPath)) != agentPath
+        || std::any_of(agentPath.cbegin(), agentPath.cend(), [](QChar c) {
+               return c.category() == QChar::Other_Control && c != QLatin1Char('\n') && c != QLatin1Char('\t')
+                      && c != QLatin1Char('\r');
+           }))
+        return QCoreApplication::translate("NotifierAgentLink",
+                                           "The reminder agent’s path “%1” holds characters a desktop entry cannot hold.")
+            .arg(agentPath);
+    return {};
+}
+
+bool NotifierAgentLink::installAutostart(QString* reason) const
+{
+    const auto fail = [&](const QString& why) {
+        if (reason)
+            *reason = why;
         return false;
+    };
+    if (const QString refusal = execRefusal(m_agentPath); !refusal.isEmpty())
+        return fail(refusal);
     const QByteArray text = desktopEntry(m_agentPath).toUtf8();
-    QFile current(autostartEntryPath());
-    if (current.open(QIODevice::ReadOnly) && current.readAll() == text)
+    const QString path = autostartEntryPath();
+    if (const FileRead current = readFile(path, entryRules()); current.ok() && current.bytes == text)
         return true;
-    current.close();
     QDir().mkpath(m_autostartFolder);
-    QSaveFile file(autostartEntryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text);
-    return file.commit();
+    const FileWrite written = replaceFile(path, text, entryRules());
+    if (!written.ok())
+        return fail(fileProblemText(path, written.problem, written.systemText));
+    return true;
 }
 
 bool NotifierAgentLink::removeAutostart() const
 {
-    return !QFileInfo::exists(autostartEntryPath()) || QFile::remove(autostartEntryPath());
+    return removeFile(autostartEntryPath());
 }
 
 }  // namespace platform

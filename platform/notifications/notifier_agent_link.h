@@ -10,6 +10,9 @@ namespace platform {
 
 class NotifierAgentLink {
 public:
+    // The entry is small; anything larger in its place is not ours and is left alone.
+    static constexpr qint64 kMaxEntryBytes = 64 * 1024;
+
     // The agent's name on the session bus: one agent per user.
     static constexpr const char* kService = notifier::kAgentService;
     static constexpr const char* kProgram = "tamberplan-notifier";
@@ -31,13 +34,18 @@ public:
     // Starts the agent when no agent holds the bus name. False when it could not be started.
     bool ensureRunning() const;
 
-    // Writes the autostart entry (only when its text changed). False when it could not be written.
-    bool installAutostart() const;
-    // Removes the entry; true when none is left.
+    // Writes the autostart entry (only when its text changed). False when it could not be written
+    // or no entry can name the agent, and then `reason` (when given) says why.
+    bool installAutostart(QString* reason = nullptr) const;
+    // Removes the entry (a link there, not what it names); true when none is left. Anything else
+    // found in its place is left there.
     bool removeAutostart() const;
 
+    // Why no entry can start the agent at `agentPath`; empty when one can.
+    static QString execRefusal(const QString& agentPath);
     // The text of the entry: `Exec` names the agent by its absolute path, quoted and escaped as
-    // desktop entries require, so a path with spaces, quotes, "%" or "$" starts that very file.
+    // desktop entries require, so a path with spaces, quotes or "$" starts that very file. Only
+    // for a path that `execRefusal` accepts.
     static QString desktopEntry(const QString& agentPath);
     // One argument of an `Exec` line, before the escaping of the string value.
     static QString quotedExecArgument(const QString& argument);

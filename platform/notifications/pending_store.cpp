@@ -1,18 +1,15 @@
 #include "platform/notifications/pending_store.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
 
 namespace platform {
 
@@ -79,14 +76,10 @@ std::optional<QJsonObject> parseObject(const QByteArray& bytes)
     return doc.object();
 }
 
-bool atomicWrite(const QString& path, const QByteArray& bytes)
+FileWrite writeInFolder(const QString& path, const QByteArray& bytes, const FileRules& rules)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return replaceFile(path, bytes, rules);
 }
 
 }  // namespace
@@ -96,21 +89,6 @@ bool isMissed(const QDateTime& fireAt, const QDateTime& now)
     return fireAt.msecsTo(now) > kLateDeliveryToleranceMs;
 }
 
-std::optional<QByteArray> readOwnFile(const QString& path, qint64 maxBytes)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return std::nullopt;
-    // Only a plain file of this user's own, as the application writes it; anything else is not
-    // the user's store, whoever put it there.
-    if (info.isSymLink() || !info.isFile() || info.ownerId() != ::getuid() || info.size() > maxBytes)
-        return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.read(maxBytes + 1).left(maxBytes);
-}
-
 QString PendingStore::defaultPath()
 {
     return dataFolder() + QStringLiteral("/notifications.json");
@@ -118,10 +96,12 @@ QString PendingStore::defaultPath()
 
 PendingStore::Contents PendingStore::read(const QString& path)
 {
-    const std::optional<QByteArray> bytes = readOwnFile(path, kMaxFileBytes);
-    if (!bytes)
+    // Only a plain file of this user's own, as the application writes it; anything else is not
+    // the user's store, whoever put it there.
+    const FileRead file = readFile(path, fileRules());
+    if (file.problem == FileProblem::missing)
         return Contents{};
-    return decode(*bytes);
+    return decode(file.bytes);
 }
 
 PendingStore::Contents PendingStore::decode(const QByteArray& bytes)
@@ -165,12 +145,12 @@ QByteArray PendingStore::encode(const QString& authorization, const QList<Pendin
                                     {QStringLiteral("fireAt"), referenceSeconds(e.fireAt)}});
     }
     const QJsonObject root{{QStringLiteral("authorization"), authorization}, {QStringLiteral("requests"), requests}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return escapeLeadingByteOrderMarks(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
-bool PendingStore::write(const QString& path, const QByteArray& bytes)
+FileWrite PendingStore::write(const QString& path, const QByteArray& bytes)
 {
-    return atomicWrite(path, bytes);
+    return writeInFolder(path, bytes, fileRules());
 }
 
 QString DeliveredLog::defaultPath()
@@ -181,10 +161,10 @@ QString DeliveredLog::defaultPath()
 QList<DeliveredLog::Record> DeliveredLog::read(const QString& path)
 {
     QList<Record> out;
-    const std::optional<QByteArray> bytes = readOwnFile(path, kMaxFileBytes);
-    if (!bytes)
+    const FileRead file = readFile(path, fileRules());
+    if (!file.ok())
         return out;
-    const std::optional<QJsonObject> root = parseObject(*bytes);
+    const std::optional<QJsonObject> root = parseObject(file.bytes);
     if (!root)
         return out;
     for (const QJsonValue& v : root->value(QStringLiteral("delivered")).toArray()) {
@@ -203,7 +183,13 @@ bool DeliveredLog::write(const QString& path, const QList<Record>& records)
     for (const Record& r : records)
         list.append(QJsonObject{{QStringLiteral("identifier"), r.identifier},
                                 {QStringLiteral("fireAt"), referenceSeconds(r.fireAt)}});
-    return atomicWrite(path, QJsonDocument(QJsonObject{{QStringLiteral("delivered"), list}}).toJson());
+    const QJsonObject root{{QStringLiteral("delivered"), list}};
+    if (!writeInFolder(path, escapeLeadingByteOrderMarks(QJsonDocument(root).toJson()), fileRules()).ok())
+        return false;
+    const QList<Record> back = read(path);
+    return back.size() == records.size() && std::all_of(records.cbegin(), records.cend(), [&](const Record& r) {
+               return contains(back, r.identifier, r.fireAt);
+           });
 }
 
 bool DeliveredLog::contains(const QList<Record>& records, const QString& identifier, const QDateTime& fireAt)

@@ -5,12 +5,14 @@
 //  - the delivered log (notifier-delivered.json): what the agent has shown; only the agent
 //    writes it, and the application drops the requests it names at its next refresh.
 // Both are read with the same strictness (size and nesting limits, a regular file of the user's
-// own, every field checked) and written atomically. QtCore only: the agent links this too.
+// own and no symbolic link, every field checked) and written atomically; a write replaces a link
+// found in a file's place, never what it names. QtCore only: the agent links this too.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include "platform/foundation/regular_file.h"
 #include "platform/notifications/notification_request.h"
 
 namespace platform {
@@ -34,6 +36,7 @@ class PendingStore {
 public:
     // Larger files are not read: they cannot have been written by the application.
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+    static FileRules fileRules() { return FileRules{kMaxFileBytes, false, true}; }
 
     enum class Status { missing, ok, damaged };
     struct Contents {
@@ -45,16 +48,18 @@ public:
 
     // <data>/TamberPlan/notifications.json
     static QString defaultPath();
+    // Anything but a readable regular file of the user's own within the limit reads as damaged.
     static Contents read(const QString& path);
     static Contents decode(const QByteArray& bytes);
     static QByteArray encode(const QString& authorization, const QList<PendingEntry>& entries);
-    // Atomic: the file is replaced whole or not at all.
-    static bool write(const QString& path, const QByteArray& bytes);
+    // Atomic: the file is replaced whole or not at all (see replaceFile for what is never replaced).
+    static FileWrite write(const QString& path, const QByteArray& bytes);
 };
 
 class DeliveredLog {
 public:
     static constexpr qint64 kMaxFileBytes = 256 * 1024;
+    static FileRules fileRules() { return FileRules{kMaxFileBytes, false, true}; }
 
     struct Record {
         QString identifier;
@@ -66,13 +71,11 @@ public:
     static QString defaultPath();
     // Unreadable records are left out; a missing or damaged file reads as empty.
     static QList<Record> read(const QString& path);
+    // True only when the file was replaced and reads back as `records`: a record that cannot be
+    // read back was not written, whatever the file system said.
     static bool write(const QString& path, const QList<Record>& records);
     // A replaced request (same identifier, another time) is a new reminder: both must match.
     static bool contains(const QList<Record>& records, const QString& identifier, const QDateTime& fireAt);
 };
-
-// Reads a file that the user's own processes wrote: a regular file owned by this user, no larger
-// than `maxBytes`. nullopt when it does not exist; an empty array when it fails the checks.
-std::optional<QByteArray> readOwnFile(const QString& path, qint64 maxBytes);
 
 }  // namespace platform

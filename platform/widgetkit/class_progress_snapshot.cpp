@@ -8,10 +8,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
 
 namespace platform::widgetkit {
 
@@ -25,27 +25,9 @@ namespace {
 
 void appendString(QByteArray& out, const QString& text)
 {
-    out += '"';
-    for (const char c : text.toUtf8()) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    QString literal;
+    platform::appendJsonString(literal, text);
+    out += literal.toUtf8();
 }
 
 bool appendDate(QByteArray& out, const QDateTime& date)

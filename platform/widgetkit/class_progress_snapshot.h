@@ -20,6 +20,10 @@ inline constexpr const char* kClassProgressWidgetKind = "ClassProgressWidget";
 // course is far below both).
 inline constexpr qsizetype kMaximumSnapshotBytes = 4 * 1024 * 1024;
 inline constexpr int kMaximumSnapshotDepth = 64;
+// The suite file that holds it: the snapshot is stored there as bytes, each of which the settings
+// format may write as a four-character escape, beside a few short keys. A larger file holds no
+// snapshot the widget could read and is not opened.
+inline constexpr qint64 kMaximumSuiteFileBytes = 4 * qint64(kMaximumSnapshotBytes) + 64 * 1024;
 
 // One weekly meeting of a course of the timetable. The JSON keys are the field names, in this order.
 struct ClassProgressMeeting {

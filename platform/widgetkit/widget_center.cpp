@@ -3,11 +3,17 @@
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 
 #include "platform/defaults/user_defaults.h"
 
 namespace platform {
+
+namespace {
+QString stampPath(const QString& folder, const QString& kind)
+{
+    return folder + u'/' + kind + QStringLiteral(".reload");
+}
+}  // namespace
 
 WidgetCenter::WidgetCenter(QString stampFolder, QDBusConnection bus)
     : m_folder(std::move(stampFolder)), m_bus(std::move(bus))
@@ -34,7 +40,7 @@ bool WidgetCenter::isValidKind(const QString& kind)
 
 QString WidgetCenter::stampFilePath(const QString& kind) const
 {
-    return m_folder + u'/' + kind + QStringLiteral(".reload");
+    return stampPath(m_folder, kind);
 }
 
 bool WidgetCenter::reloadTimelines(const QString& kind)
@@ -42,13 +48,10 @@ bool WidgetCenter::reloadTimelines(const QString& kind)
     if (!isValidKind(kind))
         return false;
     bool stamped = false;
-    if (QDir().mkpath(m_folder)) {
-        QSaveFile file(stampFilePath(kind));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
-            stamped = file.commit();
-        }
-    }
+    if (QDir().mkpath(m_folder))
+        stamped = replaceFile(stampFilePath(kind), QByteArray::number(QDateTime::currentMSecsSinceEpoch()),
+                              stampFileRules())
+                      .ok();
     if (m_bus.isConnected()) {
         QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kPath), QLatin1String(kInterface),
                                                          QLatin1String(kReloadSignal));
@@ -56,6 +59,13 @@ bool WidgetCenter::reloadTimelines(const QString& kind)
         m_bus.send(signal);
     }
     return stamped;
+}
+
+QByteArray WidgetCenter::readStamp(const QString& stampFolder, const QString& kind)
+{
+    if (!isValidKind(kind))
+        return {};
+    return readFile(stampPath(stampFolder, kind), stampFileRules()).bytes;
 }
 
 }  // namespace platform

@@ -2,8 +2,11 @@
 // Asking the home screen to reload a widget's timelines. The request goes two ways, so a host
 // started later still sees it: a signal on the session bus for a host that is running, and a
 // stamp file beside the shared settings suites that a host compares with what it last loaded.
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QString>
+
+#include "platform/foundation/regular_file.h"
 
 namespace platform {
 
@@ -19,9 +22,17 @@ public:
     // The centre for the folder of the application's suites and the session bus.
     static WidgetCenter forSuites();
 
+    // A stamp is a short text; a symbolic link in its place is not read, and a write replaces the
+    // link rather than writing the time into whatever it names.
+    static constexpr qint64 kMaxStampBytes = 64;
+    static FileRules stampFileRules() { return FileRules{kMaxStampBytes, false, false}; }
+
     // Writes the stamp (the request's time in milliseconds since 1970, as text) and sends the
     // signal. A kind that could name another path is refused. True when the stamp was written.
     bool reloadTimelines(const QString& kind);
+    // The stamp last written for `kind` in `stampFolder`; empty when there is none, or when what
+    // is there is no stamp (a FIFO, a folder, a link, a file too large).
+    static QByteArray readStamp(const QString& stampFolder, const QString& kind);
 
     // <stampFolder>/<kind>.reload
     QString stampFilePath(const QString& kind) const;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "calendar/class_reminder_scheduler.h"
+#include "platform/notifications/desktop_notify_call.h"
 #include "platform/notifications/in_app_banner.h"
 #include "platform/notifications/local_notification_center.h"
 #include "platform/notifications/notification_delivery.h"
@@ -101,6 +102,65 @@ TEST_F(SessionBusTest, MarkupServersGetEscapedTextsAndNoServiceFallsBackToTheBan
     platform::InAppBanner::current()->close();
 }
 
+// Titles and bodies reach the server as text it can show: no control characters, the text after
+// a NUL kept, line breaks only in the body, and both cut to what a server shows.
+TEST(DesktopNotifyCall, TextsAreCleanedAndCutToWhatAServerShows)
+{
+    const QString nul(QChar(0));
+    const QString combined = QStringLiteral("e\u0301");  // one character of two units
+    struct Case {
+        const char* name;
+        QString title;
+        QString body;
+        QString sentTitle;
+        QString sentBody;
+    };
+    const Case cases[] = {
+        {"bell and escape sequence", QStringLiteral("Lab\a due"), QStringLiteral("\x1b[31mnow\x1b[0m\x7f\u009b"),
+         QStringLiteral("Lab due"), QStringLiteral("[31mnow[0m")},
+        {"text after a NUL", QStringLiteral("Read") + nul + QStringLiteral(" ch. 2"),
+         QStringLiteral("Essay") + nul + QStringLiteral(" draft"), QStringLiteral("Read ch. 2"),
+         QStringLiteral("Essay draft")},
+        {"line breaks", QStringLiteral("CPSC 035\nstarts\r\nsoon\u2028now\tat 10"),
+         QStringLiteral("a\r\nb\rc\u2029d\te"), QStringLiteral("CPSC 035 starts soon now at 10"),
+         QStringLiteral("a\nb\nc\nd e")},
+        {"at the limits", QString(100, u't'), QString(500, u'b'), QString(100, u't'), QString(500, u'b')},
+        {"past the limits", QString(100 * 1024, u't'), QString(1024 * 1024, u'b'),
+         QString(99, u't') + QStringLiteral("\u2026"), QString(499, u'b') + QStringLiteral("\u2026")},
+        {"characters of several units", combined.repeated(101), QStringLiteral("\U0001F600").repeated(500),
+         combined.repeated(99) + QStringLiteral("\u2026"), QStringLiteral("\U0001F600").repeated(500)},
+        {"no space before the ellipsis", QString(98, u't') + QStringLiteral("  next"), QString(),
+         QString(98, u't') + QStringLiteral("\u2026"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDBusMessage call
+            = platform::desktopNotifyCall({c.title, c.body, false}, false, {QStringLiteral("body")});
+        EXPECT_EQ(call.arguments().value(3).toString().toStdString(), c.sentTitle.toStdString());
+        EXPECT_EQ(call.arguments().value(4).toString().toStdString(), c.sentBody.toStdString());
+    }
+    // A server that reads markup gets the cut text escaped: no escape is cut in two.
+    const QDBusMessage markup = platform::desktopNotifyCall({QStringLiteral("T"), QString(600, u'&'), false}, false,
+                                                            {QStringLiteral("body-markup")});
+    EXPECT_EQ(markup.arguments().value(4).toString(), QStringLiteral("&amp;").repeated(499) + QStringLiteral("\u2026"));
+}
+
+TEST_F(SessionBusTest, TextAfterANulReachesTheServer)
+{
+    testsupport::FakeNotificationService service(serviceSide);
+    platform::DesktopNotificationDelivery delivery(appSide);
+    const QString nul(QChar(0));
+    const platform::NotificationRequest request{
+        QStringLiteral("todo.X"),
+        {QStringLiteral("Essay") + nul + QStringLiteral(" draft\ndue"),
+         QStringLiteral("Read") + nul + QStringLiteral(" ch. 2\a"), false},
+        platform::TimeIntervalTrigger{1}};
+    EXPECT_TRUE(run(delivery.present(request, PresentationOption::banner)));
+    ASSERT_EQ(service.received().size(), 1);
+    EXPECT_EQ(service.received().first().summary.toStdString(), "Essay draft due");
+    EXPECT_EQ(service.received().first().body.toStdString(), "Read ch. 2");
+}
+
 TEST_F(SessionBusTest, WidgetReloadSendsASignalAndWritesAStamp)
 {
     QTemporaryDir dir;
@@ -109,6 +169,14 @@ TEST_F(SessionBusTest, WidgetReloadSendsASignalAndWritesAStamp)
                                     QLatin1String(platform::WidgetCenter::kInterface),
                                     QLatin1String(platform::WidgetCenter::kReloadSignal), &recorder,
                                     SLOT(record(QDBusMessage))));
+    // The match rule goes to the bus without waiting for an answer; a call on the same connection
+    // returns only after the bus has taken it, so the signal cannot overtake it.
+    ASSERT_EQ(serviceSide.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                              QStringLiteral("/org/freedesktop/DBus"),
+                                                              QStringLiteral("org.freedesktop.DBus"),
+                                                              QStringLiteral("GetId")))
+                  .type(),
+              QDBusMessage::ReplyMessage);
     QSignalSpy recorded(&recorder, &testsupport::DBusMessageRecorder::recorded);
     platform::WidgetCenter center(dir.path(), appSide);
     EXPECT_TRUE(center.reloadTimelines(QStringLiteral("ClassProgressWidget")));

@@ -150,7 +150,7 @@ TEST(RecordMutation, SavedTimetable)
         SavedSchedule::isUnreadable(text, byID);
         if (!schedule)
             return;
-        // Written and read back alike (a lone surrogate read from an escape is written as U+FFFD).
+        // Written and read back alike (a lone surrogate read from an escape too).
         const auto again = SavedSchedule::decode(schedule->encoded());
         ASSERT_TRUE(again.has_value());
         EXPECT_EQ(again->choices.size(), schedule->choices.size());

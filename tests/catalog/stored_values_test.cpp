@@ -170,8 +170,8 @@ TEST(StoredValues, WholeNumbersAtThe64BitEdges)
     EXPECT_FALSE(TimeExclusion::decodeStrict(text).has_value());
 }
 
-// One broken character never costs the record: a lone surrogate is written as U+FFFD, which every
-// reader reads back, through the settings file too.
+// One broken character never costs the record: a lone surrogate is written as its \u escape, and
+// reads back as it was, through the settings file too.
 TEST(StoredValues, LoneSurrogatesKeepTheirRecord)
 {
     QTemporaryDir dir;
@@ -189,7 +189,7 @@ TEST(StoredValues, LoneSurrogatesKeepTheirRecord)
         TimeExclusion::store(store, QStringLiteral("timeExclusions"), {blocked});
     }
     platform::UserDefaults again(path);
-    const QString expected = QStringLiteral("Essay \uFFFD draft\uFFFD");
+    const QString expected = broken;
     const QList<TodoItem> items = TodoItem::decode(again.string(QStringLiteral("todoItems")));
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].title, expected);
@@ -200,6 +200,7 @@ TEST(StoredValues, LoneSurrogatesKeepTheirRecord)
     const QList<TimeExclusion> blocked = TimeExclusion::decode(again.string(QStringLiteral("timeExclusions")));
     ASSERT_EQ(blocked.size(), 1);
     EXPECT_EQ(blocked[0].label, expected);
+    EXPECT_EQ(recordjson::quoted(broken), QStringLiteral(R"("Essay \ud800 draft\udc00")"));
     // A proper pair is a character and stays as it is.
     EXPECT_EQ(recordjson::quoted(QStringLiteral("\U0001F600")), QStringLiteral("\"\U0001F600\""));
 }

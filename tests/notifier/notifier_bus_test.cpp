@@ -261,4 +261,37 @@ TEST_F(NotifierBus, WhileTheApplicationRunsItPresentsWhatTheAgentHandsIt)
     QDBusConnection::disconnectFromBus(QStringLiteral("application"));
 }
 
+// The agent's log is a symbolic link: it is never read through, and the agent's record replaces
+// the link (the file it named is not touched), so each reminder arrives once. (A record that did
+// not read back once brought the same requests back at every look: thousands of notifications.)
+TEST_F(NotifierBus, ALinkInPlaceOfTheDeliveredLogShowsEachReminderOnce)
+{
+    const QString log = DeliveredLog::defaultPath();
+    const QString elsewhere = QFileInfo(log).absolutePath() + QStringLiteral("/elsewhere.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
+    {
+        QFile target(elsewhere);
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("not the log\n");
+    }
+    ASSERT_TRUE(QFile::link(elsewhere, log));
+    {
+        auto application = openApplication();
+        for (const char* id : {"todo-summary.1", "class-reminder.2.0"})
+            ASSERT_TRUE(run(application->add(NotificationRequest{
+                QString::fromLatin1(id), {QString::fromLatin1(id), QStringLiteral("Body"), false},
+                platform::TimeIntervalTrigger{2}})));
+    }  // quits: the agent shows them
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->received.size() >= 2; }, 30'000));
+    QTest::qWait(3000);  // grace: nothing comes twice
+    EXPECT_EQ(server->received.size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 10000));
+    QFile target(elsewhere);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), QByteArray("not the log\n"));
+    EXPECT_FALSE(QFileInfo(log).isSymLink());
+    EXPECT_EQ(DeliveredLog::read(log).size(), 2);
+    QFile::remove(elsewhere);
+}
+
 #include "notifier_bus_test.moc"

@@ -1,9 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include "calendar/reminder_fixtures.h"
 #include "catalog/course_catalog.h"
@@ -44,7 +48,7 @@ QDBusConnection noBus()
 }  // namespace
 
 // The entry must start exactly the agent's file however odd its path: the Exec value is quoted
-// per argument and then escaped as a string value, and a "%" never becomes a field code.
+// per argument and then escaped as a string value.
 TEST(NotifierAutostart, ExecNamesTheAgentByItsAbsolutePathQuotedAndEscaped)
 {
     struct Case {
@@ -57,7 +61,6 @@ TEST(NotifierAutostart, ExecNamesTheAgentByItsAbsolutePathQuotedAndEscaped)
         {"/opt/it's/tamberplan-notifier", "\"/opt/it's/tamberplan-notifier\""},
         {"/opt/\"q\"/x", "\"/opt/\\\\\"q\\\\\"/x\""},
         {"/opt/$HOME/x", "\"/opt/\\\\$HOME/x\""},
-        {"/opt/100%/x", "/opt/100%%/x"},
         {"/opt/a\\b/x", "\"/opt/a\\\\\\\\b/x\""},
         {"/opt/a`b`/x", "\"/opt/a\\\\`b\\\\`/x\""},
         {"/opt/new\nline/x", "\"/opt/new\\nline/x\""},
@@ -73,6 +76,57 @@ TEST(NotifierAutostart, ExecNamesTheAgentByItsAbsolutePathQuotedAndEscaped)
     NotifierAgentLink relative(QStringLiteral("tamberplan-notifier"), noBus(), dir.path());
     EXPECT_FALSE(relative.installAutostart());
     EXPECT_FALSE(QFile::exists(relative.autostartEntryPath()));
+}
+
+// Whatever the path, the entry either starts that very file (checked with the entry validator and
+// GLib's loader, which most desktops use, where this machine has them) or is not written and the
+// reason says why. GLib looks for the program before expanding field codes, so a "%" (written
+// "%%") names no file there.
+TEST(NotifierAutostart, EntryStartsTheAgentOnEveryDesktopOrIsRefusedWithAReason)
+{
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (validator.isEmpty() || gio.isEmpty())
+        std::cerr << "note: desktop-file-validate or gio is missing; only the written text is checked\n";
+    QTemporaryDir dir;
+    const char* folders[] = {"plain", "a b", "it's", "\"q\"", "$HOME", "a\\b", "a`b`", "new\nline", "tab\there",
+                             ";&|<>", "#(x)*?~", "\u00e9 \u00fc", "eq=1", "100%", "%f"};
+    int index = 0;
+    for (const char* folder : folders) {
+        const QString name = QString::fromUtf8(folder);
+        const QString agent = dir.filePath(name + QStringLiteral("/tamberplan-notifier"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(agent).absolutePath()));
+        {
+            QFile script(agent);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const NotifierAgentLink link(agent, noBus(), dir.filePath(QStringLiteral("autostart%1").arg(++index)));
+        QString reason;
+        const bool installed = link.installAutostart(&reason);
+        if (name.contains(QLatin1Char('%'))) {
+            EXPECT_FALSE(installed) << folder;
+            EXPECT_TRUE(reason.contains(agent) && reason.contains(QStringLiteral("contains \u201c%\u201d"))) << qPrintable(reason);
+            EXPECT_FALSE(QFileInfo::exists(link.autostartEntryPath())) << folder;
+            continue;
+        }
+        ASSERT_TRUE(installed) << folder << ": " << qPrintable(reason);
+        if (!validator.isEmpty()) {
+            QProcess validate;
+            validate.start(validator, {link.autostartEntryPath()});
+            ASSERT_TRUE(validate.waitForFinished(30'000));
+            EXPECT_EQ(validate.exitCode(), 0) << folder << ": " << validate.readAll().constData();
+        }
+        if (!gio.isEmpty()) {
+            QProcess launch;
+            launch.start(gio, {QStringLiteral("launch"), link.autostartEntryPath()});
+            ASSERT_TRUE(launch.waitForFinished(30'000));
+            EXPECT_EQ(launch.exitCode(), 0) << folder << ": " << launch.readAllStandardError().constData();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(agent + QStringLiteral(".ran")); }, 30'000))
+                << folder;
+        }
+    }
 }
 
 // The application keeps the store, the agent shows: what the agent logged as shown (same

@@ -312,6 +312,15 @@ TEST(UserDefaultsFile, ReadsWithoutRoomForACopy)
 
 namespace {
 
+// The keys that `settings` lists and the value it gives for each.
+QSettings::SettingsMap settingsMap(const QSettings& settings)
+{
+    QSettings::SettingsMap map;
+    for (const QString& key : settings.allKeys())
+        map.insert(key, settings.value(key));
+    return map;
+}
+
 // What Qt's own INI reader gives for `bytes`, from a file of a name no reader has seen yet (one
 // process shares a file's cache between its readers).
 QSettings::SettingsMap qtMap(const QTemporaryDir& dir, const QByteArray& bytes)
@@ -319,12 +328,15 @@ QSettings::SettingsMap qtMap(const QTemporaryDir& dir, const QByteArray& bytes)
     static int count = 0;
     const QString path = dir.filePath(QStringLiteral("qt-read-%1.ini").arg(count++));
     writeBytes(path, bytes);
-    QSettings settings(path, QSettings::IniFormat);
-    QSettings::SettingsMap map;
-    for (const QString& key : settings.allKeys())
-        map.insert(key, settings.value(key));
-    return map;
+    return settingsMap(QSettings(path, QSettings::IniFormat));
 }
+
+// Silences Qt's warnings while it lives: damaged streamed values and empty keys make both readers
+// warn alike.
+struct QuietMessages {
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    ~QuietMessages() { qInstallMessageHandler(previous); }
+};
 
 // The first difference between two read maps, empty when none: the same keys, and values of the
 // same type that are equal, texts null alike and dates in the same time spec too.
@@ -347,11 +359,25 @@ std::string difference(const QSettings::SettingsMap& ours, const QSettings::Sett
     return {};
 }
 
+// Reads `bytes` with the store's own format (the fallback reader, for a file the fast reader
+// refuses) and with Qt's, each from a file of its own, and gives the first difference between
+// what the two QSettings give: the keys they list, and the value each gives for every one of them.
+std::string fallbackDifference(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    static int count = 0;
+    const QSettings::Format ours = platform::inifile::formatFor(dir.filePath(QStringLiteral("none.ini")));
+    const QString path = dir.filePath(QStringLiteral("fallback-%1.ini").arg(count++));
+    const QString qtPath = dir.filePath(QStringLiteral("fallback-%1.ini").arg(count++));
+    writeBytes(path, bytes);
+    writeBytes(qtPath, bytes);
+    return difference(settingsMap(QSettings(path, ours)), settingsMap(QSettings(qtPath, QSettings::IniFormat)));
+}
+
 }  // namespace
 
 // The fast reader reads every file the fast writer writes, and whatever it reads (from either
 // writer, or from either's bytes after random damage) it reads exactly as Qt's reader does; what
-// it refuses goes to Qt's reader.
+// it refuses, the fallback reader reads as Qt's reader does.
 TEST(UserDefaultsFile, FastReaderReadsAsQtsReader)
 {
     QTemporaryDir dir;
@@ -360,10 +386,7 @@ TEST(UserDefaultsFile, FastReaderReadsAsQtsReader)
     static const char damage[] = {'"', '\\', ';', ',', '=', ' ', '\t', '\r', '\n', '@', '[', ']', '%', '/', 'x', 'X', '0',
                                   '7', 'u', '?', '\'', ')', 'a', char(0xC3), char(0xA9), char(0xEF), char(0xFF), '\0'};
     // Damaged streamed values make both readers warn alike; the output stays readable without.
-    struct Quiet {
-        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        ~Quiet() { qInstallMessageHandler(previous); }
-    } quiet;
+    const QuietMessages quiet;
     int fastReads = 0;
     int fastDamaged = 0;
     int refusedDamaged = 0;
@@ -412,6 +435,10 @@ TEST(UserDefaultsFile, FastReaderReadsAsQtsReader)
                 const auto read = platform::inifile::fastMap(bytes);
                 if (read) {
                     ASSERT_EQ(difference(*read, qtMap(dir, bytes)), "") << bytes.toStdString();
+                } else if (!bytes.contains("@Variant(") && !bytes.contains("@DateTime(")) {
+                    // (Qt's reader reads the values of both; a damaged stream may ask it for any
+                    // amount of memory, which the sanitizers' allocator refuses.)
+                    ASSERT_EQ(fallbackDifference(dir, bytes), "") << bytes.toStdString();
                 }
                 if (variant > 0)
                     ++(read ? fastDamaged : refusedDamaged);
@@ -585,4 +612,79 @@ TEST(UserDefaultsFile, FilesLeftToQtAreReadWithoutRoomForACopy)
     else
         qputenv("TMPDIR", savedTemp);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// A file that is not the usual one (another program wrote it after the store opened it) is read
+// as Qt's reader reads it, odd keys included: "/" and "" are one key to QSettings::value(), and a
+// key that two sections make holds the value of the later section by name.
+TEST(UserDefaultsFile, FallbackReaderReadsOddKeysAsQtReadsThem)
+{
+    const QByteArray files[] = {
+        "[General]\n/=x\n=2\n",
+        "[General]\n=2\n/=x\n",
+        "[General]\na//b=1\n/c/=2\nd\\\\e=3\n",
+        "[a]\nk=1\n[General]\na/k=2\n",
+        "[General]\na/k=2\n[a]\nk=1\n[a]\nm=3\n",
+        "[]\nk=1\n[/]\nm=2\n[%General]\nn=3\n[general]\no=4\n[ x ]\np=5\n[y\nq=6\n",
+        "[General]\n%41=1\n%U0042=2\n%U+041=3\n%4=4\n%=5\nab%=6\n\xc3\xa9=7\n\xe9=8\n",
+        "\xef\xbb\xbf\tk=1\n\xef\xbb\xbf[x]\nm=2\n",
+        "[General]\n\"q=x\"=2\nk=\"a\nb\"\nl=1\\\n2\nm=3;comment\n;n=4\nk2=v\\",
+        "[General]\r\nk=1\rm=\\\r\r\nn=@ByteArray(a)\nl=a, b\nr=@Rect(1 2 3 4)\nz=@Invalid()\n",
+    };
+    const QuietMessages quiet;
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(bytes.toStdString());
+        ASSERT_FALSE(platform::inifile::fastMap(bytes).has_value());
+        EXPECT_EQ(fallbackDifference(dir, bytes), "");
+    }
+
+    // The store sees the same when the file changes under it.
+    const QString path = dir.filePath(QStringLiteral("store.ini"));
+    writeBytes(path, "[General]\nk=v\n");
+    UserDefaults store(path);
+    writeBytes(path, files[0]);
+    store.sync();
+    EXPECT_EQ(store.value(QStringLiteral("/")), QVariant(QStringLiteral("2")));
+    EXPECT_EQ(store.keys(), (QStringList{QString(), QStringLiteral("/")}));
+}
+
+// Random files of the pieces that change how Qt's reader cuts lines, sections and keys, and random
+// bytes of the characters that matter to it: the fallback reader reads each as Qt's reader does.
+TEST(UserDefaultsFile, FallbackReaderReadsHostileFilesAsQtReadsThem)
+{
+    const QuietMessages quiet;
+    static const char* const pieces[] = {
+        "[General]", "[general]", "[%General]", "[s]", "[ t ]", "[u", "[]", "[/]", "[s\\t]", "[%73]", "\n", "\n",
+        "\r", "\r\n", " ", "\t", "\v", "=", "=", "k", "K", "s/k=", "[s]\nk=", "\"", ";", "\\", "/", "%", "%6B",
+        "%U006b", "%+6b", "%6", "@", "@ByteArray(", "@String(", ")", ",", "x, y", "1", "\xc3\xa9", "\xe9",
+        "\xef\xbb\xbf", "k=v\n", "\\\n", "\\\r\n", "\\x41", "\\0", "\\n"};
+    static const char bytes[] = {'[', ']', '=', '"', ';', '\\', '/', '%', 'U', '0', '4', '1', 'k', ' ', '\t', '\n',
+                                 '\r', '@', ',', char(0xEF), char(0xBB), char(0xBF), char(0xE9), '\0'};
+    QTemporaryDir dir;
+    QRandomGenerator rng(4040);
+    for (const bool byBytes : {false, true}) {
+        SCOPED_TRACE(byBytes ? "random bytes" : "random pieces");
+        int compared = 0;
+        int oddKeys = 0;  // files with a key that QSettings::value() takes for another
+        for (int round = 0; round < 1500; ++round) {
+            QByteArray file;
+            for (int n = int(rng.bounded(1, 30)); n > 0; --n) {
+                if (byBytes)
+                    file += bytes[rng.bounded(int(std::size(bytes)))];
+                else
+                    file += pieces[rng.bounded(int(std::size(pieces)))];
+            }
+            if (platform::inifile::fastMap(file))
+                continue;
+            ASSERT_EQ(fallbackDifference(dir, file), "") << QByteArray(file).toPercentEncoding().toStdString();
+            ++compared;
+            const QStringList keys = qtMap(dir, file).keys();
+            oddKeys += std::any_of(keys.cbegin(), keys.cend(), [](const QString& key) {
+                return key.isEmpty() || key.startsWith(u'/') || key.endsWith(u'/') || key.contains(QLatin1StringView("//"));
+            });
+        }
+        EXPECT_GT(compared, 1000);
+        EXPECT_GT(oddKeys, 100);
+    }
 }

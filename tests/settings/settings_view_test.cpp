@@ -140,7 +140,7 @@ TEST(SettingsView, SearchOpenExportBackAndCloseAsANewUserWould)
 }
 
 // Escape is the keyboard's back button: from a page to the list, from the list out of settings,
-// wherever the focus is inside the screen.
+// wherever the focus is inside the screen; a search in progress is cleared before that.
 TEST(SettingsView, EscapeGoesBackLikeTheBackButton)
 {
     Harness h(true, {}, SettingsPage::changelog);
@@ -152,10 +152,20 @@ TEST(SettingsView, EscapeGoesBackLikeTheBackButton)
     EXPECT_EQ(h.closes, 0);
     EXPECT_EQ(h.view->shownOffset(), 0);
 
-    // On the list, with the search field focused and holding text, Escape closes the screen once.
+    // On the list, a search in progress is cleared first, wherever the focus is; the next Escape
+    // closes the screen, once.
     auto* search = h.inTop<SearchBar>("settingsSearch");
-    search->field()->setFocus();
-    QTest::keyClicks(search->field(), "pdf");
+    for (QWidget* focus : {static_cast<QWidget*>(search->field()), static_cast<QWidget*>(h.view.get())}) {
+        search->field()->setFocus();
+        QTest::keyClicks(search->field(), "dark");
+        EXPECT_EQ(h.visibleRows(), QList<QString>{"Appearance"});
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_EQ(search->text(), QString());
+        EXPECT_EQ(h.visibleRows().size(), 9);
+        QTest::qWait(50);
+        EXPECT_EQ(h.closes, 0);
+    }
     QTest::keyClick(search->field(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return h.closes == 1; }));
     QTest::qWait(50);

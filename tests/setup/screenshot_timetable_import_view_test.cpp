@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QMenu>
 #include <QPromise>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <qcoro/qcorofuture.h>
 
+#include "support/hostile_files.h"
 #include "kit/form_controls.h"
 #include "setup/import_rows.h"
 #include "setup/imported_timetable_selection.h"
@@ -281,4 +283,23 @@ TEST(ScreenshotTimetableImportView, aResultArrivingAfterTheScreenClosedIsDropped
     s.view.reset();
     s.recognizer.answer(resultOf({matchOf(cpsc(), 0, true)}));
     EXPECT_TRUE(s.saved.isEmpty());
+}
+
+// A chosen file is opened only when it is a regular file within the limit: anything else is an
+// image that could not be opened, at once, and no recognition starts.
+TEST(ScreenshotTimetableImportView, onlyARegularFileWithinTheLimitIsRead)
+{
+    Screen s;
+    testsupport::expectEveryHostileFileHandled(
+        {"the screenshot import", View::kMaxImageFileBytes, false, false,
+         [&](const QString& path) {
+             s.view->chooseFile(path);
+             EXPECT_FALSE(s.view->isRecognizing());
+             ASSERT_TRUE(s.view->recognitionError());
+             if (!QFileInfo(path).isFile()) {
+                 EXPECT_EQ(*s.view->recognitionError(), QStringLiteral("The selected image could not be opened."));
+             }
+         }},
+        QStringLiteral("screenshot.png"));
+    EXPECT_EQ(s.recognizer.calls, 0);
 }

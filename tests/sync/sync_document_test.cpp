@@ -80,6 +80,9 @@ TEST(SyncJsonTest, CanonicalTextIsCompactSortedByCodePointAndRoundTrips)
          QStringLiteral("{\"%1\":2,\"%2\":1}").arg(highBmp, astral)},
         // A lone surrogate has no UTF-8 form: it is escaped so that it survives the bytes.
         {SyncJSON::string(QString(QChar(0xD800)) + u'x'), QStringLiteral(R"("\ud800x")")},
+        // Qt's reader drops a U+FEFF written raw at the start of a string: escaped there only.
+        {SyncJSON::object({{QString(QChar(0xFEFF)), SyncJSON::string(QString(QChar(0xFEFF)) + u'a' + QChar(0xFEFF))}}),
+         QStringLiteral("{\"\\ufeff\":\"\\ufeffa\uFEFF\"}")},
     };
     for (const Case& c : cases) {
         const auto written = c.value.jsonString();
@@ -326,7 +329,9 @@ TEST(SyncDocumentTest, DecodeRefusesBadShapesKeysAndTicks)
     }
 }
 
-TEST(SyncDocumentTest, NullValueReadsAsClearedButStaysNullInsideValues)
+// A field holding null is written as "value": null and a cleared one without "value": each reads
+// back as it was written, so planner data holding null is not recorded again at every capture.
+TEST(SyncDocumentTest, NullValuesAndClearedFieldsReadBackAsWritten)
 {
     const QByteArray data = QStringLiteral(
                                 R"({"formatVersion":1,"records":{"savedSchedule":{"created":%1,"modified":%1,)"
@@ -338,10 +343,36 @@ TEST(SyncDocumentTest, NullValueReadsAsClearedButStaysNullInsideValues)
     ASSERT_TRUE(document.ok());
     const SyncRecord& record = document.value().records.at(QStringLiteral("savedSchedule"));
     EXPECT_FALSE(record.deleted.has_value());
-    EXPECT_EQ(record.fields.at(QStringLiteral("a")), record.fields.at(QStringLiteral("b")));
-    EXPECT_FALSE(record.fields.at(QStringLiteral("a")).value.has_value());
+    EXPECT_EQ(record.fields.at(QStringLiteral("a")).value, std::optional<SyncJSON>(SyncJSON::null()));
+    EXPECT_FALSE(record.fields.at(QStringLiteral("b")).value.has_value());
     EXPECT_EQ(text(*record.fields.at(QStringLiteral("c")).value), QStringLiteral(R"([null,{"n":null}])"));
-    EXPECT_EQ(record.values().size(), 1u);
+    EXPECT_EQ(record.values().size(), 2u);
+    const auto again = SyncDocument::decode(document.value().encoded().value(), SyncDocument::kMaximumRemoteBytes);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), document.value());
+
+    // Roots with null where the planner can hold it: a whole root, a list element's member and a
+    // grade-map entry. Once recorded and read back, the same roots change nothing.
+    const QString withNulls
+        = QStringLiteral(R"({"savedSchedule":null,"todoItems":[{"id":"%1","title":"A","dueDate":null}],)"
+                         R"("cs35Gradebook":{"standardStates":{"3":null},"targetLetter":null}})")
+              .arg(uuid(1));
+    for (const bool baseline : {true, false}) {
+        SyncDocument captured;
+        ASSERT_TRUE(captured.capture(roots(qPrintable(withNulls)), QStringLiteral("A"), baseline, atMillis(1000)));
+        const auto reread = SyncDocument::decode(captured.encoded().value(), SyncDocument::kMaximumRemoteBytes);
+        ASSERT_TRUE(reread.ok());
+        EXPECT_EQ(reread.value(), captured);
+        const auto changes = reread.value().changesFrom(roots(qPrintable(withNulls)));
+        ASSERT_TRUE(changes.ok());
+        EXPECT_TRUE(changes.value().isEmpty()) << changes.value().changedKeys.join(u' ').toStdString();
+        const SyncJSON::Object snapshot = reread.value().snapshot();
+        const SyncJSON::Object wanted = roots(qPrintable(withNulls));
+        for (const char* key : {"savedSchedule", "todoItems"}) {
+            EXPECT_EQ(text(snapshot.at(QLatin1StringView(key))).toStdString(),
+                      text(wanted.at(QLatin1StringView(key))).toStdString());
+        }
+    }
 }
 
 TEST(SyncSchemaTest, PartsUnescapeInOrderAndKeepEmptyParts)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -9,6 +10,7 @@
 #include "sync/model/sync_document.h"
 #include "sync/model/sync_json.h"
 #include "sync/sync_local_store.h"
+#include "support/hostile_files.h"
 
 namespace {
 
@@ -133,4 +135,40 @@ TEST(SyncJsonTest, StringsAreTheRecordWritersAndLoneSurrogatesBecomeEscapes)
     QString written;
     writeSyncString(written, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("/") + QChar(0xDFFF) + QChar(0x1));
     EXPECT_EQ(written, QStringLiteral("\"a\\ud800\\/\\udfff\\u0001\""));
+}
+
+// The local document and the journal against what may be found in their place: only a regular
+// file is opened (a link is followed, any size is read), and a FIFO or a folder fails the read or
+// the write and stays where it is.
+TEST(SyncLocalStoreTest, OnlyRegularFilesAreReadOrReplaced)
+{
+    SyncDocument document;
+    testsupport::expectEveryHostileFileHandled(
+        {"the sync document", -1, false, false,
+         [&](const QString& path) {
+             const SyncLocalStore store(path);
+             ASSERT_TRUE(store.documentExists());
+             // As the coordinator does: only what was read is written again.
+             const auto read = store.readDocument();
+             if (read) {
+                 EXPECT_TRUE(store.writeDocument(read.value()));
+             } else {
+                 EXPECT_FALSE(read.failure().errorDescription().isEmpty());
+             }
+         }},
+        QStringLiteral("tamberplan-sync.json"));
+    testsupport::expectEveryHostileFileHandled(
+        {"the write-back journal", -1, false, false,
+         [&](const QString& path) {
+             const SyncLocalStore store(QFileInfo(path).path() + QStringLiteral("/tamberplan-sync.json"));
+             ASSERT_EQ(store.journalPath(), path);
+             // As a start does (an unreadable journal is dropped), then an exchange.
+             if (!store.readJournal())
+                 store.removeJournal();
+             if (store.writeJournal({document, {{QStringLiteral("k"), QStringLiteral("v")}}})) {
+                 EXPECT_TRUE(store.readJournal());
+             }
+             store.removeJournal();
+         }},
+        QStringLiteral("write-back.json"));
 }

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "kit/option_controls.h"
+#include "support/hostile_files.h"
 #include "todos/model/todo_import_builder.h"
 #include "todos/views/todo_export_settings_view.h"
 #include "todos/views/todo_import_settings_view.h"
@@ -281,4 +283,25 @@ TEST_F(TodoImportCardTest, BadFilesChangeNoList)
     EXPECT_EQ(items, before);
     EXPECT_EQ(itemWrites, 0);
     EXPECT_EQ(tagWrites, 0);
+}
+
+// A picked file is opened only when it is a regular file within the import's limit: anything else
+// ends in the error alert at once, and the lists stay as they were.
+TEST_F(TodoImportCardTest, OnlyARegularFileWithinTheLimitIsRead)
+{
+    const QList<TodoItem> before = items;
+    auto card = makeCard();
+    testsupport::expectEveryHostileFileHandled(
+        {"the to-do import", TodoImportBuilder::kMaxFileBytes, false, false,
+         [&](const QString& path) {
+             card->importFile(path);
+             EXPECT_EQ(card->alertTitle(), QStringLiteral("Couldn\u2019t import to-do list"));
+             if (!QFileInfo(path).isFile()) {
+                 EXPECT_EQ(card->alertMessage(), todoImportErrorDescription(TodoImportError::unsupportedFile));
+             }
+             closeAlerts(card.get());
+         }},
+        QStringLiteral("tasks.csv"));
+    EXPECT_EQ(items, before);
+    EXPECT_EQ(itemWrites, 0);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/clock.h"
+#include "platform/widgetkit/class_progress_snapshot.h"
+#include "support/hostile_files.h"
 #include "widget/class_progress_provider.h"
 #include "widget_fixtures.h"
 
@@ -142,4 +144,18 @@ TEST(WidgetSnapshot, LoadsDataFromTheSuiteFileAndNothingElse)
     EXPECT_EQ(provider.loadSnapshot().courseCount, 0);
     store(QByteArray("{\"updatedAt\":1}"));
     EXPECT_EQ(provider.loadSnapshot().courseCount, 0);
+}
+
+// The suite file is handed to the settings reader only when it is a regular file within the
+// limit; anything else is the empty snapshot, at once.
+TEST(WidgetSnapshot, ReadsTheSuiteOnlyFromARegularFileWithinTheLimit)
+{
+    platform::FixedClock clock(ny(2026, 12, 7, 10, 30));
+    testsupport::expectEveryHostileFileHandled({"the widget snapshot", platform::widgetkit::kMaximumSuiteFileBytes, false,
+                                                false,
+                                                [&](const QString& path) {
+                                                    EXPECT_EQ(ClassProgressProvider(clock, path).loadSnapshot(),
+                                                              WidgetScheduleSnapshot::empty());
+                                                }},
+                                               QStringLiteral("suite.ini"));
 }

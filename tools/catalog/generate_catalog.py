@@ -13,6 +13,7 @@ the rating snapshot's form. The invented people and rooms must also hold togethe
 declared with what it is fit for and only hosts what fits it, room numbers do not run in tidy
 sequences, and nobody and no room is in two places at once. A source that breaks one is refused with a message naming the line.
 """
+import argparse
 import collections
 import os
 import re
@@ -564,7 +565,10 @@ def emit_ratings(rows):
 
 
 def main(argv):
-    check_only = "--check" in argv
+    # The first paragraph of the module's text is the usage; an unknown argument is refused.
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--check", action="store_true", help="check both sources and write nothing")
+    check_only = parser.parse_args(argv).check
     try:
         subjects, courses, rooms = parse_catalog(CATALOG_SOURCE)
         ratings = parse_ratings(RATINGS_SOURCE)

@@ -8,6 +8,7 @@ never needs the metadata at build or run time.
 
     python3 tools/symbols/symbol_map.py > /tmp/rows.inc
 """
+import argparse
 import re
 import sys
 
@@ -157,6 +158,8 @@ MAPPING = {
 
 
 def main():
+    # No arguments: the table goes to standard output. An unknown argument is refused.
+    argparse.ArgumentParser(description=__doc__.split("\n\n")[0]).parse_args()
     codepoints = {}
     for m in re.finditer(r'"([a-z0-9-]+)":\s*([0-9A-Fa-f]+)', open(SCSS).read()):
         codepoints[m.group(1)] = int(m.group(2), 16)

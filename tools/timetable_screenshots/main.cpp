@@ -3,6 +3,8 @@
 //   timetable_screenshots OUTPUT_FOLDER [COUNT]             the standard set
 //   timetable_screenshots OUTPUT_FOLDER varied [PER_KIND]   every style family
 //   timetable_screenshots OUTPUT_FOLDER held-out [PER_KIND] the same families, other fonts and colours
+// An option it does not know (`--help` prints the usage) is refused, never taken for the folder.
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,28 +14,53 @@
 #include <cstdio>
 
 #include "catalog/course_catalog.h"
+#include "platform/foundation/command_line.h"
 #include "timetable_grid_drawer.h"
+
+namespace {
+
+// A count on the command line: a whole number from 1 up.
+int countArgument(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1)
+        platform::refuseCommandLine(QStringLiteral("not a count: '%1'").arg(text));
+    return n;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: timetable_screenshots OUTPUT_FOLDER [COUNT | varied [PER_KIND] | held-out [PER_KIND]]\n");
-        return 2;
-    }
-    const QDir out(args[1]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes drawn timetable screenshots and truth.json into a folder: the standard set of COUNT pictures\n"
+        "(20 by default), or with 'varied' every style family, with 'held-out' the same families in other\n"
+        "fonts and colours (PER_KIND pictures of each, 6 by default)."));
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The folder to write into."));
+    parser.addPositionalArgument(QStringLiteral("set"), QStringLiteral("COUNT, or 'varied' or 'held-out'."),
+                                 QStringLiteral("[COUNT | varied [PER_KIND] | held-out [PER_KIND]]"));
+    platform::processCommandLine(parser, 3);
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty())
+        platform::refuseCommandLine(QStringLiteral("no output folder"));
+    const QString set = args.value(1);
+    const bool varied = set == u"varied" || set == u"held-out";
+    if (args.size() > 2 && !varied)
+        platform::refuseCommandLine(QStringLiteral("unexpected argument '%1'").arg(args[2]));
+    // Every argument is checked before anything is written.
+    const int count = varied ? (args.size() > 2 ? countArgument(args[2]) : 6) : (set.isEmpty() ? 20 : countArgument(set));
+
+    const QDir out(args[0]);
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(out.path()));
         return 1;
     }
-    const QString set = args.size() > 2 ? args[2] : QString();
-    QList<TimetableGridFixture> fixtures;
-    if (set == u"varied" || set == u"held-out")
-        fixtures = variedTimetableGridFixtures(CourseCatalog::courses(), args.size() > 3 ? std::max(1, args[3].toInt()) : 6,
-                                               set == u"held-out");
-    else
-        fixtures = standardTimetableGridFixtures(CourseCatalog::courses(), set.isEmpty() ? 20 : std::max(1, set.toInt()));
+    const QList<TimetableGridFixture> fixtures =
+        varied ? variedTimetableGridFixtures(CourseCatalog::courses(), count, set == u"held-out")
+               : standardTimetableGridFixtures(CourseCatalog::courses(), count);
     QJsonArray truth;
     for (const TimetableGridFixture& f : fixtures) {
         const QString file = f.name + (f.style.jpegQuality > 0 ? ".jpg" : ".png");

@@ -23,6 +23,7 @@
 #include "calendar/views/week_grid.h"
 #include "catalog/app_theme.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/command_line.h"
 #include "shell/app_style.h"
 
 namespace {
@@ -121,19 +122,25 @@ protected:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows a calendar screen with sample data, or renders it to a PNG."));
     parser.addPositionalArgument(QStringLiteral("view"), QStringLiteral("week, month, agenda or day"));
     parser.addOption({QStringLiteral("dark"), QStringLiteral("Dark mode")});
     parser.addOption({QStringLiteral("theme"), QStringLiteral("Theme name"), QStringLiteral("name"), QStringLiteral("classic")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size"), QStringLiteral("WxH"), QStringLiteral("1000x820")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Render to this PNG"), QStringLiteral("file")});
-    parser.addHelpOption();
-    parser.process(app);
+    platform::processCommandLine(parser, 1);
+    const QString view = parser.positionalArguments().value(0, QStringLiteral("week"));
+    if (!QStringList{QStringLiteral("week"), QStringLiteral("month"), QStringLiteral("agenda"), QStringLiteral("day")}
+             .contains(view))
+        platform::refuseCommandLine(QStringLiteral("not a view: '%1' (week, month, agenda or day)").arg(view));
+    // Settings of its own, never the user's; made once the arguments are accepted, since a refusal
+    // leaves at once.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
 
     auto& defaults = platform::UserDefaults::standard();
     defaults.set(QStringLiteral("appDarkMode"), parser.isSet(QStringLiteral("dark")));
@@ -143,7 +150,6 @@ int main(int argc, char** argv)
     const QStringList size = parser.value(QStringLiteral("size")).split(u'x');
     const int width = size.value(0).toInt() > 0 ? size.value(0).toInt() : 1000;
     const int height = size.value(1).toInt() > 0 ? size.value(1).toInt() : 820;
-    const QString view = parser.positionalArguments().value(0, QStringLiteral("week"));
 
     // "Now" is Wednesday 16 September 2026, 10:40, in the first half-term.
     static platform::FixedClock clock(QDateTime(QDate(2026, 9, 16), QTime(10, 40)));

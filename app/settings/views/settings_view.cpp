@@ -168,10 +168,17 @@ SettingsView::SettingsView(SettingsViewFields fields, QWidget* parent)
                     m_fields.onClose();
             }},
         *m_animator);
-    // Escape is the keyboard form of the back button, wherever the focus is in the window.
+    // Escape is the keyboard form of the back button, wherever the focus is in the window; on the
+    // list, a search in progress is cleared first and the next Escape goes back.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &SettingsView::completeDismiss);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_search && m_search->isVisible() && !m_search->text().isEmpty()) {
+            m_search->setText(QString());
+            return;
+        }
+        completeDismiss();
+    });
     m_confirmReset = [](QWidget* parent) {
         QMessageBox box(QMessageBox::Warning, tr("Reset your timetable?"),
                         tr("Reset your timetable?"), QMessageBox::NoButton, parent);

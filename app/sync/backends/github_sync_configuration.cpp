@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
 #include "sync/backends/github_sync_backend.h"
 
 bool GitHubSyncConfiguration::isValid() const
@@ -26,7 +27,7 @@ QByteArray GitHubSyncConfiguration::toJson() const
     QJsonObject object;
     object.insert(QStringLiteral("owner"), owner);
     object.insert(QStringLiteral("repository"), repository);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return platform::escapeLeadingByteOrderMarks(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 std::optional<GitHubSyncConfiguration> GitHubSyncConfiguration::fromJson(const QByteArray& json)

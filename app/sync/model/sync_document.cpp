@@ -300,8 +300,11 @@ std::optional<SyncRecord> recordOf(const QJsonValue& value)
         if (!stamp)
             return std::nullopt;
         SyncField field{std::nullopt, *stamp};
+        // A cleared field is written without "value"; "value": null is a field that holds the
+        // null value, and reads back as one (else a planner value holding null would read as
+        // cleared and be recorded again at every capture).
         const QJsonValue v = fieldJson.value(QLatin1StringView("value"));
-        if (!v.isUndefined() && !v.isNull()) {
+        if (!v.isUndefined()) {
             bool finite = true;
             field.value = SyncJSON::fromQJsonValue(v, &finite);
             if (!finite)

@@ -9,6 +9,7 @@
 
 #include "catalog/record_json.h"
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/json_text.h"
 
 namespace {
 
@@ -136,36 +137,7 @@ bool operator==(const SyncJSON& a, const SyncJSON& b)
 
 void writeSyncString(QString& out, const QString& text)
 {
-    // One pass straight into `out`: runs of characters that need no escape are copied whole.
-    // The escapes are the record writer's (recordjson::quoted), and a lone surrogate, which has
-    // no UTF-8 form, becomes a \u escape.
-    static constexpr char kHex[] = "0123456789abcdef";
-    const auto escapeUnit = [&out](char16_t unit) {
-        const char escape[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-                                kHex[unit & 0xF]};
-        out += QLatin1StringView(escape, 6);
-    };
-    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype n = text.size();
-    out += u'"';
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i];
-        if (c >= 0x20 && c != u'"' && c != u'\\' && c != u'/' && (c < 0xD800 || c > 0xDFFF))
-            continue;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && data[i + 1] >= 0xDC00 && data[i + 1] <= 0xDFFF) {
-            ++i;
-            continue;
-        }
-        out.append(reinterpret_cast<const QChar*>(data + run), i - run);
-        run = i + 1;
-        if (const QLatin1StringView escape = recordjson::shortEscape(c); !escape.isEmpty())
-            out += escape;
-        else
-            escapeUnit(c);  // another control character, or a lone surrogate
-    }
-    out.append(reinterpret_cast<const QChar*>(data + run), n - run);
-    out += u'"';
+    platform::appendJsonString(out, text, platform::JsonSolidus::escaped);
 }
 
 bool writeSyncNumber(QString& out, double value)
@@ -328,8 +300,10 @@ void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
 }
 
 // Qt's writer gives well-formed text as its UTF-8 bytes escaped byte by byte, and a surrogate
-// without its other half as a \u escape. One pass over the UTF-16 units, into room for the
-// longest possible result (six bytes a unit), which is then cut to what was written.
+// without its other half as a \u escape; a U+FEFF that starts the text is escaped too, which the
+// reader would drop written raw (platform::escapeLeadingByteOrderMarks). One pass over the UTF-16
+// units, into room for the longest possible result (six bytes a unit), which is then cut to what
+// was written.
 void appendQtJsonString(QByteArray& out, QStringView text)
 {
     const char16_t* data = text.utf16();
@@ -339,7 +313,12 @@ void appendQtJsonString(QByteArray& out, QStringView text)
     char* const begin = out.data();
     char* to = begin + start;
     *to++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    if (n > 0 && data[0] == 0xFEFF) {
+        to = writeQtJsonEscape(to, data[0]);
+        i = 1;
+    }
+    for (; i < n; ++i) {
         const char16_t c = data[i];
         if (c < 0x80) {
             if (qtJsonNeedsEscape(c))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/raw_value.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/text.h"
 #include "platform/foundation/uuid.h"
 
@@ -202,52 +203,6 @@ QList<TodoExportRecord> records(const QList<TodoItem>& items, const QList<Course
 
 namespace {
 
-bool needsEscape(QChar c)
-{
-    return c == u'"' || c == u'\\' || c.unicode() < 0x20;
-}
-
-void appendJsonString(QString& out, const QString& text)
-{
-    out.append(u'"');
-    if (std::none_of(text.begin(), text.end(), needsEscape)) {
-        out.append(text);
-        out.append(u'"');
-        return;
-    }
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out.append(u"\\\"");
-            break;
-        case '\\':
-            out.append(u"\\\\");
-            break;
-        case '\n':
-            out.append(u"\\n");
-            break;
-        case '\r':
-            out.append(u"\\r");
-            break;
-        case '\t':
-            out.append(u"\\t");
-            break;
-        case '\b':
-            out.append(u"\\b");
-            break;
-        case '\f':
-            out.append(u"\\f");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out.append(QString::asprintf("\\u%04x", c.unicode()));
-            else
-                out.append(c);
-        }
-    }
-    out.append(u'"');
-}
-
 // One member of an object at the record's indentation: `    "key" : value`.
 void appendMember(QString& out, bool& first, const char* key)
 {
@@ -276,7 +231,7 @@ QByteArray jsonData(const QList<TodoExportRecord>& records)
             if (!value)
                 return;
             appendMember(out, first, key);
-            appendJsonString(out, *value);
+            platform::appendJsonString(out, *value);
         };
         optionalText("completedAt", r.completedAt);
         optionalText("courseCode", r.courseCode);
@@ -285,7 +240,7 @@ QByteArray jsonData(const QList<TodoExportRecord>& records)
         optionalText("dueDate", r.dueDate);
         optionalText("endTime", r.endTime);
         appendMember(out, first, "id");
-        appendJsonString(out, r.id);
+        platform::appendJsonString(out, r.id);
         appendMember(out, first, "isCompleted");
         out.append(r.isCompleted ? u"true" : u"false");
         optionalText("startTime", r.startTime);
@@ -299,13 +254,13 @@ QByteArray jsonData(const QList<TodoExportRecord>& records)
                 for (const QString& tag : *r.tags) {
                     out.append(firstTag ? u"\n      " : u",\n      ");
                     firstTag = false;
-                    appendJsonString(out, tag);
+                    platform::appendJsonString(out, tag);
                 }
                 out.append(u"\n    ]");
             }
         }
         appendMember(out, first, "title");
-        appendJsonString(out, r.title);
+        platform::appendJsonString(out, r.title);
         out.append(u"\n  }");
     }
     out.append(u"\n]");

@@ -70,7 +70,8 @@ QList<TodoExportRecord> records(const QList<TodoItem>& items, const QList<Course
 // The file's bytes. Cannot fail: every value is a text, a Boolean or a list of texts.
 QByteArray data(const QList<TodoItem>& items, const QList<Course>& courses, TodoExportFormat format,
                 const TodoExportFields& fields);
-// Sorted keys, two-space indentation, " : " between key and value, "/" left as it is, UTF-8.
+// Sorted keys, two-space indentation, " : " between key and value, "/" left as it is, UTF-8 (a
+// leading U+FEFF and lone surrogates as \u escapes, so that they read back).
 QByteArray jsonData(const QList<TodoExportRecord>& records);
 // Byte-order mark, every cell quoted (and guarded against spreadsheet formulas), CR LF between
 // rows. The guard apostrophe goes before a cell that starts with a formula character or with an

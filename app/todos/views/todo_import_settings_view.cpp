@@ -1,6 +1,5 @@
 #include "todos/views/todo_import_settings_view.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "platform/foundation/regular_file.h"
 #include "todos/model/todo_import_builder.h"
 #include "todos/model/todo_import_merge.h"
 
@@ -82,22 +82,23 @@ void TodoImportSettingsView::chooseAndImport()
 void TodoImportSettingsView::importFile(const QString& path)
 {
     const QString errorTitle = tr("Couldn\u2019t import to-do list");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showAlert(errorTitle, file.errorString(), true);
-        return;
-    }
-    // Refused before reading, so a huge file costs neither time nor memory.
-    if (file.size() > TodoImportBuilder::kMaxFileBytes) {
+    // Refused before reading, so a huge file costs neither time nor memory, and only a regular
+    // file is opened, so a FIFO or a device cannot hold the window.
+    const platform::FileRead file = platform::readFile(path, platform::FileRules{TodoImportBuilder::kMaxFileBytes});
+    switch (file.problem) {
+    case platform::FileProblem::none:
+        break;
+    case platform::FileProblem::tooLarge:
         showAlert(errorTitle, todoImportErrorDescription(TodoImportError::tooLarge), true);
         return;
-    }
-    const QByteArray bytes = file.read(TodoImportBuilder::kMaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        showAlert(errorTitle, file.errorString(), true);
+    case platform::FileProblem::notRegular:
+        showAlert(errorTitle, todoImportErrorDescription(TodoImportError::unsupportedFile), true);
+        return;
+    default:
+        showAlert(errorTitle, platform::fileProblemText(path, file.problem, file.systemText), true);
         return;
     }
-    const auto result = TodoImportBuilder::items(bytes, QFileInfo(path).suffix(), m_courses);
+    const auto result = TodoImportBuilder::items(file.bytes, QFileInfo(path).suffix(), m_courses);
     if (const auto* error = std::get_if<TodoImportError>(&result)) {
         showAlert(errorTitle, todoImportErrorDescription(*error), true);
         return;

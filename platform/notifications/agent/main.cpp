@@ -4,12 +4,19 @@
 #include <QDBusConnection>
 
 #include "notifier_agent.h"
+#include "platform/foundation/command_line.h"
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TamberPlan"));
     QCoreApplication::setOrganizationName(QStringLiteral("TamberPlan"));
+    {
+        QCommandLineParser parser;
+        parser.setApplicationDescription(
+            QStringLiteral("Shows TamberPlan's reminders while the planner is closed. It takes no arguments."));
+        platform::processCommandLine(parser);
+    }
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())

@@ -16,6 +16,7 @@ using platform::PendingStore;
 namespace {
 
 constexpr int kCallTimeoutMs = 5000;
+constexpr int kSettleMs = 50;
 
 // Where the system keeps its time zone (/etc/localtime, a link that is replaced, not edited).
 const QString kZoneFolder = QStringLiteral("/etc");
@@ -32,9 +33,8 @@ NotifierAgent::NotifierAgent(QDBusConnection bus, QString storePath, QString log
 {
     connect(&m_timer, &WallClockTimer::timeout, this, &NotifierAgent::recheck);
     m_settle.setSingleShot(true);
-    m_settle.setInterval(50);
     connect(&m_settle, &QTimer::timeout, this, &NotifierAgent::recheck);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_settle.start(kSettleMs); });
 }
 
 bool NotifierAgent::start()
@@ -57,18 +57,28 @@ void NotifierAgent::watch()
         m_watcher.addPath(kZoneFolder);
 }
 
+bool NotifierAgent::stillToShow(const PendingEntry& e, const QList<DeliveredLog::Record>& log, const QDateTime& now) const
+{
+    return !platform::isMissed(e.fireAt, now) && undelivered(e, log)
+           && !m_shown.contains({e.request.identifier, e.fireAt.toMSecsSinceEpoch()});
+}
+
 bool NotifierAgent::hasWork(const PendingStore::Contents& store, const QDateTime& now) const
 {
     const QList<DeliveredLog::Record> log = DeliveredLog::read(m_logPath);
-    return std::any_of(store.entries.cbegin(), store.entries.cend(), [&](const PendingEntry& e) {
-        return !platform::isMissed(e.fireAt, now) && undelivered(e, log);
-    });
+    return std::any_of(store.entries.cbegin(), store.entries.cend(),
+                       [&](const PendingEntry& e) { return stillToShow(e, log, now); });
 }
 
 void NotifierAgent::recheck()
 {
     if (m_leaving)
         return;
+    if (m_lastLook.isValid() && m_lastLook.elapsed() < kShortestLookGapMs) {
+        m_settle.start(int(kShortestLookGapMs - m_lastLook.elapsed()));
+        return;
+    }
+    m_lastLook.start();
     watch();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // A damaged store reads as empty: nothing is shown from it, and the application, its only
@@ -85,7 +95,7 @@ void NotifierAgent::recheck()
     QList<PendingEntry> due;
     QDateTime next;
     for (const PendingEntry& e : store.entries) {
-        if (!undelivered(e, log) || platform::isMissed(e.fireAt, now))
+        if (!stillToShow(e, log, now))
             continue;
         if (e.fireAt <= now) {
             due.append(e);
@@ -102,11 +112,13 @@ void NotifierAgent::recheck()
         due.clear();
     std::stable_sort(due.begin(), due.end(),
                      [](const PendingEntry& a, const PendingEntry& b) { return a.fireAt < b.fireAt; });
-    for (const PendingEntry& e : std::as_const(due))
+    for (const PendingEntry& e : std::as_const(due)) {
+        m_shown.insert({e.request.identifier, e.fireAt.toMSecsSinceEpoch()});
         show(e);
+    }
 
     if (unrecorded)
-        m_settle.start(1000);
+        m_settle.start(int(kShortestLookGapMs));
     if (next.isValid())
         m_timer.start(next);
     else if (!unrecorded)

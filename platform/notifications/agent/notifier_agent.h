@@ -5,8 +5,10 @@
 // to show. One agent per user: the one that owns the bus name runs, any other leaves at once.
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -20,6 +22,9 @@ public:
     static constexpr const char* kService = platform::notifier::kAgentService;
     // How long delivered records are kept after their request could last have been shown.
     static constexpr qint64 kLogKeepMs = 3'600'000;
+    // The store and the log are looked at no more often than this, whatever wakes the agent:
+    // nothing it does in a look (its own log write among it) can make it look again at once.
+    static constexpr qint64 kShortestLookGapMs = 1000;
 
     NotifierAgent(QDBusConnection bus, QString storePath, QString logPath, QObject* parent = nullptr);
 
@@ -40,6 +45,8 @@ private:
     // Gives up the name, unless the store changed meanwhile.
     void leave();
     bool hasWork(const platform::PendingStore::Contents& store, const QDateTime& now) const;
+    bool stillToShow(const platform::PendingEntry& e, const QList<platform::DeliveredLog::Record>& log,
+                     const QDateTime& now) const;
     void watch();
 
     QDBusConnection m_bus;
@@ -48,6 +55,10 @@ private:
     WallClockTimer m_timer;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;  // folds a burst of file events into one look
+    QElapsedTimer m_lastLook;
+    // What this run has shown (identifier and time in milliseconds): never shown again, whatever
+    // the log says.
+    QSet<std::pair<QString, qint64>> m_shown;
     std::optional<QStringList> m_capabilities;
     int m_inFlight = 0;
     bool m_leaving = false;

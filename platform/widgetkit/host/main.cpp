@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/command_line.h"
 #include "platform/foundation/locale_conventions.h"
 #include "platform/widgetkit/host/widget_host.h"
 
@@ -33,7 +34,6 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows TamberPlan's home-screen widgets on the desktop."));
-    parser.addHelpOption();
     QCommandLineOption pluginDir(QStringLiteral("plugin-dir"), QStringLiteral("Load widget plug-ins from <dir>."),
                                  QStringLiteral("dir"));
     QCommandLineOption family(QStringLiteral("family"),
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     QCommandLineOption light(QStringLiteral("light"), QStringLiteral("A light home screen around accessory families."));
     QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Only the widget of this kind."), QStringLiteral("kind"));
     parser.addOptions({pluginDir, family, list, render, at, out, preview, light, kind});
-    parser.process(app);
+    platform::processCommandLine(parser);
 
     const QStringList folders = parser.isSet(pluginDir) ? parser.values(pluginDir) : PluginRegistry::defaultFolders();
     PluginRegistry registry(folders);

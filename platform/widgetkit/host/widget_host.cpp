@@ -1,9 +1,10 @@
 #include "platform/widgetkit/host/widget_host.h"
 
+#include "platform/widgetkit/widget_center.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -186,10 +187,8 @@ void WidgetWindow::mouseMoveEvent(QMouseEvent* event)
 ReloadListener::ReloadListener(const QString& stampFolder, const QStringList& kinds, QObject* parent)
     : QObject(parent), m_folder(stampFolder), m_kinds(kinds)
 {
-    for (const QString& kind : m_kinds) {
-        QFile stamp(m_folder + u'/' + kind + QStringLiteral(".reload"));
-        m_seenStamps.insert(kind, stamp.open(QIODevice::ReadOnly) ? stamp.read(64) : QByteArray());
-    }
+    for (const QString& kind : m_kinds)
+        m_seenStamps.insert(kind, WidgetCenter::readStamp(m_folder, kind));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
         bus.connect(QString(), QLatin1String(kBusPath), QLatin1String(kBusInterface), QLatin1String(kBusSignal), this,
@@ -208,16 +207,14 @@ void ReloadListener::onBusSignal(const QString& kind)
     if (!m_kinds.contains(kind))
         return;
     // The same write also stamps the file: remember it so it does not ask a second time.
-    QFile stamp(m_folder + u'/' + kind + QStringLiteral(".reload"));
-    m_seenStamps.insert(kind, stamp.open(QIODevice::ReadOnly) ? stamp.read(64) : QByteArray());
+    m_seenStamps.insert(kind, WidgetCenter::readStamp(m_folder, kind));
     request(kind);
 }
 
 void ReloadListener::checkStamps()
 {
     for (const QString& kind : m_kinds) {
-        QFile stamp(m_folder + u'/' + kind + QStringLiteral(".reload"));
-        const QByteArray now = stamp.open(QIODevice::ReadOnly) ? stamp.read(64) : QByteArray();
+        const QByteArray now = WidgetCenter::readStamp(m_folder, kind);
         if (now != m_seenStamps.value(kind)) {
             m_seenStamps.insert(kind, now);
             request(kind);

@@ -1,0 +1,276 @@
+#include "platform/foundation/regular_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// `st` describes what the path leads to (or the path itself, where links are refused).
+FileProblem judge(const struct stat& st, const FileRules& rules)
+{
+    if (!rules.followLinks && S_ISLNK(st.st_mode))
+        return FileProblem::link;
+    if (!S_ISREG(st.st_mode))
+        return FileProblem::notRegular;
+    if (rules.ownOnly && st.st_uid != ::getuid())
+        return FileProblem::otherOwner;
+    if (st.st_size > rules.maxBytes)
+        return FileProblem::tooLarge;
+    return FileProblem::none;
+}
+
+struct Looked {
+    FileProblem problem = FileProblem::none;
+    struct stat st {};
+    int error = 0;
+};
+
+Looked look(const QByteArray& native, const FileRules& rules)
+{
+    Looked out;
+    const int result = rules.followLinks ? ::stat(native.constData(), &out.st) : ::lstat(native.constData(), &out.st);
+    if (result != 0) {
+        out.error = errno;
+        out.problem = (out.error == ENOENT || out.error == ENOTDIR) ? FileProblem::missing : FileProblem::failed;
+        return out;
+    }
+    out.problem = judge(out.st, rules);
+    return out;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+FileProblem checkFile(const QString& path, const FileRules& rules)
+{
+    return look(QFile::encodeName(path), rules).problem;
+}
+
+FileRead readFile(const QString& path, const FileRules& rules)
+{
+    FileRead out;
+    const QByteArray native = QFile::encodeName(path);
+    const Looked before = look(native, rules);
+    if (before.problem != FileProblem::none) {
+        out.problem = before.problem;
+        out.systemText = before.error ? systemError(before.error) : QString();
+        return out;
+    }
+    // Non-blocking, so that a FIFO or a device swapped in since the look cannot hold the open.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (rules.followLinks ? 0 : O_NOFOLLOW);
+    const Descriptor fd(::open(native.constData(), flags));
+    if (fd.get() < 0) {
+        const int error = errno;
+        out.problem = error == ELOOP && !rules.followLinks ? FileProblem::link
+                      : error == ENOENT                     ? FileProblem::missing
+                                                            : FileProblem::failed;
+        out.systemText = systemError(error);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        out.problem = FileProblem::failed;
+        out.systemText = systemError(errno);
+        return out;
+    }
+    if (st.st_dev != before.st.st_dev || st.st_ino != before.st.st_ino) {
+        out.problem = S_ISREG(st.st_mode) ? FileProblem::failed : FileProblem::notRegular;
+        return out;
+    }
+    if (const FileProblem problem = judge(st, rules); problem != FileProblem::none) {
+        out.problem = problem;
+        return out;
+    }
+    // The file may grow while it is read: never past one byte beyond the limit.
+    const qint64 cap = rules.maxBytes == std::numeric_limits<qint64>::max() ? rules.maxBytes : rules.maxBytes + 1;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min<qint64>(qint64(st.st_size) + 1, cap)));
+    char buffer[65536];
+    while (bytes.size() < cap) {
+        const ssize_t n = ::read(fd.get(), buffer, size_t(std::min<qint64>(qint64(sizeof buffer), cap - bytes.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            out.problem = FileProblem::failed;
+            out.systemText = systemError(errno);
+            return out;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, qsizetype(n));
+    }
+    if (bytes.size() > rules.maxBytes) {
+        out.problem = FileProblem::tooLarge;
+        return out;
+    }
+    out.bytes = std::move(bytes);
+    return out;
+}
+
+namespace {
+
+// What replacing `path` would replace: the path itself or the file a followed link names, or the
+// problem that refuses the write.
+PreparedReplacement replacementTarget(const QString& path, const FileRules& rules)
+{
+    PreparedReplacement out;
+    out.target = path;
+    out.rules = rules;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && rules.followLinks) {
+            // The file the link names is replaced and the link kept, as a dotfile manager expects;
+            // a link that names nothing is replaced itself rather than creating a file elsewhere.
+            const Looked followed = look(native, rules);
+            if (followed.problem != FileProblem::none && followed.problem != FileProblem::missing) {
+                out.problem = followed.problem;
+                return out;
+            }
+            if (followed.problem == FileProblem::none)
+                out.target = QFileInfo(path).canonicalFilePath();
+        } else if (!S_ISLNK(st.st_mode)) {
+            if (const FileProblem problem = judge(st, rules); problem != FileProblem::none) {
+                out.problem = problem;
+                return out;
+            }
+        }
+    } else if (errno != ENOENT) {
+        out.problem = FileProblem::failed;
+        out.systemText = systemError(errno);
+    }
+    return out;
+}
+
+}  // namespace
+
+PreparedReplacement prepareReplacement(const QString& path, const QByteArray& bytes, const FileRules& rules)
+{
+    if (bytes.size() > rules.maxBytes) {
+        PreparedReplacement out;
+        out.problem = FileProblem::tooLarge;
+        return out;
+    }
+    PreparedReplacement out = replacementTarget(path, rules);
+    if (!out.ok())
+        return out;
+    QTemporaryFile file(out.target + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        out.problem = FileProblem::failed;
+        out.systemText = file.errorString();
+        return out;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        out.problem = FileProblem::failed;
+        out.systemText = file.errorString();
+        return out;
+    }
+    file.setAutoRemove(false);
+    out.temporaryPath = file.fileName();
+    return out;
+}
+
+FileWrite commitReplacement(const PreparedReplacement& prepared)
+{
+    FileWrite out;
+    if (!prepared.ok()) {
+        out.problem = prepared.problem;
+        out.systemText = prepared.systemText;
+        return out;
+    }
+    const PreparedReplacement now = replacementTarget(prepared.target, prepared.rules);
+    if (!now.ok() || now.target != prepared.target) {
+        discardReplacement(prepared);
+        out.problem = now.ok() ? FileProblem::failed : now.problem;
+        out.systemText = now.systemText;
+        return out;
+    }
+    // rename() replaces the name itself: a link there goes, and what it named is not touched.
+    if (::rename(QFile::encodeName(prepared.temporaryPath).constData(), QFile::encodeName(prepared.target).constData())
+        != 0) {
+        out.problem = FileProblem::failed;
+        out.systemText = systemError(errno);
+        discardReplacement(prepared);
+    }
+    return out;
+}
+
+void discardReplacement(const PreparedReplacement& prepared)
+{
+    if (!prepared.temporaryPath.isEmpty())
+        QFile::remove(prepared.temporaryPath);
+}
+
+FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRules& rules)
+{
+    return commitReplacement(prepareReplacement(path, bytes, rules));
+}
+
+bool removeFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return false;
+    return ::unlink(native.constData()) == 0 || errno == ENOENT;
+}
+
+QString fileProblemText(const QString& path, FileProblem problem, const QString& systemText)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    switch (problem) {
+    case FileProblem::none:
+        return {};
+    case FileProblem::missing:
+        return QCoreApplication::translate("FileAccess", "“%1” does not exist.").arg(name);
+    case FileProblem::link:
+        return QCoreApplication::translate("FileAccess", "“%1” is a symbolic link, which is not followed here.").arg(name);
+    case FileProblem::notRegular:
+        return QCoreApplication::translate("FileAccess", "“%1” is not a regular file.").arg(name);
+    case FileProblem::otherOwner:
+        return QCoreApplication::translate("FileAccess", "“%1” belongs to another user.").arg(name);
+    case FileProblem::tooLarge:
+        return QCoreApplication::translate("FileAccess", "“%1” is too large.").arg(name);
+    case FileProblem::failed:
+        return systemText.isEmpty()
+                   ? QCoreApplication::translate("FileAccess", "“%1” could not be read or written.").arg(name)
+                   : QCoreApplication::translate("FileAccess", "“%1”: %2").arg(name, systemText);
+    }
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#pragma once
+// Reading and replacing the files that the application, the reminder agent and the widget host
+// keep, and the files a user picks, so that whatever is found at a path nothing hangs and nothing
+// stored is lost:
+//  - only a regular file is opened: its type is looked at before the open, and the open itself
+//    never waits (a FIFO or a device put in its place meanwhile is refused after the open);
+//  - a file larger than its reader's limit is not read;
+//  - where links are refused, a symbolic link is neither read nor written through: a write
+//    replaces the link itself and leaves its target alone;
+//  - a write replaces only what its reader could read (or a link it refuses): a FIFO, a folder, a
+//    device, a file too large or of another user stays where it is, and the write fails.
+// QtCore only: the reminder agent compiles this too.
+#include <QByteArray>
+#include <QString>
+#include <limits>
+
+namespace platform {
+
+struct FileRules {
+    qint64 maxBytes = std::numeric_limits<qint64>::max();
+    bool followLinks = true;
+    bool ownOnly = false;  // only a file owned by this user
+};
+
+enum class FileProblem {
+    none,
+    missing,
+    link,  // a symbolic link, where links are refused
+    notRegular,  // a folder, FIFO, device or socket
+    otherOwner,
+    tooLarge,
+    failed,  // the system refused (see systemText)
+};
+
+struct FileRead {
+    FileProblem problem = FileProblem::none;
+    QByteArray bytes;
+    QString systemText;
+    bool ok() const { return problem == FileProblem::none; }
+};
+
+struct FileWrite {
+    FileProblem problem = FileProblem::none;
+    QString systemText;
+    bool ok() const { return problem == FileProblem::none; }
+};
+
+// What is at `path` under `rules`, looked at without opening it: none for a readable regular
+// file, missing when nothing is there (a dangling link that is followed counts as nothing).
+FileProblem checkFile(const QString& path, const FileRules& rules);
+
+// The whole file, when `checkFile` allows it and the open and the read succeed.
+FileRead readFile(const QString& path, const FileRules& rules);
+
+// Replaces the file at `path` (or, where links are followed, the file a link names) with `bytes`,
+// atomically: a temporary file beside it, readable and writable by the user only, is renamed over
+// it. Refused when `bytes` exceed the limit (they could not be read back), and when the path holds
+// anything `readFile` refuses other than a link that is refused, which is itself replaced. The
+// folder must exist.
+FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRules& rules);
+
+// replaceFile in two steps, so that the slow one can run on any thread ahead of the moment the
+// file changes: the checks and the new bytes written and flushed to a temporary file beside the
+// file, then the rename (after the same checks once more, as something else may have been put at
+// `path` meanwhile). A prepared replacement that is not put in place is discarded.
+struct PreparedReplacement {
+    FileProblem problem = FileProblem::none;
+    QString systemText;
+    QString temporaryPath;
+    QString target;  // `path`, or the file a followed link names
+    FileRules rules;
+    bool ok() const { return problem == FileProblem::none; }
+};
+PreparedReplacement prepareReplacement(const QString& path, const QByteArray& bytes, const FileRules& rules);
+FileWrite commitReplacement(const PreparedReplacement& prepared);
+void discardReplacement(const PreparedReplacement& prepared);
+
+// Removes the regular file or the symbolic link (never what it names) at `path`; anything else
+// there stays. True when nothing is left at `path`.
+bool removeFile(const QString& path);
+
+// One sentence for the user: what is wrong with the file at `path`.
+QString fileProblemText(const QString& path, FileProblem problem, const QString& systemText = {});
+
+}  // namespace platform
