@@ -6,6 +6,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/background_task.h"
 #include "platform/foundation/clock.h"
 #include "sync/model/sync_schema.h"
 #include "sync/sync_scheduler.h"
@@ -185,7 +186,7 @@ void PlannerSyncCoordinator::localDataChanged()
 
 SyncResult<> PlannerSyncCoordinator::writeLocalDocument(const SyncDocument& document)
 {
-    const auto encoded = document.encodedUncapped(m_recordTexts);
+    const auto encoded = document.encodedUncapped(*m_recordTexts);
     if (!encoded)
         return encoded.failure();
     return m_local.writeDocument(encoded.value());
@@ -198,8 +199,18 @@ void PlannerSyncCoordinator::setDocument(SyncDocument document)
 
 void PlannerSyncCoordinator::setDocument(std::shared_ptr<const SyncDocument> document)
 {
-    m_document = std::move(document);
+    platform::releaseInBackground(std::exchange(m_document, std::move(document)));
     ++m_documentVersion;
+}
+
+void PlannerSyncCoordinator::rememberParsedRoot(const QString& key, ParsedRoot root) const
+{
+    // The reading it replaces (thousands of values for a long task list) is freed off the main
+    // thread.
+    if (auto old = m_parsedRoots.find(key); old != m_parsedRoots.end())
+        platform::releaseInBackground(std::exchange(old.value(), std::move(root)));
+    else
+        m_parsedRoots.insert(key, std::move(root));
 }
 
 SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()

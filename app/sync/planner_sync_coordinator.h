@@ -8,6 +8,11 @@
 // Crash safety: the document on disk is never ahead of the settings on disk. A capture flushes
 // the settings before it writes the document; a write-back journals the merged document with its
 // settings texts before writing either, and an interrupted write-back is finished at next start.
+//
+// An exchange's pure work (reading the remote copy, merging, checking the result with the
+// planner's readers, encoding and writing the files beside their places) runs on the thread
+// pool; the main thread puts the files in place and writes the settings in one step, and makes
+// the merge again when the settings changed meanwhile.
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -17,6 +22,8 @@
 
 #include "sync/model/sync_document.h"
 #include "sync/planner_sync_observable.h"
+#include "sync/planner_sync_write_back.h"
+#include "sync/sync_list_reading.h"
 #include "sync/sync_local_store.h"
 #include "sync/sync_services.h"
 
@@ -80,8 +87,11 @@ private:
     static QCoro::Task<> exchange(QPointer<PlannerSyncCoordinator> self, qint64 generation, SyncCancelToken cancel);
     SyncResult<> checkGeneration(qint64 generation, const SyncCancelToken& cancel) const;
     SyncResult<std::shared_ptr<const SyncDocument>> current(qint64 generation, const SyncCancelToken& cancel);
-    SyncResult<> accept(const std::shared_ptr<const SyncDocument>& merged, const std::optional<QString>& accountID,
-                        qint64 generation, const SyncCancelToken& cancel);
+    // Writes a merged document back; not taken when the settings changed since `current` handed
+    // out the copy that was merged.
+    QCoro::Task<SyncResult<SyncExchange::Acceptance>> accept(std::shared_ptr<const SyncDocument> merged,
+                                                             std::optional<QString> accountID, qint64 generation,
+                                                             SyncCancelToken cancel);
     SyncResult<Snapshot> readSnapshot() const;
     // The stored texts of the synced roots, in SyncSchema::keys() order.
     QList<QVariant> storedRoots() const;
@@ -89,17 +99,9 @@ private:
     void setDocument(SyncDocument document);
     void setDocument(std::shared_ptr<const SyncDocument> document);
     SyncResult<> writeLocalDocument(const SyncDocument& document);
-    SyncResult<SettingsTexts> validatedSnapshot(const Snapshot& snapshot) const;
-    // The canonical text of a task list, and where in it each task's text lies (start, length);
-    // false on a number that JSON cannot hold.
-    using TaskSpans = QList<std::pair<qsizetype, qsizetype>>;
-    static bool taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks);
-    // Whether the planner's readers take a task list, read whole or task by task.
-    static bool tasksPass(const QString& text);
-    bool tasksPass(const QString& text, const TaskSpans& tasks) const;
-    void apply(const SettingsTexts& texts);
-    // Remembers the values of texts just written back as what reading them gives.
-    void rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const;
+    // Writes the texts into the settings; a replaced text that its reader does not take is kept
+    // beside the new one (judged by `verdicts` where they judged that very text).
+    void apply(const SettingsTexts& texts, const QHash<QString, PlannerSyncWriteBack::Verdict>& verdicts = {});
     // Finishes a write-back that a stopped run left in its journal; true when there was none or
     // it could be finished or dropped.
     void replayJournal();
@@ -131,8 +133,12 @@ private:
         quint64 documentVersion = 0;
     };
     std::optional<CaptureMemo> m_lastCapture;
-    // The texts of the records last written to the local copy, reused for those unchanged.
-    SyncRecordTexts m_recordTexts;
+    // What the copy handed to the running exchange's merge was captured from: a write-back
+    // finds out from it whether the settings changed while it was being made.
+    std::optional<CaptureMemo> m_mergeBase;
+    // The texts of the records last written to the local copy, reused for those unchanged (lent
+    // to a write-back's work while it runs).
+    std::shared_ptr<SyncRecordTexts> m_recordTexts = std::make_shared<SyncRecordTexts>();
     // Each root's last parsed text and its value, reused while the stored text stays the same;
     // with Qt's reading of the text when it was parsed here (not for texts written back), which
     // the planner's strict readers take instead of parsing the same text again.
@@ -140,10 +146,17 @@ private:
         QString text;
         SyncJSON value;
         QJsonDocument parsed;
+        // For a list root: the parsed list and where each element lies in the text.
+        std::optional<SyncListReading> list;
     };
+    // The stored task list as last read, for the write-back's judgement of it.
+    PlannerSyncWriteBack::StoredTasks storedTasks() const;
     mutable QHash<QString, ParsedRoot> m_parsedRoots;
+    void rememberParsedRoot(const QString& key, ParsedRoot root) const;
     // Canonical texts of single tasks that the planner's readers took in a checked list.
-    mutable QSet<QString> m_passedTasks;
+    QSet<QString> m_passedTasks;
+    // Texts of single tasks of a stored list that the strict reader took.
+    QSet<QString> m_readableStoredTasks;
     bool m_credentialBusy = false;
     quint64 m_tokenStatusRequest = 0;
 };

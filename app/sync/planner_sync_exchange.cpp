@@ -6,18 +6,16 @@
 
 #include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
-#include "catalog/time_exclusion.h"
-#include "catalog/todo_item.h"
-#include "catalog/todo_tag.h"
-#include "grades/model/cs35_gradebook.h"
-#include "grades/model/weighted_gradebooks.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/background_task.h"
 #include "sync/model/sync_schema.h"
 #include "sync/planner_sync_coordinator.h"
+#include "sync/sync_list_reading.h"
 
 namespace {
 
 const QString kScheduleKey = QStringLiteral("savedSchedule");
+const QString kTasksKey = QStringLiteral("todoItems");
 const QString kExclusionsKey = QStringLiteral("classTimeExclusions");
 const QString kExclusionsVersionKey = QStringLiteral("timeExclusionDefaultsVersion");
 const QString kICloudAccountKey = QStringLiteral("sync.icloud.account");
@@ -27,97 +25,6 @@ const QString kLastSyncSuccessKey = QStringLiteral("sync.lastSuccess");
 SyncFailure overtaken()
 {
     return SyncFailure::message(QStringLiteral("cancelled"));
-}
-
-// Whether the planner's own strict reader takes a root's text; an empty text means "no data"
-// for the timetable and the gradebooks.
-bool rootDecodes(const QString& key, const QString& text)
-{
-    if (key == QLatin1String("savedSchedule"))
-        return text.isEmpty() || SavedSchedule::decode(text).has_value();
-    if (key == QLatin1String("todoItems"))
-        return TodoItem::decodeStrict(text).has_value();
-    if (key == QLatin1String("todoTags"))
-        return TodoTag::decodeStrict(text).has_value();
-    if (key == QLatin1String("classTimeExclusions"))
-        return TimeExclusion::decodeStrict(text).has_value();
-    if (text.isEmpty())
-        return true;
-    if (key == QLatin1String("cs35Gradebook"))
-        return CS35Gradebook::decodeStrict(text).has_value();
-    if (key == QLatin1String("math27Gradebook"))
-        return Math27Gradebook::decodeStrict(text).has_value();
-    if (key == QLatin1String("econ001Gradebook"))
-        return Econ001Gradebook::decodeStrict(text).has_value();
-    if (key == QLatin1String("philosophy001TGradebook"))
-        return Philosophy001TGradebook::decodeStrict(text).has_value();
-    return true;
-}
-
-// Equal blocked times get equal identifiers on every device: an element equal to a default sleep
-// period (identifier aside) takes that period's fixed identifier, unless the list already holds
-// that identifier. Every identifier in the list counts as taken from the start, so an edited
-// default and a newly added copy of it never end up sharing one.
-SyncJSON withSleepPeriodIdentifiers(const SyncJSON& list)
-{
-    const QList<TimeExclusion> defaults = TimeExclusion::defaultSleepPeriods();
-    QSet<QString> used;
-    for (const SyncJSON& element : list.toArray()) {
-        const auto found = element.toObject().find(QStringLiteral("id"));
-        if (element.isObject() && found != element.toObject().end() && found->second.isString())
-            used.insert(found->second.toString().toUpper());
-    }
-    SyncJSON::Array out;
-    out.reserve(list.toArray().size());
-    for (const SyncJSON& element : list.toArray()) {
-        if (!element.isObject()) {
-            out.append(element);
-            continue;
-        }
-        const auto text = element.jsonString();
-        const auto decoded = text ? TimeExclusion::decodeStrict(QLatin1Char('[') + *text + QLatin1Char(']'))
-                                  : std::nullopt;
-        if (!decoded || decoded->size() != 1) {
-            out.append(element);
-            continue;
-        }
-        const TimeExclusion& exclusion = decoded->first();
-        SyncJSON replaced = element;
-        for (const TimeExclusion& period : defaults) {
-            if (period.label != exclusion.label || period.weekdays != exclusion.weekdays
-                || period.startMinutes != exclusion.startMinutes || period.endMinutes != exclusion.endMinutes)
-                continue;
-            const QString fixed = period.id.toString(QUuid::WithoutBraces).toUpper();
-            if (!used.contains(fixed)) {
-                used.insert(fixed);
-                SyncJSON::Object members = element.toObject();
-                members[QStringLiteral("id")] = SyncJSON::string(fixed);
-                replaced = SyncJSON::object(std::move(members));
-            }
-            break;
-        }
-        out.append(replaced);
-    }
-    return SyncJSON::array(std::move(out));
-}
-
-// The value a root's text stands for in a capture: blocked times take the fixed identifiers of
-// the default sleep periods.
-SyncJSON capturedValue(const QString& key, const SyncJSON& value)
-{
-    if (key == kExclusionsKey && value.isArray())
-        return withSleepPeriodIdentifiers(value);
-    return value;
-}
-
-// Whether the text holds "\u" anywhere; found from one reverse solidus to the next.
-bool holdsUnicodeEscape(QStringView text)
-{
-    for (qsizetype i = text.indexOf(u'\\'); i >= 0 && i + 1 < text.size(); i = text.indexOf(u'\\', i + 1)) {
-        if (text[i + 1] == u'u')
-            return true;
-    }
-    return false;
 }
 
 // Tells the coordinator when the remote copy has arrived and when it has been replaced.
@@ -139,6 +46,15 @@ public:
     {
         auto inner = m_inner;
         auto result = co_await inner->save(std::move(document), std::move(revision));
+        if (result)
+            m_checkpoint(SyncCheckpoint::uploaded);
+        co_return result;
+    }
+    QCoro::Task<SyncResult<>> saveShared(std::shared_ptr<const SyncDocument> document, std::optional<QString> revision,
+                                         QByteArray encoded) override
+    {
+        auto inner = m_inner;
+        auto result = co_await inner->saveShared(std::move(document), std::move(revision), std::move(encoded));
         if (result)
             m_checkpoint(SyncCheckpoint::uploaded);
         co_return result;
@@ -194,9 +110,9 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         // The callbacks run only while the coordinator lives: its destructor cancels, and the loop
         // checks for that after every wait before calling back.
         SyncExchange::SharedCurrent current = [raw, generation, cancel] { return raw->current(generation, cancel); };
-        SyncExchange::SharedAccept accept = [raw, generation, cancel](const SyncExchange::SharedDocument& merged,
-                                                                      const std::optional<QString>& account) {
-            return raw->accept(merged, account, generation, cancel);
+        SyncExchange::AwaitedAccept accept = [raw, generation, cancel](SyncExchange::SharedDocument merged,
+                                                                       std::optional<QString> account) {
+            return raw->accept(std::move(merged), std::move(account), generation, cancel);
         };
         // Built before it is awaited: GCC 12 destroys some temporaries of an awaited call twice
         // when the call finishes without suspending (the token's count then drops to zero early).
@@ -251,63 +167,100 @@ SyncResult<std::shared_ptr<const SyncDocument>> PlannerSyncCoordinator::current(
     const auto captured = captureLocalChanges();
     if (!captured)
         return captured.failure();
+    m_mergeBase = m_lastCapture;
     return m_document;
 }
 
-SyncResult<> PlannerSyncCoordinator::accept(const std::shared_ptr<const SyncDocument>& shared,
-                                            const std::optional<QString>& accountID, qint64 generation,
-                                            const SyncCancelToken& cancel)
+QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept(std::shared_ptr<const SyncDocument> merged,
+                                                             std::optional<QString> accountID, qint64 generation,
+                                                             SyncCancelToken cancel)
 {
-    const SyncDocument& merged = *shared;
     if (const auto checked = checkGeneration(generation, cancel); !checked)
-        return checked;
+        co_return checked.failure();
     if (accountID) {
         const QVariant stored = m_defaults.value(kICloudAccountKey);
         if (stored.typeId() == QMetaType::QString && stored.toString() != *accountID)
-            return SyncFailure::accountChanged();
+            co_return SyncFailure::accountChanged();
         m_defaults.set(kICloudAccountKey, *accountID);
     }
-    const Snapshot snapshot = merged.snapshot();
-    const auto texts = validatedSnapshot(snapshot);
-    if (!texts)
-        return texts.failure();
+
+    // The texts, their checks and every byte to be written are made on the thread pool, from
+    // copies; the caches it updates are lent to it and taken back.
+    PlannerSyncWriteBack::Input input;
+    input.merged = merged;
+    input.passedTasks = m_passedTasks;
+    input.readableStoredTasks = m_readableStoredTasks;
+    input.recordTexts = std::exchange(m_recordTexts, std::make_shared<SyncRecordTexts>());
+    input.stored = storedRoots();
+    input.storedTasks = storedTasks();
+    input.journalPath = m_local.journalPath();
+    input.documentPath = m_local.documentPath();
+    QPointer<PlannerSyncCoordinator> self(this);
+    auto preparing = platform::inBackground([input = std::move(input)]() mutable {
+        return PlannerSyncWriteBack::prepare(std::move(input));
+    });
+    PlannerSyncWriteBack::Plan plan = co_await std::move(preparing);
+    const auto discard = [&plan] {
+        SyncLocalStore::discardPrepared(plan.journal);
+        SyncLocalStore::discardPrepared(plan.document);
+    };
+    if (!self) {
+        discard();
+        co_return overtaken();
+    }
+    m_recordTexts = std::move(plan.recordTexts);
+    m_passedTasks = std::move(plan.passedTasks);
+    m_readableStoredTasks = std::move(plan.readableStoredTasks);
+    if (const auto checked = checkGeneration(generation, cancel); !checked) {
+        discard();
+        co_return checked.failure();
+    }
+    if (!plan.texts)
+        co_return plan.texts.failure();
+    // Settings that changed while the work ran are not in the merge: it is made again.
+    if (!m_mergeBase || m_mergeBase->documentVersion != m_documentVersion || storedRoots() != m_mergeBase->stored) {
+        discard();
+        co_return SyncExchange::Acceptance{false, {}};
+    }
+
+    // From here to the end nothing else runs: no edit can fall between the journal, the local
+    // copy and the settings.
+    const SettingsTexts& texts = plan.texts.value();
     checkpoint(SyncCheckpoint::merged);
+    if (plan.encodingFailure)
+        co_return *plan.encodingFailure;
     // The journal makes the three writes below one step: a run stopped between them is finished
-    // from it at the next start, so the document is never ahead of the settings. One encoding
-    // serves the journal and the document.
-    QByteArray escaped;
-    const auto encoded = merged.encodedUncapped(m_recordTexts, escaped);
-    if (!encoded)
-        return encoded.failure();
-    if (const auto journaled = m_local.writeJournal(encoded.value(), escaped, texts.value()); !journaled)
-        return journaled;
+    // from it at the next start, so the document is never ahead of the settings.
+    if (const auto journaled = SyncLocalStore::commitPrepared(plan.journal); !journaled) {
+        SyncLocalStore::discardPrepared(plan.document);
+        co_return journaled.failure();
+    }
     checkpoint(SyncCheckpoint::journalWritten);
-    if (const auto written = m_local.writeDocument(encoded.value()); !written) {
+    if (const auto written = SyncLocalStore::commitPrepared(plan.document); !written) {
         m_local.removeJournal();
-        return written;
+        co_return written.failure();
     }
     checkpoint(SyncCheckpoint::documentWritten);
-    setDocument(shared);
-    apply(texts.value());
-    rememberParsedRoots(snapshot, texts.value());
+    setDocument(std::move(merged));
+    apply(texts, plan.verdicts);
+    for (PlannerSyncWriteBack::Remembered& remembered : plan.remembered)
+        rememberParsedRoot(remembered.key, {std::move(remembered.text), std::move(remembered.value), {},
+                                            std::move(remembered.list)});
     m_defaults.sync();
     checkpoint(SyncCheckpoint::flushed);
     m_local.removeJournal();
-    return {};
-}
-
-void PlannerSyncCoordinator::rememberParsedRoots(const Snapshot& snapshot, const SettingsTexts& texts) const
-{
-    // Each text is the canonical writing of its snapshot value, and reading canonical text gives
-    // back an equal value (integers below 2^53 exactly, other numbers in their shortest
-    // round-trip form), so the capture that follows a write-back need not parse what it wrote.
-    // Texts with a \u escape (control characters, lone surrogates) are left to the parser.
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-        const auto value = snapshot.find(it.key());
-        if (value == snapshot.end() || it.value().isEmpty() || holdsUnicodeEscape(it.value()))
-            continue;
-        m_parsedRoots.insert(it.key(), {it.value(), capturedValue(it.key(), value->second), {}});
+    // Capturing the texts just written into the document just taken records nothing: the
+    // capture that follows finds them already captured.
+    if (plan.captureRecordsNothing) {
+        QList<QVariant> stored = storedRoots();
+        const QStringList& keys = SyncSchema::keys();
+        bool written = true;
+        for (qsizetype k = 0; k < keys.size() && written; ++k)
+            written = stored[k].typeId() == QMetaType::QString && stored[k].toString() == texts.value(keys[k]);
+        if (written)
+            m_lastCapture = CaptureMemo{std::move(stored), m_documentVersion};
     }
+    co_return SyncExchange::Acceptance{true, std::move(plan.encoded)};
 }
 
 void PlannerSyncCoordinator::replayJournal()
@@ -318,7 +271,7 @@ void PlannerSyncCoordinator::replayJournal()
         return;
     }
     // Checked again: this build's readers (and catalog) decide what may be written.
-    const auto texts = validatedSnapshot(journal->document.snapshot());
+    const auto texts = PlannerSyncWriteBack::validatedSnapshot(journal->document.snapshot(), m_passedTasks);
     if (texts && m_local.writeDocument(journal->document)) {
         setDocument(journal->document);
         apply(texts.value());
@@ -356,133 +309,50 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
             text = QStringLiteral("\x01");  // a list or a number where a text belongs: not JSON
         if (text.isEmpty())
             continue;
-        // A text read before gives the same value again.
-        if (const auto parsed = m_parsedRoots.constFind(key); parsed != m_parsedRoots.cend() && parsed->text == text) {
-            snapshot[key] = parsed->value;
+        // A text read before gives the same value again; a list edited since is read again
+        // only where the edit touched it.
+        const auto before = m_parsedRoots.constFind(key);
+        if (before != m_parsedRoots.cend() && before->text == text) {
+            snapshot[key] = before->value;
             continue;
+        }
+        if (before != m_parsedRoots.cend() && before->list) {
+            if (auto reading = SyncListReading::reread(before->text, *before->list, text)) {
+                SyncJSON value = PlannerSyncWriteBack::capturedValue(key, reading->value);
+                rememberParsedRoot(key, {text, value, {}, std::move(reading)});
+                snapshot[key] = std::move(value);
+                continue;
+            }
         }
         QJsonDocument qtParsed;
         const auto parsed = SyncJSON::parse(text.toUtf8(), &qtParsed);
         if (!parsed)
             return SyncFailure::message(tr("The data couldn’t be read because it isn’t in the correct format."));
-        SyncJSON value = capturedValue(key, *parsed);
-        m_parsedRoots.insert(key, {text, value, std::move(qtParsed)});
+        SyncJSON value = PlannerSyncWriteBack::capturedValue(key, *parsed);
+        std::optional<SyncListReading> list;
+        if (SyncSchema::listKeys().contains(key) && parsed->isArray()) {
+            if (auto spans = SyncListReading::elementSpans(text); spans && spans->size() == parsed->toArray().size())
+                list = SyncListReading{*parsed, std::move(*spans)};
+        }
+        rememberParsedRoot(key, {text, value, std::move(qtParsed), std::move(list)});
         snapshot[key] = std::move(value);
     }
     return snapshot;
 }
 
-bool PlannerSyncCoordinator::taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks)
+PlannerSyncWriteBack::StoredTasks PlannerSyncCoordinator::storedTasks() const
 {
-    const SyncJSON::Array& array = list.toArray();
-    tasks.reserve(array.size());
-    text.reserve(array.size() * 192 + 2);
-    text += u'[';
-    for (const SyncJSON& element : array) {
-        if (!tasks.isEmpty())
-            text += u',';
-        const qsizetype start = text.size();
-        if (!element.writeTo(text))
-            return false;
-        tasks.append({start, text.size() - start});
-    }
-    text += u']';
-    return true;
+    const auto tasks = m_parsedRoots.constFind(kTasksKey);
+    if (tasks == m_parsedRoots.cend())
+        return {};
+    return {tasks->text, tasks->parsed, tasks->parsed.isArray() || tasks->list.has_value()};
 }
 
-bool PlannerSyncCoordinator::tasksPass(const QString& text)
-{
-    // The strict reader takes the text, and the lenient one keeps every task of it: the lenient
-    // reader is the strict one less the tasks with a blank title, so the strict result answers
-    // both.
-    const auto strict = TodoItem::decodeStrict(text);
-    return strict && std::none_of(strict->cbegin(), strict->cend(),
-                                  [](const TodoItem& item) { return item.title.trimmed().isEmpty(); });
-}
-
-bool PlannerSyncCoordinator::tasksPass(const QString& text, const TaskSpans& tasks) const
-{
-    // Both readers judge each task on its own (a task without "id" takes an identifier from
-    // the tasks before it, which decides nothing), and JSON elements read the same alone in a
-    // list as among others: the list passes when every task passes. Tasks whose very text
-    // passed before are not read again; the others are read together.
-    const auto task = [&text](const std::pair<qsizetype, qsizetype>& span) {
-        return QString::fromRawData(text.constData() + span.first, span.second);  // valid while `text` is
-    };
-    QStringList unknown;
-    for (const auto& span : tasks) {
-        if (!m_passedTasks.contains(task(span)))
-            unknown.append(text.mid(span.first, span.second));
-    }
-    if (unknown.isEmpty())
-        return true;
-    if (!tasksPass(QLatin1Char('[') + unknown.join(QLatin1Char(',')) + QLatin1Char(']')))
-        return false;
-    // Kept to about the tasks of the latest lists.
-    if (m_passedTasks.size() + unknown.size() > 2 * tasks.size() + 64) {
-        m_passedTasks.clear();
-        for (const auto& span : tasks)
-            m_passedTasks.insert(text.mid(span.first, span.second));
-    } else {
-        for (QString& added : unknown)
-            m_passedTasks.insert(std::move(added));
-    }
-    return true;
-}
-
-SyncResult<PlannerSyncCoordinator::SettingsTexts> PlannerSyncCoordinator::validatedSnapshot(
-    const Snapshot& snapshot) const
-{
-    SettingsTexts texts;
-    for (const QString& key : SyncSchema::keys()) {
-        QString text;
-        TaskSpans taskSpans;
-        bool tasksWritten = false;
-        if (const auto found = snapshot.find(key); found != snapshot.end()) {
-            if (key == QLatin1String("todoItems") && found->second.isArray()) {
-                // Written task by task (the list's text is the tasks' texts joined), so that
-                // tasks checked before need not be read again.
-                const auto written = taskElementTexts(found->second, text, taskSpans);
-                if (!written)
-                    return SyncFailure::invalidData();
-                tasksWritten = true;
-            } else {
-                const auto written = found->second.jsonString();
-                if (!written)
-                    return SyncFailure::invalidData();
-                text = *written;
-            }
-        } else if (SyncSchema::listKeys().contains(key)) {
-            text = QStringLiteral("[]");
-        }
-        bool passes = true;
-        if (key == kScheduleKey && !text.isEmpty()) {
-            const auto schedule = SavedSchedule::decode(text);
-            passes = schedule.has_value();
-            if (passes && !schedule->choices.isEmpty() && !schedule->resolvedChoices())
-                return SyncFailure::message(tr("The synced timetable uses a different course catalog. Update "
-                                               "TamberPlan on all devices before syncing."));
-        } else if (key == QLatin1String("todoItems")) {
-            passes = tasksWritten ? tasksPass(text, taskSpans) : tasksPass(text);
-        } else if (key == kExclusionsKey) {
-            // The same for blocked times, whose lenient reader drops the invalid ones.
-            const auto strict = TimeExclusion::decodeStrict(text);
-            passes = strict && std::all_of(strict->cbegin(), strict->cend(),
-                                           [](const TimeExclusion& entry) { return entry.isValid(); });
-        } else {
-            passes = rootDecodes(key, text);
-        }
-        if (!passes)
-            return SyncFailure::invalidData();
-        texts.insert(key, text);
-    }
-    return texts;
-}
-
-void PlannerSyncCoordinator::apply(const SettingsTexts& texts)
+void PlannerSyncCoordinator::apply(const SettingsTexts& texts, const QHash<QString, PlannerSyncWriteBack::Verdict>& verdicts)
 {
     const QString oldSchedule = m_defaults.string(kScheduleKey);
     const QString newSchedule = texts.value(kScheduleKey);
+    const PlannerSyncWriteBack::StoredTasks tasks = storedTasks();
     bool first = true;
     for (auto it = texts.begin(); it != texts.end(); ++it) {
         const QVariant stored = m_defaults.value(it.key());
@@ -490,17 +360,8 @@ void PlannerSyncCoordinator::apply(const SettingsTexts& texts)
             continue;
         // A stored text that its reader could not read is kept beside the new one, never lost.
         const QString key = it.key();
-        m_defaults.storeRecordText(key, it.value(), [this, &key](const QString& text) {
-            if (key == kScheduleKey)
-                return !SavedSchedule::isUnreadable(text, CourseCatalog::coursesByID());
-            // The task list that is replaced was parsed when it was captured: the strict reader
-            // takes that reading instead of parsing the text once more.
-            if (key == QLatin1String("todoItems")) {
-                const auto parsed = m_parsedRoots.constFind(key);
-                if (parsed != m_parsedRoots.cend() && parsed->text == text && parsed->parsed.isArray())
-                    return TodoItem::decodeStrict(parsed->parsed.array()).has_value();
-            }
-            return rootDecodes(key, text);
+        m_defaults.storeRecordText(key, it.value(), [&](const QString& text) {
+            return PlannerSyncWriteBack::storedTextDecodes(key, text, verdicts, tasks);
         });
         if (first) {
             first = false;

@@ -15,53 +15,6 @@
 
 namespace {
 
-// Qt's writer gives well-formed text as its UTF-8 bytes escaped byte by byte, and a surrogate
-// without its other half as a \u escape; a U+FEFF that starts the text is escaped too, which the
-// reader would drop written raw (platform::escapeLeadingByteOrderMarks). One pass over the UTF-16
-// units, into room for the longest possible result (six bytes a unit), which is then cut to what
-// was written.
-void appendJsonString(QByteArray& out, QStringView text)
-{
-    const char16_t* data = text.utf16();
-    const qsizetype n = text.size();
-    const qsizetype start = out.size();
-    out.resize(start + 2 + 6 * n);
-    char* const begin = out.data();
-    char* to = begin + start;
-    *to++ = '"';
-    qsizetype i = 0;
-    if (n > 0 && data[0] == 0xFEFF) {
-        to = writeQtJsonEscape(to, data[0]);
-        i = 1;
-    }
-    for (; i < n; ++i) {
-        const char16_t c = data[i];
-        if (c < 0x80) {
-            if (qtJsonNeedsEscape(c))
-                to = writeQtJsonEscape(to, c);
-            else
-                *to++ = char(c);
-        } else if (c < 0x800) {
-            *to++ = char(0xC0 | (c >> 6));
-            *to++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
-            const char32_t u = QChar::surrogateToUcs4(c, data[++i]);
-            *to++ = char(0xF0 | (u >> 18));
-            *to++ = char(0x80 | ((u >> 12) & 0x3F));
-            *to++ = char(0x80 | ((u >> 6) & 0x3F));
-            *to++ = char(0x80 | (u & 0x3F));
-        } else if (QChar::isSurrogate(c)) {
-            to = writeQtJsonEscape(to, c);
-        } else {
-            *to++ = char(0xE0 | (c >> 12));
-            *to++ = char(0x80 | ((c >> 6) & 0x3F));
-            *to++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    *to++ = '"';
-    out.truncate(to - begin);
-}
-
 SyncFailure fileFailure(const QString& systemText)
 {
     return SyncFailure::message(systemText.isEmpty()
@@ -103,16 +56,7 @@ SyncResult<SyncDocument> SyncLocalStore::readDocument() const
 
 SyncResult<> SyncLocalStore::writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return fileFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
-                               .arg(QDir::toNativeSeparators(folder)));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // The planner's data is the user's alone, also in the temporary file before the rename.
-    const platform::FileWrite written = platform::replaceFile(path, bytes, kFileRules);
-    if (!written.ok())
-        return fileFailure(path, written.problem, written.systemText);
-    return {};
+    return commitPrepared(prepare(path, bytes));
 }
 
 SyncResult<> SyncLocalStore::writeDocument(const SyncDocument& document) const
@@ -145,6 +89,35 @@ SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, con
                                           const QHash<QString, QString>& texts) const
 {
     return writeAtomically(journalPath(), journalBytes(encodedDocument, escapedDocument, texts));
+}
+
+SyncLocalStore::Prepared SyncLocalStore::prepare(const QString& path, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return {path, {}, fileFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
+                                          .arg(QDir::toNativeSeparators(folder)))};
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The planner's data is the user's alone, also in the temporary file before the rename.
+    platform::PreparedReplacement replacement = platform::prepareReplacement(path, bytes, kFileRules);
+    if (!replacement.ok())
+        return {path, {}, fileFailure(path, replacement.problem, replacement.systemText)};
+    return {path, std::move(replacement), {}};
+}
+
+SyncResult<> SyncLocalStore::commitPrepared(const Prepared& prepared)
+{
+    if (!prepared.written)
+        return prepared.written;
+    const platform::FileWrite written = platform::commitReplacement(prepared.replacement);
+    if (!written.ok())
+        return fileFailure(prepared.path, written.problem, written.systemText);
+    return {};
+}
+
+void SyncLocalStore::discardPrepared(const Prepared& prepared)
+{
+    platform::discardReplacement(prepared.replacement);
 }
 
 QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QHash<QString, QString>& texts)
@@ -187,9 +160,9 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
         if (!first)
             out += ',';
         first = false;
-        appendJsonString(out, QStringView(key));
+        appendQtJsonString(out, key);
         out += ':';
-        appendJsonString(out, QStringView(texts.value(key)));
+        appendQtJsonString(out, texts.value(key));
     }
     out += "}}";
     return out;

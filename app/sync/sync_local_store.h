@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "platform/foundation/regular_file.h"
 #include "sync/model/sync_document.h"
 
 class SyncLocalStore {
@@ -43,6 +44,18 @@ public:
                               const QHash<QString, QString>& texts) const;
     static QByteArray journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
                                    const QHash<QString, QString>& texts);
+    // A replacement of a file written in full and flushed to the disk beside it, not yet in its
+    // place: the slow part of a write, which may be done on any thread ahead of time.
+    // commitPrepared puts it in place with one rename, replacing the file atomically as the
+    // writes above do; discardPrepared drops it.
+    struct Prepared {
+        QString path;
+        platform::PreparedReplacement replacement;
+        SyncResult<> written;
+    };
+    static Prepared prepare(const QString& path, const QByteArray& bytes);
+    static SyncResult<> commitPrepared(const Prepared& prepared);
+    static void discardPrepared(const Prepared& prepared);
     // Absent when there is no journal; a journal that cannot be read counts as absent too (it was
     // written atomically, so an unreadable one was never ours to finish).
     std::optional<Journal> readJournal() const;

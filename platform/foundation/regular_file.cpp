@@ -139,14 +139,15 @@ FileRead readFile(const QString& path, const FileRules& rules)
     return out;
 }
 
-FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRules& rules)
+namespace {
+
+// What replacing `path` would replace: the path itself or the file a followed link names, or the
+// problem that refuses the write.
+PreparedReplacement replacementTarget(const QString& path, const FileRules& rules)
 {
-    FileWrite out;
-    if (bytes.size() > rules.maxBytes) {
-        out.problem = FileProblem::tooLarge;
-        return out;
-    }
-    QString target = path;
+    PreparedReplacement out;
+    out.target = path;
+    out.rules = rules;
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(native.constData(), &st) == 0) {
@@ -159,7 +160,7 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRu
                 return out;
             }
             if (followed.problem == FileProblem::none)
-                target = QFileInfo(path).canonicalFilePath();
+                out.target = QFileInfo(path).canonicalFilePath();
         } else if (!S_ISLNK(st.st_mode)) {
             if (const FileProblem problem = judge(st, rules); problem != FileProblem::none) {
                 out.problem = problem;
@@ -169,10 +170,23 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRu
     } else if (errno != ENOENT) {
         out.problem = FileProblem::failed;
         out.systemText = systemError(errno);
+    }
+    return out;
+}
+
+}  // namespace
+
+PreparedReplacement prepareReplacement(const QString& path, const QByteArray& bytes, const FileRules& rules)
+{
+    if (bytes.size() > rules.maxBytes) {
+        PreparedReplacement out;
+        out.problem = FileProblem::tooLarge;
         return out;
     }
-
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    PreparedReplacement out = replacementTarget(path, rules);
+    if (!out.ok())
+        return out;
+    QTemporaryFile file(out.target + QStringLiteral(".XXXXXX"));
     if (!file.open()) {
         out.problem = FileProblem::failed;
         out.systemText = file.errorString();
@@ -183,14 +197,45 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRu
         out.systemText = file.errorString();
         return out;
     }
-    // rename() replaces the name itself: a link there goes, and what it named is not touched.
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        out.problem = FileProblem::failed;
-        out.systemText = systemError(errno);
+    file.setAutoRemove(false);
+    out.temporaryPath = file.fileName();
+    return out;
+}
+
+FileWrite commitReplacement(const PreparedReplacement& prepared)
+{
+    FileWrite out;
+    if (!prepared.ok()) {
+        out.problem = prepared.problem;
+        out.systemText = prepared.systemText;
         return out;
     }
-    file.setAutoRemove(false);
+    const PreparedReplacement now = replacementTarget(prepared.target, prepared.rules);
+    if (!now.ok() || now.target != prepared.target) {
+        discardReplacement(prepared);
+        out.problem = now.ok() ? FileProblem::failed : now.problem;
+        out.systemText = now.systemText;
+        return out;
+    }
+    // rename() replaces the name itself: a link there goes, and what it named is not touched.
+    if (::rename(QFile::encodeName(prepared.temporaryPath).constData(), QFile::encodeName(prepared.target).constData())
+        != 0) {
+        out.problem = FileProblem::failed;
+        out.systemText = systemError(errno);
+        discardReplacement(prepared);
+    }
     return out;
+}
+
+void discardReplacement(const PreparedReplacement& prepared)
+{
+    if (!prepared.temporaryPath.isEmpty())
+        QFile::remove(prepared.temporaryPath);
+}
+
+FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRules& rules)
+{
+    return commitReplacement(prepareReplacement(path, bytes, rules));
 }
 
 bool removeFile(const QString& path)

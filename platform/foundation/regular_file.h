@@ -59,6 +59,22 @@ FileRead readFile(const QString& path, const FileRules& rules);
 // folder must exist.
 FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRules& rules);
 
+// replaceFile in two steps, so that the slow one can run on any thread ahead of the moment the
+// file changes: the checks and the new bytes written and flushed to a temporary file beside the
+// file, then the rename (after the same checks once more, as something else may have been put at
+// `path` meanwhile). A prepared replacement that is not put in place is discarded.
+struct PreparedReplacement {
+    FileProblem problem = FileProblem::none;
+    QString systemText;
+    QString temporaryPath;
+    QString target;  // `path`, or the file a followed link names
+    FileRules rules;
+    bool ok() const { return problem == FileProblem::none; }
+};
+PreparedReplacement prepareReplacement(const QString& path, const QByteArray& bytes, const FileRules& rules);
+FileWrite commitReplacement(const PreparedReplacement& prepared);
+void discardReplacement(const PreparedReplacement& prepared);
+
 // Removes the regular file or the symbolic link (never what it names) at `path`; anything else
 // there stays. True when nothing is left at `path`.
 bool removeFile(const QString& path);

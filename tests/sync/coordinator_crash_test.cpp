@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "catalog/todo_item.h"
+#include "coordinator_fixtures.h"
 #include "folder_backend.h"
 #include "platform/defaults/user_defaults.h"
 #include "sync/planner_sync_coordinator.h"
@@ -39,15 +40,6 @@ QString taskText(const QStringList& titles)
         items << item;
     }
     return TodoItem::encode(items);
-}
-
-QStringList titles(const QString& text)
-{
-    QStringList out;
-    for (const TodoItem& item : TodoItem::decode(text))
-        out << item.title;
-    out.sort();
-    return out;
 }
 
 struct Run {
@@ -106,7 +98,7 @@ TEST(SyncCrashHelper, RunOneDevice)
     ASSERT_TRUE(coordinator.storageIsReady()) << qPrintable(coordinator.statusMessage());
     coordinator.setActive(false);
     if (!edit.isEmpty()) {
-        QStringList list = titles(defaults.string(QStringLiteral("todoItems")));
+        QStringList list = synctest::sortedTaskTitles(defaults.string(QStringLiteral("todoItems")));
         list << edit;
         defaults.set(QStringLiteral("todoItems"), taskText(list));
         QCoreApplication::processEvents();
@@ -135,8 +127,8 @@ TEST(SyncCoordinatorCrash, AKillAtAnyStepLosesNoEdit)
         platform::UserDefaults a(folder + QStringLiteral("/A/defaults.ini"));
         platform::UserDefaults b(folder + QStringLiteral("/B/defaults.ini"));
         const QStringList expected{QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("B2")};
-        EXPECT_EQ(titles(a.string(QStringLiteral("todoItems"))), expected);
-        EXPECT_EQ(titles(b.string(QStringLiteral("todoItems"))), expected);
+        EXPECT_EQ(synctest::sortedTaskTitles(a.string(QStringLiteral("todoItems"))), expected);
+        EXPECT_EQ(synctest::sortedTaskTitles(b.string(QStringLiteral("todoItems"))), expected);
         for (const QString& path : {QStringLiteral("/A/TamberPlanSync/document.json"),
                                     QStringLiteral("/B/TamberPlanSync/document.json"),
                                     QStringLiteral("/cloud/document.json")}) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "catalog/course_catalog.h"
+#include "catalog/todo_item.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
 #include "sync/planner_sync_coordinator.h"
@@ -175,6 +176,16 @@ inline QString catalogTimetable()
     const Course& course = CourseCatalog::courses().first();
     return QStringLiteral(R"({"choices":[{"courseID":"%1","optionID":"%2"}]})")
         .arg(course.id(), course.options.first().id);
+}
+
+// The titles of the tasks of a stored list, sorted.
+inline QStringList sortedTaskTitles(const QString& text)
+{
+    QStringList out;
+    for (const TodoItem& item : TodoItem::decode(text))
+        out << item.title;
+    out.sort();
+    return out;
 }
 
 inline QString taskList(std::initializer_list<std::pair<int, const char*>> tasks)

@@ -184,3 +184,47 @@ TEST(SyncCoordinatorExchange, AfterGoodExchangesOneBadTaskStillRefusesTheList)
         EXPECT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
     }
 }
+
+// The tasks of a stored list that the strict reader took in one write-back are not read again
+// in the next; a list in which one task breaks a rule is still found unreadable and kept when it
+// is replaced, whichever of its tasks were taken before.
+TEST(SyncCoordinatorExchange, AReplacedListIsJudgedAgainWhenOneOfItsTasksChanges)
+{
+    const QString key = QStringLiteral("todoItems");
+    const auto task = [](int n, const char* title, const char* completed) {
+        return QStringLiteral(R"({"id":"%1","title":"%2","isCompleted":%3,"tags":[]})")
+            .arg(uuid(n), QString::fromLatin1(title), QString::fromLatin1(completed));
+    };
+    const auto list = [](const QStringList& tasks) { return QLatin1Char('[') + tasks.join(u',') + QLatin1Char(']'); };
+    SyncDevice device;
+    auto backend = std::make_shared<AnswersAtOnce>();
+    PlannerSyncCoordinator& coordinator =
+        startSyncing(device, backend, list({task(1, "Read", "false"), task(2, "Write", "false")}));
+    coordinator.syncNow();
+    device.settle();
+    ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+
+    // Twice: a readable list replaced by the other device's version, then the same list with
+    // task 1 broken on this device and repaired on the other.
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "refused");
+        device.advance(10);
+        const QString local = list({task(1, "Read", readable ? "true" : "\"yes\""), task(2, "Write", "false")});
+        device.set(key, local);
+        ASSERT_TRUE(backend->otherDeviceSets(
+            key, list({task(1, "Read", readable ? "true" : "false"), task(2, "Write more", "false")}),
+            device.clock.now().addSecs(5)));
+        coordinator.syncNow();
+        device.settle();
+        ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+        const auto items = TodoItem::decodeStrict(device.text(key));
+        ASSERT_TRUE(items.has_value());
+        ASSERT_EQ(items->size(), 2);
+        EXPECT_EQ(items->at(0).isCompleted, readable);
+        const QVariant kept = device.defaults->value(platform::UserDefaults::unreadableKey(key));
+        if (readable)
+            EXPECT_FALSE(kept.isValid());
+        else
+            EXPECT_EQ(kept.toString(), local);
+    }
+}

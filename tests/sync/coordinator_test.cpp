@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include "catalog/todo_item.h"
+#include "platform/foundation/background_work.h"
 #include "coordinator_fixtures.h"
 
 using namespace synctest;
@@ -39,6 +41,33 @@ QCoro::Task<> enableInBackground(PlannerSyncCoordinator& c, bool& result, bool& 
 {
     result = co_await c.enableGitHub(QStringLiteral("wrenfold"), QStringLiteral("data"), QStringLiteral("t"));
     finished = true;
+}
+
+// A device with task 1 "Mine", syncing with iCloud (held inactive), whose cloud copy holds task
+// 5 "Remote" of another device.
+PlannerSyncCoordinator& startWithARemoteTask(SyncDevice& d)
+{
+    d.cloud->document.capture(roots(qPrintable(QStringLiteral(R"({"todoItems":%1})").arg(taskList({{5, "Remote"}})))),
+                              QStringLiteral("OTHER"), false, startTime());
+    d.cloud->revision = 1;
+    d.defaults->set(kTasks, taskList({{1, "Mine"}}));
+    auto& c = d.start();
+    c.setActive(false);
+    c.enableICloud();
+    return c;
+}
+
+// Runs `action` on the main thread as soon as the exchange has handed its merge to the pool:
+// posted while the remote copy is fetched, it runs once the loop waits for the merge.
+void whileMerging(SyncDevice& d, std::function<void()> action)
+{
+    auto done = std::make_shared<bool>(false);
+    d.configure = [action, done](MemoryBackend& b) {
+        b.duringFetch = [action, done] {
+            if (!std::exchange(*done, true))
+                QMetaObject::invokeMethod(QCoreApplication::instance(), action, Qt::QueuedConnection);
+        };
+    };
 }
 
 }  // namespace
@@ -525,4 +554,47 @@ TEST(SyncCoordinatorExchange, TwoDevicesConverge)
     a.settle();
     EXPECT_EQ(a.text(kTasks), b.text(kTasks));
     EXPECT_TRUE(a.text(kTasks).contains(QStringLiteral("From B, edited")));
+}
+
+// The write-back is made from the settings as they were when the merge began; an edit made
+// while it was being made is not overwritten: the merge is made again with it, and both the
+// edit and the remote change end up on the device and in the cloud.
+TEST(SyncCoordinatorBackground, AnEditWhileTheWriteBackIsMadeIsMergedNotOverwritten)
+{
+    SyncDevice d;
+    auto& c = startWithARemoteTask(d);
+    whileMerging(d, [&d] { d.defaults->set(kTasks, taskList({{1, "Mine, edited"}})); });
+    c.syncNow();
+    d.settle();
+
+    ASSERT_FALSE(c.hasError()) << qPrintable(c.statusMessage());
+    const QStringList both{QStringLiteral("Mine, edited"), QStringLiteral("Remote")};
+    EXPECT_EQ(sortedTaskTitles(d.text(kTasks)), both);
+    EXPECT_EQ(sortedTaskTitles(text(d.cloud->document.snapshot().at(kTasks))), both);
+    EXPECT_EQ(c.document(), d.cloud->document);
+    EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+}
+
+// Turned off while the merge is made: nothing is written, nothing uploaded, and nothing is left
+// beside the local copy.
+TEST(SyncCoordinatorBackground, TurningSyncOffWhileTheMergeIsMadeWritesNothing)
+{
+    SyncDevice d;
+    auto& c = startWithARemoteTask(d);
+    const QByteArray document = fileBytes(d.documentPath());
+    whileMerging(d, [&d] { d.c().disable(); });
+    c.syncNow();
+    d.settle();
+
+    EXPECT_FALSE(c.isSyncing());
+    EXPECT_FALSE(c.hasError());
+    EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
+    EXPECT_EQ(d.text(kTasks), taskList({{1, "Mine"}}));
+    EXPECT_EQ(fileBytes(d.documentPath()), document);
+    EXPECT_EQ(d.cloud->revision, 1);
+    // Let the pool finish anything still running, then look for leftovers.
+    platform::backgroundWorkPool()->waitForDone();
+    d.settle();
+    const QStringList files = QDir(QFileInfo(d.documentPath()).absolutePath()).entryList(QDir::Files);
+    EXPECT_EQ(files, QStringList{QStringLiteral("document.json")});
 }

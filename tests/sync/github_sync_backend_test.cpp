@@ -573,3 +573,62 @@ TEST(GitHubSyncBackendTest, CancelledExchangeMakesNoFurtherRequest)
     EXPECT_EQ(device.local, before);
     EXPECT_EQ(f.repository().file, tagsDocument(7));
 }
+
+// The file's text is taken straight from the answer only where that is sure to read as Qt's
+// reader reads the whole answer; every other form of the answer reads as before.
+TEST(GitHubSyncBackendTest, ContentsAnswersOfEveryFormReadAsQtsReaderReadsThem)
+{
+    const QByteArray document = tagsDocument(3);
+    const QByteArray other = tagsDocument(4);
+    const QByteArray base64 = document.toBase64();
+    QByteArray lines;  // as GitHub sends it: lines of 60 characters, each ended by "\n"
+    for (qsizetype i = 0; i < base64.size(); i += 60)
+        lines += base64.mid(i, 60) + "\\n";
+    const QByteArray rest = R"("type":"file","encoding":"base64","size":)" + QByteArray::number(document.size())
+                            + R"(,"sha":"abc")";
+    const auto answer = [&](const QByteArray& content) { return "{" + rest + R"(,"content":")" + content + "\"}"; };
+    const QByteArray bodies[] = {
+        answer(lines),
+        answer(QByteArray(base64).replace("/", "\\/")),                        // escaped solidus
+        answer(QByteArray(lines).replace("\\n", "\\r\\n")),                    // other line breaks
+        " \n" + answer(lines) + "\n",                                           // blanks around
+        "{" + rest + R"(,"cont\u0065nt":")" + base64 + "\"}",                   // a name with an escape
+        "{" + rest + R"(,"content":"QUJD","content":")" + base64 + "\"}",       // twice
+        "{" + rest + R"(,"content":")" + base64 + R"(","content":"QUJD"})",     // twice, the other way
+        "{" + rest + R"(,"content":")" + other.toBase64() + R"(","_links":{"content":")" + base64 + "\"}}",
+        "{" + rest + R"(,"content":")" + base64 + R"(","x":["content",")" + other.toBase64() + "\"]}",
+        "{" + rest + R"(,"content" : ")" + base64 + "\"}",                     // blanks around the colon
+        answer(lines + "!"),                                                    // outside the alphabet
+        answer("\\n\\n"),                                                       // nothing but breaks
+        answer(""),                                                              // empty
+        "{" + rest + R"(,"content":")" + base64,                                // cut short
+    };
+    for (const QByteArray& body : bodies) {
+        SCOPED_TRACE(body.left(120).constData());
+        // What reading the whole answer with Qt's reader gives.
+        const QJsonDocument json = QJsonDocument::fromJson(body);
+        std::optional<SyncDocument> expected;
+        if (json.isObject()) {
+            const QString content = json.object().value(QStringLiteral("content")).toString();
+            QByteArray alphabet;
+            for (const char c : content.toLatin1()) {
+                if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')
+                    alphabet += c;
+            }
+            const auto bytes = QByteArray::fromBase64Encoding(alphabet, QByteArray::AbortOnBase64DecodingErrors);
+            if (bytes && !(alphabet.isEmpty() && !content.isEmpty())) {
+                if (const auto decoded = SyncDocument::decode(*bytes, github_sync::kMaximumFileBytes))
+                    expected = decoded.value();
+            }
+        }
+        Fixture f;
+        f.answer("GET", "/tamberplan-sync.json", HttpResponse::json(200, body));
+        auto backend = f.backend();
+        const auto fetched = fetch(*backend);
+        ASSERT_EQ(fetched.ok(), expected.has_value())
+            << (fetched.ok() ? "read" : fetched.failure().errorDescription().toStdString());
+        if (expected) {
+            EXPECT_EQ(fetched.value().document, *expected);
+        }
+    }
+}

@@ -64,14 +64,7 @@ struct LoopbackDevice {
         device.clock.advanceSeconds(1);
     }
 
-    QStringList titles() const
-    {
-        QStringList result;
-        for (const TodoItem& item : TodoItem::decode(device.text(kTasks)))
-            result << item.title;
-        result.sort();
-        return result;
-    }
+    QStringList titles() const { return sortedTaskTitles(device.text(kTasks)); }
 };
 
 // Every regular file below `root` (hidden ones too) that holds `needle`.

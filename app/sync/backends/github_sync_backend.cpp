@@ -10,10 +10,15 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include <qcoro/qcorosignal.h>
 
+#include "platform/foundation/background_task.h"
+#include "platform/foundation/base64.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/json_limits.h"
 #include "sync/backends/backend_common.h"
@@ -104,6 +109,184 @@ std::optional<qint64> integer(const QJsonValue& value)
     return static_cast<qint64>(number);
 }
 
+// The characters of base64, which the file's text keeps; GitHub breaks it into lines.
+constexpr std::array<bool, 256> kBase64Alphabet = [] {
+    std::array<bool, 256> in{};
+    for (int c = 0; c < 256; ++c)
+        in[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
+                        || c == '/' || c == '=';
+    return in;
+}();
+
+// Base64 characters alone, decoded strictly; none at all from a text that held something else.
+std::optional<QByteArray> decodeAlphabet(const QByteArray& alphabet, bool textWasEmpty)
+{
+    if (alphabet.isEmpty() && !textWasEmpty)
+        return std::nullopt;
+    return platform::fromBase64Strict(alphabet);
+}
+
+// A contents answer split in two: the answer with the file's text emptied ("content":""), and
+// that text's base64 characters. Qt's JSON reader copies and converts the text several times,
+// which took most of the time of reading a large file; the text is read here in one pass instead
+// and the rest of the answer is left to Qt's reader. Only done when the answer is an object with
+// one "content" member written plainly and its text holds nothing but base64 characters and
+// escaped line breaks: the emptied answer is then valid exactly when the whole one is, and reads
+// the same but for that text.
+struct SplitAnswer {
+    QByteArray rest;
+    QByteArray alphabet;
+    bool textWasEmpty = true;
+};
+
+std::optional<SplitAnswer> splitContent(const QByteArray& body)
+{
+    const char* const begin = body.constData();
+    const char* const end = begin + body.size();
+    const char* p = begin;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+        ++p;
+    if (p == end || *p != '{')
+        return std::nullopt;
+    int depth = 0;
+    bool keyNext = false;  // the next string is a member name of the answer object itself
+    const char* textBegin = nullptr;
+    const char* textEnd = nullptr;
+    SplitAnswer split;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c == '"') {
+            const char* q = p + 1;
+            bool escaped = false;
+            while (q < end && *q != '"') {
+                if (*q == '\\') {
+                    escaped = true;
+                    ++q;
+                }
+                ++q;
+            }
+            if (q >= end)
+                return std::nullopt;
+            if (depth == 1 && keyNext) {
+                keyNext = false;
+                // A name written with escapes may spell "content" too.
+                if (escaped)
+                    return std::nullopt;
+                if (q - p - 1 == 7 && std::memcmp(p + 1, "content", 7) == 0) {
+                    if (textBegin)
+                        return std::nullopt;  // twice: which one counts is Qt's reader's to say
+                    q = p = q + 1;
+                    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ':'))
+                        ++p;
+                    if (p == end || *p != '"' || std::count(q, p, ':') != 1)
+                        return std::nullopt;
+                    textBegin = p + 1;
+                    split.alphabet.resize(end - textBegin);
+                    char* to = split.alphabet.data();
+                    for (q = textBegin; q < end && *q != '"'; ++q) {
+                        if (kBase64Alphabet[static_cast<unsigned char>(*q)]) {
+                            *to++ = *q;
+                        } else if (*q == '\\' && q + 1 < end && q[1] == 'n') {
+                            ++q;
+                        } else {
+                            return std::nullopt;
+                        }
+                    }
+                    if (q >= end)
+                        return std::nullopt;
+                    textEnd = q;
+                    split.alphabet.truncate(to - split.alphabet.constData());
+                    split.textWasEmpty = textEnd == textBegin;
+                }
+            }
+            p = q;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+            keyNext = depth == 1;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            keyNext = true;
+        }
+    }
+    if (!textBegin)
+        return std::nullopt;
+    split.rest.reserve(body.size() - (textEnd - textBegin));
+    split.rest.append(begin, textBegin - begin);
+    split.rest.append(textEnd, end - textEnd);
+    return split;
+}
+
+// The document and its revision from a contents answer, or why it cannot be read.
+SyncResult<SyncRemote> readContents(const QByteArray& body)
+{
+    const auto split = splitContent(body);
+    const auto file = readObject(split ? split->rest : body);
+    if (!file)
+        return file.failure();
+    SyncResult<QJsonValue> fields[] = {
+        required(file.value(), QLatin1String("type"), QJsonValue::String),
+        required(file.value(), QLatin1String("encoding"), QJsonValue::String),
+        required(file.value(), QLatin1String("size"), QJsonValue::Double),
+        required(file.value(), QLatin1String("content"), QJsonValue::String),
+        required(file.value(), QLatin1String("sha"), QJsonValue::String),
+    };
+    for (const auto& field : fields)
+        if (!field)
+            return field.failure();
+    const QJsonValue type = fields[0].value();
+    const QJsonValue encoding = fields[1].value();
+    const QJsonValue content = fields[3].value();
+    const QJsonValue sha = fields[4].value();
+    // A size that is no whole number is not the integer the record declares.
+    const std::optional<qint64> size = integer(fields[2].value());
+    if (!size)
+        return wrongFormat();
+    if (*size > github_sync::kMaximumFileBytes)
+        return SyncFailure::tooLarge();
+    if (type.toString() != QLatin1String("file") || encoding.toString() != QLatin1String("base64"))
+        return SyncFailure::invalidData();
+    const auto bytes = split ? decodeAlphabet(split->alphabet, split->textWasEmpty)
+                             : github_sync::decodeContent(content.toString().toLatin1());
+    if (!bytes)
+        return SyncFailure::invalidData();
+    auto document = SyncDocument::decode(*bytes, github_sync::kMaximumFileBytes);
+    if (!document)
+        return document.failure();
+    return SyncRemote{std::move(document).value(), sha.toString(), std::nullopt};
+}
+
+// The upload's body, byte for byte what Qt's JSON writer makes of the object {"message",
+// "content", "sha" (with a revision), "branch"}: compact, members in key order. `encoded` is the
+// document's text when the caller has it.
+SyncResult<QByteArray> uploadBody(const SyncDocument& document, const QByteArray& encoded,
+                                  const std::optional<QString>& revision, const QString& branch)
+{
+    SyncResult<QByteArray> text = encoded;
+    if (encoded.isEmpty())
+        text = document.encoded();
+    else if (encoded.size() > SyncDocument::kMaximumRemoteBytes)
+        text = SyncFailure::tooLarge();
+    if (!text)
+        return text.failure();
+    const QByteArray content = platform::toBase64(text.value());
+    QByteArray body;
+    body.reserve(content.size() + branch.size() * 6 + (revision ? revision->size() * 6 : 0) + 96);
+    body += "{\"branch\":";
+    appendQtJsonString(body, branch);
+    body += ",\"content\":\"";
+    body += content;  // base64 needs no escapes
+    body += "\",\"message\":\"Sync TamberPlan\"";
+    if (revision) {
+        body += ",\"sha\":";
+        appendQtJsonString(body, *revision);
+    }
+    body += '}';
+    return body;
+}
+
 }  // namespace
 
 // MARK: rules
@@ -148,19 +331,14 @@ std::optional<SyncFailure> classify(int status, const QByteArray& method, bool a
 
 std::optional<QByteArray> decodeContent(const QByteArray& content)
 {
-    QByteArray alphabet;
-    alphabet.reserve(content.size());
+    QByteArray alphabet(content.size(), Qt::Uninitialized);
+    char* to = alphabet.data();
     for (const char c : content) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
-            || c == '=')
-            alphabet.append(c);
+        if (kBase64Alphabet[static_cast<unsigned char>(c)])
+            *to++ = c;
     }
-    if (alphabet.isEmpty() && !content.isEmpty())
-        return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(alphabet, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
+    alphabet.truncate(to - alphabet.constData());
+    return decodeAlphabet(alphabet, !content.isEmpty());
 }
 
 }  // namespace github_sync
@@ -339,41 +517,19 @@ QCoro::Task<SyncResult<SyncRemote>> GitHubSyncBackend::fetch()
     if (contents.value().status == 404)
         co_return SyncRemote{SyncDocument(), std::nullopt, std::nullopt};
 
-    const auto file = readObject(contents.value().body);
-    if (!file)
-        co_return file.failure();
-    SyncResult<QJsonValue> fields[] = {
-        required(file.value(), QLatin1String("type"), QJsonValue::String),
-        required(file.value(), QLatin1String("encoding"), QJsonValue::String),
-        required(file.value(), QLatin1String("size"), QJsonValue::Double),
-        required(file.value(), QLatin1String("content"), QJsonValue::String),
-        required(file.value(), QLatin1String("sha"), QJsonValue::String),
-    };
-    for (const auto& field : fields)
-        if (!field)
-            co_return field.failure();
-    const QJsonValue type = fields[0].value();
-    const QJsonValue encoding = fields[1].value();
-    const QJsonValue content = fields[3].value();
-    const QJsonValue sha = fields[4].value();
-    // A size that is no whole number is not the integer the record declares.
-    const std::optional<qint64> size = integer(fields[2].value());
-    if (!size)
-        co_return wrongFormat();
-    if (*size > github_sync::kMaximumFileBytes)
-        co_return SyncFailure::tooLarge();
-    if (type.toString() != QLatin1String("file") || encoding.toString() != QLatin1String("base64"))
-        co_return SyncFailure::invalidData();
-    const auto bytes = github_sync::decodeContent(content.toString().toLatin1());
-    if (!bytes)
-        co_return SyncFailure::invalidData();
-    auto document = SyncDocument::decode(*bytes, github_sync::kMaximumFileBytes);
-    if (!document)
-        co_return document.failure();
-    co_return SyncRemote{std::move(document).value(), sha.toString(), std::nullopt};
+    // Reading a large file is pure work: done on the thread pool, so the window keeps drawing.
+    auto read = platform::inBackground([body = contents.value().body] { return readContents(body); });
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<SyncResult<>> GitHubSyncBackend::save(SyncDocument document, std::optional<QString> revision)
+{
+    auto saved = saveShared(std::make_shared<const SyncDocument>(std::move(document)), std::move(revision), {});
+    co_return co_await std::move(saved);
+}
+
+QCoro::Task<SyncResult<>> GitHubSyncBackend::saveShared(std::shared_ptr<const SyncDocument> document,
+                                                        std::optional<QString> revision, QByteArray encoded)
 {
     if (!m_repositoryWasPrivate || !m_branch)
         co_return SyncFailure::privateRepositoryRequired();
@@ -393,19 +549,17 @@ QCoro::Task<SyncResult<>> GitHubSyncBackend::save(SyncDocument document, std::op
     if (!isPrivate.value().toBool())
         co_return SyncFailure::privateRepositoryRequired();
 
-    const auto encoded = document.encoded();
-    if (!encoded)
-        co_return encoded.failure();
-    QJsonObject update;
-    update.insert(QStringLiteral("message"), QStringLiteral("Sync TamberPlan"));
-    update.insert(QStringLiteral("content"), QString::fromLatin1(encoded.value().toBase64()));
-    if (revision)
-        update.insert(QStringLiteral("sha"), *revision);
-    update.insert(QStringLiteral("branch"), *m_branch);
+    // Encoding the file and the upload's body is pure work, done on the thread pool.
+    auto made = platform::inBackground(
+        [document = std::move(document), encoded = std::move(encoded), revision, branch = *m_branch] {
+            return uploadBody(*document, encoded, revision, branch);
+        });
+    const auto body = co_await std::move(made);
+    if (!body)
+        co_return body.failure();
 
     const QString contentsPath = repositoryPath + QStringLiteral("/contents/") + QLatin1String(github_sync::kFileName);
-    QByteArray body = QJsonDocument(update).toJson(QJsonDocument::Compact);
-    const auto put = co_await request(contentsPath, {}, "PUT", std::move(body), false);
+    const auto put = co_await request(contentsPath, {}, "PUT", body.value(), false);
     if (!put)
         co_return put.failure();
     co_return SyncResult<>();

@@ -88,6 +88,8 @@ public:
 
     QCoro::Task<SyncResult<SyncRemote>> fetch() override;
     QCoro::Task<SyncResult<>> save(SyncDocument document, std::optional<QString> revision) override;
+    QCoro::Task<SyncResult<>> saveShared(std::shared_ptr<const SyncDocument> document, std::optional<QString> revision,
+                                         QByteArray encoded) override;
 
     // Checked before each request is built and again when its answer arrives.
     void setCancelToken(SyncCancelToken token) { m_cancel = std::move(token); }

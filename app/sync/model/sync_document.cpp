@@ -10,6 +10,7 @@
 
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/uuid.h"
+#include "sync/model/sync_document_reader.h"
 #include "sync/model/sync_schema.h"
 
 bool operator<(const SyncStamp& a, const SyncStamp& b)
@@ -456,10 +457,30 @@ bool integersWrittenAsIntegers(const QByteArray& data)
 
 }  // namespace
 
+namespace {
+
+// The checks of a document read in full: its format, then every record's key, shape and ticks.
+SyncResult<SyncDocument> checkedDocument(SyncDocument document)
+{
+    if (document.formatVersion != 1)
+        return SyncFailure::newerFormat();
+    for (const auto& [key, record] : document.records) {
+        if (!recordIsValid(key, record))
+            return SyncFailure::invalidData();
+    }
+    return document;
+}
+
+}  // namespace
+
 SyncResult<SyncDocument> SyncDocument::decode(const QByteArray& data, qint64 maximumBytes)
 {
     if (qint64(data.size()) > maximumBytes)
         return SyncFailure::tooLarge();
+    // What a device wrote is read in one pass (its nesting checked on the way); any other text by
+    // Qt's reader.
+    if (auto canonical = sync_reader::readCanonical(data))
+        return checkedDocument(std::move(*canonical));
     // Deep nesting is refused before the parser recurses into it.
     if (!platform::jsonNestingWithin(data))
         return SyncFailure::invalidData();
@@ -481,13 +502,7 @@ SyncResult<SyncDocument> SyncDocument::decode(const QByteArray& data, qint64 max
             return SyncFailure::invalidData();
         document.records.emplace(it.key(), std::move(*record));
     }
-    if (document.formatVersion != 1)
-        return SyncFailure::newerFormat();
-    for (const auto& [key, record] : document.records) {
-        if (!recordIsValid(key, record))
-            return SyncFailure::invalidData();
-    }
-    return document;
+    return checkedDocument(std::move(document));
 }
 
 // ---- capture, merge, promotion ----------------------------------------------------------

@@ -28,6 +28,11 @@ public:
     virtual ~SyncBackend() = default;
     virtual QCoro::Task<SyncResult<SyncRemote>> fetch() = 0;
     virtual QCoro::Task<SyncResult<>> save(SyncDocument document, std::optional<QString> revision) = 0;
+    // The same with the document shared instead of copied, as the exchange loop uploads, and
+    // its text (SyncDocument::encodedUncapped()) when the caller has made it already (else
+    // empty); a backend that only reads the document overrides it to spare the copy.
+    virtual QCoro::Task<SyncResult<>> saveShared(std::shared_ptr<const SyncDocument> document,
+                                                 std::optional<QString> revision, QByteArray encoded);
 };
 
 // Cooperative cancellation of work on the main thread: copies share one flag.
@@ -62,15 +67,31 @@ public:
     using SharedCurrent = std::function<SyncResult<SharedDocument>()>;
     using SharedAccept = std::function<SyncResult<>(const SharedDocument& merged, const std::optional<QString>& accountID)>;
 
+    // A device whose write-back awaits work of its own answers whether it took the merged
+    // document (not when its copy changed after `current` handed it over: the merge is then
+    // stale, and the pass runs again as after a conflict), and the document's text when it made
+    // it, which the upload then need not make again.
+    struct Acceptance {
+        bool taken = true;
+        QByteArray encoded;  // SyncDocument::encodedUncapped() of the merged document, or empty
+    };
+    using AwaitedAccept = std::function<QCoro::Task<SyncResult<Acceptance>>(SharedDocument merged,
+                                                                            std::optional<QString> accountID)>;
+
     static constexpr int kMaximumPasses = 4;
 
-    // Runs on the main thread; the callbacks run there between the awaited backend calls.
-    // `device` present: baseline fields of the merged document are promoted under it, stamped
-    // from `clock`. Cancellation is checked before each fetch, after it, and after the upload.
+    // Runs on the main thread; the callbacks run there between the awaited steps. The merge,
+    // the promotion and the comparison with the remote copy are pure work that runs on the
+    // thread pool meanwhile. `device` present: baseline fields of the merged document are
+    // promoted under it, stamped from `clock`. Cancellation is checked before each fetch, after
+    // it, after the merge and after the upload.
     static QCoro::Task<SyncOutcome> run(std::shared_ptr<SyncBackend> backend, std::optional<QString> device,
                                         Current current, Accept accept, SyncCancelToken cancel,
                                         const platform::Clock* clock);
     static QCoro::Task<SyncOutcome> run(std::shared_ptr<SyncBackend> backend, std::optional<QString> device,
                                         SharedCurrent current, SharedAccept accept, SyncCancelToken cancel,
+                                        const platform::Clock* clock);
+    static QCoro::Task<SyncOutcome> run(std::shared_ptr<SyncBackend> backend, std::optional<QString> device,
+                                        SharedCurrent current, AwaitedAccept accept, SyncCancelToken cancel,
                                         const platform::Clock* clock);
 };

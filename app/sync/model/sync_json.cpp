@@ -298,3 +298,50 @@ void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8)
     }
     out.truncate(to - begin);
 }
+
+// Qt's writer gives well-formed text as its UTF-8 bytes escaped byte by byte, and a surrogate
+// without its other half as a \u escape; a U+FEFF that starts the text is escaped too, which the
+// reader would drop written raw (platform::escapeLeadingByteOrderMarks). One pass over the UTF-16
+// units, into room for the longest possible result (six bytes a unit), which is then cut to what
+// was written.
+void appendQtJsonString(QByteArray& out, QStringView text)
+{
+    const char16_t* data = text.utf16();
+    const qsizetype n = text.size();
+    const qsizetype start = out.size();
+    out.resize(start + 2 + 6 * n);
+    char* const begin = out.data();
+    char* to = begin + start;
+    *to++ = '"';
+    qsizetype i = 0;
+    if (n > 0 && data[0] == 0xFEFF) {
+        to = writeQtJsonEscape(to, data[0]);
+        i = 1;
+    }
+    for (; i < n; ++i) {
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            if (qtJsonNeedsEscape(c))
+                to = writeQtJsonEscape(to, c);
+            else
+                *to++ = char(c);
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, data[++i]);
+            *to++ = char(0xF0 | (u >> 18));
+            *to++ = char(0x80 | ((u >> 12) & 0x3F));
+            *to++ = char(0x80 | ((u >> 6) & 0x3F));
+            *to++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            to = writeQtJsonEscape(to, c);
+        } else {
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    *to++ = '"';
+    out.truncate(to - begin);
+}

@@ -98,6 +98,9 @@ bool writeSyncNumber(QString& out, double value);
 // and control characters (\b \f \n \r \t, else \u00xx, hex digits in lower case), everything
 // else as it is. Each byte is escaped on its own, so joined pieces escape as the pieces joined.
 void appendQtJsonStringContent(QByteArray& out, QByteArrayView utf8);
+// Appends `text` as a whole JSON string literal, quotation marks included, exactly as Qt's JSON
+// writer writes a string value.
+void appendQtJsonString(QByteArray& out, QStringView text);
 // Whether Qt's writer escapes the unit `c` inside a JSON string (a lone surrogate aside).
 constexpr bool qtJsonNeedsEscape(char16_t c)
 {
