@@ -31,14 +31,36 @@ QSet<QString> lowRatedCourseIDs(const PlannerController& planner)
 
 namespace {
 
-// The month page, with the stored timetable decoded afresh and every task (completed ones too).
+// What the month page is given, told apart without building it: the stored timetable's text,
+// the stored tasks' revision and the months whose tasks it holds, the selection and the flags.
+struct MonthInputs {
+    QString schedule;
+    quint64 tasks = 0;
+    QDate month;
+    QSet<QString> courses;
+    bool dims = false;
+    QSet<QString> lowRated;
+    friend bool operator==(const MonthInputs&, const MonthInputs&) = default;
+};
+
+// The month page, with the stored timetable decoded afresh and the open tasks due within two
+// months either side of the displayed one: the month's grid and any grid the page may move to
+// before it is given new data (it never looks further), however many tasks are stored.
 HostedScreen makeMonthPage(PlannerController& planner)
 {
-    auto data = [&planner] {
+    auto inputs = [&planner] {
+        const QDate shown = planner.state().displayedMonth.toTimeZone(planner.zone()).date();
+        return MonthInputs{PlannerSettings::read(planner.store(), PlannerSettings::savedSchedule),
+                           planner.todoItemsRevision(),
+                           QDate(shown.year(), shown.month(), 1),
+                           planner.state().selectedCourseIDs,
+                           PlannerSettings::read(planner.store(), PlannerSettings::dimInactiveHalfTermCourses),
+                           lowRatedCourseIDs(planner)};
+    };
+    auto data = [&planner](const MonthInputs& in) {
         return MonthScheduleData{planner.storedChoices(),
-                                 TodoItem::decode(PlannerSettings::read(planner.store(), PlannerSettings::todoItems)),
-                                 planner.selectedCourses(),
-                                 PlannerSettings::read(planner.store(), PlannerSettings::dimInactiveHalfTermCourses)};
+                                 planner.openTodoItemsDueBetween(in.month.addMonths(-2), in.month.addMonths(3)),
+                                 planner.selectedCourses(), in.dims};
     };
     PlannerController* p = &planner;
     MonthlyScheduleCallbacks callbacks;
@@ -50,11 +72,16 @@ HostedScreen makeMonthPage(PlannerController& planner)
     callbacks.onToday = [p] { PlannerNavigation::showCurrentMonth(*p); };
     callbacks.setDisplayedMonth = [p](const QDateTime& month) { p->displayedMonthBinding().set(month); };
     callbacks.setSelectedDay = [p](const QDateTime& day) { p->selectedMonthDayBinding().set(day); };
-    auto* view = new MonthlyScheduleView(data(), lowRatedCourseIDs(planner), planner.state().displayedMonth,
+    auto shown = std::make_shared<MonthInputs>(inputs());
+    auto* view = new MonthlyScheduleView(data(*shown), shown->lowRated, planner.state().displayedMonth,
                                          planner.state().selectedMonthDay, callbacks, planner.clock());
     view->setObjectName(QStringLiteral("monthlyScheduleView"));
-    auto refresh = [p, view, data] {
-        view->setData(data(), lowRatedCourseIDs(*p));
+    // New data only when something it is made of changed: every change of the planner refreshes.
+    auto refresh = [p, view, inputs, data, shown] {
+        if (MonthInputs now = inputs(); !(now == *shown)) {
+            view->setData(data(now), now.lowRated);
+            *shown = std::move(now);
+        }
         view->setDisplayedMonth(p->state().displayedMonth);
         view->setSelectedDay(p->state().selectedMonthDay);
         view->setPlannerHeight(plannerLayout(view).height);
