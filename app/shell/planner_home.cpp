@@ -17,6 +17,7 @@
 #include "shell/planner_navigation.h"
 #include "shell/week_controls.h"
 #include "shell/week_overview_page.h"
+#include "todos/views/todo_list_view.h"
 
 QSet<QString> lowRatedCourseIDs(const PlannerController& planner)
 {
@@ -110,7 +111,39 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page)
 
 }  // namespace
 
-PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
+TodoPageKeeper::TodoPageKeeper(PlannerController& planner, QWidget* holder)
+    : QObject(holder), m_planner(planner), m_holder(holder)
+{
+}
+
+HostedScreen TodoPageKeeper::take()
+{
+    if (!m_page || m_page->isVisible()) {
+        HostedScreen made = makeTodoListPage(m_planner);
+        m_page = qobject_cast<TodoListView*>(made.widget);
+        m_refresh = made.refresh;
+        return made;
+    }
+    m_page->reset();
+    return {m_page, m_refresh};
+}
+
+bool TodoPageKeeper::keeps(const QWidget* page) const
+{
+    return page && page == m_page;
+}
+
+void TodoPageKeeper::giveBack()
+{
+    if (!m_page)
+        return;
+    m_page->keepAside();
+    m_page->hide();
+    m_page->setParent(m_holder);
+}
+
+PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, QWidget* parent)
+    : QWidget(parent), m_planner(planner), m_todoPages(todoPages)
 {
     setObjectName(QStringLiteral("plannerHome"));
     auto* outer = new QVBoxLayout(this);
@@ -163,17 +196,36 @@ PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : QWidget(
     outer->addWidget(m_bar);
 }
 
+PlannerHome::~PlannerHome()
+{
+    // The kept page outlives this home; every other page goes with it.
+    if (m_todoPages && m_todoPages->keeps(m_page.widget) && isAncestorOf(m_page.widget))
+        m_todoPages->giveBack();
+}
+
+void PlannerHome::leavePage()
+{
+    QWidget* page = m_page.widget;
+    m_page = {};
+    // A kept page that a later home has taken meanwhile is that home's now.
+    if (!page || !isAncestorOf(page))
+        return;
+    m_rows->removeWidget(page);
+    if (m_todoPages && m_todoPages->keeps(page)) {
+        m_todoPages->giveBack();
+        return;
+    }
+    page->hide();
+    page->deleteLater();
+}
+
 void PlannerHome::showPage(SchedulePage page)
 {
     if (m_shownPage == page)
         return;
     m_shownPage = page;
-    if (m_page.widget) {
-        m_rows->removeWidget(m_page.widget);
-        m_page.widget->hide();
-        m_page.widget->deleteLater();
-    }
-    m_page = makePage(m_planner, page);
+    leavePage();
+    m_page = page == SchedulePage::todos && m_todoPages ? m_todoPages->take() : makePage(m_planner, page);
     // Before the closing stretch.
     m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
     m_scroll->verticalScrollBar()->setValue(0);

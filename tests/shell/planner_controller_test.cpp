@@ -234,6 +234,34 @@ TEST(PlannerDerived, RankingPreferencesAreReadAsStoredButNeverNonFinite)
     EXPECT_EQ(ranking, ranking.sanitized());
 }
 
+// The planner reads the stored tasks once per stored text; a write judges the text stored at
+// that moment, also one written behind the planner's back since it last read.
+TEST(PlannerBindings, TaskWritesJudgeTheTextStoredNow)
+{
+    ControllerPlanner p;
+    auto& c = p.make();
+    const auto items = c.todoItemsBinding();
+    const QList<TodoItem> one = {timedTask(QStringLiteral("Read"), std::nullopt, std::nullopt)};
+    p.store().set(QStringLiteral("todoItems"), TodoItem::encode(one));
+    EXPECT_EQ(items.value(), one);
+    EXPECT_EQ(c.todoItems(), one);
+
+    p.store().set(QStringLiteral("todoItems"), QStringLiteral("[{\"title\":7}]"));
+    EXPECT_TRUE(c.todoItems().isEmpty());
+    p.store().set(QStringLiteral("todoItems"), TodoItem::encode(one));
+    EXPECT_EQ(items.value(), one);
+    p.store().set(QStringLiteral("todoItems"), QStringLiteral("[{\"title\":8}]"));
+    items.set(one);
+    EXPECT_EQ(p.store().string(QStringLiteral("todoItems.unreadable")), QStringLiteral("[{\"title\":8}]"));
+
+    // A readable text is simply replaced.
+    p.store().remove(QStringLiteral("todoItems.unreadable"));
+    const QList<TodoItem> two = {one[0], timedTask(QStringLiteral("Write"), 540, 600)};
+    items.set(two);
+    EXPECT_EQ(c.todoItems(), two);
+    EXPECT_FALSE(p.store().contains(QStringLiteral("todoItems.unreadable")));
+}
+
 TEST(PlannerBindings, RecordsDecodeOnReadAndKeepUnreadableTextOnWrite)
 {
     ControllerPlanner p;
