@@ -16,26 +16,17 @@
 // loop in the second that follows (that held work). quit is Ctrl+Q, the window's and the
 // application's teardown and the store written to disk.
 //
-// The tasks model a student who never deletes a task: this term's 2,000 (a quarter done, due in
-// the four months around today) and, past the first 2,000, older terms' (due earlier, nearly all
-// done), so the current week shows the same tasks with 2,000 and with 10,000 stored. Two fixtures,
-// made by different methods: "pattern" spreads tasks evenly by index with the application's own
-// writer; "random" draws them from a seeded generator (due dates crowded into the weeks around
-// today, long and non-Latin titles, some tasks stored without an identifier, some with broken time
-// ranges) and writes the text through QJsonDocument. A third, "dense", is the pattern with every
-// task in this term (a week of 10,000 shows five times the tasks of a week of 2,000). Every
-// figure is a median over
-// the rounds (TAMBER_HEAVY_ROUNDS, default 5); the task counts and fixtures can be narrowed with
-// TAMBER_HEAVY_TASKS ("0,2000") and TAMBER_HEAVY_VARIANTS ("random"). Pin it to one core:
-// taskset -c N bench_heavy_planner_bench.
+// The tasks (stored_task_fixtures.h) model a student who never deletes a task: this term's 2,000
+// and older terms' past them, in two fixtures made by different methods, "pattern" and "random",
+// and "dense" (every task in this term) on request. Every figure is a median over the rounds
+// (TAMBER_HEAVY_ROUNDS, default 5); the task counts and fixtures can be narrowed with
+// TAMBER_HEAVY_TASKS ("0,2000") and TAMBER_HEAVY_VARIANTS ("random,dense"). Pin it to one
+// core: taskset -c N bench_heavy_planner_bench.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -45,18 +36,14 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "startup_timetable.h"
+#include "median.h"
+#include "stored_task_fixtures.h"
 
-#include "catalog/saved_schedule.h"
-#include "catalog/todo_item.h"
-#include "catalog/todo_tag.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
-#include "platform/foundation/dates.h"
 #include "shell/app_style.h"
 #include "shell/main_window.h"
 #include "shell/tamber_course_optimizer_app.h"
@@ -68,119 +55,6 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-const QStringList kTagNames = {QStringLiteral("Lab"), QStringLiteral("Reading"), QStringLiteral("Exam"),
-                               QStringLiteral("Group"), QStringLiteral("Essay")};
-
-QString tagsText()
-{
-    QList<TodoTag> tags;
-    for (int i = 0; i < kTagNames.size(); ++i)
-        tags.append(TodoTag{QUuid::createUuid(), kTagNames[i], kAllTodoTagColors[size_t(i % 5)]});
-    return TodoTag::encode(tags);
-}
-
-QStringList courseIDs()
-{
-    QStringList ids;
-    for (const ScheduledCourseChoice& choice : startupSevenCourses())
-        ids.append(choice.course.id());
-    return ids;
-}
-
-// A term holds 2,000 tasks, due within two months either side of today; the tasks past the first
-// 2,000 are older terms', due before this term began and nearly all done. The current week so
-// shows the same tasks with 2,000 and with 10,000 stored. "dense" puts every task in this term.
-struct Fixture {
-    int index;
-    bool dense;
-    bool current() const { return dense || index < 2000; }
-};
-
-// Evenly spread by index: a quarter of this term done, due within two months either side of today.
-QString patternTasks(int count, bool dense)
-{
-    const QStringList courses = courseIDs();
-    const QDate today = QDate::currentDate();
-    QList<TodoItem> items;
-    for (int i = 0; i < count; ++i) {
-        const Fixture f{i, dense};
-        TodoItem item;
-        item.title = QStringLiteral("Task %1 for the week").arg(i);
-        item.isCompleted = f.current() ? i % 4 == 0 : i % 10 != 0;
-        if (item.isCompleted)
-            item.completedAt = platform::startOfDay(today.addDays(-(i % 30)), QTimeZone::systemTimeZone()).addSecs(3600);
-        if (i % 8 != 7)
-            item.courseID = courses[i % courses.size()];
-        const int day = f.current() ? i % 121 - 60 : -61 - (i - 2000) / 8;
-        item.dueDate = platform::startOfDay(today.addDays(day), QTimeZone::systemTimeZone());
-        if (i % 3 == 0) {
-            item.startMinutes = 480 + (i % 10) * 60;
-            item.endMinutes = *item.startMinutes + 60;
-        }
-        if (i % 5 < 2)
-            item.tags = kTagNames.mid(i % 4, 1 + i % 2);
-        items.append(item);
-    }
-    return TodoItem::encode(items);
-}
-
-// Drawn from a seeded generator and written by QJsonDocument (sorted keys, its own number text).
-// This term's due dates crowd into the weeks around today; older terms' spread over two years.
-QString randomTasks(int count, bool dense)
-{
-    static const QStringList words = {QStringLiteral("read"),     QStringLiteral("chapter"), QStringLiteral("Übung"),
-                                      QStringLiteral("résumé"),   QStringLiteral("problem"), QStringLiteral("set"),
-                                      QStringLiteral("Ελληνικά"), QStringLiteral("日本語"),  QStringLiteral("draft"),
-                                      QStringLiteral("lab"),      QStringLiteral("report"),  QStringLiteral("review")};
-    std::mt19937 random(43);
-    const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
-    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const QStringList courses = courseIDs();
-    const QDateTime now = QDateTime::currentDateTime();
-    QJsonArray array;
-    for (int i = 0; i < count; ++i) {
-        const Fixture f{i, dense};
-        QJsonObject task;
-        if (!chance(0.05))
-            task[QStringLiteral("id")] = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        QStringList title;
-        for (int w = between(1, 18); w > 0; --w)
-            title.append(words[between(0, int(words.size()) - 1)]);
-        task[QStringLiteral("title")] = title.join(u' ');
-        const bool done = chance(f.current() ? 0.25 : 0.9);
-        task[QStringLiteral("isCompleted")] = done;
-        if (done)
-            task[QStringLiteral("completedAt")] = double(platform::referenceSeconds(now.addSecs(-between(0, 90 * 86400))));
-        if (chance(0.8))
-            task[QStringLiteral("courseID")] = courses[between(0, int(courses.size()) - 1)];
-        if (!chance(0.1)) {
-            const int days = !f.current() ? between(-800, -61) : chance(0.7) ? between(-14, 14) : between(-60, 60);
-            task[QStringLiteral("dueDate")] =
-                double(platform::referenceSeconds(now.addDays(days).addSecs(between(-40000, 40000))));
-        }
-        if (chance(0.4)) {
-            const int start = between(0, 1380);
-            task[QStringLiteral("startMinutes")] = start;
-            task[QStringLiteral("endMinutes")] = chance(0.03) ? start - 30 : std::min(1440, start + between(15, 180));
-        }
-        QJsonArray tags;
-        for (int t = chance(0.4) ? between(1, 3) : 0; t > 0; --t)
-            tags.append(kTagNames[between(0, int(kTagNames.size()) - 1)]);
-        task[QStringLiteral("tags")] = tags;
-        array.append(task);
-    }
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 // CPU per turn of the event loop on this thread, from one "about to block" to the next.
@@ -271,7 +145,7 @@ struct Store {
         store.set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
         if (!tasks.isEmpty()) {
             store.set(QStringLiteral("todoItems"), tasks);
-            store.set(QStringLiteral("todoTags"), tagsText());
+            store.set(QStringLiteral("todoTags"), storedtasks::tagsText());
         }
         store.sync();
     }
@@ -408,10 +282,7 @@ int main(int argc, char** argv)
         for (int count : counts) {
             if (count == 0 && measuredEmpty)
                 continue;
-            const bool dense = variant == QStringLiteral("dense");
-            const QString tasks = count == 0                             ? QString{}
-                                  : variant == QStringLiteral("random") ? randomTasks(count, dense)
-                                                                         : patternTasks(count, dense);
+            const QString tasks = count == 0 ? QString{} : storedtasks::tasks(variant, count);
             Store store(tasks);
             Column column{count == 0 ? std::string("no tasks") : variant.toStdString() + " " + std::to_string(count), {}};
             for (int r = 0; r < rounds; ++r)

@@ -96,30 +96,38 @@ public:
     {
         QList<TodoItem> items;
         skipSpace();
-        if (!take(u'['))
-            return std::nullopt;
-        skipSpace();
-        if (!take(u']')) {
-            for (;;) {
-                std::optional<TodoItem> item = task();
-                if (!item)
-                    return std::nullopt;
+        const bool read = take(u'[') && sequence(u']', [&] {
+            std::optional<TodoItem> item = task();
+            if (item)
                 items.append(std::move(*item));
-                skipSpace();
-                if (take(u']'))
-                    break;
-                if (!take(u','))
-                    return std::nullopt;
-                skipSpace();
-            }
-        }
+            return item.has_value();
+        });
         skipSpace();
-        if (m_at != m_end)
+        if (!read || m_at != m_end)
             return std::nullopt;
         return items;
     }
 
 private:
+    // The elements of an array or the members of an object whose opening bracket was taken, up
+    // to `close`: `element` reads one and says whether it could.
+    template <typename Element>
+    bool sequence(char16_t close, Element element)
+    {
+        skipSpace();
+        if (take(close))
+            return true;
+        for (;;) {
+            if (!element())
+                return false;
+            skipSpace();
+            if (take(close))
+                return true;
+            if (!take(u','))
+                return false;
+            skipSpace();
+        }
+    }
     void skipSpace()
     {
         while (m_at < m_end && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\r' || *m_at == u'\t'))
@@ -292,6 +300,50 @@ private:
         if (!take(u'{'))
             return std::nullopt;
         unsigned seen = 0;
+        Members m;
+        const bool read = sequence(u'}', [&] {
+            const char16_t* nameStart = m_at;
+            if (!take(u'"'))
+                return false;
+            while (m_at < m_end && *m_at != u'"' && *m_at != u'\\')
+                ++m_at;
+            if (!take(u'"'))
+                return false;
+            const std::optional<Member> member = memberNamed(QStringView(nameStart + 1, m_at - nameStart - 2));
+            if (!member || (seen & *member))
+                return false;
+            seen |= *member;
+            skipSpace();
+            if (!take(u':'))
+                return false;
+            skipSpace();
+            return value(*member, m);
+        });
+        if (!read)
+            return std::nullopt;
+        if (!m.title)
+            return std::nullopt;
+        if (!m.id) {
+            // Rare (a hand-made list): the identifier comes from the task's members as the
+            // general reader sees them.
+            const QJsonDocument document = QJsonDocument::fromJson(QStringView(objectStart, m_at - objectStart).toUtf8());
+            if (!document.isObject())
+                return std::nullopt;
+            m.id = m_fallbackID(document.object());
+        }
+        return TodoItem{.id = *m.id,
+                        .title = std::move(*m.title),
+                        .isCompleted = m.isCompleted,
+                        .courseID = std::move(m.courseID),
+                        .dueDate = std::move(m.dueDate),
+                        .startMinutes = m.startMinutes,
+                        .endMinutes = m.endMinutes,
+                        .completedAt = std::move(m.completedAt),
+                        .tags = std::move(m.tags)};
+    }
+
+    // What a task's members said so far; a member left out (or null) is what a missing one is.
+    struct Members {
         std::optional<QUuid> id;
         std::optional<QString> title;
         bool isCompleted = false;
@@ -301,60 +353,10 @@ private:
         std::optional<int> endMinutes;
         std::optional<QDateTime> completedAt;
         QStringList tags;
-        skipSpace();
-        if (!take(u'}')) {
-            for (;;) {
-                const char16_t* nameStart = m_at;
-                if (!take(u'"'))
-                    return std::nullopt;
-                while (m_at < m_end && *m_at != u'"' && *m_at != u'\\')
-                    ++m_at;
-                if (!take(u'"'))
-                    return std::nullopt;
-                const std::optional<Member> member = memberNamed(QStringView(nameStart + 1, m_at - nameStart - 2));
-                if (!member || (seen & *member))
-                    return std::nullopt;
-                seen |= *member;
-                skipSpace();
-                if (!take(u':'))
-                    return std::nullopt;
-                skipSpace();
-                if (!value(*member, id, title, isCompleted, courseID, dueDate, startMinutes, endMinutes, completedAt,
-                           tags))
-                    return std::nullopt;
-                skipSpace();
-                if (take(u'}'))
-                    break;
-                if (!take(u','))
-                    return std::nullopt;
-                skipSpace();
-            }
-        }
-        if (!title)
-            return std::nullopt;
-        if (!id) {
-            // Rare (a hand-made list): the identifier comes from the task's members as the
-            // general reader sees them.
-            const QJsonDocument document = QJsonDocument::fromJson(QStringView(objectStart, m_at - objectStart).toUtf8());
-            if (!document.isObject())
-                return std::nullopt;
-            id = m_fallbackID(document.object());
-        }
-        return TodoItem{.id = *id,
-                        .title = std::move(*title),
-                        .isCompleted = isCompleted,
-                        .courseID = std::move(courseID),
-                        .dueDate = std::move(dueDate),
-                        .startMinutes = startMinutes,
-                        .endMinutes = endMinutes,
-                        .completedAt = std::move(completedAt),
-                        .tags = std::move(tags)};
-    }
+    };
 
     // One member's value; false when it is not of the plain shape (or not readable at all).
-    bool value(Member member, std::optional<QUuid>& id, std::optional<QString>& title, bool& isCompleted,
-               std::optional<QString>& courseID, std::optional<QDateTime>& dueDate, std::optional<int>& startMinutes,
-               std::optional<int>& endMinutes, std::optional<QDateTime>& completedAt, QStringList& tags)
+    bool value(Member member, Members& m)
     {
         // A null member reads as a missing one; a task's title may not be missing.
         if (null())
@@ -364,16 +366,16 @@ private:
             const std::optional<QString> text = string();
             if (!text)
                 return false;
-            id = uuid(*text);
-            return id.has_value();
+            m.id = uuid(*text);
+            return m.id.has_value();
         }
-        case kTitle: return (title = string()).has_value();
-        case kCourseID: return (courseID = string(true)).has_value();
+        case kTitle: return (m.title = string()).has_value();
+        case kCourseID: return (m.courseID = string(true)).has_value();
         case kIsCompleted:
             if (takeWord(u"true"))
-                isCompleted = true;
+                m.isCompleted = true;
             else if (takeWord(u"false"))
-                isCompleted = false;
+                m.isCompleted = false;
             else
                 return false;
             return true;
@@ -382,7 +384,7 @@ private:
             const std::optional<Number> n = number();
             if (!n)
                 return false;
-            (member == kDueDate ? dueDate : completedAt) = date(n->toDouble());
+            (member == kDueDate ? m.dueDate : m.completedAt) = date(n->toDouble());
             return true;
         }
         case kStartMinutes:
@@ -391,28 +393,16 @@ private:
             const std::optional<Number> n = number();
             if (!n || !n->isInteger || n->integer < -1000000000 || n->integer > 1000000000)
                 return false;
-            (member == kStartMinutes ? startMinutes : endMinutes) = int(n->integer);
+            (member == kStartMinutes ? m.startMinutes : m.endMinutes) = int(n->integer);
             return true;
         }
-        case kTags: {
-            if (!take(u'['))
-                return false;
-            skipSpace();
-            if (take(u']'))
-                return true;
-            for (;;) {
-                std::optional<QString> tag = string(true);
-                if (!tag)
-                    return false;
-                tags.append(std::move(*tag));
-                skipSpace();
-                if (take(u']'))
-                    return true;
-                if (!take(u','))
-                    return false;
-                skipSpace();
-            }
-        }
+        case kTags:
+            return take(u'[') && sequence(u']', [&] {
+                       std::optional<QString> tag = string(true);
+                       if (tag)
+                           m.tags.append(std::move(*tag));
+                       return tag.has_value();
+                   });
         }
         return false;
     }
