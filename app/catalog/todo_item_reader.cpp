@@ -150,10 +150,11 @@ private:
     }
 
     // A string literal. Escaped surrogates, unpaired surrogates and non-characters are left to
-    // the general reader, which judges the text after its conversion to UTF-8.
+    // the general reader, which judges the text after its conversion to UTF-8, and so is a byte
+    // order mark that starts the string, which it drops.
     std::optional<QString> string(bool intern = false)
     {
-        if (!take(u'"'))
+        if (!take(u'"') || (m_at < m_end && *m_at == 0xFEFF))
             return std::nullopt;
         const char16_t* start = m_at;
         while (m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter())

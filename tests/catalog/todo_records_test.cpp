@@ -165,6 +165,11 @@ TEST(TodoItemTest, QuickReaderReadsWhatTheJsonReaderReads)
         {QString(), false},
         {QStringLiteral("[{\"title\":\"") + QChar(0xD800) + QStringLiteral("\"}]"), false},
         {QStringLiteral("[{\"title\":\"") + QChar(0xFFFF) + QStringLiteral("\"}]"), false},
+        // The JSON reader drops a byte order mark that starts a string.
+        {QStringLiteral("[{\"title\":\"") + QChar(0xFEFF) + QStringLiteral("x\",\"tags\":[\"") + QChar(0xFEFF)
+             + QStringLiteral("\"]}]"),
+         false},
+        {QStringLiteral("[{\"title\":\"x") + QChar(0xFEFF) + QStringLiteral("\",\"tags\":[\"\\ufeff\"]}]"), true},
         {QStringLiteral("[{\"title\":\"a\tb\"}]"), false},
     };
     const auto viaJson = [](const QString& text) -> std::optional<QList<TodoItem>> {
