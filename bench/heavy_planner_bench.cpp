@@ -12,9 +12,9 @@
 //          "about to block" moments of the event dispatcher): how long the window could not
 //          answer input or paint. The 16 ms goal is about this figure.
 // start is the store's opening, the window's construction and its first painted frame (the start's
-// held work waits until after it, as in the program); "after start" is the longest turn of the
-// loop in the second that follows (that held work). quit is Ctrl+Q, the window's and the
-// application's teardown and the store written to disk.
+// held work waits until after it, as in the program); "after start" is that held work and the
+// second that follows (the sync coordinator's start, the reminders). quit is Ctrl+Q, the window's
+// and the application's teardown (the sync coordinator's included) and the store written to disk.
 //
 // The tasks (stored_task_fixtures.h) model a student who never deletes a task: this term's 2,000
 // and older terms' past them, in two fixtures made by different methods, "pattern" and "random",
@@ -70,13 +70,16 @@ public:
     }
     void reset()
     {
-        m_last = threadCpuMs();
+        m_reset = m_last = threadCpuMs();
         m_longest = 0;
     }
     // The longest turn so far, the one running now included.
     double longest() const { return std::max(m_longest, threadCpuMs() - m_last); }
+    // All the turns since the reset.
+    double busy() const { return threadCpuMs() - m_reset; }
 
 private:
+    double m_reset = 0;
     double m_last = 0;
     double m_longest = 0;
 };
@@ -205,14 +208,16 @@ void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
     QApplication::setActiveWindow(window);
     while (probe.cpuAt < 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // The held work runs on the same turn of the loop, right after the frame was noted.
+    const double heldWork = threadCpuMs() - probe.cpuAt;
     Figures& start = run.at("start");
     start.busy.push_back(probe.cpuAt - startedAt);
+    start.slice.push_back(0);
     qApp->removeEventFilter(&probe);
     meter.reset();
     runFor(1000);
-    start.slice.push_back(0);
-    run.at("after start").slice.push_back(meter.longest());
-    run.at("after start").busy.push_back(0);
+    run.at("after start").busy.push_back(heldWork + meter.busy());
+    run.at("after start").slice.push_back(std::max(heldWork, meter.longest()));
 
     for (const Action& action : actions)
         measureKey(window, action, meter, run.at(action.name));

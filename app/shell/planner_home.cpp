@@ -125,6 +125,8 @@ HostedScreen TodoPageKeeper::take()
         return made;
     }
     m_page->reset();
+    // Hidden while kept, shown again with the home that takes it, as a new page is.
+    m_page->show();
     return {m_page, m_refresh};
 }
 

@@ -358,6 +358,7 @@ TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
     w.key(Qt::Key_2);
     page = visit();
     ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(title(page)->text().isEmpty());
     EXPECT_EQ(page->model().filter, TodoListFilter::active);
 
@@ -366,6 +367,7 @@ TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
     ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
     page = visit();
     ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(title(page)->text().isEmpty());
     EXPECT_EQ(title(page)->focusPolicy(), policy);
     title(page)->setFocus();
