@@ -1,9 +1,9 @@
 #include "catalog/todo_item.h"
 
-#include <algorithm>
 #include <QHash>
 #include <QHashFunctions>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "catalog/record_json.h"
 #include "catalog/todo_item_reader.h"
