@@ -96,12 +96,7 @@ public:
     {
         QList<TodoItem> items;
         skipSpace();
-        const bool read = take(u'[') && sequence(u']', [&] {
-            std::optional<TodoItem> item = task();
-            if (item)
-                items.append(std::move(*item));
-            return item.has_value();
-        });
+        const bool read = take(u'[') && sequence(u']', [&] { return task(items); });
         skipSpace();
         if (!read || m_at != m_end)
             return std::nullopt;
@@ -295,11 +290,12 @@ private:
     }
     bool null() { return takeWord(u"null"); }
 
-    std::optional<TodoItem> task()
+    // Reads one task onto the end of `items`.
+    bool task(QList<TodoItem>& items)
     {
         const char16_t* objectStart = m_at;
         if (!take(u'{'))
-            return std::nullopt;
+            return false;
         unsigned seen = 0;
         Members m;
         const bool read = sequence(u'}', [&] {
@@ -321,26 +317,27 @@ private:
             return value(*member, m);
         });
         if (!read)
-            return std::nullopt;
+            return false;
         if (!m.title)
-            return std::nullopt;
+            return false;
         if (!m.id) {
             // Rare (a hand-made list): the identifier comes from the task's members as the
             // general reader sees them.
             const QJsonDocument document = QJsonDocument::fromJson(QStringView(objectStart, m_at - objectStart).toUtf8());
             if (!document.isObject())
-                return std::nullopt;
+                return false;
             m.id = m_fallbackID(document.object());
         }
-        return TodoItem{.id = *m.id,
-                        .title = std::move(*m.title),
-                        .isCompleted = m.isCompleted,
-                        .courseID = std::move(m.courseID),
-                        .dueDate = std::move(m.dueDate),
-                        .startMinutes = m.startMinutes,
-                        .endMinutes = m.endMinutes,
-                        .completedAt = std::move(m.completedAt),
-                        .tags = std::move(m.tags)};
+        items.append(TodoItem{.id = *m.id,
+                              .title = std::move(*m.title),
+                              .isCompleted = m.isCompleted,
+                              .courseID = std::move(m.courseID),
+                              .dueDate = std::move(m.dueDate),
+                              .startMinutes = m.startMinutes,
+                              .endMinutes = m.endMinutes,
+                              .completedAt = std::move(m.completedAt),
+                              .tags = std::move(m.tags)});
+        return true;
     }
 
     // What a task's members said so far; a member left out (or null) is what a missing one is.
@@ -385,7 +382,12 @@ private:
             const std::optional<Number> n = number();
             if (!n)
                 return false;
-            (member == kDueDate ? m.dueDate : m.completedAt) = date(n->toDouble());
+            if (member == kDueDate)
+                m.dueDate = dueDate(n->toDouble());
+            else if (const std::optional<qint64> msecs = storedMSecs(n->toDouble()))
+                m.completedAt = storedDate(*msecs);
+            else
+                m.completedAt.reset();
             return true;
         }
         case kStartMinutes:
@@ -432,9 +434,9 @@ private:
 
     const char16_t* m_at;
     const char16_t* m_end;
-    // Tasks share due days (most are due at the start of one) and completion times: each
-    // instant is made once and shared.
-    std::optional<QDateTime> date(double seconds)
+    // Tasks share due days (most are due at the start of one): each such instant is made once
+    // and shared. (Completion times are moments of their own.)
+    std::optional<QDateTime> dueDate(double seconds)
     {
         const std::optional<qint64> msecs = storedMSecs(seconds);
         if (!msecs)
