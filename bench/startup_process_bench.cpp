@@ -1,6 +1,7 @@
 // Whole-process cold start to the first painted frame: the planner with a stored seven-course
-// timetable, the planner with an empty store, and a bare Qt window (QApplication + QMainWindow)
-// as the baseline, each a new process started from here. They are interleaved round by round (in
+// timetable (alone, and with 2,000 and 10,000 stored tasks of both fixtures of
+// stored_task_fixtures.h), the planner with an empty store, and a bare Qt window (QApplication +
+// QMainWindow) as the baseline, each a new process started from here. They are interleaved round by round (in
 // a rotating order, so none always runs first), and every child is pinned to one core. A child
 // reports the moment of its first frame and its CPU time so far and ends; the wall figure runs
 // from just before the fork to that moment, so it covers exec, loading and relocating the shared
@@ -14,7 +15,8 @@
 //
 // A second baseline, "text", is the bare window with one line of text in it: the first text a
 // process draws loads the font database (fontconfig), which the bare window never does. Its
-// figure shows how much of the planner's extra time that alone is; the ratios use "bare".
+// figure shows how much of the planner's extra time that alone is; the "_ratio" figures use
+// "bare", the "_text_ratio" ones "text".
 //
 // With TAMBER_STARTUP_EVICT set, every start is also cold in the page cache: the cached pages of
 // the programs, their libraries, Qt's plug-ins, the modules and the fonts are dropped before it
@@ -34,7 +36,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "startup_timetable.h"
+#include "median.h"
+#include "stored_task_fixtures.h"
 
 #include <algorithm>
 #include <array>
@@ -184,20 +187,12 @@ void evictFromPageCache(const QStringList& files)
     }
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct Variant {
     std::string name;
     std::string program;
     bool planner = false;
     bool storedTimetable = false;
+    QString tasks;  // the stored task list beside the timetable, if any
     std::vector<std::string> environment;
     std::vector<double> wall;
     std::vector<double> cpu;
@@ -216,7 +211,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Every planner start sees the same store: the folders are rebuilt before each one.
-    const auto prepareStore = [&](bool storedTimetable) {
+    const auto prepareStore = [&](bool storedTimetable, const QString& tasks = {}) {
         QDir(config).removeRecursively();
         QDir(data).removeRecursively();
         QDir().mkpath(config + QStringLiteral("/TamberPlan"));
@@ -225,6 +220,10 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
             platform::UserDefaults store(config + QStringLiteral("/TamberPlan/standard.ini"));
             store.set(QStringLiteral("savedSchedule"), timetable);
             store.set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
+            if (!tasks.isEmpty()) {
+                store.set(QStringLiteral("todoItems"), tasks);
+                store.set(QStringLiteral("todoTags"), storedtasks::tagsText());
+            }
             store.sync();
         }
     };
@@ -238,9 +237,11 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
         "XDG_RUNTIME_DIR=" + runtime.toStdString(),
     };
 
-    // For profiling one start by hand: write the stored-timetable store into a folder and stop.
+    // For profiling one start by hand: write the stored-timetable store into a folder and stop;
+    // TAMBER_STARTUP_WRITE_TASKS ("pattern_10000") adds a fixture's tasks to it.
     if (const QString keep = qEnvironmentVariable("TAMBER_STARTUP_WRITE_STORE"); !keep.isEmpty()) {
-        prepareStore(true);
+        const QStringList tasks = qEnvironmentVariable("TAMBER_STARTUP_WRITE_TASKS").split(u'_');
+        prepareStore(true, tasks.size() == 2 ? storedtasks::tasks(tasks[0], tasks[1].toInt()) : QString());
         QDir().mkpath(keep + QStringLiteral("/TamberPlan"));
         QFile::remove(keep + QStringLiteral("/TamberPlan/standard.ini"));
         QFile::copy(config + QStringLiteral("/TamberPlan/standard.ini"), keep + QStringLiteral("/TamberPlan/standard.ini"));
@@ -249,16 +250,31 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     }
 
     std::vector<Variant> variants{
-        {"bare", TAMBER_BARE_WINDOW_PATH, false, false, environment, {}, {}},
-        {"timetable", TAMBER_APP_PATH, true, true, environment, {}, {}},
-        {"empty", TAMBER_APP_PATH, true, false, environment, {}, {}},
-        {"text", TAMBER_BARE_WINDOW_PATH, false, false, environment, {}, {}},
+        {"bare", TAMBER_BARE_WINDOW_PATH, false, false, {}, environment, {}, {}},
+        {"timetable", TAMBER_APP_PATH, true, true, {}, environment, {}, {}},
+        {"empty", TAMBER_APP_PATH, true, false, {}, environment, {}, {}},
+        {"text", TAMBER_BARE_WINDOW_PATH, false, false, {}, environment, {}, {}},
     };
     variants.back().environment.push_back("TAMBER_BARE_WINDOW_TEXT=1");
-    // Another build of the planner (an older one, for before-and-after figures) joins the rounds.
+    // The timetable with a heavy planner's tasks (TAMBER_STARTUP_TASKS=0 leaves them out).
+    if (qEnvironmentVariable("TAMBER_STARTUP_TASKS") != QStringLiteral("0")) {
+        for (const char* fixture : {"pattern", "random"})
+            for (int count : {2000, 10000})
+                variants.push_back({std::string(fixture) + "_" + std::to_string(count), TAMBER_APP_PATH, true, true,
+                                    storedtasks::tasks(QString::fromLatin1(fixture), count), environment, {}, {}});
+    }
+    // Another build of the planner (an older one, for before-and-after figures) joins the rounds,
+    // over the same stores.
     if (const QString other = qEnvironmentVariable("TAMBER_STARTUP_COMPARE_WITH"); !other.isEmpty()) {
-        variants.push_back({"other_timetable", other.toStdString(), true, true, environment, {}, {}});
-        variants.push_back({"other_empty", other.toStdString(), true, false, environment, {}, {}});
+        const size_t count = variants.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (!variants[k].planner)
+                continue;
+            Variant copy = variants[k];
+            copy.name = "other_" + copy.name;
+            copy.program = other.toStdString();
+            variants.push_back(std::move(copy));
+        }
     }
     // Page-cache-cold starts: every start first drops the cached pages of what the starts read.
     const bool evict = qEnvironmentVariableIsSet("TAMBER_STARTUP_EVICT");
@@ -275,7 +291,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
             for (size_t k = 0; k < variants.size(); ++k) {
                 Variant& v = variants[(size_t(round + 1) + k) % variants.size()];
                 if (v.planner)
-                    prepareStore(v.storedTimetable);
+                    prepareStore(v.storedTimetable, v.tasks);
                 if (evict)
                     evictFromPageCache(coldFiles);
                 const std::optional<Sample> sample = startOnce(v.program, cpu, v.environment);
@@ -292,6 +308,8 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     }
     const double bareWall = median(variants[0].wall);
     const double bareCpu = median(variants[0].cpu);
+    const double textWall = median(variants[3].wall);
+    const double textCpu = median(variants[3].cpu);
     state.counters["core"] = cpu;
     state.counters["rounds"] = rounds;
     state.counters["failed_starts"] = failures;
@@ -304,6 +322,10 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
         state.counters[n + "_cpu_ms"] = median(v.cpu);
         state.counters[n + "_ratio"] = bareWall > 0 ? median(v.wall) / bareWall : 0;
         state.counters[n + "_cpu_ratio"] = bareCpu > 0 ? median(v.cpu) / bareCpu : 0;
+        if (v.planner) {
+            state.counters[n + "_text_ratio"] = textWall > 0 ? median(v.wall) / textWall : 0;
+            state.counters[n + "_text_cpu_ratio"] = textCpu > 0 ? median(v.cpu) / textCpu : 0;
+        }
     }
     if (qEnvironmentVariableIsSet("TAMBER_STARTUP_SAMPLES")) {
         for (const Variant& v : variants) {

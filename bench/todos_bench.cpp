@@ -145,6 +145,17 @@ static void BM_Groups10k(benchmark::State& state)
 }
 BENCHMARK(BM_Groups10k)->Unit(benchmark::kMillisecond);
 
+// Reading the stored task list (the text under "todoItems") at 2,000 and 10,000 tasks.
+static void BM_DecodeStored(benchmark::State& state)
+{
+    const QString text = TodoItem::encode(benchTasks(int(state.range(0)), 1));
+    for (auto _ : state) {
+        auto items = TodoItem::decode(text);
+        benchmark::DoNotOptimize(items);
+    }
+}
+BENCHMARK(BM_DecodeStored)->Arg(2000)->Arg(kTasks)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

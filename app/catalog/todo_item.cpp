@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "catalog/record_json.h"
+#include "catalog/todo_item_reader.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/dates.h"
 #include "platform/foundation/uuid.h"
@@ -20,15 +22,9 @@ Field<QDateTime> dateField(const QJsonObject& object, const QString& key)
         return Field<QDateTime>::error();
     if (!seconds.value)
         return Field<QDateTime>::absent();
-    // Any number is a date: one beyond the range our writer writes (another program's, or an
-    // older build's) reads as the nearest date within it, so the task and the list survive.
-    const auto storable = platform::storableReferenceSeconds(*seconds.value);
-    if (!storable)
-        return Field<QDateTime>::absent();
-    const QDateTime date = platform::dateFromReferenceSeconds(*storable);
-    if (!date.isValid())
-        return Field<QDateTime>::absent();
-    return Field<QDateTime>::of(date);
+    const std::optional<qint64> msecs = todoitemreader::storedMSecs(*seconds.value);
+    const std::optional<QDateTime> date = msecs ? todoitemreader::storedDate(*msecs) : std::nullopt;
+    return date ? Field<QDateTime>::of(*date) : Field<QDateTime>::absent();
 }
 
 // One task object; `fallbackID` stands in for a missing or null "id".
@@ -47,15 +43,16 @@ std::optional<TodoItem> readItem(const QJsonObject& object, const QUuid& fallbac
         || start.typeError || end.typeError || completedAt.typeError || tags.typeError)
         return std::nullopt;
 
-    TodoItem item;
-    item.id = id.value.value_or(fallbackID);
-    item.title = *title.value;
-    item.isCompleted = isCompleted.value.value_or(false);
-    item.courseID = courseID.value;
-    item.dueDate = dueDate.value;
-    item.startMinutes = start.value;
-    item.endMinutes = end.value;
-    item.completedAt = completedAt.value;
+    // Every member named: the identifier's default (a random one) is never drawn.
+    TodoItem item{.id = id.value.value_or(fallbackID),
+                  .title = *title.value,
+                  .isCompleted = isCompleted.value.value_or(false),
+                  .courseID = courseID.value,
+                  .dueDate = dueDate.value,
+                  .startMinutes = start.value,
+                  .endMinutes = end.value,
+                  .completedAt = completedAt.value,
+                  .tags = {}};
     if (tags.value) {
         for (const QJsonValue& tag : *tags.value) {
             if (!tag.isString())
@@ -79,8 +76,31 @@ std::optional<QString> writeDate(const std::optional<QDateTime>& date)
 
 }  // namespace
 
+namespace {
+
+// The identifier of a task stored without one: from its content (QJsonDocument writes members
+// sorted, so the name ignores key order and spacing) and how often the same content came before.
+class FallbackIDs {
+public:
+    QUuid next(const QJsonObject& object)
+    {
+        const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        const int occurrence = m_occurrences[content]++;
+        return platform::stableUuid(QStringLiteral("todoItem:%1:").arg(occurrence) + QString::fromUtf8(content));
+    }
+
+private:
+    QHash<QByteArray, int> m_occurrences;
+};
+
+}  // namespace
+
 std::optional<QList<TodoItem>> TodoItem::decodeStrict(const QString& json)
 {
+    // The common case, a list as the writers write it, is read without a JSON tree.
+    FallbackIDs quickIDs;
+    if (auto items = todoitemreader::readPlain(json, [&](const QJsonObject& object) { return quickIDs.next(object); }))
+        return items;
     const auto elements = parseArray(json);
     if (!elements)
         return std::nullopt;
@@ -91,22 +111,17 @@ std::optional<QList<TodoItem>> TodoItem::decodeStrict(const QJsonArray& elements
 {
     QList<TodoItem> items;
     items.reserve(elements.size());
-    // How often each id-less task content has been seen, so identical id-less tasks still get
-    // distinct identifiers, and inserting other tasks does not change them.
-    QHash<QByteArray, int> occurrences;
+    // Identical id-less tasks still get distinct identifiers, and inserting other tasks does not
+    // change them.
+    FallbackIDs fallbackIDs;
     for (const QJsonValue& element : elements) {
         if (!element.isObject())
             return std::nullopt;
         const QJsonObject object = element.toObject();
         QUuid fallbackID;
         const QJsonValue storedID = object.value(QStringLiteral("id"));
-        if (storedID.isUndefined() || storedID.isNull()) {
-            // QJsonDocument writes members sorted, so the name ignores key order and spacing.
-            const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
-            const int occurrence = occurrences[content]++;
-            fallbackID = platform::stableUuid(QStringLiteral("todoItem:%1:").arg(occurrence)
-                                              + QString::fromUtf8(content));
-        }
+        if (storedID.isUndefined() || storedID.isNull())
+            fallbackID = fallbackIDs.next(object);
         auto item = readItem(object, fallbackID);
         if (!item)
             return std::nullopt;
@@ -117,8 +132,16 @@ std::optional<QList<TodoItem>> TodoItem::decodeStrict(const QJsonArray& elements
 
 QList<TodoItem> TodoItem::decode(const QString& json)
 {
-    QList<TodoItem> items = decodeStrict(json).value_or(QList<TodoItem>{});
-    items.removeIf([](const TodoItem& item) { return item.title.trimmed().isEmpty(); });
+    return decode(decodeStrict(json));
+}
+
+QList<TodoItem> TodoItem::decode(std::optional<QList<TodoItem>> strict)
+{
+    QList<TodoItem> items = std::move(strict).value_or(QList<TodoItem>{});
+    // A title of white space only is blank (what trimming would leave empty), found without a copy.
+    items.removeIf([](const TodoItem& item) {
+        return std::all_of(item.title.cbegin(), item.title.cend(), [](QChar c) { return c.isSpace(); });
+    });
     return items;
 }
 
@@ -163,12 +186,16 @@ QString TodoItem::encode(const QList<TodoItem>& items)
     return encodeStrict(items).value_or(QStringLiteral("[]"));
 }
 
-void TodoItem::store(platform::UserDefaults& defaults, const QString& key, const QList<TodoItem>& items)
+void TodoItem::store(platform::UserDefaults& defaults, const QString& key, const QList<TodoItem>& items,
+                     const std::function<bool(const QString&)>& decodes)
 {
     const auto text = encodeStrict(items);
     if (!text)
         return;
-    defaults.storeRecordText(key, *text, [](const QString& stored) { return decodeStrict(stored).has_value(); });
+    if (decodes)
+        defaults.storeRecordText(key, *text, decodes);
+    else
+        defaults.storeRecordText(key, *text, [](const QString& stored) { return decodeStrict(stored).has_value(); });
 }
 
 QString TodoItem::timeLabel(int minutes)
@@ -186,15 +213,20 @@ QString TodoItem::timeLabel(int minutes)
     return QStringLiteral("%1:%2 %3").arg(clockHour).arg(minute, 2, 10, QLatin1Char('0')).arg(suffix);
 }
 
-std::optional<QString> TodoItem::timeRangeText() const
+bool TodoItem::hasValidTimeBlock() const
 {
     if (!startMinutes || !endMinutes)
-        return std::nullopt;
+        return false;
     const int start = *startMinutes;
     const int end = *endMinutes;
-    if (start < 0 || start > 1439 || end < 1 || end > 1440 || start >= end)
+    return start >= 0 && start <= 1439 && end >= 1 && end <= 1440 && start < end;
+}
+
+std::optional<QString> TodoItem::timeRangeText() const
+{
+    if (!hasValidTimeBlock())
         return std::nullopt;
-    return timeLabel(start) + QChar(0x2013) + timeLabel(end);
+    return timeLabel(*startMinutes) + QChar(0x2013) + timeLabel(*endMinutes);
 }
 
 size_t qHash(const TodoItem& item, size_t seed)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -23,8 +24,9 @@ struct TodoItem {
     std::optional<QDateTime> completedAt;
     QStringList tags;  // TodoTag names, matched without regard to letter case
 
-    // "9 AM–10 AM", "11 PM–midnight"; nothing unless both times are set, start in 0…1439, end in
-    // 1…1440 and start before end.
+    // Both times are set, start in 0…1439, end in 1…1440 and start before end.
+    bool hasValidTimeBlock() const;
+    // "9 AM–10 AM", "11 PM–midnight"; nothing without a valid time block.
     std::optional<QString> timeRangeText() const;
 
     // The tolerant reader: the tasks of a stored text, in order, without those whose title is
@@ -32,6 +34,8 @@ struct TodoItem {
     // identifier derived from its own content and how many identical id-less tasks precede it,
     // so every read of the same text (on any device) gives it the same identifier.
     static QList<TodoItem> decode(const QString& json);
+    // What the tolerant reader makes of the strict reading of a text (for a caller that needs both).
+    static QList<TodoItem> decode(std::optional<QList<TodoItem>> strict);
     // Every task of the text as stored (blank titles included); nullopt when the text is not a
     // JSON array or any element breaks a rule (missing title, a value of the wrong type).
     static std::optional<QList<TodoItem>> decodeStrict(const QString& json);
@@ -46,7 +50,9 @@ struct TodoItem {
     static std::optional<QString> encodeStrict(const QList<TodoItem>& items);
     // Stores `items` under `key`. A stored text that does not decode is kept first under
     // key + ".unreadable"; a list that cannot be written leaves the stored text as it is.
-    static void store(platform::UserDefaults& defaults, const QString& key, const QList<TodoItem>& items);
+    // `decodes` tells whether a stored text decodes strictly, for a caller that knows it already.
+    static void store(platform::UserDefaults& defaults, const QString& key, const QList<TodoItem>& items,
+                      const std::function<bool(const QString&)>& decodes = {});
 
     friend bool operator==(const TodoItem&, const TodoItem&) = default;
 

@@ -104,8 +104,11 @@ HorizontalStrip::HorizontalStrip(double spacing, QWidget* parent) : QWidget(pare
 
 void HorizontalStrip::clear()
 {
-    for (QWidget* widget : std::as_const(m_widgets))
+    // Gone from view at once: a frame drawn before they are deleted must not show them.
+    for (QWidget* widget : std::as_const(m_widgets)) {
+        widget->hide();
         widget->deleteLater();
+    }
     m_widgets.clear();
     m_offset = 0;
     place();

@@ -155,21 +155,20 @@ void AgendaPage::refresh()
     const PlannerState& state = m_planner.state();
     const QTimeZone zone = m_planner.zone();
     const QDate selected = state.selectedDay.toTimeZone(zone).date();
-    const QList<TodoItem> scheduled = m_planner.scheduledTodoItems();
 
+    // Only the shown days' tasks are read, however many are stored.
     QList<DayCellValues> cells;
     for (const QDateTime& day : m_planner.agendaDays()) {
         const QDate date = day.toTimeZone(zone).date();
-        qint64 count = 0;
+        qint64 count = m_planner.scheduledTodoItemsDueOn(date).size();
         for (const ScheduleEvent& event : state.events)
             count += event.start.toTimeZone(zone).date() == date;
-        for (const TodoItem& item : scheduled)
-            count += item.dueDate && item.dueDate->toTimeZone(zone).date() == date;
         cells.append({date, date == selected, count});
     }
     m_dayPicker->setDays(cells);
 
-    const QList<AgendaCalendarEntry> entries = calendarEntries(state.events, scheduled, selected, zone);
+    const QList<AgendaCalendarEntry> entries =
+        calendarEntries(state.events, m_planner.scheduledTodoItemsDueOn(selected), selected, zone);
     m_title->setText(dayTitle(selected, m_planner.clock().now().toTimeZone(zone).date()));
     m_date->setText(platform::skeletonText(selected, QStringLiteral("MMMMd")));
     m_count->setText(agendaCountText(entries.size()));

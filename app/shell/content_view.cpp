@@ -163,6 +163,11 @@ ContentView::ContentView(PlannerController& planner, PlannerLayout layout, QWidg
     m_stack = new SlideStack(m_column);
     m_confetti = new ConfettiBurstView(m_column);
     m_confetti->raise();
+    // Where the to-do page waits between visits: hidden, never laid out.
+    auto* keptPages = new QWidget(m_column);
+    keptPages->setObjectName(QStringLiteral("keptPages"));
+    keptPages->hide();
+    m_todoPages = new TodoPageKeeper(m_planner, keptPages);
 
     connect(&m_planner, &PlannerController::stateChanged, this, [this](PlannerAnimation a) { render(a); });
     connect(&m_planner.store(), &platform::UserDefaults::changed, this, [this] { scheduleRender(); });
@@ -218,7 +223,7 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
     }
     case PlannerScreen::settings: {
         // Under the settings: the picker while picking, else the planner home.
-        HostedScreen underlay = s.isPickingCourses ? makeCoursePickerScreen(p) : buildScreen(PlannerScreen::home);
+        HostedScreen underlay = s.isPickingCourses ? makeCoursePickerScreen(p) : buildHome(true);
         PlannerController* planner = &p;
         HostedScreen settings = makeSettingsScreen(p, [planner] { planner->finishClosingSettings(); });
         auto* layer = new SettingsLayer(underlay, settings);
@@ -266,14 +271,15 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
         refresh();
         return {view, refresh};
     }
-    case PlannerScreen::home: {
-        auto* home = new PlannerHome(p);
-        return {home, [this, home] {
-                    home->refresh(!PlannerNavigation::showsSidebar(m_layout.width, m_planner.state()));
-                }};
-    }
+    case PlannerScreen::home: return buildHome(false);
     }
     return {};
+}
+
+HostedScreen ContentView::buildHome(bool copy)
+{
+    auto* home = new PlannerHome(m_planner, copy ? nullptr : m_todoPages);
+    return {home, [this, home] { home->refresh(!PlannerNavigation::showsSidebar(m_layout.width, m_planner.state())); }};
 }
 
 void ContentView::render(PlannerAnimation animation)

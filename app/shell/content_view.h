@@ -18,6 +18,7 @@ class PlannerController;
 class PlannerHome;
 class PlannerSidebar;
 class SlideStack;
+class TodoPageKeeper;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -52,6 +53,8 @@ private:
     void render(PlannerAnimation animation);
     void scheduleRender();
     HostedScreen buildScreen(PlannerScreen screen);
+    // The planner home; the one under the settings is a copy and makes its own pages.
+    HostedScreen buildHome(bool copy);
     void placeColumn();
 
     PlannerController& m_planner;
@@ -65,6 +68,7 @@ private:
     bool m_hasScreen = false;
     QString m_detailID;
     HostedScreen m_current;
+    TodoPageKeeper* m_todoPages = nullptr;
     bool m_renderPending = false;
     bool m_alertOpen = false;
     bool m_editorOpen = false;

@@ -21,10 +21,13 @@ bool isWeekendDay(const QDateTime& day, const QTimeZone& zone)
 
 PlannerController::PlannerController(platform::UserDefaults& store, const platform::Clock& clock,
                                      PlannerServices services, QTimeZone zone, QObject* parent)
-    : QObject(parent), m_store(store), m_clock(clock), m_zone(std::move(zone)), m_services(services)
+    : QObject(parent),
+      m_store(store),
+      m_clock(clock),
+      m_zone(zone.isValid() ? std::move(zone) : QTimeZone::systemTimeZone()),
+      m_services(services),
+      m_todoItems(m_zone)
 {
-    if (!m_zone.isValid())
-        m_zone = QTimeZone::systemTimeZone();
     const QDateTime now = m_clock.now().toTimeZone(m_zone);
     const QDateTime today = platform::startOfDay(now.date(), m_zone);
     m_state.displayedMonth = now;
@@ -125,31 +128,52 @@ QList<QDateTime> PlannerController::fullWeekDays() const
     return get(S::includeWeekendsInFullWeek) ? all : all.mid(0, 5);
 }
 
+StoredTodoItems& PlannerController::storedTodoItems() const
+{
+    m_todoItems.follow(get(S::todoItems));
+    return m_todoItems;
+}
+
+void PlannerController::storeTodoItems(const QList<TodoItem>& items)
+{
+    // Whether the stored text reads is known already: the list was decoded from it.
+    TodoItem::store(m_store, S::todoItems.key(), items, [this](const QString& stored) {
+        m_todoItems.follow(stored);
+        return m_todoItems.isReadable();
+    });
+}
+
+QList<TodoItem> PlannerController::todoItems() const
+{
+    return storedTodoItems().items();
+}
+
+quint64 PlannerController::todoItemsRevision() const
+{
+    return storedTodoItems().revision();
+}
+
 QList<TodoItem> PlannerController::scheduledTodoItems() const
 {
-    QList<TodoItem> out;
-    for (const TodoItem& item : TodoItem::decode(get(S::todoItems))) {
-        if (item.isCompleted || !item.startMinutes || !item.endMinutes)
-            continue;
-        const int start = *item.startMinutes;
-        const int end = *item.endMinutes;
-        if (start >= 0 && start <= 1439 && end >= 1 && end <= 1440 && start < end)
-            out.append(item);
-    }
-    return out;
+    return storedTodoItems().scheduled();
 }
 
 QList<TodoItem> PlannerController::weeklyScheduledTodoItems() const
 {
-    QSet<QDate> weekDates;
+    QList<QDate> weekDates;
     for (const QDateTime& day : days())
-        weekDates.insert(day.toTimeZone(m_zone).date());
-    QList<TodoItem> out;
-    for (const TodoItem& item : scheduledTodoItems()) {
-        if (item.dueDate && item.dueDate->isValid() && weekDates.contains(item.dueDate->toTimeZone(m_zone).date()))
-            out.append(item);
-    }
-    return out;
+        weekDates.append(day.toTimeZone(m_zone).date());
+    return storedTodoItems().scheduledDueOn(weekDates);
+}
+
+QList<TodoItem> PlannerController::scheduledTodoItemsDueOn(const QDate& day) const
+{
+    return storedTodoItems().scheduledDueOn({day});
+}
+
+QList<TodoItem> PlannerController::openTodoItemsDueBetween(const QDate& first, const QDate& last) const
+{
+    return storedTodoItems().openDueBetween(first, last);
 }
 
 qint64 PlannerController::totalMinutes() const
@@ -327,8 +351,7 @@ QCoro::Task<> PlannerController::refreshTodoReminders()
     do {
         served = m_todoRefresh.requested;
         const bool ok = co_await todoReminders().refresh(get(S::dailyTodoReminderEnabled), get(S::dailyTodoReminderHour),
-                                                         get(S::dailyTodoReminderMinute),
-                                                         TodoItem::decode(get(S::todoItems)), m_clock.now());
+                                                         get(S::dailyTodoReminderMinute), todoItems(), m_clock.now());
         if (!self)
             co_return;
         if (!ok && served == m_todoRefresh.requested && get(S::dailyTodoReminderEnabled))
@@ -475,14 +498,14 @@ QString PlannerController::alarmPermissionAlertMessage()
 
 void PlannerController::updateCalendarTodo(const TodoItem& item)
 {
-    QList<TodoItem> items = TodoItem::decode(get(S::todoItems));
+    QList<TodoItem> items = todoItems();
     const auto it = std::find_if(items.begin(), items.end(), [&](const TodoItem& t) { return t.id == item.id; });
     // Removed meanwhile (by sync, say): the edit has nowhere to go.
     if (it == items.end())
         return;
     const bool newlyCompleted = !it->isCompleted && item.isCompleted;
     *it = item;
-    TodoItem::store(m_store, S::todoItems.key(), items);
+    storeTodoItems(items);
     if (newlyCompleted)
         celebrateTodoCompletion();
 }

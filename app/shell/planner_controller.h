@@ -31,6 +31,7 @@
 #include "shell/planner_services.h"
 #include "shell/planner_settings.h"
 #include "shell/planner_state.h"
+#include "shell/stored_todo_items.h"
 
 class PlannerController : public QObject {
     Q_OBJECT
@@ -58,7 +59,12 @@ public:
     // with. For the window's own actions (navigation, sheets, alerts).
     void mutate(PlannerAnimation animation, const std::function<void(PlannerState&)>& change);
 
-    // ---- Derived values, computed from the store and the state on every call.
+    // ---- Derived values, computed from the store and the state on every call; the stored tasks
+    // are decoded once for each stored text and shared by every reader.
+    // The stored tasks, as TodoItem::decode gives them.
+    QList<TodoItem> todoItems() const;
+    // Raised whenever the stored tasks change.
+    quint64 todoItemsRevision() const;
     // The displayed week, Monday first (at most 7 days, each at its start).
     QList<QDateTime> days() const;
     // `days`, without Saturday and Sunday when the agenda leaves weekends out.
@@ -69,6 +75,10 @@ public:
     QList<TodoItem> scheduledTodoItems() const;
     // Those due on one of `days`.
     QList<TodoItem> weeklyScheduledTodoItems() const;
+    // Those due on `day` (a local date).
+    QList<TodoItem> scheduledTodoItemsDueOn(const QDate& day) const;
+    // Open tasks due on a local day from `first` through `last`, in stored order.
+    QList<TodoItem> openTodoItemsDueBetween(const QDate& first, const QDate& last) const;
     // Minutes of the displayed events plus the week's scheduled tasks.
     qint64 totalMinutes() const;
     // Catalog courses whose key is selected, in catalog order.
@@ -226,6 +236,9 @@ private:
     QCoro::Task<> clearAllReminders();
     QCoro::Task<> refreshClassThenStoreWakeOff();
     QCoro::Task<bool> requestAuthorizationInTurn();
+    // The stored tasks, brought up to the stored text.
+    StoredTodoItems& storedTodoItems() const;
+    void storeTodoItems(const QList<TodoItem>& items);
     ClassReminderScheduling& classReminders() const;
     TodoReminderScheduling& todoReminders() const;
     template <typename T>
@@ -248,6 +261,7 @@ private:
     // finding them walks the whole catalog.
     mutable QSet<QString> m_selectedCoursesFor;
     mutable QList<Course> m_selectedCourses;
+    mutable StoredTodoItems m_todoItems;
     InactiveWidgetSnapshot m_inactiveWidget;
     InactivePlannerSync m_inactiveSync;
 

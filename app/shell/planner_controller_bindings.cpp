@@ -29,10 +29,17 @@ platform::Binding<bool>::Subscriber switchSubscriber(platform::UserDefaults* sto
 
 platform::Binding<QList<TodoItem>> PlannerController::todoItemsBinding()
 {
+    // Reads share the planner's decoded list; a binding that outlives the planner reads the store.
     platform::UserDefaults* s = &m_store;
+    QPointer<PlannerController> self(this);
     return platform::Binding<QList<TodoItem>>(
-        [s] { return TodoItem::decode(S::read(*s, S::todoItems)); },
-        [s](const QList<TodoItem>& items) { TodoItem::store(*s, S::todoItems.key(), items); },
+        [s, self] { return self ? self->todoItems() : TodoItem::decode(S::read(*s, S::todoItems)); },
+        [s, self](const QList<TodoItem>& items) {
+            if (self)
+                self->storeTodoItems(items);
+            else
+                TodoItem::store(*s, S::todoItems.key(), items);
+        },
         [b = S::binding(m_store, S::todoItems)](QObject* c, std::function<void()> f) { return b.onChanged(c, f); });
 }
 

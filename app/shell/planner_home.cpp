@@ -17,6 +17,7 @@
 #include "shell/planner_navigation.h"
 #include "shell/week_controls.h"
 #include "shell/week_overview_page.h"
+#include "todos/views/todo_list_view.h"
 
 QSet<QString> lowRatedCourseIDs(const PlannerController& planner)
 {
@@ -31,14 +32,36 @@ QSet<QString> lowRatedCourseIDs(const PlannerController& planner)
 
 namespace {
 
-// The month page, with the stored timetable decoded afresh and every task (completed ones too).
+// What the month page is given, told apart without building it: the stored timetable's text,
+// the stored tasks' revision and the months whose tasks it holds, the selection and the flags.
+struct MonthInputs {
+    QString schedule;
+    quint64 tasks = 0;
+    QDate month;
+    QSet<QString> courses;
+    bool dims = false;
+    QSet<QString> lowRated;
+    friend bool operator==(const MonthInputs&, const MonthInputs&) = default;
+};
+
+// The month page, with the stored timetable decoded afresh and the open tasks due within two
+// months either side of the displayed one: the month's grid and any grid the page may move to
+// before it is given new data (it never looks further), however many tasks are stored.
 HostedScreen makeMonthPage(PlannerController& planner)
 {
-    auto data = [&planner] {
+    auto inputs = [&planner] {
+        const QDate shown = planner.state().displayedMonth.toTimeZone(planner.zone()).date();
+        return MonthInputs{PlannerSettings::read(planner.store(), PlannerSettings::savedSchedule),
+                           planner.todoItemsRevision(),
+                           QDate(shown.year(), shown.month(), 1),
+                           planner.state().selectedCourseIDs,
+                           PlannerSettings::read(planner.store(), PlannerSettings::dimInactiveHalfTermCourses),
+                           lowRatedCourseIDs(planner)};
+    };
+    auto data = [&planner](const MonthInputs& in) {
         return MonthScheduleData{planner.storedChoices(),
-                                 TodoItem::decode(PlannerSettings::read(planner.store(), PlannerSettings::todoItems)),
-                                 planner.selectedCourses(),
-                                 PlannerSettings::read(planner.store(), PlannerSettings::dimInactiveHalfTermCourses)};
+                                 planner.openTodoItemsDueBetween(in.month.addMonths(-2), in.month.addMonths(3)),
+                                 planner.selectedCourses(), in.dims};
     };
     PlannerController* p = &planner;
     MonthlyScheduleCallbacks callbacks;
@@ -50,11 +73,16 @@ HostedScreen makeMonthPage(PlannerController& planner)
     callbacks.onToday = [p] { PlannerNavigation::showCurrentMonth(*p); };
     callbacks.setDisplayedMonth = [p](const QDateTime& month) { p->displayedMonthBinding().set(month); };
     callbacks.setSelectedDay = [p](const QDateTime& day) { p->selectedMonthDayBinding().set(day); };
-    auto* view = new MonthlyScheduleView(data(), lowRatedCourseIDs(planner), planner.state().displayedMonth,
+    auto shown = std::make_shared<MonthInputs>(inputs());
+    auto* view = new MonthlyScheduleView(data(*shown), shown->lowRated, planner.state().displayedMonth,
                                          planner.state().selectedMonthDay, callbacks, planner.clock());
     view->setObjectName(QStringLiteral("monthlyScheduleView"));
-    auto refresh = [p, view, data] {
-        view->setData(data(), lowRatedCourseIDs(*p));
+    // New data only when something it is made of changed: every change of the planner refreshes.
+    auto refresh = [p, view, inputs, data, shown] {
+        if (MonthInputs now = inputs(); !(now == *shown)) {
+            view->setData(data(now), now.lowRated);
+            *shown = std::move(now);
+        }
         view->setDisplayedMonth(p->state().displayedMonth);
         view->setSelectedDay(p->state().selectedMonthDay);
         view->setPlannerHeight(plannerLayout(view).height);
@@ -83,7 +111,41 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page)
 
 }  // namespace
 
-PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
+TodoPageKeeper::TodoPageKeeper(PlannerController& planner, QWidget* holder)
+    : QObject(holder), m_planner(planner), m_holder(holder)
+{
+}
+
+HostedScreen TodoPageKeeper::take()
+{
+    if (!m_page || m_page->isVisible()) {
+        HostedScreen made = makeTodoListPage(m_planner);
+        m_page = qobject_cast<TodoListView*>(made.widget);
+        m_refresh = made.refresh;
+        return made;
+    }
+    m_page->reset();
+    // Hidden while kept, shown again with the home that takes it, as a new page is.
+    m_page->show();
+    return {m_page, m_refresh};
+}
+
+bool TodoPageKeeper::keeps(const QWidget* page) const
+{
+    return page && page == m_page;
+}
+
+void TodoPageKeeper::giveBack()
+{
+    if (!m_page)
+        return;
+    m_page->keepAside();
+    m_page->hide();
+    m_page->setParent(m_holder);
+}
+
+PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, QWidget* parent)
+    : QWidget(parent), m_planner(planner), m_todoPages(todoPages)
 {
     setObjectName(QStringLiteral("plannerHome"));
     auto* outer = new QVBoxLayout(this);
@@ -136,17 +198,36 @@ PlannerHome::PlannerHome(PlannerController& planner, QWidget* parent) : QWidget(
     outer->addWidget(m_bar);
 }
 
+PlannerHome::~PlannerHome()
+{
+    // The kept page outlives this home; every other page goes with it.
+    if (m_todoPages && m_todoPages->keeps(m_page.widget) && isAncestorOf(m_page.widget))
+        m_todoPages->giveBack();
+}
+
+void PlannerHome::leavePage()
+{
+    QWidget* page = m_page.widget;
+    m_page = {};
+    // A kept page that a later home has taken meanwhile is that home's now.
+    if (!page || !isAncestorOf(page))
+        return;
+    m_rows->removeWidget(page);
+    if (m_todoPages && m_todoPages->keeps(page)) {
+        m_todoPages->giveBack();
+        return;
+    }
+    page->hide();
+    page->deleteLater();
+}
+
 void PlannerHome::showPage(SchedulePage page)
 {
     if (m_shownPage == page)
         return;
     m_shownPage = page;
-    if (m_page.widget) {
-        m_rows->removeWidget(m_page.widget);
-        m_page.widget->hide();
-        m_page.widget->deleteLater();
-    }
-    m_page = makePage(m_planner, page);
+    leavePage();
+    m_page = page == SchedulePage::todos && m_todoPages ? m_todoPages->take() : makePage(m_planner, page);
     // Before the closing stretch.
     m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
     m_scroll->verticalScrollBar()->setValue(0);

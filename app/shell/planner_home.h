@@ -2,6 +2,7 @@
 // The planner home: the scrolling column of header, week summary (or compact week row), page
 // picker and the current page, with the compact navigation bar along its bottom whenever the
 // window shows no sidebar.
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -18,16 +19,44 @@ class PagePicker;
 class PrimaryNavigationBar;
 class QScrollArea;
 class QVBoxLayout;
+class TodoListView;
 
 // The courses of the displayed week flagged for a low professor rating; empty unless the
 // highlight setting is on.
 QSet<QString> lowRatedCourseIDs(const PlannerController& planner);
 
+// The to-do page outlives the planner home that shows it: making it lays out every open task, and
+// a home is made anew whenever the settings or a course's details close. A home shows the page
+// kept here, brought back to the state of a new page; the page it leaves comes back here.
+class TodoPageKeeper : public QObject {
+    Q_OBJECT
+public:
+    // A page kept aside waits, hidden, in `holder`: within the window, so that going and coming
+    // back changes nothing it inherits (fonts, palette, screen), which would make it measure
+    // every row again.
+    TodoPageKeeper(PlannerController& planner, QWidget* holder);
+
+    // The kept page, as a new page would show; a new one when there is none yet, or when the
+    // kept one is still on screen (in a home sliding away).
+    HostedScreen take();
+    bool keeps(const QWidget* page) const;
+    // Takes the kept page back, out of the home that held it.
+    void giveBack();
+
+private:
+    PlannerController& m_planner;
+    QWidget* m_holder;
+    QPointer<TodoListView> m_page;
+    std::function<void()> m_refresh;
+};
+
 class PlannerHome : public QWidget {
     Q_OBJECT
 public:
-    // Empty until the first refresh(), which its host runs as soon as it has built it.
-    explicit PlannerHome(PlannerController& planner, QWidget* parent = nullptr);
+    // Empty until the first refresh(), which its host runs as soon as it has built it. With a
+    // keeper, the to-do page comes from it and goes back to it.
+    explicit PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages = nullptr, QWidget* parent = nullptr);
+    ~PlannerHome() override;
     // Re-renders from the planner's state and settings; `showsBar` attaches the compact bar.
     void refresh(bool showsBar);
 
@@ -42,8 +71,10 @@ public:
 
 private:
     void showPage(SchedulePage page);
+    void leavePage();
 
     PlannerController& m_planner;
+    QPointer<TodoPageKeeper> m_todoPages;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rows;
     PlannerHeader* m_header;

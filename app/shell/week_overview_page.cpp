@@ -19,11 +19,11 @@
 using platform::FontWeight;
 
 QString weekGridIdentity(bool includesWeekends, bool displaysBlockedTimes, bool displaysCurrentTime, bool dims,
-                         bool trims, const QString& exclusionsText, const QString& todoItemsText)
+                         bool trims, const QString& exclusionsText, const QString& todoItemsVersion)
 {
     auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
     return QStringList{flag(includesWeekends), flag(displaysBlockedTimes), flag(displaysCurrentTime), flag(dims),
-                       flag(trims), exclusionsText, todoItemsText}
+                       flag(trims), exclusionsText, todoItemsVersion}
         .join(u'-');
 }
 
@@ -137,7 +137,8 @@ void WeekOverviewPage::refresh()
     const bool dims = read(store, dimInactiveHalfTermCourses);
     const bool trims = read(store, trimEmptyCalendarHours);
     const QString exclusionsText = read(store, classTimeExclusions);
-    const QString todosText = read(store, todoItems);
+    // The stored tasks' revision stands for their text: it changes exactly when the text does.
+    const QString todosVersion = QString::number(m_planner.todoItemsRevision());
     m_subtitle->setText(weekends ? tr("All seven days, side by side") : tr("Monday through Friday"));
 
     const QList<TimeExclusion> exclusions = TimeExclusion::decode(exclusionsText);
@@ -154,7 +155,7 @@ void WeekOverviewPage::refresh()
     inputs.trimsEmptyHours = trims;
     inputs.highlightedLowRatedCourseIDs = lowRatedCourseIDs(m_planner);
 
-    const QString identity = weekGridIdentity(weekends, blocked, now, dims, trims, exclusionsText, todosText);
+    const QString identity = weekGridIdentity(weekends, blocked, now, dims, trims, exclusionsText, todosVersion);
     if (!m_grid || identity != m_identity) {
         m_identity = identity;
         if (m_grid) {

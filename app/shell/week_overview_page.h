@@ -10,10 +10,11 @@ class QVBoxLayout;
 class ThemedLabel;
 class WeekGrid;
 
-// The grid's identity: the five display flags, the stored blocked times and the stored tasks. A
-// change of it creates the grid anew; moving to another week or changing the timetable does not.
+// The grid's identity: the five display flags, the stored blocked times and the version of the
+// stored tasks (a text that changes whenever they do). A change of it creates the grid anew;
+// moving to another week or changing the timetable does not.
 QString weekGridIdentity(bool includesWeekends, bool displaysBlockedTimes, bool displaysCurrentTime, bool dims,
-                         bool trims, const QString& exclusionsText, const QString& todoItemsText);
+                         bool trims, const QString& exclusionsText, const QString& todoItemsVersion);
 
 class WeekOverviewPage : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // Seeded mutations of well-formed record texts, a few thousand per reader: no reader may crash,
 // and whatever a reader accepts must survive its writer and read back the same.
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "catalog/saved_schedule.h"
 #include "catalog/time_exclusion.h"
 #include "catalog/todo_item.h"
+#include "catalog/todo_item_reader.h"
 #include "catalog/todo_tag.h"
 
 namespace {
@@ -113,6 +115,40 @@ TEST(RecordMutation, Tasks)
         }
         EXPECT_EQ(TodoItem::decode(TodoItem::encode(tolerant)).size(), tolerant.size());
     });
+}
+
+// The stored task list has a quick reader for the plain forms and the JSON reader for the rest:
+// whichever reads a mutant, it reads what the JSON reader alone reads.
+TEST(RecordMutation, TasksReadAlikeByBothReaders)
+{
+    TodoItem task;
+    task.title = QStringLiteral("Lab \"3\" / é 😀");
+    task.courseID = QStringLiteral("CPSC 035|Data Structures");
+    task.dueDate = QDateTime(QDate(2026, 9, 21), QTime(16, 0), QTimeZone::utc());
+    task.startMinutes = 540;
+    task.endMinutes = 600;
+    task.tags = {QStringLiteral("Work")};
+    TodoItem done = task;
+    done.id = QUuid::createUuid();
+    done.isCompleted = true;
+    done.completedAt = task.dueDate->addMSecs(1250);
+    const QStringList fixtures = {
+        TodoItem::encode({task, done, task}),
+        QString::fromUtf8(QJsonDocument::fromJson(TodoItem::encode({done, task}).toUtf8()).toJson()),
+        QStringLiteral(R"([{"title":"No id","isCompleted":true,"completedAt":-31536000,"tags":[]},{"title":"No id"}])"),
+    };
+    int quick = 0;
+    int readable = 0;
+    forEachMutant(fixtures, 21005, [&](const QString& text) {
+        const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8());
+        const auto viaJson = parsed.isArray() ? TodoItem::decodeStrict(parsed.array()) : std::nullopt;
+        EXPECT_EQ(TodoItem::decodeStrict(text), viaJson);
+        readable += viaJson.has_value();
+        quick += todoitemreader::readPlain(text, [](const QJsonObject&) { return QUuid(); }).has_value();
+    });
+    // A good share of the readable mutants is read by the quick reader itself, so its own reading
+    // is what was compared there.
+    EXPECT_GT(quick, readable / 5);
 }
 
 TEST(RecordMutation, Tags)

@@ -3,8 +3,10 @@
 #include <QJsonDocument>
 
 #include "catalog/todo_item.h"
+#include "catalog/todo_item_reader.h"
 #include "catalog/todo_tag.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/dates.h"
 #include "platform/foundation/uuid.h"
 #include "support/fixtures.h"
 
@@ -110,6 +112,89 @@ TEST(TodoItemTest, StrictReaderOfParsedTextReadsTheSame)
         ASSERT_TRUE(parsed.isArray()) << text;
         EXPECT_EQ(TodoItem::decodeStrict(parsed.array()), TodoItem::decodeStrict(QString::fromUtf8(text))) << text;
     }
+}
+
+// The quick reader of the stored list reads what the JSON reader reads; the forms writers write
+// (ours, QJsonDocument's compact and indented) are ones it reads itself, the rest it leaves to
+// the JSON reader.
+TEST(TodoItemTest, QuickReaderReadsWhatTheJsonReaderReads)
+{
+    TodoItem full;
+    full.id = *platform::parseUuid(QStringLiteral("6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
+    full.title = QString::fromUtf8("Read \"Ch. 3\" \\ p/2\n\tnext \x01 é 日本 😀");
+    full.isCompleted = true;
+    full.courseID = QStringLiteral("CPSC 035|Data Structures and Algorithms");
+    full.dueDate = utc(2026, 9, 22, 0, 0);
+    full.startMinutes = 0;
+    full.endMinutes = 1440;
+    full.completedAt = utc(2026, 9, 21, 16, 13, 250);
+    full.tags = {QStringLiteral("Lab"), QStringLiteral("a \"b\"")};
+    TodoItem bare;
+    bare.title = QStringLiteral("Plain");
+    const QString ours = TodoItem::encode({full, bare, full});
+    const QJsonDocument json = QJsonDocument::fromJson(ours.toUtf8());
+    ASSERT_TRUE(json.isArray());
+
+    const struct {
+        QString text;
+        bool quick;  // read by the quick reader itself
+    } cases[] = {
+        {ours, true},
+        {QString::fromUtf8(json.toJson(QJsonDocument::Compact)), true},
+        {QString::fromUtf8(json.toJson(QJsonDocument::Indented)), true},
+        {QStringLiteral("[]"), true},
+        {QStringLiteral(" [ { \"title\" : \"A\" , \"isCompleted\" : null } , {\"title\":\"A\"} ]\n"), true},
+        {QStringLiteral(R"([{"title":"A","id":null,"courseID":null,"dueDate":null,"tags":null,"startMinutes":null}])"), true},
+        {QStringLiteral(R"([{"title":"A","id":"6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","dueDate":-0,"completedAt":1E3}])"), true},
+        {QStringLiteral(R"([{"title":"A","dueDate":12345678901234567890,"completedAt":-4.5e-3,"startMinutes":-0}])"), true},
+        {QStringLiteral(R"([{"title":"A","dueDate":1e13,"completedAt":-1e300,"startMinutes":-7,"endMinutes":99999}])"), true},
+        {QStringLiteral(R"([{"title":"\u00e9\u2603\u0000\/"}])"), true},
+        // Left to the JSON reader, which reads or refuses them by its own rules.
+        {QStringLiteral(R"([{"title":"A","startMinutes":540.0}])"), false},
+        {QStringLiteral(R"([{"title":"A","startMinutes":9223372036854775807}])"), false},
+        {QStringLiteral(R"([{"title":"\ud83d\ude00"}])"), false},
+        {QStringLiteral(R"([{"title":"A","extra":{"x":[1]}}])"), false},
+        {QStringLiteral(R"([{"title":"A","title":"B"}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate":01}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate":1.}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate":1e400}])"), false},
+        {QStringLiteral(R"([{"title":"\u00zz"}])"), false},
+        {QStringLiteral(R"([{"title":"A"}] x)"), false},
+        {QStringLiteral(R"({"title":"A"})"), false},
+        {QStringLiteral(R"([{"title":"A"},])"), false},
+        {QString(), false},
+        {QStringLiteral("[{\"title\":\"") + QChar(0xD800) + QStringLiteral("\"}]"), false},
+        {QStringLiteral("[{\"title\":\"") + QChar(0xFFFF) + QStringLiteral("\"}]"), false},
+        // The JSON reader drops a byte order mark that starts a string.
+        {QStringLiteral("[{\"title\":\"") + QChar(0xFEFF) + QStringLiteral("x\",\"tags\":[\"") + QChar(0xFEFF)
+             + QStringLiteral("\"]}]"),
+         false},
+        {QStringLiteral("[{\"title\":\"x") + QChar(0xFEFF) + QStringLiteral("\",\"tags\":[\"\\ufeff\"]}]"), true},
+        {QStringLiteral("[{\"title\":\"a\tb\"}]"), false},
+    };
+    const auto viaJson = [](const QString& text) -> std::optional<QList<TodoItem>> {
+        const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8());
+        if (!parsed.isArray())
+            return std::nullopt;
+        return TodoItem::decodeStrict(parsed.array());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto read = TodoItem::decodeStrict(c.text);
+        EXPECT_EQ(read, viaJson(c.text));
+        int invented = 0;
+        const auto quick = todoitemreader::readPlain(
+            c.text, [&](const QJsonObject&) { return QUuid::fromRfc4122(QByteArray(16, char(++invented))); });
+        EXPECT_EQ(quick.has_value(), c.quick);
+        if (read) {
+            for (const TodoItem& item : *read) {  // dates as the platform makes them, zone and all
+                if (item.dueDate) {
+                    EXPECT_EQ(item.dueDate->timeSpec(), platform::referenceEpoch().timeSpec());
+                }
+            }
+        }
+    }
+    EXPECT_EQ(TodoItem::decodeStrict(ours)->value(0), full);
 }
 
 TEST(TodoItemTest, TasksWithoutIdKeepTheirIdentifierAcrossReads)

@@ -9,6 +9,7 @@
 #include "platform/foundation/dates.h"
 #include "planner_fakes.h"
 #include "shell/planner_controller.h"
+#include "shell/stored_todo_items.h"
 #include "support/fixtures.h"
 
 namespace S = PlannerSettings;
@@ -232,6 +233,95 @@ TEST(PlannerDerived, RankingPreferencesAreReadAsStoredButNeverNonFinite)
     EXPECT_EQ(ranking.preferredClassTime, PreferredClassTime::none);
     EXPECT_EQ(ranking.morningEndMinutes, 9999);
     EXPECT_EQ(ranking, ranking.sanitized());
+}
+
+TEST(StoredTodoItems, DecodesOnlyANewText)
+{
+    StoredTodoItems stored(testsupport::newYork());
+    const TodoItem a = timedTask(QStringLiteral("A"), std::nullopt, std::nullopt);
+    const QString text = TodoItem::encode({a, timedTask(QStringLiteral(" "), std::nullopt, std::nullopt)});
+    stored.follow(text);
+    EXPECT_EQ(stored.items(), QList<TodoItem>{a});  // as the tolerant reader reads it
+    EXPECT_TRUE(stored.isReadable());
+    const quint64 first = stored.revision();
+
+    // The same text, and an equal one read afresh, are not read again: readers share one list.
+    const QList<TodoItem> shared = stored.items();
+    stored.follow(text);
+    stored.follow(QString(text.constData(), text.size()));
+    EXPECT_EQ(stored.revision(), first);
+    EXPECT_EQ(stored.items().constData(), shared.constData());
+
+    stored.follow(QStringLiteral("{broken"));
+    EXPECT_GT(stored.revision(), first);
+    EXPECT_TRUE(stored.items().isEmpty());
+    EXPECT_FALSE(stored.isReadable());
+    stored.follow(QStringLiteral("[]"));
+    EXPECT_TRUE(stored.isReadable());
+}
+
+// The days a page shows are read through the index: open tasks by their local due day, in
+// stored order whatever the order of the days asked for.
+TEST(StoredTodoItems, DayIndexKeepsStoredOrderAndLocalDays)
+{
+    StoredTodoItems stored(testsupport::newYork());
+    const QList<TodoItem> all = {
+        timedTask(QStringLiteral("tue late"), 600, 660, nyTime(2026, 9, 15, 23, 30)),  // Wednesday in UTC
+        timedTask(QStringLiteral("mon"), 540, 600, nyTime(2026, 9, 14)),
+        timedTask(QStringLiteral("mon untimed"), std::nullopt, std::nullopt, nyTime(2026, 9, 14)),
+        timedTask(QStringLiteral("mon done"), 540, 600, nyTime(2026, 9, 14), true),
+        timedTask(QStringLiteral("mon broken block"), 600, 600, nyTime(2026, 9, 14)),
+        timedTask(QStringLiteral("tue"), 0, 1440, nyTime(2026, 9, 15, 8)),
+        timedTask(QStringLiteral("undated"), 540, 600, std::nullopt),
+        timedTask(QStringLiteral("october"), 540, 600, nyTime(2026, 10, 1)),
+    };
+    stored.follow(TodoItem::encode(all));
+    const auto tasks = [&](std::initializer_list<int> at) {
+        QList<TodoItem> out;
+        for (int i : at)
+            out.append(all[i]);
+        return out;
+    };
+    const QDate mon(2026, 9, 14), tue(2026, 9, 15), wed(2026, 9, 16);
+    EXPECT_EQ(stored.scheduled(), tasks({0, 1, 5, 6, 7}));
+    EXPECT_EQ(stored.scheduledDueOn({tue, mon, tue}), tasks({0, 1, 5}));
+    EXPECT_EQ(stored.scheduledDueOn({wed}), tasks({}));
+    EXPECT_EQ(stored.openDueBetween(mon, tue), tasks({0, 1, 2, 4, 5}));
+    EXPECT_EQ(stored.openDueBetween(tue, QDate(2026, 10, 1)), tasks({0, 5, 7}));
+    EXPECT_EQ(stored.openDueBetween(wed, QDate(2026, 9, 30)), tasks({}));
+
+    // A new text is indexed anew.
+    const QList<TodoItem> only = {timedTask(QStringLiteral("only"), 540, 600, nyTime(2026, 9, 16))};
+    stored.follow(TodoItem::encode(only));
+    EXPECT_EQ(stored.scheduledDueOn({mon, tue, wed}), only);
+}
+
+// The planner reads the stored tasks once per stored text; a write judges the text stored at
+// that moment, also one written behind the planner's back since it last read.
+TEST(PlannerBindings, TaskWritesJudgeTheTextStoredNow)
+{
+    ControllerPlanner p;
+    auto& c = p.make();
+    const auto items = c.todoItemsBinding();
+    const QList<TodoItem> one = {timedTask(QStringLiteral("Read"), std::nullopt, std::nullopt)};
+    p.store().set(QStringLiteral("todoItems"), TodoItem::encode(one));
+    EXPECT_EQ(items.value(), one);
+    EXPECT_EQ(c.todoItems(), one);
+
+    p.store().set(QStringLiteral("todoItems"), QStringLiteral("[{\"title\":7}]"));
+    EXPECT_TRUE(c.todoItems().isEmpty());
+    p.store().set(QStringLiteral("todoItems"), TodoItem::encode(one));
+    EXPECT_EQ(items.value(), one);
+    p.store().set(QStringLiteral("todoItems"), QStringLiteral("[{\"title\":8}]"));
+    items.set(one);
+    EXPECT_EQ(p.store().string(QStringLiteral("todoItems.unreadable")), QStringLiteral("[{\"title\":8}]"));
+
+    // A readable text is simply replaced.
+    p.store().remove(QStringLiteral("todoItems.unreadable"));
+    const QList<TodoItem> two = {one[0], timedTask(QStringLiteral("Write"), 540, 600)};
+    items.set(two);
+    EXPECT_EQ(c.todoItems(), two);
+    EXPECT_FALSE(p.store().contains(QStringLiteral("todoItems.unreadable")));
 }
 
 TEST(PlannerBindings, RecordsDecodeOnReadAndKeepUnreadableTextOnWrite)

@@ -26,6 +26,7 @@
 #include "shell/tamber_course_optimizer_app.h"
 #include "shell/week_overview_page.h"
 #include "shell_fixtures.h"
+#include "todos/views/todo_list_view.h"
 #include "window_fixture.h"
 
 using shelltest::Window;
@@ -329,4 +330,48 @@ TEST(PlannerWindow, SidebarFollowsTheContentInTheFocusChainScrollAreaFirst)
                                       "sidebarRowMonth", "sidebarRowTo-do", "sidebarRowGrades", "sidebarRowMap",
                                       "sidebarCourseCount", "sidebarSettings"}));
     }
+}
+
+// The to-do page is kept between visits, and every visit starts it as a new page: after another
+// page, and after the settings (whose copy of the home must not be the kept page, which would
+// come back unable to take the keyboard).
+TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
+{
+    Window w(shelltest::weekdayChoices(2));
+    TodoItem task;
+    task.title = QStringLiteral("Read chapter 4");
+    task.dueDate = testsupport::nyTime(2026, 9, 10);
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({task}));
+    const auto visit = [&]() -> TodoListView* {
+        w.key(Qt::Key_3);
+        EXPECT_EQ(w.content().shownScreen(), PlannerScreen::home);
+        return w.content().home() ? qobject_cast<TodoListView*>(w.content().home()->pageContent()) : nullptr;
+    };
+    const auto title = [](TodoListView* page) { return page->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle")); };
+
+    TodoListView* page = visit();
+    ASSERT_NE(page, nullptr);
+    const Qt::FocusPolicy policy = title(page)->focusPolicy();
+    title(page)->setFocus();
+    QTest::keyClicks(title(page), "Half typed");
+    page->setFilter(TodoListFilter::completed);
+    w.key(Qt::Key_2);
+    page = visit();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(title(page)->text().isEmpty());
+    EXPECT_EQ(page->model().filter, TodoListFilter::active);
+
+    QTest::keyClicks(title(page), "Again");
+    w.key(Qt::Key_Comma);
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+    page = visit();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(title(page)->text().isEmpty());
+    EXPECT_EQ(title(page)->focusPolicy(), policy);
+    title(page)->setFocus();
+    QTest::keyClicks(title(page), "Typed");
+    EXPECT_EQ(title(page)->text(), QStringLiteral("Typed"));
+    EXPECT_EQ(page->model().items.value().size(), 1);
 }

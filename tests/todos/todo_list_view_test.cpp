@@ -316,3 +316,78 @@ TEST(TodoCourseDetailTab, ShowsTheCourseTasksScopedToIt)
     for (auto* label : page->findChildren<QLabel*>())
         EXPECT_FALSE(label->isVisibleTo(page) && label->text() == QStringLiteral("General")) << "General shown";
 }
+
+// A page kept aside between visits and brought back, whatever was done on it and to the lists
+// meanwhile, shows what a page made now shows: composer, filters, no sheet, the lists of now.
+TEST_F(TodoListViewTest, PageBroughtBackShowsWhatANewPageShows)
+{
+    const auto items = platform::Binding<QList<TodoItem>>::local(goldenTasks());
+    const auto tags = platform::Binding<QList<TodoTag>>::local(
+        {TodoTag{QUuid::createUuid(), QStringLiteral("Reading"), TodoTagColor::blue},
+         TodoTag{QUuid::createUuid(), QStringLiteral("Lab"), TodoTagColor::green}});
+    const QList<Course> courses = {cpsc035(), math027()};
+    // Hosted as the planner hosts it, each page in a window of its own at the same size.
+    const auto host = [&](QWidget& window) {
+        auto* page = new TodoListView(items, tags, courses, std::nullopt, [] {}, clock);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        window.resize(700, 1600);
+        window.show();
+        return page;
+    };
+    QWidget kept;
+    TodoListView* page = host(kept);
+
+    // Half-way through things: a title typed, a course and a time block chosen, the calendar
+    // open, a tag filter, the completed list, the editor sheet.
+    auto* title = child<SoftLineEdit>(page, "todoComposerTitle");
+    title->setFocus();
+    QTest::keyClicks(title, "Half typed");
+    child<MenuPicker>(page, "todoComposerCourse")->pick(1);
+    child<QAbstractButton>(page, "todoComposerSchedule")->click();
+    child<CompactDatePicker>(page, "todoComposerDue")->openCalendar();
+    child<QAbstractButton>(page, "todoTagFilter.Reading")->click();
+    page->setFilter(TodoListFilter::completed);
+    page->editItem(items.value()[0]);
+    ASSERT_NE(page->findChild<TodoEditorView*>(), nullptr);
+
+    page->keepAside();
+    page->hide();
+    QList<TodoItem> changed = items.value();
+    changed.removeFirst();
+    changed.append(task(9, QStringLiteral("Added meanwhile")));
+    items.set(changed);
+    tags.set({tags.value()[1]});
+    QApplication::processEvents();
+    page->reset();
+    page->show();
+
+    QWidget made;
+    TodoListView* fresh = host(made);
+    QApplication::processEvents();
+
+    const TodoListModel& a = page->model();
+    const TodoListModel& b = fresh->model();
+    EXPECT_EQ(a.newItemTitle, b.newItemTitle);
+    EXPECT_EQ(a.selectedCourseID, b.selectedCourseID);
+    EXPECT_EQ(a.selectedDueDate, b.selectedDueDate);
+    EXPECT_EQ(a.hasScheduledTime, b.hasScheduledTime);
+    EXPECT_EQ(a.selectedStartMinutes, b.selectedStartMinutes);
+    EXPECT_EQ(a.selectedEndMinutes, b.selectedEndMinutes);
+    EXPECT_EQ(a.selectedTags, b.selectedTags);
+    EXPECT_EQ(a.selectedFilterTag, b.selectedFilterTag);
+    EXPECT_EQ(a.filter, b.filter);
+    EXPECT_EQ(a.editingItem, b.editingItem);
+    EXPECT_EQ(page->findChild<TodoEditorView*>(), nullptr);
+    EXPECT_EQ(child<CompactDatePicker>(page, "todoComposerDue")->calendar(), nullptr);
+    EXPECT_TRUE(title->text().isEmpty());
+    EXPECT_FALSE(title->isUndoAvailable());
+    EXPECT_EQ(sectionTitles(page), sectionTitles(fresh));
+    EXPECT_EQ(text(page, "todoCountBadge"), text(fresh, "todoCountBadge"));
+    // What the two pages show, pixel for pixel (without the focus frame of whichever window is
+    // active).
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    EXPECT_EQ(kept.grab().toImage(), made.grab().toImage());
+}

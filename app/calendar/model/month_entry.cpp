@@ -19,12 +19,6 @@ static QString shortestDouble(double value)
     return text;
 }
 
-static bool hasValidTimeBlock(const TodoItem& item)
-{
-    return item.startMinutes && item.endMinutes && *item.startMinutes >= 0 && *item.startMinutes <= 1439
-           && *item.endMinutes >= 1 && *item.endMinutes <= 1440 && *item.endMinutes > *item.startMinutes;
-}
-
 QString MonthEntry::id() const
 {
     if (const ScheduleEvent* e = event()) {
@@ -47,7 +41,7 @@ int MonthEntry::minutes() const
 {
     if (const ScheduleEvent* e = event())
         return e->meeting.startMinutes;
-    return hasValidTimeBlock(*todo()) ? *todo()->startMinutes : -1;
+    return todo()->hasValidTimeBlock() ? *todo()->startMinutes : -1;
 }
 
 QString MonthEntry::shortTitle(const QTimeZone& zone) const

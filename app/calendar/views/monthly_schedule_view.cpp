@@ -274,6 +274,9 @@ void MonthlyScheduleView::setData(MonthScheduleData data, QSet<QString> highligh
 
 void MonthlyScheduleView::setDisplayedMonth(const QDateTime& month)
 {
+    // The same instant lays out the same grid with the same entries.
+    if (month == m_displayedMonth && month.isValid())
+        return;
     m_displayedMonth = month;
     rebuild();
 }

@@ -60,6 +60,11 @@ TodoListModel::TodoListModel(platform::Binding<QList<TodoItem>> items_, platform
     selectedDueDate = todoStartOfDay(m_clock->now());
 }
 
+void TodoListModel::resetViewState()
+{
+    *this = TodoListModel(items, tags, courses, scopedCourse, onCompleted, *m_clock);
+}
+
 QList<TodoItem> TodoListModel::relevantItems() const
 {
     QList<TodoItem> all = items.value();

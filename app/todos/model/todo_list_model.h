@@ -63,6 +63,9 @@ public:
     std::optional<TodoItem> editingItem;
     bool isManagingTags = false;
 
+    // Puts the view state back as a new model starts with it; the inputs stay.
+    void resetViewState();
+
     // Derived, computed afresh on every call.
     QList<TodoItem> relevantItems() const;
     int remainingCount() const;

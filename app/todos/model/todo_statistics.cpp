@@ -23,13 +23,25 @@ TodoStatistics TodoStatistics::of(const QList<TodoItem>& items, const QDateTime&
     s.total = int(items.size());
     // Many tasks share a due instant (a day's start, mostly): each is placed in the zone once.
     QHash<qint64, QDate> dueDays;
+    // Valid instants compare as their milliseconds do; the week's ends are converted once.
+    const bool weekKnown = weekStart.isValid() && weekEnd.isValid();
+    const qint64 weekStartMs = weekKnown ? weekStart.toMSecsSinceEpoch() : 0;
+    const qint64 weekEndMs = weekKnown ? weekEnd.toMSecsSinceEpoch() : 0;
     for (const TodoItem& item : items) {
         if (item.isCompleted) {
             ++s.completed;
             // Both ends of the week count as inside it.
-            if (item.completedAt && weekStart.isValid() && weekEnd.isValid() && *item.completedAt >= weekStart
-                && *item.completedAt <= weekEnd)
-                ++s.completedThisWeek;
+            if (item.completedAt && weekKnown) {
+                const QDateTime& at = *item.completedAt;
+                bool inWeek = false;
+                if (at.isValid()) {
+                    const qint64 ms = at.toMSecsSinceEpoch();
+                    inWeek = ms >= weekStartMs && ms <= weekEndMs;
+                } else {
+                    inWeek = at >= weekStart && at <= weekEnd;
+                }
+                s.completedThisWeek += inWeek;
+            }
             continue;
         }
         ++s.active;

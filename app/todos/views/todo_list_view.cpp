@@ -144,8 +144,14 @@ TodoListView::TodoListView(platform::Binding<QList<TodoItem>> items, platform::B
     page->addStretch(1);
 
     m_lastTags = m_model.tags.value();
-    m_model.items.onChanged(this, [this] { refresh(); });
-    m_model.tags.onChanged(this, [this] { onTagsChanged(); });
+    m_model.items.onChanged(this, [this] {
+        if (!m_keptAside)
+            refresh();
+    });
+    m_model.tags.onChanged(this, [this] {
+        if (!m_keptAside)
+            onTagsChanged();
+    });
     refresh();
 }
 
@@ -375,12 +381,52 @@ void TodoListView::addFromComposer()
     refresh();
 }
 
+bool TodoListView::Rendered::matches(const Rendered& other) const
+{
+    // The same list, not merely an equal one: a list that is still shared has not changed.
+    return items.size() == other.items.size() && items.constData() == other.items.constData() && tags == other.tags
+           && courses == other.courses && filter == other.filter && filterTag == other.filterTag
+           && today == other.today && locale == other.locale;
+}
+
 void TodoListView::refresh()
 {
-    refreshHeader();
+    // Counts, statistics and sections are a function of these alone (the day for what is due
+    // and overdue): with none changed, what they show already stands.
+    Rendered now{m_model.items.value(), m_model.tags.value(), m_model.courses, m_model.filter,
+                 m_model.selectedFilterTag,   m_clock->now().toLocalTime().date(), QLocale()};
+    const bool unchanged = m_rendered && m_rendered->matches(now);
+    if (!unchanged)
+        refreshHeader();
     refreshTagBar();
     refreshComposer();
-    refreshSections();
+    if (!unchanged)
+        refreshSections();
+    m_rendered = std::move(now);
+}
+
+void TodoListView::keepAside()
+{
+    m_keptAside = true;
+    for (QWidget* window : findChildren<QWidget*>()) {
+        if (window->isWindow())
+            window->close();
+    }
+}
+
+void TodoListView::reset()
+{
+    m_keptAside = false;
+    m_model.resetViewState();
+    {
+        const QSignalBlocker block(m_title);
+        // Set, not cleared: a new field has nothing to undo.
+        m_title->setText(QString());
+    }
+    m_add->setEnabled(false);
+    m_dueDate->setDate(m_model.selectedDueDate.toLocalTime().date());
+    m_lastTags = m_model.tags.value();
+    refresh();
 }
 
 void TodoListView::refreshHeader()

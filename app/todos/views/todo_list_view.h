@@ -5,6 +5,7 @@
 // view, are kept per task id and updated in place, so a change to one task touches one row, and
 // the composer keeps its focus and typed text through every change.
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QPointer>
 #include <QUuid>
@@ -50,6 +51,13 @@ public:
     // Re-reads the lists and brings every block up to date.
     void refresh();
 
+    // Kept aside for a later visit instead of being destroyed: the windows it opened (sheets, the
+    // date picker) close as they would with the page, and it stops following the lists.
+    void keepAside();
+    // Brings a page kept aside back in the state a new page starts in (composer, filters, no
+    // sheet) and renders it from the lists as they are now, exactly as a new page would.
+    void reset();
+
     // The row showing a task while it exists: rows are made only for the part of the list in or
     // near view. revealRow scrolls the page to a listed task first.
     QWidget* row(const QUuid& id) const;
@@ -65,9 +73,23 @@ private:
     void addFromComposer();
     void onTagsChanged();
 
+    // What the counts and the sections were last rendered from: they depend on nothing else.
+    struct Rendered {
+        QList<TodoItem> items;
+        QList<TodoTag> tags;
+        QList<Course> courses;
+        TodoListFilter filter;
+        std::optional<QString> filterTag;
+        QDate today;
+        QLocale locale;
+        bool matches(const Rendered& other) const;
+    };
+
     TodoListModel m_model;
     const platform::Clock* m_clock;
     QList<TodoTag> m_lastTags;
+    std::optional<Rendered> m_rendered;
+    bool m_keptAside = false;
 
     ThemedLabel* m_badge = nullptr;
     TodoStatisticsCard* m_statistics = nullptr;

@@ -1,0 +1,465 @@
+#include "catalog/todo_item_reader.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <charconv>
+#include <cmath>
+
+#include "platform/foundation/dates.h"
+
+namespace todoitemreader {
+
+std::optional<qint64> storedMSecs(double seconds)
+{
+    // Any number is a date: one beyond the range our writer writes (another program's, or an
+    // older build's) reads as the nearest date within it, so the task and the list survive.
+    const auto storable = platform::storableReferenceSeconds(seconds);
+    if (!storable)
+        return std::nullopt;
+    return static_cast<qint64>(std::llround(*storable * 1000.0));
+}
+
+std::optional<QDateTime> storedDate(qint64 msecs)
+{
+    // What platform::dateFromReferenceSeconds makes of a number within the stored range, with the
+    // epoch made once: making it costs more than the rest of the date.
+    static const QDateTime epoch = platform::referenceEpoch();
+    const QDateTime date = epoch.addMSecs(msecs);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+namespace {
+
+// The members a task may have, one bit each, so a repeated member is noticed.
+enum Member : unsigned {
+    kID = 1u << 0,
+    kTitle = 1u << 1,
+    kIsCompleted = 1u << 2,
+    kCourseID = 1u << 3,
+    kDueDate = 1u << 4,
+    kStartMinutes = 1u << 5,
+    kEndMinutes = 1u << 6,
+    kCompletedAt = 1u << 7,
+    kTags = 1u << 8,
+};
+
+std::optional<Member> memberNamed(QStringView name)
+{
+    static const std::pair<QStringView, Member> names[] = {
+        {u"id", kID},
+        {u"title", kTitle},
+        {u"isCompleted", kIsCompleted},
+        {u"courseID", kCourseID},
+        {u"dueDate", kDueDate},
+        {u"startMinutes", kStartMinutes},
+        {u"endMinutes", kEndMinutes},
+        {u"completedAt", kCompletedAt},
+        {u"tags", kTags},
+    };
+    for (const auto& [text, member] : names)
+        if (text.size() == name.size() && text.front() == name.front()
+            && std::equal(text.begin(), text.end(), name.begin()))
+            return member;
+    return std::nullopt;
+}
+
+int hexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// A number: the 64-bit integer the general reader keeps for a plain integer that fits, else its
+// double. Only numbers in JSON's own grammar are read.
+struct Number {
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    double toDouble() const { return isInteger ? double(integer) : real; }
+};
+
+class Reader {
+public:
+    Reader(QStringView text, const FallbackID& fallbackID)
+        : m_at(text.utf16()), m_end(text.utf16() + text.size()), m_fallbackID(fallbackID)
+    {
+    }
+
+    std::optional<QList<TodoItem>> list()
+    {
+        QList<TodoItem> items;
+        skipSpace();
+        const bool read = take(u'[') && sequence(u']', [&] { return task(items); });
+        skipSpace();
+        if (!read || m_at != m_end)
+            return std::nullopt;
+        return items;
+    }
+
+private:
+    // The elements of an array or the members of an object whose opening bracket was taken, up
+    // to `close`: `element` reads one and says whether it could.
+    template <typename Element>
+    bool sequence(char16_t close, Element element)
+    {
+        skipSpace();
+        if (take(close))
+            return true;
+        for (;;) {
+            if (!element())
+                return false;
+            skipSpace();
+            if (take(close))
+                return true;
+            if (!take(u','))
+                return false;
+            skipSpace();
+        }
+    }
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\r' || *m_at == u'\t'))
+            ++m_at;
+    }
+    bool take(char16_t c)
+    {
+        if (m_at < m_end && *m_at == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    bool takeWord(QStringView word)
+    {
+        if (m_end - m_at < word.size() || QStringView(m_at, word.size()) != word)
+            return false;
+        m_at += word.size();
+        return true;
+    }
+
+    // A string literal. Escaped surrogates, unpaired surrogates and non-characters are left to
+    // the general reader, which judges the text after its conversion to UTF-8, and so is a byte
+    // order mark that starts the string, which it drops.
+    std::optional<QString> string(bool intern = false)
+    {
+        if (!take(u'"') || (m_at < m_end && *m_at == 0xFEFF))
+            return std::nullopt;
+        const char16_t* start = m_at;
+        while (m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter())
+            ++m_at;
+        if (m_at < m_end && *m_at == u'"') {
+            const QStringView plain(start, m_at - start);
+            ++m_at;
+            return intern ? interned(plain) : plain.toString();
+        }
+        QString out = QStringView(start, m_at - start).toString();
+        while (m_at < m_end && *m_at != u'"') {
+            if (*m_at == u'\\') {
+                if (++m_at == m_end)
+                    return std::nullopt;
+                const char16_t e = *m_at++;
+                switch (e) {
+                case u'"': out += u'"'; break;
+                case u'\\': out += u'\\'; break;
+                case u'/': out += u'/'; break;
+                case u'b': out += u'\b'; break;
+                case u'f': out += u'\f'; break;
+                case u'n': out += u'\n'; break;
+                case u'r': out += u'\r'; break;
+                case u't': out += u'\t'; break;
+                case u'u': {
+                    if (m_end - m_at < 4)
+                        return std::nullopt;
+                    int code = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        const int digit = hexDigit(*m_at++);
+                        if (digit < 0)
+                            return std::nullopt;
+                        code = code * 16 + digit;
+                    }
+                    if (QChar::isSurrogate(char32_t(code)) || isNonCharacter(char32_t(code)))
+                        return std::nullopt;
+                    out += QChar(char16_t(code));
+                    break;
+                }
+                default: return std::nullopt;
+                }
+                continue;
+            }
+            const char16_t* run = m_at;
+            while (m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter())
+                ++m_at;
+            if (m_at == run)
+                return std::nullopt;
+            out.append(QStringView(run, m_at - run));
+        }
+        if (!take(u'"'))
+            return std::nullopt;
+        return out;
+    }
+    static bool isNonCharacter(char32_t code)
+    {
+        return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+    }
+    // The character at m_at may stand in a string as it is; a surrogate pair is stepped over
+    // whole (m_at is left on its second half).
+    bool plainCharacter()
+    {
+        const char16_t c = *m_at;
+        if (c < 0x20)
+            return false;
+        if (c < 0xD800)
+            return true;
+        if (QChar::isHighSurrogate(c)) {
+            if (m_end - m_at < 2 || !QChar::isLowSurrogate(m_at[1]))
+                return false;
+            if (isNonCharacter(QChar::surrogateToUcs4(c, m_at[1])))
+                return false;
+            ++m_at;
+            return true;
+        }
+        return !QChar::isLowSurrogate(c) && !isNonCharacter(c);
+    }
+    // Course keys and tag names repeat over thousands of tasks: each distinct text is held once.
+    QString interned(QStringView plain)
+    {
+        if (plain.size() > 64)
+            return plain.toString();
+        auto it = m_interned.constFind(plain);
+        if (it == m_interned.cend())
+            it = m_interned.insert(plain, plain.toString());
+        return it.value();
+    }
+
+    std::optional<Number> number()
+    {
+        const char16_t* start = m_at;
+        bool isInteger = true;
+        take(u'-');
+        if (take(u'0')) {
+        } else if (m_at < m_end && *m_at >= u'1' && *m_at <= u'9') {
+            while (m_at < m_end && *m_at >= u'0' && *m_at <= u'9')
+                ++m_at;
+        } else {
+            return std::nullopt;
+        }
+        if (take(u'.')) {
+            isInteger = false;
+            if (!digits())
+                return std::nullopt;
+        }
+        if (take(u'e') || take(u'E')) {
+            isInteger = false;
+            if (!take(u'+'))
+                take(u'-');
+            if (!digits())
+                return std::nullopt;
+        }
+        char buffer[64];
+        const qsizetype length = m_at - start;
+        if (length >= qsizetype(sizeof buffer))
+            return std::nullopt;
+        for (qsizetype i = 0; i < length; ++i)
+            buffer[i] = char(start[i]);
+        Number n;
+        if (isInteger) {
+            const auto [end, error] = std::from_chars(buffer, buffer + length, n.integer);
+            if (error == std::errc() && end == buffer + length) {
+                n.isInteger = true;
+                return n;
+            }
+        }
+        const auto [end, error] = std::from_chars(buffer, buffer + length, n.real);
+        if (error != std::errc() || end != buffer + length || !std::isfinite(n.real))
+            return std::nullopt;
+        return n;
+    }
+    bool digits()
+    {
+        const char16_t* start = m_at;
+        while (m_at < m_end && *m_at >= u'0' && *m_at <= u'9')
+            ++m_at;
+        return m_at != start;
+    }
+    bool null() { return takeWord(u"null"); }
+
+    // Reads one task onto the end of `items`.
+    bool task(QList<TodoItem>& items)
+    {
+        const char16_t* objectStart = m_at;
+        if (!take(u'{'))
+            return false;
+        unsigned seen = 0;
+        Members m;
+        const bool read = sequence(u'}', [&] {
+            const char16_t* nameStart = m_at;
+            if (!take(u'"'))
+                return false;
+            while (m_at < m_end && *m_at != u'"' && *m_at != u'\\')
+                ++m_at;
+            if (!take(u'"'))
+                return false;
+            const std::optional<Member> member = memberNamed(QStringView(nameStart + 1, m_at - nameStart - 2));
+            if (!member || (seen & *member))
+                return false;
+            seen |= *member;
+            skipSpace();
+            if (!take(u':'))
+                return false;
+            skipSpace();
+            return value(*member, m);
+        });
+        if (!read)
+            return false;
+        if (!m.title)
+            return false;
+        if (!m.id) {
+            // Rare (a hand-made list): the identifier comes from the task's members as the
+            // general reader sees them.
+            const QJsonDocument document = QJsonDocument::fromJson(QStringView(objectStart, m_at - objectStart).toUtf8());
+            if (!document.isObject())
+                return false;
+            m.id = m_fallbackID(document.object());
+        }
+        items.append(TodoItem{.id = *m.id,
+                              .title = std::move(*m.title),
+                              .isCompleted = m.isCompleted,
+                              .courseID = std::move(m.courseID),
+                              .dueDate = std::move(m.dueDate),
+                              .startMinutes = m.startMinutes,
+                              .endMinutes = m.endMinutes,
+                              .completedAt = std::move(m.completedAt),
+                              .tags = std::move(m.tags)});
+        return true;
+    }
+
+    // What a task's members said so far; a member left out (or null) is what a missing one is.
+    struct Members {
+        std::optional<QUuid> id;
+        std::optional<QString> title;
+        bool isCompleted = false;
+        std::optional<QString> courseID;
+        std::optional<QDateTime> dueDate;
+        std::optional<int> startMinutes;
+        std::optional<int> endMinutes;
+        std::optional<QDateTime> completedAt;
+        QStringList tags;
+    };
+
+    // One member's value; false when it is not of the plain shape (or not readable at all).
+    bool value(Member member, Members& m)
+    {
+        // A null member reads as a missing one; a task's title may not be missing.
+        if (null())
+            return member != kTitle;
+        switch (member) {
+        case kID: {
+            const std::optional<QString> text = string();
+            if (!text)
+                return false;
+            m.id = uuid(*text);
+            return m.id.has_value();
+        }
+        case kTitle: return (m.title = string()).has_value();
+        case kCourseID: return (m.courseID = string(true)).has_value();
+        case kIsCompleted:
+            if (takeWord(u"true"))
+                m.isCompleted = true;
+            else if (takeWord(u"false"))
+                m.isCompleted = false;
+            else
+                return false;
+            return true;
+        case kDueDate:
+        case kCompletedAt: {
+            const std::optional<Number> n = number();
+            if (!n)
+                return false;
+            if (member == kDueDate)
+                m.dueDate = dueDate(n->toDouble());
+            else if (const std::optional<qint64> msecs = storedMSecs(n->toDouble()))
+                m.completedAt = storedDate(*msecs);
+            else
+                m.completedAt.reset();
+            return true;
+        }
+        case kStartMinutes:
+        case kEndMinutes: {
+            // Minutes are small whole numbers; anything else is left to the general reader's rules.
+            const std::optional<Number> n = number();
+            if (!n || !n->isInteger || n->integer < -1000000000 || n->integer > 1000000000)
+                return false;
+            (member == kStartMinutes ? m.startMinutes : m.endMinutes) = int(n->integer);
+            return true;
+        }
+        case kTags:
+            return take(u'[') && sequence(u']', [&] {
+                       std::optional<QString> tag = string(true);
+                       if (tag)
+                           m.tags.append(std::move(*tag));
+                       return tag.has_value();
+                   });
+        }
+        return false;
+    }
+
+    // The strict 8-4-4-4-12 form in either letter case.
+    static std::optional<QUuid> uuid(const QString& text)
+    {
+        if (text.size() != 36)
+            return std::nullopt;
+        uchar bytes[16];
+        int at = 0;
+        for (qsizetype i = 0; i < 36; ++i) {
+            if (i == 8 || i == 13 || i == 18 || i == 23) {
+                if (text[i] != u'-')
+                    return std::nullopt;
+                continue;
+            }
+            const int high = hexDigit(text[i].unicode());
+            const int low = hexDigit(text[++i].unicode());
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            bytes[at++] = uchar(high * 16 + low);
+        }
+        return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
+    }
+
+    const char16_t* m_at;
+    const char16_t* m_end;
+    // Tasks share due days (most are due at the start of one): each such instant is made once
+    // and shared. (Completion times are moments of their own.)
+    std::optional<QDateTime> dueDate(double seconds)
+    {
+        const std::optional<qint64> msecs = storedMSecs(seconds);
+        if (!msecs)
+            return std::nullopt;
+        auto it = m_dates.constFind(*msecs);
+        if (it == m_dates.cend())
+            it = m_dates.insert(*msecs, storedDate(*msecs));
+        return it.value();
+    }
+
+    const FallbackID& m_fallbackID;
+    QHash<QStringView, QString> m_interned;
+    QHash<qint64, std::optional<QDateTime>> m_dates;
+};
+
+}  // namespace
+
+std::optional<QList<TodoItem>> readPlain(QStringView text, const FallbackID& fallbackID)
+{
+    // Far past any real list; the general reader has size limits of its own, which it keeps.
+    if (text.size() > (qsizetype(1) << 24))
+        return std::nullopt;
+    return Reader(text, fallbackID).list();
+}
+
+}  // namespace todoitemreader

@@ -1,0 +1,53 @@
+#pragma once
+// The stored task list as the planner reads it: decoded once for each stored text and shared by
+// every reader, with its open tasks indexed by the local day they are due, so that a page showing
+// one week or one month reads only the tasks of those days however many are stored.
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QTimeZone>
+
+#include "catalog/todo_item.h"
+
+class StoredTodoItems {
+public:
+    // Days are the local days of `zone`.
+    explicit StoredTodoItems(QTimeZone zone);
+
+    // Takes `text` as the stored text; it is decoded (tolerantly, as TodoItem::decode) only when it
+    // differs from the text taken last.
+    void follow(const QString& text);
+    // The tasks of the text, as TodoItem::decode gives them.
+    const QList<TodoItem>& items() const { return m_items; }
+    // The text decodes strictly (TodoItem::decodeStrict): a write may replace it without keeping it.
+    bool isReadable() const { return m_readable; }
+    // Raised for every new text.
+    quint64 revision() const { return m_revision; }
+
+    // Open tasks with a valid time block (start in 0…1439, end in 1…1440, start before end), in
+    // stored order.
+    const QList<TodoItem>& scheduled();
+    // Those of them due on one of `days`, in stored order.
+    QList<TodoItem> scheduledDueOn(const QList<QDate>& days);
+    // Open tasks with a due date on a day from `first` through `last`, in stored order.
+    QList<TodoItem> openDueBetween(const QDate& first, const QDate& last);
+
+private:
+    void buildIndex();
+    QList<TodoItem> pick(QList<qsizetype> indices) const;
+
+    QTimeZone m_zone;
+    QString m_text;
+    bool m_followed = false;
+    bool m_readable = true;
+    quint64 m_revision = 0;
+    QList<TodoItem> m_items;
+
+    // Built on the first question after a new text.
+    bool m_indexed = false;
+    QList<TodoItem> m_scheduled;
+    QMap<QDate, QList<qsizetype>> m_openByDay;       // positions in m_items
+    QHash<QDate, QList<qsizetype>> m_scheduledByDay;  // positions in m_items
+};

@@ -1,0 +1,325 @@
+// The planner's window driven as a user drives it, over a store holding a seven-course timetable
+// and 0, 2,000 or 10,000 tasks: the start to the first frame, every page command (Ctrl+1 … Ctrl+6),
+// the settings opened with Ctrl+, and closed with Escape (over the agenda and over the to-do
+// page), and the quit. Keys go through the window system's path (the window's shortcut map, the
+// focus widget), as real key presses do.
+//
+// What is measured is the main thread's CPU time (CLOCK_THREAD_CPUTIME_ID), which a busy shared
+// machine disturbs far less than wall time:
+//   busy   all of it from the key until the screen has settled (650 ms: slides and the work at
+//          their end included);
+//   slice  the longest single turn of the event loop in that time (between two consecutive
+//          "about to block" moments of the event dispatcher): how long the window could not
+//          answer input or paint. The 16 ms goal is about this figure.
+// start is the store's opening, the window's construction and its first painted frame (the start's
+// held work waits until after it, as in the program); "after start" is that held work and the
+// second that follows (the sync coordinator's start, the reminders). quit is Ctrl+Q, the window's
+// and the application's teardown (the sync coordinator's included) and the store written to disk.
+//
+// The tasks (stored_task_fixtures.h) model a student who never deletes a task: this term's 2,000
+// and older terms' past them, in two fixtures made by different methods, "pattern" and "random",
+// and "dense" (every task in this term) on request. Every figure is a median over the rounds
+// (TAMBER_HEAVY_ROUNDS, default 5); the task counts and fixtures can be narrowed with
+// TAMBER_HEAVY_TASKS ("0,2000") and TAMBER_HEAVY_VARIANTS ("random,dense"). Pin it to one
+// core: taskset -c N bench_heavy_planner_bench.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "median.h"
+#include "stored_task_fixtures.h"
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/command_line.h"
+#include "shell/app_style.h"
+#include "shell/main_window.h"
+#include "shell/tamber_course_optimizer_app.h"
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// CPU per turn of the event loop on this thread, from one "about to block" to the next.
+class LoopMeter : public QObject {
+public:
+    LoopMeter()
+    {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            const double now = threadCpuMs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void reset()
+    {
+        m_reset = m_last = threadCpuMs();
+        m_longest = 0;
+    }
+    // The longest turn so far, the one running now included.
+    double longest() const { return std::max(m_longest, threadCpuMs() - m_last); }
+    // All the turns since the reset.
+    double busy() const { return threadCpuMs() - m_reset; }
+
+private:
+    double m_reset = 0;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
+struct Figures {
+    std::vector<double> busy;
+    std::vector<double> slice;
+};
+
+struct Action {
+    std::string name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+// What a round does after the start, in order.
+const std::vector<Action> kActions = {
+    {"Ctrl+2 Week", Qt::Key_2, Qt::ControlModifier},
+    {"Ctrl+3 To-do", Qt::Key_3, Qt::ControlModifier},
+    {"Ctrl+4 Grades", Qt::Key_4, Qt::ControlModifier},
+    {"Ctrl+5 Map", Qt::Key_5, Qt::ControlModifier},
+    {"Ctrl+6 Month", Qt::Key_6, Qt::ControlModifier},
+    {"Ctrl+1 Agenda", Qt::Key_1, Qt::ControlModifier},
+    {"Ctrl+, Settings (agenda)", Qt::Key_Comma, Qt::ControlModifier},
+    {"Escape back (agenda)", Qt::Key_Escape, Qt::NoModifier},
+    {"Ctrl+3 To-do again", Qt::Key_3, Qt::ControlModifier},
+    {"Ctrl+, Settings (to-do)", Qt::Key_Comma, Qt::ControlModifier},
+    {"Escape back (to-do)", Qt::Key_Escape, Qt::NoModifier},
+    {"Ctrl+1 Agenda again", Qt::Key_1, Qt::ControlModifier},
+};
+
+// Runs the loop for `ms` of wall time.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Posts the key into the loop, so that handling it is a turn of the loop like any other.
+void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures& into)
+{
+    QEventLoop loop;
+    double started = 0;
+    QTimer::singleShot(0, &loop, [&] {
+        meter.reset();
+        started = threadCpuMs();
+        QTest::keyClick(window->windowHandle(), Qt::Key(action.key), action.modifiers);
+    });
+    QTimer::singleShot(650, &loop, &QEventLoop::quit);
+    loop.exec();
+    into.busy.push_back(threadCpuMs() - started);
+    into.slice.push_back(meter.longest());
+}
+
+// Holds the stored text and a folder with the store's file; each start opens it anew. The
+// application's other files (the sync document) go to a data folder of the store's own.
+struct Store {
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("standard.ini")); }
+    void use() const { qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))); }
+    Store(const QString& tasks)
+    {
+        platform::UserDefaults store(path());
+        store.set(QStringLiteral("savedSchedule"), SavedSchedule::encode(startupSevenCourses()));
+        store.set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
+        if (!tasks.isEmpty()) {
+            store.set(QStringLiteral("todoItems"), tasks);
+            store.set(QStringLiteral("todoTags"), storedtasks::tagsText());
+        }
+        store.sync();
+    }
+};
+
+// Notes the main thread's CPU time once the window's first frame is painted: on the turn of the
+// loop after its first paint event (the whole frame is painted in one go), before the start's held
+// work, which waits for the same moment but is queued after it.
+class FirstFrame : public QObject {
+public:
+    QWidget* window = nullptr;
+    double cpuAt = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && window && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window) {
+            m_seen = true;
+            QMetaObject::invokeMethod(this, [this] { cpuAt = threadCpuMs(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+struct Run {
+    std::map<std::string, Figures> figures;
+    std::vector<std::string> order;
+    Figures& at(const std::string& name)
+    {
+        if (!figures.count(name))
+            order.push_back(name);
+        return figures[name];
+    }
+};
+
+void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
+{
+    stored.use();
+    LoopMeter meter;
+    const double startedAt = threadCpuMs();
+    auto store = std::make_unique<platform::UserDefaults>(stored.path());
+    PlannerEnvironment environment;
+    environment.store = store.get();
+    environment.clock = &platform::Clock::system();
+    auto app = std::make_unique<TamberCourseOptimizerApp>(*qApp, environment);
+    FirstFrame probe;
+    qApp->installEventFilter(&probe);
+    // As the program starts: the start's work is held until the first frame.
+    app->startupWork().hold();
+    MainWindow* window = app->openWindow();
+    app->startupWork().releaseAfterFirstFrame(window);
+    probe.window = window;
+    QApplication::setActiveWindow(window);
+    while (probe.cpuAt < 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // The held work runs on the same turn of the loop, right after the frame was noted.
+    const double heldWork = threadCpuMs() - probe.cpuAt;
+    Figures& start = run.at("start");
+    start.busy.push_back(probe.cpuAt - startedAt);
+    start.slice.push_back(0);
+    qApp->removeEventFilter(&probe);
+    meter.reset();
+    runFor(1000);
+    run.at("after start").busy.push_back(heldWork + meter.busy());
+    run.at("after start").slice.push_back(std::max(heldWork, meter.longest()));
+
+    for (const Action& action : actions)
+        measureKey(window, action, meter, run.at(action.name));
+
+    const double quitAt = threadCpuMs();
+    meter.reset();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    store.reset();
+    run.at("quit").busy.push_back(threadCpuMs() - quitAt);
+    run.at("quit").slice.push_back(meter.longest());
+    runFor(100);
+}
+
+QList<int> taskCounts()
+{
+    QList<int> counts;
+    for (const QString& part : qEnvironmentVariable("TAMBER_HEAVY_TASKS", QStringLiteral("0,2000,10000")).split(u','))
+        counts.append(part.trimmed().toInt());
+    return counts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing of the user's own settings or data is read or written.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
+    QDir().mkpath(home.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Drives the planner's window over stores of 0, 2,000 and 10,000 tasks and prints the main thread's "
+        "CPU time of the start, every page command, the settings and the quit. Set TAMBER_HEAVY_ROUNDS (5), "
+        "TAMBER_HEAVY_TASKS (\"0,2000,10000\"), TAMBER_HEAVY_VARIANTS (\"pattern,random\"; also \"dense\") and "
+        "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\") to change what runs; pin it to one core with taskset -c N."));
+    platform::processCommandLine(parser);
+    applyAppStyle(application);
+    // Ctrl+Q closes every window; the process goes on to the next start.
+    application.setQuitOnLastWindowClosed(false);
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("TAMBER_HEAVY_ROUNDS") ?: 5);
+    const QList<int> counts = taskCounts();
+    // For profiling one action: TAMBER_HEAVY_ACTIONS names the actions a round takes (by their
+    // first key, "Ctrl+6,Ctrl+1"); every round still starts and quits.
+    std::vector<Action> actions;
+    const QStringList only = qEnvironmentVariable("TAMBER_HEAVY_ACTIONS").split(u',', Qt::SkipEmptyParts);
+    for (const Action& action : kActions)
+        if (only.isEmpty() || only.contains(QString::fromStdString(action.name).section(u' ', 0, 0)))
+            actions.push_back(action);
+
+    struct Column {
+        std::string title;
+        Run run;
+    };
+    std::vector<Column> columns;
+    // A throw-away start first: the process's first window loads the fonts and the catalog.
+    {
+        Store warm(QString{});
+        Run discard;
+        runOnce(warm, discard, {});
+    }
+    const QStringList variants =
+        qEnvironmentVariable("TAMBER_HEAVY_VARIANTS", QStringLiteral("pattern,random")).split(u',');
+    bool measuredEmpty = false;
+    for (const QString& variant : variants) {
+        for (int count : counts) {
+            if (count == 0 && measuredEmpty)
+                continue;
+            const QString tasks = count == 0 ? QString{} : storedtasks::tasks(variant, count);
+            Store store(tasks);
+            Column column{count == 0 ? std::string("no tasks") : variant.toStdString() + " " + std::to_string(count), {}};
+            for (int r = 0; r < rounds; ++r)
+                runOnce(store, column.run, actions);
+            measuredEmpty = measuredEmpty || count == 0;
+            columns.push_back(std::move(column));
+            std::fprintf(stderr, "measured %s\n", columns.back().title.c_str());
+        }
+    }
+
+    // One table per figure: a row per action, a column per store; milliseconds of main-thread CPU.
+    for (const auto& [label, pick] : {std::pair{"busy (ms CPU, key to settled)", &Figures::busy},
+                                      std::pair{"slice (ms CPU, longest turn of the event loop)", &Figures::slice}}) {
+        std::printf("\n%s, median of %d rounds\n%-26s", label, rounds, "");
+        for (const Column& c : columns)
+            std::printf(" %14s", c.title.c_str());
+        std::printf("\n");
+        for (const std::string& name : columns.front().run.order) {
+            std::printf("%-26s", name.c_str());
+            for (Column& c : columns)
+                std::printf(" %14.2f", median(c.run.at(name).*pick));
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
