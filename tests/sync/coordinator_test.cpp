@@ -263,6 +263,17 @@ TEST(SyncCoordinatorStart, InTheBackgroundHoldsEditsAndExchangesUntilItIsDone)
         EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
     }
     {
+        // With sync off, an edit made while the start runs is captured once it is done.
+        SyncDevice d;
+        d.startInBackground = true;
+        auto& c = d.start();
+        d.set(kTasks, taskList({{3, "Added while starting"}}));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{3, "Added while starting"}}))));
+        EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+    }
+    {
         SyncDevice twins[2];
         for (SyncDevice& d : twins) {
             d.defaults->set(QStringLiteral("sync.deviceID"), QStringLiteral("DEVICE"));
