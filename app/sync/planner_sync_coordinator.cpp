@@ -81,11 +81,13 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
     if (m_services.startInBackground && !QFileInfo::exists(m_local.journalPath())) {
         auto work = std::make_shared<StartWork>(m_local, storedRoots(), m_deviceID, now());
         m_starting = true;
-        m_start = QtConcurrent::run(platform::backgroundWorkPool(), [work] {
+        // Through a watcher the coordinator owns: a finish that comes after the coordinator
+        // has gone is never delivered.
+        connect(&m_start, &QFutureWatcherBase::finished, this, [this] { finishStart(m_start.result(), false); });
+        m_start.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [work] {
             prepareStart(*work);
             return work;
-        });
-        m_start.then(this, [this](std::shared_ptr<StartWork> done) { finishStart(done, false); });
+        }));
     } else if (!loadOrCreate()) {
         startFailed();
     }
@@ -109,6 +111,7 @@ PlannerSyncCoordinator::~PlannerSyncCoordinator()
         m_syncTask->cancel();
     // The start's capture is not lost, however soon the coordinator goes.
     if (m_starting) {
+        m_start.disconnect(this);
         m_start.waitForFinished();
         finishStart(m_start.result(), true);
     }

@@ -19,7 +19,7 @@
 // done, captures and exchanges wait for it, and a coordinator that goes first waits for it and
 // finishes it. An interrupted write-back to finish is always done before the constructor returns.
 #include <QDateTime>
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QSet>
 #include <QPointer>
@@ -177,7 +177,7 @@ private:
     bool m_starting = false;
     bool m_captureAfterStart = false;  // settings changed while the start ran
     bool m_syncAfterStart = false;     // an exchange was asked for while the start ran
-    QFuture<std::shared_ptr<StartWork>> m_start;
+    QFutureWatcher<std::shared_ptr<StartWork>> m_start;
     // Canonical texts of single tasks that the planner's readers took in a checked list.
     QSet<QString> m_passedTasks;
     // Texts of single tasks of a stored list that the strict reader took.
