@@ -180,7 +180,8 @@ void PlannerSyncCoordinator::prepareStart(StartWork& work)
         if (!snapshot)
             return snapshot.failure();
         if (!exists) {
-            // The baseline records the same values as the capture below: it records nothing.
+            // A new copy starts as a baseline of the stored values, in which the capture below
+            // then finds nothing to record.
             const auto captured = document.capture(snapshot.value(), work.deviceID, true, work.now);
             if (!captured)
                 return captured.failure();
