@@ -60,5 +60,8 @@ private:
     // 12-hour clock time of a task; 1440 reads "midnight".
     static QString timeLabel(int minutes);
 };
+// Every member moves as its bytes do: a list of thousands of tasks grows (as it is read) without
+// moving each task on its own.
+Q_DECLARE_TYPEINFO(TodoItem, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const TodoItem& item, size_t seed = 0);

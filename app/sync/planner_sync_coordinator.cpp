@@ -1,7 +1,9 @@
 #include "sync/planner_sync_coordinator.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorosignal.h>
 
@@ -73,43 +75,21 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
     setLastSync(storedDate(m_defaults, kLastSuccessKey));
     m_retryNotBefore = storedDate(m_defaults, kRetryKey);
 
-    // 6: load or create the local copy, finish an interrupted write-back, catch up on edits.
-    const auto loadOrCreate = [this]() -> SyncResult<> {
-        if (m_local.documentExists()) {
-            auto loaded = m_local.readDocument();
-            if (!loaded)
-                return loaded.failure();
-            setDocument(std::move(loaded).value());
-        } else {
-            const auto snapshot = readSnapshot();
-            if (!snapshot)
-                return snapshot.failure();
-            SyncDocument baseline;
-            const auto captured = baseline.capture(snapshot.value(), m_deviceID, true, now());
-            if (!captured)
-                return captured.failure();
-            setDocument(std::move(baseline));
-        }
-        replayJournal();
-        const auto captured = captureLocalChanges();
-        if (!captured)
-            return captured.failure();
-        m_defaults.sync();
-        // A capture that recorded something has just written this very document: writing it
-        // again would put the same bytes on disk a second time.
-        if (captured.value())
-            return {};
-        return writeLocalDocument(*m_document);
-    };
-    if (!loadOrCreate()) {
-        // 7: the file and the settings are left as they are; only the switch goes off.
-        m_storageIsReady = false;
-        setDocument(SyncDocument());
-        setMode(PlannerSyncMode::disabled);
-        m_defaults.set(kModeKey, rawValue(PlannerSyncMode::disabled));
-        report(SyncFailure::message(
-            tr("Local sync history or planner data could not be read or saved. Sync is off and existing data has "
-               "been kept. Check available device storage before trying again.")));
+    // 6: load or create the local copy, finish an interrupted write-back, catch up on edits; the
+    // reading, the capture and the encoding in the background when asked for (and no write-back
+    // is waiting to be finished, which changes the settings).
+    if (m_services.startInBackground && !QFileInfo::exists(m_local.journalPath())) {
+        auto work = std::make_shared<StartWork>(m_local, storedRoots(), m_deviceID, now());
+        m_starting = true;
+        // Through a watcher the coordinator owns: a finish that comes after the coordinator
+        // has gone is never delivered.
+        connect(&m_start, &QFutureWatcherBase::finished, this, [this] { finishStart(m_start.result(), false); });
+        m_start.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [work] {
+            prepareStart(*work);
+            return work;
+        }));
+    } else if (!loadOrCreate()) {
+        startFailed();
     }
 
     // 8–9.
@@ -129,6 +109,145 @@ PlannerSyncCoordinator::~PlannerSyncCoordinator()
     // A running exchange stops at its next step without touching what is gone.
     if (m_syncTask)
         m_syncTask->cancel();
+    // The start's capture is not lost, however soon the coordinator goes.
+    if (m_starting) {
+        m_start.disconnect(this);
+        m_start.waitForFinished();
+        finishStart(m_start.result(), true);
+    }
+}
+
+struct PlannerSyncCoordinator::StartWork {
+    StartWork(SyncLocalStore local, QList<QVariant> stored, QString deviceID, QDateTime now)
+        : local(std::move(local)), stored(std::move(stored)), deviceID(std::move(deviceID)), now(std::move(now))
+    {
+    }
+    const SyncLocalStore local;
+    QList<QVariant> stored;  // the synced roots' texts when the start began
+    const QString deviceID;
+    const QDateTime now;
+
+    SyncResult<> outcome;
+    std::shared_ptr<const SyncDocument> document;
+    bool captured = false;  // the document records edits made since it was last written
+    ParsedRoots parsedRoots;
+    std::shared_ptr<SyncRecordTexts> recordTexts = std::make_shared<SyncRecordTexts>();
+    SyncLocalStore::Prepared file;
+};
+
+bool PlannerSyncCoordinator::loadOrCreate()
+{
+    if (m_local.documentExists()) {
+        auto loaded = m_local.readDocument();
+        if (!loaded)
+            return false;
+        setDocument(std::move(loaded).value());
+    } else {
+        const auto snapshot = readSnapshot();
+        if (!snapshot)
+            return false;
+        SyncDocument baseline;
+        if (!baseline.capture(snapshot.value(), m_deviceID, true, now()))
+            return false;
+        setDocument(std::move(baseline));
+    }
+    replayJournal();
+    const auto captured = captureLocalChanges();
+    if (!captured)
+        return false;
+    m_defaults.sync();
+    // A capture that recorded something has just written this very document: writing it
+    // again would put the same bytes on disk a second time.
+    if (captured.value())
+        return true;
+    return writeLocalDocument(*m_document).ok();
+}
+
+// The same as loadOrCreate() without a journal, from copies, with the document's bytes written
+// beside its place.
+void PlannerSyncCoordinator::prepareStart(StartWork& work)
+{
+    work.outcome = [&work]() -> SyncResult<> {
+        SyncDocument document;
+        const bool exists = work.local.documentExists();
+        if (exists) {
+            auto loaded = work.local.readDocument();
+            if (!loaded)
+                return loaded.failure();
+            document = std::move(loaded).value();
+        }
+        const auto snapshot = readSnapshot(work.stored, work.parsedRoots);
+        if (!snapshot)
+            return snapshot.failure();
+        if (!exists) {
+            // A new copy starts as a baseline of the stored values, in which the capture below
+            // then finds nothing to record.
+            const auto captured = document.capture(snapshot.value(), work.deviceID, true, work.now);
+            if (!captured)
+                return captured.failure();
+        }
+        const auto changes = document.changesFrom(snapshot.value());
+        if (!changes)
+            return changes.failure();
+        if (!changes.value().isEmpty()) {
+            const auto recorded = document.record(changes.value(), work.deviceID, false, work.now);
+            if (!recorded)
+                return recorded.failure();
+            work.captured = true;
+        }
+        const auto encoded = document.encodedUncapped(*work.recordTexts);
+        if (!encoded)
+            return encoded.failure();
+        work.file = SyncLocalStore::prepare(work.local.documentPath(), encoded.value());
+        if (!work.file.written)
+            return work.file.written;
+        work.document = std::make_shared<const SyncDocument>(std::move(document));
+        return {};
+    }();
+}
+
+void PlannerSyncCoordinator::finishStart(const std::shared_ptr<StartWork>& work, bool ending)
+{
+    if (!m_starting)
+        return;
+    m_starting = false;
+    // Nothing read a root while the start ran: captures waited for it.
+    m_parsedRoots = std::move(work->parsedRoots);
+    m_recordTexts = std::move(work->recordTexts);
+    SyncResult<> finished = work->outcome;
+    if (finished) {
+        // The settings reach the disk before the document that records them (see
+        // captureLocalChanges).
+        m_defaults.sync();
+        if (work->captured)
+            checkpoint(SyncCheckpoint::captureFlushed);
+        finished = SyncLocalStore::commitPrepared(work->file);
+    }
+    if (!finished) {
+        SyncLocalStore::discardPrepared(work->file);
+        startFailed();
+        return;
+    }
+    setDocument(std::move(work->document));
+    m_lastCapture = CaptureMemo{std::move(work->stored), m_documentVersion};
+    if (ending)
+        return;
+    if (std::exchange(m_captureAfterStart, false))
+        localDataChanged();
+    if (std::exchange(m_syncAfterStart, false))
+        syncNow();
+}
+
+void PlannerSyncCoordinator::startFailed()
+{
+    // 7: the file and the settings are left as they are; only the switch goes off.
+    m_storageIsReady = false;
+    setDocument(SyncDocument());
+    setMode(PlannerSyncMode::disabled);
+    m_defaults.set(kModeKey, rawValue(PlannerSyncMode::disabled));
+    report(SyncFailure::message(
+        tr("Local sync history or planner data could not be read or saved. Sync is off and existing data has "
+           "been kept. Check available device storage before trying again.")));
 }
 
 QString PlannerSyncCoordinator::tokenAccount(const GitHubSyncConfiguration& configuration)
@@ -166,6 +285,10 @@ void PlannerSyncCoordinator::localDataChanged()
 {
     if (!m_storageIsReady)
         return;
+    if (m_starting) {
+        m_captureAfterStart = true;
+        return;
+    }
     const auto captured = captureLocalChanges();
     if (!captured) {
         report(captured.failure());
@@ -205,12 +328,17 @@ void PlannerSyncCoordinator::setDocument(std::shared_ptr<const SyncDocument> doc
 
 void PlannerSyncCoordinator::rememberParsedRoot(const QString& key, ParsedRoot root) const
 {
+    rememberParsedRoot(m_parsedRoots, key, std::move(root));
+}
+
+void PlannerSyncCoordinator::rememberParsedRoot(ParsedRoots& parsed, const QString& key, ParsedRoot root)
+{
     // The reading it replaces (thousands of values for a long task list) is freed off the main
     // thread.
-    if (auto old = m_parsedRoots.find(key); old != m_parsedRoots.end())
+    if (auto old = parsed.find(key); old != parsed.end())
         platform::releaseInBackground(std::exchange(old.value(), std::move(root)));
     else
-        m_parsedRoots.insert(key, std::move(root));
+        parsed.insert(key, std::move(root));
 }
 
 SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
@@ -277,6 +405,10 @@ void PlannerSyncCoordinator::syncNow()
     if (mode() == PlannerSyncMode::disabled || !m_storageIsReady || m_syncTask
         || (m_retryNotBefore && now() < *m_retryNotBefore))
         return;
+    if (m_starting) {
+        m_syncAfterStart = true;
+        return;
+    }
     if (m_debounceTask)
         m_debounceTask->cancel();
     const qint64 generation = m_generation;
@@ -291,6 +423,7 @@ void PlannerSyncCoordinator::syncNow()
 void PlannerSyncCoordinator::disable()
 {
     ++m_generation;
+    m_syncAfterStart = false;
     if (m_syncTask) {
         m_syncTask->cancel();
         m_syncTask.reset();

@@ -13,7 +13,13 @@
 // planner's readers, encoding and writing the files beside their places) runs on the thread
 // pool; the main thread puts the files in place and writes the settings in one step, and makes
 // the merge again when the settings changed meanwhile.
+//
+// The start's work on the local copy (reading it or making it, capturing the edits made since
+// and writing it again) runs on the thread pool too when the services ask for it: until it is
+// done, captures and exchanges wait for it, and a coordinator that goes first waits for it and
+// finishes it. An interrupted write-back to finish is always done before the constructor returns.
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QSet>
 #include <QPointer>
@@ -61,6 +67,8 @@ public:
     const QString& deviceID() const { return m_deviceID; }
     const std::optional<QDateTime>& retryNotBefore() const { return m_retryNotBefore; }
     const QString& documentPath() const { return m_local.documentPath(); }
+    // Whether the start's work on the local copy is still running in the background.
+    bool isStarting() const { return m_starting; }
 
     // The token's entry in the secret store: "github:" + owner + "/" + repository, lower case.
     static QString tokenAccount(const GitHubSyncConfiguration& configuration);
@@ -96,6 +104,10 @@ private:
     // The stored texts of the synced roots, in SyncSchema::keys() order.
     QList<QVariant> storedRoots() const;
     SyncResult<Snapshot> readSnapshot(const QList<QVariant>& stored) const;
+    // The start's load-or-create and capture of the local copy, at once; false when it failed.
+    bool loadOrCreate();
+    // The local copy can be neither read nor written: only the switch goes off.
+    void startFailed();
     void setDocument(SyncDocument document);
     void setDocument(std::shared_ptr<const SyncDocument> document);
     SyncResult<> writeLocalDocument(const SyncDocument& document);
@@ -151,8 +163,21 @@ private:
     };
     // The stored task list as last read, for the write-back's judgement of it.
     PlannerSyncWriteBack::StoredTasks storedTasks() const;
-    mutable QHash<QString, ParsedRoot> m_parsedRoots;
+    using ParsedRoots = QHash<QString, ParsedRoot>;
+    mutable ParsedRoots m_parsedRoots;
     void rememberParsedRoot(const QString& key, ParsedRoot root) const;
+    static void rememberParsedRoot(ParsedRoots& parsed, const QString& key, ParsedRoot root);
+    static SyncResult<Snapshot> readSnapshot(const QList<QVariant>& stored, ParsedRoots& parsed);
+
+    // The start's work on the local copy when it runs in the background: made on the thread
+    // pool from copies, and put in place (the settings flushed first) on the main thread.
+    struct StartWork;
+    static void prepareStart(StartWork& work);
+    void finishStart(const std::shared_ptr<StartWork>& work, bool ending);
+    bool m_starting = false;
+    bool m_captureAfterStart = false;  // settings changed while the start ran
+    bool m_syncAfterStart = false;     // an exchange was asked for while the start ran
+    QFutureWatcher<std::shared_ptr<StartWork>> m_start;
     // Canonical texts of single tasks that the planner's readers took in a checked list.
     QSet<QString> m_passedTasks;
     // Texts of single tasks of a stored list that the strict reader took.

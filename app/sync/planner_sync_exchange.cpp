@@ -296,6 +296,12 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
 
 SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapshot(const QList<QVariant>& storedRoots) const
 {
+    return readSnapshot(storedRoots, m_parsedRoots);
+}
+
+SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapshot(const QList<QVariant>& storedRoots,
+                                                                              ParsedRoots& parsedRoots)
+{
     Snapshot snapshot;
     for (qsizetype k = 0; k < SyncSchema::keys().size(); ++k) {
         const QString& key = SyncSchema::keys()[k];
@@ -311,15 +317,15 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
             continue;
         // A text read before gives the same value again; a list edited since is read again
         // only where the edit touched it.
-        const auto before = m_parsedRoots.constFind(key);
-        if (before != m_parsedRoots.cend() && before->text == text) {
+        const auto before = parsedRoots.constFind(key);
+        if (before != parsedRoots.cend() && before->text == text) {
             snapshot[key] = before->value;
             continue;
         }
-        if (before != m_parsedRoots.cend() && before->list) {
+        if (before != parsedRoots.cend() && before->list) {
             if (auto reading = SyncListReading::reread(before->text, *before->list, text)) {
                 SyncJSON value = PlannerSyncWriteBack::capturedValue(key, reading->value);
-                rememberParsedRoot(key, {text, value, {}, std::move(reading)});
+                rememberParsedRoot(parsedRoots, key, {text, value, {}, std::move(reading)});
                 snapshot[key] = std::move(value);
                 continue;
             }
@@ -334,7 +340,7 @@ SyncResult<PlannerSyncCoordinator::Snapshot> PlannerSyncCoordinator::readSnapsho
             if (auto spans = SyncListReading::elementSpans(text); spans && spans->size() == parsed->toArray().size())
                 list = SyncListReading{*parsed, std::move(*spans)};
         }
-        rememberParsedRoot(key, {text, value, std::move(qtParsed), std::move(list)});
+        rememberParsedRoot(parsedRoots, key, {text, value, std::move(qtParsed), std::move(list)});
         snapshot[key] = std::move(value);
     }
     return snapshot;

@@ -60,5 +60,6 @@ SyncServices SyncServices::forApplication()
     services.makeGitHubBackend = &makeGitHubSyncBackend;
     services.scheduler = std::make_shared<QtSyncScheduler>();
     services.clock = &platform::Clock::system();
+    services.startInBackground = true;
     return services;
 }

@@ -50,6 +50,10 @@ struct SyncServices {
     const platform::Clock* clock = nullptr;  // wall clock of stamps, last sync and retry times
     QString documentPath;                    // the local copy; empty: the XDG data folder's
     std::function<void(SyncCheckpoint)> checkpoint;
+    // Whether the coordinator's start reads, captures and rewrites the local copy on the thread
+    // pool (the application's choice: a long task list then costs the window no frame) instead of
+    // before its constructor returns.
+    bool startInBackground = false;
 
     // The application's own: the system's secret store, the real services, Qt's timers.
     static SyncServices forApplication();

@@ -112,6 +112,7 @@ struct SyncDevice {
     std::function<void(MemoryBackend&)> configure;
     QList<QString> tokensUsed;
     std::unique_ptr<PlannerSyncCoordinator> coordinator;
+    bool startInBackground = false;
 
     QString documentPath() const { return dir.filePath(QStringLiteral("TamberPlanSync/document.json")); }
 
@@ -122,6 +123,7 @@ struct SyncDevice {
         s.scheduler = scheduler;
         s.clock = &clock;
         s.documentPath = documentPath();
+        s.startInBackground = startInBackground;
         s.makeICloudBackend = [this]() -> std::shared_ptr<SyncBackend> {
             return std::make_shared<AccountBackend>(makeBackend(), iCloudAccount);
         };

@@ -176,6 +176,119 @@ TEST(SyncCoordinatorStart, AnUndecodableLocalCopyTurnsSyncOffAndIsLeftAlone)
     EXPECT_EQ(fetches(d), 0);
 }
 
+// A start whose work on the local copy runs in the background ends as a start at once does:
+// the same file, the same document, the same state, over twin devices (the same stored texts,
+// device and clock).
+TEST(SyncCoordinatorStart, InTheBackgroundEndsAsAStartAtOnceDoes)
+{
+    const QString device = QStringLiteral("0F5A2C71-3B8E-4D6A-9C1E-7A2B4C6D8E9F");
+    struct Row {
+        const char* name;
+        std::function<void(SyncDevice&)> before;  // what the device holds when the start begins
+    };
+    const auto previousStart = [](SyncDevice& d) {
+        d.start();
+        d.coordinator.reset();
+    };
+    const std::vector<Row> rows{
+        {"first start", [](SyncDevice&) {}},
+        {"unchanged since the last start", previousStart},
+        {"edited while closed",
+         [&](SyncDevice& d) {
+             previousStart(d);
+             d.defaults->set(kTasks, taskList({{1, "Read"}, {2, "Edited while closed"}}));
+             d.defaults->set(QStringLiteral("savedSchedule"), catalogTimetable());
+         }},
+        {"undecodable local copy",
+         [](SyncDevice& d) {
+             QDir().mkpath(QFileInfo(d.documentPath()).absolutePath());
+             QFile f(d.documentPath());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("{\"formatVersion\":1,\"records\":");
+         }},
+        {"undecodable stored text", [](SyncDevice& d) { d.defaults->set(kTasks, QStringLiteral("[{\"id\": oops")); }},
+    };
+    for (const Row& row : rows) {
+        SyncDevice twins[2];
+        for (SyncDevice& d : twins) {
+            d.defaults->set(QStringLiteral("sync.deviceID"), device);
+            d.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+            d.defaults->set(kTasks, taskList({{1, "Read"}}));
+            row.before(d);
+        }
+        twins[1].startInBackground = true;
+        for (SyncDevice& d : twins) {
+            auto& c = d.start();
+            c.setActive(false);
+            EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 5000)) << row.name;
+        }
+        const PlannerSyncCoordinator& atOnce = twins[0].c();
+        const PlannerSyncCoordinator& background = twins[1].c();
+        EXPECT_EQ(fileBytes(twins[1].documentPath()), fileBytes(twins[0].documentPath())) << row.name;
+        EXPECT_EQ(background.document(), atOnce.document()) << row.name;
+        EXPECT_EQ(background.storageIsReady(), atOnce.storageIsReady()) << row.name;
+        EXPECT_EQ(background.mode(), atOnce.mode()) << row.name;
+        EXPECT_EQ(background.hasError(), atOnce.hasError()) << row.name;
+        EXPECT_EQ(background.statusMessage(), atOnce.statusMessage()) << row.name;
+        EXPECT_EQ(twins[1].text(QStringLiteral("sync.mode")), twins[0].text(QStringLiteral("sync.mode"))) << row.name;
+        // Nothing is left beside the local copy.
+        EXPECT_EQ(QDir(QFileInfo(twins[1].documentPath()).absolutePath()).entryList(QDir::Files),
+                  QDir(QFileInfo(twins[0].documentPath()).absolutePath()).entryList(QDir::Files))
+            << row.name;
+    }
+}
+
+// While the start runs in the background, an edit and an exchange asked for wait for it and then
+// happen; a coordinator that goes before the start has finished still writes what it captured.
+TEST(SyncCoordinatorStart, InTheBackgroundHoldsEditsAndExchangesUntilItIsDone)
+{
+    {
+        SyncDevice d;
+        d.startInBackground = true;
+        d.cloud->document.capture(
+            roots(qPrintable(QStringLiteral(R"({"todoItems":%1})").arg(taskList({{5, "Remote"}})))),
+            QStringLiteral("OTHER"), false, startTime());
+        d.cloud->revision = 1;
+        d.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+        d.defaults->set(kTasks, taskList({{1, "Mine"}}));
+        auto& c = d.start();
+        c.setActive(true);
+        d.defaults->set(kTasks, taskList({{1, "Mine"}, {2, "Added during the start"}}));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 5000));
+        d.settle();
+        EXPECT_EQ(fetches(d), 1);
+        EXPECT_FALSE(c.hasError());
+        EXPECT_EQ(sortedTaskTitles(d.text(kTasks)),
+                  (QStringList{QStringLiteral("Added during the start"), QStringLiteral("Mine"), QStringLiteral("Remote")}));
+        EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+    }
+    {
+        // With sync off, an edit made while the start runs is captured once it is done.
+        SyncDevice d;
+        d.startInBackground = true;
+        auto& c = d.start();
+        d.set(kTasks, taskList({{3, "Added while starting"}}));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{3, "Added while starting"}}))));
+        EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+    }
+    {
+        SyncDevice twins[2];
+        for (SyncDevice& d : twins) {
+            d.defaults->set(QStringLiteral("sync.deviceID"), QStringLiteral("DEVICE"));
+            d.start();
+            d.coordinator.reset();
+            d.defaults->set(kTasks, taskList({{1, "Edited while closed"}}));
+        }
+        twins[0].start();
+        twins[1].startInBackground = true;
+        twins[1].start();
+        twins[1].coordinator.reset();
+        EXPECT_EQ(fileBytes(twins[1].documentPath()), fileBytes(twins[0].documentPath()));
+    }
+}
+
 TEST(SyncCoordinatorCapture, EditsWhileOffAreCapturedWithoutAnExchange)
 {
     SyncDevice d;
