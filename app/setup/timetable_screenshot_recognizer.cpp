@@ -90,6 +90,62 @@ QString derivedNumber(const Course& course)
     return R::normalizeCourseNumber(course.code.mid(course.subjectCode.size()));
 }
 
+// The clock times read just above a sighting of a code, in its column.
+QSet<int> clockMinutesAbove(const R::CourseOccurrence& o, const QList<R::ClockToken>& tokens)
+{
+    QSet<int> minutes;
+    for (const R::ClockToken& t : tokens)
+        if (t.weekday == o.weekday && o.centerY < t.centerY && t.centerY - o.centerY < kTimeAboveReach
+            && std::abs(t.centerX - o.centerX) < kTimeSideReach)
+            minutes.insert(t.minutes);
+    return minutes;
+}
+
+// Codes of the same length that differ in one character ("DANC 015A" and "DANC 018A").
+bool oneCharacterApart(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
+    return differing == 1;
+}
+
+// A digit of a soft picture read as another digit can turn a code into another course's, which
+// no correction reveals. A student is in one class at a time: a course whose every sighting stands
+// on a day where a course one character apart meets, with none of its own times above it that
+// the other's section does not also have there, was probably that course misread. It stays, for
+// the student to confirm.
+void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList<R::CourseOccurrence>>& groups,
+                     const QList<R::ClockToken>& tokens)
+{
+    QList<bool> doubted(matches.size(), false);
+    for (qsizetype b = 0; b < matches.size(); ++b) {
+        const auto group = std::find_if(groups.cbegin(), groups.cend(), [&](const QList<R::CourseOccurrence>& g) {
+            return g.first().course.id() == matches[b].id();
+        });
+        if (!matches[b].isConfident || group == groups.cend())
+            continue;
+        for (qsizetype a = 0; a < matches.size() && !doubted[b]; ++a) {
+            if (a == b || !oneCharacterApart(matches[a].course.code, matches[b].course.code))
+                continue;
+            const QList<CourseMeeting>& other = matches[a].suggestedOption.meetings;
+            doubted[b] = std::all_of(group->cbegin(), group->cend(), [&](const R::CourseOccurrence& o) {
+                QSet<int> times;
+                for (const CourseMeeting& m : other)
+                    if (m.weekday == o.weekday)
+                        times << m.startMinutes % 720 << m.endMinutes % 720;
+                const QSet<int> read = clockMinutesAbove(o, tokens);
+                return !times.isEmpty() && (read.isEmpty() || read.intersects(times));
+            });
+        }
+    }
+    for (qsizetype b = 0; b < matches.size(); ++b)
+        if (doubted[b])
+            matches[b].isConfident = false;
+}
+
 }  // namespace
 
 QString errorDescription(TimetableScreenshotRecognitionError error)
@@ -179,6 +235,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     for (const QList<CourseOccurrence>& group : groups)
         if (auto m = match(group, tokens))
             matches.append(*m);
+    doubtLookalikes(matches, groups, tokens);
     platform::stableSortLocalized(matches, [](const TimetableScreenshotMatch& m) { return m.course.code; });
     if (matches.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
@@ -764,12 +821,7 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
     QList<DetectedMeeting> meetings;
     QSet<int> days;
     for (const CourseOccurrence& o : occurrences) {
-        DetectedMeeting d{o.weekday, {}};
-        for (const ClockToken& t : tokens)
-            if (t.weekday == o.weekday && o.centerY < t.centerY && t.centerY - o.centerY < kTimeAboveReach
-                && std::abs(t.centerX - o.centerX) < kTimeSideReach)
-                d.nearbyClockMinutes.insert(t.minutes);
-        meetings.append(d);
+        meetings.append(DetectedMeeting{o.weekday, clockMinutesAbove(o, tokens)});
         days.insert(o.weekday);
     }
     if (course.options.isEmpty())

@@ -478,3 +478,30 @@ TEST(TimetableScreenshotRecognizer, theThreeFailuresCarryTheirMessages)
     }
     EXPECT_EQ(errorDescription(Error::unreadableImage), "The selected image could not be opened.");
 }
+
+TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromAnotherInItsPlaceIsNotConfident)
+{
+    // DANC 015A meets Monday and Wednesday at 4:00 PM; its Wednesday block read "DANC 018A" is
+    // a real course too, whose one section also meets on Wednesday.
+    const QList<Course> courses{
+        course("DANC 015A", "West African Dance", {option("d15-01", {meeting(2, 960, 1050), meeting(4, 960, 1050)})}),
+        course("DANC 018A", "Ballet", {option("d18-01", {meeting(4, 540, 630), meeting(6, 540, 630)})})};
+    const auto read = [&](const QString& wednesdayTime) {
+        const auto r = R::analyze(headers() + QList<R::TextBox>{box("4:00 PM - 5:30 PM", 0.2, 0.43), box("DANC 015A (02)", 0.2, 0.4),
+                                                                 box(wednesdayTime, 0.5, 0.43), box("DANC 018A (02)", 0.5, 0.4)},
+                                  courses);
+        return result(r).matches;
+    };
+    // Under the other course's time, or under none: the student confirms it.
+    for (const QString& time : {QStringLiteral("4:00 PM - 5:30 PM"), QStringLiteral("Hollins Dance Center")}) {
+        const auto matches = read(time);
+        ASSERT_EQ(matches.size(), 2) << qPrintable(time);
+        EXPECT_EQ(matches[0].course.code, "DANC 015A");
+        EXPECT_TRUE(matches[0].isConfident) << qPrintable(time);
+        EXPECT_FALSE(matches[1].isConfident) << qPrintable(time);
+    }
+    // Under its own time, on a day the other does not meet at that time, it stands.
+    const auto own = read(QStringLiteral("9:00 AM - 10:30 AM"));
+    ASSERT_EQ(own.size(), 2);
+    EXPECT_TRUE(own[1].isConfident);
+}
