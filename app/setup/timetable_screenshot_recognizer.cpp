@@ -34,7 +34,7 @@ struct Tables {
     // digit that looks like it ("0110"), which the matching allows for.
     // The subject may hold digits that look like letters ("5PAN"), the number letters that look
     // like digits; which characters may stand where is checked when the code is read.
-    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z0-9]{2,5})\s*([0-9A-Z]{3}[A-Z0-9]{0,2})\b)"),
+    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z0-9]{2,5})\s*([0-9A-Z]{3}[A-Z0-9]{0,4})\b)"),
                                      QRegularExpression::CaseInsensitiveOption
                                          | QRegularExpression::UseUnicodePropertiesOption};
     QRegularExpression timePattern{QStringLiteral(R"((?<!\d)(1[0-2]|[1-9])[:.]([0-5]\d))"),
@@ -624,6 +624,13 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         if (found)
             return CourseReading{*found, true};
     }
+
+    // A two-digit section run into the number when the dash or comma between them was lost
+    // ("GSST 00101" for GSST 001-01): the number read again without it.
+    if (const QString number = compact(numberText);
+        number.size() >= 5 && number.back().isDigit() && number[number.size() - 2].isDigit())
+        if (const std::optional<CourseReading> reading = readCourse(subjectText, number.chopped(2), courses, separated))
+            return CourseReading{reading->course, true};
 
     // A subject of the catalog read exactly, and a number with one character that is no digit
     // nor looks like one ("HIST 0OEX" for HIST 008X), or with one character too many ("ENGL

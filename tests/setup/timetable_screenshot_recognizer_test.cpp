@@ -259,6 +259,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"HIST 00O8X", "HIST 008X", true},     // one character too many
         {"SPAN 01O1", "", false},              // SPAN 001 or SPAN 011?
         {"HIST 003X", "", false},              // a digit for another: no guess
+        {"SPAN 00101", "SPAN 001", true},      // the section run into the number
+        {"HIST 0O8X01", "HIST 008X", true},
+        {"SPAN 0O1 01", "SPAN 001", true},
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
