@@ -589,6 +589,15 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         return out;
     };
 
+    // Blurred type can run an L and the I after it into one U ("UTR" for LITR, "UNG" for LING).
+    auto subjectReadings = [](const QString& subject) {
+        QStringList out{lookalikeSubject(subject)};
+        for (qsizetype i = 0; i < subject.size(); ++i)
+            if (subject[i] == u'U')
+                out.append(lookalikeSubject(QString(subject).replace(i, 1, QStringLiteral("LI"))));
+        return out;
+    };
+
     // Look-alikes on both sides against the catalog's subjects; then the same with one stray
     // character after the number dropped (a comma or an edge read as a letter).
     for (const bool dropLast : {false, true}) {
@@ -599,25 +608,25 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
             const QString read = dropLast ? split.number.chopped(1) : split.number;
             if (read.size() < 3 || (dropLast && split.number.size() <= 3))
                 continue;
-            const QString subject = lookalikeSubject(split.subject);
-            for (const QString& number : numberReadings(read)) {
-                const QString digits = lookalikeNumber(number);
-                for (const Course& c : courses) {
-                    if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits
-                        || (split.lettersOnly && c.subjectCode.toUpper() != split.subject))
-                        continue;
-                    // The fewer characters changed, the likelier; the pattern's own split breaks ties.
-                    const int cost =
-                        2 * editDistance(compact(c.code), split.subject + read) + (split.isPattern ? 0 : 1);
-                    if (!found || cost < foundCost) {
-                        found = &c;
-                        foundCost = cost;
-                        ambiguous = false;
-                    } else if (cost == foundCost && found->code != c.code) {
-                        ambiguous = true;
+            for (const QString& subject : subjectReadings(split.subject))
+                for (const QString& number : numberReadings(read)) {
+                    const QString digits = lookalikeNumber(number);
+                    for (const Course& c : courses) {
+                        if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits
+                            || (split.lettersOnly && c.subjectCode.toUpper() != split.subject))
+                            continue;
+                        // The fewer characters changed, the likelier; the pattern's own split breaks ties.
+                        const int cost =
+                            2 * editDistance(compact(c.code), split.subject + read) + (split.isPattern ? 0 : 1);
+                        if (!found || cost < foundCost) {
+                            found = &c;
+                            foundCost = cost;
+                            ambiguous = false;
+                        } else if (cost == foundCost && found->code != c.code) {
+                            ambiguous = true;
+                        }
                     }
                 }
-            }
         }
         if (ambiguous)
             return std::nullopt;
@@ -736,10 +745,10 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         }
     }
     for (const auto& [box, joinedAt] : readings) {
-        // "!" and "|" are an I or a 1 whose stroke broke or ran long; swapped one for one, so
-        // every character keeps its place and rectangle.
+        // "!" and "|" are an I or a 1 whose stroke broke or ran long, "$" an S; swapped one for
+        // one, so every character keeps its place and rectangle.
         QString text = box.text;
-        text.replace(u'!', u'I').replace(u'|', u'I');
+        text.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S');
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();

@@ -212,7 +212,7 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("PHED 005A", 3, 720, 770), oneMeetingCourse("PEAC 091", 4, 720, 770),
                                 oneMeetingCourse("LING 001", 5, 720, 770), oneMeetingCourse("ASTR 001", 6, 720, 770),
                                 oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830),
-                                oneMeetingCourse("HIST 008X", 4, 780, 830)};
+                                oneMeetingCourse("HIST 008X", 4, 780, 830), oneMeetingCourse("LITR 030D", 5, 780, 830)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -262,6 +262,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"SPAN 00101", "SPAN 001", true},      // the section run into the number
         {"HIST 0O8X01", "HIST 008X", true},
         {"SPAN 0O1 01", "SPAN 001", true},
+        {"UTR 0300, 01", "LITR 030D", true},   // blurred LI run into a U
+        {"UNG 001", "LING 001", true},
+        {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
