@@ -39,8 +39,9 @@ struct Tables {
                                          | QRegularExpression::UseUnicodePropertiesOption};
     QRegularExpression timePattern{QStringLiteral(R"((?<!\d)(1[0-2]|[1-9])[:.]([0-5]\d))"),
                                    QRegularExpression::UseUnicodePropertiesOption};
-    // A time whose colon was lost in a soft picture ("930 AM", "1030am"): only with its AM or PM.
-    QRegularExpression timeWithoutColonPattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9])([0-5]\d) ?[AaPp]\.?[Mm]\b)"),
+    // A time whose colon was lost in a soft picture, or read as a space ("930 AM", "1030am",
+    // "4 30PM"): only with its AM or PM.
+    QRegularExpression timeWithoutColonPattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9]) ?([0-5]\d) ?[AaPp]\.?[Mm]\b)"),
                                                QRegularExpression::UseUnicodePropertiesOption};
     Tables()
     {

@@ -313,9 +313,9 @@ TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
     } cases[] = {{"10:30AM - 11:20AM", {630, 680}}, {"9.05", {545}}, {"12:05", {5}}, {"12:30 PM", {30}},
                  {"1:30 PM", {90}},                 {"11:59", {719}}, {"13:45", {}}, {"0:30", {}},
                  {"21:30", {}},                     {"Room 1:5", {}},
-                 // A colon lost: only with AM or PM after it.
+                 // A colon lost or read as a space: only with AM or PM after it.
                  {"930 AM", {570}},                 {"1030am - 1120am", {630, 680}}, {"Room 930", {}},
-                 {"1330 PM", {}}};
+                 {"1330 PM", {}},                   {"4 30PM - 10 20 AM", {270, 620}}};
     for (const auto& c : cases) {
         QList<int> minutes;
         for (const R::ClockToken& t : R::findClockTokens({box(c.text, 0.5, 0.5)}, anchors))
