@@ -20,6 +20,8 @@
 //   TAMBER_SCREENSHOT_JOBS=N       read N pictures at a time (CPU times stay per thread)
 //   TAMBER_SCREENSHOT_DUMP=NAME    only that picture, with the lines the engine read in it
 //   TAMBER_SCREENSHOT_VERBOSE=1    one line per picture
+//   TAMBER_SCREENSHOT_MISSES=1     with VERBOSE, under a picture of the second renderer: what the
+//                                  engine read where a missed course's code and time were drawn
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -163,6 +165,39 @@ void dumpLines(const Prepared& p)
     }
 }
 
+// For each course missed (or given the wrong section) in a picture the second renderer drew: the
+// lines drawn with its code, and what the engine read where each of them stands, with the time
+// drawn above it.
+QString missedReadings(const Prepared& p, const QStringList& missed)
+{
+    const auto image = platform::decodeImage(p.bytes);
+    if (!image || p.drawnText.isEmpty())
+        return {};
+    const auto read = platform::recognizeText(image->bitmap, image->exifOrientation);
+    const auto* lines = std::get_if<QList<platform::RecognizedTextLine>>(&read);
+    if (!lines)
+        return {};
+    QString out;
+    for (const TimetableGridSection& s : p.sections) {
+        if (!std::any_of(missed.cbegin(), missed.cend(), [&](const QString& m) { return m.startsWith(s.course.code); }))
+            continue;
+        for (qsizetype i = 0; i < p.drawnText.size(); ++i) {
+            if (!p.drawnText[i].text.startsWith(s.course.code))
+                continue;
+            for (const qsizetype k : {i - 1, i}) {
+                const platform::RecognizedTextLine& drawn = p.drawnText[k];
+                out += QStringLiteral("      drawn %1 read").arg(drawn.text.left(28), -28);
+                const QRectF box = drawn.boundingBox.adjusted(0, -drawn.boundingBox.height() / 3, 0, drawn.boundingBox.height() / 3);
+                for (const platform::RecognizedTextLine& l : *lines)
+                    if (box.intersects(l.boundingBox) && std::abs(l.boundingBox.center().y() - drawn.boundingBox.center().y()) < drawn.boundingBox.height() * 0.6)
+                        out += QStringLiteral(" | %1 (%2%)").arg(l.text).arg(int(l.confidence * 100));
+                out += u'\n';
+            }
+        }
+    }
+    return out;
+}
+
 struct Tally {
     int pictures = 0, courses = 0, found = 0, trueSection = 0, confident = 0;
     int extra = 0, confidentExtra = 0, confidentWrongSection = 0;
@@ -250,13 +285,16 @@ Tally measure(const Prepared& p, bool verbose)
         if (perfect.found < t.courses || perfect.trueSection < t.courses)
             bound = QStringLiteral(" {perfect reading %1/%2: %3}").arg(perfect.trueSection).arg(t.courses).arg(perfect.missed.join(u' '));
     }
+    const QString readings = qEnvironmentVariableIsSet("TAMBER_SCREENSHOT_MISSES") && !s.missed.isEmpty()
+                                 ? missedReadings(p, s.missed)
+                                 : QString();
     if (verbose)
-        std::printf("    %-26s %-40s %d/%d found, %d true  %.2f s %s%s%s\n", qPrintable(p.name), qPrintable(p.description),
+        std::printf("    %-26s %-40s %d/%d found, %d true  %.2f s %s%s%s\n%s", qPrintable(p.name), qPrintable(p.description),
                     t.found, t.courses, t.trueSection, t.seconds.first(), qPrintable(s.missed.join(u' ')),
                     std::holds_alternative<TimetableScreenshotRecognitionFailure>(r)
                         ? qPrintable(QStringLiteral(" [") + std::get<TimetableScreenshotRecognitionFailure>(r).description + "]")
                         : "",
-                    qPrintable(bound));
+                    qPrintable(bound), qPrintable(readings));
     return t;
 }
 

@@ -34,13 +34,14 @@ struct Tables {
     // digit that looks like it ("0110"), which the matching allows for.
     // The subject may hold digits that look like letters ("5PAN"), the number letters that look
     // like digits; which characters may stand where is checked when the code is read.
-    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z0-9]{2,5})\s*([0-9A-Z]{3}[A-Z0-9]{0,2})\b)"),
+    QRegularExpression coursePattern{QStringLiteral(R"(\b([A-Z0-9]{2,5})\s*([0-9A-Z]{3}[A-Z0-9]{0,4})\b)"),
                                      QRegularExpression::CaseInsensitiveOption
                                          | QRegularExpression::UseUnicodePropertiesOption};
     QRegularExpression timePattern{QStringLiteral(R"((?<!\d)(1[0-2]|[1-9])[:.]([0-5]\d))"),
                                    QRegularExpression::UseUnicodePropertiesOption};
-    // A time whose colon was lost in a soft picture ("930 AM", "1030am"): only with its AM or PM.
-    QRegularExpression timeWithoutColonPattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9])([0-5]\d) ?[AaPp]\.?[Mm]\b)"),
+    // A time whose colon was lost in a soft picture, or read as a space ("930 AM", "1030am",
+    // "4 30PM"): only with its AM or PM.
+    QRegularExpression timeWithoutColonPattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9]) ?([0-5]\d) ?[AaPp]\.?[Mm]\b)"),
                                                QRegularExpression::UseUnicodePropertiesOption};
     Tables()
     {
@@ -88,6 +89,62 @@ QStringList graphemes(const QString& text)
 QString derivedNumber(const Course& course)
 {
     return R::normalizeCourseNumber(course.code.mid(course.subjectCode.size()));
+}
+
+// The clock times read just above a sighting of a code, in its column.
+QSet<int> clockMinutesAbove(const R::CourseOccurrence& o, const QList<R::ClockToken>& tokens)
+{
+    QSet<int> minutes;
+    for (const R::ClockToken& t : tokens)
+        if (t.weekday == o.weekday && o.centerY < t.centerY && t.centerY - o.centerY < kTimeAboveReach
+            && std::abs(t.centerX - o.centerX) < kTimeSideReach)
+            minutes.insert(t.minutes);
+    return minutes;
+}
+
+// Codes of the same length that differ in one character ("DANC 015A" and "DANC 018A").
+bool oneCharacterApart(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
+    return differing == 1;
+}
+
+// A digit of a soft picture read as another digit can turn a code into another course's, which
+// no correction reveals. A student is in one class at a time: a course whose every sighting stands
+// on a day where a course one character apart meets, with none of its own times above it that
+// the other's section does not also have there, was probably that course misread. It stays, for
+// the student to confirm.
+void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList<R::CourseOccurrence>>& groups,
+                     const QList<R::ClockToken>& tokens)
+{
+    QList<bool> doubted(matches.size(), false);
+    for (qsizetype b = 0; b < matches.size(); ++b) {
+        const auto group = std::find_if(groups.cbegin(), groups.cend(), [&](const QList<R::CourseOccurrence>& g) {
+            return g.first().course.id() == matches[b].id();
+        });
+        if (!matches[b].isConfident || group == groups.cend())
+            continue;
+        for (qsizetype a = 0; a < matches.size() && !doubted[b]; ++a) {
+            if (a == b || !oneCharacterApart(matches[a].course.code, matches[b].course.code))
+                continue;
+            const QList<CourseMeeting>& other = matches[a].suggestedOption.meetings;
+            doubted[b] = std::all_of(group->cbegin(), group->cend(), [&](const R::CourseOccurrence& o) {
+                QSet<int> times;
+                for (const CourseMeeting& m : other)
+                    if (m.weekday == o.weekday)
+                        times << m.startMinutes % 720 << m.endMinutes % 720;
+                const QSet<int> read = clockMinutesAbove(o, tokens);
+                return !times.isEmpty() && (read.isEmpty() || read.intersects(times));
+            });
+        }
+    }
+    for (qsizetype b = 0; b < matches.size(); ++b)
+        if (doubted[b])
+            matches[b].isConfident = false;
 }
 
 }  // namespace
@@ -179,6 +236,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     for (const QList<CourseOccurrence>& group : groups)
         if (auto m = match(group, tokens))
             matches.append(*m);
+    doubtLookalikes(matches, groups, tokens);
     platform::stableSortLocalized(matches, [](const TimetableScreenshotMatch& m) { return m.course.code; });
     if (matches.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
@@ -532,6 +590,15 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         return out;
     };
 
+    // Blurred type can run an L and the I after it into one U ("UTR" for LITR, "UNG" for LING).
+    auto subjectReadings = [](const QString& subject) {
+        QStringList out{lookalikeSubject(subject)};
+        for (qsizetype i = 0; i < subject.size(); ++i)
+            if (subject[i] == u'U')
+                out.append(lookalikeSubject(QString(subject).replace(i, 1, QStringLiteral("LI"))));
+        return out;
+    };
+
     // Look-alikes on both sides against the catalog's subjects; then the same with one stray
     // character after the number dropped (a comma or an edge read as a letter).
     for (const bool dropLast : {false, true}) {
@@ -542,31 +609,38 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
             const QString read = dropLast ? split.number.chopped(1) : split.number;
             if (read.size() < 3 || (dropLast && split.number.size() <= 3))
                 continue;
-            const QString subject = lookalikeSubject(split.subject);
-            for (const QString& number : numberReadings(read)) {
-                const QString digits = lookalikeNumber(number);
-                for (const Course& c : courses) {
-                    if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits
-                        || (split.lettersOnly && c.subjectCode.toUpper() != split.subject))
-                        continue;
-                    // The fewer characters changed, the likelier; the pattern's own split breaks ties.
-                    const int cost =
-                        2 * editDistance(compact(c.code), split.subject + read) + (split.isPattern ? 0 : 1);
-                    if (!found || cost < foundCost) {
-                        found = &c;
-                        foundCost = cost;
-                        ambiguous = false;
-                    } else if (cost == foundCost && found->code != c.code) {
-                        ambiguous = true;
+            for (const QString& subject : subjectReadings(split.subject))
+                for (const QString& number : numberReadings(read)) {
+                    const QString digits = lookalikeNumber(number);
+                    for (const Course& c : courses) {
+                        if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits
+                            || (split.lettersOnly && c.subjectCode.toUpper() != split.subject))
+                            continue;
+                        // The fewer characters changed, the likelier; the pattern's own split breaks ties.
+                        const int cost =
+                            2 * editDistance(compact(c.code), split.subject + read) + (split.isPattern ? 0 : 1);
+                        if (!found || cost < foundCost) {
+                            found = &c;
+                            foundCost = cost;
+                            ambiguous = false;
+                        } else if (cost == foundCost && found->code != c.code) {
+                            ambiguous = true;
+                        }
                     }
                 }
-            }
         }
         if (ambiguous)
             return std::nullopt;
         if (found)
             return CourseReading{*found, true};
     }
+
+    // A two-digit section run into the number when the dash or comma between them was lost
+    // ("GSST 00101" for GSST 001-01): the number read again without it.
+    if (const QString number = compact(numberText);
+        number.size() >= 5 && number.back().isDigit() && number[number.size() - 2].isDigit())
+        if (const std::optional<CourseReading> reading = readCourse(subjectText, number.chopped(2), courses, separated))
+            return CourseReading{reading->course, true};
 
     // A subject of the catalog read exactly, and a number with one character that is no digit
     // nor looks like one ("HIST 0OEX" for HIST 008X), or with one character too many ("ENGL
@@ -672,10 +746,10 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         }
     }
     for (const auto& [box, joinedAt] : readings) {
-        // "!" and "|" are an I or a 1 whose stroke broke or ran long; swapped one for one, so
-        // every character keeps its place and rectangle.
+        // "!" and "|" are an I or a 1 whose stroke broke or ran long, "$" an S; swapped one for
+        // one, so every character keeps its place and rectangle.
         QString text = box.text;
-        text.replace(u'!', u'I').replace(u'|', u'I');
+        text.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S');
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
@@ -764,12 +838,7 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
     QList<DetectedMeeting> meetings;
     QSet<int> days;
     for (const CourseOccurrence& o : occurrences) {
-        DetectedMeeting d{o.weekday, {}};
-        for (const ClockToken& t : tokens)
-            if (t.weekday == o.weekday && o.centerY < t.centerY && t.centerY - o.centerY < kTimeAboveReach
-                && std::abs(t.centerX - o.centerX) < kTimeSideReach)
-                d.nearbyClockMinutes.insert(t.minutes);
-        meetings.append(d);
+        meetings.append(DetectedMeeting{o.weekday, clockMinutesAbove(o, tokens)});
         days.insert(o.weekday);
     }
     if (course.options.isEmpty())

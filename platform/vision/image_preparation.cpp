@@ -22,6 +22,10 @@ constexpr qint64 kEnginePixelBudget = 9'000'000;
 // A colour within this much (largest channel difference) of the page's is page; solid areas
 // further from it are blocks, whose own fill becomes their ground.
 constexpr int kBlockTolerance = 24;
+// Neighbouring pixels of one block's fill differ by at most this much (largest channel difference),
+// and at least this share of a block lies near its fill's colour.
+constexpr int kFillStep = 7;
+constexpr double kFillShare = 0.8;
 // The glyph height (median of the marks on the page) that the engine reads best at, and the most
 // a picture is enlarged to reach it.
 constexpr double kTargetGlyphHeight = 18;
@@ -34,6 +38,11 @@ constexpr double kSoftEdges = 1.5;
 constexpr int kGroundNoise = 6;
 // A pixel of the prepared picture darker than this counts as ink when rules and glyphs are sought.
 constexpr int kInk = 160;
+// Ink this many pixels thick or more, across a line of ink, is a stroke of type, not a rule (one
+// or two pixels, three or four when blurred).
+constexpr int kRuleThickness = 5;
+// Across a line of ink, anything darker than this is counted: the faint edges of soft type too.
+constexpr int kMark = 224;
 
 struct Rgb {
     int r = 255, g = 255, b = 255;
@@ -132,6 +141,49 @@ struct Block {
     Rgb fill;
 };
 
+// The connected areas of a mask over part of `image` (its top-left corner at `origin`), joined
+// where `joins(i, n)` holds, with the median colour of each and the least share of its pixels
+// that lie near that colour in any one channel.
+struct Area {
+    Component box;
+    Rgb fill;
+    double nearFill = 0;
+};
+
+template <typename Joins>
+std::vector<Area> areasOf(const QImage& image, const std::vector<uint8_t>& mask, QRect part, Joins&& joins)
+{
+    const int w = part.width();
+    std::vector<std::array<std::array<int, 256>, 3>> histograms;
+    const std::vector<Component> found = components(
+        mask, w, part.height(),
+        [&](int i, int index) {
+            if (std::size_t(index) >= histograms.size())
+                histograms.resize(std::size_t(index) + 1, {});
+            const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(part.y() + i / w))[part.x() + i % w];
+            auto& hist = histograms[std::size_t(index)];
+            ++hist[0][std::size_t(qRed(p))], ++hist[1][std::size_t(qGreen(p))], ++hist[2][std::size_t(qBlue(p))];
+        },
+        joins);
+    std::vector<Area> out;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Area a{found[i], {}, 1.0};
+        a.box.x0 += part.x(), a.box.x1 += part.x(), a.box.y0 += part.y(), a.box.y1 += part.y();
+        int fill[3];
+        for (int c = 0; c < 3; ++c) {
+            const auto& hist = histograms[i][std::size_t(c)];
+            fill[c] = median(hist, a.box.count);
+            qint64 near = 0;
+            for (int v = std::max(0, fill[c] - kBlockTolerance); v <= std::min(255, fill[c] + kBlockTolerance); ++v)
+                near += hist[std::size_t(v)];
+            a.nearFill = std::min(a.nearFill, double(near) / double(std::max<qint64>(1, a.box.count)));
+        }
+        a.fill = Rgb{fill[0], fill[1], fill[2]};
+        out.push_back(a);
+    }
+    return out;
+}
+
 // Solid areas that differ from the page: class blocks, header bands, panels.
 std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
 {
@@ -143,29 +195,76 @@ std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
             mask[std::size_t(y) * w + x] = distance(row[x], page) > kBlockTolerance;
     }
     const std::vector<uint8_t> solid = opened(mask, w, h, k);
-    std::vector<std::array<std::array<int, 256>, 3>> histograms;
-    const std::vector<Component> found = components(solid, w, h, [&](int i, int index) {
-        if (std::size_t(index) >= histograms.size())
-            histograms.resize(std::size_t(index) + 1, {});
-        const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(i / w))[i % w];
-        auto& hist = histograms[std::size_t(index)];
-        ++hist[0][std::size_t(qRed(p))], ++hist[1][std::size_t(qGreen(p))], ++hist[2][std::size_t(qBlue(p))];
-    });
-    std::vector<Block> blocks;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const Component& c = found[i];
-        // A block is solid: at least twice the opening in both directions and mostly filled.
-        if (c.width() < 2 * k || c.height() < 2 * k || c.count * 5 < qint64(c.width()) * c.height() * 2)
+    // A block is solid: at least twice the opening in both directions and mostly filled.
+    const auto isSolid = [k](const Component& c) {
+        return c.width() >= 2 * k && c.height() >= 2 * k && c.count * 5 >= qint64(c.width()) * c.height() * 2;
+    };
+    std::vector<Area> areas;
+    for (const Area& area : areasOf(image, solid, image.rect(), [](int, int) { return true; })) {
+        if (!isSolid(area.box))
             continue;
-        const auto& hist = histograms[i];
-        const Rgb fill{median(hist[0], c.count), median(hist[1], c.count), median(hist[2], c.count)};
+        // Blocks of neighbouring columns can run together where a blurred picture closed the gap
+        // between them: then little of the area has its median colour. A fill changes little from
+        // one pixel to the next, even across a gradient; between two fills the colour jumps, so
+        // such an area is parted where it does. Blurred text splits off too, and is not solid.
+        if (area.nearFill >= kFillShare) {
+            areas.push_back(area);
+            continue;
+        }
+        const QRect part(area.box.x0, area.box.y0, area.box.width(), area.box.height());
+        std::vector<uint8_t> inside(std::size_t(part.width()) * part.height());
+        for (int y = 0; y < part.height(); ++y)
+            std::copy_n(solid.begin() + std::ptrdiff_t(part.y() + y) * w + part.x(), part.width(),
+                        inside.begin() + std::ptrdiff_t(y) * part.width());
+        const int pw = part.width(), ph = part.height();
+        const auto colour = [&](int i) {
+            return reinterpret_cast<const QRgb*>(image.constScanLine(part.y() + i / pw))[part.x() + i % pw];
+        };
+        const auto sameFill = [&](int i, int n) {
+            const QRgb b = colour(n);
+            return distance(colour(i), Rgb{qRed(b), qGreen(b), qBlue(b)}) <= kFillStep;
+        };
+        std::vector<int> label(inside.size(), -1);
+        const std::vector<Component> pieces = components(inside, pw, ph, [&](int i, int index) { label[i] = index; }, sameFill);
+        std::vector<Area> parted;
+        qint64 covered = 0;
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+            if (pieces[p].count < qint64(4 * k * k))
+                continue;
+            // The pixels where a fill fades into the gap beside it hang on as thin strips; the
+            // opening takes them off again.
+            std::vector<uint8_t> piece(inside.size());
+            for (std::size_t i = 0; i < inside.size(); ++i)
+                piece[i] = label[i] == int(p);
+            for (const Area& a : areasOf(image, opened(piece, pw, ph, k), part, [](int, int) { return true; }))
+                if (isSolid(a.box))
+                    parted.push_back(a), covered += a.box.count;
+        }
+        // Crumbs of a fill cut off by its text lie inside the fill's own box.
+        const auto within = [](const Component& a, const Component& b) {
+            return &a != &b && a.x0 >= b.x0 && a.x1 <= b.x1 && a.y0 >= b.y0 && a.y1 <= b.y1;
+        };
+        for (std::size_t a = parted.size(); a-- > 0;)
+            if (std::any_of(parted.begin(), parted.end(), [&](const Area& b) { return within(parted[a].box, b.box); })) {
+                covered -= parted[a].box.count;
+                parted.erase(parted.begin() + std::ptrdiff_t(a));
+            }
+        // A fill too grainy to follow pixel by pixel (a photo's moire) falls apart in crumbs; it
+        // stays as it was.
+        if (covered * 10 < area.box.count * 7)
+            parted = {area};
+        areas.insert(areas.end(), parted.begin(), parted.end());
+    }
+    std::vector<Block> blocks;
+    for (const Area& area : areas) {
+        const Rgb& fill = area.fill;
         // Blurred bold type runs together into solid patches of the text's own grey: such a patch,
         // a few lines of type tall at most, is ink, not a block to read the ink against.
         const int chroma = std::max({fill.r, fill.g, fill.b}) - std::min({fill.r, fill.g, fill.b});
         if (chroma < kBlockTolerance && distance(qRgb(fill.r, fill.g, fill.b), page) > 2 * kBlockTolerance
-            && c.height() < 4 * k)
+            && area.box.height() < 4 * k)
             continue;
-        blocks.push_back({c, fill});
+        blocks.push_back({area.box, fill});
     }
     // Lines of text running nearly from edge to edge can cut a block in strips; strips of one
     // colour that touch above and below are one block again, so the text between them has its
@@ -216,6 +315,23 @@ void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, i
                 };
                 const int span = lastInk - start + 1;
                 if (inkNear(j - side) * 8 > span || inkNear(j + side) * 8 > span)
+                    return;
+                // Small type (a line of text a few pixels tall, its gaps bridged like a dashed
+                // rule's) also has nothing `side` pixels off its middle; but its stems cross the
+                // line as strokes thicker than any rule.
+                int ink = 0, strokes = 0;
+                for (int i = start; i <= lastInk; ++i) {
+                    if (at(i, j) >= kInk)
+                        continue;
+                    ++ink;
+                    int across = 1;
+                    for (int jj = j - 1; jj >= 0 && across < kRuleThickness && at(i, jj) < kMark; --jj)
+                        ++across;
+                    for (int jj = j + 1; jj < lines && across < kRuleThickness && at(i, jj) < kMark; ++jj)
+                        ++across;
+                    strokes += across >= kRuleThickness;
+                }
+                if (strokes * 4 > ink)
                     return;
                 for (int jj = std::max(0, j - 1); jj <= std::min(lines - 1, j + 1); ++jj)
                     for (int i = start; i <= lastInk; ++i)

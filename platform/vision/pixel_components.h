@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace platform::detail {
@@ -15,9 +16,10 @@ struct Component {
 };
 
 // The 8-connected components of a 0/1 mask; `visit` sees every pixel of a component as it is
-// found, with the component's index.
-template <typename Visit>
-inline std::vector<Component> components(const std::vector<uint8_t>& mask, int w, int h, Visit&& visit)
+// found, with the component's index. Two neighbouring pixels of the mask are joined only when
+// `joins(i, n)` holds (by default always).
+template <typename Visit, typename Joins>
+inline std::vector<Component> components(const std::vector<uint8_t>& mask, int w, int h, Visit&& visit, Joins&& joins)
 {
     std::vector<Component> out;
     std::vector<uint8_t> seen(mask.size(), 0);
@@ -42,7 +44,7 @@ inline std::vector<Component> components(const std::vector<uint8_t>& mask, int w
                     if (nx < 0 || ny < 0 || nx >= w || ny >= h)
                         continue;
                     const int n = ny * w + nx;
-                    if (mask[std::size_t(n)] && !seen[std::size_t(n)]) {
+                    if (mask[std::size_t(n)] && !seen[std::size_t(n)] && joins(i, n)) {
                         seen[std::size_t(n)] = 1;
                         stack.push_back(n);
                     }
@@ -51,6 +53,12 @@ inline std::vector<Component> components(const std::vector<uint8_t>& mask, int w
         out.push_back(c);
     }
     return out;
+}
+
+template <typename Visit>
+inline std::vector<Component> components(const std::vector<uint8_t>& mask, int w, int h, Visit&& visit)
+{
+    return components(mask, w, h, std::forward<Visit>(visit), [](int, int) { return true; });
 }
 
 }  // namespace platform::detail

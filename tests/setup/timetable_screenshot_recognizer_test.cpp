@@ -212,7 +212,7 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("PHED 005A", 3, 720, 770), oneMeetingCourse("PEAC 091", 4, 720, 770),
                                 oneMeetingCourse("LING 001", 5, 720, 770), oneMeetingCourse("ASTR 001", 6, 720, 770),
                                 oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830),
-                                oneMeetingCourse("HIST 008X", 4, 780, 830)};
+                                oneMeetingCourse("HIST 008X", 4, 780, 830), oneMeetingCourse("LITR 030D", 5, 780, 830)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -259,6 +259,12 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"HIST 00O8X", "HIST 008X", true},     // one character too many
         {"SPAN 01O1", "", false},              // SPAN 001 or SPAN 011?
         {"HIST 003X", "", false},              // a digit for another: no guess
+        {"SPAN 00101", "SPAN 001", true},      // the section run into the number
+        {"HIST 0O8X01", "HIST 008X", true},
+        {"SPAN 0O1 01", "SPAN 001", true},
+        {"UTR 0300, 01", "LITR 030D", true},   // blurred LI run into a U
+        {"UNG 001", "LING 001", true},
+        {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
@@ -307,9 +313,9 @@ TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
     } cases[] = {{"10:30AM - 11:20AM", {630, 680}}, {"9.05", {545}}, {"12:05", {5}}, {"12:30 PM", {30}},
                  {"1:30 PM", {90}},                 {"11:59", {719}}, {"13:45", {}}, {"0:30", {}},
                  {"21:30", {}},                     {"Room 1:5", {}},
-                 // A colon lost: only with AM or PM after it.
+                 // A colon lost or read as a space: only with AM or PM after it.
                  {"930 AM", {570}},                 {"1030am - 1120am", {630, 680}}, {"Room 930", {}},
-                 {"1330 PM", {}}};
+                 {"1330 PM", {}},                   {"4 30PM - 10 20 AM", {270, 620}}};
     for (const auto& c : cases) {
         QList<int> minutes;
         for (const R::ClockToken& t : R::findClockTokens({box(c.text, 0.5, 0.5)}, anchors))
@@ -477,4 +483,31 @@ TEST(TimetableScreenshotRecognizer, theThreeFailuresCarryTheirMessages)
         }
     }
     EXPECT_EQ(errorDescription(Error::unreadableImage), "The selected image could not be opened.");
+}
+
+TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromAnotherInItsPlaceIsNotConfident)
+{
+    // DANC 015A meets Monday and Wednesday at 4:00 PM; its Wednesday block read "DANC 018A" is
+    // a real course too, whose one section also meets on Wednesday.
+    const QList<Course> courses{
+        course("DANC 015A", "West African Dance", {option("d15-01", {meeting(2, 960, 1050), meeting(4, 960, 1050)})}),
+        course("DANC 018A", "Ballet", {option("d18-01", {meeting(4, 540, 630), meeting(6, 540, 630)})})};
+    const auto read = [&](const QString& wednesdayTime) {
+        const auto r = R::analyze(headers() + QList<R::TextBox>{box("4:00 PM - 5:30 PM", 0.2, 0.43), box("DANC 015A (02)", 0.2, 0.4),
+                                                                 box(wednesdayTime, 0.5, 0.43), box("DANC 018A (02)", 0.5, 0.4)},
+                                  courses);
+        return result(r).matches;
+    };
+    // Under the other course's time, or under none: the student confirms it.
+    for (const QString& time : {QStringLiteral("4:00 PM - 5:30 PM"), QStringLiteral("Hollins Dance Center")}) {
+        const auto matches = read(time);
+        ASSERT_EQ(matches.size(), 2) << qPrintable(time);
+        EXPECT_EQ(matches[0].course.code, "DANC 015A");
+        EXPECT_TRUE(matches[0].isConfident) << qPrintable(time);
+        EXPECT_FALSE(matches[1].isConfident) << qPrintable(time);
+    }
+    // Under its own time, on a day the other does not meet at that time, it stands.
+    const auto own = read(QStringLiteral("9:00 AM - 10:30 AM"));
+    ASSERT_EQ(own.size(), 2);
+    EXPECT_TRUE(own[1].isConfident);
 }

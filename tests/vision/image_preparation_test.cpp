@@ -3,6 +3,7 @@
 // works on the calling thread alone.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFont>
 #include <QPainter>
 #include <QTransform>
@@ -47,6 +48,18 @@ int darkest(const platform::detail::PreparedImage& prepared, const QRect& source
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             out = std::min(out, int(prepared.gray.constScanLine(y)[x]));
+    return out;
+}
+
+// How many pixels of the prepared picture inside a rectangle of the source picture are ink.
+int inkPixels(const platform::detail::PreparedImage& prepared, const QRect& source)
+{
+    const QRect r(int(source.left() * prepared.scale), int(source.top() * prepared.scale),
+                  std::max(1, int(source.width() * prepared.scale)), std::max(1, int(source.height() * prepared.scale)));
+    int out = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            out += prepared.gray.constScanLine(y)[x] < 160;
     return out;
 }
 
@@ -156,6 +169,73 @@ TEST(ImagePreparation, aLeaningPageIsMeasuredAndTurnedBack)
         EXPECT_GE(darkOnRow, 250) << lean;
     }
     EXPECT_EQ(platform::detail::leanOfRows(page), 0.0);
+}
+
+TEST(ImagePreparation, smallTypeIsNotTakenForADashedRule)
+{
+    // A browser zoomed out: lower-case type a few pixels tall whose letters, bridged like the
+    // dashes of the half-hour rule beside it, run the width of a column. Only the rule goes.
+    QImage image(640, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(9);
+        p.setFont(font);
+        p.setPen(QColor(0x33, 0x37, 0x3d));
+        for (int row = 0; row < 4; ++row)
+            p.drawText(QPoint(20, 40 + 30 * row), QStringLiteral("anonymous seminar on wave mechanics"));
+        p.setPen(QColor(0x9a, 0xa0, 0xa8));
+        for (int x = 20; x < 620; x += 8)
+            p.drawLine(x, 170, x + 3, 170);
+    }
+    const auto prepared = prepareForRecognition(image);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_GE(inkPixels(prepared, QRect(20, 33 + 30 * row, 190, 8)), 3000) << row;
+    EXPECT_GE(darkest(prepared, QRect(20, 168, 600, 5)), 220);
+}
+
+TEST(ImagePreparation, blocksThatABlurRanTogetherKeepTheirOwnGrounds)
+{
+    // Two blocks of different colours in neighbouring columns, a rule in the narrow gap between
+    // them, each with a bold code and a title in muted grey; shrunk and enlarged again and saved
+    // as JPEG, which closes the gap. Each block is its own ground: the titles stay, the grounds turn white.
+    QImage sharp(1000, 600, QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter p(&sharp);
+        p.setPen(QColor(0xaa, 0xae, 0xb4));
+        p.drawLine(350, 0, 350, 600);
+        const QColor fills[] = {QColor(178, 235, 242), QColor(255, 205, 140)};
+        for (int b = 0; b < 2; ++b) {
+            const QRect block(b == 0 ? 100 : 352, 60, 248, 110);
+            p.fillRect(block, fills[b]);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(13);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(QColor(0x21, 0x25, 0x29));
+            p.drawText(block.topLeft() + QPoint(8, 22), QStringLiteral("ARTH 012 (01)"));
+            font.setBold(false);
+            p.setFont(font);
+            p.setPen(QColor(100, 108, 118));
+            p.drawText(block.topLeft() + QPoint(8, 44), QStringLiteral("Renaissance Art in Italy"));
+        }
+    }
+    QImage degraded = sharp;
+    for (const double shrink : {0.6, 0.55})
+        degraded = degraded.scaled(int(1000 * shrink), int(600 * shrink), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .scaled(1000, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    degraded.save(&buffer, "JPEG", 60);
+    degraded = QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB32);
+    const auto prepared = prepareForRecognition(degraded);
+    for (const int left : {100, 352}) {
+        EXPECT_GE(inkPixels(prepared, QRect(left + 8, 90, 170, 18)), 400) << left;  // the title
+        EXPECT_GE(darkest(prepared, QRect(left + 20, 130, 200, 30)), 235) << left;  // the ground below it
+    }
 }
 
 TEST(ImagePreparation, theEngineWorksOnTheCallingThreadAlone)
