@@ -347,9 +347,12 @@ int main(int argc, char** argv)
     // first key, "Ctrl+6,Ctrl+1"); every round still starts and quits.
     std::vector<Action> actions;
     const QStringList only = qEnvironmentVariable("TAMBER_HEAVY_ACTIONS").split(u',', Qt::SkipEmptyParts);
-    for (const Action& action : kActions)
-        if (only.isEmpty() || only.contains(QString::fromStdString(action.name).section(u' ', 0, 0)))
-            actions.push_back(action);
+    // And TAMBER_HEAVY_REPEAT takes them that many times in each round, so that a profile is
+    // mostly theirs.
+    for (int n = std::max(1, qEnvironmentVariableIntValue("TAMBER_HEAVY_REPEAT")); n > 0; --n)
+        for (const Action& action : kActions)
+            if (only.isEmpty() || only.contains(QString::fromStdString(action.name).section(u' ', 0, 0)))
+                actions.push_back(action);
 
     struct Column {
         std::string title;

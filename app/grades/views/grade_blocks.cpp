@@ -492,7 +492,10 @@ void SectionStack::setSection(int index, const QString& signature, const std::fu
     if (next) {
         next->setParent(this);
         m_layout->insertWidget(position, next);
-        next->show();
+        // A section of a stack that is not on screen yet is shown with it; showing it now would
+        // lay it out once more at a size it never has.
+        if (isVisible())
+            next->show();
     }
 }
 
