@@ -10,6 +10,7 @@
 #include "catalog/app_theme.h"
 #include "grades/model/grade_number.h"
 #include "grades/model/grade_page_rules.h"
+#include "kit/themed_widgets.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/symbols.h"
@@ -492,10 +493,7 @@ void SectionStack::setSection(int index, const QString& signature, const std::fu
     if (next) {
         next->setParent(this);
         m_layout->insertWidget(position, next);
-        // A section of a stack that is not on screen yet is shown with it; showing it now would
-        // lay it out once more at a size it never has.
-        if (isVisible())
-            next->show();
+        showInParent(next);
     }
 }
 
