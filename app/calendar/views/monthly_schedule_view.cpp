@@ -213,24 +213,30 @@ private:
         return *last;
     }
     // What a painting shows besides the key: the locale's day names, the cell height, the month,
-    // its days and every item of each day as painted (kind, accent, dimming, title).
+    // its days, and of each day the number of items and those shown as painted (kind, accent,
+    // dimming, title).
     QString paintedContents() const
     {
         const MonthlyScheduleView* v = m_view;
-        QString out = QLocale().name() + u'|' + QString::number(v->cellHeight(), 'g', 17) + u'|'
+        const MonthGridLayout L = layout();
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        QString out = QLocale().name() + u'|' + QString::number(L.cellHeight, 'g', 17) + u'|'
                       + v->m_grid.monthDate().toString(Qt::ISODate);
-        for (const QDateTime& shown : v->m_grid.days) {
-            const QDate day = shown.toLocalTime().date();
+        for (qsizetype i = 0; i < v->m_grid.days.size() && i < L.cells.size(); ++i) {
+            const QDate day = v->m_grid.days[i].toLocalTime().date();
             out += u'\x1e' + day.toString(Qt::ISODate);
             const auto found = v->m_entries.constFind(day);
             if (found == v->m_entries.cend())
                 continue;
-            for (const MonthEntry& entry : *found) {
+            const qsizetype shown = monthDayCellLayout(L.cells[i], L.cellHeight, found->size()).items.size();
+            out += QString::number(found->size());
+            for (qsizetype k = 0; k < shown && k < found->size(); ++k) {
+                const MonthEntry& entry = found->at(k);
                 out += u'\x1f';
                 out += entry.isClassMeeting() ? u'c' : u't';
                 out += QString::number(quint64(v->accent(entry).rgba64()), 16);
-                out += v->isInactive(entry) ? u'd' : u'-';
-                out += entry.shortTitle();
+                out += monthEntryIsInactive(entry, v->m_data.dimsInactiveHalfTermCourses, zone) ? u'd' : u'-';
+                out += entry.shortTitle(zone);
             }
         }
         return out;
