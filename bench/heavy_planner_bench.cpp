@@ -334,9 +334,11 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Drives the planner's window over stores of 0, 2,000 and 10,000 tasks and prints the main thread's "
-        "CPU time of the start, every page command, the settings and the quit. Set TAMBER_HEAVY_ROUNDS (5), "
-        "TAMBER_HEAVY_TASKS (\"0,2000,10000\"), TAMBER_HEAVY_VARIANTS (\"pattern,random\"; also \"dense\") and "
-        "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\") to change what runs; pin it to one core with taskset -c N."));
+        "CPU time of the start, every page command, the settings, three edits and the quit. Set TAMBER_HEAVY_ROUNDS "
+        "(5), TAMBER_HEAVY_TASKS (\"0,2000,10000\"), TAMBER_HEAVY_VARIANTS (\"pattern,random\"; also \"dense\"), "
+        "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\", by the actions' first words) and TAMBER_HEAVY_REPEAT (the actions "
+        "taken that many times in each round, for a profile) to change what runs; pin it to one core with "
+        "taskset -c N."));
     platform::processCommandLine(parser);
     applyAppStyle(application);
     // Ctrl+Q closes every window; the process goes on to the next start.
