@@ -361,11 +361,13 @@ int main(int argc, char** argv)
         Run run;
     };
     std::vector<Column> columns;
-    // A throw-away start first: the process's first window loads the fonts and the catalog.
+    // A throw-away round first: the process's first window loads the fonts and the catalog, and
+    // the first visit of each page its glyphs and code, which would otherwise fall to whichever
+    // store is measured first.
     {
         Store warm(QString{});
         Run discard;
-        runOnce(warm, discard, {});
+        runOnce(warm, discard, actions);
     }
     const QStringList variants =
         qEnvironmentVariable("TAMBER_HEAVY_VARIANTS", QStringLiteral("pattern,random")).split(u',');
