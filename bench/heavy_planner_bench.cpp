@@ -1,8 +1,11 @@
 // The planner's window driven as a user drives it, over a store holding a seven-course timetable
 // and 0, 2,000 or 10,000 tasks: the start to the first frame, every page command (Ctrl+1 … Ctrl+6),
 // the settings opened with Ctrl+, and closed with Escape (over the agenda and over the to-do
-// page), and the quit. Keys go through the window system's path (the window's shortcut map, the
-// focus widget), as real key presses do.
+// page), three edits (a task added with the to-do page's composer, an open task completed, and
+// one setting switched: Settings, Calendar, "Show weekly summary"), and the quit. Keys go through
+// the window system's path (the window's shortcut map, the focus widget), as real key presses
+// do; clicks are mouse presses and releases on the widget. Every round starts from the same
+// files: the store and the sync document as a first, unmeasured start left them.
 //
 // What is measured is the main thread's CPU time (CLOCK_THREAD_CPUTIME_ID), which a busy shared
 // machine disturbs far less than wall time:
@@ -27,7 +30,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +52,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/command_line.h"
+#include "kit/settings_kit.h"
 #include "shell/app_style.h"
 #include "shell/main_window.h"
 #include "shell/tamber_course_optimizer_app.h"
@@ -95,7 +102,20 @@ struct Action {
     std::string name;
     int key;
     Qt::KeyboardModifiers modifiers;
+    // For a click instead of a key: prepares what the click needs (before the measurement) and
+    // returns the widget to click; none when the window shows nothing to click.
+    std::function<QWidget*(QWidget* window)> target = {};
 };
+
+// The first visible widget named `name` in `window` whose accessible name is `accessible` (any
+// when empty).
+QWidget* visibleNamed(QWidget* window, const QString& name, const QString& accessible = {})
+{
+    for (QWidget* w : window->findChildren<QWidget*>(name))
+        if (w->isVisible() && (accessible.isEmpty() || w->accessibleName() == accessible))
+            return w;
+    return nullptr;
+}
 
 // What a round does after the start, in order.
 const std::vector<Action> kActions = {
@@ -111,6 +131,28 @@ const std::vector<Action> kActions = {
     {"Ctrl+, Settings (to-do)", Qt::Key_Comma, Qt::ControlModifier},
     {"Escape back (to-do)", Qt::Key_Escape, Qt::NoModifier},
     {"Ctrl+1 Agenda again", Qt::Key_1, Qt::ControlModifier},
+    // Edits: a task added with the composer, an open task completed, one setting switched.
+    {"Ctrl+3 To-do to edit", Qt::Key_3, Qt::ControlModifier},
+    {"Add a task", 0, Qt::NoModifier,
+     [](QWidget* window) -> QWidget* {
+         auto* title = qobject_cast<QLineEdit*>(visibleNamed(window, QStringLiteral("todoComposerTitle")));
+         if (!title)
+             return nullptr;
+         title->setText(QStringLiteral("Read chapter four"));
+         return visibleNamed(window, QStringLiteral("todoComposerAdd"));
+     }},
+    {"Complete a task", 0, Qt::NoModifier,
+     [](QWidget* window) {
+         return visibleNamed(window, QStringLiteral("todo.complete"), QStringLiteral("Mark complete"));
+     }},
+    {"Ctrl+, Settings to edit", Qt::Key_Comma, Qt::ControlModifier},
+    {"Open Calendar settings", 0, Qt::NoModifier,
+     [](QWidget* window) { return visibleNamed(window, QStringLiteral("settingsRow.Calendar")); }},
+    {"Change a setting", 0, Qt::NoModifier,
+     [](QWidget* window) -> QWidget* {
+         auto* row = qobject_cast<ToggleRow*>(visibleNamed(window, QStringLiteral("weekSummaryRow")));
+         return row ? row->toggle() : nullptr;
+     }},
 };
 
 // Runs the loop for `ms` of wall time.
@@ -124,12 +166,20 @@ void runFor(int ms)
 // Posts the key into the loop, so that handling it is a turn of the loop like any other.
 void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures& into)
 {
+    QWidget* target = action.target ? action.target(window) : nullptr;
+    if (action.target && !target) {
+        std::fprintf(stderr, "nothing to click for \"%s\"\n", action.name.c_str());
+        return;
+    }
     QEventLoop loop;
     double started = 0;
     QTimer::singleShot(0, &loop, [&] {
         meter.reset();
         started = threadCpuMs();
-        QTest::keyClick(window->windowHandle(), Qt::Key(action.key), action.modifiers);
+        if (target)
+            QTest::mouseClick(target, Qt::LeftButton);
+        else
+            QTest::keyClick(window->windowHandle(), Qt::Key(action.key), action.modifiers);
     });
     QTimer::singleShot(650, &loop, &QEventLoop::quit);
     loop.exec();
@@ -138,9 +188,12 @@ void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures
 }
 
 // Holds the stored text and a folder with the store's file; each start opens it anew. The
-// application's other files (the sync document) go to a data folder of the store's own.
+// application's other files (the sync document) go to a data folder of the store's own. A round
+// edits the store; keep() notes its files, and restore() puts them back before the next round, so
+// that every round starts from the same files.
 struct Store {
     QTemporaryDir dir;
+    QMap<QString, QByteArray> kept;
     QString path() const { return dir.filePath(QStringLiteral("standard.ini")); }
     void use() const { qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))); }
     Store(const QString& tasks)
@@ -153,6 +206,26 @@ struct Store {
             store.set(QStringLiteral("todoTags"), storedtasks::tagsText());
         }
         store.sync();
+    }
+    void keep()
+    {
+        kept.clear();
+        for (QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                kept.insert(QDir(dir.path()).relativeFilePath(file.fileName()), file.readAll());
+        }
+    }
+    void restore() const
+    {
+        QDir(dir.filePath(QStringLiteral("data"))).removeRecursively();
+        QFile::remove(path());
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            QDir().mkpath(QFileInfo(dir.filePath(it.key())).path());
+            QFile file(dir.filePath(it.key()));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(it.value());
+        }
     }
 };
 
@@ -261,9 +334,11 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Drives the planner's window over stores of 0, 2,000 and 10,000 tasks and prints the main thread's "
-        "CPU time of the start, every page command, the settings and the quit. Set TAMBER_HEAVY_ROUNDS (5), "
-        "TAMBER_HEAVY_TASKS (\"0,2000,10000\"), TAMBER_HEAVY_VARIANTS (\"pattern,random\"; also \"dense\") and "
-        "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\") to change what runs; pin it to one core with taskset -c N."));
+        "CPU time of the start, every page command, the settings, three edits and the quit. Set TAMBER_HEAVY_ROUNDS "
+        "(5), TAMBER_HEAVY_TASKS (\"0,2000,10000\"), TAMBER_HEAVY_VARIANTS (\"pattern,random\"; also \"dense\"), "
+        "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\", by the actions' first words) and TAMBER_HEAVY_REPEAT (the actions "
+        "taken that many times in each round, for a profile) to change what runs; pin it to one core with "
+        "taskset -c N."));
     platform::processCommandLine(parser);
     applyAppStyle(application);
     // Ctrl+Q closes every window; the process goes on to the next start.
@@ -274,20 +349,25 @@ int main(int argc, char** argv)
     // first key, "Ctrl+6,Ctrl+1"); every round still starts and quits.
     std::vector<Action> actions;
     const QStringList only = qEnvironmentVariable("TAMBER_HEAVY_ACTIONS").split(u',', Qt::SkipEmptyParts);
-    for (const Action& action : kActions)
-        if (only.isEmpty() || only.contains(QString::fromStdString(action.name).section(u' ', 0, 0)))
-            actions.push_back(action);
+    // And TAMBER_HEAVY_REPEAT takes them that many times in each round, so that a profile is
+    // mostly theirs.
+    for (int n = std::max(1, qEnvironmentVariableIntValue("TAMBER_HEAVY_REPEAT")); n > 0; --n)
+        for (const Action& action : kActions)
+            if (only.isEmpty() || only.contains(QString::fromStdString(action.name).section(u' ', 0, 0)))
+                actions.push_back(action);
 
     struct Column {
         std::string title;
         Run run;
     };
     std::vector<Column> columns;
-    // A throw-away start first: the process's first window loads the fonts and the catalog.
+    // A throw-away round first: the process's first window loads the fonts and the catalog, and
+    // the first visit of each page its glyphs and code, which would otherwise fall to whichever
+    // store is measured first.
     {
         Store warm(QString{});
         Run discard;
-        runOnce(warm, discard, {});
+        runOnce(warm, discard, actions);
     }
     const QStringList variants =
         qEnvironmentVariable("TAMBER_HEAVY_VARIANTS", QStringLiteral("pattern,random")).split(u',');
@@ -298,9 +378,17 @@ int main(int argc, char** argv)
                 continue;
             const QString tasks = count == 0 ? QString{} : storedtasks::tasks(variant, count);
             Store store(tasks);
+            // A first start makes the sync document; every round starts from the files it left.
+            {
+                Run discard;
+                runOnce(store, discard, {});
+                store.keep();
+            }
             Column column{count == 0 ? std::string("no tasks") : variant.toStdString() + " " + std::to_string(count), {}};
-            for (int r = 0; r < rounds; ++r)
+            for (int r = 0; r < rounds; ++r) {
+                store.restore();
                 runOnce(store, column.run, actions);
+            }
             measuredEmpty = measuredEmpty || count == 0;
             columns.push_back(std::move(column));
             std::fprintf(stderr, "measured %s\n", columns.back().title.c_str());

@@ -117,7 +117,7 @@ void HorizontalStrip::clear()
 void HorizontalStrip::addWidget(QWidget* widget)
 {
     widget->setParent(m_content);
-    widget->show();
+    showInParent(widget);
     m_widgets.append(widget);
     place();
     updateGeometry();

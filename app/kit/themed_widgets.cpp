@@ -109,6 +109,13 @@ QSize rememberedMeasure(const QString& key, const std::function<QSize()>& measur
     return *found;
 }
 
+void showInParent(QWidget* child)
+{
+    const QWidget* parent = child->parentWidget();
+    if (!parent || parent->isVisible() || child->isHidden())
+        child->show();
+}
+
 // QFont::key() writes the sizes out as decimal text, which costs more than all the rest of a
 // remembered measure: the keys of the last few fonts asked are kept. Equal fonts have equal keys.
 QString rememberedFontKey(const QFont& font)

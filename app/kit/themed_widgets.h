@@ -35,6 +35,11 @@ QString rememberedFontKey(const QFont& font);
 // differ in how they begin.
 QSize rememberedMeasure(const QString& key, const std::function<QSize()>& measure);
 
+// Shows `child`, just put into its parent: at once when the parent is on screen (or the child
+// was hidden); else it appears with its parent, and showing it now would lay out all it holds
+// once more, at a size it never has.
+void showInParent(QWidget* child);
+
 // Plain text (never guessed as rich text) in a font and a colour that follows the theme.
 class ThemedLabel : public QLabel {
     Q_OBJECT

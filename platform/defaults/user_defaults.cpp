@@ -1,15 +1,19 @@
 #include "platform/defaults/user_defaults.h"
 
 #include "platform/defaults/ini_file.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/regular_file.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <map>
@@ -19,8 +23,8 @@ namespace platform {
 namespace {
 
 // QSettings opens its file for every read and write, and an open of a FIFO waits for a writer
-// that never comes: only a regular file (or none yet) is handed to it.
-std::unique_ptr<QSettings> openSettings(const QString& filePath)
+// that never comes: only a regular file (or none yet) is handed to it; else none.
+std::unique_ptr<QSettings> openFile(const QString& filePath)
 {
     if (checkFile(filePath, FileRules{}) != FileProblem::notRegular)
         return std::make_unique<QSettings>(filePath, inifile::formatFor(filePath));
@@ -32,16 +36,110 @@ std::unique_ptr<QSettings> openSettings(const QString& filePath)
     return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
 }
 
+// The file as last seen: its size and modification time, as QSettings tells a change by another
+// process.
+struct FileStamp {
+    qint64 size = -1;
+    QDateTime modified;
+    static FileStamp of(const QString& filePath)
+    {
+        const QFileInfo info(filePath);
+        if (!info.exists())
+            return {};
+        return {info.size(), info.lastModified()};
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+
 }  // namespace
 
+// The pending changes written on the background pool. Two QSettings objects of one file share
+// its values and its pending changes (and a lock around them), so a QSettings made there writes
+// exactly what this store's object holds, and a sync() here waits for a write in progress.
+struct UserDefaults::BackgroundWrites {
+    QString filePath;
+    QSettings::Format format;
+    std::atomic<bool> queued = false;
+    std::atomic<bool> pending = false;
+    QMutex mutex;              // held by a write in progress
+    bool closed = false;       // the store is ending: its own last sync writes what is pending
+    FileStamp stamp;           // the file as this process last read or wrote it
+    UserDefaults* owner = nullptr;
+
+    void noteStamp()
+    {
+        QMutexLocker lock(&mutex);
+        stamp = FileStamp::of(filePath);
+    }
+
+    // Runs on the pool.
+    void write()
+    {
+        QMutexLocker lock(&mutex);
+        if (closed || !pending.exchange(false))
+            return;
+        // Another process wrote the file since: its values are picked up by a sync() on the
+        // store's thread, which tells what they changed (a write here would take them in
+        // silently).
+        if (FileStamp::of(filePath) != stamp) {
+            QMetaObject::invokeMethod(owner, [owner = owner] { owner->sync(); }, Qt::QueuedConnection);
+            return;
+        }
+        {
+            QSettings settings(filePath, format);  // made, it merges and writes what is pending
+            settings.sync();
+        }
+        stamp = FileStamp::of(filePath);
+    }
+};
+
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()), m_settings(openSettings(m_filePath))
+    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()), m_settings(openFile(m_filePath))
 {
+    if (!m_settings->fileName().isEmpty()) {
+        m_writes = std::make_shared<BackgroundWrites>();
+        m_writes->filePath = m_filePath;
+        m_writes->format = m_settings->format();
+        m_writes->owner = this;
+        m_writes->noteStamp();
+        // QSettings would write every change itself on the next turn of the loop, here.
+        m_settings->installEventFilter(this);
+    }
 }
 
 UserDefaults::~UserDefaults()
 {
+    if (m_writes) {
+        // A write in progress ends first; one not yet started is left to the sync below.
+        QMutexLocker lock(&m_writes->mutex);
+        m_writes->closed = true;
+    }
     m_settings->sync();
+}
+
+bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
+{
+    // QSettings asks for it once until its next sync; writes are started by set() and remove().
+    if (m_writes && watched == m_settings.get() && event->type() == QEvent::UpdateRequest)
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+void UserDefaults::writeInBackground()
+{
+    if (!m_writes)
+        return;
+    m_writes->pending = true;
+    if (m_writes->queued.exchange(true))
+        return;
+    // On the next turn of the loop, as QSettings would: a burst of changes is written once.
+    QMetaObject::invokeMethod(
+        this,
+        [writes = m_writes] {
+            writes->queued = false;
+            backgroundWorkPool()->start([writes] { writes->write(); });
+        },
+        Qt::QueuedConnection);
 }
 
 QString UserDefaults::configFolder()
@@ -192,6 +290,7 @@ void UserDefaults::set(const QString& key, const QVariant& value)
     if (old.isValid() && sameStoredValue(old, value))
         return;
     m_settings->setValue(key, value);
+    writeInBackground();
     emit changed(key);
 }
 
@@ -200,6 +299,7 @@ void UserDefaults::remove(const QString& key)
     if (!m_settings->contains(key))
         return;
     m_settings->remove(key);
+    writeInBackground();
     emit changed(key);
 }
 
@@ -215,6 +315,8 @@ void UserDefaults::sync()
 {
     const auto before = snapshot();
     m_settings->sync();
+    if (m_writes)
+        m_writes->noteStamp();
     const auto after = snapshot();
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         const auto old = before.constFind(it.key());

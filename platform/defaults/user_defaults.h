@@ -4,6 +4,11 @@
 // file's place is followed (dotfile managers keep settings that way); anything that is no regular
 // file (a FIFO, a folder, a device) is never opened: it is left where it is, and the store then
 // keeps its values for this run only.
+//
+// A change reaches the disk on the next turn of the event loop, as QSettings writes it, but the
+// writing (the whole file, saved atomically and flushed to the disk) is done on a background
+// thread: with a long task list in the file it costs more than a frame. sync() still writes at
+// once, and the store's end writes whatever is still pending.
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -67,9 +72,13 @@ signals:
     void changed(const QString& key);
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void writeInBackground();
     QHash<QString, QVariant> snapshot() const;
+    struct BackgroundWrites;
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
+    std::shared_ptr<BackgroundWrites> m_writes;
 };
 
 // A typed key with its declared default, for the one table of settings keys.

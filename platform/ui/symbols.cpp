@@ -244,6 +244,13 @@ QString symbolText(const QString& name)
 QIcon symbolIcon(const QString& name, const QColor& color, int size)
 {
     const int side = qMax(1, size);
+    // Screens ask for the same few symbols every time they are built, and a page is built at
+    // every visit: each symbol is drawn once per colour and size. (Pixmaps, and with them this
+    // table, belong to the GUI thread.)
+    static QHash<QString, QIcon> drawn;
+    const QString key = name + u'|' + QString::number(quint64(color.rgba64()), 16) + u'|' + QString::number(side);
+    if (const auto known = drawn.constFind(key); known != drawn.cend())
+        return *known;
     const QString text = symbolText(name);
     QIcon icon;
     for (const int scale : { 1, 2 }) {
@@ -259,6 +266,9 @@ QIcon symbolIcon(const QString& name, const QColor& color, int size)
         pixmap.setDevicePixelRatio(scale);
         icon.addPixmap(pixmap);
     }
+    if (drawn.size() >= 512)
+        drawn.clear();
+    drawn.insert(key, icon);
     return icon;
 }
 

@@ -95,11 +95,11 @@ struct MonthHarness {
     std::function<void()> probe;  // runs when the host is asked to open something
     platform::FixedClock clock{nyTime(2026, 9, 16, 9)};
 
-    std::unique_ptr<MonthlyScheduleView> make(const QDateTime& month)
+    std::unique_ptr<MonthlyScheduleView> make(const QDateTime& month, const QString& taskTitle = QStringLiteral("Essay"))
     {
         MonthScheduleData data;
         data.choices = {choice(kAlgo)};
-        data.todoItems = {task(QStringLiteral("Essay"), nyTime(2026, 9, 14), std::nullopt, std::nullopt)};
+        data.todoItems = {task(taskTitle, nyTime(2026, 9, 14), std::nullopt, std::nullopt)};
         data.courses = {kAlgo};
         MonthlyScheduleCallbacks cb;
         cb.onSelectEvent = [this](const ScheduleEvent& e) {
@@ -260,6 +260,26 @@ TEST(CalendarViews, KeptImagesFollowEveryChange)
     in.events.clear();
     grid.setInputs(in);
     EXPECT_NE(grid.canvas()->grab().toImage(), light);
+}
+
+// A new month page takes the picture of the grid painted last only when it shows the very same.
+TEST(CalendarViews, ANewMonthGridTakesTheLastPictureOnlyForTheSameContents)
+{
+    testsupport::clearStandardDefaults();
+    MonthHarness h;
+    const QDateTime september = nyTime(2026, 9, 1);
+    const auto picture = [](const std::unique_ptr<MonthlyScheduleView>& view) { return view->canvas()->grab().toImage(); };
+    const QImage essay = picture(h.make(september));
+    EXPECT_NE(picture(h.make(september, QStringLiteral("Quiz"))), essay);
+    EXPECT_EQ(picture(h.make(september)), essay);
+    EXPECT_NE(picture(h.make(nyTime(2026, 10, 1))), essay);
+    platform::UserDefaults::standard().set(QStringLiteral("appDarkMode"), true);
+    QApplication::processEvents();
+    const QImage dark = picture(h.make(september));
+    EXPECT_NE(dark, essay);
+    testsupport::clearStandardDefaults();
+    QApplication::processEvents();
+    EXPECT_EQ(picture(h.make(september)), essay);
 }
 
 TEST(MonthlyScheduleView, TheKeyboardMovesAmongDaysAndOpensOne)

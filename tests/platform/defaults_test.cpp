@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include "platform/defaults/ini_file.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/background_work.h"
 #include "support/fixtures.h"
 
 using platform::UserDefaults;
@@ -276,6 +278,52 @@ TEST(UserDefaultsFile, HandWrittenFilesAreRewrittenAsQtRewritesThem)
         }
         EXPECT_EQ(fileBytes(ours).toStdString(), fileBytes(qts).toStdString());
     }
+}
+
+// A change reaches the disk when the loop next runs, written on the background pool, as what
+// sync() writes; a change that another process made to the file in the meantime is not taken in
+// silently (the store syncs and tells it); and the store's end writes what is still pending.
+TEST(UserDefaultsFile, ChangesAreWrittenInTheBackground)
+{
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        platform::backgroundWorkPool()->waitForDone();
+        QCoreApplication::processEvents();
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.ini"));
+    // The file as another process reads it (two QSettings of one file in a process share values).
+    const auto readElsewhere = [&](const QString& key) {
+        const QString copy = dir.filePath(QStringLiteral("copy-%1.ini").arg(QRandomGenerator::global()->generate()));
+        QFile::copy(path, copy);
+        return QSettings(copy, QSettings::IniFormat).value(key);
+    };
+    const QString text = QStringLiteral("[{\"title\":\"a \\\"b\\\" \u00e9\\n\"}]");
+    {
+        UserDefaults store(path);
+        store.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+        store.set(QStringLiteral("todoItems"), text);
+        settle();
+        const QByteArray written = fileBytes(path);
+        EXPECT_EQ(readElsewhere(QStringLiteral("todoItems")).toString(), text);
+        EXPECT_EQ(readElsewhere(QStringLiteral("appTheme")).toString(), QStringLiteral("ocean"));
+        store.sync();
+        EXPECT_EQ(fileBytes(path).toStdString(), written.toStdString());
+
+        QSignalSpy spy(&store, &UserDefaults::changed);
+        writeBytes(path, written + "extraKey=7\n");
+        store.set(QStringLiteral("appDarkMode"), true);
+        settle();
+        ASSERT_EQ(spy.count(), 2);
+        EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("extraKey"));
+        EXPECT_EQ(store.integer(QStringLiteral("extraKey")), 7);
+        EXPECT_EQ(readElsewhere(QStringLiteral("appDarkMode")).toString(), QStringLiteral("true"));
+        EXPECT_EQ(readElsewhere(QStringLiteral("extraKey")).toString(), QStringLiteral("7"));
+
+        store.set(QStringLiteral("appTheme"), QStringLiteral("forest"));
+    }
+    EXPECT_EQ(readElsewhere(QStringLiteral("appTheme")).toString(), QStringLiteral("forest"));
+    EXPECT_EQ(readElsewhere(QStringLiteral("todoItems")).toString(), text);
 }
 
 // Reading needs no room on the disk: without space for the copy Qt's reader works on (here a

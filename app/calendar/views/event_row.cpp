@@ -9,10 +9,10 @@ EventRow::EventRow(const ScheduleEvent& event, bool isLast, bool isInactiveHalfT
       m_inactive(isInactiveHalfTerm), m_lowRated(highlightsLowRating)
 {
     setObjectName(QStringLiteral("eventRow"));
-    QStringList parts;
-    for (const AgendaTextLine& line : content().lines)
-        parts.append(line.text);
     const AgendaRowContent c = content();
+    QStringList parts;
+    for (const AgendaTextLine& line : c.lines)
+        parts.append(line.text);
     setAccessibleName(c.startTime + QStringLiteral(", ") + c.endTime + QStringLiteral(", ") + parts.join(u", "));
     setAccessibleDescription(hint(m_inactive));
 }

@@ -81,16 +81,33 @@ protected:
         // Repaints that change nothing (scrolling, an expose, the sheet closing over it) copy the
         // image of the last full paint.
         const qreal dpr = devicePixelRatioF();
-        const Key key{size(), dpr, selected, today, AppPalette::accent().rgba(), AppPalette::card().rgba(),
-                      AppPalette::ink().rgba(), AppPalette::isDarkMode()};
+        const Key key{size(),
+                      dpr,
+                      selected,
+                      today,
+                      AppPalette::accent().rgba(),
+                      AppPalette::card().rgba(),
+                      AppPalette::ink().rgba(),
+                      AppPalette::secondaryInk().rgba(),
+                      AppPalette::canvas().rgba(),
+                      AppPalette::isDarkMode()};
         if (m_stale || m_image.isNull() || !(key == m_key)) {
-            m_image = QPixmap(size() * dpr);
-            m_image.setDevicePixelRatio(dpr);
-            m_image.fill(Qt::transparent);
-            QPainter ip(&m_image);
-            paintMonthGrid(
-                ip, v->m_grid, layout(), v->m_entries, selected, today, [v](const MonthEntry& e) { return v->accent(e); },
-                [v](const MonthEntry& e) { return v->isInactive(e); });
+            // The page is made anew at every visit: a grid that shows just what the last one
+            // painted (the same month, items and look) takes its image.
+            const QString contents = paintedContents();
+            PaintedGrid& last = lastPainted();
+            if (!last.image.isNull() && last.key == key && last.contents == contents) {
+                m_image = last.image;
+            } else {
+                m_image = QPixmap(size() * dpr);
+                m_image.setDevicePixelRatio(dpr);
+                m_image.fill(Qt::transparent);
+                QPainter ip(&m_image);
+                paintMonthGrid(
+                    ip, v->m_grid, layout(), v->m_entries, selected, today,
+                    [v](const MonthEntry& e) { return v->accent(e); }, [v](const MonthEntry& e) { return v->isInactive(e); });
+                last = {key, contents, m_image};
+            }
             m_key = key;
             m_stale = false;
         }
@@ -179,9 +196,51 @@ private:
         QRgb accent = 0;
         QRgb card = 0;
         QRgb ink = 0;
+        QRgb secondary = 0;
+        QRgb canvas = 0;
         bool dark = false;
         bool operator==(const Key&) const = default;
     };
+    struct PaintedGrid {
+        Key key;
+        QString contents;
+        QPixmap image;
+    };
+    // The last grid painted by any page (never freed: pixmaps must go before the application).
+    static PaintedGrid& lastPainted()
+    {
+        static auto* last = new PaintedGrid;
+        return *last;
+    }
+    // What a painting shows besides the key: the locale's day names, the cell height, the month,
+    // its days, and of each day the number of items and those shown as painted (kind, accent,
+    // dimming, title).
+    QString paintedContents() const
+    {
+        const MonthlyScheduleView* v = m_view;
+        const MonthGridLayout L = layout();
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        QString out = QLocale().name() + u'|' + QString::number(L.cellHeight, 'g', 17) + u'|'
+                      + v->m_grid.monthDate().toString(Qt::ISODate);
+        for (qsizetype i = 0; i < v->m_grid.days.size() && i < L.cells.size(); ++i) {
+            const QDate day = v->m_grid.days[i].toLocalTime().date();
+            out += u'\x1e' + day.toString(Qt::ISODate);
+            const auto found = v->m_entries.constFind(day);
+            if (found == v->m_entries.cend())
+                continue;
+            const qsizetype shown = monthDayCellLayout(L.cells[i], L.cellHeight, found->size()).items.size();
+            out += QString::number(found->size());
+            for (qsizetype k = 0; k < shown && k < found->size(); ++k) {
+                const MonthEntry& entry = found->at(k);
+                out += u'\x1f';
+                out += entry.isClassMeeting() ? u'c' : u't';
+                out += QString::number(quint64(v->accent(entry).rgba64()), 16);
+                out += monthEntryIsInactive(entry, v->m_data.dimsInactiveHalfTermCourses, zone) ? u'd' : u'-';
+                out += entry.shortTitle(zone);
+            }
+        }
+        return out;
+    }
     MonthlyScheduleView* m_view;
     std::optional<qsizetype> m_pressed;
     QPixmap m_image;

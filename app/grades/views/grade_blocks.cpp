@@ -10,6 +10,7 @@
 #include "catalog/app_theme.h"
 #include "grades/model/grade_number.h"
 #include "grades/model/grade_page_rules.h"
+#include "kit/themed_widgets.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/symbols.h"
@@ -492,7 +493,7 @@ void SectionStack::setSection(int index, const QString& signature, const std::fu
     if (next) {
         next->setParent(this);
         m_layout->insertWidget(position, next);
-        next->show();
+        showInParent(next);
     }
 }
 

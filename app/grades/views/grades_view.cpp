@@ -12,6 +12,7 @@
 #include "grades/views/math27_grades_view.h"
 #include "grades/views/weighted_grades_views.h"
 #include "kit/fades.h"
+#include "kit/themed_widgets.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
 
@@ -136,7 +137,7 @@ void GradesView::showScreen()
     }
     screen->setParent(m_screenHolder);
     m_screenHolder->layout()->addWidget(screen);
-    screen->show();
+    showInParent(screen);
     m_screen = screen;
     // The newly chosen course's screen fades in with the app's dropdown motion.
     if (m_animatesSwitch)
