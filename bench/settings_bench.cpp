@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "catalog/saved_schedule.h"
 #include "kit/form_controls.h"
@@ -21,6 +22,7 @@
 #include "settings/model/settings_page.h"
 #include "settings/views/settings_view.h"
 #include "bench_main.h"
+#include "median.h"
 #include "stored_task_fixtures.h"
 
 namespace {
@@ -169,6 +171,7 @@ void readStoredTasksInNewProcess(benchmark::State& state, const char* fixture, i
     const QString path = storedTasksFile(dir, QString::fromLatin1(fixture), tasks);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kReadOnce), path);
+    std::vector<double> samples;
     for (auto _ : state) {
         QProcess child;
         child.setProcessEnvironment(environment);
@@ -181,7 +184,9 @@ void readStoredTasksInNewProcess(benchmark::State& state, const char* fixture, i
             break;
         }
         state.SetIterationTime(nanoseconds / 1e9);
+        samples.push_back(nanoseconds / 1e3);
     }
+    state.counters["median_us"] = median(samples);
 }
 
 int readOnce(const QString& path)
