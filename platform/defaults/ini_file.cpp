@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/defaults/ini_lines.h"
 
@@ -474,6 +476,55 @@ std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
 
 namespace {
 
+// A start opens the settings twice in a row: formatFor() reads the file to choose the format, and
+// QSettings then reads it again through read(). The first read's bytes and the map the fast reader
+// made of them are kept for the second, which takes them when the file still holds those very
+// bytes, so a large file is decoded once and its bytes are not held twice. One at a time: any
+// later read takes (and drops) what is kept.
+struct ReadAhead {
+    QByteArray bytes;
+    QSettings::SettingsMap map;
+};
+
+QMutex readAheadMutex;
+std::optional<ReadAhead> readAhead;
+
+void keepReadAhead(ReadAhead ahead)
+{
+    const QMutexLocker lock(&readAheadMutex);
+    readAhead = std::move(ahead);
+}
+
+std::optional<ReadAhead> takeReadAhead()
+{
+    const QMutexLocker lock(&readAheadMutex);
+    return std::exchange(readAhead, std::nullopt);
+}
+
+// Whether the rest of `device` is `expected`, compared a piece at a time; when it is not, `read`
+// is given all of it, as QIODevice::readAll() gives it.
+bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
+{
+    char buffer[65536];
+    qsizetype matched = 0;
+    for (;;) {
+        const qint64 n = device.read(buffer, sizeof buffer);
+        if (n <= 0) {
+            if (n == 0 && matched == expected.size())
+                return true;
+            read = expected.first(matched);
+            return false;
+        }
+        if (n > expected.size() - matched || std::memcmp(expected.constData() + matched, buffer, size_t(n)) != 0) {
+            read = expected.first(matched);
+            read.append(buffer, n);
+            read += device.readAll();
+            return false;
+        }
+        matched += n;
+    }
+}
+
 // Reading the usual file is the fast reader's. Of anything else the keys are taken as Qt's reader
 // makes them, and the values are Qt's reader's, from a file of plain keys beside the settings (its
 // reader takes only a file, and the settings file itself is in the middle of its sync). Without
@@ -481,7 +532,15 @@ namespace {
 // QSettings::value(), which cannot reach the keys that it would take for others ("/", "a//b").
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const QByteArray bytes = device.readAll();
+    QByteArray bytes;
+    if (std::optional<ReadAhead> ahead = takeReadAhead()) {
+        if (readsAs(device, ahead->bytes, bytes)) {
+            map = std::move(ahead->map);
+            return true;
+        }
+    } else {
+        bytes = device.readAll();
+    }
     if (bytes.isEmpty())
         return true;
     if (auto fast = fastMap(bytes)) {
@@ -544,16 +603,16 @@ QSettings::Format registered()
     return format;
 }
 
-// Whether the file holds only the [General] section with plain keys: a file Qt wrote with more
-// sections keeps their order only through Qt's own format.
-bool holdsOnlyPlainGeneralKeys(const QString& filePath)
+// Whether the file's bytes hold only the [General] section with plain keys: a file Qt wrote with
+// more sections keeps their order only through Qt's own format.
+bool holdsOnlyPlainGeneralKeys(QByteArrayView bytes)
 {
-    // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
-    const FileRead file = readFile(filePath, FileRules{});
-    if (!file.ok())
-        return file.problem == FileProblem::missing;
-    for (QByteArray line : file.bytes.split('\n')) {
-        line = line.trimmed();
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = bytes.sliced(at, end - at).trimmed();
+        at = end + 1;
         if (line.isEmpty())
             continue;
         if (line.startsWith('[')) {
@@ -562,8 +621,7 @@ bool holdsOnlyPlainGeneralKeys(const QString& filePath)
             continue;
         }
         const qsizetype equals = line.indexOf('=');
-        const QByteArrayView key = equals < 0 ? QByteArrayView(line) : QByteArrayView(line).first(equals);
-        if (!holdsOnlyPlainKeyCharacters(key))
+        if (!holdsOnlyPlainKeyCharacters(equals < 0 ? line : line.first(equals)))
             return false;
     }
     return true;
@@ -597,7 +655,16 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
 
 QSettings::Format formatFor(const QString& filePath)
 {
-    return holdsOnlyPlainGeneralKeys(filePath) ? registered() : QSettings::IniFormat;
+    // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
+    const FileRead file = readFile(filePath, FileRules{});
+    if (!file.ok())
+        return file.problem == FileProblem::missing ? registered() : QSettings::IniFormat;
+    // The usual file is read right here, for QSettings' read that follows.
+    if (auto map = fastMap(file.bytes)) {
+        keepReadAhead(ReadAhead{file.bytes, std::move(*map)});
+        return registered();
+    }
+    return holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat;
 }
 
 }  // namespace platform::inifile
