@@ -356,11 +356,17 @@ std::optional<QVariant> fastValue(QByteArrayView value)
     const unsigned char* const end = data + (quoted ? n - 1 : n);
     const unsigned char* at = data + (quoted ? 1 : 0);
     while (at < end) {
+        // Most bytes are plain text: copied in a tight loop of their own.
+        while (kByteKinds[*at] == ByteKind::text) {
+            *out++ = *at++;
+            if (at == end)
+                break;
+        }
+        if (at == end)
+            break;
         const unsigned char c = *at;
         switch (kByteKinds[c]) {
         case ByteKind::text:
-            *out++ = c;
-            ++at;
             continue;
         case ByteKind::separator:
             if (!quoted)
