@@ -289,7 +289,7 @@ constexpr std::array<ByteKind, 256> kByteKinds = byteKinds();
 // The character of the well-formed UTF-8 sequence at `data` (before `end`), its length in
 // `length`; -1 for anything else: a stray or missing continuation byte, an overlong form, a
 // surrogate, a code past U+10FFFF, and also a noncharacter and the byte order mark, which are
-// left to Qt's reader (it may treat them on its own).
+// left to Qt's reader (which may treat them in its own way).
 char32_t decodeUtf8(const unsigned char* data, const unsigned char* end, int& length)
 {
     constexpr char32_t bad = char32_t(-1);
