@@ -6,16 +6,24 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "catalog/saved_schedule.h"
 #include "kit/form_controls.h"
 #include "platform/defaults/user_defaults.h"
 #include "settings/model/settings_page.h"
 #include "settings/views/settings_view.h"
 #include "bench_main.h"
+#include "median.h"
+#include "stored_task_fixtures.h"
 
 namespace {
 
@@ -105,12 +113,24 @@ QString settingsFile(const QTemporaryDir& dir, int tasks, Kind kind)
     return path;
 }
 
+// A heavy planner's settings as a start finds them: the seven-course timetable, the tags and
+// `tasks` tasks of a stored-task fixture ("pattern" or "random").
+QString storedTasksFile(const QTemporaryDir& dir, const QString& fixture, int tasks)
+{
+    const QString path = dir.filePath(QStringLiteral("stored-%1-%2.ini").arg(fixture).arg(tasks));
+    platform::UserDefaults store(path);
+    store.set(QStringLiteral("savedSchedule"), SavedSchedule::encode(startupSevenCourses()));
+    store.set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
+    store.set(QStringLiteral("todoItems"), storedtasks::tasks(fixture, tasks));
+    store.set(QStringLiteral("todoTags"), storedtasks::tagsText());
+    store.sync();
+    return path;
+}
+
 // Opens the file and reads one value, as a start does. Each round moves the file's modification
 // time on, so the process's settings cache cannot serve it from memory.
-void readSettings(benchmark::State& state, int tasks, Kind kind)
+void readFile(benchmark::State& state, const QString& path)
 {
-    QTemporaryDir dir;
-    const QString path = settingsFile(dir, tasks, kind);
     state.counters["bytes"] = double(QFileInfo(path).size());
     QDateTime stamp = QDateTime::currentDateTimeUtc().addDays(-1);
     for (auto _ : state) {
@@ -127,10 +147,66 @@ void readSettings(benchmark::State& state, int tasks, Kind kind)
     }
 }
 
+void readSettings(benchmark::State& state, int tasks, Kind kind)
+{
+    QTemporaryDir dir;
+    readFile(state, settingsFile(dir, tasks, kind));
+}
+
+void readStoredTasks(benchmark::State& state, const char* fixture, int tasks)
+{
+    QTemporaryDir dir;
+    readFile(state, storedTasksFile(dir, QString::fromLatin1(fixture), tasks));
+}
+
+constexpr const char* kReadOnce = "TAMBER_SETTINGS_READ_ONCE";
+
+// The same read as the first thing a new process does, as at a start: every byte the read keeps
+// or passes through lands in memory the process has never touched, so the page faults count too.
+// Each sample is this program started again with kReadOnce naming the file; it reports the time
+// and ends.
+void readStoredTasksInNewProcess(benchmark::State& state, const char* fixture, int tasks)
+{
+    QTemporaryDir dir;
+    const QString path = storedTasksFile(dir, QString::fromLatin1(fixture), tasks);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kReadOnce), path);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        child.waitForFinished();
+        bool ok = false;
+        const double nanoseconds = child.readAllStandardOutput().trimmed().toDouble(&ok);
+        if (!ok) {
+            state.SkipWithError("the reading process did not report");
+            break;
+        }
+        state.SetIterationTime(nanoseconds / 1e9);
+        samples.push_back(nanoseconds / 1e3);
+    }
+    state.counters["median_us"] = median(samples);
+}
+
+int readOnce(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    platform::UserDefaults store(path);
+    benchmark::DoNotOptimize(store.string(QStringLiteral("appTheme")));
+    std::printf("%lld\n", static_cast<long long>(timer.nsecsElapsed()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (const QString path = qEnvironmentVariable(kReadOnce); !path.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return readOnce(path);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Reading files of a large planner (titles in ASCII or Greek, or with a list left to Qt's
@@ -148,6 +224,20 @@ int main(int argc, char** argv)
     };
     for (const auto& read : reads)
         benchmark::RegisterBenchmark(read.name, readSettings, read.tasks, read.kind)->Unit(benchmark::kMicrosecond);
+    // A start's read of a heavy planner's settings, with the stored-task fixtures at both sizes.
+    for (const char* fixture : {"pattern", "random"})
+        for (int tasks : {2000, 10000})
+            benchmark::RegisterBenchmark(("BM_ReadStoredTasks/" + std::string(fixture) + "/" + std::to_string(tasks)).c_str(),
+                                         readStoredTasks, fixture, tasks)
+                ->Unit(benchmark::kMicrosecond);
+    for (const char* fixture : {"pattern", "random"})
+        for (int tasks : {2000, 10000})
+            benchmark::RegisterBenchmark(
+                ("BM_ReadStoredTasksInNewProcess/" + std::string(fixture) + "/" + std::to_string(tasks)).c_str(),
+                readStoredTasksInNewProcess, fixture, tasks)
+                ->UseManualTime()
+                ->Iterations(21)
+                ->Unit(benchmark::kMicrosecond);
     if (!benchmain::initialize(argc, argv))
         return 1;
     return benchmain::run();

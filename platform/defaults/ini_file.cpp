@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/defaults/ini_lines.h"
 
@@ -257,13 +260,85 @@ std::optional<QVariant> typedValue(const QString& text)
     return result;
 }
 
+// How the value reader takes each byte of a value.
+enum class ByteKind : unsigned char {
+    text,        // printable ASCII copied as it stands
+    escape,      // '\\'
+    quote,       // '"'
+    separator,   // ';' ',' '=': only inside quotes
+    control,     // below 0x20: never in the usual file
+    multibyte,   // 0x80 and up: part of a UTF-8 sequence
+};
+
+constexpr std::array<ByteKind, 256> byteKinds()
+{
+    std::array<ByteKind, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        kinds[size_t(c)] = c < 0x20     ? ByteKind::control
+                           : c >= 0x80  ? ByteKind::multibyte
+                           : c == '\\'  ? ByteKind::escape
+                           : c == '"'   ? ByteKind::quote
+                           : (c == ';' || c == ',' || c == '=') ? ByteKind::separator
+                                                                : ByteKind::text;
+    }
+    return kinds;
+}
+
+constexpr std::array<ByteKind, 256> kByteKinds = byteKinds();
+
+// The character of the well-formed UTF-8 sequence at `data` (before `end`), its length in
+// `length`; -1 for anything else: a stray or missing continuation byte, an overlong form, a
+// surrogate, a code past U+10FFFF, and also a noncharacter and the byte order mark, which are
+// left to Qt's reader (which may treat them in its own way).
+char32_t decodeUtf8(const unsigned char* data, const unsigned char* end, int& length)
+{
+    constexpr char32_t bad = char32_t(-1);
+    const unsigned char lead = data[0];
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return bad;
+    }
+    if (end - data < length)
+        return bad;
+    if (data[1] < low || data[1] > high)
+        return bad;
+    code = (code << 6) | (data[1] & 0x3F);
+    for (int k = 2; k < length; ++k) {
+        if ((data[k] & 0xC0) != 0x80)
+            return bad;
+        code = (code << 6) | (data[k] & 0x3F);
+    }
+    if ((code & 0xFFFE) == 0xFFFE || (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFEFF)
+        return bad;
+    return code;
+}
+
 // The value of one `key=value` line of the usual file, as Qt's reader gives it; nullopt for any
 // value this format never writes. The value is either bare (no '"', ';', ',' or '=', and no space
 // at either end) or wholly quoted (one '"' first and last, none unescaped between); escapes are
 // \a \b \f \n \r \t \v \" \\, \0 not followed by an octal digit, and \x with one to four hex
-// digits; other bytes are UTF-8 text (the caller has checked the file holds valid UTF-8 and no
-// control character but the line ends).
-std::optional<QVariant> fastValue(QByteArrayView value, QStringDecoder& fromUtf8)
+// digits; other bytes are well-formed UTF-8 text without control characters. One pass checks,
+// unescapes and decodes.
+std::optional<QVariant> fastValue(QByteArrayView value)
 {
     const qsizetype n = value.size();
     const bool quoted = n > 0 && value[0] == '"';
@@ -271,86 +346,102 @@ std::optional<QVariant> fastValue(QByteArrayView value, QStringDecoder& fromUtf8
         return std::nullopt;
     if (!quoted && n > 0 && (value[0] == ' ' || value[n - 1] == ' '))
         return std::nullopt;
-    const qsizetype end = quoted ? n - 1 : n;
     // Every escape is shorter as text than in the file, and UTF-8 never takes fewer bytes than
     // UTF-16 takes units, so the text fits in the value's length (as in Qt's reader, an empty
     // value is an empty text, not a null one).
-    QString text(n, Qt::Uninitialized);
-    QChar* const begin = text.data();
-    QChar* out = begin;
-    const char* const data = value.data();
-    for (qsizetype i = quoted ? 1 : 0; i < end;) {
-        const char c = data[i];
-        if (c == '\\') {
-            if (i + 1 >= end)
+    QString text(quoted ? n - 2 : n, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    const auto* const data = reinterpret_cast<const unsigned char*>(value.data());
+    const unsigned char* const end = data + (quoted ? n - 1 : n);
+    const unsigned char* at = data + (quoted ? 1 : 0);
+    while (at < end) {
+        // Most bytes are plain text: copied in a tight loop of their own.
+        while (kByteKinds[*at] == ByteKind::text) {
+            *out++ = *at++;
+            if (at == end)
+                break;
+        }
+        if (at == end)
+            break;
+        const unsigned char c = *at;
+        switch (kByteKinds[c]) {
+        case ByteKind::text:
+            continue;
+        case ByteKind::separator:
+            if (!quoted)
                 return std::nullopt;
-            const char e = data[i + 1];
-            i += 2;
-            switch (e) {
-            case 'a':
-                *out++ = u'\a';
-                break;
-            case 'b':
-                *out++ = u'\b';
-                break;
-            case 'f':
-                *out++ = u'\f';
-                break;
-            case 'n':
-                *out++ = u'\n';
-                break;
-            case 'r':
-                *out++ = u'\r';
-                break;
-            case 't':
-                *out++ = u'\t';
-                break;
-            case 'v':
-                *out++ = u'\v';
-                break;
-            case '"':
-            case '\\':
-                *out++ = QLatin1Char(e);
-                break;
-            case '0':
-                if (i < end && data[i] >= '0' && data[i] <= '7')
-                    return std::nullopt;
-                *out++ = QChar(u'\0');
-                break;
-            case 'x': {
-                char16_t code = 0;
-                int digits = 0;
-                for (; i < end && isHexDigit(char16_t(static_cast<unsigned char>(data[i]))); ++i, ++digits)
-                    code = char16_t(code * 16 + hexValue(data[i]));
-                if (digits == 0 || digits > 4)
-                    return std::nullopt;
-                *out++ = QChar(code);
-                break;
-            }
-            default:
+            *out++ = c;
+            ++at;
+            continue;
+        case ByteKind::quote:
+        case ByteKind::control:
+            return std::nullopt;
+        case ByteKind::multibyte: {
+            int length = 0;
+            const char32_t code = decodeUtf8(at, end, length);
+            if (code == char32_t(-1))
                 return std::nullopt;
+            if (code < 0x10000) {
+                *out++ = char16_t(code);
+            } else {
+                *out++ = QChar::highSurrogate(code);
+                *out++ = QChar::lowSurrogate(code);
             }
+            at += length;
             continue;
         }
-        // A run of text up to the next escape: ASCII is widened as it stands, anything else
-        // decoded (the caller has checked it is whole UTF-8 sequences).
-        bool ascii = true;
-        qsizetype run = i;
-        for (; run < end; ++run) {
-            const char r = data[run];
-            if (r == '\\')
-                break;
-            if (r == '"' || (!quoted && (r == ';' || r == ',' || r == '=')))
+        case ByteKind::escape:
+            break;
+        }
+        if (end - at < 2)
+            return std::nullopt;
+        const unsigned char e = at[1];
+        at += 2;
+        switch (e) {
+        case 'a':
+            *out++ = u'\a';
+            break;
+        case 'b':
+            *out++ = u'\b';
+            break;
+        case 'f':
+            *out++ = u'\f';
+            break;
+        case 'n':
+            *out++ = u'\n';
+            break;
+        case 'r':
+            *out++ = u'\r';
+            break;
+        case 't':
+            *out++ = u'\t';
+            break;
+        case 'v':
+            *out++ = u'\v';
+            break;
+        case '"':
+        case '\\':
+            *out++ = e;
+            break;
+        case '0':
+            if (at < end && *at >= '0' && *at <= '7')
                 return std::nullopt;
-            ascii = ascii && static_cast<unsigned char>(r) < 0x80;
+            *out++ = u'\0';
+            break;
+        case 'x': {
+            char16_t code = 0;
+            int digits = 0;
+            for (; at < end && isHexDigit(*at); ++at, ++digits)
+                code = char16_t(code * 16 + hexValue(char(*at)));
+            if (digits == 0 || digits > 4)
+                return std::nullopt;
+            *out++ = code;
+            break;
         }
-        if (ascii) {
-            for (qsizetype k = i; k < run; ++k)
-                *out++ = QLatin1Char(data[k]);
-        } else {
-            out = fromUtf8.appendToBuffer(out, QByteArrayView(data + i, run - i));
+        default:
+            return std::nullopt;
         }
-        i = run;
     }
     text.truncate(out - begin);
     return typedValue(text);
@@ -358,47 +449,87 @@ std::optional<QVariant> fastValue(QByteArrayView value, QStringDecoder& fromUtf8
 
 }  // namespace
 
-std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes)
+std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
 {
     static constexpr QByteArrayView header("[General]");
     if (!bytes.startsWith(header) || (bytes.size() > header.size() && bytes[header.size()] != '\n'))
         return std::nullopt;
-    if (!QByteArrayView(bytes).isValidUtf8())
-        return std::nullopt;
-    QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QSettings::SettingsMap map;
-    const char* const data = bytes.constData();
+    const char* const data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype at = std::min(size, header.size() + 1);
     while (at < size) {
         const char* const lineEnd = static_cast<const char*>(std::memchr(data + at, '\n', size_t(size - at)));
         const qsizetype end = lineEnd ? lineEnd - data : size;
-        const QByteArrayView line(data + at, end - at);
-        // No control character, and no byte order mark (Qt's reader may drop one).
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            if (c < 0x20 || (c == 0xEF && line.sliced(i).startsWith("\xEF\xBB\xBF")))
-                return std::nullopt;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
+        // The key: plain characters up to the first '=' (a byte past ASCII, a control character
+        // or a byte order mark is none).
+        qsizetype equals = at;
+        while (equals < end && isPlainKeyCharacter(char16_t(static_cast<unsigned char>(data[equals]))))
+            ++equals;
+        if (equals == at || equals == end || data[equals] != '=')
             return std::nullopt;
-        const QByteArrayView key = line.first(equals);
-        if (!holdsOnlyPlainKeyCharacters(key))
-            return std::nullopt;
-        auto value = fastValue(line.sliced(equals + 1), fromUtf8);
+        auto value = fastValue(QByteArrayView(data + equals + 1, end - equals - 1));
         if (!value)
             return std::nullopt;
-        const QString name = QString::fromLatin1(key);
+        QString name = QString::fromLatin1(data + at, equals - at);
         if (map.contains(name))
             return std::nullopt;
-        map.insert(name, std::move(*value));
+        map.insert(std::move(name), std::move(*value));
         at = end + 1;
     }
     return map;
 }
 
 namespace {
+
+// A start opens the settings twice in a row: formatFor() reads the file to choose the format, and
+// QSettings then reads it again through read(). The first read's bytes and the map the fast reader
+// made of them are kept for the second, which takes them when the file still holds those very
+// bytes, so a large file is decoded once and its bytes are not held twice. One at a time: any
+// later read takes (and drops) what is kept.
+struct ReadAhead {
+    QByteArray bytes;
+    QSettings::SettingsMap map;
+};
+
+QMutex readAheadMutex;
+std::optional<ReadAhead> readAhead;
+
+void keepReadAhead(ReadAhead ahead)
+{
+    const QMutexLocker lock(&readAheadMutex);
+    readAhead = std::move(ahead);
+}
+
+std::optional<ReadAhead> takeReadAhead()
+{
+    const QMutexLocker lock(&readAheadMutex);
+    return std::exchange(readAhead, std::nullopt);
+}
+
+// Whether the rest of `device` is `expected`, compared a piece at a time; when it is not, `read`
+// is given all of it, as QIODevice::readAll() gives it.
+bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
+{
+    char buffer[65536];
+    qsizetype matched = 0;
+    for (;;) {
+        const qint64 n = device.read(buffer, sizeof buffer);
+        if (n <= 0) {
+            if (n == 0 && matched == expected.size())
+                return true;
+            read = expected.first(matched);
+            return false;
+        }
+        if (n > expected.size() - matched || std::memcmp(expected.constData() + matched, buffer, size_t(n)) != 0) {
+            read = expected.first(matched);
+            read.append(buffer, n);
+            read += device.readAll();
+            return false;
+        }
+        matched += n;
+    }
+}
 
 // Reading the usual file is the fast reader's. Of anything else the keys are taken as Qt's reader
 // makes them, and the values are Qt's reader's, from a file of plain keys beside the settings (its
@@ -407,7 +538,15 @@ namespace {
 // QSettings::value(), which cannot reach the keys that it would take for others ("/", "a//b").
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const QByteArray bytes = device.readAll();
+    QByteArray bytes;
+    if (std::optional<ReadAhead> ahead = takeReadAhead()) {
+        if (readsAs(device, ahead->bytes, bytes)) {
+            map = std::move(ahead->map);
+            return true;
+        }
+    } else {
+        bytes = device.readAll();
+    }
     if (bytes.isEmpty())
         return true;
     if (auto fast = fastMap(bytes)) {
@@ -470,16 +609,16 @@ QSettings::Format registered()
     return format;
 }
 
-// Whether the file holds only the [General] section with plain keys: a file Qt wrote with more
-// sections keeps their order only through Qt's own format.
-bool holdsOnlyPlainGeneralKeys(const QString& filePath)
+// Whether the file's bytes hold only the [General] section with plain keys: a file Qt wrote with
+// more sections keeps their order only through Qt's own format.
+bool holdsOnlyPlainGeneralKeys(QByteArrayView bytes)
 {
-    // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
-    const FileRead file = readFile(filePath, FileRules{});
-    if (!file.ok())
-        return file.problem == FileProblem::missing;
-    for (QByteArray line : file.bytes.split('\n')) {
-        line = line.trimmed();
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = bytes.sliced(at, end - at).trimmed();
+        at = end + 1;
         if (line.isEmpty())
             continue;
         if (line.startsWith('[')) {
@@ -488,8 +627,7 @@ bool holdsOnlyPlainGeneralKeys(const QString& filePath)
             continue;
         }
         const qsizetype equals = line.indexOf('=');
-        const QByteArrayView key = equals < 0 ? QByteArrayView(line) : QByteArrayView(line).first(equals);
-        if (!holdsOnlyPlainKeyCharacters(key))
+        if (!holdsOnlyPlainKeyCharacters(equals < 0 ? line : line.first(equals)))
             return false;
     }
     return true;
@@ -523,7 +661,16 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
 
 QSettings::Format formatFor(const QString& filePath)
 {
-    return holdsOnlyPlainGeneralKeys(filePath) ? registered() : QSettings::IniFormat;
+    // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
+    const FileRead file = readFile(filePath, FileRules{});
+    if (!file.ok())
+        return file.problem == FileProblem::missing ? registered() : QSettings::IniFormat;
+    // The usual file is read right here, for QSettings' read that follows.
+    if (auto map = fastMap(file.bytes)) {
+        keepReadAhead(ReadAhead{file.bytes, std::move(*map)});
+        return registered();
+    }
+    return holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat;
 }
 
 }  // namespace platform::inifile

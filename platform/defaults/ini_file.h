@@ -5,6 +5,7 @@
 // its own, which made each flush of a planner with a few hundred tasks cost tens of
 // milliseconds; Qt's reader takes only a file, so each read wrote a copy of the settings first.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSettings>
 #include <QString>
 #include <optional>
@@ -23,8 +24,9 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map);
 // it: "[General]" on the first line, then one `key=value` line per key (plain keys, each once),
 // every line ended by '\n' but perhaps the last, each value bare or wholly quoted with the
 // writer's escapes. nullopt for anything else (other sections, comments, empty lines, carriage
-// returns, tabs or other control characters, a byte order mark, bytes that are not UTF-8, a key
-// twice, lists, unknown escapes or typed forms), which is then Qt's own reader's to read.
-std::optional<QSettings::SettingsMap> fastMap(const QByteArray& bytes);
+// returns, tabs or other control characters, a byte order mark, bytes that are not UTF-8, a
+// noncharacter, a key twice, lists, unknown escapes or typed forms), which is then Qt's own
+// reader's to read.
+std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes);
 
 }  // namespace platform::inifile

@@ -736,3 +736,74 @@ TEST(UserDefaultsFile, FallbackReaderReadsHostileFilesAsQtReadsThem)
         EXPECT_GT(oddKeys, 100);
     }
 }
+
+// UTF-8 at the edges of what the fast reader decodes itself (the first and last code of each
+// length, around the surrogates, the noncharacters, the byte order mark) and malformed forms
+// (overlong, encoded surrogates, past U+10FFFF, stray, missing and cut continuation bytes), in
+// bare and quoted values, beside escapes and at either end: whatever the fast reader takes it
+// reads as Qt's reader does, and the store reads every file as Qt does.
+TEST(UserDefaultsFile, FastReaderDecodesUtf8AsQtsReader)
+{
+    const QByteArray sequences[] = {
+        "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xed\x9f\xbf", "\xee\x80\x80", "\xef\xb7\x8f", "\xef\xb7\x90",
+        "\xef\xb7\xaf", "\xef\xbf\xbd", "\xef\xbf\xbe", "\xef\xbf\xbf", "\xef\xbb\xbf", "\xf0\x90\x80\x80",
+        "\xf0\x9f\xbf\xbe", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbd", "\xc0\x80", "\xc1\xbf", "\xe0\x9f\xbf",
+        "\xed\xa0\x80", "\xed\xbf\xbf", "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80", "\xbf",
+        "\xe2\x82", "\xf0\x9f\x98", "\xc3", "\xfe", "\xff", "\xe2\x28\xa1", "\xc3\xa9\xa9"};
+    const QByteArray shapes[] = {"%1", "a%1b", "\"%1\"", "\"; %1 =\"", "\\x41%1\\\\", "%1\\n%1", "@@%1", "@String(%1)"};
+    const QuietMessages quiet;
+    QTemporaryDir dir;
+    int fast = 0;
+    int refused = 0;
+    int n = 0;
+    for (const QByteArray& sequence : sequences) {
+        for (const QByteArray& shape : shapes) {
+            QByteArray value = shape;
+            value.replace("%1", sequence);
+            const QByteArray bytes = "[General]\nfirst=x\nk=" + value + "\nlast=" + sequence + "y";
+            SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
+            const QSettings::SettingsMap qts = qtMap(dir, bytes);
+            if (const auto read = platform::inifile::fastMap(bytes)) {
+                EXPECT_EQ(difference(*read, qts), "");
+                ++fast;
+            } else {
+                ++refused;
+            }
+            const QString path = dir.filePath(QStringLiteral("utf8-%1.ini").arg(n++));
+            writeBytes(path, bytes);
+            UserDefaults store(path);
+            QSettings::SettingsMap stored;
+            for (const QString& key : store.keys())
+                stored.insert(key, store.value(key));
+            EXPECT_EQ(difference(stored, qts), "");
+        }
+    }
+    EXPECT_GE(fast, 64);
+    EXPECT_GE(refused, 64);
+}
+
+// The file the format was chosen by may change before the store reads it: the store reads what is
+// there then, not what was looked at.
+TEST(UserDefaultsFile, ReadsTheFileAsItIsWhenOpened)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("changing.ini"));
+    const QByteArray before = "[General]\nk=" + QByteArray(100000, 'a') + "\nm=1\n";
+    const QByteArray cases[] = {
+        "[General]\nk=" + QByteArray(100000, 'a') + "\nm=2\n",  // the same size, the last byte changed
+        "[General]\nk=" + QByteArray(200000, 'b') + "\n",         // longer
+        "[General]\nk=a\n",                                       // shorter
+        "[General]\nk=a, b\n",                                    // no longer the fast reader's
+    };
+    for (const QByteArray& after : cases) {
+        SCOPED_TRACE(after.right(12).toStdString());
+        writeBytes(path, before);
+        const QSettings::Format format = platform::inifile::formatFor(path);
+        writeBytes(path, after);
+        EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, after)), "");
+    }
+    // The same bytes again are read as they are.
+    writeBytes(path, before);
+    const QSettings::Format format = platform::inifile::formatFor(path);
+    EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, before)), "");
+}
