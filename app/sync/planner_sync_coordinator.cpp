@@ -171,6 +171,16 @@ bool PlannerSyncCoordinator::loadOrCreate()
     return writeLocalDocument(*m_document).ok();
 }
 
+SyncResult<> PlannerSyncCoordinator::prepareFile(const SyncDocument& document, SyncRecordTexts& recordTexts,
+                                                 const QString& path, SyncLocalStore::Prepared& file)
+{
+    const auto encoded = document.encodedUncapped(recordTexts);
+    if (!encoded)
+        return encoded.failure();
+    file = SyncLocalStore::prepare(path, encoded.value());
+    return file.written;
+}
+
 // The same as loadOrCreate() without a journal, from copies, with the document's bytes written
 // beside its place.
 void PlannerSyncCoordinator::prepareStart(StartWork& work)
@@ -203,12 +213,9 @@ void PlannerSyncCoordinator::prepareStart(StartWork& work)
                 return recorded.failure();
             work.captured = true;
         }
-        const auto encoded = document.encodedUncapped(*work.recordTexts);
-        if (!encoded)
-            return encoded.failure();
-        work.file = SyncLocalStore::prepare(work.local.documentPath(), encoded.value());
-        if (!work.file.written)
-            return work.file.written;
+        if (const auto prepared = prepareFile(document, *work.recordTexts, work.local.documentPath(), work.file);
+            !prepared)
+            return prepared;
         work.document = std::make_shared<const SyncDocument>(std::move(document));
         return {};
     }();
@@ -447,12 +454,8 @@ void PlannerSyncCoordinator::prepareCapture(CaptureWork& work)
         const auto changed = copy.record(changes.value(), work.deviceID, false, work.now);
         if (!changed)
             return changed.failure();
-        const auto encoded = copy.encodedUncapped(*work.recordTexts);
-        if (!encoded)
-            return encoded.failure();
-        work.file = SyncLocalStore::prepare(work.documentPath, encoded.value());
-        if (!work.file.written)
-            return work.file.written;
+        if (const auto prepared = prepareFile(copy, *work.recordTexts, work.documentPath, work.file); !prepared)
+            return prepared;
         work.document = std::make_shared<const SyncDocument>(std::move(copy));
         return {};
     }();

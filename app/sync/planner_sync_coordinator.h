@@ -181,6 +181,9 @@ private:
 
     // The start's work on the local copy when it runs in the background: made on the thread
     // pool from copies, and put in place (the settings flushed first) on the main thread.
+    // Encodes `document` and writes its bytes beside `path` (off the main thread).
+    static SyncResult<> prepareFile(const SyncDocument& document, SyncRecordTexts& recordTexts, const QString& path,
+                                    SyncLocalStore::Prepared& file);
     struct StartWork;
     static void prepareStart(StartWork& work);
     void finishStart(const std::shared_ptr<StartWork>& work, bool ending);
