@@ -48,18 +48,33 @@ QString uuid(const QUuid& id)
 
 QString array(const QStringList& values)
 {
-    return u'[' + values.join(u',') + u']';
+    qsizetype size = values.size() + 2;
+    for (const QString& value : values)
+        size += value.size();
+    QString out;
+    out.reserve(size);
+    out += u'[';
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        out += values[i];
+    }
+    out += u']';
+    return out;
 }
 
 ObjectWriter& ObjectWriter::member(const QString& key, const QString& writtenValue)
 {
-    m_members.append(quoted(key) + u':' + writtenValue);
+    m_text += m_text.isEmpty() ? u'{' : u',';
+    platform::appendJsonString(m_text, key, platform::JsonSolidus::escaped);
+    m_text += u':';
+    m_text += writtenValue;
     return *this;
 }
 
 QString ObjectWriter::text() const
 {
-    return u'{' + m_members.join(u',') + u'}';
+    return m_text.isEmpty() ? QStringLiteral("{}") : m_text + u'}';
 }
 
 namespace {

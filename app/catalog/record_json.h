@@ -33,7 +33,9 @@ public:
     QString text() const;
 
 private:
-    QStringList m_members;
+    // "{" and the members written so far, each after a comma but the first; one buffer, as a
+    // long list writes thousands of objects.
+    QString m_text;
 };
 
 // Parses UTF-8 text; nullopt when it is not JSON or its top level is not an array.

@@ -97,6 +97,8 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
     if (mode() != PlannerSyncMode::disabled && !hasError())
         setStatusMessage(tr("Waiting to sync. Local changes are saved on this device."));
 
+    connect(&m_capture, &QFutureWatcherBase::finished, this, [this] { finishCapture(m_capture.result(), false); });
+
     // 10: only the synced roots matter; a burst of writes in one turn is captured once.
     connect(&m_defaults, &platform::UserDefaults::changed, this, [this](const QString& key) {
         if (SyncSchema::keys().contains(key))
@@ -114,6 +116,12 @@ PlannerSyncCoordinator::~PlannerSyncCoordinator()
         m_start.disconnect(this);
         m_start.waitForFinished();
         finishStart(m_start.result(), true);
+    }
+    // Nor is an edit's.
+    if (m_capturing) {
+        m_capture.disconnect(this);
+        m_capture.waitForFinished();
+        finishCapture(m_capture.result(), true);
     }
 }
 
@@ -163,6 +171,16 @@ bool PlannerSyncCoordinator::loadOrCreate()
     return writeLocalDocument(*m_document).ok();
 }
 
+SyncResult<> PlannerSyncCoordinator::prepareFile(const SyncDocument& document, SyncRecordTexts& recordTexts,
+                                                 const QString& path, SyncLocalStore::Prepared& file)
+{
+    const auto encoded = document.encodedUncapped(recordTexts);
+    if (!encoded)
+        return encoded.failure();
+    file = SyncLocalStore::prepare(path, encoded.value());
+    return file.written;
+}
+
 // The same as loadOrCreate() without a journal, from copies, with the document's bytes written
 // beside its place.
 void PlannerSyncCoordinator::prepareStart(StartWork& work)
@@ -195,12 +213,9 @@ void PlannerSyncCoordinator::prepareStart(StartWork& work)
                 return recorded.failure();
             work.captured = true;
         }
-        const auto encoded = document.encodedUncapped(*work.recordTexts);
-        if (!encoded)
-            return encoded.failure();
-        work.file = SyncLocalStore::prepare(work.local.documentPath(), encoded.value());
-        if (!work.file.written)
-            return work.file.written;
+        if (const auto prepared = prepareFile(document, *work.recordTexts, work.local.documentPath(), work.file);
+            !prepared)
+            return prepared;
         work.document = std::make_shared<const SyncDocument>(std::move(document));
         return {};
     }();
@@ -285,11 +300,22 @@ void PlannerSyncCoordinator::localDataChanged()
 {
     if (!m_storageIsReady)
         return;
-    if (m_starting) {
+    if (m_starting || m_capturing) {
         m_captureAfterStart = true;
         return;
     }
-    const auto captured = captureLocalChanges();
+    if (m_services.captureInBackground && !m_syncTask) {
+        QList<QVariant> stored = storedRoots();
+        if (m_lastCapture && m_lastCapture->documentVersion == m_documentVersion && m_lastCapture->stored == stored)
+            return;
+        startCapture(std::move(stored));
+        return;
+    }
+    afterCapture(captureLocalChanges());
+}
+
+void PlannerSyncCoordinator::afterCapture(const SyncResult<bool>& captured)
+{
     if (!captured) {
         report(captured.failure());
         return;
@@ -376,6 +402,107 @@ SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
     return true;
 }
 
+struct PlannerSyncCoordinator::CaptureWork {
+    QList<QVariant> stored;
+    std::shared_ptr<const SyncDocument> base;
+    quint64 baseVersion = 0;
+    QString deviceID;
+    QDateTime now;
+    QString documentPath;
+    ParsedRoots parsedRoots;
+    std::shared_ptr<SyncRecordTexts> recordTexts;
+
+    SyncResult<> outcome;
+    std::shared_ptr<const SyncDocument> document;  // null: nothing to record
+    SyncLocalStore::Prepared file;
+};
+
+void PlannerSyncCoordinator::startCapture(QList<QVariant> stored)
+{
+    auto work = std::make_shared<CaptureWork>();
+    work->stored = std::move(stored);
+    work->base = m_document;
+    work->baseVersion = m_documentVersion;
+    work->deviceID = m_deviceID;
+    work->now = now();
+    work->documentPath = m_local.documentPath();
+    // Lent to the work and taken back: nothing else reads them until it is done (captures and
+    // exchanges wait for it).
+    work->parsedRoots = std::exchange(m_parsedRoots, {});
+    work->recordTexts = std::exchange(m_recordTexts, std::make_shared<SyncRecordTexts>());
+    m_capturing = true;
+    m_capture.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [work] {
+        prepareCapture(*work);
+        return work;
+    }));
+}
+
+// The same as captureLocalChanges() from copies, with the document's bytes written beside its
+// place.
+void PlannerSyncCoordinator::prepareCapture(CaptureWork& work)
+{
+    work.outcome = [&work]() -> SyncResult<> {
+        const auto snapshot = readSnapshot(work.stored, work.parsedRoots);
+        if (!snapshot)
+            return snapshot.failure();
+        const auto changes = work.base->changesFrom(snapshot.value());
+        if (!changes)
+            return changes.failure();
+        if (changes.value().isEmpty())
+            return {};
+        SyncDocument copy = *work.base;
+        const auto changed = copy.record(changes.value(), work.deviceID, false, work.now);
+        if (!changed)
+            return changed.failure();
+        if (const auto prepared = prepareFile(copy, *work.recordTexts, work.documentPath, work.file); !prepared)
+            return prepared;
+        work.document = std::make_shared<const SyncDocument>(std::move(copy));
+        return {};
+    }();
+}
+
+void PlannerSyncCoordinator::finishCapture(const std::shared_ptr<CaptureWork>& work, bool ending)
+{
+    if (!m_capturing)
+        return;
+    m_capturing = false;
+    m_parsedRoots = std::move(work->parsedRoots);
+    m_recordTexts = std::move(work->recordTexts);
+    platform::releaseInBackground(std::move(work->base));
+    SyncResult<bool> captured = false;
+    if (m_documentVersion != work->baseVersion) {
+        // Made from a document since replaced: made again from the new one.
+        SyncLocalStore::discardPrepared(work->file);
+        m_captureAfterStart = true;
+        captured = false;
+    } else if (!work->outcome) {
+        SyncLocalStore::discardPrepared(work->file);
+        captured = work->outcome.failure();
+    } else if (work->document) {
+        // The settings reach the disk before the document that records them (see
+        // captureLocalChanges).
+        m_defaults.sync();
+        checkpoint(SyncCheckpoint::captureFlushed);
+        if (const auto committed = SyncLocalStore::commitPrepared(work->file); !committed) {
+            SyncLocalStore::discardPrepared(work->file);
+            captured = committed.failure();
+        } else {
+            setDocument(std::move(work->document));
+            m_lastCapture = CaptureMemo{std::move(work->stored), m_documentVersion};
+            captured = true;
+        }
+    } else {
+        m_lastCapture = CaptureMemo{std::move(work->stored), m_documentVersion};
+    }
+    if (ending)
+        return;
+    afterCapture(captured);
+    if (std::exchange(m_captureAfterStart, false))
+        localDataChanged();
+    if (std::exchange(m_syncAfterStart, false))
+        syncNow();
+}
+
 void PlannerSyncCoordinator::setActive(bool active)
 {
     m_isActive = active;
@@ -405,7 +532,7 @@ void PlannerSyncCoordinator::syncNow()
     if (mode() == PlannerSyncMode::disabled || !m_storageIsReady || m_syncTask
         || (m_retryNotBefore && now() < *m_retryNotBefore))
         return;
-    if (m_starting) {
+    if (m_starting || m_capturing) {
         m_syncAfterStart = true;
         return;
     }

@@ -18,6 +18,12 @@
 // and writing it again) runs on the thread pool too when the services ask for it: until it is
 // done, captures and exchanges wait for it, and a coordinator that goes first waits for it and
 // finishes it. An interrupted write-back to finish is always done before the constructor returns.
+//
+// An edit's capture runs on the thread pool the same way when the services ask for it (and no
+// exchange is running, whose captures stay in its own steps): the main thread hands over the
+// stored texts and the document, and puts the encoded copy in place after flushing the settings.
+// Edits made meanwhile are captured together once it is done; exchanges wait for it; a
+// coordinator that goes first waits for it and finishes it.
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QHash>
@@ -69,6 +75,8 @@ public:
     const QString& documentPath() const { return m_local.documentPath(); }
     // Whether the start's work on the local copy is still running in the background.
     bool isStarting() const { return m_starting; }
+    // Whether an edit's capture is running in the background.
+    bool isCapturing() const { return m_capturing; }
 
     // The token's entry in the secret store: "github:" + owner + "/" + repository, lower case.
     static QString tokenAccount(const GitHubSyncConfiguration& configuration);
@@ -88,6 +96,8 @@ private:
     void setRetryNotBefore(std::optional<QDateTime> at);
     void scheduleCapture();
     void localDataChanged();
+    // What follows a capture made for an edit: its failure shown, or the exchange scheduled.
+    void afterCapture(const SyncResult<bool>& captured);
     SyncResult<bool> captureLocalChanges();
     void startTimer();
 
@@ -171,13 +181,25 @@ private:
 
     // The start's work on the local copy when it runs in the background: made on the thread
     // pool from copies, and put in place (the settings flushed first) on the main thread.
+    // Encodes `document` and writes its bytes beside `path` (off the main thread).
+    static SyncResult<> prepareFile(const SyncDocument& document, SyncRecordTexts& recordTexts, const QString& path,
+                                    SyncLocalStore::Prepared& file);
     struct StartWork;
     static void prepareStart(StartWork& work);
     void finishStart(const std::shared_ptr<StartWork>& work, bool ending);
     bool m_starting = false;
-    bool m_captureAfterStart = false;  // settings changed while the start ran
-    bool m_syncAfterStart = false;     // an exchange was asked for while the start ran
+    bool m_captureAfterStart = false;  // settings changed while the start or a capture ran
+    bool m_syncAfterStart = false;     // an exchange was asked for while the start or a capture ran
     QFutureWatcher<std::shared_ptr<StartWork>> m_start;
+
+    // An edit's capture in the background: made on the thread pool from copies, put in place
+    // (the settings flushed first) on the main thread.
+    struct CaptureWork;
+    void startCapture(QList<QVariant> stored);
+    static void prepareCapture(CaptureWork& work);
+    void finishCapture(const std::shared_ptr<CaptureWork>& work, bool ending);
+    bool m_capturing = false;
+    QFutureWatcher<std::shared_ptr<CaptureWork>> m_capture;
     // Canonical texts of single tasks that the planner's readers took in a checked list.
     QSet<QString> m_passedTasks;
     // Texts of single tasks of a stored list that the strict reader took.

@@ -61,5 +61,6 @@ SyncServices SyncServices::forApplication()
     services.scheduler = std::make_shared<QtSyncScheduler>();
     services.clock = &platform::Clock::system();
     services.startInBackground = true;
+    services.captureInBackground = true;
     return services;
 }

@@ -54,6 +54,10 @@ struct SyncServices {
     // pool (the application's choice: a long task list then costs the window no frame) instead of
     // before its constructor returns.
     bool startInBackground = false;
+    // Whether an edit's capture (reading the stored texts, comparing, encoding the local copy)
+    // runs on the thread pool too, the main thread only handing over copies and putting the
+    // result in place; else it is done before the edit's turn ends.
+    bool captureInBackground = false;
 
     // The application's own: the system's secret store, the real services, Qt's timers.
     static SyncServices forApplication();

@@ -113,6 +113,7 @@ struct SyncDevice {
     QList<QString> tokensUsed;
     std::unique_ptr<PlannerSyncCoordinator> coordinator;
     bool startInBackground = false;
+    bool captureInBackground = false;
 
     QString documentPath() const { return dir.filePath(QStringLiteral("TamberPlanSync/document.json")); }
 
@@ -124,6 +125,7 @@ struct SyncDevice {
         s.clock = &clock;
         s.documentPath = documentPath();
         s.startInBackground = startInBackground;
+        s.captureInBackground = captureInBackground;
         s.makeICloudBackend = [this]() -> std::shared_ptr<SyncBackend> {
             return std::make_shared<AccountBackend>(makeBackend(), iCloudAccount);
         };

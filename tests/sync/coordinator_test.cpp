@@ -289,6 +289,105 @@ TEST(SyncCoordinatorStart, InTheBackgroundHoldsEditsAndExchangesUntilItIsDone)
     }
 }
 
+// An edit's capture in the background leaves the very bytes, document and status that the
+// capture at once does: a first edit, a burst, an edit of the timetable and a text that is no JSON.
+TEST(SyncCoordinatorCapture, InTheBackgroundEndsAsACaptureAtOnceDoes)
+{
+    struct Row {
+        const char* name;
+        QList<std::pair<QString, QString>> edits;
+    };
+    const QString timetable = QStringLiteral("savedSchedule");
+    const QList<Row> rows = {
+        {"one edit", {{kTasks, taskList({{1, "Read"}, {2, "Essay"}})}}},
+        {"a burst in one turn",
+         {{kTasks, taskList({{1, "Read"}, {2, "Essay"}})},
+          {kTasks, taskList({{1, "Read again"}, {3, "Lab"}})},
+          {timetable, catalogTimetable()}}},
+        {"nothing changed", {{kTasks, taskList({{1, "Read"}})}}},
+        {"undecodable stored text", {{kTasks, QStringLiteral("[{\"id\": oops")}}},
+    };
+    for (const Row& row : rows) {
+        SyncDevice twins[2];
+        twins[1].captureInBackground = true;
+        for (SyncDevice& d : twins) {
+            d.defaults->set(QStringLiteral("sync.deviceID"), QStringLiteral("DEVICE"));
+            d.defaults->set(kTasks, taskList({{1, "Read"}}));
+            d.start();
+            for (const auto& [key, text] : row.edits)
+                d.defaults->set(key, text);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.c().isCapturing(); }, 5000)) << row.name;
+            QCoreApplication::processEvents();
+        }
+        const PlannerSyncCoordinator& atOnce = twins[0].c();
+        const PlannerSyncCoordinator& background = twins[1].c();
+        EXPECT_EQ(fileBytes(twins[1].documentPath()), fileBytes(twins[0].documentPath())) << row.name;
+        EXPECT_EQ(background.document(), atOnce.document()) << row.name;
+        EXPECT_EQ(background.hasError(), atOnce.hasError()) << row.name;
+        EXPECT_EQ(background.statusMessage(), atOnce.statusMessage()) << row.name;
+        EXPECT_EQ(QDir(QFileInfo(twins[1].documentPath()).absolutePath()).entryList(QDir::Files),
+                  QDir(QFileInfo(twins[0].documentPath()).absolutePath()).entryList(QDir::Files))
+            << row.name;
+    }
+}
+
+// Edits made while a capture runs in the background are captured after it, an exchange asked
+// for meanwhile waits for it and then carries every edit, and a coordinator destroyed while it
+// runs still writes what it captured.
+TEST(SyncCoordinatorCapture, InTheBackgroundLosesNoEditAndHoldsExchanges)
+{
+    {
+        SyncDevice d;
+        d.captureInBackground = true;
+        auto& c = d.start();
+        d.defaults->set(kTasks, taskList({{1, "First"}}));
+        QCoreApplication::processEvents();
+        // Whether or not the first capture is still running, the second edit is not lost.
+        d.defaults->set(kTasks, taskList({{1, "First"}, {2, "Second"}}));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 5000));
+        EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{1, "First"}, {2, "Second"}}))));
+        EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+        EXPECT_FALSE(c.hasError());
+    }
+    {
+        SyncDevice d;
+        d.captureInBackground = true;
+        d.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+        auto& c = d.start();
+        c.setActive(false);
+        d.settle();
+        const int before = fetches(d);
+        d.defaults->set(kTasks, taskList({{1, "Mine"}}));
+        QCoreApplication::processEvents();
+        const bool waited = c.isCapturing();
+        c.syncNow();
+        if (waited)
+            EXPECT_FALSE(c.isSyncing());
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 5000));
+        d.settle();
+        EXPECT_EQ(fetches(d), before + 1);
+        EXPECT_FALSE(c.hasError());
+        EXPECT_EQ(d.cloud->document.snapshot().at(kTasks), json(qPrintable(taskList({{1, "Mine"}}))));
+    }
+    {
+        SyncDevice twins[2];
+        twins[1].captureInBackground = true;
+        for (SyncDevice& d : twins) {
+            d.defaults->set(QStringLiteral("sync.deviceID"), QStringLiteral("DEVICE"));
+            d.start();
+            d.defaults->set(kTasks, taskList({{1, "Edited before the quit"}}));
+            QCoreApplication::processEvents();
+            d.coordinator.reset();
+        }
+        EXPECT_EQ(fileBytes(twins[1].documentPath()), fileBytes(twins[0].documentPath()));
+        EXPECT_NE(fileBytes(twins[1].documentPath()), QByteArray());
+    }
+}
+
 TEST(SyncCoordinatorCapture, EditsWhileOffAreCapturedWithoutAnExchange)
 {
     SyncDevice d;
