@@ -445,8 +445,11 @@ TEST(GitHubSyncBackendTest, SlowBrokenOrUntrustedServersFailWithinBounds)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fixture f;
-        f.transferTimeout = std::chrono::milliseconds(400);
-        f.deadline = std::chrono::milliseconds(1500);
+        // Short limits only where the limit is what the row checks: a 5 MB answer on a busy
+        // machine (or under a sanitizer) can take longer than 1.5 s to arrive.
+        const bool checksTime = row.text == late;
+        f.transferTimeout = std::chrono::milliseconds(checksTime ? 400 : 10000);
+        f.deadline = std::chrono::milliseconds(checksTime ? 1500 : 30000);
         f.answer("GET", row.pathSuffix, row.response);
         auto backend = f.backend();
         const auto fetched = fetch(*backend);
