@@ -192,10 +192,8 @@ void TodoItem::store(platform::UserDefaults& defaults, const QString& key, const
     const auto text = encodeStrict(items);
     if (!text)
         return;
-    if (decodes)
-        defaults.storeRecordText(key, *text, decodes);
-    else
-        defaults.storeRecordText(key, *text, [](const QString& stored) { return decodeStrict(stored).has_value(); });
+    defaults.storeRecordText(key, *text,
+                             decodes ? decodes : [](const QString& stored) { return decodeStrict(stored).has_value(); });
 }
 
 QString TodoItem::timeLabel(int minutes)

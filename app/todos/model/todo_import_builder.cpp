@@ -566,10 +566,7 @@ QList<TodoItem> sanitize(QList<TodoItem> items)
             tags.append(trimmed);
         }
         item.tags = tags;
-        const bool validBlock = item.startMinutes && item.endMinutes && *item.startMinutes >= 0
-            && *item.startMinutes <= 1439 && *item.endMinutes >= 1 && *item.endMinutes <= 1440
-            && *item.startMinutes < *item.endMinutes;
-        if (!validBlock) {
+        if (!item.hasValidTimeBlock()) {
             item.startMinutes.reset();
             item.endMinutes.reset();
         }
