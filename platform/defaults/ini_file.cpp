@@ -1,6 +1,7 @@
 #include "platform/defaults/ini_file.h"
 
 #include "platform/foundation/regular_file.h"
+#include "platform/foundation/utf8.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -286,52 +287,6 @@ constexpr std::array<ByteKind, 256> byteKinds()
 
 constexpr std::array<ByteKind, 256> kByteKinds = byteKinds();
 
-// The character of the well-formed UTF-8 sequence at `data` (before `end`), its length in
-// `length`; -1 for anything else: a stray or missing continuation byte, an overlong form, a
-// surrogate, a code past U+10FFFF, and also a noncharacter and the byte order mark, which are
-// left to Qt's reader (which may treat them in its own way).
-char32_t decodeUtf8(const unsigned char* data, const unsigned char* end, int& length)
-{
-    constexpr char32_t bad = char32_t(-1);
-    const unsigned char lead = data[0];
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return bad;
-    }
-    if (end - data < length)
-        return bad;
-    if (data[1] < low || data[1] > high)
-        return bad;
-    code = (code << 6) | (data[1] & 0x3F);
-    for (int k = 2; k < length; ++k) {
-        if ((data[k] & 0xC0) != 0x80)
-            return bad;
-        code = (code << 6) | (data[k] & 0x3F);
-    }
-    if ((code & 0xFFFE) == 0xFFFE || (code >= 0xFDD0 && code <= 0xFDEF) || code == 0xFEFF)
-        return bad;
-    return code;
-}
-
 // The value of one `key=value` line of the usual file, as Qt's reader gives it; nullopt for any
 // value this format never writes. The value is either bare (no '"', ';', ',' or '=', and no space
 // at either end) or wholly quoted (one '"' first and last, none unescaped between); escapes are
@@ -379,8 +334,10 @@ std::optional<QVariant> fastValue(QByteArrayView value)
             return std::nullopt;
         case ByteKind::multibyte: {
             int length = 0;
+            // A noncharacter and a byte order mark are left to Qt's reader (which may treat them
+            // in its own way).
             const char32_t code = decodeUtf8(at, end, length);
-            if (code == char32_t(-1))
+            if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)
                 return std::nullopt;
             if (code < 0x10000) {
                 *out++ = char16_t(code);

@@ -141,17 +141,15 @@ struct Block {
     Rgb fill;
 };
 
-// The connected areas of a mask over part of `image` (its top-left corner at `origin`), joined
-// where `joins(i, n)` holds, with the median colour of each and the least share of its pixels
-// that lie near that colour in any one channel.
+// The connected areas of a mask over `part` of `image`, with the median colour of each and the
+// least share of its pixels that lie near that colour in any one channel.
 struct Area {
     Component box;
     Rgb fill;
     double nearFill = 0;
 };
 
-template <typename Joins>
-std::vector<Area> areasOf(const QImage& image, const std::vector<uint8_t>& mask, QRect part, Joins&& joins)
+std::vector<Area> areasOf(const QImage& image, const std::vector<uint8_t>& mask, QRect part)
 {
     const int w = part.width();
     std::vector<std::array<std::array<int, 256>, 3>> histograms;
@@ -163,8 +161,7 @@ std::vector<Area> areasOf(const QImage& image, const std::vector<uint8_t>& mask,
             const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(part.y() + i / w))[part.x() + i % w];
             auto& hist = histograms[std::size_t(index)];
             ++hist[0][std::size_t(qRed(p))], ++hist[1][std::size_t(qGreen(p))], ++hist[2][std::size_t(qBlue(p))];
-        },
-        joins);
+        });
     std::vector<Area> out;
     for (std::size_t i = 0; i < found.size(); ++i) {
         Area a{found[i], {}, 1.0};
@@ -200,7 +197,7 @@ std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
         return c.width() >= 2 * k && c.height() >= 2 * k && c.count * 5 >= qint64(c.width()) * c.height() * 2;
     };
     std::vector<Area> areas;
-    for (const Area& area : areasOf(image, solid, image.rect(), [](int, int) { return true; })) {
+    for (const Area& area : areasOf(image, solid, image.rect())) {
         if (!isSolid(area.box))
             continue;
         // Blocks of neighbouring columns can run together where a blurred picture closed the gap
@@ -236,7 +233,7 @@ std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
             std::vector<uint8_t> piece(inside.size());
             for (std::size_t i = 0; i < inside.size(); ++i)
                 piece[i] = label[i] == int(p);
-            for (const Area& a : areasOf(image, opened(piece, pw, ph, k), part, [](int, int) { return true; }))
+            for (const Area& a : areasOf(image, opened(piece, pw, ph, k), part))
                 if (isSolid(a.box))
                     parted.push_back(a), covered += a.box.count;
         }
