@@ -50,6 +50,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 // Under `valgrind --tool=callgrind --separate-threads=yes` the counts of every thread are dumped
 // before and after each exchange and each capture ("exchange" and "capture" in the dumps' trigger
@@ -71,6 +72,8 @@
 #include "sync/backends/github_sync_backend.h"
 #include "sync/planner_sync_coordinator.h"
 #include "sync/sync_scheduler.h"
+
+#include "median.h"
 
 namespace {
 
@@ -366,16 +369,9 @@ int standInCpu()
     return online > 1 ? int((own + 1) % online) : -1;
 }
 
-double median(QList<double> values)
+double largest(const std::vector<double>& values)
 {
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
-
-double largest(const QList<double>& values)
-{
-    return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end());
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 // Runs until the coordinator has finished its exchange.
@@ -437,7 +433,7 @@ void runSize(const QString& variant, int count, int rounds)
         QCoreApplication::processEvents();
     }
 
-    QList<double> cpu, slice, sliceCpu, wall, captureCpu, captureSlice, captureSliceCpu;
+    std::vector<double> cpu, slice, sliceCpu, wall, captureCpu, captureSlice, captureSliceCpu;
     QString status;
     SliceProbe probe;
     const int warmUp = 2;
@@ -477,13 +473,13 @@ void runSize(const QString& variant, int count, int rounds)
                         remoteBytes, qPrintable(status));
         if (round < warmUp)
             continue;
-        cpu << exchangeCpu;
-        slice << exchanged.wall;
-        sliceCpu << exchanged.cpu;
-        wall << exchangeWall;
-        captureCpu << capturedCpu;
-        captureSlice << captured.wall;
-        captureSliceCpu << captured.cpu;
+        cpu.push_back(exchangeCpu);
+        slice.push_back(exchanged.wall);
+        sliceCpu.push_back(exchanged.cpu);
+        wall.push_back(exchangeWall);
+        captureCpu.push_back(capturedCpu);
+        captureSlice.push_back(captured.wall);
+        captureSliceCpu.push_back(captured.cpu);
         if (qEnvironmentVariableIsSet("TAMBER_SYNC_BENCH_SAMPLES"))
             std::printf("  round %d: cpu %.1f slice %.1f/%.1f wall %.1f capture %.1f slice %.1f/%.1f\n", round,
                         exchangeCpu, exchanged.wall, exchanged.cpu, exchangeWall, capturedCpu, captured.wall,

@@ -125,22 +125,28 @@ PlannerSyncCoordinator::~PlannerSyncCoordinator()
     }
 }
 
-struct PlannerSyncCoordinator::StartWork {
-    StartWork(SyncLocalStore local, QList<QVariant> stored, QString deviceID, QDateTime now)
-        : local(std::move(local)), stored(std::move(stored)), deviceID(std::move(deviceID)), now(std::move(now))
-    {
-    }
-    const SyncLocalStore local;
-    QList<QVariant> stored;  // the synced roots' texts when the start began
-    const QString deviceID;
-    const QDateTime now;
+struct PlannerSyncCoordinator::DocumentWork {
+    QList<QVariant> stored;  // the synced roots' texts when the work began
+    QString deviceID;
+    QDateTime now;
+    ParsedRoots parsedRoots;
+    std::shared_ptr<SyncRecordTexts> recordTexts;
 
     SyncResult<> outcome;
     std::shared_ptr<const SyncDocument> document;
-    bool captured = false;  // the document records edits made since it was last written
-    ParsedRoots parsedRoots;
-    std::shared_ptr<SyncRecordTexts> recordTexts = std::make_shared<SyncRecordTexts>();
     SyncLocalStore::Prepared file;
+};
+
+struct PlannerSyncCoordinator::StartWork : DocumentWork {
+    StartWork(SyncLocalStore local, QList<QVariant> stored, QString deviceID, QDateTime now) : local(std::move(local))
+    {
+        this->stored = std::move(stored);
+        this->deviceID = std::move(deviceID);
+        this->now = std::move(now);
+        recordTexts = std::make_shared<SyncRecordTexts>();
+    }
+    const SyncLocalStore local;
+    bool captured = false;  // the document records edits made since it was last written
 };
 
 bool PlannerSyncCoordinator::loadOrCreate()
@@ -171,14 +177,23 @@ bool PlannerSyncCoordinator::loadOrCreate()
     return writeLocalDocument(*m_document).ok();
 }
 
-SyncResult<> PlannerSyncCoordinator::prepareFile(const SyncDocument& document, SyncRecordTexts& recordTexts,
-                                                 const QString& path, SyncLocalStore::Prepared& file)
+SyncResult<> PlannerSyncCoordinator::recordAndPrepare(SyncDocument document,
+                                                      const SyncDocument::CapturedChanges& changes, DocumentWork& work,
+                                                      const QString& path)
 {
-    const auto encoded = document.encodedUncapped(recordTexts);
+    if (!changes.isEmpty()) {
+        const auto recorded = document.record(changes, work.deviceID, false, work.now);
+        if (!recorded)
+            return recorded.failure();
+    }
+    const auto encoded = document.encodedUncapped(*work.recordTexts);
     if (!encoded)
         return encoded.failure();
-    file = SyncLocalStore::prepare(path, encoded.value());
-    return file.written;
+    work.file = SyncLocalStore::prepare(path, encoded.value());
+    if (!work.file.written)
+        return work.file.written;
+    work.document = std::make_shared<const SyncDocument>(std::move(document));
+    return {};
 }
 
 // The same as loadOrCreate() without a journal, from copies, with the document's bytes written
@@ -207,17 +222,8 @@ void PlannerSyncCoordinator::prepareStart(StartWork& work)
         const auto changes = document.changesFrom(snapshot.value());
         if (!changes)
             return changes.failure();
-        if (!changes.value().isEmpty()) {
-            const auto recorded = document.record(changes.value(), work.deviceID, false, work.now);
-            if (!recorded)
-                return recorded.failure();
-            work.captured = true;
-        }
-        if (const auto prepared = prepareFile(document, *work.recordTexts, work.local.documentPath(), work.file);
-            !prepared)
-            return prepared;
-        work.document = std::make_shared<const SyncDocument>(std::move(document));
-        return {};
+        work.captured = !changes.value().isEmpty();
+        return recordAndPrepare(std::move(document), changes.value(), work, work.local.documentPath());
     }();
 }
 
@@ -402,19 +408,11 @@ SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
     return true;
 }
 
-struct PlannerSyncCoordinator::CaptureWork {
-    QList<QVariant> stored;
+// Its document stays null when there was nothing to record.
+struct PlannerSyncCoordinator::CaptureWork : DocumentWork {
     std::shared_ptr<const SyncDocument> base;
     quint64 baseVersion = 0;
-    QString deviceID;
-    QDateTime now;
     QString documentPath;
-    ParsedRoots parsedRoots;
-    std::shared_ptr<SyncRecordTexts> recordTexts;
-
-    SyncResult<> outcome;
-    std::shared_ptr<const SyncDocument> document;  // null: nothing to record
-    SyncLocalStore::Prepared file;
 };
 
 void PlannerSyncCoordinator::startCapture(QList<QVariant> stored)
@@ -450,14 +448,7 @@ void PlannerSyncCoordinator::prepareCapture(CaptureWork& work)
             return changes.failure();
         if (changes.value().isEmpty())
             return {};
-        SyncDocument copy = *work.base;
-        const auto changed = copy.record(changes.value(), work.deviceID, false, work.now);
-        if (!changed)
-            return changed.failure();
-        if (const auto prepared = prepareFile(copy, *work.recordTexts, work.documentPath, work.file); !prepared)
-            return prepared;
-        work.document = std::make_shared<const SyncDocument>(std::move(copy));
-        return {};
+        return recordAndPrepare(*work.base, changes.value(), work, work.documentPath);
     }();
 }
 

@@ -179,11 +179,16 @@ private:
     static void rememberParsedRoot(ParsedRoots& parsed, const QString& key, ParsedRoot root);
     static SyncResult<Snapshot> readSnapshot(const QList<QVariant>& stored, ParsedRoots& parsed);
 
+    // What the start's and an edit's background work share: the copies they read and what they
+    // hand back.
+    struct DocumentWork;
+    // Records `changes` (if any) in `document`, encodes it, writes its bytes beside `path` (off
+    // the main thread) and hands the document back in `work`.
+    static SyncResult<> recordAndPrepare(SyncDocument document, const SyncDocument::CapturedChanges& changes,
+                                         DocumentWork& work, const QString& path);
+
     // The start's work on the local copy when it runs in the background: made on the thread
     // pool from copies, and put in place (the settings flushed first) on the main thread.
-    // Encodes `document` and writes its bytes beside `path` (off the main thread).
-    static SyncResult<> prepareFile(const SyncDocument& document, SyncRecordTexts& recordTexts, const QString& path,
-                                    SyncLocalStore::Prepared& file);
     struct StartWork;
     static void prepareStart(StartWork& work);
     void finishStart(const std::shared_ptr<StartWork>& work, bool ending);
