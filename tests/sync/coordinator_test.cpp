@@ -365,8 +365,9 @@ TEST(SyncCoordinatorCapture, InTheBackgroundLosesNoEditAndHoldsExchanges)
         QCoreApplication::processEvents();
         const bool waited = c.isCapturing();
         c.syncNow();
-        if (waited)
+        if (waited) {
             EXPECT_FALSE(c.isSyncing());
+        }
         EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 5000));
         d.settle();
         EXPECT_EQ(fetches(d), before + 1);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/utf8.h"
 
 namespace sync_reader {
 
@@ -57,12 +58,6 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// A noncharacter is valid UTF-8 but left to Qt's reader, whichever way it treats it.
-constexpr bool isNoncharacter(char32_t c)
-{
-    return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
 class Reader {
@@ -348,34 +343,12 @@ private:
             } else if (c < 0x80) {
                 *to++ = c;
             } else {
-                char32_t code = 0;
-                int more = 0;
-                char32_t least = 0;
-                if (c >= 0xC2 && c <= 0xDF) {
-                    code = c & 0x1F;
-                    more = 1;
-                    least = 0x80;
-                } else if (c >= 0xE0 && c <= 0xEF) {
-                    code = c & 0x0F;
-                    more = 2;
-                    least = 0x800;
-                } else if (c >= 0xF0 && c <= 0xF4) {
-                    code = c & 0x07;
-                    more = 3;
-                    least = 0x10000;
-                } else {
+                int length = 0;
+                const char32_t code = platform::decodeUtf8(p - 1, end, length);
+                // A noncharacter is well-formed but left to Qt's reader, whichever way it treats it.
+                if (code == char32_t(-1) || platform::isNoncharacter(code))
                     return false;
-                }
-                if (end - p < more)
-                    return false;
-                for (int i = 0; i < more; ++i) {
-                    if ((p[i] & 0xC0) != 0x80)
-                        return false;
-                    code = (code << 6) | (p[i] & 0x3F);
-                }
-                p += more;
-                if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || isNoncharacter(code))
-                    return false;
+                p += length - 1;
                 if (code >= 0x10000) {
                     *to++ = QChar::highSurrogate(code);
                     *to++ = QChar::lowSurrogate(code);
