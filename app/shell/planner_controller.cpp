@@ -136,11 +136,20 @@ StoredTodoItems& PlannerController::storedTodoItems() const
 
 void PlannerController::storeTodoItems(const QList<TodoItem>& items)
 {
+    StoredTodoItems& stored = storedTodoItems();
+    // A text the writer has not seen (the start's, a sync's) is taken in before it writes.
+    if (m_todoWriterRevision != stored.revision())
+        m_todoWriter.seed(get(S::todoItems), stored.items());
+    const std::optional<TodoListWriter::Written> written = m_todoWriter.write(items);
+    if (!written)
+        return;
     // Whether the stored text reads is known already: the list was decoded from it.
-    TodoItem::store(m_store, S::todoItems.key(), items, [this](const QString& stored) {
-        m_todoItems.follow(stored);
-        return m_todoItems.isReadable();
-    });
+    const bool readable = stored.isReadable();
+    // Every reader that the write wakes sees the written tasks without reading the text again.
+    if (written->readBack)
+        stored.adopt(written->text, *written->readBack);
+    m_todoWriterRevision = stored.revision();
+    m_store.storeRecordText(S::todoItems.key(), written->text, [readable](const QString&) { return readable; });
 }
 
 QList<TodoItem> PlannerController::todoItems() const

@@ -24,6 +24,7 @@
 #include "catalog/saved_schedule.h"
 #include "catalog/time_exclusion.h"
 #include "catalog/todo_item.h"
+#include "catalog/todo_list_writer.h"
 #include "catalog/todo_tag.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
@@ -262,6 +263,10 @@ private:
     mutable QSet<QString> m_selectedCoursesFor;
     mutable QList<Course> m_selectedCourses;
     mutable StoredTodoItems m_todoItems;
+    // Writes the task list again with each unchanged task's text kept; it knows the stored text
+    // of m_todoItems' revision `m_todoWriterRevision`.
+    TodoListWriter m_todoWriter;
+    std::optional<quint64> m_todoWriterRevision;
     InactiveWidgetSnapshot m_inactiveWidget;
     InactivePlannerSync m_inactiveSync;
 

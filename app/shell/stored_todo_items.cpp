@@ -25,6 +25,21 @@ void StoredTodoItems::follow(const QString& text)
     m_scheduledByDay.clear();
 }
 
+void StoredTodoItems::adopt(const QString& text, QList<TodoItem> items)
+{
+    if (m_followed && text == m_text)
+        return;
+    m_followed = true;
+    m_text = text;
+    m_readable = true;
+    m_items = std::move(items);
+    ++m_revision;
+    m_indexed = false;
+    m_scheduled.clear();
+    m_openByDay.clear();
+    m_scheduledByDay.clear();
+}
+
 void StoredTodoItems::buildIndex()
 {
     if (m_indexed)

@@ -19,6 +19,9 @@ public:
     // Takes `text` as the stored text; it is decoded (tolerantly, as TodoItem::decode) only when it
     // differs from the text taken last.
     void follow(const QString& text);
+    // Takes `text`, just written by this process, with the tasks TodoItem::decode reads from it
+    // (which the writer knows), instead of decoding it.
+    void adopt(const QString& text, QList<TodoItem> items);
     // The tasks of the text, as TodoItem::decode gives them.
     const QList<TodoItem>& items() const { return m_items; }
     // The text decodes strictly (TodoItem::decodeStrict): a write may replace it without keeping it.

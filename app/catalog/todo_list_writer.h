@@ -1,0 +1,49 @@
+#pragma once
+// Writes the stored task list again after an edit. An edit changes one task of thousands, so the
+// writer keeps each task's text with the task: a write encodes only the tasks that changed and
+// joins the texts of the rest, and it tells what a read of the written text gives back (reading
+// only the tasks it encoded), so the text need not be read again.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+#include "catalog/todo_item.h"
+
+class TodoListWriter {
+public:
+    struct Written {
+        // Exactly TodoItem::encodeStrict of the tasks.
+        QString text;
+        // What TodoItem::decode reads from `text`, or nullopt when a task's text does not read
+        // back strictly on its own (the caller then reads the whole text, as before).
+        std::optional<QList<TodoItem>> readBack;
+    };
+
+    // Takes a stored text and what TodoItem::decode read from it. When the text is exactly what
+    // this writer writes for those tasks, each of them is known to read back as itself.
+    void seed(const QString& text, const QList<TodoItem>& items);
+    // nullopt when the list cannot be written (TodoItem::encodeStrict gives nullopt).
+    std::optional<Written> write(const QList<TodoItem>& items);
+
+private:
+    // What a read of a task's text gives: the task as held in m_items (exactly, date zones
+    // included), nothing (the reader drops a blank title), or not known yet.
+    enum class ReadBack : quint8 { unknown, item, dropped };
+    // Where the last list's task `id` stands, from `from` on; -1 when it is not there.
+    qsizetype find(const QUuid& id, qsizetype from);
+    // Learns what a read of `text` gives, taking the read task for `item` when it differs but
+    // writes the same text; false when the text does not read back on its own.
+    static bool readBack(TodoItem& item, const QString& text, ReadBack& state);
+    void forget();
+
+    // The last list seeded or written, in its order: the tasks (shared with the list handed out),
+    // each one's text (TodoItem::encodeElement) and what a read of that text gives.
+    QList<TodoItem> m_items;
+    QList<QString> m_texts;
+    QList<ReadBack> m_readBack;
+    // Positions in m_items, made when a write finds a task out of its place.
+    QHash<QUuid, qsizetype> m_positions;
+    bool m_positioned = false;
+};
