@@ -260,13 +260,9 @@ std::optional<QString> TodoItem::encodeStrict(const QList<TodoItem>& items)
     return out;
 }
 
-std::optional<QString> TodoItem::encodeElement(const TodoItem& item)
+bool TodoItem::appendEncoded(QString& out, const TodoItem& item)
 {
-    QString out;
-    out.reserve(160 + item.title.size());
-    if (!appendItem(out, item))
-        return std::nullopt;
-    return out;
+    return appendItem(out, item);
 }
 
 QString TodoItem::encode(const QList<TodoItem>& items)

@@ -3,65 +3,8 @@
 namespace {
 
 // Reading a task's text on its own costs more per task than reading the whole list at once: with
-// more tasks than this to read, the caller reads the written text instead.
-constexpr qsizetype kMostTasksReadBack = 64;
-
-}  // namespace
-
-void TodoListWriter::seed(const QString& text, const QList<TodoItem>& items)
-{
-    forget();
-    QList<QString> texts;
-    texts.reserve(items.size());
-    const QStringView stored(text);
-    // Whether the text so far is this writer's "[" and the texts of the tasks before, comma-separated.
-    bool ours = stored.startsWith(u'[');
-    qsizetype at = 1;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        std::optional<QString> element = TodoItem::encodeElement(items[i]);
-        if (!element)
-            return;
-        if (ours && i > 0)
-            ours = at < stored.size() && stored[at++] == u',';
-        if (ours) {
-            ours = stored.mid(at, element->size()) == *element;
-            at += element->size();
-        }
-        texts.append(std::move(*element));
-    }
-    ours = ours && at + 1 == stored.size() && stored[at] == u']';
-    m_items = items;
-    m_texts = std::move(texts);
-    // The text is the tasks' own texts joined: each task was read from its own text.
-    m_readBack = QList<ReadBack>(items.size(), ours ? ReadBack::item : ReadBack::unknown);
-}
-
-void TodoListWriter::forget()
-{
-    m_items.clear();
-    m_texts.clear();
-    m_readBack.clear();
-    m_positions.clear();
-    m_positioned = false;
-}
-
-qsizetype TodoListWriter::find(const QUuid& id, qsizetype from)
-{
-    // Most tasks stand where they stood, or one place on when a task before them was removed.
-    for (qsizetype at = from; at < std::min(from + 2, m_items.size()); ++at) {
-        if (m_items[at].id == id)
-            return at;
-    }
-    if (!m_positioned) {
-        m_positions.reserve(m_items.size());
-        for (qsizetype at = m_items.size() - 1; at >= 0; --at)
-            m_positions.insert(m_items[at].id, at);
-        m_positioned = true;
-    }
-    return m_positions.value(id, -1);
-}
-
-namespace {
+// more tasks than this to read, the whole written text is read.
+constexpr qsizetype kMostTasksReadOnTheirOwn = 64;
 
 // The same text, told at once when both share it (as the tasks of one read do).
 bool same(const QString& a, const QString& b)
@@ -101,100 +44,229 @@ bool identicalDate(const std::optional<QDateTime>& a, const std::optional<QDateT
     return true;
 }
 
+bool identicalTask(const TodoItem& a, const TodoItem& b)
+{
+    return a == b && identicalDate(a.dueDate, b.dueDate) && identicalDate(a.completedAt, b.completedAt);
+}
+
+// Whether the tolerant reader leaves the task out (a blank title), by its own rule.
+bool dropped(const TodoItem& read)
+{
+    return TodoItem::decode(std::optional<QList<TodoItem>>(QList<TodoItem>{read})).isEmpty();
+}
+
 }  // namespace
 
-bool TodoListWriter::readBack(TodoItem& item, const QString& text, ReadBack& state)
+void TodoListWriter::forget()
 {
-    std::optional<QList<TodoItem>> strict = TodoItem::decodeStrict(u'[' + text + u']');
+    m_items.clear();
+    m_text.clear();
+    m_spans.clear();
+    m_readBack.clear();
+    m_positions.clear();
+    m_positioned = false;
+}
+
+void TodoListWriter::seed(const QString& text, const QList<TodoItem>& items)
+{
+    forget();
+    QString ours;
+    ours.reserve(text.size());
+    QList<Span> spans;
+    spans.reserve(items.size());
+    ours += u'[';
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            ours += u',';
+        const qsizetype at = ours.size();
+        if (!TodoItem::appendEncoded(ours, items[i]))
+            return;
+        spans.append({at, ours.size() - at});
+    }
+    ours += u']';
+    // The text is exactly what this writer writes for the tasks read from it: each task was read
+    // from its own object.
+    const bool isOurs = ours == text;
+    m_items = items;
+    m_text = isOurs ? text : ours;
+    m_spans = std::move(spans);
+    m_readBack = QList<ReadBack>(items.size(), isOurs ? ReadBack::item : ReadBack::unknown);
+}
+
+qsizetype TodoListWriter::find(const QUuid& id, qsizetype from)
+{
+    // Most tasks stand where they stood, or one place on when a task before them was removed.
+    for (qsizetype at = from; at < std::min(from + 2, m_items.size()); ++at) {
+        if (m_items[at].id == id)
+            return at;
+    }
+    if (!m_positioned) {
+        m_positions.reserve(m_items.size());
+        for (qsizetype at = m_items.size() - 1; at >= 0; --at)
+            m_positions.insert(m_items[at].id, at);
+        m_positioned = true;
+    }
+    return m_positions.value(id, -1);
+}
+
+bool TodoListWriter::readBack(TodoItem& item, QStringView text, ReadBack& state)
+{
+    QString list;
+    list.reserve(text.size() + 2);
+    list += u'[';
+    list += text;
+    list += u']';
+    std::optional<QList<TodoItem>> strict = TodoItem::decodeStrict(list);
     if (!strict || strict->size() != 1)
         return false;
-    const QList<TodoItem> read = TodoItem::decode(std::move(strict));
-    if (read.isEmpty()) {
+    const TodoItem& read = strict->first();
+    if (dropped(read)) {
         state = ReadBack::dropped;
         return true;
     }
-    const TodoItem& readItem = read.first();
-    if (readItem == item && identicalDate(readItem.dueDate, item.dueDate)
-        && identicalDate(readItem.completedAt, item.completedAt)) {
-        state = ReadBack::item;
-        return true;
+    if (!identicalTask(read, item)) {
+        // A task the text keeps less of (a time's milliseconds in another zone, a date past the
+        // stored range) is held as it reads back, when that writes the same text.
+        QString again;
+        if (!TodoItem::appendEncoded(again, read) || again != text)
+            return false;
+        item = read;
     }
-    // A task the text keeps less of (a time's milliseconds past the stored range, another zone):
-    // kept as it reads back, when that writes the same text.
-    if (TodoItem::encodeElement(readItem) != text)
-        return false;
-    item = readItem;
     state = ReadBack::item;
+    return true;
+}
+
+bool TodoListWriter::readBack(QList<TodoItem>& items, const QString& text, const QList<Span>& spans,
+                              QList<ReadBack>& states)
+{
+    // Every object of the list has its identifier, so each reads as it would on its own.
+    const std::optional<QList<TodoItem>> strict = TodoItem::decodeStrict(text);
+    if (!strict || strict->size() != items.size())
+        return false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (states[i] != ReadBack::unknown)
+            continue;
+        const TodoItem& read = (*strict)[i];
+        if (dropped(read)) {
+            states[i] = ReadBack::dropped;
+            continue;
+        }
+        if (!identicalTask(read, items[i])) {
+            QString again;
+            if (!TodoItem::appendEncoded(again, read) || again != QStringView(text).sliced(spans[i].at, spans[i].size))
+                return false;
+            items[i] = read;
+        }
+        states[i] = ReadBack::item;
+    }
     return true;
 }
 
 std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoItem>& items)
 {
-    QList<TodoItem> nextItems;
-    QList<QString> nextTexts;
-    QList<ReadBack> nextReadBack;
-    nextItems.reserve(items.size());
-    nextTexts.reserve(items.size());
-    nextReadBack.reserve(items.size());
+    // Which task of the last list each task is, when it is unchanged.
+    QList<qsizetype> kept;
+    kept.reserve(items.size());
     qsizetype size = 2 + items.size();
-    qsizetype unread = 0;
     qsizetype cursor = 0;
     for (const TodoItem& item : items) {
-        const qsizetype at = find(item.id, cursor);
+        qsizetype at = find(item.id, cursor);
         if (at >= 0)
             cursor = at + 1;
-        // A text is taken over, not copied; its place keeps a null text (no task's text is empty).
-        if (at >= 0 && !m_texts[at].isNull() && sameTask(m_items[at], item)) {
-            nextItems.append(m_items[at]);
-            nextTexts.append(std::move(m_texts[at]));
-            m_texts[at] = QString();
-            nextReadBack.append(m_readBack[at]);
-        } else {
-            std::optional<QString> element = TodoItem::encodeElement(item);
-            if (!element) {
-                forget();
-                return std::nullopt;
-            }
-            nextItems.append(item);
-            nextTexts.append(std::move(*element));
-            nextReadBack.append(ReadBack::unknown);
-        }
-        unread += nextReadBack.back() == ReadBack::unknown ? 1 : 0;
-        size += nextTexts.back().size();
+        if (at >= 0 && !sameTask(m_items[at], item))
+            at = -1;
+        kept.append(at);
+        size += at >= 0 ? m_spans[at].size : 200 + item.title.size();
     }
 
     Written written;
-    written.text.reserve(size);
-    written.text += u'[';
-    for (qsizetype i = 0; i < nextTexts.size(); ++i) {
-        if (i > 0)
-            written.text += u',';
-        written.text += nextTexts[i];
-    }
-    written.text += u']';
-
-    bool complete = unread <= kMostTasksReadBack;
-    bool dropped = false;
-    for (qsizetype i = 0; complete && i < nextItems.size(); ++i) {
-        if (nextReadBack[i] == ReadBack::unknown)
-            complete = readBack(nextItems[i], nextTexts[i], nextReadBack[i]);
-        dropped = dropped || nextReadBack[i] == ReadBack::dropped;
-    }
-    if (complete && !dropped) {
-        written.readBack = nextItems;
-    } else if (complete) {
-        QList<TodoItem> read;
-        read.reserve(nextItems.size());
-        for (qsizetype i = 0; i < nextItems.size(); ++i) {
-            if (nextReadBack[i] == ReadBack::item)
-                read.append(nextItems[i]);
+    QString& out = written.text;
+    out.reserve(size);
+    out += u'[';
+    QList<TodoItem> nextItems;
+    QList<Span> nextSpans;
+    QList<ReadBack> nextReadBack;
+    nextItems.reserve(items.size());
+    nextSpans.reserve(items.size());
+    nextReadBack.reserve(items.size());
+    qsizetype unread = 0;
+    // Unchanged tasks that stood side by side are copied in one piece, the commas between them
+    // included: the last text is this writer's own.
+    qsizetype runFrom = -1;
+    qsizetype runTo = -1;
+    const auto copyRun = [&] {
+        if (runFrom < 0)
+            return;
+        const qsizetype from = m_spans[runFrom].at;
+        const qsizetype to = m_spans[runTo].at + m_spans[runTo].size;
+        const qsizetype shift = out.size() - from;
+        out.append(QStringView(m_text).sliced(from, to - from));
+        for (qsizetype k = runFrom; k <= runTo; ++k)
+            nextSpans.append({m_spans[k].at + shift, m_spans[k].size});
+        runFrom = -1;
+    };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const qsizetype at = kept[i];
+        if (at >= 0) {
+            nextItems.append(m_items[at]);
+            nextReadBack.append(m_readBack[at]);
+        } else {
+            nextItems.append(items[i]);
+            nextReadBack.append(ReadBack::unknown);
         }
-        written.readBack = std::move(read);
+        unread += nextReadBack.back() == ReadBack::unknown ? 1 : 0;
+        if (at >= 0 && runFrom >= 0 && at == runTo + 1) {
+            runTo = at;
+            continue;
+        }
+        copyRun();
+        if (i > 0)
+            out += u',';
+        if (at >= 0) {
+            runFrom = runTo = at;
+            continue;
+        }
+        const qsizetype start = out.size();
+        if (!TodoItem::appendEncoded(out, items[i])) {
+            forget();
+            return std::nullopt;
+        }
+        nextSpans.append({start, out.size() - start});
     }
+    copyRun();
+    out += u']';
 
-    m_items = std::move(nextItems);
-    m_texts = std::move(nextTexts);
-    m_readBack = std::move(nextReadBack);
+    bool complete = true;
+    if (unread > kMostTasksReadOnTheirOwn) {
+        complete = readBack(nextItems, out, nextSpans, nextReadBack);
+    } else {
+        for (qsizetype i = 0; complete && i < nextItems.size(); ++i) {
+            if (nextReadBack[i] == ReadBack::unknown)
+                complete = readBack(nextItems[i], QStringView(out).sliced(nextSpans[i].at, nextSpans[i].size),
+                                    nextReadBack[i]);
+        }
+    }
+    if (complete) {
+        if (!nextReadBack.contains(ReadBack::dropped)) {
+            written.readBack = nextItems;
+        } else {
+            QList<TodoItem> read;
+            read.reserve(nextItems.size());
+            for (qsizetype i = 0; i < nextItems.size(); ++i) {
+                if (nextReadBack[i] == ReadBack::item)
+                    read.append(nextItems[i]);
+            }
+            written.readBack = std::move(read);
+        }
+        m_items = std::move(nextItems);
+        m_readBack = std::move(nextReadBack);
+    } else {
+        // Not known how the text reads: the next write learns it from the text read afresh.
+        m_items = std::move(nextItems);
+        m_readBack = QList<ReadBack>(m_items.size(), ReadBack::unknown);
+    }
+    m_text = out;
+    m_spans = std::move(nextSpans);
     m_positions.clear();
     m_positioned = false;
     return written;

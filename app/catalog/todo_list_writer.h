@@ -31,17 +31,26 @@ private:
     // What a read of a task's text gives: the task as held in m_items (exactly, date zones
     // included), nothing (the reader drops a blank title), or not known yet.
     enum class ReadBack : quint8 { unknown, item, dropped };
+    struct Span {
+        qsizetype at = 0;
+        qsizetype size = 0;
+    };
     // Where the last list's task `id` stands, from `from` on; -1 when it is not there.
     qsizetype find(const QUuid& id, qsizetype from);
     // Learns what a read of `text` gives, taking the read task for `item` when it differs but
     // writes the same text; false when the text does not read back on its own.
-    static bool readBack(TodoItem& item, const QString& text, ReadBack& state);
+    static bool readBack(TodoItem& item, QStringView text, ReadBack& state);
+    // The same for every task of a whole written list at once.
+    static bool readBack(QList<TodoItem>& items, const QString& text, const QList<Span>& spans,
+                         QList<ReadBack>& states);
     void forget();
 
     // The last list seeded or written, in its order: the tasks (shared with the list handed out),
-    // each one's text (TodoItem::encodeElement) and what a read of that text gives.
+    // the text this writer writes for them, where each task's object stands in it, and what a read
+    // of that object gives.
     QList<TodoItem> m_items;
-    QList<QString> m_texts;
+    QString m_text;
+    QList<Span> m_spans;
     QList<ReadBack> m_readBack;
     // Positions in m_items, made when a write finds a task out of its place.
     QHash<QUuid, qsizetype> m_positions;

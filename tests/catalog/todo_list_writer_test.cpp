@@ -168,12 +168,16 @@ TEST(TodoItemWriterTest, WritesWhatTheGeneralPiecesWrite)
     for (int round = 0; round < 40; ++round) {
         const QList<TodoItem> items = oddTasks(random, round);
         EXPECT_EQ(TodoItem::encodeStrict(items), writtenByPieces(items));
-        for (const TodoItem& item : items)
-            EXPECT_EQ(QStringLiteral("[") + TodoItem::encodeElement(item).value_or(QString()) + u']', writtenByPieces({item}));
+        for (const TodoItem& item : items) {
+            QString element = QStringLiteral("[");
+            EXPECT_TRUE(TodoItem::appendEncoded(element, item));
+            EXPECT_EQ(element + u']', writtenByPieces({item}));
+        }
     }
     TodoItem broken = oddTask(random);
     broken.completedAt = QDateTime();
-    EXPECT_FALSE(TodoItem::encodeElement(broken).has_value());
+    QString element;
+    EXPECT_FALSE(TodoItem::appendEncoded(element, broken));
     EXPECT_FALSE(TodoItem::encodeStrict({oddTask(random), broken}).has_value());
     EXPECT_FALSE(writtenByPieces({broken}).has_value());
 }
