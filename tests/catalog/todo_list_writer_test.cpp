@@ -126,6 +126,20 @@ QList<TodoItem> oddTasks(QRandomGenerator& random, int count)
     return items;
 }
 
+// Tasks as a planner holds them after a read: a due day each (some with milliseconds), a tag.
+QList<TodoItem> ordinaryTasks(int count)
+{
+    QList<TodoItem> items;
+    for (int i = 0; i < count; ++i) {
+        TodoItem item;
+        item.title = QStringLiteral("Task %1").arg(i);
+        item.dueDate = QDateTime(QDate(2026, 9, 1).addDays(i), QTime(0, 0, 0, i * 37), QTimeZone::utc());
+        item.tags = {QStringLiteral("Lab")};
+        items.append(item);
+    }
+    return items;
+}
+
 // Nothing a reader could tell apart: equal tasks whose dates are in the same zones too.
 void expectIdentical(const QList<TodoItem>& actual, const QList<TodoItem>& expected)
 {
@@ -187,14 +201,7 @@ TEST(TodoListWriterTest, EditsWriteTheFullTextAndReadBackAsTheReaderReads)
 {
     QRandomGenerator random(7);
     // Ordinary tasks as a planner holds them after a read: each edit below is a fast write.
-    QList<TodoItem> plain;
-    for (int i = 0; i < 30; ++i) {
-        TodoItem item;
-        item.title = QStringLiteral("Task %1").arg(i);
-        item.dueDate = QDateTime(QDate(2026, 9, 1).addDays(i), QTime(0, 0), QTimeZone::utc());
-        item.tags = {QStringLiteral("Lab")};
-        plain.append(item);
-    }
+    const QList<TodoItem> plain = ordinaryTasks(30);
     const QString stored = TodoItem::encode(plain);
     QList<TodoItem> items = TodoItem::decode(stored);
     TodoListWriter writer;
@@ -263,13 +270,7 @@ TEST(TodoListWriterTest, EditsWriteTheFullTextAndReadBackAsTheReaderReads)
 TEST(TodoListWriterTest, SeedsFromTextsOfOtherWriters)
 {
     QRandomGenerator random(11);
-    QList<TodoItem> ordinary;
-    for (int i = 0; i < 12; ++i) {
-        TodoItem item;
-        item.title = QStringLiteral("Task %1").arg(i);
-        item.dueDate = QDateTime(QDate(2026, 9, 1).addDays(i), QTime(0, 0, 0, i * 37), QTimeZone::utc());
-        ordinary.append(item);
-    }
+    const QList<TodoItem> ordinary = ordinaryTasks(12);
     QJsonArray array = QJsonDocument::fromJson(TodoItem::encode(ordinary).toUtf8()).array();
     QJsonObject noID = array[0].toObject();
     noID.remove(QStringLiteral("id"));
