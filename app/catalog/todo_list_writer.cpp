@@ -69,28 +69,46 @@ void TodoListWriter::forget()
 
 void TodoListWriter::seed(const QString& text, const QList<TodoItem>& items)
 {
-    forget();
-    QString ours;
+    take(prepare(text, items));
+}
+
+TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<TodoItem>& items)
+{
+    Seed seed;
+    QString& ours = seed.text;
     ours.reserve(text.size());
-    QList<Span> spans;
-    spans.reserve(items.size());
+    seed.spans.reserve(items.size());
     ours += u'[';
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             ours += u',';
         const qsizetype at = ours.size();
         if (!TodoItem::appendEncoded(ours, items[i]))
-            return;
-        spans.append({at, ours.size() - at});
+            return {};
+        seed.spans.append({at, ours.size() - at});
     }
     ours += u']';
+    seed.items = items;
     // The text is exactly what this writer writes for the tasks read from it: each task was read
     // from its own object.
-    const bool isOurs = ours == text;
-    m_items = items;
-    m_text = isOurs ? text : ours;
-    m_spans = std::move(spans);
-    m_readBack = QList<ReadBack>(items.size(), isOurs ? ReadBack::item : ReadBack::unknown);
+    if (ours == text) {
+        seed.text = text;
+        seed.readBack = QList<ReadBack>(items.size(), ReadBack::item);
+        return seed;
+    }
+    seed.readBack = QList<ReadBack>(items.size(), ReadBack::unknown);
+    if (!readBack(seed.items, seed.text, seed.spans, seed.readBack))
+        seed.readBack = QList<ReadBack>(items.size(), ReadBack::unknown);
+    return seed;
+}
+
+void TodoListWriter::take(Seed seed)
+{
+    forget();
+    m_items = std::move(seed.items);
+    m_text = std::move(seed.text);
+    m_spans = std::move(seed.spans);
+    m_readBack = std::move(seed.readBack);
 }
 
 qsizetype TodoListWriter::find(const QUuid& id, qsizetype from)

@@ -21,9 +21,16 @@ public:
         std::optional<QList<TodoItem>> readBack;
     };
 
+    // What the writer learns from a stored text: made by prepare (on any thread), taken by take.
+    struct Seed;
+
     // Takes a stored text and what TodoItem::decode read from it. When the text is exactly what
-    // this writer writes for those tasks, each of them is known to read back as itself.
+    // this writer writes for those tasks, each of them is known to read back as itself; else the
+    // writer's own text for them is read once, whole.
     void seed(const QString& text, const QList<TodoItem>& items);
+    // seed in two halves: the work, which touches nothing of the writer's, and taking its result.
+    static Seed prepare(const QString& text, const QList<TodoItem>& items);
+    void take(Seed seed);
     // nullopt when the list cannot be written (TodoItem::encodeStrict gives nullopt).
     std::optional<Written> write(const QList<TodoItem>& items);
 
@@ -55,4 +62,11 @@ private:
     // Positions in m_items, made when a write finds a task out of its place.
     QHash<QUuid, qsizetype> m_positions;
     bool m_positioned = false;
+};
+
+struct TodoListWriter::Seed {
+    QList<TodoItem> items;
+    QString text;
+    QList<Span> spans;
+    QList<ReadBack> readBack;
 };

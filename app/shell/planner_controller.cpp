@@ -1,10 +1,12 @@
 #include "shell/planner_controller.h"
 
 #include <algorithm>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorosignal.h>
 
 #include "catalog/course_catalog.h"
 #include "catalog/schedule_event.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
 
 namespace S = PlannerSettings;
@@ -46,6 +48,14 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
     m_state.isPickingCourses = false;
 
     connect(&m_search, &ScheduleSearchRunner::finished, this, &PlannerController::onSearchFinished);
+    connect(&m_todoWriterSeed, &QFutureWatcherBase::finished, this, [this] {
+        // Taken for the text still stored, unless a write learnt it first.
+        const quint64 revision = storedTodoItems().revision();
+        if (m_todoWriterSeedRevision == revision && m_todoWriterRevision != revision) {
+            m_todoWriter.take(m_todoWriterSeed.result());
+            m_todoWriterRevision = revision;
+        }
+    });
 }
 
 PlannerController::~PlannerController() = default;
@@ -132,6 +142,18 @@ StoredTodoItems& PlannerController::storedTodoItems() const
 {
     m_todoItems.follow(get(S::todoItems));
     return m_todoItems;
+}
+
+void PlannerController::prepareTodoWriter()
+{
+    StoredTodoItems& stored = storedTodoItems();
+    const quint64 revision = stored.revision();
+    if (m_todoWriterRevision == revision || m_todoWriterSeedRevision == revision)
+        return;
+    m_todoWriterSeedRevision = revision;
+    m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems), items = stored.items()] {
+        return TodoListWriter::prepare(text, items);
+    }));
 }
 
 void PlannerController::storeTodoItems(const QList<TodoItem>& items)
@@ -257,6 +279,7 @@ void PlannerController::appear()
     seedDefaultSleepPeriodsIfNeeded();
     refreshWidget();
     runRefreshSequence();
+    prepareTodoWriter();
 }
 
 void PlannerController::setScenePhase(ScenePhase phase)
@@ -530,6 +553,9 @@ void PlannerController::onStoreChanged(const QString& key)
     } else if (key == S::todoItems.key() || key == S::dailyTodoReminderHour.key()
                || key == S::dailyTodoReminderMinute.key()) {
         refreshTodoReminders();
+        // A text this planner did not write (a sync's) is learnt before the next edit.
+        if (key == S::todoItems.key())
+            prepareTodoWriter();
     } else if (key == S::includeWeekendsInAgenda.key()) {
         // Weekends leaving the agenda take a selected Saturday or Sunday to the week's Monday.
         if (!get(S::includeWeekendsInAgenda) && isWeekendDay(m_state.selectedDay, m_zone))

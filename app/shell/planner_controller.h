@@ -8,6 +8,7 @@
 // back here; reminder work runs as coroutines on the main thread that suspend while the
 // notification centre answers.
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -240,6 +241,7 @@ private:
     // The stored tasks, brought up to the stored text.
     StoredTodoItems& storedTodoItems() const;
     void storeTodoItems(const QList<TodoItem>& items);
+    void prepareTodoWriter();
     ClassReminderScheduling& classReminders() const;
     TodoReminderScheduling& todoReminders() const;
     template <typename T>
@@ -267,6 +269,10 @@ private:
     // of m_todoItems' revision `m_todoWriterRevision`.
     TodoListWriter m_todoWriter;
     std::optional<quint64> m_todoWriterRevision;
+    // The writer's seed for a new stored text, made in the background (of revision
+    // m_todoWriterSeedRevision) so that the first edit after it need not.
+    QFutureWatcher<TodoListWriter::Seed> m_todoWriterSeed;
+    std::optional<quint64> m_todoWriterSeedRevision;
     InactiveWidgetSnapshot m_inactiveWidget;
     InactivePlannerSync m_inactiveSync;
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/course_catalog.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
 #include "planner_fakes.h"
 #include "shell/planner_controller.h"
@@ -338,10 +339,15 @@ TEST(PlannerBindings, TaskWritesHandReadersWhatTheStoredTextReads)
     QJsonArray foreign = QJsonDocument::fromJson(TodoItem::encode(tasks).toUtf8()).array();
     foreign.append(QJsonObject{{QStringLiteral("title"), QStringLiteral("no id")}, {QStringLiteral("dueDate"), 811728000.5}});
     const QStringList stored = {TodoItem::encode(tasks), QString::fromUtf8(QJsonDocument(foreign).toJson())};
-    for (const QString& text : stored) {
+    for (const QString& text : stored)
+    for (const bool learntInBackground : {false, true}) {
         ControllerPlanner p;
-        auto& c = p.make();
         p.store().set(QStringLiteral("todoItems"), text);
+        auto& c = learntInBackground ? p.appeared() : p.make();
+        if (learntInBackground) {
+            platform::backgroundWorkPool()->waitForDone();
+            QCoreApplication::processEvents();
+        }
         const auto items = c.todoItemsBinding();
         const auto readsAsStored = [&] {
             const QString now = p.store().string(QStringLiteral("todoItems"));
