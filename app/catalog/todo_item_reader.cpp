@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/foundation/dates.h"
+#include "platform/foundation/prefault.h"
 #include "platform/foundation/uuid.h"
 
 namespace todoitemreader {
@@ -102,6 +103,7 @@ public:
         // Every task opens a brace, so their count bounds the tasks (a brace in a title only adds
         // room): the list is made once at its size instead of growing and moving as it is read.
         items.reserve(std::count(m_at, m_end, u'{'));
+        platform::prefault(items.data(), size_t(items.capacity()) * sizeof(TodoItem));
         skipSpace();
         const bool read = take(u'[') && sequence(u']', [&] { return task(items); });
         skipSpace();
@@ -556,6 +558,7 @@ std::optional<QList<PlainTask>> scanPlain(QStringView text, const FallbackID& fa
         return std::nullopt;
     QList<PlainTask> found;
     found.reserve(std::count(text.begin(), text.end(), u'{'));
+    platform::prefault(found.data(), size_t(found.capacity()) * sizeof(PlainTask));
     if (!Reader(text, fallbackID, &found).scan())
         return std::nullopt;
     return found;
