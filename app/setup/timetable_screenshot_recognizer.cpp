@@ -211,12 +211,31 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
 {
     if (boxes.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noText);
-    QList<DayAnchor> found = findDayAnchors(boxes) + misreadDayAnchors(boxes);
+    // Second readings of doubtful lines only add codes where the first readings found none.
+    QList<TextBox> firstReadings, secondReadings;
+    for (const TextBox& box : boxes)
+        (box.recognizedText.secondReading ? secondReadings : firstReadings).append(box);
+    QList<DayAnchor> found = findDayAnchors(firstReadings) + misreadDayAnchors(firstReadings);
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
-    const QList<ClockToken> tokens = findClockTokens(boxes, anchors);
-    QList<CourseOccurrence> occurrences = findCourseOccurrences(boxes, anchors, courses);
-    occurrences += findMisreadDigitOccurrences(boxes, anchors, courses, tokens, occurrences);
+    const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
+    QList<CourseOccurrence> occurrences = findCourseOccurrences(firstReadings, anchors, courses);
+    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
+    QList<CourseOccurrence> more;
+    for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
+        // A course the first reading found keeps what that reading gave; a code a character from
+        // it, or in the same place, is more likely it misread than another course.
+        const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
+            return p.course.code == o.course.code || oneCharacterApart(p.course.code, o.course.code)
+                   || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
+        });
+        if (known)
+            continue;
+        // Read from a second reading of a doubtful line, the code is a guess the student confirms.
+        o.corrected = true;
+        more.append(o);
+    }
+    occurrences += more;
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
 

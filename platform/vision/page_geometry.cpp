@@ -225,9 +225,10 @@ double leanOfRows(const QImage& rgb)
     std::vector<int> bins(std::size_t(2 * span + 2));
     auto sharpness = [&](double degrees) {
         std::fill(bins.begin(), bins.end(), 0);
-        const double t = std::tan(degrees * M_PI / 180.0);
+        // Each edge's row at this lean, rounded, in fixed point (16 fractional bits).
+        const auto t = qint64(std::llround(std::tan(degrees * M_PI / 180.0) * 65536));
         for (std::size_t i = 0; i < edges.size(); i += std::size_t(stride))
-            ++bins[std::size_t(std::lround(edges[i].second + edges[i].first * t) + span)];
+            ++bins[std::size_t(((qint64(edges[i].second) << 16) + edges[i].first * t + 0x8000) >> 16) + span];
         double sum = 0;
         for (int b : bins)
             sum += double(b) * b;

@@ -43,7 +43,7 @@ QImage rotated(const QImage& image, int degrees)
 // separate lines: the weekday headers of a grid share a row but belong to different columns.
 constexpr double kLineSplitGap = 1.6;
 // A line read with less confidence than this is read once more on its own; the second reading
-// replaces it when it is surer by at least kSurerReading (its lines weighed by their length). At
+// is kept when it is surer by at least kSurerReading (its lines weighed by their length). At
 // most kMostRereadLines are read again, to bound the time a poor picture takes.
 constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
@@ -243,7 +243,8 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
 // The engine's page layout sometimes takes a line of a class block together with a rule, a
 // block's edge or the line beside it, and reads little of it ("pane" for a code, with next to no
 // confidence). Such lines are read again alone, each in its own rectangle as a little block of
-// text (it may hold two lines run together), and the surer reading is kept.
+// text (it may hold two lines run together); a surer second reading is put after the first,
+// marked as such, and the first stays: a doubtful reading may still be the right one.
 void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines)
 {
     const int width = image.width(), height = image.height();
@@ -251,7 +252,7 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
     api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     for (qsizetype i = 0; i < lines.size() && reread < kMostRereadLines; ++i) {
         const RecognizedTextLine& line = lines[i];
-        if (line.confidence >= kDoubtfulLine)
+        if (line.confidence >= kDoubtfulLine || line.secondReading)
             continue;
         const QRectF& b = line.boundingBox;
         const QRect r(int(b.left() * width), int((1.0 - b.bottom()) * height), int(std::ceil(b.width() * width)),
@@ -277,10 +278,10 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
         }
         if (confidence / letters < line.confidence + kSurerReading)
             continue;
-        lines.remove(i);
-        for (const RecognizedTextLine& l : again)
-            lines.insert(i++, l);
-        --i;
+        for (RecognizedTextLine& l : again) {
+            l.secondReading = true;
+            lines.insert(++i, l);
+        }
     }
 }
 

@@ -552,3 +552,30 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTime
                                      std::pair{"DENC 016A", "9:00 AM - 10:30 AM"}})
         EXPECT_EQ(read(QString::fromUtf8(code), QString::fromUtf8(time)).index(), 1u) << code << " " << time;
 }
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingOnlyAddsCodesTheFirstDidNotFind)
+{
+    const QList<Course> courses{oneMeetingCourse("SPAN 001", 4, 540, 590), oneMeetingCourse("SPAN 011", 4, 540, 590),
+                                oneMeetingCourse("BIOL 008", 2, 600, 650)};
+    auto second = [](const QString& text, double x, double y) {
+        R::TextBox b = box(text, x, y);
+        b.recognizedText.secondReading = true;
+        return b;
+    };
+    // Wednesday's block was read as "eee" first; its second reading finds SPAN 001, for the
+    // student to confirm. Monday's BIOL 008 was read right the first time: a second reading a
+    // character off it ("BIOL 006"), or another code in its place, changes nothing.
+    const auto r = R::analyze(headers() + QList<R::TextBox>{box("eee", 0.5, 0.4), second("SPAN 001, 01", 0.5, 0.4),
+                                                             box("BIOL 008", 0.2, 0.4), second("SPAN 011", 0.2, 0.4)},
+                              courses);
+    ASSERT_EQ(r.index(), 0u);
+    const auto& matches = std::get<TimetableScreenshotImportResult>(r).matches;
+    ASSERT_EQ(matches.size(), 2);
+    EXPECT_EQ(matches[0].course.code, "BIOL 008");
+    EXPECT_TRUE(matches[0].isConfident);
+    EXPECT_EQ(matches[1].course.code, "SPAN 001");
+    EXPECT_FALSE(matches[1].isConfident);
+    // Weekday headers and times of second readings are not used: alone, they find nothing.
+    EXPECT_EQ(R::analyze({second("Mon", 0.2, 0.9), second("Tue", 0.35, 0.9), second("SPAN 001", 0.2, 0.4)}, courses).index(),
+              1u);
+}
