@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QHashFunctions>
-#include <QJsonDocument>
 #include <algorithm>
 #include <charconv>
 
@@ -11,7 +10,6 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/dates.h"
 #include "platform/foundation/json_text.h"
-#include "platform/foundation/uuid.h"
 
 using namespace recordjson;
 
@@ -67,24 +65,7 @@ std::optional<TodoItem> readItem(const QJsonObject& object, const QUuid& fallbac
 
 }  // namespace
 
-namespace {
-
-// The identifier of a task stored without one: from its content (QJsonDocument writes members
-// sorted, so the name ignores key order and spacing) and how often the same content came before.
-class FallbackIDs {
-public:
-    QUuid next(const QJsonObject& object)
-    {
-        const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
-        const int occurrence = m_occurrences[content]++;
-        return platform::stableUuid(QStringLiteral("todoItem:%1:").arg(occurrence) + QString::fromUtf8(content));
-    }
-
-private:
-    QHash<QByteArray, int> m_occurrences;
-};
-
-}  // namespace
+using todoitemreader::FallbackIDs;
 
 std::optional<QList<TodoItem>> TodoItem::decodeStrict(const QString& json)
 {
@@ -296,6 +277,11 @@ QString TodoItem::timeLabel(int minutes)
 }
 
 bool TodoItem::hasValidTimeBlock() const
+{
+    return isValidTimeBlock(startMinutes, endMinutes);
+}
+
+bool TodoItem::isValidTimeBlock(std::optional<int> startMinutes, std::optional<int> endMinutes)
 {
     if (!startMinutes || !endMinutes)
         return false;

@@ -26,6 +26,7 @@ struct TodoItem {
 
     // Both times are set, start in 0…1439, end in 1…1440 and start before end.
     bool hasValidTimeBlock() const;
+    static bool isValidTimeBlock(std::optional<int> startMinutes, std::optional<int> endMinutes);
     // "9 AM–10 AM", "11 PM–midnight"; nothing without a valid time block.
     std::optional<QString> timeRangeText() const;
 

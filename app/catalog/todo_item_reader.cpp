@@ -2,10 +2,13 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "platform/foundation/dates.h"
+#include "platform/foundation/prefault.h"
+#include "platform/foundation/uuid.h"
 
 namespace todoitemreader {
 
@@ -87,20 +90,45 @@ struct Number {
 
 class Reader {
 public:
-    Reader(QStringView text, const FallbackID& fallbackID)
-        : m_at(text.utf16()), m_end(text.utf16() + text.size()), m_fallbackID(fallbackID)
+    // With `found`, the tasks are only checked and noted there (see scan()).
+    Reader(QStringView text, const FallbackID& fallbackID, QList<PlainTask>* found = nullptr)
+        : m_begin(text.utf16()), m_at(text.utf16()), m_end(text.utf16() + text.size()), m_fallbackID(fallbackID),
+          m_found(found)
     {
     }
 
     std::optional<QList<TodoItem>> list()
     {
         QList<TodoItem> items;
+        // Every task opens a brace, so their count bounds the tasks (a brace in a title only adds
+        // room): the list is made once at its size instead of growing and moving as it is read.
+        items.reserve(std::count(m_at, m_end, u'{'));
+        platform::prefault(items.data(), size_t(items.capacity()) * sizeof(TodoItem));
         skipSpace();
         const bool read = take(u'[') && sequence(u']', [&] { return task(items); });
         skipSpace();
         if (!read || m_at != m_end)
             return std::nullopt;
         return items;
+    }
+
+    // The quick pass: every task read as list() reads it, but noted in `found` instead of made.
+    bool scan()
+    {
+        QList<TodoItem> none;
+        skipSpace();
+        const bool read = take(u'[') && sequence(u']', [&] { return task(none); });
+        skipSpace();
+        return read && m_at == m_end;
+    }
+
+    // The text is one task object.
+    std::optional<TodoItem> one()
+    {
+        QList<TodoItem> items;
+        if (!task(items) || m_at != m_end || items.size() != 1)
+            return std::nullopt;
+        return items.takeFirst();
     }
 
 private:
@@ -144,10 +172,28 @@ private:
         return true;
     }
 
+    // A string literal: its text as it stands when it holds no escape, else made afresh.
+    struct Literal {
+        QStringView plain;
+        std::optional<QString> escaped;
+        QStringView text() const { return escaped ? QStringView(*escaped) : plain; }
+    };
+
+    // A string literal as text of its own (course keys and tag names held once when `intern`).
+    std::optional<QString> string(bool intern = false)
+    {
+        std::optional<Literal> read = literal();
+        if (!read)
+            return std::nullopt;
+        if (read->escaped)
+            return std::move(read->escaped);
+        return intern ? interned(read->plain) : read->plain.toString();
+    }
+
     // A string literal. Escaped surrogates, unpaired surrogates and non-characters are left to
     // the general reader, which judges the text after its conversion to UTF-8, and so is a byte
     // order mark that starts the string, which it drops.
-    std::optional<QString> string(bool intern = false)
+    std::optional<Literal> literal()
     {
         if (!take(u'"') || (m_at < m_end && *m_at == 0xFEFF))
             return std::nullopt;
@@ -157,7 +203,7 @@ private:
         if (m_at < m_end && *m_at == u'"') {
             const QStringView plain(start, m_at - start);
             ++m_at;
-            return intern ? interned(plain) : plain.toString();
+            return Literal{plain, std::nullopt};
         }
         QString out = QStringView(start, m_at - start).toString();
         while (m_at < m_end && *m_at != u'"') {
@@ -202,7 +248,7 @@ private:
         }
         if (!take(u'"'))
             return std::nullopt;
-        return out;
+        return Literal{{}, std::move(out)};
     }
     static bool isNonCharacter(char32_t code)
     {
@@ -328,6 +374,17 @@ private:
                 return false;
             m.id = m_fallbackID(document.object());
         }
+        if (m_found) {
+            m_found->append(PlainTask{.begin = objectStart - m_begin,
+                                      .length = m_at - objectStart,
+                                      .blankTitle = m.blankTitle,
+                                      .isCompleted = m.isCompleted,
+                                      .dueDate = std::move(m.dueDate),
+                                      .startMinutes = m.startMinutes,
+                                      .endMinutes = m.endMinutes,
+                                      .id = *m.id});
+            return true;
+        }
         items.append(TodoItem{.id = *m.id,
                               .title = std::move(*m.title),
                               .isCompleted = m.isCompleted,
@@ -344,6 +401,7 @@ private:
     struct Members {
         std::optional<QUuid> id;
         std::optional<QString> title;
+        bool blankTitle = false;  // noted by the quick pass, which makes no title
         bool isCompleted = false;
         std::optional<QString> courseID;
         std::optional<QDateTime> dueDate;
@@ -361,14 +419,31 @@ private:
             return member != kTitle;
         switch (member) {
         case kID: {
-            const std::optional<QString> text = string();
+            const std::optional<Literal> text = literal();
             if (!text)
                 return false;
-            m.id = uuid(*text);
+            m.id = uuid(text->text());
             return m.id.has_value();
         }
-        case kTitle: return (m.title = string()).has_value();
-        case kCourseID: return (m.courseID = string(true)).has_value();
+        case kTitle:
+            if (m_found) {
+                const std::optional<Literal> text = literal();
+                if (!text)
+                    return false;
+                m.title.emplace();
+                const QStringView title = text->text();
+                m.blankTitle = std::all_of(title.begin(), title.end(), [](QChar c) { return c.isSpace(); });
+                return true;
+            }
+            return (m.title = string()).has_value();
+        case kCourseID:
+            if (m_found) {
+                if (!literal())
+                    return false;
+                m.courseID.emplace();
+                return true;
+            }
+            return (m.courseID = string(true)).has_value();
         case kIsCompleted:
             if (takeWord(u"true"))
                 m.isCompleted = true;
@@ -384,6 +459,8 @@ private:
                 return false;
             if (member == kDueDate)
                 m.dueDate = dueDate(n->toDouble());
+            else if (m_found)
+                return true;  // the quick pass needs no completion date
             else if (const std::optional<qint64> msecs = storedMSecs(n->toDouble()))
                 m.completedAt = storedDate(*msecs);
             else
@@ -400,6 +477,8 @@ private:
             return true;
         }
         case kTags:
+            if (m_found)
+                return take(u'[') && sequence(u']', [&] { return literal().has_value(); });
             return take(u'[') && sequence(u']', [&] {
                        std::optional<QString> tag = string(true);
                        if (tag)
@@ -411,7 +490,7 @@ private:
     }
 
     // The strict 8-4-4-4-12 form in either letter case.
-    static std::optional<QUuid> uuid(const QString& text)
+    static std::optional<QUuid> uuid(QStringView text)
     {
         if (text.size() != 36)
             return std::nullopt;
@@ -432,6 +511,7 @@ private:
         return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
     }
 
+    const char16_t* m_begin;
     const char16_t* m_at;
     const char16_t* m_end;
     // Tasks share due days (most are due at the start of one): each such instant is made once
@@ -448,18 +528,57 @@ private:
     }
 
     const FallbackID& m_fallbackID;
+    QList<PlainTask>* m_found;
     QHash<QStringView, QString> m_interned;
     QHash<qint64, std::optional<QDateTime>> m_dates;
 };
 
 }  // namespace
 
+namespace {
+
+// Far past any real list; the general reader has size limits of its own, which it keeps.
+bool withinPlainLimit(QStringView text)
+{
+    return text.size() <= (qsizetype(1) << 24);
+}
+
+}  // namespace
+
 std::optional<QList<TodoItem>> readPlain(QStringView text, const FallbackID& fallbackID)
 {
-    // Far past any real list; the general reader has size limits of its own, which it keeps.
-    if (text.size() > (qsizetype(1) << 24))
+    if (!withinPlainLimit(text))
         return std::nullopt;
     return Reader(text, fallbackID).list();
+}
+
+std::optional<QList<PlainTask>> scanPlain(QStringView text, const FallbackID& fallbackID)
+{
+    if (!withinPlainLimit(text))
+        return std::nullopt;
+    QList<PlainTask> found;
+    found.reserve(std::count(text.begin(), text.end(), u'{'));
+    platform::prefault(found.data(), size_t(found.capacity()) * sizeof(PlainTask));
+    if (!Reader(text, fallbackID, &found).scan())
+        return std::nullopt;
+    return found;
+}
+
+std::optional<TodoItem> readPlainTask(QStringView text, const PlainTask& task)
+{
+    if (task.begin < 0 || task.length <= 0 || task.begin + task.length > text.size())
+        return std::nullopt;
+    // A task stored without an identifier gets the one the pass made for it (which counted the
+    // identical tasks before it).
+    const FallbackID noted = [&task](const QJsonObject&) { return task.id; };
+    return Reader(text.sliced(task.begin, task.length), noted).one();
+}
+
+QUuid FallbackIDs::next(const QJsonObject& object)
+{
+    const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const int occurrence = m_occurrences[content]++;
+    return platform::stableUuid(QStringLiteral("todoItem:%1:").arg(occurrence) + QString::fromUtf8(content));
 }
 
 }  // namespace todoitemreader

@@ -5,6 +5,8 @@
 // task objects with the known members and ordinary values) and gives up on anything else; the
 // caller then reads the text with the general JSON reader. What it reads is exactly what the
 // general reader would make of the same text.
+#include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QStringView>
@@ -29,5 +31,35 @@ std::optional<QDateTime> storedDate(qint64 msecs);
 // The tasks of `text` as stored (blank titles included), or nullopt when the text is not in the
 // plain shape (whatever the reason: the general reader decides then).
 std::optional<QList<TodoItem>> readPlain(QStringView text, const FallbackID& fallbackID);
+
+// What the quick pass notes of a task: where its object stands in the text, and what an index of
+// open tasks by due day needs. The task itself is made only when asked for (readPlainTask).
+struct PlainTask {
+    qsizetype begin = 0;  // the task's object is the text's `length` characters from `begin`
+    qsizetype length = 0;
+    bool blankTitle = false;  // a title of white space only (the tolerant reader drops the task)
+    bool isCompleted = false;
+    std::optional<QDateTime> dueDate;
+    std::optional<int> startMinutes;
+    std::optional<int> endMinutes;
+    QUuid id;  // for a task stored without one, the identifier made for it
+};
+
+// The tasks of `text` checked exactly as readPlain reads them (nullopt exactly when it gives
+// nullopt), but only noted: far less is made than the tasks themselves.
+std::optional<QList<PlainTask>> scanPlain(QStringView text, const FallbackID& fallbackID);
+// The task that `task` notes, as readPlain made it from the same `text`.
+std::optional<TodoItem> readPlainTask(QStringView text, const PlainTask& task);
+
+// The identifier of a task stored without one: from its content (QJsonDocument writes members
+// sorted, so the name ignores key order and spacing) and how often the same content came before
+// in the same text. One object per reading of a text, asked in list order.
+class FallbackIDs {
+public:
+    QUuid next(const QJsonObject& object);
+
+private:
+    QHash<QByteArray, int> m_occurrences;
+};
 
 }  // namespace todoitemreader

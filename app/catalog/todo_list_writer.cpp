@@ -1,5 +1,7 @@
 #include "catalog/todo_list_writer.h"
 
+#include <algorithm>
+
 namespace {
 
 // Reading a task's text on its own costs more per task than reading the whole list at once: with

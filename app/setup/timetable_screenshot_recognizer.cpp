@@ -211,13 +211,33 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
 {
     if (boxes.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noText);
-    QList<DayAnchor> found = findDayAnchors(boxes) + misreadDayAnchors(boxes);
+    // Second readings of doubtful lines only add codes where the first readings found none.
+    QList<TextBox> firstReadings, secondReadings;
+    for (const TextBox& box : boxes)
+        (box.recognizedText.secondReading ? secondReadings : firstReadings).append(box);
+    QList<DayAnchor> found = findDayAnchors(firstReadings) + misreadDayAnchors(firstReadings);
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
-    const QList<CourseOccurrence> occurrences = findCourseOccurrences(boxes, anchors, courses);
+    const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
+    QList<CourseOccurrence> occurrences = findCourseOccurrences(firstReadings, anchors, courses);
+    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
+    QList<CourseOccurrence> more;
+    for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
+        // A course the first reading found keeps what that reading gave; a code a character from
+        // it, or in the same place, is more likely it misread than another course.
+        const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
+            return p.course.code == o.course.code || oneCharacterApart(p.course.code, o.course.code)
+                   || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
+        });
+        if (known)
+            continue;
+        // Read from a second reading of a doubtful line, the code is a guess the student confirms.
+        o.corrected = true;
+        more.append(o);
+    }
+    occurrences += more;
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
-    const QList<ClockToken> tokens = findClockTokens(boxes, anchors);
 
     // Groups in order of their first occurrence; each keeps its occurrences in order.
     QList<QList<CourseOccurrence>> groups;
@@ -275,12 +295,15 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::f
 QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::misreadDayAnchors(
     const QList<TextBox>& boxes)
 {
+    // Any short word may be a header read wrong; which weekday it is, if any, follows from the row.
     struct Header {
-        QList<int> weekdays;  // one when read, or when only one weekday lies a letter away
+        QString key;  // its first three letters
         QRectF bounds;
-        bool misread;
+        bool read;  // the key names a weekday as it stands
     };
-    const auto& weekdays = tables().weekdayNumbers;
+    static const QStringList names{QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"),
+                                   QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri"),
+                                   QStringLiteral("sat")};
     QList<Header> headers;
     for (const TextBox& box : boxes) {
         QString letters;
@@ -290,21 +313,13 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
         if (letters.size() < 3 || letters.size() >= 10)
             continue;
         const QString key = letters.left(3);
-        if (const auto it = weekdays.constFind(key); it != weekdays.constEnd()) {
-            headers.append({{*it}, box.bounds, false});
-            continue;
-        }
-        QList<int> near;
-        for (auto it = weekdays.cbegin(); it != weekdays.cend(); ++it)
-            if (editDistance(key, it.key()) == 1)
-                near.append(*it);
-        if (!near.isEmpty())
-            headers.append({near, box.bounds, true});
+        headers.append({key, box.bounds, names.contains(key)});
     }
-    // A row of three or more headers, weekdays rising left to right one column width apart
-    // each, vouches for the misread ones in it. The headers that name one weekday set out the
-    // columns; one a letter away from two weekdays ("The": Tue or Thu) takes the one whose
-    // column it stands in.
+    // A row of three or more such words, one or more column widths apart, whose letters fit a
+    // run of weekdays rising left to right: each a letter from its weekday, or one of them two
+    // letters when others are read right, no more letters off in all than there are words, and
+    // every header read as a weekday in its own column. Only one run may fit that well ("The" is a letter
+    // from Tue and Thu, the row tells which). The misread ones of such a row are anchors.
     QList<DayAnchor> out;
     QSet<qsizetype> used;
     for (qsizetype i = 0; i < headers.size(); ++i) {
@@ -318,37 +333,52 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
                 used.insert(j);
             }
         }
+        if (row.size() < 3 || std::all_of(row.cbegin(), row.cend(), [](const Header& h) { return h.read; }))
+            continue;
         std::sort(row.begin(), row.end(),
                   [](const Header& a, const Header& b) { return a.bounds.center().x() < b.bounds.center().x(); });
-        QList<const Header*> sure;
-        for (const Header& h : row)
-            if (h.weekdays.size() == 1)
-                sure.append(&h);
-        if (row.size() < 3 || sure.size() < 2 || std::none_of(row.cbegin(), row.cend(), [](const Header& h) { return h.misread; }))
+        // The narrowest gap is one column; every other gap a whole number of them.
+        double width = 1;
+        for (qsizetype k = 1; k < row.size(); ++k)
+            width = std::min(width, row[k].bounds.center().x() - row[k - 1].bounds.center().x());
+        if (!(width > 0.02))
             continue;
-        const int firstDay = sure.first()->weekdays.first();
-        const double firstX = sure.first()->bounds.center().x();
-        const double width = (sure.last()->bounds.center().x() - firstX) / (sure.last()->weekdays.first() - firstDay);
-        auto inColumn = [&](const Header& h, int day) {
-            return std::abs(h.bounds.center().x() - (firstX + width * (day - firstDay))) < 0.2 * width;
-        };
-        if (!(width > 0.02) || std::any_of(sure.cbegin(), sure.cend(), [&](const Header* h) { return !inColumn(*h, h->weekdays.first()); }))
-            continue;
-        QList<DayAnchor> placed;
-        for (const Header& h : row) {
-            QList<int> fitting;
-            for (int day : h.weekdays)
-                if (inColumn(h, day))
-                    fitting.append(day);
-            if (fitting.size() == 1)
-                placed.append(DayAnchor{h.misread ? -fitting.first() : fitting.first(), h.bounds.center().x()});
+        QList<int> steps{0};
+        bool even = true;
+        for (qsizetype k = 1; k < row.size() && even; ++k) {
+            const double apart = (row[k].bounds.center().x() - row[0].bounds.center().x()) / width;
+            steps.append(int(std::lround(apart)));
+            even = std::abs(apart - steps.last()) < 0.2;
         }
-        if (placed.size() < 3)
+        if (!even || steps.last() > 6)
             continue;
-        for (const DayAnchor& a : placed)
-            if (a.weekday < 0)
-                out.append(DayAnchor{-a.weekday, a.centerX});
+        std::optional<int> best;
+        int bestCost = 0;
+        bool tied = false;
+        for (int first = 1; first + steps.last() <= 7; ++first) {
+            int cost = 0, far = 0;
+            bool fits = true;
+            for (qsizetype k = 0; k < row.size() && fits; ++k) {
+                const int d = editDistance(row[k].key, names[first + steps[k] - 1]);
+                fits = d <= 2 && !(row[k].read && d > 0);
+                cost += d;
+                far += d == 2;
+            }
+            if (!fits || far > 1 || cost > int(row.size()))
+                continue;
+            if (!best || cost < bestCost) {
+                best = first, bestCost = cost, tied = false;
+            } else if (cost == bestCost) {
+                tied = true;
+            }
+        }
+        if (!best || tied)
+            continue;
+        for (qsizetype k = 0; k < row.size(); ++k)
+            if (!row[k].read)
+                out.append(DayAnchor{*best + steps[k], row[k].bounds.center().x()});
     }
+    std::stable_sort(out.begin(), out.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     return out;
 }
 
@@ -457,7 +487,7 @@ QString TimetableScreenshotRecognizer::looseCourseNumber(const QString& normaliz
     // both sides are brought to the digit each letter is mistaken for.
     static const QHash<QChar, QChar> lookalikes{{u'U', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'J', u'1'},
                                                 {u'Z', u'2'}, {u'A', u'4'}, {u'S', u'5'}, {u'G', u'6'},
-                                                {u'T', u'7'}, {u'B', u'8'}};
+                                                {u'T', u'7'}, {u'B', u'8'}, {u'R', u'8'}};
     QString out = normalized;
     for (qsizetype i = 3; i < out.size(); ++i)
         out[i] = lookalikes.value(out[i], out[i]);
@@ -529,6 +559,8 @@ QString TimetableScreenshotRecognizer::lookalikeNumber(const QString& text)
             out[i] = u'5';
         else if (out[i] == u'B')
             out[i] = u'8';
+        else if (out[i] == u'D')
+            out[i] = u'0';
     }
     return out;
 }
@@ -551,7 +583,7 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         if (compact(c.code) == token)
             return CourseReading{c, false};
 
-    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSB").contains(c); };
+    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBD").contains(c); };
     auto isLetterLike = [](QChar c) { return c.isLetter() || QStringLiteral("0158").contains(c); };
     // A word in capitals read where a code stands ("LINGOOL" for LING001): its number may have
     // come back as letters alone, but then only a catalog subject read exactly may precede it.
@@ -778,6 +810,65 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         }
     }
     return occurrences;
+}
+
+QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findMisreadDigitOccurrences(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
+    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found)
+{
+    QList<CourseOccurrence> out;
+    for (const TextBox& box : boxes) {
+        auto it = tables().coursePattern.globalMatch(box.text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QString subject = m.captured(1).toUpper();
+            const QString number = normalizeCourseNumber(m.captured(2));
+            if (number.size() < 3 || number.size() > 5
+                || !std::all_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); })
+                || readCourse(m.captured(1), m.captured(2), courses))
+                continue;
+            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+            if (!weekday)
+                continue;
+            CourseOccurrence o{{}, *weekday, rect.center().x(), rect.center().y(), true};
+            const QSet<int> times = clockMinutesAbove(o, tokens);
+            // Courses of the subject as read whose number differs in one digit, whose section
+            // meets on this weekday from and to the times read above the code.
+            const Course* candidate = nullptr;
+            bool ambiguous = false;
+            for (const Course& c : courses) {
+                const QString other = derivedNumber(c);
+                if (c.subjectCode.toUpper() != subject || other.size() != number.size()
+                    || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3))
+                    continue;
+                int differing = 0;
+                for (qsizetype i = 0; i < 3; ++i)
+                    differing += other[i] != number[i];
+                const bool timed = std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
+                    return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& meeting) {
+                        return meeting.weekday == *weekday && times.contains(meeting.startMinutes % 720)
+                               && times.contains(meeting.endMinutes % 720);
+                    });
+                });
+                if (differing != 1 || !timed)
+                    continue;
+                ambiguous = ambiguous || (candidate && candidate->code != c.code);
+                candidate = &c;
+            }
+            if (!candidate || ambiguous)
+                continue;
+            const auto seen = [&](const CourseOccurrence& p) {
+                return p.course.code == candidate->code && p.weekday == o.weekday
+                       && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
+            };
+            if (std::none_of(found.cbegin(), found.cend(), seen) && std::none_of(out.cbegin(), out.cend(), seen)) {
+                o.course = *candidate;
+                out.append(o);
+            }
+        }
+    }
+    return out;
 }
 
 QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::findClockTokens(

@@ -108,9 +108,10 @@ public:
 
     static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
     static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
-    // Weekday headers read one letter wrong ("Tee", "Weeo", "Thn 9/3"): taken only where three
-    // or more headers, read or misread, stand in one row with their weekdays rising one column
-    // width apart from left to right; the misread ones of such a row.
+    // Weekday headers read wrong ("Tee", "Weeo", "Thn 9/3", "Man", "Wwe"): taken only where three
+    // or more short words stand in one row, whole column widths apart, and fit one run of
+    // weekdays rising left to right better than any other, each a letter off at most (one of
+    // them two); the misread ones of such a row.
     static QList<DayAnchor> misreadDayAnchors(const QList<TextBox>& boxes);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place
@@ -138,6 +139,15 @@ public:
                                                    const QList<Course>& courses, bool separated = true);
     static QList<CourseOccurrence> findCourseOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,
                                                          const QList<Course>& courses);
+    // Codes no reading finds, whose subject was read and whose number is one digit off a
+    // course of that subject ("DANC 016A" for DANC 018A): a digit read as another digit. Taken,
+    // as corrected, only where one such course has a section meeting on that weekday from and to
+    // the times read above the code; none that `found` already holds there.
+    static QList<CourseOccurrence> findMisreadDigitOccurrences(const QList<TextBox>& boxes,
+                                                               const QList<DayAnchor>& anchors,
+                                                               const QList<Course>& courses,
+                                                               const QList<ClockToken>& tokens,
+                                                               const QList<CourseOccurrence>& found);
     static QList<ClockToken> findClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);
     // The match of one course's occurrences (in order); none for a course without sections.

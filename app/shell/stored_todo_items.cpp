@@ -14,15 +14,40 @@ void StoredTodoItems::follow(const QString& text)
     }
     m_followed = true;
     m_text = text;
+    ++m_revision;
+    m_indexed = false;
+    m_scheduledMade = false;
+    m_scheduledAt.clear();
+    m_scheduled.clear();
+    m_openByDay.clear();
+    m_scheduledByDay.clear();
+    m_items.clear();
+    todoitemreader::FallbackIDs fallbackIDs;
+    if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(
+            text, [&](const QJsonObject& object) { return fallbackIDs.next(object); })) {
+        // It reads as the plain reader reads it: strictly, without blank titles once tolerant.
+        m_readable = true;
+        noted->removeIf([](const todoitemreader::PlainTask& task) { return task.blankTitle; });
+        m_noted = std::move(*noted);
+        m_made = false;
+        return;
+    }
+    m_noted.clear();
+    m_made = true;
     std::optional<QList<TodoItem>> strict = TodoItem::decodeStrict(text);
     m_readable = strict.has_value();
     // Decoded once, with what the tolerant reader gives: blank titles dropped.
     m_items = TodoItem::decode(std::move(strict));
-    ++m_revision;
-    m_indexed = false;
-    m_scheduled.clear();
-    m_openByDay.clear();
-    m_scheduledByDay.clear();
+}
+
+const QList<TodoItem>& StoredTodoItems::items() const
+{
+    if (!m_made) {
+        m_made = true;
+        m_items = TodoItem::decode(TodoItem::decodeStrict(m_text));
+        m_noted.clear();
+    }
+    return m_items;
 }
 
 void StoredTodoItems::adopt(const QString& text, QList<TodoItem> items)
@@ -32,12 +57,16 @@ void StoredTodoItems::adopt(const QString& text, QList<TodoItem> items)
     m_followed = true;
     m_text = text;
     m_readable = true;
-    m_items = std::move(items);
     ++m_revision;
     m_indexed = false;
+    m_scheduledMade = false;
+    m_scheduledAt.clear();
     m_scheduled.clear();
     m_openByDay.clear();
     m_scheduledByDay.clear();
+    m_noted.clear();
+    m_made = true;
+    m_items = std::move(items);
 }
 
 void StoredTodoItems::buildIndex()
@@ -48,22 +77,33 @@ void StoredTodoItems::buildIndex()
     // Tasks stored for the same moment (most are due at the start of their day) share one lookup
     // of the local day.
     QHash<qint64, QDate> dayAt;
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        const TodoItem& item = m_items[i];
-        if (item.isCompleted)
-            continue;
-        const bool scheduled = item.hasValidTimeBlock();
+    const auto note = [&](qsizetype i, bool isCompleted, const std::optional<QDateTime>& dueDate,
+                          std::optional<int> startMinutes, std::optional<int> endMinutes) {
+        if (isCompleted)
+            return;
+        const bool scheduled = TodoItem::isValidTimeBlock(startMinutes, endMinutes);
         if (scheduled)
-            m_scheduled.append(item);
-        if (!item.dueDate || !item.dueDate->isValid())
-            continue;
-        const qint64 at = item.dueDate->toMSecsSinceEpoch();
+            m_scheduledAt.append(i);
+        if (!dueDate || !dueDate->isValid())
+            return;
+        const qint64 at = dueDate->toMSecsSinceEpoch();
         auto known = dayAt.constFind(at);
         if (known == dayAt.cend())
-            known = dayAt.insert(at, item.dueDate->toTimeZone(m_zone).date());
+            known = dayAt.insert(at, dueDate->toTimeZone(m_zone).date());
         m_openByDay[*known].append(i);
         if (scheduled)
             m_scheduledByDay[*known].append(i);
+    };
+    if (!m_made) {
+        for (qsizetype i = 0; i < m_noted.size(); ++i) {
+            const todoitemreader::PlainTask& task = m_noted[i];
+            note(i, task.isCompleted, task.dueDate, task.startMinutes, task.endMinutes);
+        }
+        return;
+    }
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const TodoItem& item = m_items[i];
+        note(i, item.isCompleted, item.dueDate, item.startMinutes, item.endMinutes);
     }
 }
 
@@ -72,14 +112,31 @@ QList<TodoItem> StoredTodoItems::pick(QList<qsizetype> indices) const
     std::sort(indices.begin(), indices.end());
     QList<TodoItem> out;
     out.reserve(indices.size());
+    if (!m_made) {
+        // Made one by one from the text; the whole list only should one not read as it did.
+        for (qsizetype i : std::as_const(indices)) {
+            std::optional<TodoItem> item = todoitemreader::readPlainTask(m_text, m_noted[i]);
+            if (!item)
+                break;
+            out.append(std::move(*item));
+        }
+        if (out.size() == indices.size())
+            return out;
+        out.clear();
+    }
+    const QList<TodoItem>& all = items();
     for (qsizetype i : std::as_const(indices))
-        out.append(m_items[i]);
+        out.append(all[i]);
     return out;
 }
 
 const QList<TodoItem>& StoredTodoItems::scheduled()
 {
     buildIndex();
+    if (!m_scheduledMade) {
+        m_scheduledMade = true;
+        m_scheduled = pick(m_scheduledAt);
+    }
     return m_scheduled;
 }
 

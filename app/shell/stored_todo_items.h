@@ -2,6 +2,11 @@
 // The stored task list as the planner reads it: decoded once for each stored text and shared by
 // every reader, with its open tasks indexed by the local day they are due, so that a page showing
 // one week or one month reads only the tasks of those days however many are stored.
+//
+// A text in the writers' plain shape is first only checked and noted (todoitemreader::scanPlain):
+// the index needs no more, and the tasks of the days a page shows are made one by one. The whole
+// list is made when it is first asked for. (The window's first frame, which shows one week, then
+// waits for no list of thousands of tasks.)
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -10,6 +15,7 @@
 #include <QTimeZone>
 
 #include "catalog/todo_item.h"
+#include "catalog/todo_item_reader.h"
 
 class StoredTodoItems {
 public:
@@ -23,7 +29,7 @@ public:
     // (which the writer knows), instead of decoding it.
     void adopt(const QString& text, QList<TodoItem> items);
     // The tasks of the text, as TodoItem::decode gives them.
-    const QList<TodoItem>& items() const { return m_items; }
+    const QList<TodoItem>& items() const;
     // The text decodes strictly (TodoItem::decodeStrict): a write may replace it without keeping it.
     bool isReadable() const { return m_readable; }
     // Raised for every new text.
@@ -46,11 +52,17 @@ private:
     bool m_followed = false;
     bool m_readable = true;
     quint64 m_revision = 0;
-    QList<TodoItem> m_items;
+    // The tasks as the quick pass noted them (blank titles left out, so positions are those of
+    // items()); empty once the list is made, or when the text is not in the plain shape.
+    mutable QList<todoitemreader::PlainTask> m_noted;
+    mutable bool m_made = true;
+    mutable QList<TodoItem> m_items;
 
     // Built on the first question after a new text.
     bool m_indexed = false;
+    bool m_scheduledMade = false;
+    QList<qsizetype> m_scheduledAt;                   // positions in items()
     QList<TodoItem> m_scheduled;
-    QMap<QDate, QList<qsizetype>> m_openByDay;       // positions in m_items
-    QHash<QDate, QList<qsizetype>> m_scheduledByDay;  // positions in m_items
+    QMap<QDate, QList<qsizetype>> m_openByDay;       // positions in items()
+    QHash<QDate, QList<qsizetype>> m_scheduledByDay;  // positions in items()
 };

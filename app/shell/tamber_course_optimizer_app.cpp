@@ -5,6 +5,7 @@
 #include "platform/foundation/clock.h"
 
 #include "shell/app_identity.h"
+#include "shell/backing_store_warmup.h"
 #include "shell/main_window.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
@@ -109,6 +110,7 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
     m_startup.run(applyAppIcon);
     m_window->root()->setStartupWork(&m_startup);
     m_window->show();
+    warmBackingStoreOnFirstExpose(m_window);
     // The keyboard comes with the window: a window manager gives it, but without one the window
     // would wait for a click before its shortcuts worked. Asked for with the start's work, so that
     // the first frame does not wait for it.

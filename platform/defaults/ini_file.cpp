@@ -1,5 +1,6 @@
 #include "platform/defaults/ini_file.h"
 
+#include "platform/foundation/prefault.h"
 #include "platform/foundation/regular_file.h"
 #include "platform/foundation/utf8.h"
 
@@ -306,6 +307,8 @@ std::optional<QVariant> fastValue(QByteArrayView value)
     // value is an empty text, not a null one).
     QString text(quoted ? n - 2 : n, Qt::Uninitialized);
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    // A large value (a stored list of thousands of records) is written into all of its pages.
+    prefault(begin, size_t(text.size()) * sizeof(char16_t));
     char16_t* out = begin;
     const auto* const data = reinterpret_cast<const unsigned char*>(value.data());
     const unsigned char* const end = data + (quoted ? n - 1 : n);

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/prefault.h"
+
 namespace platform {
 
 namespace {
@@ -117,6 +119,7 @@ FileRead readFile(const QString& path, const FileRules& rules)
     const qint64 cap = rules.maxBytes == std::numeric_limits<qint64>::max() ? rules.maxBytes : rules.maxBytes + 1;
     QByteArray bytes;
     bytes.reserve(qsizetype(std::min<qint64>(qint64(st.st_size) + 1, cap)));
+    prefault(bytes.data(), size_t(std::min<qint64>(qint64(st.st_size), cap)));
     char buffer[65536];
     while (bytes.size() < cap) {
         const ssize_t n = ::read(fd.get(), buffer, size_t(std::min<qint64>(qint64(sizeof buffer), cap - bytes.size())));

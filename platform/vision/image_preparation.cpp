@@ -78,50 +78,66 @@ Rgb pageColour(const QImage& image)
     return {mode(channels[0]), mode(channels[1]), mode(channels[2])};
 }
 
-// Sums of a 0/1 mask over rectangles.
-class Integral {
-public:
-    Integral(const std::vector<uint8_t>& mask, int w, int h) : w_(w), h_(h), s_(std::size_t(w + 1) * (h + 1), 0)
-    {
-        for (int y = 0; y < h; ++y) {
-            int32_t row = 0;
-            for (int x = 0; x < w; ++x) {
-                row += mask[std::size_t(y) * w + x];
-                at(x + 1, y + 1) = at(x + 1, y) + row;
-            }
-        }
+// How many of the `side` values of a 0/1 line centred on each place are set, the line clipped
+// to [0, n): `line(i)` reads place i, `store(i, count)` takes the result. A running sum.
+template <typename Line, typename Store>
+void windowCounts(int n, int side, Line&& line, Store&& store)
+{
+    const int r = side / 2;
+    int count = 0;
+    for (int i = 0; i < std::min(r, n); ++i)
+        count += line(i);
+    for (int i = 0; i < n; ++i) {
+        if (i + r < n)
+            count += line(i + r);
+        if (i - r - 1 >= 0)
+            count -= line(i - r - 1);
+        store(i, count);
     }
-    // Inclusive corners, clipped to the picture.
-    int32_t sum(int x0, int y0, int x1, int y1) const
-    {
-        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, w_ - 1), y1 = std::min(y1, h_ - 1);
-        if (x0 > x1 || y0 > y1)
-            return 0;
-        return get(x1 + 1, y1 + 1) - get(x0, y1 + 1) - get(x1 + 1, y0) + get(x0, y0);
-    }
-
-private:
-    int32_t& at(int x, int y) { return s_[std::size_t(y) * (w_ + 1) + x]; }
-    int32_t get(int x, int y) const { return s_[std::size_t(y) * (w_ + 1) + x]; }
-    int w_, h_;
-    std::vector<int32_t> s_;
-};
+}
 
 // Morphological opening with a k × k square: what remains are the areas at least k wide in both
-// directions; strokes of text and rules vanish.
+// directions; strokes of text and rules vanish. Both the erosion and the dilation are taken a
+// row and then a column at a time, each with a running count over its window.
 std::vector<uint8_t> opened(const std::vector<uint8_t>& mask, int w, int h, int k)
 {
     const int r = k / 2;
-    const Integral inMask(mask, w, h);
-    std::vector<uint8_t> eroded(mask.size(), 0);
-    for (int y = r; y < h - r; ++y)
-        for (int x = r; x < w - r; ++x)
-            eroded[std::size_t(y) * w + x] = inMask.sum(x - r, y - r, x + r, y + r) == k * k;
-    const Integral inEroded(eroded, w, h);
-    std::vector<uint8_t> out(mask.size(), 0);
-    for (int y = 0; y < h; ++y)
+    std::vector<uint8_t> across(mask.size(), 0), eroded(mask.size(), 0), out(mask.size(), 0);
+    // Erosion: a place whose whole square, inside the picture, is set.
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = mask.data() + std::size_t(y) * w;
+        uint8_t* to = across.data() + std::size_t(y) * w;
+        windowCounts(w, k, [&](int x) { return int(row[x]); },
+                     [&](int x, int count) { to[x] = x >= r && x < w - r && count == k; });
+    }
+    std::vector<int> columns(static_cast<std::size_t>(w), 0);
+    auto addRow = [&](const std::vector<uint8_t>& from, int y, int sign) {
+        const uint8_t* row = from.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x)
-            out[std::size_t(y) * w + x] = inEroded.sum(x - r, y - r, x + r, y + r) > 0;
+            columns[std::size_t(x)] += sign * row[x];
+    };
+    auto columnPass = [&](const std::vector<uint8_t>& from, std::vector<uint8_t>& to, auto&& keep) {
+        std::fill(columns.begin(), columns.end(), 0);
+        for (int y = 0; y < std::min(r, h); ++y)
+            addRow(from, y, 1);
+        for (int y = 0; y < h; ++y) {
+            if (y + r < h)
+                addRow(from, y + r, 1);
+            if (y - r - 1 >= 0)
+                addRow(from, y - r - 1, -1);
+            uint8_t* row = to.data() + std::size_t(y) * w;
+            for (int x = 0; x < w; ++x)
+                row[x] = keep(y, columns[std::size_t(x)]);
+        }
+    };
+    columnPass(across, eroded, [&](int y, int count) { return y >= r && y < h - r && count == k; });
+    // Dilation: a place with any eroded place in its square.
+    columnPass(eroded, across, [](int, int count) { return count > 0; });
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = across.data() + std::size_t(y) * w;
+        uint8_t* to = out.data() + std::size_t(y) * w;
+        windowCounts(w, k, [&](int x) { return int(row[x]); }, [&](int x, int count) { to[x] = count > 0; });
+    }
     return out;
 }
 

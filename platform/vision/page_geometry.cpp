@@ -225,9 +225,10 @@ double leanOfRows(const QImage& rgb)
     std::vector<int> bins(std::size_t(2 * span + 2));
     auto sharpness = [&](double degrees) {
         std::fill(bins.begin(), bins.end(), 0);
-        const double t = std::tan(degrees * M_PI / 180.0);
+        // Each edge's row at this lean, rounded, in fixed point (16 fractional bits).
+        const auto t = qint64(std::llround(std::tan(degrees * M_PI / 180.0) * 65536));
         for (std::size_t i = 0; i < edges.size(); i += std::size_t(stride))
-            ++bins[std::size_t(std::lround(edges[i].second + edges[i].first * t) + span)];
+            ++bins[std::size_t(((qint64(edges[i].second) << 16) + edges[i].first * t + 0x8000) >> 16) + span];
         double sum = 0;
         for (int b : bins)
             sum += double(b) * b;
@@ -253,27 +254,33 @@ QImage turnedBack(const QImage& rgb, double degrees, QRgb fill)
     QImage out(w, h, QImage::Format_RGB32);
     const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
     const double cx = w / 2.0, cy = h / 2.0;
-    // Each pixel of the upright page is where the turn took it from.
+    // Each pixel of the upright page is where the turn took it from. Along a row that source
+    // moves by a fixed step, so it is followed in fixed point (16 fractional bits) rather than
+    // worked out afresh for every pixel.
+    constexpr int kOne = 1 << 16;
+    const auto stepX = qint64(std::llround(c * kOne)), stepY = qint64(std::llround(-s * kOne));
+    const auto* bits = rgb.constBits();
+    const qsizetype stride = rgb.bytesPerLine();
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const double dy = y + 0.5 - cy;
-        for (int x = 0; x < w; ++x) {
-            const double dx = x + 0.5 - cx;
-            const double sx = cx + dx * c + dy * s - 0.5, sy = cy - dx * s + dy * c - 0.5;
-            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+        const double dy = y + 0.5 - cy, dx = 0.5 - cx;
+        auto sx = qint64(std::llround((cx + dx * c + dy * s - 0.5) * kOne));
+        auto sy = qint64(std::llround((cy - dx * s + dy * c - 0.5) * kOne));
+        for (int x = 0; x < w; ++x, sx += stepX, sy += stepY) {
+            const qint64 x0 = sx >> 16, y0 = sy >> 16;
             if (x0 < 0 || y0 < 0 || x0 + 1 >= w || y0 + 1 >= h) {
                 row[x] = fill;
                 continue;
             }
-            const int fx = int((sx - x0) * 256), fy = int((sy - y0) * 256);
-            const auto* r0 = reinterpret_cast<const QRgb*>(rgb.constScanLine(y0)) + x0;
-            const auto* r1 = reinterpret_cast<const QRgb*>(rgb.constScanLine(y0 + 1)) + x0;
-            auto mix = [&](int (*channel)(QRgb)) {
-                const int top = channel(r0[0]) * (256 - fx) + channel(r0[1]) * fx;
-                const int bottom = channel(r1[0]) * (256 - fx) + channel(r1[1]) * fx;
+            const int fx = int((sx & (kOne - 1)) >> 8), fy = int((sy & (kOne - 1)) >> 8);
+            const auto* r0 = reinterpret_cast<const QRgb*>(bits + y0 * stride) + x0;
+            const auto* r1 = reinterpret_cast<const QRgb*>(bits + (y0 + 1) * stride) + x0;
+            auto mix = [&](int shift) {
+                const int top = int((r0[0] >> shift) & 0xff) * (256 - fx) + int((r0[1] >> shift) & 0xff) * fx;
+                const int bottom = int((r1[0] >> shift) & 0xff) * (256 - fx) + int((r1[1] >> shift) & 0xff) * fx;
                 return (top * (256 - fy) + bottom * fy + (1 << 15)) >> 16;
             };
-            row[x] = qRgb(mix(qRed), mix(qGreen), mix(qBlue));
+            row[x] = qRgb(mix(16), mix(8), mix(0));
         }
     }
     return out;

@@ -42,6 +42,12 @@ QImage rotated(const QImage& image, int degrees)
 // Two words of one engine line that lie further apart than this many line heights are read as
 // separate lines: the weekday headers of a grid share a row but belong to different columns.
 constexpr double kLineSplitGap = 1.6;
+// A line read with less confidence than this is read once more on its own; the second reading
+// is kept when it is surer by at least kSurerReading (its lines weighed by their length). At
+// most kMostRereadLines are read again, to bound the time a poor picture takes.
+constexpr double kDoubtfulLine = 0.5;
+constexpr double kSurerReading = 0.15;
+constexpr int kMostRereadLines = 32;
 
 struct Symbol {
     QString text;
@@ -234,6 +240,51 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
     flushLine();
 }
 
+// The engine's page layout sometimes takes a line of a class block together with a rule, a
+// block's edge or the line beside it, and reads little of it ("pane" for a code, with next to no
+// confidence). Such lines are read again alone, each in its own rectangle as a little block of
+// text (it may hold two lines run together); a surer second reading is put after the first,
+// marked as such, and the first stays: a doubtful reading may still be the right one.
+void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines)
+{
+    const int width = image.width(), height = image.height();
+    int reread = 0;
+    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    for (qsizetype i = 0; i < lines.size() && reread < kMostRereadLines; ++i) {
+        const RecognizedTextLine& line = lines[i];
+        if (line.confidence >= kDoubtfulLine || line.secondReading)
+            continue;
+        const QRectF& b = line.boundingBox;
+        const QRect r(int(b.left() * width), int((1.0 - b.bottom()) * height), int(std::ceil(b.width() * width)),
+                      int(std::ceil(b.height() * height)));
+        const int pad = std::max(4, r.height() / 2);
+        const QRect row = r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
+        if (row.width() < 2 || row.height() < 2)
+            continue;
+        ++reread;
+        api.SetRectangle(row.left(), row.top(), row.width(), row.height());
+        if (api.Recognize(nullptr) != 0)
+            continue;
+        QList<RecognizedTextLine> again;
+        QList<QRect> ignored;
+        readResults(api, width, height, again, ignored);
+        again.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
+        if (again.isEmpty())
+            continue;
+        double confidence = 0, letters = 0;
+        for (const RecognizedTextLine& l : again) {
+            confidence += l.confidence * double(l.text.size());
+            letters += double(l.text.size());
+        }
+        if (confidence / letters < line.confidence + kSurerReading)
+            continue;
+        for (RecognizedTextLine& l : again) {
+            l.secondReading = true;
+            lines.insert(++i, l);
+        }
+    }
+}
+
 }  // namespace
 
 std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
@@ -266,6 +317,9 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     // Sauvola's local threshold: it keeps thin and anti-aliased strokes of the prepared picture
     // that one global threshold loses on the drawn fixtures.
     api->SetVariable("thresholding_method", "2");
+    // The prepared picture holds dark text on white only: words read poorly are not worth a
+    // second reading as light text on dark, which the engine would otherwise try for each.
+    api->SetVariable("tessedit_do_invert", "0");
     api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
     // The engine's local threshold works over a window given in inches: the picture's resolution,
     // grown with its enlargement, keeps that window a few glyphs wide whatever the scale.
@@ -302,6 +356,7 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         }
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
+    readDoubtfulLinesAgain(*api, image, lines);
     return lines;
 }
 

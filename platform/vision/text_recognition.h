@@ -40,6 +40,9 @@ struct RecognizedTextLine {
     // One rectangle per UTF-16 unit of `text`, normalised like boundingBox; an empty rectangle
     // where the engine placed nothing (the spaces between words).
     QList<QRectF> characterBoxes;
+    // Read a second time, alone, where the first reading of the page was doubtful; it stands
+    // beside that first reading (the line before it), which may tell something else.
+    bool secondReading = false;
 
     // The rectangle around the characters [start, start + length): none for a range outside the
     // text or one that holds no placed character.

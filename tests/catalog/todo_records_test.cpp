@@ -149,6 +149,7 @@ TEST(TodoItemTest, QuickReaderReadsWhatTheJsonReaderReads)
         {QStringLiteral(R"([{"title":"A","dueDate":12345678901234567890,"completedAt":-4.5e-3,"startMinutes":-0}])"), true},
         {QStringLiteral(R"([{"title":"A","dueDate":1e13,"completedAt":-1e300,"startMinutes":-7,"endMinutes":99999}])"), true},
         {QStringLiteral(R"([{"title":"\u00e9\u2603\u0000\/"}])"), true},
+        {QStringLiteral(R"([{"title":" \n\u2003","tags":["\"x\""]},{"title":" x"},{"title":""}])"), true},
         // Left to the JSON reader, which reads or refuses them by its own rules.
         {QStringLiteral(R"([{"title":"A","startMinutes":540.0}])"), false},
         {QStringLiteral(R"([{"title":"A","startMinutes":9223372036854775807}])"), false},
@@ -186,6 +187,24 @@ TEST(TodoItemTest, QuickReaderReadsWhatTheJsonReaderReads)
         const auto quick = todoitemreader::readPlain(
             c.text, [&](const QJsonObject&) { return QUuid::fromRfc4122(QByteArray(16, char(++invented))); });
         EXPECT_EQ(quick.has_value(), c.quick);
+        // The quick pass takes what the quick reader takes, and each task it notes reads back as
+        // that reader made it.
+        invented = 0;
+        const auto noted = todoitemreader::scanPlain(
+            c.text, [&](const QJsonObject&) { return QUuid::fromRfc4122(QByteArray(16, char(++invented))); });
+        ASSERT_EQ(noted.has_value(), c.quick);
+        if (noted) {
+            ASSERT_EQ(noted->size(), quick->size());
+            for (qsizetype i = 0; i < noted->size(); ++i) {
+                const todoitemreader::PlainTask& task = noted->at(i);
+                EXPECT_EQ(todoitemreader::readPlainTask(c.text, task), quick->at(i));
+                EXPECT_EQ(task.blankTitle, quick->at(i).title.trimmed().isEmpty());
+                EXPECT_EQ(task.dueDate, quick->at(i).dueDate);
+                EXPECT_EQ(task.isCompleted, quick->at(i).isCompleted);
+                EXPECT_EQ(task.startMinutes, quick->at(i).startMinutes);
+                EXPECT_EQ(task.endMinutes, quick->at(i).endMinutes);
+            }
+        }
         if (read) {
             for (const TodoItem& item : *read) {  // dates as the platform makes them, zone and all
                 if (item.dueDate) {

@@ -106,6 +106,19 @@ TEST(TimetableScreenshotRecognizer, aRowOfHeadersVouchesForItsMisreadOnes)
     EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tue"}) + QList<R::TextBox>{box("Weeo", 0.5, 0.9, 0.06)}).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "Tue", "Tun"})).isEmpty());
     EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "Tun", "Wed"})), (QList<R::DayAnchor>{{3, 0.35}}));
+    // One header two letters off ("Wwe") among others a letter off or read; a header lost
+    // altogether leaves a gap of two columns. Two headers two letters off are too many, and a
+    // row whose words fit no run of weekdays (or fit two equally well) gives nothing.
+    EXPECT_EQ(R::misreadDayAnchors(row({"Man", "Tue", "Wwe", "The", "Fri"})),
+              (QList<R::DayAnchor>{{2, 0.2}, {4, 0.5}, {5, 0.65}}));
+    EXPECT_EQ(R::misreadDayAnchors(row({"Man 8/31", "Tue 9/1", "Wwe 9/2"}, 0.95, {0.2, 0.35, 0.5})),
+              (QList<R::DayAnchor>{{2, 0.2}, {4, 0.5}}));
+    EXPECT_EQ(R::misreadDayAnchors(row({"Man", "Wed", "The"}, 0.95, {0.2, 0.5, 0.65})),
+              (QList<R::DayAnchor>{{2, 0.2}, {5, 0.65}}));
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Man", "Wwe", "The"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Tee", "Wwe", "The"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Room", "Hall", "Lab"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Tue", "Tue", "Tue"})).isEmpty());
 }
 
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
@@ -212,7 +225,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("PHED 005A", 3, 720, 770), oneMeetingCourse("PEAC 091", 4, 720, 770),
                                 oneMeetingCourse("LING 001", 5, 720, 770), oneMeetingCourse("ASTR 001", 6, 720, 770),
                                 oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830),
-                                oneMeetingCourse("HIST 008X", 4, 780, 830), oneMeetingCourse("LITR 030D", 5, 780, 830)};
+                                oneMeetingCourse("HIST 008X", 4, 780, 830), oneMeetingCourse("LITR 030D", 5, 780, 830),
+                                oneMeetingCourse("ENGL 081R", 6, 780, 830), oneMeetingCourse("HIST 001A", 2, 840, 890)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -265,6 +279,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"UTR 0300, 01", "LITR 030D", true},   // blurred LI run into a U
         {"UNG 001", "LING 001", true},
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
+        {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
+        {"HIST OD1A. 01", "HIST 001A", true},  // a blurred 0 read as D
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
@@ -510,4 +526,56 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromAnotherInItsPlaceIsNotConfi
     const auto own = read(QStringLiteral("9:00 AM - 10:30 AM"));
     ASSERT_EQ(own.size(), 2);
     EXPECT_TRUE(own[1].isConfident);
+}
+
+TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTimesAboveItFit)
+{
+    // "DANC 016A" is no course; DANC 018A and DANC 011A are a digit away, and only DANC 018A meets
+    // on Wednesday at 9:00 AM.
+    const QList<Course> courses{
+        course("DANC 011A", "Jazz", {option("d11-01", {meeting(4, 960, 1050)})}),
+        course("DANC 018A", "Ballet", {option("d18-01", {meeting(4, 540, 630), meeting(6, 540, 630)})}),
+        course("DANC 019A", "Tap", {option("d19-01", {meeting(3, 540, 630)})})};
+    const auto read = [&](const QString& code, const QString& time) {
+        return R::analyze(headers() + QList<R::TextBox>{box(time, 0.5, 0.43), box(code, 0.5, 0.4)}, courses);
+    };
+    const auto taken = read(QStringLiteral("DANC 016A, 01"), QStringLiteral("9:00 AM - 10:30 AM"));
+    ASSERT_EQ(taken.index(), 0u);
+    const auto& matches = std::get<TimetableScreenshotImportResult>(taken).matches;
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].course.code, "DANC 018A");
+    EXPECT_FALSE(matches[0].isConfident);  // a guess the student confirms
+    // Without both times, under times no such course meets at, with two digits off, or with a
+    // subject misread as well: nothing is guessed.
+    for (const auto& [code, time] : {std::pair{"DANC 016A", "9:00 AM"}, std::pair{"DANC 016A", "1:00 PM - 2:30 PM"},
+                                     std::pair{"DANC 066A", "9:00 AM - 10:30 AM"},
+                                     std::pair{"DENC 016A", "9:00 AM - 10:30 AM"}})
+        EXPECT_EQ(read(QString::fromUtf8(code), QString::fromUtf8(time)).index(), 1u) << code << " " << time;
+}
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingOnlyAddsCodesTheFirstDidNotFind)
+{
+    const QList<Course> courses{oneMeetingCourse("SPAN 001", 4, 540, 590), oneMeetingCourse("SPAN 011", 4, 540, 590),
+                                oneMeetingCourse("BIOL 008", 2, 600, 650)};
+    auto second = [](const QString& text, double x, double y) {
+        R::TextBox b = box(text, x, y);
+        b.recognizedText.secondReading = true;
+        return b;
+    };
+    // Wednesday's block was read as "eee" first; its second reading finds SPAN 001, for the
+    // student to confirm. Monday's BIOL 008 was read right the first time: a second reading a
+    // character off it ("BIOL 006"), or another code in its place, changes nothing.
+    const auto r = R::analyze(headers() + QList<R::TextBox>{box("eee", 0.5, 0.4), second("SPAN 001, 01", 0.5, 0.4),
+                                                             box("BIOL 008", 0.2, 0.4), second("SPAN 011", 0.2, 0.4)},
+                              courses);
+    ASSERT_EQ(r.index(), 0u);
+    const auto& matches = std::get<TimetableScreenshotImportResult>(r).matches;
+    ASSERT_EQ(matches.size(), 2);
+    EXPECT_EQ(matches[0].course.code, "BIOL 008");
+    EXPECT_TRUE(matches[0].isConfident);
+    EXPECT_EQ(matches[1].course.code, "SPAN 001");
+    EXPECT_FALSE(matches[1].isConfident);
+    // Weekday headers and times of second readings are not used: alone, they find nothing.
+    EXPECT_EQ(R::analyze({second("Mon", 0.2, 0.9), second("Tue", 0.35, 0.9), second("SPAN 001", 0.2, 0.4)}, courses).index(),
+              1u);
 }
