@@ -44,6 +44,8 @@ public:
     QList<TodoItem> openDueBetween(const QDate& first, const QDate& last);
 
 private:
+    // A new text: its revision, and nothing indexed of it yet.
+    void takeText(const QString& text);
     void buildIndex();
     QList<TodoItem> pick(QList<qsizetype> indices) const;
 
