@@ -146,13 +146,13 @@ StoredTodoItems& PlannerController::storedTodoItems() const
 
 void PlannerController::prepareTodoWriter()
 {
-    StoredTodoItems& stored = storedTodoItems();
-    const quint64 revision = stored.revision();
+    const quint64 revision = storedTodoItems().revision();
     if (m_todoWriterRevision == revision || m_todoWriterSeedRevision == revision)
         return;
     m_todoWriterSeedRevision = revision;
-    m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems), items = stored.items()] {
-        return TodoListWriter::prepare(text, items);
+    // The text is read there too: the start makes the whole list only when a page asks for it.
+    m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems)] {
+        return TodoListWriter::prepare(text, TodoItem::decode(text));
     }));
 }
 
