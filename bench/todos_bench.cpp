@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include "catalog/todo_list_writer.h"
 #include "todos/model/todo_export_builder.h"
 #include "todos/model/todo_import_builder.h"
 #include "todos/model/todo_import_merge.h"
@@ -155,6 +156,49 @@ static void BM_DecodeStored(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DecodeStored)->Arg(2000)->Arg(kTasks)->Unit(benchmark::kMillisecond);
+
+// Writing the stored task list at 2,000 and 10,000 tasks.
+static void BM_EncodeStored(benchmark::State& state)
+{
+    const QList<TodoItem> items = TodoItem::decode(TodoItem::encode(benchTasks(int(state.range(0)), 1)));
+    for (auto _ : state) {
+        auto text = TodoItem::encodeStrict(items);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_EncodeStored)->Arg(2000)->Arg(kTasks)->Unit(benchmark::kMillisecond);
+
+// An edit written back at 2,000 and 10,000 tasks: one task completed, the list written again
+// (the writer knowing the text of every other task).
+static void BM_WriteEdit(benchmark::State& state)
+{
+    const QString stored = TodoItem::encode(benchTasks(int(state.range(0)), 1));
+    QList<TodoItem> items = TodoItem::decode(stored);
+    TodoListWriter writer;
+    writer.seed(stored, items);
+    qsizetype at = 0;
+    for (auto _ : state) {
+        at = (at + 7919) % items.size();
+        items[at].isCompleted = !items[at].isCompleted;
+        auto written = writer.write(items);
+        benchmark::DoNotOptimize(written);
+    }
+}
+BENCHMARK(BM_WriteEdit)->Arg(2000)->Arg(kTasks)->Unit(benchmark::kMillisecond);
+
+// The same writer taking in a stored text it has not seen (the start's): each task encoded and
+// compared with the text.
+static void BM_SeedWriter(benchmark::State& state)
+{
+    const QString stored = TodoItem::encode(benchTasks(int(state.range(0)), 1));
+    const QList<TodoItem> items = TodoItem::decode(stored);
+    for (auto _ : state) {
+        TodoListWriter writer;
+        writer.seed(stored, items);
+        benchmark::DoNotOptimize(writer);
+    }
+}
+BENCHMARK(BM_SeedWriter)->Arg(2000)->Arg(kTasks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

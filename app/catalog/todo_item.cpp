@@ -3,11 +3,13 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <algorithm>
+#include <charconv>
 
 #include "catalog/record_json.h"
 #include "catalog/todo_item_reader.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/dates.h"
+#include "platform/foundation/json_text.h"
 
 using namespace recordjson;
 
@@ -59,17 +61,6 @@ std::optional<TodoItem> readItem(const QJsonObject& object, const QUuid& fallbac
         }
     }
     return item;
-}
-
-std::optional<QString> writeDate(const std::optional<QDateTime>& date)
-{
-    if (!date->isValid())
-        return std::nullopt;
-    // A date past the stored range is written as the range's end, which every reader reads back.
-    const auto seconds = platform::storableReferenceSeconds(platform::referenceSeconds(*date));
-    if (!seconds)
-        return std::nullopt;
-    return number(*seconds);
 }
 
 }  // namespace
@@ -126,40 +117,133 @@ QList<TodoItem> TodoItem::decode(std::optional<QList<TodoItem>> strict)
     return items;
 }
 
+namespace {
+
+// The writer's pieces, appended straight to one buffer: a list of thousands of tasks is written
+// without a string for every member. The text is what recordjson's general pieces write.
+void appendLatin1(QString& out, QLatin1StringView text)
+{
+    out.append(text);
+}
+
+void appendQuoted(QString& out, const QString& text)
+{
+    platform::appendJsonString(out, text, platform::JsonSolidus::escaped);
+}
+
+// platform::uuidText's form (8-4-4-4-12 hexadecimal digits, upper case) as a string literal.
+void appendUuid(QString& out, const QUuid& id)
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    char16_t text[38];
+    qsizetype at = 0;
+    const auto hex = [&](quint64 value, int digits) {
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            text[at++] = kDigits[(value >> shift) & 0xF];
+    };
+    text[at++] = u'"';
+    hex(id.data1, 8);
+    text[at++] = u'-';
+    hex(id.data2, 4);
+    text[at++] = u'-';
+    hex(id.data3, 4);
+    text[at++] = u'-';
+    hex(id.data4[0], 2);
+    hex(id.data4[1], 2);
+    text[at++] = u'-';
+    for (int i = 2; i < 8; ++i)
+        hex(id.data4[i], 2);
+    text[at++] = u'"';
+    out.append(QStringView(text, at));
+}
+
+void appendInteger(QString& out, qint64 value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(QLatin1StringView(buffer, result.ptr - buffer));
+}
+
+// Seconds since the reference epoch (platform::referenceSeconds, with the epoch's instant taken
+// once), kept within the stored range: a date past it is written as the range's end, which every
+// reader reads back. False for a date that cannot be written.
+bool appendDate(QString& out, const QDateTime& date)
+{
+    static const qint64 epoch = platform::referenceEpoch().toMSecsSinceEpoch();
+    if (!date.isValid())
+        return false;
+    const auto seconds = platform::storableReferenceSeconds(double(date.toMSecsSinceEpoch() - epoch) / 1000.0);
+    if (!seconds)
+        return false;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *seconds);
+    if (result.ec != std::errc())
+        return false;
+    out.append(QLatin1StringView(buffer, result.ptr - buffer));
+    return true;
+}
+
+// One task as a JSON object: keys in field order, absent optionals left out.
+bool appendItem(QString& out, const TodoItem& item)
+{
+    appendLatin1(out, QLatin1StringView("{\"id\":"));
+    appendUuid(out, item.id);
+    appendLatin1(out, QLatin1StringView(",\"title\":"));
+    appendQuoted(out, item.title);
+    appendLatin1(out, item.isCompleted ? QLatin1StringView(",\"isCompleted\":true") : QLatin1StringView(",\"isCompleted\":false"));
+    if (item.courseID) {
+        appendLatin1(out, QLatin1StringView(",\"courseID\":"));
+        appendQuoted(out, *item.courseID);
+    }
+    if (item.dueDate) {
+        appendLatin1(out, QLatin1StringView(",\"dueDate\":"));
+        if (!appendDate(out, *item.dueDate))
+            return false;
+    }
+    if (item.startMinutes) {
+        appendLatin1(out, QLatin1StringView(",\"startMinutes\":"));
+        appendInteger(out, *item.startMinutes);
+    }
+    if (item.endMinutes) {
+        appendLatin1(out, QLatin1StringView(",\"endMinutes\":"));
+        appendInteger(out, *item.endMinutes);
+    }
+    if (item.completedAt) {
+        appendLatin1(out, QLatin1StringView(",\"completedAt\":"));
+        if (!appendDate(out, *item.completedAt))
+            return false;
+    }
+    appendLatin1(out, QLatin1StringView(",\"tags\":["));
+    for (qsizetype i = 0; i < item.tags.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        appendQuoted(out, item.tags[i]);
+    }
+    appendLatin1(out, QLatin1StringView("]}"));
+    return true;
+}
+
+}  // namespace
+
 std::optional<QString> TodoItem::encodeStrict(const QList<TodoItem>& items)
 {
-    QStringList written;
-    written.reserve(items.size());
-    for (const TodoItem& item : items) {
-        ObjectWriter object;
-        object.member(QStringLiteral("id"), uuid(item.id))
-            .member(QStringLiteral("title"), quoted(item.title))
-            .member(QStringLiteral("isCompleted"), boolean(item.isCompleted));
-        if (item.courseID)
-            object.member(QStringLiteral("courseID"), quoted(*item.courseID));
-        if (item.dueDate) {
-            const auto seconds = writeDate(item.dueDate);
-            if (!seconds)
-                return std::nullopt;
-            object.member(QStringLiteral("dueDate"), *seconds);
-        }
-        if (item.startMinutes)
-            object.member(QStringLiteral("startMinutes"), integer(*item.startMinutes));
-        if (item.endMinutes)
-            object.member(QStringLiteral("endMinutes"), integer(*item.endMinutes));
-        if (item.completedAt) {
-            const auto seconds = writeDate(item.completedAt);
-            if (!seconds)
-                return std::nullopt;
-            object.member(QStringLiteral("completedAt"), *seconds);
-        }
-        QStringList tags;
-        for (const QString& tag : item.tags)
-            tags.append(quoted(tag));
-        object.member(QStringLiteral("tags"), array(tags));
-        written.append(object.text());
+    QString out;
+    // About what a task with a course, a date and two tags takes.
+    out.reserve(2 + items.size() * 200);
+    out += u'[';
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        if (!appendItem(out, items[i]))
+            return std::nullopt;
     }
-    return array(written);
+    out += u']';
+    return out;
+}
+
+bool TodoItem::appendEncoded(QString& out, const TodoItem& item)
+{
+    return appendItem(out, item);
 }
 
 QString TodoItem::encode(const QList<TodoItem>& items)

@@ -49,6 +49,9 @@ struct TodoItem {
     static QString encode(const QList<TodoItem>& items);
     // As encode, but nullopt instead of "[]" when the list cannot be written.
     static std::optional<QString> encodeStrict(const QList<TodoItem>& items);
+    // Appends one task as encode writes it within the list (its JSON object); false, with `out`
+    // left unspecified, when one of its dates cannot be written.
+    static bool appendEncoded(QString& out, const TodoItem& item);
     // Stores `items` under `key`. A stored text that does not decode is kept first under
     // key + ".unreadable"; a list that cannot be written leaves the stored text as it is.
     // `decodes` tells whether a stored text decodes strictly, for a caller that knows it already.

@@ -1,10 +1,12 @@
 #include "shell/planner_controller.h"
 
 #include <algorithm>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorosignal.h>
 
 #include "catalog/course_catalog.h"
 #include "catalog/schedule_event.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
 
 namespace S = PlannerSettings;
@@ -46,6 +48,14 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
     m_state.isPickingCourses = false;
 
     connect(&m_search, &ScheduleSearchRunner::finished, this, &PlannerController::onSearchFinished);
+    connect(&m_todoWriterSeed, &QFutureWatcherBase::finished, this, [this] {
+        // Taken for the text still stored, unless a write learnt it first.
+        const quint64 revision = storedTodoItems().revision();
+        if (m_todoWriterSeedRevision == revision && m_todoWriterRevision != revision) {
+            m_todoWriter.take(m_todoWriterSeed.result());
+            m_todoWriterRevision = revision;
+        }
+    });
 }
 
 PlannerController::~PlannerController() = default;
@@ -134,13 +144,34 @@ StoredTodoItems& PlannerController::storedTodoItems() const
     return m_todoItems;
 }
 
+void PlannerController::prepareTodoWriter()
+{
+    const quint64 revision = storedTodoItems().revision();
+    if (m_todoWriterRevision == revision || m_todoWriterSeedRevision == revision)
+        return;
+    m_todoWriterSeedRevision = revision;
+    // The text is read there too: the start makes the whole list only when a page asks for it.
+    m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems)] {
+        return TodoListWriter::prepare(text, TodoItem::decode(text));
+    }));
+}
+
 void PlannerController::storeTodoItems(const QList<TodoItem>& items)
 {
+    StoredTodoItems& stored = storedTodoItems();
+    // A text the writer has not seen (the start's, a sync's) is taken in before it writes.
+    if (m_todoWriterRevision != stored.revision())
+        m_todoWriter.seed(get(S::todoItems), stored.items());
+    const std::optional<TodoListWriter::Written> written = m_todoWriter.write(items);
+    if (!written)
+        return;
     // Whether the stored text reads is known already: the list was decoded from it.
-    TodoItem::store(m_store, S::todoItems.key(), items, [this](const QString& stored) {
-        m_todoItems.follow(stored);
-        return m_todoItems.isReadable();
-    });
+    const bool readable = stored.isReadable();
+    // Every reader that the write wakes sees the written tasks without reading the text again.
+    if (written->readBack)
+        stored.adopt(written->text, *written->readBack);
+    m_todoWriterRevision = stored.revision();
+    m_store.storeRecordText(S::todoItems.key(), written->text, [readable](const QString&) { return readable; });
 }
 
 QList<TodoItem> PlannerController::todoItems() const
@@ -248,6 +279,7 @@ void PlannerController::appear()
     seedDefaultSleepPeriodsIfNeeded();
     refreshWidget();
     runRefreshSequence();
+    prepareTodoWriter();
 }
 
 void PlannerController::setScenePhase(ScenePhase phase)
@@ -521,6 +553,9 @@ void PlannerController::onStoreChanged(const QString& key)
     } else if (key == S::todoItems.key() || key == S::dailyTodoReminderHour.key()
                || key == S::dailyTodoReminderMinute.key()) {
         refreshTodoReminders();
+        // A text this planner did not write (a sync's) is learnt before the next edit.
+        if (key == S::todoItems.key())
+            prepareTodoWriter();
     } else if (key == S::includeWeekendsInAgenda.key()) {
         // Weekends leaving the agenda take a selected Saturday or Sunday to the week's Monday.
         if (!get(S::includeWeekendsInAgenda) && isWeekendDay(m_state.selectedDay, m_zone))

@@ -8,6 +8,7 @@
 // back here; reminder work runs as coroutines on the main thread that suspend while the
 // notification centre answers.
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "catalog/saved_schedule.h"
 #include "catalog/time_exclusion.h"
 #include "catalog/todo_item.h"
+#include "catalog/todo_list_writer.h"
 #include "catalog/todo_tag.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
@@ -239,6 +241,7 @@ private:
     // The stored tasks, brought up to the stored text.
     StoredTodoItems& storedTodoItems() const;
     void storeTodoItems(const QList<TodoItem>& items);
+    void prepareTodoWriter();
     ClassReminderScheduling& classReminders() const;
     TodoReminderScheduling& todoReminders() const;
     template <typename T>
@@ -262,6 +265,14 @@ private:
     mutable QSet<QString> m_selectedCoursesFor;
     mutable QList<Course> m_selectedCourses;
     mutable StoredTodoItems m_todoItems;
+    // Writes the task list again with each unchanged task's text kept; it knows the stored text
+    // of m_todoItems' revision `m_todoWriterRevision`.
+    TodoListWriter m_todoWriter;
+    std::optional<quint64> m_todoWriterRevision;
+    // The writer's seed for a new stored text, made in the background (of revision
+    // m_todoWriterSeedRevision) so that the first edit after it need not.
+    QFutureWatcher<TodoListWriter::Seed> m_todoWriterSeed;
+    std::optional<quint64> m_todoWriterSeedRevision;
     InactiveWidgetSnapshot m_inactiveWidget;
     InactivePlannerSync m_inactiveSync;
 

@@ -12,15 +12,7 @@ void StoredTodoItems::follow(const QString& text)
         m_text = text;
         return;
     }
-    m_followed = true;
-    m_text = text;
-    ++m_revision;
-    m_indexed = false;
-    m_scheduledMade = false;
-    m_scheduledAt.clear();
-    m_scheduled.clear();
-    m_openByDay.clear();
-    m_scheduledByDay.clear();
+    takeText(text);
     m_items.clear();
     todoitemreader::FallbackIDs fallbackIDs;
     if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(
@@ -48,6 +40,30 @@ const QList<TodoItem>& StoredTodoItems::items() const
         m_noted.clear();
     }
     return m_items;
+}
+
+void StoredTodoItems::adopt(const QString& text, QList<TodoItem> items)
+{
+    if (m_followed && text == m_text)
+        return;
+    takeText(text);
+    m_readable = true;
+    m_noted.clear();
+    m_made = true;
+    m_items = std::move(items);
+}
+
+void StoredTodoItems::takeText(const QString& text)
+{
+    m_followed = true;
+    m_text = text;
+    ++m_revision;
+    m_indexed = false;
+    m_scheduledMade = false;
+    m_scheduledAt.clear();
+    m_scheduled.clear();
+    m_openByDay.clear();
+    m_scheduledByDay.clear();
 }
 
 void StoredTodoItems::buildIndex()

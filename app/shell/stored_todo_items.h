@@ -25,6 +25,9 @@ public:
     // Takes `text` as the stored text; it is decoded (tolerantly, as TodoItem::decode) only when it
     // differs from the text taken last.
     void follow(const QString& text);
+    // Takes `text`, just written by this process, with the tasks TodoItem::decode reads from it
+    // (which the writer knows), instead of decoding it.
+    void adopt(const QString& text, QList<TodoItem> items);
     // The tasks of the text, as TodoItem::decode gives them.
     const QList<TodoItem>& items() const;
     // The text decodes strictly (TodoItem::decodeStrict): a write may replace it without keeping it.
@@ -41,6 +44,8 @@ public:
     QList<TodoItem> openDueBetween(const QDate& first, const QDate& last);
 
 private:
+    // A new text: its revision, and nothing indexed of it yet.
+    void takeText(const QString& text);
     void buildIndex();
     QList<TodoItem> pick(QList<qsizetype> indices) const;
 

@@ -1,3 +1,6 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -6,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/course_catalog.h"
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
 #include "planner_fakes.h"
 #include "shell/planner_controller.h"
@@ -322,6 +326,58 @@ TEST(PlannerBindings, TaskWritesJudgeTheTextStoredNow)
     items.set(two);
     EXPECT_EQ(c.todoItems(), two);
     EXPECT_FALSE(p.store().contains(QStringLiteral("todoItems.unreadable")));
+}
+
+// An edit's readers get the written tasks without a new read of the text: what they see must be
+// what that read would give (times to the stored millisecond, in the reader's zone), whoever
+// wrote the text before.
+TEST(PlannerBindings, TaskWritesHandReadersWhatTheStoredTextReads)
+{
+    QList<TodoItem> tasks;
+    for (int i = 0; i < 80; ++i)
+        tasks.append(timedTask(QStringLiteral("Task %1").arg(i), 540, 600, nyTime(2026, 9, 14 + i % 7), i % 3 == 0));
+    QJsonArray foreign = QJsonDocument::fromJson(TodoItem::encode(tasks).toUtf8()).array();
+    foreign.append(QJsonObject{{QStringLiteral("title"), QStringLiteral("no id")}, {QStringLiteral("dueDate"), 811728000.5}});
+    const QStringList stored = {TodoItem::encode(tasks), QString::fromUtf8(QJsonDocument(foreign).toJson())};
+    for (const QString& text : stored)
+    for (const bool learntInBackground : {false, true}) {
+        ControllerPlanner p;
+        p.store().set(QStringLiteral("todoItems"), text);
+        auto& c = learntInBackground ? p.appeared() : p.make();
+        if (learntInBackground) {
+            platform::backgroundWorkPool()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        const auto items = c.todoItemsBinding();
+        const auto readsAsStored = [&] {
+            const QString now = p.store().string(QStringLiteral("todoItems"));
+            const QList<TodoItem> read = TodoItem::decode(now);
+            ASSERT_EQ(c.todoItems(), read);
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                for (const auto member : {&TodoItem::dueDate, &TodoItem::completedAt}) {
+                    if (read[i].*member) {
+                        EXPECT_EQ((c.todoItems()[i].*member)->timeSpec(), (read[i].*member)->timeSpec());
+                    }
+                }
+            }
+            EXPECT_EQ(c.scheduledTodoItems().size(),
+                      std::count_if(read.cbegin(), read.cend(), [](const TodoItem& t) { return !t.isCompleted && t.hasValidTimeBlock(); }));
+        };
+        for (int edit = 0; edit < 4; ++edit) {
+            QList<TodoItem> list = items.value();
+            TodoItem added = timedTask(QStringLiteral("Added"), 600, 660);
+            added.dueDate = QDateTime(QDate(2026, 9, 17), QTime(8, 30, 12, 345));  // local time, milliseconds
+            list.append(added);
+            list[edit].isCompleted = !list[edit].isCompleted;
+            list[edit].completedAt = QDateTime(QDate(2026, 9, 16), QTime(10, 0, 1, 999));
+            list.removeAt(5 + edit);
+            const quint64 revision = c.todoItemsRevision();
+            items.set(list);
+            EXPECT_EQ(p.store().string(QStringLiteral("todoItems")), TodoItem::encode(list));
+            EXPECT_GT(c.todoItemsRevision(), revision);
+            readsAsStored();
+        }
+    }
 }
 
 TEST(PlannerBindings, RecordsDecodeOnReadAndKeepUnreadableTextOnWrite)

@@ -1,0 +1,72 @@
+#pragma once
+// Writes the stored task list again after an edit. An edit changes one task of thousands, so the
+// writer keeps each task's text with the task: a write encodes only the tasks that changed and
+// joins the texts of the rest, and it tells what a read of the written text gives back (reading
+// only the tasks it encoded), so the text need not be read again.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+#include "catalog/todo_item.h"
+
+class TodoListWriter {
+public:
+    struct Written {
+        // Exactly TodoItem::encodeStrict of the tasks.
+        QString text;
+        // What TodoItem::decode reads from `text`, or nullopt when a task's text does not read
+        // back strictly on its own (the caller then reads the whole text, as before).
+        std::optional<QList<TodoItem>> readBack;
+    };
+
+    // What the writer learns from a stored text: made by prepare (on any thread), taken by take.
+    struct Seed;
+
+    // Takes a stored text and what TodoItem::decode read from it. When the text is exactly what
+    // this writer writes for those tasks, each of them is known to read back as itself; else the
+    // writer's own text for them is read once, whole.
+    void seed(const QString& text, const QList<TodoItem>& items);
+    // seed in two halves: the work, which touches nothing of the writer's, and taking its result.
+    static Seed prepare(const QString& text, const QList<TodoItem>& items);
+    void take(Seed seed);
+    // nullopt when the list cannot be written (TodoItem::encodeStrict gives nullopt).
+    std::optional<Written> write(const QList<TodoItem>& items);
+
+private:
+    // What a read of a task's text gives: the task as held in m_items (exactly, date zones
+    // included), nothing (the reader drops a blank title), or not known yet.
+    enum class ReadBack : quint8 { unknown, item, dropped };
+    struct Span {
+        qsizetype at = 0;
+        qsizetype size = 0;
+    };
+    // Where the last list's task `id` stands, from `from` on; -1 when it is not there.
+    qsizetype find(const QUuid& id, qsizetype from);
+    // Learns what a read of `text` gives, taking the read task for `item` when it differs but
+    // writes the same text; false when the text does not read back on its own.
+    static bool readBack(TodoItem& item, QStringView text, ReadBack& state);
+    // The same for every task of a whole written list at once.
+    static bool readBack(QList<TodoItem>& items, const QString& text, const QList<Span>& spans,
+                         QList<ReadBack>& states);
+    void forget();
+
+    // The last list seeded or written, in its order: the tasks (shared with the list handed out),
+    // the text this writer writes for them, where each task's object stands in it, and what a read
+    // of that object gives.
+    QList<TodoItem> m_items;
+    QString m_text;
+    QList<Span> m_spans;
+    QList<ReadBack> m_readBack;
+    // Positions in m_items, made when a write finds a task out of its place.
+    QHash<QUuid, qsizetype> m_positions;
+    bool m_positioned = false;
+};
+
+struct TodoListWriter::Seed {
+    QList<TodoItem> items;
+    QString text;
+    QList<Span> spans;
+    QList<ReadBack> readBack;
+};
