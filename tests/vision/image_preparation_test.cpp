@@ -252,3 +252,38 @@ TEST(ImagePreparation, theEngineWorksOnTheCallingThreadAlone)
     ASSERT_TRUE(std::holds_alternative<QList<platform::RecognizedTextLine>>(lines));
     EXPECT_LT(process - thread, 0.2 * thread + 0.05) << "process " << process << " s, this thread " << thread << " s";
 }
+
+TEST(ImagePreparation, theSofterTheTypeTheHarderItsEdgesAreSteepened)
+{
+    // Lines of small bold codes, shrunk to half and enlarged again three times: edges some three
+    // pixels wide, like a screenshot shrunk, blurred and compressed. The prepared picture passes
+    // from ground to ink more steeply than mildly soft type's: fewer of its marked pixels are the
+    // greys between them.
+    QImage sharp(900, 400, QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter p(&sharp);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(0x21, 0x25, 0x29));
+        for (int row = 0; row < 8; ++row)
+            p.drawText(40, 40 + 40 * row, QStringLiteral("BLST 036C-01   ENGR 090-01   DANC 011A-04   HIST 044U-01"));
+    }
+    QImage soft = sharp;
+    for (int pass = 0; pass < 3; ++pass)
+        soft = soft.scaled(450, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .scaled(900, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto prepared = prepareForRecognition(soft);
+    int marked = 0, grey = 0;
+    for (int y = 0; y < prepared.gray.height(); ++y)
+        for (int x = 0; x < prepared.gray.width(); ++x) {
+            const int v = prepared.gray.constScanLine(y)[x];
+            marked += v < 192;
+            grey += v >= 64 && v < 192;
+        }
+    ASSERT_GT(marked, 0);
+    // Sharpened as mildly soft type is, about seven in ten marked pixels stay grey.
+    EXPECT_LT(double(grey) / marked, 0.66);
+}
