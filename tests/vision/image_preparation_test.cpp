@@ -63,6 +63,23 @@ int inkPixels(const platform::detail::PreparedImage& prepared, const QRect& sour
     return out;
 }
 
+// `rows` lines of `text` in DejaVu Sans on white, the first with its baseline at `first`, each
+// next `step` pixels lower.
+QImage linesOfType(QSize size, int pixelSize, bool bold, QColor ink, const QString& text, int rows, QPoint first, int step)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(ink);
+    for (int row = 0; row < rows; ++row)
+        p.drawText(first + QPoint(0, step * row), text);
+    return image;
+}
+
 double seconds(clockid_t clock)
 {
     timespec t{};
@@ -175,16 +192,10 @@ TEST(ImagePreparation, smallTypeIsNotTakenForADashedRule)
 {
     // A browser zoomed out: lower-case type a few pixels tall whose letters, bridged like the
     // dashes of the half-hour rule beside it, run the width of a column. Only the rule goes.
-    QImage image(640, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage image = linesOfType(QSize(640, 200), 9, false, QColor(0x33, 0x37, 0x3d),
+                               QStringLiteral("anonymous seminar on wave mechanics"), 4, QPoint(20, 40), 30);
     {
         QPainter p(&image);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(9);
-        p.setFont(font);
-        p.setPen(QColor(0x33, 0x37, 0x3d));
-        for (int row = 0; row < 4; ++row)
-            p.drawText(QPoint(20, 40 + 30 * row), QStringLiteral("anonymous seminar on wave mechanics"));
         p.setPen(QColor(0x9a, 0xa0, 0xa8));
         for (int x = 20; x < 620; x += 8)
             p.drawLine(x, 170, x + 3, 170);
@@ -259,19 +270,8 @@ TEST(ImagePreparation, theSofterTheTypeTheHarderItsEdgesAreSteepened)
     // pixels wide, like a screenshot shrunk, blurred and compressed. The prepared picture passes
     // from ground to ink more steeply than mildly soft type's: fewer of its marked pixels are the
     // greys between them.
-    QImage sharp(900, 400, QImage::Format_RGB32);
-    sharp.fill(Qt::white);
-    {
-        QPainter p(&sharp);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(12);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(QColor(0x21, 0x25, 0x29));
-        for (int row = 0; row < 8; ++row)
-            p.drawText(40, 40 + 40 * row, QStringLiteral("BLST 036C-01   ENGR 090-01   DANC 011A-04   HIST 044U-01"));
-    }
-    QImage soft = sharp;
+    QImage soft = linesOfType(QSize(900, 400), 12, true, QColor(0x21, 0x25, 0x29),
+                              QStringLiteral("BLST 036C-01   ENGR 090-01   DANC 011A-04   HIST 044U-01"), 8, QPoint(40, 40), 40);
     for (int pass = 0; pass < 3; ++pass)
         soft = soft.scaled(450, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .scaled(900, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

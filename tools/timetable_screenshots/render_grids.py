@@ -21,10 +21,12 @@ ImageMagick ("convert") with other filters, a harsher shrink and a smear, so tha
 tuned on two methods, neither the held-out one.
 """
 import argparse
+import io
 import json
 import math
 import os
 import random
+import shutil
 import subprocess
 import sys
 
@@ -633,6 +635,8 @@ def degrade_with_magick(image, lines, rnd, fill, path):
     smear = rnd.uniform(0.4, 0.9)
     quality = rnd.randint(50, 70)
     colour = "rgb(%d,%d,%d)" % tuple(fill[:3])
+    if shutil.which("convert") is None:
+        sys.exit("render_grids: ImageMagick's 'convert' is missing (scripts/setup installs it)")
     subprocess.run(["convert", "png:-", "-background", colour, "-virtual-pixel", "background",
                     "-distort", "SRT", "%.4f" % angle, "-filter", "Triangle", "-resize", "%.3f%%" % (100 * f),
                     "-filter", "Mitchell", "-resize", "%dx%d!" % (w, h), "-blur", "0x%.3f" % sigma,
@@ -648,7 +652,6 @@ def degrade_with_magick(image, lines, rnd, fill, path):
 
 
 def _png_bytes(image):
-    import io
     buf = io.BytesIO()
     image.save(buf, "PNG", compress_level=1)
     return buf.getvalue()
