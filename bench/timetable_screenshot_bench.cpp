@@ -5,7 +5,8 @@
 // same families drawn with other fonts, colours, sizes and seeds ("held-out", never tuned on).
 // Sets drawn by the second renderer (Pillow, render_grids.py): photos of a screen, browser zoom and
 // 2x captures, pastel and colour-fringed text, degraded copies and plain desktop grids, each in a
-// tuning and a held-out variant. Beside each of their figures stands the bound a perfect reading
+// tuning and a held-out variant, and degraded copies made by ImageMagick, a second tuning variant
+// (kind "degraded-magick"). Beside each of their figures stands the bound a perfect reading
 // gives: the same matching run on the text exactly as drawn.
 // The benchmarks time one picture of each family and the largest picture. The engine runs on the
 // calling thread alone, so pin the program to one core (taskset -c N) for the one-core figure.

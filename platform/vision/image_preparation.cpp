@@ -34,6 +34,10 @@ constexpr double kMaxUpscale = 4.0;
 // page to ink within about a pixel, type that was shrunk, blurred or photographed takes two or more.
 constexpr double kTargetSoftGlyphHeight = 24;
 constexpr double kSoftEdges = 1.5;
+// Type shrunk, blurred and compressed together takes nearly three pixels or more: its edges are
+// steepened twice as hard, or its strokes stay too faint for the engine to read.
+constexpr double kVerySoftEdges = 2.7;
+constexpr int kVerySoftSharpening = 2;
 // Differences from the ground up to this much are compression noise and gradients: ground.
 constexpr int kGroundNoise = 6;
 // A pixel of the prepared picture darker than this counts as ink when rules and glyphs are sought.
@@ -423,9 +427,9 @@ double edgeSoftness(const std::vector<uint8_t>& gray, int w, int h)
 }
 
 // Unsharp masking: each pixel moves away from the mean of its neighbourhood (two passes of a
-// three-pixel box, about a pixel's blur) by as much again. Type shrunk, blurred or photographed
-// gets back the steep edges the engine reads; crisp type changes little.
-void sharpen(std::vector<uint8_t>& gray, int w, int h)
+// three-pixel box, about a pixel's blur) by `amount` times its difference from it. Type shrunk,
+// blurred or photographed gets back the steep edges the engine reads; crisp type changes little.
+void sharpen(std::vector<uint8_t>& gray, int w, int h, int amount)
 {
     std::vector<int> blurred(gray.begin(), gray.end()), across(gray.size());
     for (int pass = 0; pass < 2; ++pass) {
@@ -445,7 +449,7 @@ void sharpen(std::vector<uint8_t>& gray, int w, int h)
         }
     }
     for (std::size_t i = 0; i < gray.size(); ++i)
-        gray[i] = uint8_t(std::clamp(2 * gray[i] - blurred[i], 0, 255));
+        gray[i] = uint8_t(std::clamp(gray[i] + amount * (gray[i] - blurred[i]), 0, 255));
 }
 
 }  // namespace
@@ -551,9 +555,10 @@ PreparedImage prepareForRecognition(const QImage& upright)
 
     // Soft type (shrunk, blurred, photographed) is sharpened and enlarged further than crisp
     // screen type, which both would only coarsen.
-    const bool soft = edgeSoftness(gray, w, h) >= kSoftEdges;
+    const double softness = edgeSoftness(gray, w, h);
+    const bool soft = softness >= kSoftEdges;
     if (soft)
-        sharpen(gray, w, h);
+        sharpen(gray, w, h, softness >= kVerySoftEdges ? kVerySoftSharpening : 1);
     eraseRules(gray, w, h, std::max(40, 6 * k), std::max(4, k - 1), std::max(3, k / 2));
 
     double factor = 1.0;

@@ -63,6 +63,23 @@ int inkPixels(const platform::detail::PreparedImage& prepared, const QRect& sour
     return out;
 }
 
+// `rows` lines of `text` in DejaVu Sans on white, the first with its baseline at `first`, each
+// next `step` pixels lower.
+QImage linesOfType(QSize size, int pixelSize, bool bold, QColor ink, const QString& text, int rows, QPoint first, int step)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(ink);
+    for (int row = 0; row < rows; ++row)
+        p.drawText(first + QPoint(0, step * row), text);
+    return image;
+}
+
 double seconds(clockid_t clock)
 {
     timespec t{};
@@ -175,16 +192,10 @@ TEST(ImagePreparation, smallTypeIsNotTakenForADashedRule)
 {
     // A browser zoomed out: lower-case type a few pixels tall whose letters, bridged like the
     // dashes of the half-hour rule beside it, run the width of a column. Only the rule goes.
-    QImage image(640, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage image = linesOfType(QSize(640, 200), 9, false, QColor(0x33, 0x37, 0x3d),
+                               QStringLiteral("anonymous seminar on wave mechanics"), 4, QPoint(20, 40), 30);
     {
         QPainter p(&image);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(9);
-        p.setFont(font);
-        p.setPen(QColor(0x33, 0x37, 0x3d));
-        for (int row = 0; row < 4; ++row)
-            p.drawText(QPoint(20, 40 + 30 * row), QStringLiteral("anonymous seminar on wave mechanics"));
         p.setPen(QColor(0x9a, 0xa0, 0xa8));
         for (int x = 20; x < 620; x += 8)
             p.drawLine(x, 170, x + 3, 170);
@@ -251,4 +262,28 @@ TEST(ImagePreparation, theEngineWorksOnTheCallingThreadAlone)
     const double process = seconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
     ASSERT_TRUE(std::holds_alternative<QList<platform::RecognizedTextLine>>(lines));
     EXPECT_LT(process - thread, 0.2 * thread + 0.05) << "process " << process << " s, this thread " << thread << " s";
+}
+
+TEST(ImagePreparation, theSofterTheTypeTheHarderItsEdgesAreSteepened)
+{
+    // Lines of small bold codes, shrunk to half and enlarged again three times: edges some three
+    // pixels wide, like a screenshot shrunk, blurred and compressed. The prepared picture passes
+    // from ground to ink more steeply than mildly soft type's: fewer of its marked pixels are the
+    // greys between them.
+    QImage soft = linesOfType(QSize(900, 400), 12, true, QColor(0x21, 0x25, 0x29),
+                              QStringLiteral("BLST 036C-01   ENGR 090-01   DANC 011A-04   HIST 044U-01"), 8, QPoint(40, 40), 40);
+    for (int pass = 0; pass < 3; ++pass)
+        soft = soft.scaled(450, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .scaled(900, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto prepared = prepareForRecognition(soft);
+    int marked = 0, grey = 0;
+    for (int y = 0; y < prepared.gray.height(); ++y)
+        for (int x = 0; x < prepared.gray.width(); ++x) {
+            const int v = prepared.gray.constScanLine(y)[x];
+            marked += v < 192;
+            grey += v >= 64 && v < 192;
+        }
+    ASSERT_GT(marked, 0);
+    // Sharpened as mildly soft type is, about seven in ten marked pixels stay grey.
+    EXPECT_LT(double(grey) / marked, 0.66);
 }

@@ -16,13 +16,17 @@ fractions of the picture with the origin at the lower left: what a perfect readi
 Each kind has two variants. "tuning" and "held-out" share only the kind: fonts, palettes, header
 and time formats, and the method of every effect (perspective, moire, light, blur, turn, JPEG
 subsampling) differ, so that figures on "held-out" say how the reading does on pictures it was
-never adjusted to.
+never adjusted to. "degraded-magick" is a second tuning kind only: degraded pictures made by
+ImageMagick ("convert") with other filters, a harsher shrink and a smear, so that degraded text is
+tuned on two methods, neither the held-out one.
 """
 import argparse
+import io
 import json
 import math
 import os
 import random
+import shutil
 import subprocess
 import sys
 
@@ -47,7 +51,7 @@ if __name__ == "__main__":
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-KINDS = ["desktop", "photo", "zoom", "pastel", "degraded"]
+KINDS = ["desktop", "photo", "zoom", "pastel", "degraded", "degraded-magick"]
 FIRST_HOUR, LAST_HOUR = 8, 21
 
 # Families per variant: the held-out variant never shares a face with the tuning one.
@@ -619,6 +623,40 @@ def degrade(image, lines, rnd, held, fill):
     return image, lines, quality, (2 if not held else 1)
 
 
+def degrade_with_magick(image, lines, rnd, fill, path):
+    """A second way of degrading, by ImageMagick rather than Pillow, tuned on beside "degraded" and
+    harsher than it: turned by its elliptical resampler, shrunk to 0.55-0.62x through a triangle
+    filter and enlarged back through Mitchell's, blurred by a Gaussian of its own and a slight
+    sideways smear (a hand that moved), saved as JPEG 50-70 with 4:2:0 chroma. Writes `path`."""
+    w, h = image.size
+    angle = rnd.uniform(0.8, 2.2) * rnd.choice([-1, 1])
+    f = rnd.uniform(0.55, 0.62)
+    sigma = rnd.uniform(0.5, 0.85)
+    smear = rnd.uniform(0.4, 0.9)
+    quality = rnd.randint(50, 70)
+    colour = "rgb(%d,%d,%d)" % tuple(fill[:3])
+    if shutil.which("convert") is None:
+        sys.exit("render_grids: ImageMagick's 'convert' is missing (scripts/setup installs it)")
+    subprocess.run(["convert", "png:-", "-background", colour, "-virtual-pixel", "background",
+                    "-distort", "SRT", "%.4f" % angle, "-filter", "Triangle", "-resize", "%.3f%%" % (100 * f),
+                    "-filter", "Mitchell", "-resize", "%dx%d!" % (w, h), "-blur", "0x%.3f" % sigma,
+                    "-motion-blur", "0x%.3f+%.1f" % (smear, rnd.uniform(-20, 20)),
+                    "-sampling-factor", "4:2:0", "-quality", str(quality), "jpg:" + path],
+                   input=_png_bytes(image), check=True)
+    # The distortion turns clockwise on the screen for a positive angle, about the centre.
+    a = math.radians(angle)
+    cx, cy = w / 2, h / 2
+    fwd = lambda X, Y: (cx + (X - cx) * math.cos(a) - (Y - cy) * math.sin(a),
+                        cy + (X - cx) * math.sin(a) + (Y - cy) * math.cos(a))
+    return map_lines(lines, fwd)
+
+
+def _png_bytes(image):
+    buf = io.BytesIO()
+    image.save(buf, "PNG", compress_level=1)
+    return buf.getvalue()
+
+
 def render(pic, out_dir):
     rnd = random.Random(pic["seed"])
     kind, variant = pic["kind"], pic["variant"]
@@ -634,9 +672,12 @@ def render(pic, out_dir):
         image, lines, quality, subsampling = degrade(image, lines, rnd, held, page_fill)
     elif kind == "zoom" and st["scale"] < 1 and rnd.random() < 0.5:
         quality, subsampling = rnd.randint(80, 92), 0
-    name = pic["name"] + (".jpg" if quality else ".png")
+    magick = kind == "degraded-magick"
+    name = pic["name"] + (".jpg" if quality or magick else ".png")
     path = os.path.join(out_dir, name)
-    if quality:
+    if magick:
+        lines = degrade_with_magick(image, lines, rnd, page_fill, path)
+    elif quality:
         image.save(path, "JPEG", quality=quality, subsampling=subsampling)
     else:
         image.save(path, "PNG", compress_level=1)

@@ -52,7 +52,16 @@ platform::RecognizedTextLine lineOf(const QJsonObject& o)
 QStringList renderedTimetableKinds()
 {
     return {QStringLiteral("desktop"), QStringLiteral("photo"), QStringLiteral("zoom"), QStringLiteral("pastel"),
-            QStringLiteral("degraded")};
+            QStringLiteral("degraded"), QStringLiteral("degraded-magick")};
+}
+
+QStringList renderedTimetableKinds(bool heldOut)
+{
+    QStringList kinds = renderedTimetableKinds();
+    // The second way of degrading is tuned on only; "degraded" holds the held-out degraded pictures.
+    if (heldOut)
+        kinds.removeAll(QStringLiteral("degraded-magick"));
+    return kinds;
 }
 
 std::variant<QList<RenderedTimetablePicture>, QString> renderTimetablePictures(const QList<Course>& catalog,
@@ -60,7 +69,7 @@ std::variant<QList<RenderedTimetablePicture>, QString> renderTimetablePictures(c
                                                                                 const QString& folder,
                                                                                 const QStringList& kinds)
 {
-    const QStringList all = renderedTimetableKinds();
+    const QStringList all = renderedTimetableKinds(heldOut);
     const QString variant = heldOut ? QStringLiteral("held-out") : QStringLiteral("tuning");
     QList<RenderedTimetablePicture> pictures;
     QJsonArray plan;

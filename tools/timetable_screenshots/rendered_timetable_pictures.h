@@ -30,8 +30,11 @@ struct RenderedTimetablePicture {
 // "desktop" (light, dark, serif with rules, condensed, some 7-day weeks), "photo" (a phone photo of
 // a monitor), "zoom" (browser zoom 67–80 % and 2x captures), "pastel" (grey text on pastel
 // blocks, colour fringes, shadows, gradients) and "degraded" (JPEG 55–75, shrunk to about 0.6x and
-// back, blurred, turned 1–2°).
+// back, blurred, turned 1–2°), and "degraded-magick", tuning only (degraded by ImageMagick with
+// other filters: shrunk to 0.55–0.62x, blurred and smeared, JPEG 50–70 at 4:2:0).
 QStringList renderedTimetableKinds();
+// The kinds drawn in the tuning or the held-out variant.
+QStringList renderedTimetableKinds(bool heldOut);
 
 // Draws `perKind` pictures of each of `kinds` (all when empty) in the tuning or the held-out
 // variant into `folder` and reads them back. A folder that already holds the pictures of the same
