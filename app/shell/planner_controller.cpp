@@ -202,6 +202,16 @@ QList<TodoItem> PlannerController::scheduledTodoItemsDueOn(const QDate& day) con
     return storedTodoItems().scheduledDueOn({day});
 }
 
+QList<TodoItem> PlannerController::todoItemsForSummaries() const
+{
+    // A summary is of open tasks due on a day whose summary is still to come. Days are counted here
+    // in the planner's zone and there in the notifications' own, which can be a day or two apart, so
+    // four days back are taken too; the scheduler leaves out every day that has passed. A planner
+    // with thousands of past tasks then reads only the few that lie ahead.
+    const QDate today = m_clock.now().toTimeZone(m_zone).date();
+    return storedTodoItems().openDueFrom(today.addDays(-4));
+}
+
 QList<TodoItem> PlannerController::openTodoItemsDueBetween(const QDate& first, const QDate& last) const
 {
     return storedTodoItems().openDueBetween(first, last);
@@ -382,8 +392,15 @@ QCoro::Task<> PlannerController::refreshTodoReminders()
     quint64 served = 0;
     do {
         served = m_todoRefresh.requested;
-        const bool ok = co_await todoReminders().refresh(get(S::dailyTodoReminderEnabled), get(S::dailyTodoReminderHour),
-                                                         get(S::dailyTodoReminderMinute), todoItems(), m_clock.now());
+        const bool enabled = get(S::dailyTodoReminderEnabled);
+        // A summary switched off reads no task. (Made before the call: a temporary chosen by a
+        // conditional inside a co_await argument is not safe with every compiler.)
+        QList<TodoItem> items;
+        if (enabled)
+            items = todoItemsForSummaries();
+        const bool ok = co_await todoReminders().refresh(enabled, get(S::dailyTodoReminderHour),
+                                                         get(S::dailyTodoReminderMinute), std::move(items),
+                                                         m_clock.now());
         if (!self)
             co_return;
         if (!ok && served == m_todoRefresh.requested && get(S::dailyTodoReminderEnabled))

@@ -240,6 +240,8 @@ private:
     QCoro::Task<bool> requestAuthorizationInTurn();
     // The stored tasks, brought up to the stored text.
     StoredTodoItems& storedTodoItems() const;
+    // What the daily summaries are made from: the open tasks that can still be due on a coming day.
+    QList<TodoItem> todoItemsForSummaries() const;
     void storeTodoItems(const QList<TodoItem>& items);
     void prepareTodoWriter();
     ClassReminderScheduling& classReminders() const;

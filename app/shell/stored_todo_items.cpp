@@ -153,9 +153,19 @@ QList<TodoItem> StoredTodoItems::scheduledDueOn(const QList<QDate>& days)
 
 QList<TodoItem> StoredTodoItems::openDueBetween(const QDate& first, const QDate& last)
 {
+    return openDue(first, last);
+}
+
+QList<TodoItem> StoredTodoItems::openDueFrom(const QDate& first)
+{
+    return openDue(first, std::nullopt);
+}
+
+QList<TodoItem> StoredTodoItems::openDue(const QDate& first, const std::optional<QDate>& last)
+{
     buildIndex();
     QList<qsizetype> indices;
-    for (auto it = m_openByDay.lowerBound(first); it != m_openByDay.cend() && it.key() <= last; ++it)
+    for (auto it = m_openByDay.lowerBound(first); it != m_openByDay.cend() && (!last || it.key() <= *last); ++it)
         indices.append(it.value());
     return pick(std::move(indices));
 }

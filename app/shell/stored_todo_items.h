@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QString>
 #include <QTimeZone>
+#include <optional>
 
 #include "catalog/todo_item.h"
 #include "catalog/todo_item_reader.h"
@@ -42,12 +43,15 @@ public:
     QList<TodoItem> scheduledDueOn(const QList<QDate>& days);
     // Open tasks with a due date on a day from `first` through `last`, in stored order.
     QList<TodoItem> openDueBetween(const QDate& first, const QDate& last);
+    // Open tasks with a due date on `first` or any later day, in stored order.
+    QList<TodoItem> openDueFrom(const QDate& first);
 
 private:
     // A new text: its revision, and nothing indexed of it yet.
     void takeText(const QString& text);
     void buildIndex();
     QList<TodoItem> pick(QList<qsizetype> indices) const;
+    QList<TodoItem> openDue(const QDate& first, const std::optional<QDate>& last);
 
     QTimeZone m_zone;
     QString m_text;

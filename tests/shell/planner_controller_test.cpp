@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
+#include "calendar/todo_reminder_scheduler.h"
 #include "catalog/course_catalog.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
@@ -660,6 +661,52 @@ TEST(PlannerReminders, SwitchesAskPermissionAndALaterSwitchWins)
     settle();
     EXPECT_EQ(p.classReminders.authorizationRequests, 6);
     EXPECT_FALSE(p.store().boolean(QStringLiteral("dailyTodoReminderEnabled")));
+}
+
+// The daily summaries get only the tasks that can still be due on a coming day; what the scheduler
+// makes of them must be what it makes of every stored task, also when the planner's calendar and
+// the notifications' zone are a day or more apart. A summary switched off reads no task at all.
+TEST(PlannerReminders, SummariesAreMadeFromTheTasksAheadAsFromEveryTask)
+{
+    const QDateTime now = nyTime(2026, 9, 16, 10, 0);
+    QList<TodoItem> tasks;
+    for (int day = -9; day <= 40; ++day) {
+        for (int hour : {0, 11, 23}) {
+            TodoItem task;
+            task.title = QStringLiteral("Task %1 %2").arg(day).arg(hour);
+            task.dueDate = QDateTime(now.date().addDays(day), QTime(hour, 30), QTimeZone::utc());
+            task.isCompleted = (day * 3 + hour) % 7 == 1;
+            tasks.append(task);
+        }
+    }
+    TodoItem undated;
+    undated.title = QStringLiteral("Someday");
+    tasks.append(undated);
+    const QList<QByteArray> zones = {"Pacific/Kiritimati", "Pacific/Pago_Pago", "America/New_York", "UTC"};
+    for (const QByteArray& plannerZone : zones) {
+        ControllerPlanner p;
+        p.store().set(QStringLiteral("todoItems"), TodoItem::encode(tasks));
+        PlannerController c(p.store(), p.clock,
+                            PlannerServices{&p.classReminders, &p.todoReminders, &p.widget, &p.sync},
+                            QTimeZone(plannerZone));
+        c.appear();
+        settle();
+        ASSERT_FALSE(p.todoReminders.refreshes.isEmpty());
+        EXPECT_FALSE(p.todoReminders.refreshes.last().isEnabled);
+        EXPECT_TRUE(p.todoReminders.refreshes.last().items.isEmpty());
+        c.dailyTodoReminderEnabledBinding().set(true);
+        settle();
+        ASSERT_FALSE(p.todoReminders.refreshes.isEmpty());
+        const QList<TodoItem> handed = p.todoReminders.refreshes.last().items;
+        EXPECT_LT(handed.size(), tasks.size());
+        for (const QByteArray& noticeZone : zones) {
+            for (const int hour : {0, 9, 23}) {
+                EXPECT_EQ(TodoReminderScheduler::summaryRequests(handed, hour, 59, now, QTimeZone(noticeZone)),
+                          TodoReminderScheduler::summaryRequests(tasks, hour, 59, now, QTimeZone(noticeZone)))
+                    << plannerZone.constData() << " " << noticeZone.constData() << " " << hour;
+            }
+        }
+    }
 }
 
 TEST(PlannerReminders, RefreshesRunOneAtATimeAndOnlyTheLatestMaySwitchOff)
