@@ -40,8 +40,11 @@ constexpr double kVerySoftEdges = 2.7;
 constexpr int kVerySoftSharpening = 2;
 // Differences from the ground up to this much are compression noise and gradients: ground.
 constexpr int kGroundNoise = 6;
-// A pixel of the prepared picture darker than this counts as ink when rules and glyphs are sought.
+// A pixel of the prepared picture darker than this counts as ink when rules are sought. The rules
+// of soft pictures are smeared out to a light grey (a header band's edges among them); left
+// standing, the engine takes them for lines of text and loses the small headers between them.
 constexpr int kInk = 160;
+constexpr int kSoftInk = 192;
 // Ink this many pixels thick or more, across a line of ink, is a stroke of type, not a rule (one
 // or two pixels, three or four when blurred).
 constexpr int kRuleThickness = 5;
@@ -312,7 +315,8 @@ std::vector<Block> findBlocks(const QImage& image, const Rgb& page, int k)
 // bridged, so dots and dashes join up; left standing, the engine spends seconds on every dash)
 // with next to no ink `side` pixels to either side of it; a line of text has
 // its glyphs' strokes there. The rule's neighbouring rows go with it (anti-aliasing spreads it).
-void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, int side)
+// Pixels darker than `inkBelow` are ink.
+void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, int side, int inkBelow)
 {
     std::vector<uint8_t> erase(gray.size(), 0);
     // Walks one line of pixels; `at(i, j)` is the pixel i along line j, `mark` erases one.
@@ -327,7 +331,7 @@ void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, i
                         return 0;
                     int n = 0;
                     for (int i = start; i <= lastInk; ++i)
-                        n += at(i, jj) < kInk;
+                        n += at(i, jj) < inkBelow;
                     return n;
                 };
                 const int span = lastInk - start + 1;
@@ -338,7 +342,7 @@ void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, i
                 // line as strokes thicker than any rule.
                 int ink = 0, strokes = 0;
                 for (int i = start; i <= lastInk; ++i) {
-                    if (at(i, j) >= kInk)
+                    if (at(i, j) >= inkBelow)
                         continue;
                     ++ink;
                     int across = 1;
@@ -355,7 +359,7 @@ void eraseRules(std::vector<uint8_t>& gray, int w, int h, int length, int gap, i
                         mark(i, jj);
             };
             for (int i = 0; i < along; ++i) {
-                if (at(i, j) >= kInk)
+                if (at(i, j) >= inkBelow)
                     continue;
                 if (start >= 0 && i - lastInk > gap + 1) {
                     close();
@@ -559,7 +563,7 @@ PreparedImage prepareForRecognition(const QImage& upright)
     const bool soft = softness >= kSoftEdges;
     if (soft)
         sharpen(gray, w, h, softness >= kVerySoftEdges ? kVerySoftSharpening : 1);
-    eraseRules(gray, w, h, std::max(40, 6 * k), std::max(4, k - 1), std::max(3, k / 2));
+    eraseRules(gray, w, h, std::max(40, 6 * k), std::max(4, k - 1), std::max(3, k / 2), soft ? kSoftInk : kInk);
 
     double factor = 1.0;
     if (const double glyph = typicalGlyphHeight(gray, w, h); glyph > 0) {

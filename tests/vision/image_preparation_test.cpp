@@ -287,3 +287,28 @@ TEST(ImagePreparation, theSofterTheTypeTheHarderItsEdgesAreSteepened)
     // Sharpened as mildly soft type is, about seven in ten marked pixels stay grey.
     EXPECT_LT(double(grey) / marked, 0.66);
 }
+
+TEST(ImagePreparation, theFaintRulesOfASoftPictureAreErasedToo)
+{
+    // Soft lines of type above a header band of the page's near-grey between two grey rules, all
+    // shrunk and enlarged again: the rules smear out to a light grey, lighter than the ink of crisp
+    // pictures. Left standing, the engine reads them as lines of text and loses the small headers
+    // between them.
+    QImage soft = linesOfType(QSize(900, 480), 12, true, QColor(0x21, 0x25, 0x29),
+                              QStringLiteral("BLST 036C-01   ENGR 090-01   DANC 011A-04   HIST 044U-01"), 8, QPoint(40, 40), 40);
+    {
+        QPainter p(&soft);
+        p.fillRect(QRect(40, 400, 820, 30), QColor(236, 238, 242));
+        p.setPen(QColor(140, 140, 140));
+        p.drawLine(40, 400, 860, 400);
+        p.drawLine(40, 430, 860, 430);
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        soft = soft.scaled(450, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .scaled(900, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto prepared = prepareForRecognition(soft);
+    EXPECT_GE(darkest(prepared, QRect(100, 397, 700, 6)), 215);
+    EXPECT_GE(darkest(prepared, QRect(100, 427, 700, 6)), 215);
+    // The type above stays.
+    EXPECT_LE(darkest(prepared, QRect(40, 30, 190, 12)), 80);
+}
