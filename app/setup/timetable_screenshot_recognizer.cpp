@@ -487,7 +487,7 @@ QString TimetableScreenshotRecognizer::looseCourseNumber(const QString& normaliz
     // both sides are brought to the digit each letter is mistaken for.
     static const QHash<QChar, QChar> lookalikes{{u'U', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'J', u'1'},
                                                 {u'Z', u'2'}, {u'A', u'4'}, {u'S', u'5'}, {u'G', u'6'},
-                                                {u'T', u'7'}, {u'B', u'8'}, {u'R', u'8'}};
+                                                {u'T', u'7'}, {u'Y', u'7'}, {u'B', u'8'}, {u'R', u'8'}};
     QString out = normalized;
     for (qsizetype i = 3; i < out.size(); ++i)
         out[i] = lookalikes.value(out[i], out[i]);
@@ -711,14 +711,18 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
             return CourseReading{*found, true};
     }
 
-    // A subject of the catalog, read as it stands, is trusted over a near one: a suffix letter
-    // lost from the end of the number ("ENGL 033" for ENGL 033J) when one course of the subject
-    // fits; otherwise nothing.
+    // A subject of the catalog, read as it stands (or with its LI run into a U read back, "UTR
+    // 030" for LITR 030D), is trusted over a near one: a suffix letter lost from the end of the
+    // number ("ENGL 033" for ENGL 033J) when one course of the subject fits; otherwise nothing.
     splits.removeIf([](const Split& split) { return split.lettersOnly; });
     for (const Split& split : splits) {
-        const QString subject = lookalikeSubject(split.subject);
+        QString subject;
         const auto ofSubject = [&](const Course& c) { return lookalikeSubject(c.subjectCode) == subject; };
-        if (!std::any_of(courses.cbegin(), courses.cend(), ofSubject))
+        const QStringList readings = subjectReadings(split.subject);
+        if (std::none_of(readings.cbegin(), readings.cend(), [&](const QString& reading) {
+                subject = reading;
+                return std::any_of(courses.cbegin(), courses.cend(), ofSubject);
+            }))
             continue;
         if (split.number.size() != 3)
             return std::nullopt;

@@ -226,7 +226,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("LING 001", 5, 720, 770), oneMeetingCourse("ASTR 001", 6, 720, 770),
                                 oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830),
                                 oneMeetingCourse("HIST 008X", 4, 780, 830), oneMeetingCourse("LITR 030D", 5, 780, 830),
-                                oneMeetingCourse("ENGL 081R", 6, 780, 830), oneMeetingCourse("HIST 001A", 2, 840, 890)};
+                                oneMeetingCourse("ENGL 081R", 6, 780, 830), oneMeetingCourse("HIST 001A", 2, 840, 890),
+                                oneMeetingCourse("POLS 010Y", 3, 840, 890)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -278,6 +279,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"SPAN 0O1 01", "SPAN 001", true},
         {"UTR 0300, 01", "LITR 030D", true},   // blurred LI run into a U
         {"UNG 001", "LING 001", true},
+        {"UTR O30, 01", "LITR 030D", true},    // ... and the suffix letter lost
+        {"UTR 031", "", false},                // no LITR 031x
+        {"POLS 0107-01", "POLS 010Y", true},   // a suffix Y read as 7
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
         {"HIST OD1A. 01", "HIST 001A", true},  // a blurred 0 read as D
