@@ -16,19 +16,16 @@ QString quoted(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 2);
-    platform::appendJsonString(out, text, platform::JsonSolidus::escaped);
+    appendQuoted(out, text);
     return out;
 }
 
 std::optional<QString> number(double value)
 {
-    if (!std::isfinite(value))
+    QString out;
+    if (!appendNumber(out, value))
         return std::nullopt;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (result.ec != std::errc())
-        return std::nullopt;
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+    return out;
 }
 
 QString integer(qint64 value)
@@ -61,6 +58,55 @@ QString array(const QStringList& values)
     }
     out += u']';
     return out;
+}
+
+void appendQuoted(QString& out, const QString& text)
+{
+    platform::appendJsonString(out, text, platform::JsonSolidus::escaped);
+}
+
+bool appendNumber(QString& out, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc())
+        return false;
+    out.append(QLatin1StringView(buffer, result.ptr - buffer));
+    return true;
+}
+
+void appendInteger(QString& out, qint64 value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(QLatin1StringView(buffer, result.ptr - buffer));
+}
+
+void appendUuid(QString& out, const QUuid& id)
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    char16_t text[38];
+    qsizetype at = 0;
+    const auto hex = [&](quint64 value, int digits) {
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            text[at++] = kDigits[(value >> shift) & 0xF];
+    };
+    text[at++] = u'"';
+    hex(id.data1, 8);
+    text[at++] = u'-';
+    hex(id.data2, 4);
+    text[at++] = u'-';
+    hex(id.data3, 4);
+    text[at++] = u'-';
+    hex(id.data4[0], 2);
+    hex(id.data4[1], 2);
+    text[at++] = u'-';
+    for (int i = 2; i < 8; ++i)
+        hex(id.data4[i], 2);
+    text[at++] = u'"';
+    out.append(QStringView(text, at));
 }
 
 ObjectWriter& ObjectWriter::member(const QString& key, const QString& writtenValue)

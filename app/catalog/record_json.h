@@ -26,6 +26,15 @@ QString uuid(const QUuid& id);
 // "[a,b,…]" of already written values.
 QString array(const QStringList& values);
 
+// The same pieces appended to `out`, for a writer of thousands of records into one buffer (no
+// string for every member).
+void appendQuoted(QString& out, const QString& text);
+// False, and nothing appended, for NaN and infinities.
+bool appendNumber(QString& out, double value);
+void appendInteger(QString& out, qint64 value);
+// platform::uuidText's form as a string literal, written without an intermediate string.
+void appendUuid(QString& out, const QUuid& id);
+
 // Builds an object member by member in the order given.
 class ObjectWriter {
 public:

@@ -3,13 +3,11 @@
 #include <QHash>
 #include <QHashFunctions>
 #include <algorithm>
-#include <charconv>
 
 #include "catalog/record_json.h"
 #include "catalog/todo_item_reader.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/dates.h"
-#include "platform/foundation/json_text.h"
 
 using namespace recordjson;
 
@@ -119,50 +117,9 @@ QList<TodoItem> TodoItem::decode(std::optional<QList<TodoItem>> strict)
 
 namespace {
 
-// The writer's pieces, appended straight to one buffer: a list of thousands of tasks is written
-// without a string for every member. The text is what recordjson's general pieces write.
-void appendLatin1(QString& out, QLatin1StringView text)
-{
-    out.append(text);
-}
-
-void appendQuoted(QString& out, const QString& text)
-{
-    platform::appendJsonString(out, text, platform::JsonSolidus::escaped);
-}
-
-// platform::uuidText's form (8-4-4-4-12 hexadecimal digits, upper case) as a string literal.
-void appendUuid(QString& out, const QUuid& id)
-{
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    char16_t text[38];
-    qsizetype at = 0;
-    const auto hex = [&](quint64 value, int digits) {
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-            text[at++] = kDigits[(value >> shift) & 0xF];
-    };
-    text[at++] = u'"';
-    hex(id.data1, 8);
-    text[at++] = u'-';
-    hex(id.data2, 4);
-    text[at++] = u'-';
-    hex(id.data3, 4);
-    text[at++] = u'-';
-    hex(id.data4[0], 2);
-    hex(id.data4[1], 2);
-    text[at++] = u'-';
-    for (int i = 2; i < 8; ++i)
-        hex(id.data4[i], 2);
-    text[at++] = u'"';
-    out.append(QStringView(text, at));
-}
-
-void appendInteger(QString& out, qint64 value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(QLatin1StringView(buffer, result.ptr - buffer));
-}
+using recordjson::appendInteger;
+using recordjson::appendQuoted;
+using recordjson::appendUuid;
 
 // Seconds since the reference epoch (platform::referenceSeconds, with the epoch's instant taken
 // once), kept within the stored range: a date past it is written as the range's end, which every
@@ -173,53 +130,46 @@ bool appendDate(QString& out, const QDateTime& date)
     if (!date.isValid())
         return false;
     const auto seconds = platform::storableReferenceSeconds(double(date.toMSecsSinceEpoch() - epoch) / 1000.0);
-    if (!seconds)
-        return false;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, *seconds);
-    if (result.ec != std::errc())
-        return false;
-    out.append(QLatin1StringView(buffer, result.ptr - buffer));
-    return true;
+    return seconds && recordjson::appendNumber(out, *seconds);
 }
 
 // One task as a JSON object: keys in field order, absent optionals left out.
 bool appendItem(QString& out, const TodoItem& item)
 {
-    appendLatin1(out, QLatin1StringView("{\"id\":"));
+    out.append(QLatin1StringView("{\"id\":"));
     appendUuid(out, item.id);
-    appendLatin1(out, QLatin1StringView(",\"title\":"));
+    out.append(QLatin1StringView(",\"title\":"));
     appendQuoted(out, item.title);
-    appendLatin1(out, item.isCompleted ? QLatin1StringView(",\"isCompleted\":true") : QLatin1StringView(",\"isCompleted\":false"));
+    out.append(item.isCompleted ? QLatin1StringView(",\"isCompleted\":true") : QLatin1StringView(",\"isCompleted\":false"));
     if (item.courseID) {
-        appendLatin1(out, QLatin1StringView(",\"courseID\":"));
+        out.append(QLatin1StringView(",\"courseID\":"));
         appendQuoted(out, *item.courseID);
     }
     if (item.dueDate) {
-        appendLatin1(out, QLatin1StringView(",\"dueDate\":"));
+        out.append(QLatin1StringView(",\"dueDate\":"));
         if (!appendDate(out, *item.dueDate))
             return false;
     }
     if (item.startMinutes) {
-        appendLatin1(out, QLatin1StringView(",\"startMinutes\":"));
+        out.append(QLatin1StringView(",\"startMinutes\":"));
         appendInteger(out, *item.startMinutes);
     }
     if (item.endMinutes) {
-        appendLatin1(out, QLatin1StringView(",\"endMinutes\":"));
+        out.append(QLatin1StringView(",\"endMinutes\":"));
         appendInteger(out, *item.endMinutes);
     }
     if (item.completedAt) {
-        appendLatin1(out, QLatin1StringView(",\"completedAt\":"));
+        out.append(QLatin1StringView(",\"completedAt\":"));
         if (!appendDate(out, *item.completedAt))
             return false;
     }
-    appendLatin1(out, QLatin1StringView(",\"tags\":["));
+    out.append(QLatin1StringView(",\"tags\":["));
     for (qsizetype i = 0; i < item.tags.size(); ++i) {
         if (i > 0)
             out += u',';
         appendQuoted(out, item.tags[i]);
     }
-    appendLatin1(out, QLatin1StringView("]}"));
+    out.append(QLatin1StringView("]}"));
     return true;
 }
 
