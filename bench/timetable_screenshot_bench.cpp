@@ -23,10 +23,18 @@
 //   TAMBER_SCREENSHOT_VERBOSE=1    one line per picture
 //   TAMBER_SCREENSHOT_MISSES=1     with VERBOSE, under a picture of the second renderer: what the
 //                                  engine read where a missed course's code and time were drawn
+//   TAMBER_SCREENSHOT_LINES=DIR    keep the lines the engine read in each picture in DIR and read
+//                                  them back on later runs, for work on the matching alone: the
+//                                  CPU times then cover the matching only. Files are named by the
+//                                  picture's bytes; empty the folder when the engine changes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMap>
@@ -140,6 +148,53 @@ const QList<Prepared>& renderedHeldOutSet()
     return all;
 }
 
+// What the engine reads in a picture, kept in TAMBER_SCREENSHOT_LINES when that is set.
+std::variant<QList<platform::RecognizedTextLine>, platform::TextRecognitionFailure> readLines(const QByteArray& bytes)
+{
+    const QString folder = qEnvironmentVariable("TAMBER_SCREENSHOT_LINES");
+    const QString file = folder.isEmpty() ? QString()
+                                          : QDir(folder).filePath(QString::fromLatin1(
+                                                QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+    if (QFile in(file); !file.isEmpty() && in.open(QIODevice::ReadOnly)) {
+        QDataStream stream(&in);
+        qint32 count = 0;
+        stream >> count;
+        QList<platform::RecognizedTextLine> lines(count);
+        for (platform::RecognizedTextLine& l : lines)
+            stream >> l.text >> l.confidence >> l.boundingBox >> l.characterBoxes >> l.secondReading;
+        if (stream.status() == QDataStream::Ok)
+            return lines;
+    }
+    const auto image = platform::decodeImage(bytes);
+    if (!image)
+        return platform::TextRecognitionFailure{QStringLiteral("undecodable")};
+    auto read = platform::recognizeText(image->bitmap, image->exifOrientation);
+    if (const auto* lines = std::get_if<QList<platform::RecognizedTextLine>>(&read); lines && !file.isEmpty()) {
+        QDir().mkpath(folder);
+        QSaveFile out(file);
+        if (out.open(QIODevice::WriteOnly)) {
+            QDataStream stream(&out);
+            stream << qint32(lines->size());
+            for (const platform::RecognizedTextLine& l : *lines)
+                stream << l.text << l.confidence << l.boundingBox << l.characterBoxes << l.secondReading;
+            out.commit();
+        }
+    }
+    return read;
+}
+
+// A whole recognition, or with TAMBER_SCREENSHOT_LINES the matching of the lines kept.
+TimetableScreenshotRecognition recognizePicture(const QByteArray& bytes)
+{
+    if (qEnvironmentVariableIsEmpty("TAMBER_SCREENSHOT_LINES"))
+        return TimetableScreenshotRecognizer::recognizeSynchronously(bytes, CourseCatalog::courses());
+    const auto read = readLines(bytes);
+    if (const auto* failure = std::get_if<platform::TextRecognitionFailure>(&read))
+        return TimetableScreenshotRecognitionFailure{std::nullopt, failure->message};
+    return TimetableScreenshotRecognizer::analyze(
+        TimetableScreenshotRecognizer::boxes(std::get<QList<platform::RecognizedTextLine>>(read)), CourseCatalog::courses());
+}
+
 double threadSeconds()
 {
     timespec t{};
@@ -149,10 +204,7 @@ double threadSeconds()
 
 void dumpLines(const Prepared& p)
 {
-    const auto image = platform::decodeImage(p.bytes);
-    if (!image)
-        return;
-    const auto lines = platform::recognizeText(image->bitmap, image->exifOrientation);
+    const auto lines = readLines(p.bytes);
     if (const auto* ok = std::get_if<QList<platform::RecognizedTextLine>>(&lines))
         for (const platform::RecognizedTextLine& l : *ok)
             std::printf("  %.3f %.3f %.3f %.3f  %3.0f%%  %s\n", l.boundingBox.x(), l.boundingBox.y(), l.boundingBox.width(),
@@ -171,10 +223,9 @@ void dumpLines(const Prepared& p)
 // drawn above it.
 QString missedReadings(const Prepared& p, const QStringList& missed)
 {
-    const auto image = platform::decodeImage(p.bytes);
-    if (!image || p.drawnText.isEmpty())
+    if (p.drawnText.isEmpty())
         return {};
-    const auto read = platform::recognizeText(image->bitmap, image->exifOrientation);
+    const auto read = readLines(p.bytes);
     const auto* lines = std::get_if<QList<platform::RecognizedTextLine>>(&read);
     if (!lines)
         return {};
@@ -271,7 +322,7 @@ Tally measure(const Prepared& p, bool verbose)
 {
     Tally t;
     const double start = threadSeconds();
-    const auto r = TimetableScreenshotRecognizer::recognizeSynchronously(p.bytes, CourseCatalog::courses());
+    const auto r = recognizePicture(p.bytes);
     t.seconds.append(threadSeconds() - start);
     t.pictures = 1;
     t.courses = int(p.sections.size());

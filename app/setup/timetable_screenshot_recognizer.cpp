@@ -8,6 +8,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/text.h"
@@ -23,6 +25,11 @@ constexpr double kDuplicateSightingGap = 0.018;
 // height and to either side by less than this much of its width.
 constexpr double kTimeAboveReach = 0.062;
 constexpr double kTimeSideReach = 0.085;
+// A code read with several characters wrong is taken for a course meeting at its block's times
+// only this near it (in misreadingCost's units: a wrong character 2, a look-alike 1), and only
+// when every other course meeting then lies this much farther.
+constexpr int kNearCodeCost = 6;
+constexpr int kNearCodeMargin = 3;
 
 // Built once per process on first use (thread-safe static initialisation), then only read.
 struct Tables {
@@ -221,6 +228,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
     QList<CourseOccurrence> occurrences = findCourseOccurrences(firstReadings, anchors, courses);
     occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
+    occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, occurrences);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
         // A course the first reading found keeps what that reading gave; a code a character from
@@ -298,22 +306,26 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
     // Any short word may be a header read wrong; which weekday it is, if any, follows from the row.
     struct Header {
         QString key;  // its first three letters
+        QString letters;
         QRectF bounds;
         bool read;  // the key names a weekday as it stands
     };
     static const QStringList names{QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"),
                                    QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri"),
                                    QStringLiteral("sat")};
+    static const QStringList fullNames{QStringLiteral("sunday"), QStringLiteral("monday"), QStringLiteral("tuesday"),
+                                       QStringLiteral("wednesday"), QStringLiteral("thursday"), QStringLiteral("friday"),
+                                       QStringLiteral("saturday")};
     QList<Header> headers;
     for (const TextBox& box : boxes) {
         QString letters;
         for (QChar c : box.text.toLower())
             if (c.isLetter())
                 letters += c;
-        if (letters.size() < 3 || letters.size() >= 10)
+        if (letters.size() < 2 || letters.size() >= 10)
             continue;
         const QString key = letters.left(3);
-        headers.append({key, box.bounds, names.contains(key)});
+        headers.append({key, letters, box.bounds, names.contains(key)});
     }
     // A row of three or more such words, one or more column widths apart, whose letters fit a
     // run of weekdays rising left to right: each a letter from its weekday, or one of them two
@@ -359,7 +371,14 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
             int cost = 0, far = 0;
             bool fits = true;
             for (qsizetype k = 0; k < row.size() && fits; ++k) {
-                const int d = editDistance(row[k].key, names[first + steps[k] - 1]);
+                // A name whose head was lost still ends as its weekday does ("[SDAY" for Tuesday,
+                // Wednesday or Thursday), and as no other.
+                const int day = first + steps[k] - 1;
+                const QString& letters = row[k].letters;
+                const bool tail = letters.size() >= 4 && std::any_of(fullNames.cbegin(), fullNames.cend(), [&](const QString& name) {
+                                      return name.endsWith(letters);
+                                  });
+                const int d = !tail ? editDistance(row[k].key, names[day]) : fullNames[day].endsWith(letters) ? 0 : 3;
                 fits = d <= 2 && !(row[k].read && d > 0);
                 cost += d;
                 far += d == 2;
@@ -870,6 +889,148 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 o.course = *candidate;
                 out.append(o);
             }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The least cost of the edits that turn `read` into `code`: a character read as one that looks
+// like it costs `lookalike`, any other substitution, insertion or deletion `other`.
+int editCost(const QString& read, const QString& code, int lookalike, int other)
+{
+    // Pairs a soft or small picture turns into each other, in either direction. A digit read as
+    // another digit is a wrong character: the number is what tells courses apart.
+    static const QSet<QString> pairs{
+        QStringLiteral("O0"), QStringLiteral("D0"), QStringLiteral("Q0"), QStringLiteral("U0"), QStringLiteral("C0"),
+        QStringLiteral("G0"), QStringLiteral("DO"), QStringLiteral("QO"), QStringLiteral("UO"), QStringLiteral("CO"),
+        QStringLiteral("GO"), QStringLiteral("CG"), QStringLiteral("G6"), QStringLiteral("I1"), QStringLiteral("L1"),
+        QStringLiteral("IL"), QStringLiteral("J1"), QStringLiteral("JI"), QStringLiteral("T1"), QStringLiteral("T7"),
+        QStringLiteral("Y7"), QStringLiteral("S5"), QStringLiteral("S9"), QStringLiteral("B8"),
+        QStringLiteral("83"), QStringLiteral("B3"), QStringLiteral("R8"), QStringLiteral("RB"), QStringLiteral("Z2"),
+        QStringLiteral("A4"), QStringLiteral("EF"), QStringLiteral("MN"), QStringLiteral("NH"), QStringLiteral("HM"),
+        QStringLiteral("VY"), QStringLiteral("UV"), QStringLiteral("PR"), QStringLiteral("E8")};
+    const auto substitution = [&](QChar a, QChar b) {
+        if (a == b)
+            return 0;
+        return pairs.contains(QString(a) + b) || pairs.contains(QString(b) + a) ? lookalike : other;
+    };
+    QList<int> previous(code.size() + 1), current(code.size() + 1);
+    for (qsizetype j = 0; j <= code.size(); ++j)
+        previous[j] = int(other * j);
+    for (qsizetype i = 1; i <= read.size(); ++i) {
+        current[0] = int(other * i);
+        for (qsizetype j = 1; j <= code.size(); ++j) {
+            current[j] = std::min({previous[j] + other, current[j - 1] + other,
+                                   previous[j - 1] + substitution(read[i - 1], code[j - 1])});
+            // Blurred type runs an L and the I after it into one U ("UTR" for LITR).
+            if (j >= 2 && read[i - 1] == u'U' && code[j - 2] == u'L' && code[j - 1] == u'I')
+                current[j] = std::min(current[j], previous[j - 2] + lookalike);
+        }
+        std::swap(previous, current);
+    }
+    return previous[code.size()];
+}
+
+}  // namespace
+
+int TimetableScreenshotRecognizer::misreadingCost(const QString& read, const QString& code)
+{
+    return editCost(read, code, 1, 2);
+}
+
+QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findTimedNearOccurrences(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
+    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found)
+{
+    auto compact = [](QStringView text) {
+        QString out;
+        for (QChar c : text)
+            if (c.isLetterOrNumber())
+                out += c.toUpper();
+        return out;
+    };
+    QList<CourseOccurrence> out;
+    for (const TextBox& box : boxes) {
+        QString line = box.text;
+        line.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S');
+        auto it = tables().coursePattern.globalMatch(line);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            // A code has a digit, or is in capitals; a word of a title ("Physics") is neither.
+            const QStringView text = m.capturedView(0);
+            if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })
+                && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLower(); }))
+                continue;
+            if (readCourse(m.captured(1), m.captured(2), courses))
+                continue;
+            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+            if (!weekday)
+                continue;
+            CourseOccurrence o{{}, *weekday, rect.center().x(), rect.center().y(), true};
+            const QSet<int> times = clockMinutesAbove(o, tokens);
+            if (times.isEmpty())
+                continue;
+            // A block whose code was read already: the words under it are its title or room.
+            const auto sameBlock = [&](const CourseOccurrence& p) {
+                return p.weekday == o.weekday
+                       && (std::abs(p.centerY - o.centerY) < kDuplicateSightingGap || clockMinutesAbove(p, tokens) == times);
+            };
+            if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
+                continue;
+            const QString read = compact(text);
+            // The courses meeting here: with both times read (or the one read) as the start and
+            // end of a meeting on this weekday, or, as rivals, with one of them.
+            struct Near {
+                const Course* course;
+                bool fits;
+                int cost;
+            };
+            const int needed = std::min<int>(2, int(times.size()));
+            QList<Near> near;
+            for (const Course& c : courses) {
+                int hits = 0;
+                for (const CourseOption& option : c.options)
+                    for (const CourseMeeting& meeting : option.meetings)
+                        if (meeting.weekday == *weekday)
+                            hits = std::max(hits, int(times.contains(meeting.startMinutes % 720))
+                                                      + int(times.contains(meeting.endMinutes % 720)));
+                if (hits > 0)
+                    near.append({&c, hits >= needed, misreadingCost(read, compact(c.code))});
+            }
+            const Course* best = nullptr;
+            int bestCost = 0;
+            for (const Near& n : near)
+                if (n.fits && (!best || n.cost < bestCost))
+                    best = n.course, bestCost = n.cost;
+            if (!best)
+                continue;
+            // The courses read elsewhere in the picture are rivals wherever they meet: a code near
+            // one of them is more likely that one misread ("SPAN 006" beside SPAN 008). A course
+            // read as it stands elsewhere needs no guess here, which would cost it its confidence.
+            int rivalCost = std::numeric_limits<int>::max();
+            for (const Near& n : near)
+                if (n.course->code != best->code)
+                    rivalCost = std::min(rivalCost, n.cost);
+            bool readElsewhere = false;
+            for (const QList<CourseOccurrence>* list : std::array<const QList<CourseOccurrence>*, 2>{&found, &out})
+                for (const CourseOccurrence& p : *list) {
+                    if (p.course.code != best->code)
+                        rivalCost = std::min(rivalCost, misreadingCost(read, compact(p.course.code)));
+                    else
+                        readElsewhere = readElsewhere || !p.corrected;
+                }
+            if (readElsewhere)
+                continue;
+            // Look-alikes aside, at most one character is wrong: two digits read as two others
+            // ("SPAN 006" for SPAN 044) would make a guess of any reading.
+            if (bestCost > kNearCodeCost || rivalCost - bestCost < kNearCodeMargin
+                || editCost(read, compact(best->code), 0, 1) > 1)
+                continue;
+            o.course = *best;
+            out.append(o);
         }
     }
     return out;

@@ -108,10 +108,10 @@ public:
 
     static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
     static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
-    // Weekday headers read wrong ("Tee", "Weeo", "Thn 9/3", "Man", "Wwe"): taken only where three
-    // or more short words stand in one row, whole column widths apart, and fit one run of
-    // weekdays rising left to right better than any other, each a letter off at most (one of
-    // them two); the misread ones of such a row.
+    // Weekday headers read wrong ("Tee", "Weeo", "Thn 9/3", "Man", "Wwe", "le", or "[SDAY" that
+    // ends as a weekday does): taken only where three or more short words stand in one row,
+    // whole column widths apart, and fit one run of weekdays rising left to right better than
+    // any other, each a letter off at most (one of them two); the misread ones of such a row.
     static QList<DayAnchor> misreadDayAnchors(const QList<TextBox>& boxes);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place
@@ -148,6 +148,22 @@ public:
                                                                const QList<Course>& courses,
                                                                const QList<ClockToken>& tokens,
                                                                const QList<CourseOccurrence>& found);
+    // Codes read with several characters wrong ("RELG O21H" for RELG 031H, "UTROS1M" for LITR
+    // 041M), which no reading above finds: a free near match would as often find a course that
+    // is not in the picture. The times read above such a code narrow the catalog to the courses
+    // with a section meeting on that weekday from and to them (at the one time, when only one
+    // was read); the code is taken, as corrected, when one of those lies within a few misread
+    // characters of it (look-alikes counting less, at most one character wrong outright) and
+    // every other course meeting at those times, and every course read elsewhere in the
+    // picture, lies clearly farther. Nothing is taken in a block whose code `found` already
+    // holds, nor for a course `found` holds as read.
+    static QList<CourseOccurrence> findTimedNearOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,
+                                                            const QList<Course>& courses,
+                                                            const QList<ClockToken>& tokens,
+                                                            const QList<CourseOccurrence>& found);
+    // The cost of reading `code` as `read` (both compacted to letters and digits in capitals):
+    // insertions, deletions and substitutions cost 2, a character read as one that looks like it 1.
+    static int misreadingCost(const QString& read, const QString& code);
     static QList<ClockToken> findClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);
     // The match of one course's occurrences (in order); none for a course without sections.

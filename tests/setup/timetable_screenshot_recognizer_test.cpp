@@ -119,6 +119,18 @@ TEST(TimetableScreenshotRecognizer, aRowOfHeadersVouchesForItsMisreadOnes)
     EXPECT_TRUE(R::misreadDayAnchors(row({"Tee", "Wwe", "The"})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Room", "Hall", "Lab"})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Tue", "Tue", "Tue"})).isEmpty());
+    // A name whose head was lost ("[SDAY") ends as Tuesday, Wednesday and Thursday do; the row
+    // tells which. A two-letter remnant ("le") counts as two letters off.
+    EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "[SDAY", "Wed"})), (QList<R::DayAnchor>{{3, 0.35}}));
+    EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "Tue", "NESDAY"})), (QList<R::DayAnchor>{{4, 0.5}}));
+    EXPECT_EQ(R::misreadDayAnchors(row({"Mon", "le", "The"}, 0.95, {0.2, 0.35, 0.65})),
+              (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    // A tail in another weekday's column, a word that ends as no weekday, a lone "[SDAY" beside
+    // a single read header, or a remnant that fits no weekday: nothing.
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "NESDAY", "Wed"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "HOLIDAY", "Wed"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "[SDAY"})).isEmpty());
+    EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "xy", "Wed"})).isEmpty());
 }
 
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
@@ -549,9 +561,14 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTime
     ASSERT_EQ(matches.size(), 1);
     EXPECT_EQ(matches[0].course.code, "DANC 018A");
     EXPECT_FALSE(matches[0].isConfident);  // a guess the student confirms
-    // Without both times, under times no such course meets at, with two digits off, or with a
-    // subject misread as well: nothing is guessed.
-    for (const auto& [code, time] : {std::pair{"DANC 016A", "9:00 AM"}, std::pair{"DANC 016A", "1:00 PM - 2:30 PM"},
+    // One time read is enough when no other course meets then: still a guess.
+    const auto once = read(QStringLiteral("DANC 016A"), QStringLiteral("9:00 AM"));
+    ASSERT_EQ(once.index(), 0u);
+    EXPECT_EQ(std::get<TimetableScreenshotImportResult>(once).matches.value(0).course.code, "DANC 018A");
+    EXPECT_FALSE(std::get<TimetableScreenshotImportResult>(once).matches.value(0).isConfident);
+    // Under times no such course meets at, with two digits off, or with a subject misread as
+    // well: nothing is guessed.
+    for (const auto& [code, time] : {std::pair{"DANC 016A", "1:00 PM - 2:30 PM"},
                                      std::pair{"DANC 066A", "9:00 AM - 10:30 AM"},
                                      std::pair{"DENC 016A", "9:00 AM - 10:30 AM"}})
         EXPECT_EQ(read(QString::fromUtf8(code), QString::fromUtf8(time)).index(), 1u) << code << " " << time;
@@ -582,4 +599,86 @@ TEST(TimetableScreenshotRecognizer, aSecondReadingOnlyAddsCodesTheFirstDidNotFin
     // Weekday headers and times of second readings are not used: alone, they find nothing.
     EXPECT_EQ(R::analyze({second("Mon", 0.2, 0.9), second("Tue", 0.35, 0.9), second("SPAN 001", 0.2, 0.4)}, courses).index(),
               1u);
+}
+
+TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCoursesMeetingAtItsTimes)
+{
+    // On Wednesday from 2:00 to 4:45 PM RELG 031H, SOAN 020 and LITR 041M meet; RELG 031H alone
+    // lies near "RELC O21H" (two look-alikes and one wrong digit), a reading no other rule takes.
+    const QList<Course> base{
+        course("RELG 031H", "Religion", {option("r31-01", {meeting(4, 840, 1005)}), option("r31-02", {meeting(3, 540, 615)})}),
+        oneMeetingCourse("SOAN 020", 4, 840, 1005), oneMeetingCourse("LITR 041M", 4, 840, 1005),
+        oneMeetingCourse("RELG 031", 2, 540, 615), oneMeetingCourse("SPAN 044", 4, 1140, 1230)};
+    struct Case {
+        const char* name;
+        QString code, time;
+        std::optional<QString> found;  // the course found for the block, none when nothing is
+        QList<Course> more = {};
+        QList<R::TextBox> elsewhere = {};
+    };
+    const QList<Case> cases{
+        {"look-alikes and one wrong digit, both times", "RELC O21H, 01", "2:00PM - 4:45PM", "RELG 031H"},
+        {"only the start readable", "RELG O21H, 01", "2.00PM .. 445°M", "RELG 031H"},
+        {"an L and I run into a U", "UTROS1M 01", "200 PM - 4.45 PM", "LITR 041M"},
+        {"a 1 read as a bar", "RELC O2|H", "2:00PM - 4:45PM", "RELG 031H"},
+        {"times no near course meets at", "RELC O21H, 01", "9:00AM - 10:15AM", std::nullopt},
+        {"no time above it", "RELC O21H, 01", "Hollins Hall 141", std::nullopt},
+        {"a second course meeting then just as near", "RELC O21H, 01", "2.00PM .. 445°M", std::nullopt,
+         {oneMeetingCourse("RELG 011H", 4, 840, 915)}},
+        {"a subject read wrong as well", "RGLB O21H, 01", "2:00PM - 4:45PM", std::nullopt},
+        {"a word of a title", "Religion", "2:00PM - 4:45PM", std::nullopt},
+        // "SPAN 006" at 7:00 has two digits wrong for SPAN 044, which meets at 7:00 PM: too many.
+        {"two wrong digits", "SPAN 006, 01", "7.00AM - 9 SOAM", std::nullopt},
+        // "SPAN 04G" is a wrong digit from SPAN 044, which meets then, but a look-alike from
+        // SPAN 046, read in Monday's column: it is SPAN 046 misread. Unread, SPAN 046 does not
+        // meet then and is no rival.
+        {"a course read elsewhere lies nearer", "SPAN 04G, 01", "7.00PM - 8.30PM", std::nullopt,
+         {oneMeetingCourse("SPAN 046", 2, 480, 590)},
+         {box("8:00AM - 9:50AM", 0.2, 0.43), box("SPAN 046, 01", 0.2, 0.4)}},
+        {"the same, not read elsewhere", "SPAN 04G, 01", "7.00PM - 8.30PM", "SPAN 044",
+         {oneMeetingCourse("SPAN 046", 2, 480, 590)}},
+    };
+    for (const Case& c : cases) {
+        const auto r = R::analyze(headers() + c.elsewhere + QList<R::TextBox>{box(c.time, 0.5, 0.43), box(c.code, 0.5, 0.4)},
+                                  base + c.more);
+        const auto* ok = std::get_if<TimetableScreenshotImportResult>(&r);
+        QList<TimetableScreenshotMatch> guessed;
+        if (ok)
+            for (const TimetableScreenshotMatch& m : ok->matches)
+                if (m.course.code != u"SPAN 046")
+                    guessed.append(m);
+        if (!c.found) {
+            EXPECT_TRUE(guessed.isEmpty()) << c.name << ": " << qPrintable(guessed.value(0).course.code);
+            continue;
+        }
+        ASSERT_EQ(guessed.size(), 1) << c.name;
+        EXPECT_EQ(guessed[0].course.code, *c.found) << c.name;
+        EXPECT_EQ(guessed[0].suggestedOption.meetings.first().weekday, 4) << c.name;
+        EXPECT_FALSE(guessed[0].isConfident) << c.name;  // a guess the student confirms
+    }
+}
+
+TEST(TimetableScreenshotRecognizer, aCodeReadRightElsewhereIsNotGuessedAgain)
+{
+    // RELG 031H is read as it stands on Monday; its Wednesday block, read "RELC O21H", adds no
+    // guess that would cost the match its confidence.
+    const QList<Course> courses{course("RELG 031H", "Religion", {option("r31-01", {meeting(2, 840, 1005), meeting(4, 840, 1005)}),
+                                                                 option("r31-02", {meeting(3, 540, 615)})})};
+    const auto r = R::analyze(headers() + QList<R::TextBox>{box("2:00PM - 4:45PM", 0.2, 0.43), box("RELG 031H, 01", 0.2, 0.4),
+                                                             box("2:00PM - 4:45PM", 0.5, 0.43), box("RELC O21H, 01", 0.5, 0.4)},
+                              courses);
+    const auto& matches = result(r).matches;
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_TRUE(matches[0].isConfident);
+    EXPECT_EQ(matches[0].detectedMeetingCount, 1);
+}
+
+TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlike)
+{
+    EXPECT_EQ(R::misreadingCost("RELG031H", "RELG031H"), 0);
+    EXPECT_EQ(R::misreadingCost("RELGO31H", "RELG031H"), 1);  // O for 0
+    EXPECT_EQ(R::misreadingCost("RELG021H", "RELG031H"), 2);  // a digit for another
+    EXPECT_EQ(R::misreadingCost("UTR041M", "LITR041M"), 1);   // LI run into a U
+    EXPECT_EQ(R::misreadingCost("RELG031", "RELG031H"), 2);   // a character lost
+    EXPECT_EQ(R::misreadingCost("", "ABC"), 6);
 }
