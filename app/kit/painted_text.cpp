@@ -11,9 +11,10 @@
 
 namespace {
 
-// Lays `text` out at `width` into `layout`; returns the height, and in `elided` the last line's
-// text when the line limit cut the text short (empty otherwise).
-double layOut(QTextLayout& layout, double width, int maxLines, QString& elided)
+// Lays `text` out at `width` into `layout`; returns the height, and in `elided` (when asked for:
+// only drawing needs it, and it shapes the rest of the text once more) the last line's text when
+// the line limit cut the text short (empty otherwise).
+double layOut(QTextLayout& layout, double width, int maxLines, QString* elided = nullptr)
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -31,8 +32,8 @@ double layOut(QTextLayout& layout, double width, int maxLines, QString& elided)
         y += line.height();
         ++count;
         if (maxLines > 0 && count == maxLines) {
-            if (line.textStart() + line.textLength() < text.size())
-                elided = QFontMetricsF(layout.font())
+            if (elided && line.textStart() + line.textLength() < text.size())
+                *elided = QFontMetricsF(layout.font())
                              .elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
             break;
         }
@@ -85,8 +86,7 @@ double wrappedTextHeight(const QString& text, const QFont& font, double width, i
             return *it;
     }
     QTextLayout layout(text, font);
-    QString elided;
-    const double height = layOut(layout, width, maxLines, elided);
+    const double height = layOut(layout, width, maxLines);
     if (heights) {
         if (heights->size() >= 2048)
             heights->clear();
@@ -102,7 +102,7 @@ double paintWrappedText(QPainter& painter, const QPointF& topLeft, double width,
         return 0;
     QTextLayout layout(text, font);
     QString elided;
-    const double height = layOut(layout, width, maxLines, elided);
+    const double height = layOut(layout, width, maxLines, &elided);
     painter.save();
     painter.setFont(font);
     painter.setPen(color);

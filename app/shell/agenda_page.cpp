@@ -1,10 +1,14 @@
 #include "shell/agenda_page.h"
 
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "builder/professor_rating_lookup.h"
 #include "calendar/views/event_row.h"
@@ -18,6 +22,7 @@
 #include "shell/planner_home.h"
 #include "shell/planner_navigation.h"
 #include "shell/planner_texts.h"
+#include "shell/startup_work.h"
 #include "shell/week_controls.h"
 
 using platform::FontWeight;
@@ -145,6 +150,57 @@ AgendaPage::AgendaPage(PlannerController& planner, QWidget* parent) : QWidget(pa
     refresh();
 }
 
+// How many rows can show on a screen at most: every row is at least its card with the gap below
+// it, and the rows begin at the top of the list or lower.
+static qsizetype rowsThatCanShow()
+{
+    double tallest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        tallest = std::max(tallest, double(screen->virtualGeometry().height()));
+    using M = AgendaRowMetrics;
+    constexpr double shortestRow = M::iconBox + 2 * M::cardPadding + M::gapBelowCard;
+    return qsizetype(std::ceil(tallest / shortestRow)) + 2;
+}
+
+void AgendaPage::addRows(const QList<AgendaCalendarEntry>& entries, const QList<std::optional<Course>>& courses,
+                         qsizetype first, bool dims, const QSet<QString>& lowRated)
+{
+    const QTimeZone zone = m_planner.zone();
+    qsizetype end = entries.size();
+    // While the window opens, the rows below the screen wait for its first frame: the page
+    // scrolls without indicators, so nothing the frame shows depends on them, and measuring
+    // their texts (with the fallback fonts some of them need) is most of a long day's cost.
+    if (StartupWork* startup = StartupWork::holding()) {
+        end = std::min(end, first + rowsThatCanShow());
+        if (end < entries.size())
+            startup->run([page = QPointer<AgendaPage>(this), generation = m_rowsGeneration, entries, courses, end,
+                          dims, lowRated] {
+                if (page && page->m_rowsGeneration == generation)
+                    page->addRows(entries, courses, end, dims, lowRated);
+            });
+    }
+    for (qsizetype i = first; i < end; ++i) {
+        const AgendaCalendarEntry& entry = entries[i];
+        const bool isLast = i == entries.size() - 1;
+        QWidget* row = nullptr;
+        if (const ScheduleEvent* event = entry.event()) {
+            const ScheduleEvent e = *event;
+            row = new EventRow(e, isLast, isInactiveHalfTerm(e, dims, zone), lowRated.contains(e.course.id()),
+                               [this, e] { m_planner.showCourseDetails(e); });
+        } else if (const TodoItem* item = entry.todo()) {
+            const TodoItem t = *item;
+            row = new TodoCalendarEventRow(t, courses[i], isLast, [this, t] {
+                m_planner.mutate(PlannerAnimation::none, [t](PlannerState& s) { s.editingCalendarTodo = t; });
+            });
+        }
+        if (!row)
+            continue;
+        row->setObjectName(entry.id());
+        m_list->addWidget(row);
+        m_rows.append(row);
+    }
+}
+
 QString AgendaPage::countText() const
 {
     return m_count->text();
@@ -200,28 +256,12 @@ void AgendaPage::refresh()
         row->deleteLater();
     }
     m_rows.clear();
-    const bool dims = shown.dims;
-    qsizetype taskIndex = 0;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const AgendaCalendarEntry& entry = entries[i];
-        const bool isLast = i == entries.size() - 1;
-        QWidget* row = nullptr;
-        if (const ScheduleEvent* event = entry.event()) {
-            const ScheduleEvent e = *event;
-            row = new EventRow(e, isLast, isInactiveHalfTerm(e, dims, zone), shown.lowRated.contains(e.course.id()),
-                               [this, e] { m_planner.showCourseDetails(e); });
-        } else if (const TodoItem* item = entry.todo()) {
-            const TodoItem t = *item;
-            row = new TodoCalendarEventRow(t, shown.taskCourses[taskIndex++], isLast, [this, t] {
-                m_planner.mutate(PlannerAnimation::none, [t](PlannerState& s) { s.editingCalendarTodo = t; });
-            });
-        }
-        if (!row)
-            continue;
-        row->setObjectName(entry.id());
-        m_list->addWidget(row);
-        m_rows.append(row);
-    }
+    ++m_rowsGeneration;
+    QList<std::optional<Course>> entryCourses(entries.size());
+    for (qsizetype i = 0, taskIndex = 0; i < entries.size(); ++i)
+        if (entries[i].todo())
+            entryCourses[i] = shown.taskCourses[taskIndex++];
+    addRows(entries, entryCourses, 0, shown.dims, shown.lowRated);
     m_empty->setVisible(entries.isEmpty());
     m_shown = std::move(shown);
 }

@@ -43,6 +43,12 @@ public:
     QString countText() const;
 
 private:
+    // The rows of `entries` from `first` on (`courses` holds each task's resolved course, by
+    // entry): all of them, or while the window opens, only as many as can be on screen, the rest
+    // after its first frame.
+    void addRows(const QList<AgendaCalendarEntry>& entries, const QList<std::optional<Course>>& courses,
+                 qsizetype first, bool dims, const QSet<QString>& lowRated);
+
     PlannerController& m_planner;
     DayPicker* m_dayPicker;
     ThemedLabel* m_title;
@@ -63,4 +69,7 @@ private:
         friend bool operator==(const ShownRows&, const ShownRows&) = default;
     };
     std::optional<ShownRows> m_shown;
+    // Counts the rebuilds: rows held for after the first frame are added only to the list they
+    // were held from.
+    quint64 m_rowsGeneration = 0;
 };

@@ -4,6 +4,11 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace {
+// The start that holds its work now (one window opens at a time).
+StartupWork* g_holding = nullptr;
+}  // namespace
+
 StartupWork::StartupWork(QObject* parent) : QObject(parent)
 {
     m_fallback.setSingleShot(true);
@@ -20,6 +25,7 @@ void StartupWork::hold()
     if (m_holding)
         return;
     m_holding = true;
+    g_holding = this;
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &StartupWork::release, Qt::UniqueConnection);
 }
@@ -53,6 +59,8 @@ void StartupWork::release()
         return;
     // Work that held work asks for runs inside it, at once, as it did before it was held.
     m_holding = false;
+    if (g_holding == this)
+        g_holding = nullptr;
     std::vector<std::function<void()>> held;
     held.swap(m_held);
     for (std::function<void()>& work : held)
@@ -66,6 +74,11 @@ void StartupWork::run(std::function<void()> work)
         return;
     }
     work();
+}
+
+StartupWork* StartupWork::holding()
+{
+    return g_holding;
 }
 
 void StartupWork::runWith(StartupWork* startup, std::function<void()> work)

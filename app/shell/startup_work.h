@@ -42,6 +42,9 @@ public:
     void run(std::function<void()> work);
     // Runs `work` through `startup`, or at once when there is none.
     static void runWith(StartupWork* startup, std::function<void()> work);
+    // The start that holds its work now, if any: screens built while the window opens hand it
+    // what their first frame does not show (null once every start has released).
+    static StartupWork* holding();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,7 +13,11 @@
 #include <QMutex>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -288,6 +292,51 @@ constexpr std::array<ByteKind, 256> byteKinds()
 
 constexpr std::array<ByteKind, 256> kByteKinds = byteKinds();
 
+// Copies the plain text (ByteKind::text, and within quotes ByteKind::separator too) at `at` into
+// `out`, sixteen bytes at a time while sixteen are left; returns the first byte that is not plain,
+// or one within sixteen bytes of `end` (`end` itself included). Each block is written whole (`out`
+// has room for sixteen units while sixteen bytes are left, as the text never outgrows the bytes
+// read), and `out` moves past its plain bytes only: what follows them is written over afterwards.
+const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned char* end, bool quoted, char16_t*& out)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i equals = _mm_set1_epi8('=');
+    while (end - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Signed: the bytes from 0x80 on count as below the space, as the control bytes do.
+        __m128i other = _mm_cmplt_epi8(bytes, space);
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, backslash));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, quote));
+        if (!quoted) {
+            other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, semicolon));
+            other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, comma));
+            other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, equals));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        const unsigned mask = unsigned(_mm_movemask_epi8(other));
+        if (mask != 0) {
+            const int plain = std::countr_zero(mask);
+            out += plain;
+            return at + plain;
+        }
+        out += 16;
+        at += 16;
+    }
+#else
+    Q_UNUSED(end);
+    Q_UNUSED(quoted);
+    Q_UNUSED(out);
+#endif
+    return at;
+}
+
 // The value of one `key=value` line of the usual file, as Qt's reader gives it; nullopt for any
 // value this format never writes. The value is either bare (no '"', ';', ',' or '=', and no space
 // at either end) or wholly quoted (one '"' first and last, none unescaped between); escapes are
@@ -314,7 +363,11 @@ std::optional<QVariant> fastValue(QByteArrayView value)
     const unsigned char* const end = data + (quoted ? n - 1 : n);
     const unsigned char* at = data + (quoted ? 1 : 0);
     while (at < end) {
-        // Most bytes are plain text: copied in a tight loop of their own.
+        // Most bytes are plain text: copied sixteen at a time while a whole block is, then in a
+        // tight loop of their own.
+        at = copyPlainBlocks(at, end, quoted, out);
+        if (at == end)
+            break;
         while (kByteKinds[*at] == ByteKind::text) {
             *out++ = *at++;
             if (at == end)

@@ -7,8 +7,19 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <unicode/uversion.h>
+
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -76,6 +87,89 @@ QString percentText(double fraction, int decimals, const QLocale& locale)
     return fromIcu(out);
 }
 
+namespace {
+
+// The best patterns found before, kept between runs in the cache folder: making a pattern
+// generator loads much of a locale's calendar data, and the few skeletons a start writes then
+// need none of it. Known by ICU's version, the locale and the skeleton, so new data finds its own.
+class StoredPatterns {
+public:
+    static StoredPatterns& instance()
+    {
+        static StoredPatterns stored;
+        return stored;
+    }
+
+    static QString key(const icu::Locale& locale, const QString& skeleton, bool light)
+    {
+        return QStringLiteral(U_ICU_VERSION) + u'\t' + QString::fromLatin1(locale.getName()) + u'\t' + skeleton
+               + (light ? QStringLiteral("\tlight") : QString());
+    }
+
+    std::optional<QString> find(const QString& key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        load();
+        if (const auto found = m_patterns.constFind(key); found != m_patterns.constEnd())
+            return *found;
+        return std::nullopt;
+    }
+
+    void remember(const QString& key, const QString& pattern)
+    {
+        const QMutexLocker lock(&m_mutex);
+        load();
+        if (m_path.isEmpty() || pattern.contains(u'\n') || pattern.contains(u'\t') || m_patterns.value(key) == pattern)
+            return;
+        if (m_patterns.size() >= 256)  // a handful per locale; never grows unbounded
+            m_patterns.clear();
+        m_patterns.insert(key, pattern);
+        QString text;
+        for (auto it = m_patterns.cbegin(); it != m_patterns.cend(); ++it)
+            text += it.key() + u'\t' + it.value() + u'\n';
+        QDir().mkpath(QFileInfo(m_path).path());
+        QSaveFile file(m_path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text.toUtf8());
+            file.commit();
+        }
+    }
+
+private:
+    // Reads the file of the cache folder of the moment (again when the folder changed).
+    void load()
+    {
+        QString path;
+        // Only a named application has a cache folder of its own.
+        if (QCoreApplication::instance() && !QCoreApplication::applicationName().isEmpty()) {
+            const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+            if (!folder.isEmpty())
+                path = folder + QStringLiteral("/date-patterns");
+        }
+        if (m_loaded && path == m_path)
+            return;
+        m_loaded = true;
+        m_path = path;
+        m_patterns.clear();
+        QFile file(m_path);
+        if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            return;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            // The key's fields and the pattern; a line of any other shape is not ours.
+            const qsizetype cut = line.lastIndexOf(u'\t');
+            if (cut > 0 && line.count(u'\t') >= 3)
+                m_patterns.insert(line.left(cut), line.mid(cut + 1));
+        }
+    }
+
+    QMutex m_mutex;
+    bool m_loaded = false;
+    QString m_path;
+    QHash<QString, QString> m_patterns;
+};
+
+}  // namespace
+
 static bool isLightSkeleton(const QString& skeleton)
 {
     for (const char16_t* light : kSkeletonsWithoutStandardPatterns)
@@ -104,13 +198,20 @@ static icu::SimpleDateFormat* skeletonFormat(const QString& skeleton, const QLoc
     thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>> generators[2];
     const icu::Locale loc = icuLocale(locale);
     const bool light = isLightSkeleton(skeleton);
-    std::unique_ptr<icu::DateTimePatternGenerator>& gen = generators[light][loc.getName()];
-    if (!gen && !(gen = makeGenerator(loc, light)))
-        return nullptr;
+    const QString storedKey = StoredPatterns::key(loc, skeleton, light);
+    icu::UnicodeString pattern;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString pattern = gen->getBestPattern(toIcu(skeleton), status);
-    if (U_FAILURE(status))
-        return nullptr;
+    if (const std::optional<QString> stored = StoredPatterns::instance().find(storedKey)) {
+        pattern = toIcu(*stored);
+    } else {
+        std::unique_ptr<icu::DateTimePatternGenerator>& gen = generators[light][loc.getName()];
+        if (!gen && !(gen = makeGenerator(loc, light)))
+            return nullptr;
+        pattern = gen->getBestPattern(toIcu(skeleton), status);
+        if (U_FAILURE(status))
+            return nullptr;
+        StoredPatterns::instance().remember(storedKey, fromIcu(pattern));
+    }
     auto fmt = std::make_unique<icu::SimpleDateFormat>(pattern, loc, status);
     if (U_FAILURE(status))
         return nullptr;

@@ -1,8 +1,14 @@
 // Skeletons formatted with the cheaper pattern generator (without the locale's standard patterns)
 // must get the very pattern the full generator gives, in every locale ICU has.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
+#include <unicode/uversion.h>
 
 #include "platform/foundation/formats.h"
 
@@ -68,6 +74,40 @@ TEST(DatePatterns, TextsOfBothKindsOfSkeletonInSeveralLocales)
     // A full skeleton after a light one in the same locale, and the other way round.
     EXPECT_EQ(platform::skeletonText(date, QStringLiteral("EEEEMMMd"), QLocale(QStringLiteral("en_US"))),
               QStringLiteral("Monday, Dec 14"));
+}
+
+// Best patterns are kept between runs, by ICU's version, locale and skeleton: a kept one is used as
+// it stands (here a planted one), and one of another locale or skeleton is found anew and kept.
+TEST(DatePatterns, KeptPatternsAreUsedOnlyForTheirOwnLocaleAndSkeleton)
+{
+    QTemporaryDir cache;
+    const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/date-patterns");
+    ASSERT_TRUE(path.startsWith(cache.path()));
+    {
+        QFile file(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly));
+        file.write(QByteArrayLiteral(U_ICU_VERSION "\tfo_FO\tMMMd\tlight\t'kept' d\n"));
+    }
+    const QDate date(2026, 12, 14);
+    EXPECT_EQ(platform::skeletonText(date, QStringLiteral("MMMd"), QLocale(QStringLiteral("fo_FO"))),
+              QStringLiteral("kept 14"));
+    EXPECT_EQ(platform::skeletonText(date, QStringLiteral("MMMd"), QLocale(QStringLiteral("sv_SE"))),
+              QStringLiteral("14 dec."));
+    EXPECT_EQ(platform::skeletonText(date, QStringLiteral("d"), QLocale(QStringLiteral("fo_FO"))),
+              QStringLiteral("14."));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    EXPECT_TRUE(kept.contains(U_ICU_VERSION "\tfo_FO\tMMMd\tlight\t'kept' d\n")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(U_ICU_VERSION "\tsv_SE\tMMMd\tlight\td MMM\n")) << kept.toStdString();
+    const QString dayPattern = platform::bestDatePattern(QStringLiteral("d"), "fo_FO", true);
+    EXPECT_TRUE(kept.contains(U_ICU_VERSION "\tfo_FO\td\tlight\t" + dayPattern.toUtf8() + '\n')) << kept.toStdString();
+    if (previous.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", previous);
 }
 
 }  // namespace

@@ -782,6 +782,34 @@ TEST(UserDefaultsFile, FastReaderDecodesUtf8AsQtsReader)
     EXPECT_GE(refused, 64);
 }
 
+// Long values are read in blocks: a byte of every kind, at every place in and across a block,
+// quoted and bare, reads as Qt's reader reads it.
+TEST(UserDefaultsFile, FastReaderReadsEveryByteAtEveryPlaceOfALongValue)
+{
+    const QByteArray pieces[] = {"\\\\", "\\\"", "\\n", "\\x41", ";", ",", "=", "\"", " ", "\x1f", "\x7f", "~",
+                                 "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3"};
+    const QByteArray plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QuietMessages quiet;
+    QTemporaryDir dir;
+    int fast = 0;
+    for (const QByteArray& piece : pieces) {
+        for (qsizetype at = 0; at <= 40; ++at) {
+            for (const bool quoted : {false, true}) {
+                QByteArray value = plain.first(at) + piece + plain.sliced(at);
+                if (quoted)
+                    value = '"' + value + '"';
+                const QByteArray bytes = "[General]\nk=" + value + "\nlast=x";
+                SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
+                if (const auto read = platform::inifile::fastMap(bytes)) {
+                    EXPECT_EQ(difference(*read, qtMap(dir, bytes)), "");
+                    ++fast;
+                }
+            }
+        }
+    }
+    EXPECT_GE(fast, 500);
+}
+
 // The file the format was chosen by may change before the store reads it: the store reads what is
 // there then, not what was looked at.
 TEST(UserDefaultsFile, ReadsTheFileAsItIsWhenOpened)

@@ -7,13 +7,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "catalog/saved_schedule.h"
+#include "catalog/todo_item.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
+#include "shell/agenda_page.h"
+#include "shell/content_view.h"
 #include "shell/main_window.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_sync_coordinator.h"
 #include "shell/startup_work.h"
 #include "shell/tamber_course_optimizer_app.h"
+#include "shell_fixtures.h"
 #include "support/fixtures.h"
 #include "sync/views/sync_environment.h"
 
@@ -124,6 +129,64 @@ TEST(StartupWork, ApplicationStartDoesTheSameInTheSameOrderAfterTheFirstFrame)
     EXPECT_EQ(keysChangedByStart(true), atOnce);
     // Ended before its first frame, the application still did all of it.
     EXPECT_EQ(keysChangedByStart(true, true), atOnce);
+}
+
+// The agenda rows of a day of many tasks, by name, when the window opens with the start's work
+// held (`early` gets those built before the first frame) or run at once.
+QString aBusyDay()
+{
+    QList<TodoItem> tasks;
+    for (int i = 0; i < 80; ++i) {
+        TodoItem task;
+        task.title = QStringLiteral("Task %1").arg(i);
+        task.dueDate = testsupport::nyTime(2026, 9, 9, 12, 0);  // today on the fixed clock
+        task.startMinutes = 480 + 7 * i;
+        task.endMinutes = 480 + 7 * i + 30;
+        tasks.append(task);
+    }
+    return TodoItem::encode(tasks);
+}
+
+QString agendaRowsOfABusyDay(const QString& tasks, bool held, qsizetype* early = nullptr)
+{
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock(testsupport::nyTime(2026, 9, 9, 10, 0));
+    defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(2)));
+    defaults.store().set(QStringLiteral("todoItems"), tasks);
+    TamberCourseOptimizerApp app(*qApp, PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
+    if (held)
+        app.startupWork().hold();
+    MainWindow* window = app.openWindow();
+    auto names = [window] {
+        QStringList names;
+        if (auto* agenda = window->root()->contentView()->findChild<AgendaPage*>())
+            for (QWidget* row : agenda->rows())
+                names << row->objectName();
+        return names;
+    };
+    if (early)
+        *early = names().size();
+    if (!held)
+        return names().join(u' ');
+    app.startupWork().releaseAfterFirstFrame(window);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.startupWork().isHolding(); }));
+    QApplication::processEvents();
+    return names().join(u' ');
+}
+
+// A long day's rows below the screen wait for the first frame, and then the list is the one a
+// start without waiting builds: every row, in order, once.
+TEST(StartupWork, AgendaRowsBelowTheScreenComeAfterTheFirstFrame)
+{
+    const QString tasks = aBusyDay();
+    qsizetype all = 0;
+    const QString atOnce = agendaRowsOfABusyDay(tasks, false, &all);
+    ASSERT_GE(all, 80);
+    qsizetype early = 0;
+    EXPECT_EQ(agendaRowsOfABusyDay(tasks, true, &early).toStdString(), atOnce.toStdString());
+    EXPECT_GT(early, 0);
+    EXPECT_LT(early, all);
 }
 
 }  // namespace
