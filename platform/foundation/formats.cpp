@@ -9,13 +9,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <unicode/uversion.h>
+
+#include "platform/foundation/regular_file.h"
 
 #include <cmath>
 #include <memory>
@@ -128,14 +128,19 @@ public:
         for (auto it = m_patterns.cbegin(); it != m_patterns.cend(); ++it)
             text += it.key() + u'\t' + it.value() + u'\n';
         QDir().mkpath(QFileInfo(m_path).path());
-        QSaveFile file(m_path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.toUtf8());
-            file.commit();
-        }
+        platform::replaceFile(m_path, text.toUtf8(), fileRules());
     }
 
 private:
+    static platform::FileRules fileRules()
+    {
+        platform::FileRules rules;
+        rules.maxBytes = 64 * 1024;  // 256 short lines at most
+        rules.followLinks = false;
+        rules.ownOnly = true;
+        return rules;
+    }
+
     // Reads the file of the cache folder of the moment (again when the folder changed).
     void load()
     {
@@ -151,10 +156,13 @@ private:
         m_loaded = true;
         m_path = path;
         m_patterns.clear();
-        QFile file(m_path);
-        if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        if (m_path.isEmpty())
             return;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        // Whatever is found there (a link, a FIFO, a huge file) is passed over, never waited on.
+        const platform::FileRead read = platform::readFile(m_path, fileRules());
+        if (!read.ok())
+            return;
+        for (const QString& line : QString::fromUtf8(read.bytes).split(u'\n', Qt::SkipEmptyParts)) {
             // The key's fields and the pattern; a line of any other shape is not ours.
             const qsizetype cut = line.lastIndexOf(u'\t');
             if (cut > 0 && line.count(u'\t') >= 3)
@@ -199,22 +207,27 @@ static icu::SimpleDateFormat* skeletonFormat(const QString& skeleton, const QLoc
     const icu::Locale loc = icuLocale(locale);
     const bool light = isLightSkeleton(skeleton);
     const QString storedKey = StoredPatterns::key(loc, skeleton, light);
-    icu::UnicodeString pattern;
+    std::unique_ptr<icu::SimpleDateFormat> fmt;
     UErrorCode status = U_ZERO_ERROR;
     if (const std::optional<QString> stored = StoredPatterns::instance().find(storedKey)) {
-        pattern = toIcu(*stored);
-    } else {
+        fmt = std::make_unique<icu::SimpleDateFormat>(toIcu(*stored), loc, status);
+        if (U_FAILURE(status)) {  // a damaged line: worked out again below
+            fmt.reset();
+            status = U_ZERO_ERROR;
+        }
+    }
+    if (!fmt) {
         std::unique_ptr<icu::DateTimePatternGenerator>& gen = generators[light][loc.getName()];
         if (!gen && !(gen = makeGenerator(loc, light)))
             return nullptr;
-        pattern = gen->getBestPattern(toIcu(skeleton), status);
+        const icu::UnicodeString pattern = gen->getBestPattern(toIcu(skeleton), status);
+        if (U_FAILURE(status))
+            return nullptr;
+        fmt = std::make_unique<icu::SimpleDateFormat>(pattern, loc, status);
         if (U_FAILURE(status))
             return nullptr;
         StoredPatterns::instance().remember(storedKey, fromIcu(pattern));
     }
-    auto fmt = std::make_unique<icu::SimpleDateFormat>(pattern, loc, status);
-    if (U_FAILURE(status))
-        return nullptr;
     if (formats.size() >= 64) {  // a handful of skeletons in a locale or two; never grows unbounded
         formats.clear();
         for (auto& byLocale : generators)

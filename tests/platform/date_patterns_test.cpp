@@ -10,6 +10,8 @@
 #include <unicode/locid.h>
 #include <unicode/uversion.h>
 
+#include <sys/stat.h>
+
 #include "platform/foundation/formats.h"
 
 namespace {
@@ -104,6 +106,39 @@ TEST(DatePatterns, KeptPatternsAreUsedOnlyForTheirOwnLocaleAndSkeleton)
     EXPECT_TRUE(kept.contains(U_ICU_VERSION "\tsv_SE\tMMMd\tlight\td MMM\n")) << kept.toStdString();
     const QString dayPattern = platform::bestDatePattern(QStringLiteral("d"), "fo_FO", true);
     EXPECT_TRUE(kept.contains(U_ICU_VERSION "\tfo_FO\td\tlight\t" + dayPattern.toUtf8() + '\n')) << kept.toStdString();
+    if (previous.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", previous);
+}
+
+// Whatever is found where the kept patterns live, a FIFO or a link, is passed over: a start never
+// waits on it and never writes through it.
+TEST(DatePatterns, AFifoOrALinkInPlaceOfTheKeptPatternsIsPassedOver)
+{
+    QTemporaryDir cache;
+    const QByteArray previous = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/date-patterns");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const QDate date(2026, 12, 14);
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_TRUE(platform::skeletonText(date, QStringLiteral("MMMd"), QLocale(QStringLiteral("nb_NO"))).contains(u"14"));
+    EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo::exists(path));  // the FIFO stays as it was
+
+    ASSERT_TRUE(QFile::remove(path));
+    const QString target = cache.filePath(QStringLiteral("elsewhere"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArrayLiteral(U_ICU_VERSION "\tda_DK\tMMMd\tlight\t'linked' d\n"));
+    }
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_TRUE(platform::skeletonText(date, QStringLiteral("MMMd"), QLocale(QStringLiteral("da_DK"))).contains(u"dec"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArrayLiteral(U_ICU_VERSION "\tda_DK\tMMMd\tlight\t'linked' d\n"));
     if (previous.isNull())
         qunsetenv("XDG_CACHE_HOME");
     else
