@@ -48,6 +48,14 @@ constexpr double kLineSplitGap = 1.6;
 constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
 constexpr int kMostRereadLines = 32;
+// In very soft type, a line with a figure read with less confidence than this is read once more
+// at kSmallerReading of its size, at most kMostSmallerReadings of them: enlarged for soft type,
+// the blurred, blocky strokes of small bold type run together where the engine reads a smaller
+// copy apart, and the other way round. Both readings are kept; what they say is sorted out by
+// whoever reads the lines, as with the engine's own doubtful lines.
+constexpr double kDoubtfulSoftLine = 0.7;
+constexpr double kSmallerReading = 0.7;
+constexpr int kMostSmallerReadings = 16;
 
 struct Symbol {
     QString text;
@@ -184,9 +192,16 @@ std::optional<QRectF> RecognizedTextLine::rangeBoundingBox(qsizetype start, qsiz
 namespace {
 
 // Appends the engine's current results as lines, and the box of every word it read.
+// `origin` and `scale` place what the engine read in a part of the picture (cut out at `origin`,
+// resized by `scale`) back into the picture.
 void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, QList<RecognizedTextLine>& lines,
-                 QList<QRect>& wordBoxes)
+                 QList<QRect>& wordBoxes, QPoint origin = {}, double scale = 1.0)
 {
+    const auto place = [&](int l, int t, int r, int b) {
+        if (scale != 1.0)
+            l = int(l / scale), t = int(t / scale), r = int(std::ceil(r / scale)), b = int(std::ceil(b / scale));
+        return QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(origin);
+    };
     const double width = imageWidth;
     const double height = imageHeight;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -225,7 +240,7 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
             Word w;
             int l = 0, t = 0, r = 0, b = 0;
             it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b);
-            w.box = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+            w.box = place(l, t, r, b);
             w.confidence = it->Confidence(tesseract::RIL_WORD);
             lineWords.append(w);
         }
@@ -233,7 +248,7 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
         s.text = fromEngine(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         int l = 0, t = 0, r = 0, b = 0;
         it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
-        s.box = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+        s.box = place(l, t, r, b);
         if (!s.text.isEmpty())
             lineWords.last().symbols.append(s);
     } while (it->Next(tesseract::RIL_SYMBOL));
@@ -245,6 +260,16 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
 // confidence). Such lines are read again alone, each in its own rectangle as a little block of
 // text (it may hold two lines run together); a surer second reading is put after the first,
 // marked as such, and the first stays: a doubtful reading may still be the right one.
+// The rectangle of a line in the prepared picture, with half its height around it.
+QRect rowAround(const RecognizedTextLine& line, const QImage& image)
+{
+    const QRectF& b = line.boundingBox;
+    const QRect r(int(b.left() * image.width()), int((1.0 - b.bottom()) * image.height()),
+                  int(std::ceil(b.width() * image.width())), int(std::ceil(b.height() * image.height())));
+    const int pad = std::max(4, r.height() / 2);
+    return r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
+}
+
 void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines)
 {
     const int width = image.width(), height = image.height();
@@ -254,11 +279,7 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
         const RecognizedTextLine& line = lines[i];
         if (line.confidence >= kDoubtfulLine || line.secondReading)
             continue;
-        const QRectF& b = line.boundingBox;
-        const QRect r(int(b.left() * width), int((1.0 - b.bottom()) * height), int(std::ceil(b.width() * width)),
-                      int(std::ceil(b.height() * height)));
-        const int pad = std::max(4, r.height() / 2);
-        const QRect row = r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
+        const QRect row = rowAround(line, image);
         if (row.width() < 2 || row.height() < 2)
             continue;
         ++reread;
@@ -279,6 +300,42 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
         if (confidence / letters < line.confidence + kSurerReading)
             continue;
         for (RecognizedTextLine& l : again) {
+            l.secondReading = true;
+            lines.insert(++i, l);
+        }
+    }
+}
+
+// Reads doubtful lines of very soft type once more, each cut out and made smaller; every reading
+// is put after the line, marked as a second reading. The engine is left on the cut-out part.
+void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution,
+                          QList<RecognizedTextLine>& lines)
+{
+    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    int reread = 0;
+    for (qsizetype i = 0; i < lines.size() && reread < kMostSmallerReadings; ++i) {
+        const RecognizedTextLine& line = lines[i];
+        // Only lines with a figure, longer than a stray mark: course codes, sections and times,
+        // not titles and rooms.
+        if (line.confidence >= kDoubtfulSoftLine || line.secondReading || line.text.size() < 4
+            || std::none_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        const QRect row = rowAround(line, image);
+        const QSize size(int(row.width() * kSmallerReading), int(row.height() * kSmallerReading));
+        if (size.width() < 8 || size.height() < 8)
+            continue;
+        ++reread;
+        const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
+        api.SetSourceResolution(std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200));
+        if (api.Recognize(nullptr) != 0)
+            continue;
+        QList<RecognizedTextLine> again;
+        QList<QRect> ignored;
+        readResults(api, image.width(), image.height(), again, ignored, row.topLeft(), kSmallerReading);
+        for (RecognizedTextLine& l : again) {
+            if (l.text.trimmed().isEmpty())
+                continue;
             l.secondReading = true;
             lines.insert(++i, l);
         }
@@ -323,7 +380,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
     // The engine's local threshold works over a window given in inches: the picture's resolution,
     // grown with its enlargement, keeps that window a few glyphs wide whatever the scale.
-    api->SetSourceResolution(std::clamp(int(std::lround(96 * prepared.scale)), 48, 1200));
+    const double resolution = 96 * prepared.scale;
+    api->SetSourceResolution(std::clamp(int(std::lround(resolution)), 48, 1200));
     if (api->Recognize(nullptr) != 0)
         return TextRecognitionFailure{QStringLiteral("The text in this image could not be recognized.")};
 
@@ -357,6 +415,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
     readDoubtfulLinesAgain(*api, image, lines);
+    if (prepared.verySoft)
+        readSoftLinesSmaller(*api, image, resolution, lines);
     return lines;
 }
 
