@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
 constexpr int kMostRereadLines = 32;
 // In very soft type, a line with a figure read with less confidence than this is read once more
-// at kSmallerReading of its size, at most kMostSmallerReadings of them: enlarged for soft type,
+// at kSmallerReading of its size, at most kMostSmallerReadings of them (codes first): enlarged for soft type,
 // the blurred, blocky strokes of small bold type run together where the engine reads a smaller
 // copy apart, and the other way round. Both readings are kept; what they say is sorted out by
 // whoever reads the lines, as with the engine's own doubtful lines.
@@ -311,20 +312,29 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
 void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution,
                           QList<RecognizedTextLine>& lines)
 {
-    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    int reread = 0;
-    for (qsizetype i = 0; i < lines.size() && reread < kMostSmallerReadings; ++i) {
+    // Only lines with a figure, longer than a stray mark: course codes, sections and times, not
+    // titles and rooms. Lines that start with a letter (a code, where a time starts with a
+    // figure) come first when there are more than can be read again.
+    std::vector<qsizetype> chosen;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         const RecognizedTextLine& line = lines[i];
-        // Only lines with a figure, longer than a stray mark: course codes, sections and times,
-        // not titles and rooms.
-        if (line.confidence >= kDoubtfulSoftLine || line.secondReading || line.text.size() < 4
-            || std::none_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); }))
-            continue;
-        const QRect row = rowAround(line, image);
+        if (line.confidence < kDoubtfulSoftLine && !line.secondReading && line.text.size() >= 4
+            && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); }))
+            chosen.push_back(i);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [&](qsizetype a, qsizetype b) {
+        return lines[a].text.front().isLetter() && !lines[b].text.front().isLetter();
+    });
+    if (chosen.size() > std::size_t(kMostSmallerReadings))
+        chosen.resize(std::size_t(kMostSmallerReadings));
+    // From the bottom up, so that what is put after a line leaves the places of those above it.
+    std::sort(chosen.begin(), chosen.end(), std::greater<>());
+    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    for (const qsizetype i : chosen) {
+        const QRect row = rowAround(lines[i], image);
         const QSize size(int(row.width() * kSmallerReading), int(row.height() * kSmallerReading));
         if (size.width() < 8 || size.height() < 8)
             continue;
-        ++reread;
         const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
         api.SetSourceResolution(std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200));
@@ -333,11 +343,12 @@ void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, doub
         QList<RecognizedTextLine> again;
         QList<QRect> ignored;
         readResults(api, image.width(), image.height(), again, ignored, row.topLeft(), kSmallerReading);
+        qsizetype at = i;
         for (RecognizedTextLine& l : again) {
             if (l.text.trimmed().isEmpty())
                 continue;
             l.secondReading = true;
-            lines.insert(++i, l);
+            lines.insert(++at, l);
         }
     }
 }
