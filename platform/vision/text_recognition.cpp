@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,11 +48,12 @@ constexpr double kLineSplitGap = 1.6;
 constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
 constexpr int kMostRereadLines = 32;
-// In very soft type, a line with a figure read with less confidence than this is read once more
-// at kSmallerReading of its size, at most kMostSmallerReadings of them (codes first): enlarged for soft type,
-// the blurred, blocky strokes of small bold type run together where the engine reads a smaller
-// copy apart, and the other way round. Both readings are kept; what they say is sorted out by
-// whoever reads the lines, as with the engine's own doubtful lines.
+// In very soft type, a line that starts with a letter and holds a figure (a course code), read
+// with less confidence than kDoubtfulSoftLine, is read once more at kSmallerReading of its size
+// instead of at its own: enlarged for soft type, the blurred, blocky strokes of small bold type run
+// together where the engine reads a smaller copy apart. Both readings are kept; what they say is
+// sorted out by whoever reads the lines, as with the engine's own doubtful lines. At most
+// kMostSmallerReadings lines, from the top.
 constexpr double kDoubtfulSoftLine = 0.7;
 constexpr double kSmallerReading = 0.7;
 constexpr int kMostSmallerReadings = 16;
@@ -271,13 +271,25 @@ QRect rowAround(const RecognizedTextLine& line, const QImage& image)
     return r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
 }
 
-void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines)
+// A line of very soft type read smaller rather than again at its own size: a doubtful code.
+bool readSmaller(const RecognizedTextLine& line)
+{
+    return line.confidence < kDoubtfulSoftLine && !line.secondReading && line.text.size() >= 4 && line.text.front().isLetter()
+           && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// `verySoft`: the lines read smaller (the first kMostSmallerReadings for which readSmaller holds)
+// are passed over.
+void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines,
+                            bool verySoft)
 {
     const int width = image.width(), height = image.height();
-    int reread = 0;
+    int reread = 0, smaller = 0;
     api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     for (qsizetype i = 0; i < lines.size() && reread < kMostRereadLines; ++i) {
         const RecognizedTextLine& line = lines[i];
+        if (verySoft && readSmaller(line) && smaller++ < kMostSmallerReadings)
+            continue;
         if (line.confidence >= kDoubtfulLine || line.secondReading)
             continue;
         const QRect row = rowAround(line, image);
@@ -307,30 +319,19 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
     }
 }
 
-// Reads doubtful lines of very soft type once more, each cut out and made smaller; every reading
-// is put after the line, marked as a second reading. The engine is left on the cut-out part.
+// Reads the doubtful codes of very soft type once more, each cut out and made smaller, from the
+// bottom up; every reading is put after its line, marked as a second reading. The engine is left
+// on the last part cut out.
 void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution,
                           QList<RecognizedTextLine>& lines)
 {
-    // Only lines with a figure, longer than a stray mark: course codes, sections and times, not
-    // titles and rooms. Lines that start with a letter (a code, where a time starts with a
-    // figure) come first when there are more than can be read again.
     std::vector<qsizetype> chosen;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const RecognizedTextLine& line = lines[i];
-        if (line.confidence < kDoubtfulSoftLine && !line.secondReading && line.text.size() >= 4
-            && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); }))
+    for (qsizetype i = 0; i < lines.size() && chosen.size() < std::size_t(kMostSmallerReadings); ++i)
+        if (readSmaller(lines[i]))
             chosen.push_back(i);
-    }
-    std::stable_sort(chosen.begin(), chosen.end(), [&](qsizetype a, qsizetype b) {
-        return lines[a].text.front().isLetter() && !lines[b].text.front().isLetter();
-    });
-    if (chosen.size() > std::size_t(kMostSmallerReadings))
-        chosen.resize(std::size_t(kMostSmallerReadings));
-    // From the bottom up, so that what is put after a line leaves the places of those above it.
-    std::sort(chosen.begin(), chosen.end(), std::greater<>());
     api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    for (const qsizetype i : chosen) {
+    for (auto it = chosen.crbegin(); it != chosen.crend(); ++it) {
+        const qsizetype i = *it;
         const QRect row = rowAround(lines[i], image);
         const QSize size(int(row.width() * kSmallerReading), int(row.height() * kSmallerReading));
         if (size.width() < 8 || size.height() < 8)
@@ -425,7 +426,7 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         }
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
-    readDoubtfulLinesAgain(*api, image, lines);
+    readDoubtfulLinesAgain(*api, image, lines, prepared.verySoft);
     if (prepared.verySoft)
         readSoftLinesSmaller(*api, image, resolution, lines);
     return lines;
