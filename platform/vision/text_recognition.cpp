@@ -256,11 +256,6 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
     flushLine();
 }
 
-// The engine's page layout sometimes takes a line of a class block together with a rule, a
-// block's edge or the line beside it, and reads little of it ("pane" for a code, with next to no
-// confidence). Such lines are read again alone, each in its own rectangle as a little block of
-// text (it may hold two lines run together); a surer second reading is put after the first,
-// marked as such, and the first stays: a doubtful reading may still be the right one.
 // The rectangle of a line in the prepared picture, with half its height around it.
 QRect rowAround(const RecognizedTextLine& line, const QImage& image)
 {
@@ -278,8 +273,13 @@ bool readSmaller(const RecognizedTextLine& line)
            && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
-// `verySoft`: the lines read smaller (the first kMostSmallerReadings for which readSmaller holds)
-// are passed over.
+// The engine's page layout sometimes takes a line of a class block together with a rule, a
+// block's edge or the line beside it, and reads little of it ("pane" for a code, with next to no
+// confidence). Such lines are read again alone, each in its own rectangle as a little block of
+// text (it may hold two lines run together); a surer second reading is put after the first,
+// marked as such, and the first stays: a doubtful reading may still be the right one.
+// In very soft type, the lines read smaller instead (the first kMostSmallerReadings for which
+// readSmaller holds) are passed over.
 void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines,
                             bool verySoft)
 {
