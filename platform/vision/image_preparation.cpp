@@ -561,8 +561,9 @@ PreparedImage prepareForRecognition(const QImage& upright)
     // screen type, which both would only coarsen.
     const double softness = edgeSoftness(gray, w, h);
     const bool soft = softness >= kSoftEdges;
+    out.verySoft = softness >= kVerySoftEdges;
     if (soft)
-        sharpen(gray, w, h, softness >= kVerySoftEdges ? kVerySoftSharpening : 1);
+        sharpen(gray, w, h, out.verySoft ? kVerySoftSharpening : 1);
     eraseRules(gray, w, h, std::max(40, 6 * k), std::max(4, k - 1), std::max(3, k / 2), soft ? kSoftInk : kInk);
 
     double factor = 1.0;

@@ -48,6 +48,15 @@ constexpr double kLineSplitGap = 1.6;
 constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
 constexpr int kMostRereadLines = 32;
+// In very soft type, a line that starts with a letter and holds a figure (a course code), read
+// with less confidence than kDoubtfulSoftLine, is read once more at kSmallerReading of its size
+// instead of at its own: enlarged for soft type, the blurred, blocky strokes of small bold type run
+// together where the engine reads a smaller copy apart. Both readings are kept; what they say is
+// sorted out by whoever reads the lines, as with the engine's own doubtful lines. At most
+// kMostSmallerReadings lines, from the top.
+constexpr double kDoubtfulSoftLine = 0.7;
+constexpr double kSmallerReading = 0.7;
+constexpr int kMostSmallerReadings = 16;
 
 struct Symbol {
     QString text;
@@ -184,9 +193,16 @@ std::optional<QRectF> RecognizedTextLine::rangeBoundingBox(qsizetype start, qsiz
 namespace {
 
 // Appends the engine's current results as lines, and the box of every word it read.
+// `origin` and `scale` place what the engine read in a part of the picture (cut out at `origin`,
+// resized by `scale`) back into the picture.
 void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, QList<RecognizedTextLine>& lines,
-                 QList<QRect>& wordBoxes)
+                 QList<QRect>& wordBoxes, QPoint origin = {}, double scale = 1.0)
 {
+    const auto place = [&](int l, int t, int r, int b) {
+        if (scale != 1.0)
+            l = int(l / scale), t = int(t / scale), r = int(std::ceil(r / scale)), b = int(std::ceil(b / scale));
+        return QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(origin);
+    };
     const double width = imageWidth;
     const double height = imageHeight;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -225,7 +241,7 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
             Word w;
             int l = 0, t = 0, r = 0, b = 0;
             it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b);
-            w.box = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+            w.box = place(l, t, r, b);
             w.confidence = it->Confidence(tesseract::RIL_WORD);
             lineWords.append(w);
         }
@@ -233,11 +249,28 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
         s.text = fromEngine(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         int l = 0, t = 0, r = 0, b = 0;
         it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
-        s.box = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+        s.box = place(l, t, r, b);
         if (!s.text.isEmpty())
             lineWords.last().symbols.append(s);
     } while (it->Next(tesseract::RIL_SYMBOL));
     flushLine();
+}
+
+// The rectangle of a line in the prepared picture, with half its height around it.
+QRect rowAround(const RecognizedTextLine& line, const QImage& image)
+{
+    const QRectF& b = line.boundingBox;
+    const QRect r(int(b.left() * image.width()), int((1.0 - b.bottom()) * image.height()),
+                  int(std::ceil(b.width() * image.width())), int(std::ceil(b.height() * image.height())));
+    const int pad = std::max(4, r.height() / 2);
+    return r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
+}
+
+// A line of very soft type read smaller rather than again at its own size: a doubtful code.
+bool readSmaller(const RecognizedTextLine& line)
+{
+    return line.confidence < kDoubtfulSoftLine && !line.secondReading && line.text.size() >= 4 && line.text.front().isLetter()
+           && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 // The engine's page layout sometimes takes a line of a class block together with a rule, a
@@ -245,20 +278,21 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
 // confidence). Such lines are read again alone, each in its own rectangle as a little block of
 // text (it may hold two lines run together); a surer second reading is put after the first,
 // marked as such, and the first stays: a doubtful reading may still be the right one.
-void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines)
+// In very soft type, the lines read smaller instead (the first kMostSmallerReadings for which
+// readSmaller holds) are passed over.
+void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines,
+                            bool verySoft)
 {
     const int width = image.width(), height = image.height();
-    int reread = 0;
+    int reread = 0, smaller = 0;
     api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     for (qsizetype i = 0; i < lines.size() && reread < kMostRereadLines; ++i) {
         const RecognizedTextLine& line = lines[i];
+        if (verySoft && readSmaller(line) && smaller++ < kMostSmallerReadings)
+            continue;
         if (line.confidence >= kDoubtfulLine || line.secondReading)
             continue;
-        const QRectF& b = line.boundingBox;
-        const QRect r(int(b.left() * width), int((1.0 - b.bottom()) * height), int(std::ceil(b.width() * width)),
-                      int(std::ceil(b.height() * height)));
-        const int pad = std::max(4, r.height() / 2);
-        const QRect row = r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
+        const QRect row = rowAround(line, image);
         if (row.width() < 2 || row.height() < 2)
             continue;
         ++reread;
@@ -281,6 +315,41 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
         for (RecognizedTextLine& l : again) {
             l.secondReading = true;
             lines.insert(++i, l);
+        }
+    }
+}
+
+// Reads the doubtful codes of very soft type once more, each cut out and made smaller, from the
+// bottom up; every reading is put after its line, marked as a second reading. The engine is left
+// on the last part cut out.
+void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution,
+                          QList<RecognizedTextLine>& lines)
+{
+    std::vector<qsizetype> chosen;
+    for (qsizetype i = 0; i < lines.size() && chosen.size() < std::size_t(kMostSmallerReadings); ++i)
+        if (readSmaller(lines[i]))
+            chosen.push_back(i);
+    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    for (auto it = chosen.crbegin(); it != chosen.crend(); ++it) {
+        const qsizetype i = *it;
+        const QRect row = rowAround(lines[i], image);
+        const QSize size(int(row.width() * kSmallerReading), int(row.height() * kSmallerReading));
+        if (size.width() < 8 || size.height() < 8)
+            continue;
+        const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
+        api.SetSourceResolution(std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200));
+        if (api.Recognize(nullptr) != 0)
+            continue;
+        QList<RecognizedTextLine> again;
+        QList<QRect> ignored;
+        readResults(api, image.width(), image.height(), again, ignored, row.topLeft(), kSmallerReading);
+        qsizetype at = i;
+        for (RecognizedTextLine& l : again) {
+            if (l.text.trimmed().isEmpty())
+                continue;
+            l.secondReading = true;
+            lines.insert(++at, l);
         }
     }
 }
@@ -323,7 +392,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
     // The engine's local threshold works over a window given in inches: the picture's resolution,
     // grown with its enlargement, keeps that window a few glyphs wide whatever the scale.
-    api->SetSourceResolution(std::clamp(int(std::lround(96 * prepared.scale)), 48, 1200));
+    const double resolution = 96 * prepared.scale;
+    api->SetSourceResolution(std::clamp(int(std::lround(resolution)), 48, 1200));
     if (api->Recognize(nullptr) != 0)
         return TextRecognitionFailure{QStringLiteral("The text in this image could not be recognized.")};
 
@@ -356,7 +426,9 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         }
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
-    readDoubtfulLinesAgain(*api, image, lines);
+    readDoubtfulLinesAgain(*api, image, lines, prepared.verySoft);
+    if (prepared.verySoft)
+        readSoftLinesSmaller(*api, image, resolution, lines);
     return lines;
 }
 

@@ -2,6 +2,8 @@
 // decoding and its limits, EXIF orientation, line and character geometry, a missing language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFont>
 #include <QPainter>
@@ -29,12 +31,12 @@ QImage page(const QList<std::pair<QString, QPoint>>& words, QSize size = {900, 6
     return image;
 }
 
-QByteArray encoded(const QImage& image, const char* format)
+QByteArray encoded(const QImage& image, const char* format, int quality = -1)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    image.save(&buffer, format, quality);
     return bytes;
 }
 
@@ -189,4 +191,65 @@ TEST(TextRecognition, missingLanguageDataIsAnErrorNotACrash)
     auto r = recognizeText(page({{"Monday", {40, 40}}}), 1, {empty.path(), QStringLiteral("eng")});
     ASSERT_TRUE(std::holds_alternative<TextRecognitionFailure>(r));
     EXPECT_FALSE(std::get<TextRecognitionFailure>(r).message.isEmpty());
+}
+
+TEST(TextRecognition, doubtfulLinesOfVerySoftTypeAreReadAgainSmallerInTheirPlace)
+{
+    // Small bold course codes shrunk to half and enlarged back, blurred and saved as a poor JPEG:
+    // type soft enough that the engine reads most codes with doubt. One of them ("LITR 041M") is
+    // read with its suffix lost at the size the picture is prepared at, and whole only smaller.
+    const QStringList codes{"PSYC 038, 01", "CHIN 020, 01",  "HIST 044U-01", "RELG 031H, 01",
+                            "LITR 041M, 01", "PHED 008A, 01", "DANC 081-01",  "CHEM 032, 01"};
+    QImage sharp(700, 60 + 40 * int(codes.size()), QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter p(&sharp);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(40, 40, 40));
+        for (int i = 0; i < codes.size(); ++i)
+            p.drawText(30 + (i % 2) * 300, 40 + 40 * i, codes[i]);
+    }
+    const QImage shrunk = sharp.scaled(sharp.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage blurred = shrunk.copy();
+    for (int y = 1; y + 1 < shrunk.height(); ++y)
+        for (int x = 1; x + 1 < shrunk.width(); ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += qGray(shrunk.pixel(x + dx, y + dy)) * (dx ? 1 : 2) * (dy ? 1 : 2);
+            blurred.setPixel(x, y, qRgb(sum / 16, sum / 16, sum / 16));
+        }
+    const QImage soft = QImage::fromData(encoded(blurred, "JPEG", 55), "JPEG");
+    ASSERT_FALSE(soft.isNull());
+
+    const QList<RecognizedTextLine> lines = read(soft);
+    int second = 0;
+    const RecognizedTextLine* first = nullptr;
+    for (const RecognizedTextLine& l : lines) {
+        if (!l.secondReading) {
+            first = &l;
+            continue;
+        }
+        ++second;
+        // Placed back where the line was read, not where it stood in the smaller copy.
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(l.boundingBox.intersects(first->boundingBox)) << qPrintable(l.text) << " after " << qPrintable(first->text);
+        const double height = first->boundingBox.height();
+        EXPECT_NEAR(l.boundingBox.center().y(), first->boundingBox.center().y(), height / 5) << qPrintable(l.text);
+        // As tall as the line (a comma may hang below it), not as tall as in the smaller copy.
+        EXPECT_GT(l.boundingBox.height(), 0.85 * height) << qPrintable(l.text);
+        EXPECT_LT(l.boundingBox.height(), 1.5 * height) << qPrintable(l.text);
+    }
+    EXPECT_GE(second, 4);
+    auto anyReads = [&](bool secondReading, const QString& text) {
+        return std::any_of(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) {
+            return l.secondReading == secondReading && l.text.contains(text);
+        });
+    };
+    EXPECT_FALSE(anyReads(false, "41M"));
+    EXPECT_TRUE(anyReads(true, "41M"));
 }

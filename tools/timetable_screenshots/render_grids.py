@@ -18,7 +18,9 @@ and time formats, and the method of every effect (perspective, moire, light, blu
 subsampling) differ, so that figures on "held-out" say how the reading does on pictures it was
 never adjusted to. "degraded-magick" is a second tuning kind only: degraded pictures made by
 ImageMagick ("convert") with other filters, a harsher shrink and a smear, so that degraded text is
-tuned on two methods, neither the held-out one.
+tuned on two methods, neither the held-out one. "degraded-defocus" is a third tuning kind only:
+turned and resampled by other filters, blurred by a disc (a lens out of focus) rather than a
+Gaussian or a box, and compressed twice, as a picture saved, sent and saved again is.
 """
 import argparse
 import io
@@ -51,7 +53,7 @@ if __name__ == "__main__":
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-KINDS = ["desktop", "photo", "zoom", "pastel", "degraded", "degraded-magick"]
+KINDS = ["desktop", "photo", "zoom", "pastel", "degraded", "degraded-magick", "degraded-defocus"]
 FIRST_HOUR, LAST_HOUR = 8, 21
 
 # Families per variant: the held-out variant never shares a face with the tuning one.
@@ -651,6 +653,49 @@ def degrade_with_magick(image, lines, rnd, fill, path):
     return map_lines(lines, fwd)
 
 
+def degrade_by_defocus(image, lines, rnd, fill):
+    """A third way of degrading, tuned on only: turned 1-2 degrees through a bilinear rotation,
+    shrunk to 0.52-0.6x through a Hamming window and enlarged back through Lanczos, blurred by a
+    disc of radius 0.9-1.4 pixel (a defocused lens), then saved as JPEG 80-88 and once more at
+    55-75, 4:2:0 chroma both times. Returns the picture after the first saving and the quality of
+    the second."""
+    w, h = image.size
+    angle = rnd.uniform(1, 2) * rnd.choice([-1, 1])
+    image = image.convert("RGB")
+    turned = image.rotate(angle, resample=Image.BILINEAR, expand=False, fillcolor=tuple(fill[:3]))
+    # Pillow turns counter-clockwise on the screen; a point moves as below.
+    a = math.radians(angle)
+    cx, cy = w / 2, h / 2
+    fwd = lambda X, Y: (cx + (X - cx) * math.cos(a) + (Y - cy) * math.sin(a),
+                        cy - (X - cx) * math.sin(a) + (Y - cy) * math.cos(a))
+    lines = map_lines(lines, fwd)
+    f = rnd.uniform(0.52, 0.6)
+    image = turned.resize((max(1, int(w * f)), max(1, int(h * f))), Image.HAMMING).resize((w, h), Image.LANCZOS)
+    radius = rnd.uniform(0.9, 1.4)
+    r = int(math.ceil(radius))
+    ys, xs = np.mgrid[-r:r + 1, -r:r + 1]
+    # The disc's weight per tap: the share of the tap's pixel inside the circle, by supersampling.
+    sub = (np.arange(4) + 0.5) / 4 - 0.5
+    kernel = np.zeros(xs.shape)
+    for dy in sub:
+        for dx in sub:
+            kernel += ((xs + dx) ** 2 + (ys + dy) ** 2 <= radius * radius)
+    kernel /= kernel.sum()
+    arr = np.asarray(image, dtype=np.float32)
+    padded = np.pad(arr, ((r, r), (r, r), (0, 0)), mode="edge")
+    out = np.zeros_like(arr)
+    for j in range(2 * r + 1):
+        for i in range(2 * r + 1):
+            if kernel[j, i] > 0:
+                out += kernel[j, i] * padded[j:j + h, i:i + w]
+    image = Image.fromarray(np.clip(out + 0.5, 0, 255).astype(np.uint8))
+    buf = io.BytesIO()
+    image.save(buf, "JPEG", quality=rnd.randint(80, 88), subsampling=2)
+    image = Image.open(io.BytesIO(buf.getvalue()))
+    image.load()
+    return image, lines, rnd.randint(55, 75), 2
+
+
 def _png_bytes(image):
     buf = io.BytesIO()
     image.save(buf, "PNG", compress_level=1)
@@ -670,6 +715,8 @@ def render(pic, out_dir):
         image, lines, quality, subsampling = photo_of_screen(image, lines, rnd, held)
     elif kind == "degraded":
         image, lines, quality, subsampling = degrade(image, lines, rnd, held, page_fill)
+    elif kind == "degraded-defocus":
+        image, lines, quality, subsampling = degrade_by_defocus(image, lines, rnd, page_fill)
     elif kind == "zoom" and st["scale"] < 1 and rnd.random() < 0.5:
         quality, subsampling = rnd.randint(80, 92), 0
     magick = kind == "degraded-magick"

@@ -52,15 +52,18 @@ platform::RecognizedTextLine lineOf(const QJsonObject& o)
 QStringList renderedTimetableKinds()
 {
     return {QStringLiteral("desktop"), QStringLiteral("photo"), QStringLiteral("zoom"), QStringLiteral("pastel"),
-            QStringLiteral("degraded"), QStringLiteral("degraded-magick")};
+            QStringLiteral("degraded"), QStringLiteral("degraded-magick"), QStringLiteral("degraded-defocus")};
 }
 
 QStringList renderedTimetableKinds(bool heldOut)
 {
     QStringList kinds = renderedTimetableKinds();
-    // The second way of degrading is tuned on only; "degraded" holds the held-out degraded pictures.
-    if (heldOut)
+    // The second and third ways of degrading are tuned on only; "degraded" holds the held-out
+    // degraded pictures.
+    if (heldOut) {
         kinds.removeAll(QStringLiteral("degraded-magick"));
+        kinds.removeAll(QStringLiteral("degraded-defocus"));
+    }
     return kinds;
 }
 

@@ -31,7 +31,9 @@ struct RenderedTimetablePicture {
 // a monitor), "zoom" (browser zoom 67–80 % and 2x captures), "pastel" (grey text on pastel
 // blocks, colour fringes, shadows, gradients) and "degraded" (JPEG 55–75, shrunk to about 0.6x and
 // back, blurred, turned 1–2°), and "degraded-magick", tuning only (degraded by ImageMagick with
-// other filters: shrunk to 0.55–0.62x, blurred and smeared, JPEG 50–70 at 4:2:0).
+// other filters: shrunk to 0.55–0.62x, blurred and smeared, JPEG 50–70 at 4:2:0), and
+// "degraded-defocus", tuning only (turned bilinearly, shrunk through a Hamming window and enlarged
+// through Lanczos, blurred by a disc, saved as JPEG twice).
 QStringList renderedTimetableKinds();
 // The kinds drawn in the tuning or the held-out variant.
 QStringList renderedTimetableKinds(bool heldOut);
