@@ -1,10 +1,13 @@
 #include "kit/rich_panels.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
@@ -176,4 +179,89 @@ void FittingLabel::paintEvent(QPaintEvent*)
     const QFontMetricsF fm(font);
     p.drawText(
         QRectF(rect()), m_alignment | Qt::AlignVCenter, fm.elidedText(m_text, Qt::ElideRight, width()));
+}
+
+// SymbolTextPill
+
+namespace {
+
+// A layout item that stands in for a widget of fixed measures: it takes part in the layout as
+// the widget's own item would (never empty, so the spacing applies next to it) and keeps the
+// rectangle the widget would get. A size that cannot grow is centred in the space given, as a
+// widget item does.
+class StandInItem : public QLayoutItem {
+public:
+    StandInItem(QSize hint, QSize minimum, QSize maximum, Qt::Orientations expanding)
+        : m_hint(hint), m_minimum(minimum), m_maximum(maximum), m_expanding(expanding)
+    {
+    }
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSize() const override { return m_minimum; }
+    QSize maximumSize() const override { return m_maximum; }
+    Qt::Orientations expandingDirections() const override { return m_expanding; }
+    bool isEmpty() const override { return false; }
+    QRect geometry() const override { return m_rect; }
+    void setGeometry(const QRect& r) override
+    {
+        const QSize s = r.size().boundedTo(m_maximum);
+        m_rect = QRect(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
+    }
+
+private:
+    QSize m_hint;
+    QSize m_minimum;
+    QSize m_maximum;
+    Qt::Orientations m_expanding;
+    QRect m_rect;
+};
+
+}  // namespace
+
+SymbolTextPill::SymbolTextPill(const QString& symbol, const QString& text, const Look& look, QWidget* parent)
+    : RoundedPanel(look.cornerRadius, look.fill, parent), m_symbol(symbol), m_text(text), m_look(look)
+{
+    setAccessibleName(text);
+    // The row a panel of a symbol badge and a fitting label has: stretch, symbol, text, stretch.
+    // The symbol's badge has its box's fixed size; the text's label grows sideways only, keeps its
+    // line's height and shrinks to 10 points wide.
+    const QFontMetricsF fm(look.font);
+    const QSize textHint(int(std::ceil(fm.horizontalAdvance(text))) + 2, int(std::ceil(fm.height())));
+    m_symbolItem = new StandInItem(look.symbolBox, look.symbolBox, look.symbolBox, {});
+    m_textItem = new StandInItem(textHint, QSize(10, textHint.height()), QSize(QLAYOUTSIZE_MAX, textHint.height()),
+                                 Qt::Horizontal);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(look.padding);
+    row->setSpacing(look.spacing);
+    row->addStretch(1);
+    row->addItem(m_symbolItem);
+    row->addItem(m_textItem);
+    row->addStretch(1);
+    repaintOnThemeChange(this);
+}
+
+void SymbolTextPill::paintEvent(QPaintEvent* event)
+{
+    RoundedPanel::paintEvent(event);
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintSymbol(p, m_symbol, QRectF(m_symbolItem->geometry()), m_look.symbolPoints, m_look.color());
+    }
+    // As a FittingLabel draws itself in its rectangle.
+    const QRect box = m_textItem->geometry();
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = m_look.font;
+    const double full = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    const double natural = QFontMetricsF(m_look.font).horizontalAdvance(m_text);
+    const double size =
+        natural <= box.width() || natural <= 0 ? full : full * std::max(m_look.minimumScale, box.width() / natural);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(size);
+    else
+        font.setPixelSize(std::max(1, int(std::round(size))));
+    p.setFont(font);
+    p.setPen(m_look.color());
+    const QFontMetricsF fitted(font);
+    p.drawText(QRectF(box), Qt::AlignLeft | Qt::AlignVCenter, fitted.elidedText(m_text, Qt::ElideRight, box.width()));
 }

@@ -89,3 +89,36 @@ private:
     double m_minimumScale;
     Qt::Alignment m_alignment;
 };
+
+// A rounded panel with a symbol and a one-line text beside it that shrinks as a FittingLabel's
+// does, the pair centred between its margins: it looks and measures exactly as a RoundedPanel
+// holding a SymbolBadge of `symbolBox` and a FittingLabel in a row would, but paints both itself,
+// one widget instead of three (for screens that show many of them). Its accessible name is the
+// text.
+class SymbolTextPill : public RoundedPanel {
+    Q_OBJECT
+public:
+    struct Look {
+        double cornerRadius;
+        ColorFn fill;
+        QMargins padding;
+        int spacing;
+        double symbolPoints;
+        QSize symbolBox;
+        QFont font;
+        ColorFn color;
+        double minimumScale;
+    };
+    SymbolTextPill(const QString& symbol, const QString& text, const Look& look, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QString m_text;
+    Look m_look;
+    class QLayoutItem* m_symbolItem;
+    class QLayoutItem* m_textItem;
+};

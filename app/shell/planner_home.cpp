@@ -1,5 +1,6 @@
 #include "shell/planner_home.h"
 
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -228,9 +229,32 @@ void PlannerHome::showPage(SchedulePage page)
     m_shownPage = page;
     leavePage();
     m_page = page == SchedulePage::todos && m_todoPages ? m_todoPages->take() : makePage(m_planner, page);
+    const bool laidOut = page == SchedulePage::grades && layOutOnce(m_page.widget);
     // Before the closing stretch.
     m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
+    if (laidOut) {
+        // The scroll area gives the column its new height now, before anything is painted.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &request);
+    }
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+bool PlannerHome::layOutOnce(QWidget* page)
+{
+    // Left to the layouts, a new page is laid out three times before it settles, each time all
+    // it holds: at the size it was made with when it is shown, at the height the previous page
+    // left the column with (which squeezes it, and is painted), and at its own height once the
+    // scroll area has grown the column. Shown at its final width with room to spare before it
+    // joins the column, it is laid out once; the heights that follow only move its closing stretch.
+    QWidget* content = m_scroll->widget();
+    if (!content->isVisible() || page->isVisible())
+        return false;
+    const QMargins margins = m_rows->contentsMargins();
+    page->setParent(content);
+    page->resize(content->width() - margins.left() - margins.right(), 1 << 15);
+    page->show();
+    return true;
 }
 
 void PlannerHome::refresh(bool showsBar)

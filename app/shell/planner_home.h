@@ -72,6 +72,9 @@ public:
 private:
     void showPage(SchedulePage page);
     void leavePage();
+    // Shows a new page in the column laid out at its final width from the start; false when the
+    // column is not on screen (the page then appears with it).
+    bool layOutOnce(QWidget* page);
 
     PlannerController& m_planner;
     QPointer<TodoPageKeeper> m_todoPages;

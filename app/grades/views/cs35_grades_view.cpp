@@ -9,6 +9,7 @@
 #include "grades/model/grade_number.h"
 #include "grades/model/grade_page_rules.h"
 #include "grades/model/gradebook_json.h"
+#include "kit/rich_panels.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/symbols.h"
@@ -309,20 +310,12 @@ QWidget* CS35GradesView::buildStandardCard(const CS35Gradebook& book, int id)
 
     auto* pills = new QHBoxLayout;
     pills->setSpacing(7);
+    // Each chance is one painted pill: a card shows two or three, and the page 22 cards.
+    const SymbolTextPill::Look pillLook{10, &AppPalette::softTint, QMargins(6, 7, 6, 7), 4, symbolPointsBesideText(8),
+        QSize(11, 11), roundedTextFont(8, FontWeight::Bold), &AppPalette::secondaryInk, 0.65};
     const auto addPill = [&](const QString& text, const QString& symbol) {
-        auto* pill = new RoundedPanel(10, &AppPalette::softTint, card);
+        auto* pill = new SymbolTextPill(symbol, text, pillLook, card);
         pill->setObjectName(QStringLiteral("chancePill"));
-        pill->setAccessibleName(text);
-        auto* row = new QHBoxLayout(pill);
-        row->setContentsMargins(6, 7, 6, 7);
-        row->setSpacing(4);
-        row->addStretch(1);
-        row->addWidget(new SymbolBadge(symbol, symbolPointsBesideText(8), &AppPalette::secondaryInk,
-            QSize(11, 11), SymbolBadge::Shape::None, {}, 0, pill));
-        row->addWidget(new FittingLabel(text, roundedTextFont(8, FontWeight::Bold), &AppPalette::secondaryInk,
-                           0.65, Qt::AlignLeft, pill),
-            0);
-        row->addStretch(1);
         pills->addWidget(pill, 1);
     };
     addPill(standard.firstChance, QStringLiteral("1.circle.fill"));

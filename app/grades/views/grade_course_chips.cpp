@@ -1,5 +1,6 @@
 #include "grades/views/grade_course_chips.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 
@@ -22,11 +23,14 @@ GradeCourseChipStrip::GradeCourseChipStrip(std::function<SupportedGradeCourse()>
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The strip's fill shows through: neither the viewport nor the row paints a background. (A
+    // style sheet would do the same at the cost of restyling every chip each time a page is made.)
+    // The viewport is laid out again for the frame it now has (none), as a change of style does,
+    // so the first scroll to the chosen chip works from the same viewport as it always has.
+    QEvent frameChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(m_scroll, &frameChange);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* chipRow = new QWidget;
-    chipRow->setAutoFillBackground(false);
     auto* chips = new QHBoxLayout(chipRow);
     chips->setContentsMargins(4, 4, 4, 4);
     chips->setSpacing(4);
@@ -51,6 +55,7 @@ GradeCourseChipStrip::GradeCourseChipStrip(std::function<SupportedGradeCourse()>
         m_chips.append(chip);
     }
     m_scroll->setWidget(chipRow);
+    chipRow->setAutoFillBackground(false);  // a scroll area fills the widget it is given
     m_scroll->setFixedHeight(chipRow->sizeHint().height());
     chipRow->setMinimumWidth(chipRow->sizeHint().width());
     stripLayout->addWidget(m_scroll);
