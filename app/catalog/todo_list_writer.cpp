@@ -1,6 +1,7 @@
 #include "catalog/todo_list_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -19,12 +20,28 @@ bool same(const std::optional<QString>& a, const std::optional<QString>& b)
     return a.has_value() == b.has_value() && (!a || same(*a, *b));
 }
 
+// The very same date: a copy of one date shares its data (or holds the same small value inline),
+// which says it is the same instant in the same zone without working either out (for a date in a
+// named zone that costs a lookup of the zone's offset).
+bool sameDateData(const QDateTime& a, const QDateTime& b)
+{
+    static_assert(sizeof(QDateTime) == sizeof(void*), "a date is one pointer or one inline value");
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
+}
+
+bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return sameDateData(*a, *b) || *a == *b;
+}
+
 // Equal tasks (operator==) write the same text; this is that test, quicker on the shared texts
-// of a list that was read once and edited in one place.
+// and dates of a list that was read once and edited in one place.
 bool sameTask(const TodoItem& a, const TodoItem& b)
 {
     if (a.id != b.id || a.isCompleted != b.isCompleted || a.startMinutes != b.startMinutes
-        || a.endMinutes != b.endMinutes || a.dueDate != b.dueDate || a.completedAt != b.completedAt
+        || a.endMinutes != b.endMinutes || !sameDate(a.dueDate, b.dueDate) || !sameDate(a.completedAt, b.completedAt)
         || !same(a.title, b.title) || !same(a.courseID, b.courseID))
         return false;
     if (a.tags.constData() == b.tags.constData() && a.tags.size() == b.tags.size())
@@ -37,6 +54,8 @@ bool identicalDate(const std::optional<QDateTime>& a, const std::optional<QDateT
 {
     if (!a || !b)
         return a.has_value() == b.has_value();
+    if (sameDateData(*a, *b))
+        return true;
     if (*a != *b || a->timeSpec() != b->timeSpec())
         return false;
     if (a->timeSpec() == Qt::OffsetFromUTC)
@@ -96,11 +115,14 @@ TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<To
     if (ours == text) {
         seed.text = text;
         seed.readBack = QList<ReadBack>(items.size(), ReadBack::item);
+        seed.itemsAreGiven = true;
         return seed;
     }
     seed.readBack = QList<ReadBack>(items.size(), ReadBack::unknown);
     if (!readBack(seed.items, seed.text, seed.spans, seed.readBack))
         seed.readBack = QList<ReadBack>(items.size(), ReadBack::unknown);
+    else
+        seed.itemsAreGiven = seed.items.constData() == items.constData() && !seed.readBack.contains(ReadBack::dropped);
     return seed;
 }
 
@@ -116,20 +138,21 @@ void TodoListWriter::take(Seed seed)
 qsizetype TodoListWriter::find(const QUuid& id, qsizetype from)
 {
     // Most tasks stand where they stood, or one place on when a task before them was removed.
-    for (qsizetype at = from; at < std::min(from + 2, m_items.size()); ++at) {
-        if (m_items[at].id == id)
+    const QList<TodoItem>& last = std::as_const(m_items);
+    for (qsizetype at = from; at < std::min(from + 2, last.size()); ++at) {
+        if (last[at].id == id)
             return at;
     }
     if (!m_positioned) {
         m_positions.reserve(m_items.size());
         for (qsizetype at = m_items.size() - 1; at >= 0; --at)
-            m_positions.insert(m_items[at].id, at);
+            m_positions.insert(last[at].id, at);
         m_positioned = true;
     }
     return m_positions.value(id, -1);
 }
 
-bool TodoListWriter::readBack(TodoItem& item, QStringView text, ReadBack& state)
+bool TodoListWriter::readBack(TodoItem& item, QStringView text, ReadBack& state, bool& replaced)
 {
     QString list;
     list.reserve(text.size() + 2);
@@ -151,6 +174,7 @@ bool TodoListWriter::readBack(TodoItem& item, QStringView text, ReadBack& state)
         if (!TodoItem::appendEncoded(again, read) || again != text)
             return false;
         item = read;
+        replaced = true;
     }
     state = ReadBack::item;
     return true;
@@ -171,7 +195,7 @@ bool TodoListWriter::readBack(QList<TodoItem>& items, const QString& text, const
             states[i] = ReadBack::dropped;
             continue;
         }
-        if (!identicalTask(read, items[i])) {
+        if (!identicalTask(read, items.at(i))) {
             QString again;
             if (!TodoItem::appendEncoded(again, read) || again != QStringView(text).sliced(spans[i].at, spans[i].size))
                 return false;
@@ -184,6 +208,9 @@ bool TodoListWriter::readBack(QList<TodoItem>& items, const QString& text, const
 
 std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoItem>& items)
 {
+    // Read only: the last list is shared with the lists handed out, and a write to it would copy
+    // all of it.
+    const QList<TodoItem>& last = std::as_const(m_items);
     // Which task of the last list each task is, when it is unchanged.
     QList<qsizetype> kept;
     kept.reserve(items.size());
@@ -193,7 +220,7 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
         qsizetype at = find(item.id, cursor);
         if (at >= 0)
             cursor = at + 1;
-        if (at >= 0 && !sameTask(m_items[at], item))
+        if (at >= 0 && !sameTask(last[at], item))
             at = -1;
         kept.append(at);
         size += at >= 0 ? m_spans[at].size : 200 + item.title.size();
@@ -203,13 +230,15 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     QString& out = written.text;
     out.reserve(size);
     out += u'[';
-    QList<TodoItem> nextItems;
+    // What a read gives is mostly the caller's own tasks: the list is shared with the caller's and
+    // only the tasks that read back otherwise are put in, in `readAs` (by position, in order).
+    QList<TodoItem> nextItems = items;
+    QList<std::pair<qsizetype, TodoItem>> readAs;
     QList<Span> nextSpans;
     QList<ReadBack> nextReadBack;
-    nextItems.reserve(items.size());
     nextSpans.reserve(items.size());
     nextReadBack.reserve(items.size());
-    qsizetype unread = 0;
+    QList<qsizetype> unread;
     // Unchanged tasks that stood side by side are copied in one piece, the commas between them
     // included: the last text is this writer's own.
     qsizetype runFrom = -1;
@@ -228,13 +257,17 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     for (qsizetype i = 0; i < items.size(); ++i) {
         const qsizetype at = kept[i];
         if (at >= 0) {
-            nextItems.append(m_items[at]);
+            // An equal task is the last one itself unless a date of it is in another zone: the
+            // read gives the last one's.
+            if (!identicalDate(last[at].dueDate, items[i].dueDate)
+                || !identicalDate(last[at].completedAt, items[i].completedAt))
+                readAs.append({i, last[at]});
             nextReadBack.append(m_readBack[at]);
         } else {
-            nextItems.append(items[i]);
             nextReadBack.append(ReadBack::unknown);
         }
-        unread += nextReadBack.back() == ReadBack::unknown ? 1 : 0;
+        if (nextReadBack.back() == ReadBack::unknown)
+            unread.append(i);
         if (at >= 0 && runFrom >= 0 && at == runTo + 1) {
             runTo = at;
             continue;
@@ -255,16 +288,38 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     }
     copyRun();
     out += u']';
+    const auto putReadAs = [&] {
+        for (auto& [i, item] : readAs)
+            nextItems[i] = std::move(item);
+        readAs.clear();
+    };
 
     bool complete = true;
-    if (unread > kMostTasksReadOnTheirOwn) {
+    if (unread.size() > kMostTasksReadOnTheirOwn) {
+        putReadAs();
         complete = readBack(nextItems, out, nextSpans, nextReadBack);
     } else {
-        for (qsizetype i = 0; complete && i < nextItems.size(); ++i) {
-            if (nextReadBack[i] == ReadBack::unknown)
-                complete = readBack(nextItems[i], QStringView(out).sliced(nextSpans[i].at, nextSpans[i].size),
-                                    nextReadBack[i]);
+        // Each task read on its own, from what the read gives so far.
+        qsizetype next = 0;
+        for (qsizetype i : std::as_const(unread)) {
+            while (next < readAs.size() && readAs[next].first < i)
+                ++next;
+            const bool taken = next < readAs.size() && readAs[next].first == i;
+            TodoItem item = taken ? readAs[next].second : nextItems.at(i);
+            bool replaced = false;
+            if (!readBack(item, QStringView(out).sliced(nextSpans[i].at, nextSpans[i].size), nextReadBack[i],
+                          replaced)) {
+                complete = false;
+                break;
+            }
+            if (!replaced)
+                continue;
+            if (taken)
+                readAs[next].second = std::move(item);
+            else
+                readAs.insert(next, {i, std::move(item)});
         }
+        putReadAs();
     }
     if (complete) {
         if (!nextReadBack.contains(ReadBack::dropped)) {
@@ -274,7 +329,7 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
             read.reserve(nextItems.size());
             for (qsizetype i = 0; i < nextItems.size(); ++i) {
                 if (nextReadBack[i] == ReadBack::item)
-                    read.append(nextItems[i]);
+                    read.append(nextItems.at(i));
             }
             written.readBack = std::move(read);
         }

@@ -31,7 +31,11 @@ public:
     // seed in two halves: the work, which touches nothing of the writer's, and taking its result.
     static Seed prepare(const QString& text, const QList<TodoItem>& items);
     void take(Seed seed);
-    // nullopt when the list cannot be written (TodoItem::encodeStrict gives nullopt).
+    // nullopt when the list cannot be written (TodoItem::encodeStrict gives nullopt). An edit is
+    // mostly a copy of the list last written or seeded (or handed out as read back) with a few
+    // tasks changed: its unchanged tasks share their texts and dates with the writer's, which
+    // tells them apart quickly, and the list read back is the one given unless a task reads back
+    // otherwise.
     std::optional<Written> write(const QList<TodoItem>& items);
 
 private:
@@ -44,9 +48,10 @@ private:
     };
     // Where the last list's task `id` stands, from `from` on; -1 when it is not there.
     qsizetype find(const QUuid& id, qsizetype from);
-    // Learns what a read of `text` gives, taking the read task for `item` when it differs but
-    // writes the same text; false when the text does not read back on its own.
-    static bool readBack(TodoItem& item, QStringView text, ReadBack& state);
+    // Learns what a read of `text` gives, taking the read task for `item` (and saying so in
+    // `replaced`) when it differs but writes the same text; false when the text does not read back
+    // on its own.
+    static bool readBack(TodoItem& item, QStringView text, ReadBack& state, bool& replaced);
     // The same for every task of a whole written list at once.
     static bool readBack(QList<TodoItem>& items, const QString& text, const QList<Span>& spans,
                          QList<ReadBack>& states);
@@ -69,4 +74,7 @@ struct TodoListWriter::Seed {
     QString text;
     QList<Span> spans;
     QList<ReadBack> readBack;
+    // `items` are the very tasks prepare was handed, each known to read back as itself: any list
+    // identical to those (another reading of the same text) may stand in for them before take.
+    bool itemsAreGiven = false;
 };

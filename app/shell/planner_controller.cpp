@@ -52,7 +52,13 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
         // Taken for the text still stored, unless a write learnt it first.
         const quint64 revision = storedTodoItems().revision();
         if (m_todoWriterSeedRevision == revision && m_todoWriterRevision != revision) {
-            m_todoWriter.take(m_todoWriterSeed.result());
+            TodoListWriter::Seed seed = m_todoWriterSeed.result();
+            // The readers and the writer hold one list (both are TodoItem::decode of this text):
+            // an edit, a copy of the readers' list, then shares every unchanged task with the
+            // writer's. The readers take the list made here when theirs is not made yet.
+            if (seed.itemsAreGiven && !m_todoItems.provide(seed.items))
+                seed.items = m_todoItems.items();
+            m_todoWriter.take(std::move(seed));
             m_todoWriterRevision = revision;
         }
     });
