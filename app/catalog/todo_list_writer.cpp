@@ -9,6 +9,15 @@ namespace {
 // more tasks than this to read, the whole written text is read.
 constexpr qsizetype kMostTasksReadOnTheirOwn = 64;
 
+// A shorter text is written in memory the process has at hand anyway: no room is made for it.
+constexpr qsizetype kLeastTextGivenRoom = 16384;
+
+// Room for a text of `size` characters, or a list of `count` tasks, and the edits after it.
+qsizetype roomFor(qsizetype size)
+{
+    return size + size / 32 + 1024;
+}
+
 // The same text, told at once when both share it (as the tasks of one read do).
 bool same(const QString& a, const QString& b)
 {
@@ -80,12 +89,48 @@ bool dropped(const TodoItem& read)
 
 void TodoListWriter::forget()
 {
-    m_items.clear();
-    m_text.clear();
+    // Let go, not emptied: the list is shared with the lists handed out.
+    m_items = {};
+    m_text = {};
     m_spans.clear();
     m_readBack.clear();
     m_positions.clear();
     m_positioned = false;
+}
+
+TodoListWriter::Room TodoListWriter::makeRoom(RoomWanted wanted)
+{
+    Room room;
+    // Filled once, so that every page of it is the process's own, and emptied: the capacity stays.
+    if (wanted.textSize > 0) {
+        room.text = QString(wanted.textSize, QChar(u' '));
+        room.text.resize(0);
+    }
+    if (wanted.count > 0) {
+        room.items = QList<TodoItem>(wanted.count, TodoItem{});
+        room.items.clear();
+    }
+    return room;
+}
+
+TodoListWriter::RoomWanted TodoListWriter::roomWanted() const
+{
+    RoomWanted wanted;
+    if (m_text.size() < kLeastTextGivenRoom)
+        return wanted;
+    if (m_room.text.capacity() <= m_text.size() + 256)
+        wanted.textSize = roomFor(m_text.size());
+    if (m_room.items.capacity() < m_items.size() + 8)
+        wanted.count = roomFor(m_items.size());
+    return wanted;
+}
+
+void TodoListWriter::give(Room room)
+{
+    if (room.text.capacity() > m_room.text.capacity())
+        m_room.text = std::move(room.text);
+    if (room.items.capacity() > m_room.items.capacity())
+        m_room.items = std::move(room.items);
 }
 
 void TodoListWriter::seed(const QString& text, const QList<TodoItem>& items)
@@ -112,6 +157,10 @@ TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<To
     seed.items = items;
     // The text is exactly what this writer writes for the tasks read from it: each task was read
     // from its own object.
+    if (ours.size() >= kLeastTextGivenRoom) {
+        seed.room = makeRoom({roomFor(ours.size()), roomFor(items.size())});
+        seed.positions = positionsOf(items);
+    }
     if (ours == text) {
         seed.text = text;
         seed.readBack = QList<ReadBack>(items.size(), ReadBack::item);
@@ -133,6 +182,9 @@ void TodoListWriter::take(Seed seed)
     m_text = std::move(seed.text);
     m_spans = std::move(seed.spans);
     m_readBack = std::move(seed.readBack);
+    give(std::move(seed.room));
+    m_positioned = seed.positions.size() > 0;
+    m_positions = std::move(seed.positions);
 }
 
 qsizetype TodoListWriter::find(const QUuid& id, qsizetype from)
@@ -144,12 +196,19 @@ qsizetype TodoListWriter::find(const QUuid& id, qsizetype from)
             return at;
     }
     if (!m_positioned) {
-        m_positions.reserve(m_items.size());
-        for (qsizetype at = m_items.size() - 1; at >= 0; --at)
-            m_positions.insert(last[at].id, at);
+        m_positions = positionsOf(last);
         m_positioned = true;
     }
     return m_positions.value(id, -1);
+}
+
+QHash<QUuid, qsizetype> TodoListWriter::positionsOf(const QList<TodoItem>& items)
+{
+    QHash<QUuid, qsizetype> positions;
+    positions.reserve(items.size());
+    for (qsizetype at = items.size() - 1; at >= 0; --at)
+        positions.insert(items.at(at).id, at);
+    return positions;
 }
 
 bool TodoListWriter::readBack(TodoItem& item, QStringView text, ReadBack& state, bool& replaced)
@@ -211,31 +270,42 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     // Read only: the last list is shared with the lists handed out, and a write to it would copy
     // all of it.
     const QList<TodoItem>& last = std::as_const(m_items);
+    const qsizetype lastSize = last.size();
+    const QList<Span>& lastSpans = std::as_const(m_spans);
     // Which task of the last list each task is, when it is unchanged.
-    QList<qsizetype> kept;
+    QList<qsizetype>& kept = m_kept;
+    kept.clear();
     kept.reserve(items.size());
     qsizetype size = 2 + items.size();
     qsizetype cursor = 0;
+    // Every task of the last list still stands in its place (changed or not), with any others after.
+    bool samePlaces = items.size() >= lastSize;
     for (const TodoItem& item : items) {
+        if (samePlaces && kept.size() < lastSize && last[kept.size()].id != item.id)
+            samePlaces = false;
         qsizetype at = find(item.id, cursor);
         if (at >= 0)
             cursor = at + 1;
         if (at >= 0 && !sameTask(last[at], item))
             at = -1;
         kept.append(at);
-        size += at >= 0 ? m_spans[at].size : 200 + item.title.size();
+        size += at >= 0 ? lastSpans[at].size : 200 + item.title.size();
     }
 
     Written written;
     QString& out = written.text;
+    if (m_room.text.capacity() > size && m_room.text.isDetached())
+        out = std::exchange(m_room.text, QString());
     out.reserve(size);
     out += u'[';
     // What a read gives is mostly the caller's own tasks: the list is shared with the caller's and
     // only the tasks that read back otherwise are put in, in `readAs` (by position, in order).
     QList<TodoItem> nextItems = items;
     QList<std::pair<qsizetype, TodoItem>> readAs;
-    QList<Span> nextSpans;
-    QList<ReadBack> nextReadBack;
+    QList<Span> nextSpans = std::exchange(m_spareSpans, {});
+    QList<ReadBack> nextReadBack = std::exchange(m_spareReadBack, {});
+    nextSpans.clear();
+    nextReadBack.clear();
     nextSpans.reserve(items.size());
     nextReadBack.reserve(items.size());
     QList<qsizetype> unread;
@@ -246,12 +316,12 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     const auto copyRun = [&] {
         if (runFrom < 0)
             return;
-        const qsizetype from = m_spans[runFrom].at;
-        const qsizetype to = m_spans[runTo].at + m_spans[runTo].size;
+        const qsizetype from = lastSpans[runFrom].at;
+        const qsizetype to = lastSpans[runTo].at + lastSpans[runTo].size;
         const qsizetype shift = out.size() - from;
         out.append(QStringView(m_text).sliced(from, to - from));
         for (qsizetype k = runFrom; k <= runTo; ++k)
-            nextSpans.append({m_spans[k].at + shift, m_spans[k].size});
+            nextSpans.append({lastSpans[k].at + shift, lastSpans[k].size});
         runFrom = -1;
     };
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -262,7 +332,7 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
             if (!identicalDate(last[at].dueDate, items[i].dueDate)
                 || !identicalDate(last[at].completedAt, items[i].completedAt))
                 readAs.append({i, last[at]});
-            nextReadBack.append(m_readBack[at]);
+            nextReadBack.append(std::as_const(m_readBack)[at]);
         } else {
             nextReadBack.append(ReadBack::unknown);
         }
@@ -289,6 +359,14 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     copyRun();
     out += u']';
     const auto putReadAs = [&] {
+        if (readAs.isEmpty())
+            return;
+        // The list is copied for them: into the room, when there is some.
+        if (!nextItems.isDetached() && m_room.items.capacity() >= nextItems.size()) {
+            QList<TodoItem> copy = std::exchange(m_room.items, {});
+            copy.append(std::as_const(nextItems));
+            nextItems = std::move(copy);
+        }
         for (auto& [i, item] : readAs)
             nextItems[i] = std::move(item);
         readAs.clear();
@@ -334,15 +412,22 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
             written.readBack = std::move(read);
         }
         m_items = std::move(nextItems);
-        m_readBack = std::move(nextReadBack);
+        m_spareReadBack = std::exchange(m_readBack, std::move(nextReadBack));
     } else {
         // Not known how the text reads: the next write learns it from the text read afresh.
         m_items = std::move(nextItems);
-        m_readBack = QList<ReadBack>(m_items.size(), ReadBack::unknown);
+        m_spareReadBack = std::exchange(m_readBack, QList<ReadBack>(m_items.size(), ReadBack::unknown));
+    }
+    if (m_positioned && samePlaces) {
+        for (qsizetype i = lastSize; i < items.size(); ++i) {
+            if (!m_positions.contains(items.at(i).id))
+                m_positions.insert(items.at(i).id, i);
+        }
+    } else {
+        m_positions.clear();
+        m_positioned = false;
     }
     m_text = out;
-    m_spans = std::move(nextSpans);
-    m_positions.clear();
-    m_positioned = false;
+    m_spareSpans = std::exchange(m_spans, std::move(nextSpans));
     return written;
 }

@@ -24,6 +24,26 @@ public:
     // What the writer learns from a stored text: made by prepare (on any thread), taken by take.
     struct Seed;
 
+    // Memory for the next write's text and list, made ready on another thread. A write makes a
+    // text of megabytes (and, when a task reads back otherwise than it was given, a copy of the
+    // list): memory the process has not used yet costs far more to touch, page by page, than the
+    // copying itself, so the writer takes room made (and touched) beforehand when it has some.
+    struct Room {
+        QString text;            // empty, with its capacity touched
+        QList<TodoItem> items;   // empty, with its capacity touched
+    };
+    // How much room the next write wants: characters of text and tasks; 0 for what it has.
+    struct RoomWanted {
+        qsizetype textSize = 0;
+        qsizetype count = 0;
+        bool isEmpty() const { return textSize == 0 && count == 0; }
+    };
+    // The room wanted, made (on any thread).
+    static Room makeRoom(RoomWanted wanted);
+    RoomWanted roomWanted() const;
+    // Takes what the writer wants of `room`.
+    void give(Room room);
+
     // Takes a stored text and what TodoItem::decode read from it. When the text is exactly what
     // this writer writes for those tasks, each of them is known to read back as itself; else the
     // writer's own text for them is read once, whole.
@@ -64,9 +84,16 @@ private:
     QString m_text;
     QList<Span> m_spans;
     QList<ReadBack> m_readBack;
-    // Positions in m_items, made when a write finds a task out of its place.
+    // The first position of each identifier in m_items, made when a write finds a task out of its
+    // place (or by prepare), and kept while tasks only change in their places or are added after.
     QHash<QUuid, qsizetype> m_positions;
     bool m_positioned = false;
+    static QHash<QUuid, qsizetype> positionsOf(const QList<TodoItem>& items);
+    // The next write's room (see Room), and the last write's working lists, kept for their memory.
+    Room m_room;
+    QList<qsizetype> m_kept;
+    QList<Span> m_spareSpans;
+    QList<ReadBack> m_spareReadBack;
 };
 
 struct TodoListWriter::Seed {
@@ -77,4 +104,7 @@ struct TodoListWriter::Seed {
     // `items` are the very tasks prepare was handed, each known to read back as itself: any list
     // identical to those (another reading of the same text) may stand in for them before take.
     bool itemsAreGiven = false;
+    // Room for the first write, and where each task stands (as find needs it).
+    Room room;
+    QHash<QUuid, qsizetype> positions;
 };
