@@ -138,7 +138,7 @@ void TodoListWriter::seed(const QString& text, const QList<TodoItem>& items)
     take(prepare(text, items));
 }
 
-TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<TodoItem>& items)
+TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<TodoItem>& items, bool ahead)
 {
     Seed seed;
     QString& ours = seed.text;
@@ -157,7 +157,7 @@ TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<To
     seed.items = items;
     // The text is exactly what this writer writes for the tasks read from it: each task was read
     // from its own object.
-    if (ours.size() >= kLeastTextGivenRoom) {
+    if (ahead && ours.size() >= kLeastTextGivenRoom) {
         seed.room = makeRoom({roomFor(ours.size()), roomFor(items.size())});
         seed.positions = positionsOf(items);
     }

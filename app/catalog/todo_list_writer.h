@@ -49,7 +49,9 @@ public:
     // writer's own text for them is read once, whole.
     void seed(const QString& text, const QList<TodoItem>& items);
     // seed in two halves: the work, which touches nothing of the writer's, and taking its result.
-    static Seed prepare(const QString& text, const QList<TodoItem>& items);
+    // `ahead`: made on another thread ahead of the writes, with room for the first one (see Room)
+    // and where each task stands.
+    static Seed prepare(const QString& text, const QList<TodoItem>& items, bool ahead = false);
     void take(Seed seed);
     // nullopt when the list cannot be written (TodoItem::encodeStrict gives nullopt). An edit is
     // mostly a copy of the list last written or seeded (or handed out as read back) with a few

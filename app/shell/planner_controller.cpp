@@ -178,7 +178,7 @@ void PlannerController::prepareTodoWriter()
     m_todoWriterSeedRevision = revision;
     // The text is read there too: the start makes the whole list only when a page asks for it.
     m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems)] {
-        return TodoListWriter::prepare(text, TodoItem::decode(text));
+        return TodoListWriter::prepare(text, TodoItem::decode(text), true);
     }));
 }
 

@@ -307,7 +307,7 @@ TEST(TodoListWriterTest, LongListsAreWrittenIntoRoomMadeAhead)
     const QString stored = TodoItem::encode(plain);
     QList<TodoItem> items = TodoItem::decode(stored);
     TodoListWriter writer;
-    TodoListWriter::Seed seed = TodoListWriter::prepare(stored, items);
+    TodoListWriter::Seed seed = TodoListWriter::prepare(stored, items, true);
     EXPECT_TRUE(seed.itemsAreGiven);
     writer.take(std::move(seed));
     EXPECT_TRUE(writer.roomWanted().isEmpty());
