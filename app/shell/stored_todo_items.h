@@ -5,7 +5,8 @@
 //
 // A text in the writers' plain shape is first only checked and noted (todoitemreader::scanPlain):
 // the index needs no more, and the tasks of the days a page shows are made one by one. The whole
-// list is made when it is first asked for. (The window's first frame, which shows one week, then
+// list is made when it is first asked for, unless the task writer's background reading of the
+// same text hands it over first. (The window's first frame, which shows one week, then
 // waits for no list of thousands of tasks.)
 #include <QDate>
 #include <QHash>
