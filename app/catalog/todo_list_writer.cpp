@@ -1,12 +1,22 @@
 #include "catalog/todo_list_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // Reading a task's text on its own costs more per task than reading the whole list at once: with
 // more tasks than this to read, the whole written text is read.
 constexpr qsizetype kMostTasksReadOnTheirOwn = 64;
+
+// A shorter text is written in memory the process has at hand anyway: no room is made for it.
+constexpr qsizetype kLeastTextGivenRoom = 16384;
+
+// Room for a text of `size` characters, or a list of `count` tasks, and the edits after it.
+qsizetype roomFor(qsizetype size)
+{
+    return size + size / 32 + 1024;
+}
 
 // The same text, told at once when both share it (as the tasks of one read do).
 bool same(const QString& a, const QString& b)
@@ -19,12 +29,28 @@ bool same(const std::optional<QString>& a, const std::optional<QString>& b)
     return a.has_value() == b.has_value() && (!a || same(*a, *b));
 }
 
+// The very same date: a copy of one date shares its data (or holds the same small value inline),
+// which says it is the same instant in the same zone without working either out (for a date in a
+// named zone that costs a lookup of the zone's offset).
+bool sameDateData(const QDateTime& a, const QDateTime& b)
+{
+    static_assert(sizeof(QDateTime) == sizeof(void*), "a date is one pointer or one inline value");
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
+}
+
+bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return sameDateData(*a, *b) || *a == *b;
+}
+
 // Equal tasks (operator==) write the same text; this is that test, quicker on the shared texts
-// of a list that was read once and edited in one place.
+// and dates of a list that was read once and edited in one place.
 bool sameTask(const TodoItem& a, const TodoItem& b)
 {
     if (a.id != b.id || a.isCompleted != b.isCompleted || a.startMinutes != b.startMinutes
-        || a.endMinutes != b.endMinutes || a.dueDate != b.dueDate || a.completedAt != b.completedAt
+        || a.endMinutes != b.endMinutes || !sameDate(a.dueDate, b.dueDate) || !sameDate(a.completedAt, b.completedAt)
         || !same(a.title, b.title) || !same(a.courseID, b.courseID))
         return false;
     if (a.tags.constData() == b.tags.constData() && a.tags.size() == b.tags.size())
@@ -37,6 +63,8 @@ bool identicalDate(const std::optional<QDateTime>& a, const std::optional<QDateT
 {
     if (!a || !b)
         return a.has_value() == b.has_value();
+    if (sameDateData(*a, *b))
+        return true;
     if (*a != *b || a->timeSpec() != b->timeSpec())
         return false;
     if (a->timeSpec() == Qt::OffsetFromUTC)
@@ -61,12 +89,48 @@ bool dropped(const TodoItem& read)
 
 void TodoListWriter::forget()
 {
-    m_items.clear();
-    m_text.clear();
+    // Let go, not emptied: the list is shared with the lists handed out.
+    m_items = {};
+    m_text = {};
     m_spans.clear();
     m_readBack.clear();
     m_positions.clear();
     m_positioned = false;
+}
+
+TodoListWriter::Room TodoListWriter::makeRoom(RoomWanted wanted)
+{
+    Room room;
+    // Filled once, so that every page of it is the process's own, and emptied: the capacity stays.
+    if (wanted.textSize > 0) {
+        room.text = QString(wanted.textSize, QChar(u' '));
+        room.text.resize(0);
+    }
+    if (wanted.count > 0) {
+        room.items = QList<TodoItem>(wanted.count, TodoItem{});
+        room.items.clear();
+    }
+    return room;
+}
+
+TodoListWriter::RoomWanted TodoListWriter::roomWanted() const
+{
+    RoomWanted wanted;
+    if (m_text.size() < kLeastTextGivenRoom)
+        return wanted;
+    if (m_room.text.capacity() <= m_text.size() + 256)
+        wanted.textSize = roomFor(m_text.size());
+    if (m_room.items.capacity() < m_items.size() + 8)
+        wanted.count = roomFor(m_items.size());
+    return wanted;
+}
+
+void TodoListWriter::give(Room room)
+{
+    if (room.text.capacity() > m_room.text.capacity())
+        m_room.text = std::move(room.text);
+    if (room.items.capacity() > m_room.items.capacity())
+        m_room.items = std::move(room.items);
 }
 
 void TodoListWriter::seed(const QString& text, const QList<TodoItem>& items)
@@ -74,7 +138,7 @@ void TodoListWriter::seed(const QString& text, const QList<TodoItem>& items)
     take(prepare(text, items));
 }
 
-TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<TodoItem>& items)
+TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<TodoItem>& items, bool ahead)
 {
     Seed seed;
     QString& ours = seed.text;
@@ -93,14 +157,21 @@ TodoListWriter::Seed TodoListWriter::prepare(const QString& text, const QList<To
     seed.items = items;
     // The text is exactly what this writer writes for the tasks read from it: each task was read
     // from its own object.
+    if (ahead && ours.size() >= kLeastTextGivenRoom) {
+        seed.room = makeRoom({roomFor(ours.size()), roomFor(items.size())});
+        seed.positions = positionsOf(items);
+    }
     if (ours == text) {
         seed.text = text;
         seed.readBack = QList<ReadBack>(items.size(), ReadBack::item);
+        seed.itemsAreGiven = true;
         return seed;
     }
     seed.readBack = QList<ReadBack>(items.size(), ReadBack::unknown);
     if (!readBack(seed.items, seed.text, seed.spans, seed.readBack))
         seed.readBack = QList<ReadBack>(items.size(), ReadBack::unknown);
+    else
+        seed.itemsAreGiven = seed.items.constData() == items.constData() && !seed.readBack.contains(ReadBack::dropped);
     return seed;
 }
 
@@ -111,25 +182,36 @@ void TodoListWriter::take(Seed seed)
     m_text = std::move(seed.text);
     m_spans = std::move(seed.spans);
     m_readBack = std::move(seed.readBack);
+    give(std::move(seed.room));
+    m_positioned = seed.positions.size() > 0;
+    m_positions = std::move(seed.positions);
 }
 
 qsizetype TodoListWriter::find(const QUuid& id, qsizetype from)
 {
     // Most tasks stand where they stood, or one place on when a task before them was removed.
-    for (qsizetype at = from; at < std::min(from + 2, m_items.size()); ++at) {
-        if (m_items[at].id == id)
+    const QList<TodoItem>& last = std::as_const(m_items);
+    for (qsizetype at = from; at < std::min(from + 2, last.size()); ++at) {
+        if (last[at].id == id)
             return at;
     }
     if (!m_positioned) {
-        m_positions.reserve(m_items.size());
-        for (qsizetype at = m_items.size() - 1; at >= 0; --at)
-            m_positions.insert(m_items[at].id, at);
+        m_positions = positionsOf(last);
         m_positioned = true;
     }
     return m_positions.value(id, -1);
 }
 
-bool TodoListWriter::readBack(TodoItem& item, QStringView text, ReadBack& state)
+QHash<QUuid, qsizetype> TodoListWriter::positionsOf(const QList<TodoItem>& items)
+{
+    QHash<QUuid, qsizetype> positions;
+    positions.reserve(items.size());
+    for (qsizetype at = items.size() - 1; at >= 0; --at)
+        positions.insert(items.at(at).id, at);
+    return positions;
+}
+
+bool TodoListWriter::readBack(TodoItem& item, QStringView text, ReadBack& state, bool& replaced)
 {
     QString list;
     list.reserve(text.size() + 2);
@@ -151,6 +233,7 @@ bool TodoListWriter::readBack(TodoItem& item, QStringView text, ReadBack& state)
         if (!TodoItem::appendEncoded(again, read) || again != text)
             return false;
         item = read;
+        replaced = true;
     }
     state = ReadBack::item;
     return true;
@@ -171,7 +254,7 @@ bool TodoListWriter::readBack(QList<TodoItem>& items, const QString& text, const
             states[i] = ReadBack::dropped;
             continue;
         }
-        if (!identicalTask(read, items[i])) {
+        if (!identicalTask(read, items.at(i))) {
             QString again;
             if (!TodoItem::appendEncoded(again, read) || again != QStringView(text).sliced(spans[i].at, spans[i].size))
                 return false;
@@ -184,32 +267,48 @@ bool TodoListWriter::readBack(QList<TodoItem>& items, const QString& text, const
 
 std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoItem>& items)
 {
+    // Read only: the last list is shared with the lists handed out, and a write to it would copy
+    // all of it.
+    const QList<TodoItem>& last = std::as_const(m_items);
+    const qsizetype lastSize = last.size();
+    const QList<Span>& lastSpans = std::as_const(m_spans);
     // Which task of the last list each task is, when it is unchanged.
-    QList<qsizetype> kept;
+    QList<qsizetype>& kept = m_kept;
+    kept.clear();
     kept.reserve(items.size());
     qsizetype size = 2 + items.size();
     qsizetype cursor = 0;
+    // Every task of the last list still stands in its place (changed or not), with any others after.
+    bool samePlaces = items.size() >= lastSize;
     for (const TodoItem& item : items) {
+        if (samePlaces && kept.size() < lastSize && last[kept.size()].id != item.id)
+            samePlaces = false;
         qsizetype at = find(item.id, cursor);
         if (at >= 0)
             cursor = at + 1;
-        if (at >= 0 && !sameTask(m_items[at], item))
+        if (at >= 0 && !sameTask(last[at], item))
             at = -1;
         kept.append(at);
-        size += at >= 0 ? m_spans[at].size : 200 + item.title.size();
+        size += at >= 0 ? lastSpans[at].size : 200 + item.title.size();
     }
 
     Written written;
     QString& out = written.text;
+    if (m_room.text.capacity() > size && m_room.text.isDetached())
+        out = std::exchange(m_room.text, QString());
     out.reserve(size);
     out += u'[';
-    QList<TodoItem> nextItems;
-    QList<Span> nextSpans;
-    QList<ReadBack> nextReadBack;
-    nextItems.reserve(items.size());
+    // What a read gives is mostly the caller's own tasks: the list is shared with the caller's and
+    // only the tasks that read back otherwise are put in, in `readAs` (by position, in order).
+    QList<TodoItem> nextItems = items;
+    QList<std::pair<qsizetype, TodoItem>> readAs;
+    QList<Span> nextSpans = std::exchange(m_spareSpans, {});
+    QList<ReadBack> nextReadBack = std::exchange(m_spareReadBack, {});
+    nextSpans.clear();
+    nextReadBack.clear();
     nextSpans.reserve(items.size());
     nextReadBack.reserve(items.size());
-    qsizetype unread = 0;
+    QList<qsizetype> unread;
     // Unchanged tasks that stood side by side are copied in one piece, the commas between them
     // included: the last text is this writer's own.
     qsizetype runFrom = -1;
@@ -217,24 +316,28 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     const auto copyRun = [&] {
         if (runFrom < 0)
             return;
-        const qsizetype from = m_spans[runFrom].at;
-        const qsizetype to = m_spans[runTo].at + m_spans[runTo].size;
+        const qsizetype from = lastSpans[runFrom].at;
+        const qsizetype to = lastSpans[runTo].at + lastSpans[runTo].size;
         const qsizetype shift = out.size() - from;
         out.append(QStringView(m_text).sliced(from, to - from));
         for (qsizetype k = runFrom; k <= runTo; ++k)
-            nextSpans.append({m_spans[k].at + shift, m_spans[k].size});
+            nextSpans.append({lastSpans[k].at + shift, lastSpans[k].size});
         runFrom = -1;
     };
     for (qsizetype i = 0; i < items.size(); ++i) {
         const qsizetype at = kept[i];
         if (at >= 0) {
-            nextItems.append(m_items[at]);
-            nextReadBack.append(m_readBack[at]);
+            // An equal task is the last one itself unless a date of it is in another zone: the
+            // read gives the last one's.
+            if (!identicalDate(last[at].dueDate, items[i].dueDate)
+                || !identicalDate(last[at].completedAt, items[i].completedAt))
+                readAs.append({i, last[at]});
+            nextReadBack.append(std::as_const(m_readBack)[at]);
         } else {
-            nextItems.append(items[i]);
             nextReadBack.append(ReadBack::unknown);
         }
-        unread += nextReadBack.back() == ReadBack::unknown ? 1 : 0;
+        if (nextReadBack.back() == ReadBack::unknown)
+            unread.append(i);
         if (at >= 0 && runFrom >= 0 && at == runTo + 1) {
             runTo = at;
             continue;
@@ -255,16 +358,46 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     }
     copyRun();
     out += u']';
+    const auto putReadAs = [&] {
+        if (readAs.isEmpty())
+            return;
+        // The list is copied for them: into the room, when there is some.
+        if (!nextItems.isDetached() && m_room.items.capacity() >= nextItems.size()) {
+            QList<TodoItem> copy = std::exchange(m_room.items, {});
+            copy.append(std::as_const(nextItems));
+            nextItems = std::move(copy);
+        }
+        for (auto& [i, item] : readAs)
+            nextItems[i] = std::move(item);
+        readAs.clear();
+    };
 
     bool complete = true;
-    if (unread > kMostTasksReadOnTheirOwn) {
+    if (unread.size() > kMostTasksReadOnTheirOwn) {
+        putReadAs();
         complete = readBack(nextItems, out, nextSpans, nextReadBack);
     } else {
-        for (qsizetype i = 0; complete && i < nextItems.size(); ++i) {
-            if (nextReadBack[i] == ReadBack::unknown)
-                complete = readBack(nextItems[i], QStringView(out).sliced(nextSpans[i].at, nextSpans[i].size),
-                                    nextReadBack[i]);
+        // Each task read on its own, from what the read gives so far.
+        qsizetype next = 0;
+        for (qsizetype i : std::as_const(unread)) {
+            while (next < readAs.size() && readAs[next].first < i)
+                ++next;
+            const bool taken = next < readAs.size() && readAs[next].first == i;
+            TodoItem item = taken ? readAs[next].second : nextItems.at(i);
+            bool replaced = false;
+            if (!readBack(item, QStringView(out).sliced(nextSpans[i].at, nextSpans[i].size), nextReadBack[i],
+                          replaced)) {
+                complete = false;
+                break;
+            }
+            if (!replaced)
+                continue;
+            if (taken)
+                readAs[next].second = std::move(item);
+            else
+                readAs.insert(next, {i, std::move(item)});
         }
+        putReadAs();
     }
     if (complete) {
         if (!nextReadBack.contains(ReadBack::dropped)) {
@@ -274,20 +407,27 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
             read.reserve(nextItems.size());
             for (qsizetype i = 0; i < nextItems.size(); ++i) {
                 if (nextReadBack[i] == ReadBack::item)
-                    read.append(nextItems[i]);
+                    read.append(nextItems.at(i));
             }
             written.readBack = std::move(read);
         }
         m_items = std::move(nextItems);
-        m_readBack = std::move(nextReadBack);
+        m_spareReadBack = std::exchange(m_readBack, std::move(nextReadBack));
     } else {
         // Not known how the text reads: the next write learns it from the text read afresh.
         m_items = std::move(nextItems);
-        m_readBack = QList<ReadBack>(m_items.size(), ReadBack::unknown);
+        m_spareReadBack = std::exchange(m_readBack, QList<ReadBack>(m_items.size(), ReadBack::unknown));
+    }
+    if (m_positioned && samePlaces) {
+        for (qsizetype i = lastSize; i < items.size(); ++i) {
+            if (!m_positions.contains(items.at(i).id))
+                m_positions.insert(items.at(i).id, i);
+        }
+    } else {
+        m_positions.clear();
+        m_positioned = false;
     }
     m_text = out;
-    m_spans = std::move(nextSpans);
-    m_positions.clear();
-    m_positioned = false;
+    m_spareSpans = std::exchange(m_spans, std::move(nextSpans));
     return written;
 }

@@ -19,6 +19,17 @@ bool isWeekendDay(const QDateTime& day, const QTimeZone& zone)
     return weekday == 1 || weekday == 7;
 }
 
+// The result of a finished background job, moved out of its future so that the taker alone holds
+// it (a copy would share its lists and texts with the future's).
+template <typename T>
+std::optional<T> takeResult(QFutureWatcher<T>& watcher)
+{
+    QFuture<T> future = watcher.future();
+    if (!future.isValid() || future.resultCount() < 1)
+        return std::nullopt;
+    return future.takeResult();
+}
+
 }  // namespace
 
 PlannerController::PlannerController(platform::UserDefaults& store, const platform::Clock& clock,
@@ -52,9 +63,24 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
         // Taken for the text still stored, unless a write learnt it first.
         const quint64 revision = storedTodoItems().revision();
         if (m_todoWriterSeedRevision == revision && m_todoWriterRevision != revision) {
-            m_todoWriter.take(m_todoWriterSeed.result());
+            std::optional<TodoListWriter::Seed> taken = takeResult(m_todoWriterSeed);
+            if (!taken)
+                return;
+            TodoListWriter::Seed seed = std::move(*taken);
+            // The readers and the writer hold one list (both are TodoItem::decode of this text):
+            // an edit, a copy of the readers' list, then shares every unchanged task with the
+            // writer's. The readers take the list made here when theirs is not made yet.
+            if (seed.itemsAreGiven && !m_todoItems.provide(seed.items))
+                seed.items = m_todoItems.items();
+            m_todoWriter.take(std::move(seed));
             m_todoWriterRevision = revision;
         }
+    });
+    connect(&m_todoWriterRoom, &QFutureWatcherBase::finished, this, [this] {
+        if (std::optional<TodoListWriter::Room> room = takeResult(m_todoWriterRoom))
+            m_todoWriter.give(std::move(*room));
+        // Wanted still when the list grew meanwhile.
+        prepareTodoWriterRoom();
     });
 }
 
@@ -152,13 +178,42 @@ void PlannerController::prepareTodoWriter()
     m_todoWriterSeedRevision = revision;
     // The text is read there too: the start makes the whole list only when a page asks for it.
     m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems)] {
-        return TodoListWriter::prepare(text, TodoItem::decode(text));
+        return TodoListWriter::prepare(text, TodoItem::decode(text), true);
     }));
+}
+
+void PlannerController::prepareTodoWriterRoom()
+{
+    const TodoListWriter::RoomWanted wanted = m_todoWriter.roomWanted();
+    if (wanted.isEmpty() || m_todoWriterRoom.isRunning())
+        return;
+    m_todoWriterRoom.setFuture(
+        QtConcurrent::run(platform::backgroundWorkPool(), [wanted] { return TodoListWriter::makeRoom(wanted); }));
+}
+
+void PlannerController::retireTodoItems(QString text, QList<TodoItem> read, QList<TodoItem> edited)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [text = std::move(text), read = std::move(read), edited = std::move(edited)]() mutable {
+            platform::backgroundWorkPool()->start(
+                [text = std::move(text), read = std::move(read), edited = std::move(edited)]() mutable {
+                    text = QString();
+                    read = QList<TodoItem>();
+                    edited = QList<TodoItem>();
+                });
+        },
+        Qt::QueuedConnection);
 }
 
 void PlannerController::storeTodoItems(const QList<TodoItem>& items)
 {
     StoredTodoItems& stored = storedTodoItems();
+    // What the edit replaces: the text, the list the readers held, and the edit's own list (which
+    // its maker lets go when the writer hands out a copy of it). Held until this turn is over and
+    // then let go on the background pool, so that the last holder does not take thousands of tasks
+    // apart here.
+    retireTodoItems(get(S::todoItems), stored.hasItems() ? stored.items() : QList<TodoItem>(), items);
     // A text the writer has not seen (the start's, a sync's) is taken in before it writes.
     if (m_todoWriterRevision != stored.revision())
         m_todoWriter.seed(get(S::todoItems), stored.items());
@@ -171,6 +226,7 @@ void PlannerController::storeTodoItems(const QList<TodoItem>& items)
     if (written->readBack)
         stored.adopt(written->text, *written->readBack);
     m_todoWriterRevision = stored.revision();
+    prepareTodoWriterRoom();
     m_store.storeRecordText(S::todoItems.key(), written->text, [readable](const QString&) { return readable; });
 }
 

@@ -244,6 +244,8 @@ private:
     QList<TodoItem> todoItemsForSummaries() const;
     void storeTodoItems(const QList<TodoItem>& items);
     void prepareTodoWriter();
+    void prepareTodoWriterRoom();
+    void retireTodoItems(QString text, QList<TodoItem> read, QList<TodoItem> edited);
     ClassReminderScheduling& classReminders() const;
     TodoReminderScheduling& todoReminders() const;
     template <typename T>
@@ -275,6 +277,8 @@ private:
     // m_todoWriterSeedRevision) so that the first edit after it need not.
     QFutureWatcher<TodoListWriter::Seed> m_todoWriterSeed;
     std::optional<quint64> m_todoWriterSeedRevision;
+    // The writer's room for its next write, made in the background after each write.
+    QFutureWatcher<TodoListWriter::Room> m_todoWriterRoom;
     InactiveWidgetSnapshot m_inactiveWidget;
     InactivePlannerSync m_inactiveSync;
 

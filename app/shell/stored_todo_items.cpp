@@ -42,6 +42,17 @@ const QList<TodoItem>& StoredTodoItems::items() const
     return m_items;
 }
 
+bool StoredTodoItems::provide(const QList<TodoItem>& items)
+{
+    if (m_made)
+        return false;
+    // The index made from the notes stands: they note exactly these tasks, in this order.
+    m_made = true;
+    m_items = items;
+    m_noted.clear();
+    return true;
+}
+
 void StoredTodoItems::adopt(const QString& text, QList<TodoItem> items)
 {
     if (m_followed && text == m_text)

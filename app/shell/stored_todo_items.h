@@ -5,7 +5,8 @@
 //
 // A text in the writers' plain shape is first only checked and noted (todoitemreader::scanPlain):
 // the index needs no more, and the tasks of the days a page shows are made one by one. The whole
-// list is made when it is first asked for. (The window's first frame, which shows one week, then
+// list is made when it is first asked for, unless the task writer's background reading of the
+// same text hands it over first. (The window's first frame, which shows one week, then
 // waits for no list of thousands of tasks.)
 #include <QDate>
 #include <QHash>
@@ -29,6 +30,11 @@ public:
     // Takes `text`, just written by this process, with the tasks TodoItem::decode reads from it
     // (which the writer knows), instead of decoding it.
     void adopt(const QString& text, QList<TodoItem> items);
+    // Takes `items`, what TodoItem::decode reads from the text taken last, made elsewhere (on the
+    // background pool), unless the list is made already; whether it was taken.
+    bool provide(const QList<TodoItem>& items);
+    // Whether the list of the text is made (items() costs nothing more).
+    bool hasItems() const { return m_made; }
     // The tasks of the text, as TodoItem::decode gives them.
     const QList<TodoItem>& items() const;
     // The text decodes strictly (TodoItem::decodeStrict): a write may replace it without keeping it.

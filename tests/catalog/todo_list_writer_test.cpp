@@ -297,3 +297,59 @@ TEST(TodoListWriterTest, SeedsFromTextsOfOtherWriters)
         checkedWrite(writer, items);
     }
 }
+
+// A long list is written into room made ahead (as the planner makes it on another thread): the
+// text and the list read back are the same as without it, whatever the edit, and each write
+// takes the room it finds.
+TEST(TodoListWriterTest, LongListsAreWrittenIntoRoomMadeAhead)
+{
+    const QList<TodoItem> plain = ordinaryTasks(300);
+    const QString stored = TodoItem::encode(plain);
+    QList<TodoItem> items = TodoItem::decode(stored);
+    TodoListWriter writer;
+    TodoListWriter::Seed seed = TodoListWriter::prepare(stored, items, true);
+    EXPECT_TRUE(seed.itemsAreGiven);
+    writer.take(std::move(seed));
+    EXPECT_TRUE(writer.roomWanted().isEmpty());
+
+    const QDateTime localWithMSecs(QDate(2026, 9, 16), QTime(10, 0, 5, 123));
+    int step = 0;
+    const auto edit = [&](const std::function<void(QList<TodoItem>&)>& change, bool roomGiven) {
+        SCOPED_TRACE(step++);
+        if (roomGiven)
+            writer.give(TodoListWriter::makeRoom(writer.roomWanted()));
+        change(items);
+        const auto written = checkedWrite(writer, items);
+        ASSERT_TRUE(written && written->readBack);
+        // The room was taken: the next write wants more.
+        if (roomGiven)
+            EXPECT_GT(writer.roomWanted().textSize, 0);
+        items = *written->readBack;
+    };
+    // A task completed at a local time reads back in the stored zone: the list is copied for it.
+    edit([&](QList<TodoItem>& l) {
+        l[3].isCompleted = true;
+        l[3].completedAt = localWithMSecs;
+    }, false);
+    edit([&](QList<TodoItem>& l) {
+        TodoItem added;
+        added.title = QStringLiteral("Read chapter four");
+        added.dueDate = localWithMSecs.addDays(2);
+        l.append(added);
+    }, true);
+    edit([&](QList<TodoItem>& l) { l[120].completedAt = localWithMSecs.addSecs(60); }, true);
+    edit([](QList<TodoItem>& l) { l.removeAt(0); }, true);
+    edit([](QList<TodoItem>& l) {
+        l.move(l.size() - 1, 0);
+        l.append(l[8]);  // the same task twice
+    }, true);
+    edit([](QList<TodoItem>& l) { l[5].title = QStringLiteral("Renamed"); }, false);
+    // Longer than the room: written as without it.
+    edit([&](QList<TodoItem>& l) {
+        for (const TodoItem& task : ordinaryTasks(200)) {
+            l.append(task);
+            l.last().dueDate = localWithMSecs;
+        }
+    }, true);
+    edit([](QList<TodoItem>& l) { l.insert(10, l.takeLast()); }, true);
+}

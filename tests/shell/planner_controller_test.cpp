@@ -381,6 +381,47 @@ TEST(PlannerBindings, TaskWritesHandReadersWhatTheStoredTextReads)
     }
 }
 
+// The list the writer learns in the background is the one the readers hold (or come to hold):
+// edits of a long list, read before or after it is learnt, or after another text replaced the
+// one it learnt, store the full text and hand the readers what that text reads.
+TEST(PlannerBindings, LongTaskListsLearntInTheBackgroundWriteAsRead)
+{
+    QList<TodoItem> tasks;
+    for (int i = 0; i < 300; ++i)
+        tasks.append(timedTask(QStringLiteral("Task %1").arg(i), 540, 600, nyTime(2026, 9, 1).addDays(i % 40), i % 4 == 0));
+    QList<TodoItem> other = tasks.mid(0, 250);
+    other[7].title = QStringLiteral("Written elsewhere");
+    enum class Read { beforeLearnt, afterLearnt, afterAnotherText };
+    for (const Read read : {Read::beforeLearnt, Read::afterLearnt, Read::afterAnotherText}) {
+        SCOPED_TRACE(int(read));
+        ControllerPlanner p;
+        p.store().set(QStringLiteral("todoItems"), TodoItem::encode(tasks));
+        auto& c = p.appeared();
+        const auto items = c.todoItemsBinding();
+        if (read == Read::beforeLearnt)
+            ASSERT_EQ(items.value().size(), tasks.size());
+        if (read == Read::afterAnotherText)
+            p.store().set(QStringLiteral("todoItems"), TodoItem::encode(other));
+        platform::backgroundWorkPool()->waitForDone();
+        settle();
+        ASSERT_EQ(items.value().size(), read == Read::afterAnotherText ? other.size() : tasks.size());
+        for (int edit = 0; edit < 3; ++edit) {
+            QList<TodoItem> list = items.value();
+            list[edit * 5].isCompleted = !list[edit * 5].isCompleted;
+            list[edit * 5].completedAt = QDateTime(QDate(2026, 9, 16), QTime(10, 0, 1, 999));
+            list.append(timedTask(QStringLiteral("Added %1").arg(edit), 600, 660, QDateTime(QDate(2026, 9, 17), QTime(8, 30))));
+            items.set(list);
+            const QString stored = p.store().string(QStringLiteral("todoItems"));
+            ASSERT_EQ(stored, TodoItem::encode(list));
+            const QList<TodoItem> readBack = TodoItem::decode(stored);
+            ASSERT_EQ(c.todoItems(), readBack);
+            EXPECT_EQ(c.todoItems().last().dueDate->timeSpec(), readBack.last().dueDate->timeSpec());
+            platform::backgroundWorkPool()->waitForDone();
+            settle();
+        }
+    }
+}
+
 TEST(PlannerBindings, RecordsDecodeOnReadAndKeepUnreadableTextOnWrite)
 {
     ControllerPlanner p;
