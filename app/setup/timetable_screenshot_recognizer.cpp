@@ -835,6 +835,17 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     return occurrences;
 }
 
+// Where an unread code stands: the weekday of its column and its centre, as a sighting to correct.
+std::optional<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::unreadCodePlace(
+    const TextBox& box, const QRegularExpressionMatch& match, const QList<DayAnchor>& anchors)
+{
+    const QRectF rect = rangeRect(box, match.capturedStart(0), match.capturedLength(0));
+    const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+    if (!weekday)
+        return std::nullopt;
+    return CourseOccurrence{{}, *weekday, rect.center().x(), rect.center().y(), true};
+}
+
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findMisreadDigitOccurrences(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
     const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found)
@@ -850,11 +861,10 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 || !std::all_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); })
                 || readCourse(m.captured(1), m.captured(2), courses))
                 continue;
-            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
-            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
-            if (!weekday)
+            const std::optional<CourseOccurrence> placed = unreadCodePlace(box, m, anchors);
+            if (!placed)
                 continue;
-            CourseOccurrence o{{}, *weekday, rect.center().x(), rect.center().y(), true};
+            CourseOccurrence o = *placed;
             const QSet<int> times = clockMinutesAbove(o, tokens);
             // Courses of the subject as read whose number differs in one digit, whose section
             // meets on this weekday from and to the times read above the code.
@@ -870,7 +880,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                     differing += other[i] != number[i];
                 const bool timed = std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
                     return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& meeting) {
-                        return meeting.weekday == *weekday && times.contains(meeting.startMinutes % 720)
+                        return meeting.weekday == o.weekday && times.contains(meeting.startMinutes % 720)
                                && times.contains(meeting.endMinutes % 720);
                     });
                 });
@@ -965,11 +975,10 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 continue;
             if (readCourse(m.captured(1), m.captured(2), courses))
                 continue;
-            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
-            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
-            if (!weekday)
+            const std::optional<CourseOccurrence> placed = unreadCodePlace(box, m, anchors);
+            if (!placed)
                 continue;
-            CourseOccurrence o{{}, *weekday, rect.center().x(), rect.center().y(), true};
+            CourseOccurrence o = *placed;
             const QSet<int> times = clockMinutesAbove(o, tokens);
             if (times.isEmpty())
                 continue;
@@ -994,7 +1003,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 int hits = 0;
                 for (const CourseOption& option : c.options)
                     for (const CourseMeeting& meeting : option.meetings)
-                        if (meeting.weekday == *weekday)
+                        if (meeting.weekday == o.weekday)
                             hits = std::max(hits, int(times.contains(meeting.startMinutes % 720))
                                                       + int(times.contains(meeting.endMinutes % 720)));
                 if (hits > 0)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRectF>
+#include <QRegularExpressionMatch>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -108,6 +109,8 @@ public:
 
     static QList<DayAnchor> findDayAnchors(const QList<TextBox>& boxes);
     static std::optional<int> closestWeekday(double x, const QList<DayAnchor>& anchors);
+    static std::optional<CourseOccurrence> unreadCodePlace(const TextBox& box, const QRegularExpressionMatch& match,
+                                                           const QList<DayAnchor>& anchors);
     // Weekday headers read wrong ("Tee", "Weeo", "Thn 9/3", "Man", "Wwe", "le", or "[SDAY" that
     // ends as a weekday does): taken only where three or more short words stand in one row,
     // whole column widths apart, and fit one run of weekdays rising left to right better than
