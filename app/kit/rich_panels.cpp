@@ -144,10 +144,47 @@ void FittingLabel::setText(const QString& text)
     update();
 }
 
+namespace {
+
+// A FittingLabel's natural size: its text on one line at full size.
+QSize fittingTextHint(const QFont& font, const QString& text)
+{
+    const QFontMetricsF fm(font);
+    return QSize(int(std::ceil(fm.horizontalAdvance(text))) + 2, int(std::ceil(fm.height())));
+}
+
+// The size `font` is drawn at so that `text` fits `width`, down to `minimumScale` of it.
+double fittedSize(const QFont& font, const QString& text, int width, double minimumScale)
+{
+    const double full = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width || natural <= 0)
+        return full;
+    return full * std::max(minimumScale, width / natural);
+}
+
+// One line of `text` in `box`, shrunk to fit (see fittedSize) and elided past that.
+void paintFittedText(QPainter& p, const QRect& box, const QString& text, const QFont& font, const QColor& color,
+                     double minimumScale, Qt::Alignment alignment)
+{
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont fitted = font;
+    const double size = fittedSize(font, text, box.width(), minimumScale);
+    if (font.pointSizeF() > 0)
+        fitted.setPointSizeF(size);
+    else
+        fitted.setPixelSize(std::max(1, int(std::round(size))));
+    p.setFont(fitted);
+    p.setPen(color);
+    const QFontMetricsF fm(fitted);
+    p.drawText(QRectF(box), alignment | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, box.width()));
+}
+
+}  // namespace
+
 QSize FittingLabel::sizeHint() const
 {
-    const QFontMetricsF fm(m_font);
-    return QSize(int(std::ceil(fm.horizontalAdvance(m_text))) + 2, int(std::ceil(fm.height())));
+    return fittingTextHint(m_font, m_text);
 }
 
 QSize FittingLabel::minimumSizeHint() const
@@ -155,30 +192,16 @@ QSize FittingLabel::minimumSizeHint() const
     return QSize(10, sizeHint().height());
 }
 
+
 double FittingLabel::fittedPointSize() const
 {
-    const double full = m_font.pointSizeF() > 0 ? m_font.pointSizeF() : m_font.pixelSize();
-    const double natural = QFontMetricsF(m_font).horizontalAdvance(m_text);
-    if (natural <= width() || natural <= 0)
-        return full;
-    return full * std::max(m_minimumScale, width() / natural);
+    return fittedSize(m_font, m_text, width(), m_minimumScale);
 }
 
 void FittingLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = m_font;
-    const double size = fittedPointSize();
-    if (m_font.pointSizeF() > 0)
-        font.setPointSizeF(size);
-    else
-        font.setPixelSize(std::max(1, int(std::round(size))));
-    p.setFont(font);
-    p.setPen(m_color());
-    const QFontMetricsF fm(font);
-    p.drawText(
-        QRectF(rect()), m_alignment | Qt::AlignVCenter, fm.elidedText(m_text, Qt::ElideRight, width()));
+    paintFittedText(p, rect(), m_text, m_font, m_color(), m_minimumScale, m_alignment);
 }
 
 // SymbolTextPill
@@ -224,8 +247,7 @@ SymbolTextPill::SymbolTextPill(const QString& symbol, const QString& text, const
     // The row a panel of a symbol badge and a fitting label has: stretch, symbol, text, stretch.
     // The symbol's badge has its box's fixed size; the text's label grows sideways only, keeps its
     // line's height and shrinks to 10 points wide.
-    const QFontMetricsF fm(look.font);
-    const QSize textHint(int(std::ceil(fm.horizontalAdvance(text))) + 2, int(std::ceil(fm.height())));
+    const QSize textHint = fittingTextHint(look.font, text);
     m_symbolItem = new StandInItem(look.symbolBox, look.symbolBox, look.symbolBox, {});
     m_textItem = new StandInItem(textHint, QSize(10, textHint.height()), QSize(QLAYOUTSIZE_MAX, textHint.height()),
                                  Qt::Horizontal);
@@ -248,20 +270,6 @@ void SymbolTextPill::paintEvent(QPaintEvent* event)
         paintSymbol(p, m_symbol, QRectF(m_symbolItem->geometry()), m_look.symbolPoints, m_look.color());
     }
     // As a FittingLabel draws itself in its rectangle.
-    const QRect box = m_textItem->geometry();
     QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = m_look.font;
-    const double full = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
-    const double natural = QFontMetricsF(m_look.font).horizontalAdvance(m_text);
-    const double size =
-        natural <= box.width() || natural <= 0 ? full : full * std::max(m_look.minimumScale, box.width() / natural);
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(size);
-    else
-        font.setPixelSize(std::max(1, int(std::round(size))));
-    p.setFont(font);
-    p.setPen(m_look.color());
-    const QFontMetricsF fitted(font);
-    p.drawText(QRectF(box), Qt::AlignLeft | Qt::AlignVCenter, fitted.elidedText(m_text, Qt::ElideRight, box.width()));
+    paintFittedText(p, m_textItem->geometry(), m_text, m_look.font, m_look.color(), m_look.minimumScale, Qt::AlignLeft);
 }
