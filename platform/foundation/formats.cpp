@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <unicode/uversion.h>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/regular_file.h"
 
 #include <cmath>
@@ -124,11 +125,12 @@ public:
         if (m_patterns.size() >= 256)  // a handful per locale; never grows unbounded
             m_patterns.clear();
         m_patterns.insert(key, pattern);
-        QString text;
-        for (auto it = m_patterns.cbegin(); it != m_patterns.cend(); ++it)
-            text += it.key() + u'\t' + it.value() + u'\n';
-        QDir().mkpath(QFileInfo(m_path).path());
-        platform::replaceFile(m_path, text.toUtf8(), fileRules());
+        // Written once for all the patterns a start finds, on the background pool: the first
+        // start in a locale finds several, and each write waits for the disk.
+        if (m_saveQueued)
+            return;
+        m_saveQueued = true;
+        backgroundWorkPool()->start([this] { save(); });
     }
 
 private:
@@ -170,7 +172,25 @@ private:
         }
     }
 
+    void save()
+    {
+        QString path;
+        QString text;
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_saveQueued = false;
+            path = m_path;
+            for (auto it = m_patterns.cbegin(); it != m_patterns.cend(); ++it)
+                text += it.key() + u'\t' + it.value() + u'\n';
+        }
+        if (path.isEmpty())
+            return;
+        QDir().mkpath(QFileInfo(path).path());
+        platform::replaceFile(path, text.toUtf8(), fileRules());
+    }
+
     QMutex m_mutex;
+    bool m_saveQueued = false;
     bool m_loaded = false;
     QString m_path;
     QHash<QString, QString> m_patterns;

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/formats.h"
 
 namespace {
@@ -99,6 +100,7 @@ TEST(DatePatterns, KeptPatternsAreUsedOnlyForTheirOwnLocaleAndSkeleton)
               QStringLiteral("14 dec."));
     EXPECT_EQ(platform::skeletonText(date, QStringLiteral("d"), QLocale(QStringLiteral("fo_FO"))),
               QStringLiteral("14."));
+    platform::backgroundWorkPool()->waitForDone();  // the patterns are written there
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray kept = file.readAll();
@@ -125,6 +127,7 @@ TEST(DatePatterns, AFifoOrALinkInPlaceOfTheKeptPatternsIsPassedOver)
 
     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     EXPECT_TRUE(platform::skeletonText(date, QStringLiteral("MMMd"), QLocale(QStringLiteral("nb_NO"))).contains(u"14"));
+    platform::backgroundWorkPool()->waitForDone();
     EXPECT_TRUE(QFileInfo(path).isFile() == false && QFileInfo::exists(path));  // the FIFO stays as it was
 
     ASSERT_TRUE(QFile::remove(path));
@@ -136,6 +139,7 @@ TEST(DatePatterns, AFifoOrALinkInPlaceOfTheKeptPatternsIsPassedOver)
     }
     ASSERT_TRUE(QFile::link(target, path));
     EXPECT_TRUE(platform::skeletonText(date, QStringLiteral("MMMd"), QLocale(QStringLiteral("da_DK"))).contains(u"dec"));
+    platform::backgroundWorkPool()->waitForDone();
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArrayLiteral(U_ICU_VERSION "\tda_DK\tMMMd\tlight\t'linked' d\n"));
