@@ -1,11 +1,13 @@
 #include "shell/planner_controller.h"
 
 #include <algorithm>
+#include <tuple>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorosignal.h>
 
 #include "catalog/course_catalog.h"
 #include "catalog/schedule_event.h"
+#include "platform/foundation/background_task.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
 
@@ -195,13 +197,8 @@ void PlannerController::retireTodoItems(QString text, QList<TodoItem> read, QLis
 {
     QMetaObject::invokeMethod(
         this,
-        [text = std::move(text), read = std::move(read), edited = std::move(edited)]() mutable {
-            platform::backgroundWorkPool()->start(
-                [text = std::move(text), read = std::move(read), edited = std::move(edited)]() mutable {
-                    text = QString();
-                    read = QList<TodoItem>();
-                    edited = QList<TodoItem>();
-                });
+        [held = std::make_tuple(std::move(text), std::move(read), std::move(edited))]() mutable {
+            platform::releaseInBackground(std::move(held));
         },
         Qt::QueuedConnection);
 }
