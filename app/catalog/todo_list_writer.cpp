@@ -1,5 +1,7 @@
 #include "catalog/todo_list_writer.h"
 
+#include "platform/foundation/prefault.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -101,14 +103,14 @@ void TodoListWriter::forget()
 TodoListWriter::Room TodoListWriter::makeRoom(RoomWanted wanted)
 {
     Room room;
-    // Filled once, so that every page of it is the process's own, and emptied: the capacity stays.
+    // Reserved, and every page of it made the process's own, empty.
     if (wanted.textSize > 0) {
-        room.text = QString(wanted.textSize, QChar(u' '));
-        room.text.resize(0);
+        room.text.reserve(wanted.textSize);
+        platform::prefault(room.text.data(), size_t(room.text.capacity()) * sizeof(QChar));
     }
     if (wanted.count > 0) {
-        room.items = QList<TodoItem>(wanted.count, TodoItem{});
-        room.items.clear();
+        room.items.reserve(wanted.count);
+        platform::prefault(room.items.data(), size_t(room.items.capacity()) * sizeof(TodoItem));
     }
     return room;
 }
