@@ -174,6 +174,9 @@ private:
 
     void save()
     {
+        // One write at a time, each of what is known when it starts: a later write then never
+        // lands before an earlier one.
+        const QMutexLocker writing(&m_writeMutex);
         QString path;
         QString text;
         {
@@ -190,6 +193,7 @@ private:
     }
 
     QMutex m_mutex;
+    QMutex m_writeMutex;
     bool m_saveQueued = false;
     bool m_loaded = false;
     QString m_path;
