@@ -15,7 +15,7 @@
 //   wall_ms     from "Sync now" to the end of the exchange
 //   capture_*   the same figures for capturing the local edit (the queued capture that follows
 //               a change of the stored task list, and the settings file's own flush), which runs
-//               before the exchange
+//               before the exchange: from the edit until the capture is in place
 // and the largest value of each over the rounds (TAMBER_SYNC_BENCH_SAMPLES=1 prints every round).
 //
 // The stand-in runs in a child process (the same program, started with --stand-in=<cpu>), so the
@@ -27,6 +27,9 @@
 // the 900,000 bytes that the remote copy may hold, so past that size the repository keeps the
 // copy uploaded when the planner had 800 tasks and every exchange ends at the upload with the
 // "too large" message: all the work but the upload itself.
+//
+// The capture runs on the thread pool, as in the application (TAMBER_SYNC_BENCH_CAPTURE=background);
+// TAMBER_SYNC_BENCH_CAPTURE=at-once captures before the edit's turn ends, as tests do by default.
 //
 // Variants (TAMBER_SYNC_BENCH_VARIANTS="generated,handwritten"): "generated" tasks are built as
 // TodoItem values and written by the planner's own writer (plain English titles); "handwritten"
@@ -374,6 +377,21 @@ double largest(const std::vector<double>& values)
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
+// Runs until the coordinator has put a capture running in the background in place.
+bool waitForCapture(PlannerSyncCoordinator& coordinator)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (coordinator.isCapturing() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !coordinator.isCapturing();
+}
+
+bool captureInBackground()
+{
+    return qEnvironmentVariable("TAMBER_SYNC_BENCH_CAPTURE") != QLatin1String("at-once");
+}
+
 // Runs until the coordinator has finished its exchange.
 bool waitForExchange(PlannerSyncCoordinator& coordinator)
 {
@@ -410,6 +428,7 @@ void runSize(const QString& variant, int count, int rounds)
     services.documentPath = dir.filePath(QStringLiteral("TamberPlanSync/document.json"));
     services.scheduler = std::make_shared<ManualSyncScheduler>();
     services.clock = &clock;
+    services.captureInBackground = captureInBackground();
     // The stand-in's authority is read once, as the system's authorities are in the application.
     GitHubEndpoint endpoint;
     endpoint.host = QStringLiteral("127.0.0.1");
@@ -431,6 +450,7 @@ void runSize(const QString& variant, int count, int rounds)
     if (count > uploaded) {
         defaults.set(kTasks, all);
         QCoreApplication::processEvents();
+        waitForCapture(coordinator);
     }
 
     std::vector<double> cpu, slice, sliceCpu, wall, captureCpu, captureSlice, captureSliceCpu;
@@ -451,6 +471,7 @@ void runSize(const QString& variant, int count, int rounds)
         TAMBER_COUNT_MARK("before");
         defaults.set(kTasks, edited);
         QCoreApplication::processEvents();  // the queued capture
+        waitForCapture(coordinator);
         TAMBER_COUNT_MARK(counted ? "capture" : "warm-up");
         const SliceProbe::Slices captured = probe.stop();
         const double capturedCpu = cpuMilliseconds() - cpuBefore;
@@ -509,7 +530,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Times one sync exchange through the GitHub backend against a loopback stand-in of GitHub, with an edit on "
         "each side per round. Set TAMBER_SYNC_BENCH_TASKS (\"900,2000\"), TAMBER_SYNC_BENCH_ROUNDS (15), "
-        "TAMBER_SYNC_BENCH_VARIANTS (\"generated,handwritten\") and TAMBER_SYNC_BENCH_SAMPLES=1 to change what runs; "
+        "TAMBER_SYNC_BENCH_VARIANTS (\"generated,handwritten\"), TAMBER_SYNC_BENCH_CAPTURE (\"background\" or \"at-once\") "
+        "and TAMBER_SYNC_BENCH_SAMPLES=1 to change what runs; "
         "pin it to one core with taskset -c N."));
     // How the benchmark starts its stand-in of GitHub in a process of its own.
     QCommandLineOption standIn(QStringLiteral("stand-in"), QStringLiteral("Serve the stand-in on core <cpu>."),
