@@ -530,9 +530,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Times one sync exchange through the GitHub backend against a loopback stand-in of GitHub, with an edit on "
         "each side per round. Set TAMBER_SYNC_BENCH_TASKS (\"900,2000\"), TAMBER_SYNC_BENCH_ROUNDS (15), "
-        "TAMBER_SYNC_BENCH_VARIANTS (\"generated,handwritten\"), TAMBER_SYNC_BENCH_CAPTURE (\"background\" or \"at-once\") "
-        "and TAMBER_SYNC_BENCH_SAMPLES=1 to change what runs; "
-        "pin it to one core with taskset -c N."));
+        "TAMBER_SYNC_BENCH_VARIANTS (\"generated,handwritten\"), TAMBER_SYNC_BENCH_CAPTURE (\"background\" or "
+        "\"at-once\") and TAMBER_SYNC_BENCH_SAMPLES=1 to change what runs; pin it to one core with taskset -c N."));
     // How the benchmark starts its stand-in of GitHub in a process of its own.
     QCommandLineOption standIn(QStringLiteral("stand-in"), QStringLiteral("Serve the stand-in on core <cpu>."),
                                      QStringLiteral("cpu"));
