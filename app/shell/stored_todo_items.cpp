@@ -38,6 +38,7 @@ const QList<TodoItem>& StoredTodoItems::items() const
         m_made = true;
         m_items = TodoItem::decode(TodoItem::decodeStrict(m_text));
         m_noted.clear();
+        m_picked.clear();
     }
     return m_items;
 }
@@ -50,6 +51,7 @@ bool StoredTodoItems::provide(const QList<TodoItem>& items)
     m_made = true;
     m_items = items;
     m_noted.clear();
+    m_picked.clear();
     return true;
 }
 
@@ -60,6 +62,7 @@ void StoredTodoItems::adopt(const QString& text, QList<TodoItem> items)
     takeText(text);
     m_readable = true;
     m_noted.clear();
+    m_picked.clear();
     m_made = true;
     m_items = std::move(items);
 }
@@ -69,6 +72,7 @@ void StoredTodoItems::takeText(const QString& text)
     m_followed = true;
     m_text = text;
     ++m_revision;
+    m_picked.clear();
     m_indexed = false;
     m_scheduledMade = false;
     m_scheduledAt.clear();
@@ -123,10 +127,14 @@ QList<TodoItem> StoredTodoItems::pick(QList<qsizetype> indices) const
     if (!m_made) {
         // Made one by one from the text; the whole list only should one not read as it did.
         for (qsizetype i : std::as_const(indices)) {
-            std::optional<TodoItem> item = todoitemreader::readPlainTask(m_text, m_noted[i]);
-            if (!item)
-                break;
-            out.append(std::move(*item));
+            auto known = m_picked.constFind(i);
+            if (known == m_picked.cend()) {
+                std::optional<TodoItem> item = todoitemreader::readPlainTask(m_text, m_noted[i]);
+                if (!item)
+                    break;
+                known = m_picked.insert(i, std::move(*item));
+            }
+            out.append(*known);
         }
         if (out.size() == indices.size())
             return out;
@@ -148,7 +156,7 @@ const QList<TodoItem>& StoredTodoItems::scheduled()
     return m_scheduled;
 }
 
-QList<TodoItem> StoredTodoItems::scheduledDueOn(const QList<QDate>& days)
+QList<qsizetype> StoredTodoItems::scheduledIndicesDueOn(const QList<QDate>& days)
 {
     buildIndex();
     QList<qsizetype> indices;
@@ -159,7 +167,17 @@ QList<TodoItem> StoredTodoItems::scheduledDueOn(const QList<QDate>& days)
         seen.append(day);
         indices.append(m_scheduledByDay.value(day));
     }
-    return pick(std::move(indices));
+    return indices;
+}
+
+QList<TodoItem> StoredTodoItems::scheduledDueOn(const QList<QDate>& days)
+{
+    return pick(scheduledIndicesDueOn(days));
+}
+
+qsizetype StoredTodoItems::scheduledCountDueOn(const QList<QDate>& days)
+{
+    return scheduledIndicesDueOn(days).size();
 }
 
 QList<TodoItem> StoredTodoItems::openDueBetween(const QDate& first, const QDate& last)
