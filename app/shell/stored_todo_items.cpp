@@ -14,9 +14,8 @@ void StoredTodoItems::follow(const QString& text)
     }
     takeText(text);
     m_items.clear();
-    todoitemreader::FallbackIDs fallbackIDs;
-    if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(
-            text, [&](const QJsonObject& object) { return fallbackIDs.next(object); })) {
+    // Identifiers of tasks stored without one are made only for the tasks a page asks for.
+    if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(text, {})) {
         // It reads as the plain reader reads it: strictly, without blank titles once tolerant.
         m_readable = true;
         noted->removeIf([](const todoitemreader::PlainTask& task) { return task.blankTitle; });
@@ -73,6 +72,7 @@ void StoredTodoItems::takeText(const QString& text)
     m_text = text;
     ++m_revision;
     m_picked.clear();
+    m_fallbackIDs = {};
     m_indexed = false;
     m_scheduledMade = false;
     m_scheduledAt.clear();
@@ -129,7 +129,15 @@ QList<TodoItem> StoredTodoItems::pick(QList<qsizetype> indices) const
         for (qsizetype i : std::as_const(indices)) {
             auto known = m_picked.constFind(i);
             if (known == m_picked.cend()) {
-                std::optional<TodoItem> item = todoitemreader::readPlainTask(m_text, m_noted[i]);
+                todoitemreader::PlainTask& task = m_noted[i];
+                if (task.idToMake) {
+                    const std::optional<QUuid> id = m_fallbackIDs.of(m_text, m_noted, i);
+                    if (!id)
+                        break;
+                    task.id = *id;
+                    task.idToMake = false;
+                }
+                std::optional<TodoItem> item = todoitemreader::readPlainTask(m_text, task);
                 if (!item)
                     break;
                 known = m_picked.insert(i, std::move(*item));

@@ -73,6 +73,7 @@ private:
     // The noted tasks made so far, by position: the pages of one start ask for the same week's
     // tasks several times (summary, day strip, rows), and each is read from the text once.
     mutable QHash<qsizetype, TodoItem> m_picked;
+    mutable todoitemreader::NotedFallbackIDs m_fallbackIDs;  // of the noted tasks stored without one
     mutable bool m_made = true;
     mutable QList<TodoItem> m_items;
 
