@@ -6,6 +6,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/prefault.h"
@@ -217,7 +220,8 @@ private:
         if (!take(u'"') || (m_at < m_end && *m_at == 0xFEFF))
             return std::nullopt;
         const char16_t* start = m_at;
-        while (m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter())
+        for (skipOrdinaryCharacters(); m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter();
+             skipOrdinaryCharacters())
             ++m_at;
         if (m_at < m_end && *m_at == u'"') {
             const QStringView plain(start, m_at - start);
@@ -259,7 +263,8 @@ private:
                 continue;
             }
             const char16_t* run = m_at;
-            while (m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter())
+            for (skipOrdinaryCharacters(); m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter();
+                 skipOrdinaryCharacters())
                 ++m_at;
             if (m_at == run)
                 return std::nullopt;
@@ -268,6 +273,28 @@ private:
         if (!take(u'"'))
             return std::nullopt;
         return Literal{{}, std::move(out)};
+    }
+    // Steps over characters between the space and U+7FFF other than the quote and the backslash,
+    // which always stand in a string as they are: titles are long, and these are most of them.
+    // (What it stops at is judged one character at a time.)
+    void skipOrdinaryCharacters()
+    {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        const __m128i space = _mm_set1_epi16(0x20);
+        while (m_end - m_at >= 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_at));
+            // As signed numbers, the characters from U+8000 up are below the space too.
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, quote), _mm_cmpeq_epi16(chunk, backslash)),
+                                              _mm_cmplt_epi16(chunk, space));
+            if (const int mask = _mm_movemask_epi8(stop)) {
+                m_at += __builtin_ctz(unsigned(mask)) / 2;
+                return;
+            }
+            m_at += 8;
+        }
+#endif
     }
     static bool isNonCharacter(char32_t code)
     {
