@@ -1,12 +1,9 @@
 #include <QApplication>
 
-#include "platform/defaults/user_defaults.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/locale_conventions.h"
 #include "shell/app_style.h"
 #include "shell/first_frame_probe.h"
-#include "shell/planner_settings.h"
-#include "shell/stored_todo_items.h"
 #include "shell/tamber_course_optimizer_app.h"
 
 int main(int argc, char** argv)
@@ -21,8 +18,6 @@ int main(int argc, char** argv)
         parser.setApplicationDescription(QStringLiteral("TamberPlan, the course planner. It takes no arguments."));
         platform::processCommandLine(parser);
     }
-    // The stored task list is checked on the background pool while the style loads the fonts.
-    StoredTodoItems::scanAhead(PlannerSettings::read(platform::UserDefaults::standard(), PlannerSettings::todoItems));
     applyAppStyle(application);
     first_frame_probe::installIfRequested(application);
 

@@ -1,62 +1,8 @@
 #include "shell/stored_todo_items.h"
 
-#include <QFuture>
-#include <QMutex>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
-#include "platform/foundation/background_work.h"
-
-namespace {
-
-using Noted = std::optional<QList<todoitemreader::PlainTask>>;
-
-Noted scan(const QString& text)
-{
-    // Identifiers of tasks stored without one are made only for the tasks a page asks for.
-    return todoitemreader::scanPlain(text, {});
-}
-
-// The quick pass started ahead, over `text`.
-struct ScanAhead {
-    QString text;
-    QFuture<Noted> noted;
-};
-
-QMutex g_aheadMutex;
-std::optional<ScanAhead> g_ahead;
-
-// The quick pass over `text` if one was started ahead (waiting for it, or making it here when the
-// pool has not begun it), else nothing; a pass over another text is dropped.
-std::optional<Noted> takeScanAhead(const QString& text)
-{
-    std::optional<ScanAhead> ahead;
-    {
-        QMutexLocker lock(&g_aheadMutex);
-        if (!g_ahead)
-            return std::nullopt;
-        ahead.swap(g_ahead);
-    }
-    const bool same = (ahead->text.constData() == text.constData() && ahead->text.size() == text.size())
-                      || ahead->text == text;
-    if (!same)
-        return std::nullopt;
-    return ahead->noted.result();
-}
-
-}  // namespace
-
 StoredTodoItems::StoredTodoItems(QTimeZone zone) : m_zone(std::move(zone)) {}
-
-void StoredTodoItems::scanAhead(const QString& text)
-{
-    // Below this the pass costs less than handing it over.
-    if (text.size() < 16384)
-        return;
-    QFuture<Noted> noted = QtConcurrent::run(platform::backgroundWorkPool(), [text] { return scan(text); });
-    QMutexLocker lock(&g_aheadMutex);
-    g_ahead = ScanAhead{text, std::move(noted)};
-}
 
 void StoredTodoItems::follow(const QString& text)
 {
@@ -68,8 +14,8 @@ void StoredTodoItems::follow(const QString& text)
     }
     takeText(text);
     m_items.clear();
-    std::optional<Noted> ahead = takeScanAhead(text);
-    if (Noted noted = ahead ? std::move(*ahead) : scan(text)) {
+    // Identifiers of tasks stored without one are made only for the tasks a page asks for.
+    if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(text, {})) {
         // It reads as the plain reader reads it: strictly, without blank titles once tolerant.
         m_readable = true;
         noted->removeIf([](const todoitemreader::PlainTask& task) { return task.blankTitle; });
