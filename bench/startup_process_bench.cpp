@@ -11,7 +11,9 @@
 // Figures are medians over the rounds (TAMBER_STARTUP_ROUNDS, default 15, after one discarded
 // warm-up round); TAMBER_STARTUP_SAMPLES=1 prints every sample, and TAMBER_STARTUP_COMPARE_WITH
 // names another build of the planner to run in the same rounds (figures "other_…"). The core is
-// the last one this benchmark may run on (pin it with taskset -c N).
+// the last one this benchmark may run on (pin it with taskset -c N). With TAMBER_STARTUP_ALL_CORES
+// set, a child may run on every core this benchmark may (taskset -c N,M), so that its background
+// work overlaps its main thread's as on a machine with more than one core.
 //
 // A second baseline, "text", is the bare window with one line of text in it: the first text a
 // process draws loads the font database (fontconfig), which the bare window never does. Its
@@ -94,6 +96,7 @@ struct Sample {
 // Starts `program` pinned to `cpu` with `extraEnvironment` added, and waits for its report.
 std::optional<Sample> startOnce(const std::string& program, int cpu, const std::vector<std::string>& extraEnvironment)
 {
+    static const bool allCores = qEnvironmentVariableIsSet("TAMBER_STARTUP_ALL_CORES");
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -117,10 +120,12 @@ std::optional<Sample> startOnce(const std::string& program, int cpu, const std::
     const long long started = nowNanoseconds();
     const pid_t child = fork();
     if (child == 0) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        sched_setaffinity(0, sizeof set, &set);
+        if (!allCores) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);

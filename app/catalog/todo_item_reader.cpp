@@ -3,8 +3,12 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/prefault.h"
@@ -35,6 +39,16 @@ std::optional<QDateTime> storedDate(qint64 msecs)
 
 namespace {
 
+// How many times `c` stands in `text`. The tasks' braces are a few hundred characters apart, and
+// the library's search for a character steps over such stretches many characters at a time.
+qsizetype occurrences(QStringView text, char16_t c)
+{
+    qsizetype count = 0;
+    for (qsizetype at = text.indexOf(QChar(c)); at >= 0; at = text.indexOf(QChar(c), at + 1))
+        ++count;
+    return count;
+}
+
 // The members a task may have, one bit each, so a repeated member is noticed.
 enum Member : unsigned {
     kID = 1u << 0,
@@ -50,33 +64,41 @@ enum Member : unsigned {
 
 std::optional<Member> memberNamed(QStringView name)
 {
-    static const std::pair<QStringView, Member> names[] = {
-        {u"id", kID},
-        {u"title", kTitle},
-        {u"isCompleted", kIsCompleted},
-        {u"courseID", kCourseID},
-        {u"dueDate", kDueDate},
-        {u"startMinutes", kStartMinutes},
-        {u"endMinutes", kEndMinutes},
-        {u"completedAt", kCompletedAt},
-        {u"tags", kTags},
-    };
-    for (const auto& [text, member] : names)
-        if (text.size() == name.size() && text.front() == name.front()
-            && std::equal(text.begin(), text.end(), name.begin()))
+    // Every member is looked up once per task: told apart by length and first letter, then
+    // compared once.
+    const auto is = [&](QStringView text, Member member) -> std::optional<Member> {
+        if (std::equal(text.begin(), text.end(), name.begin()))
             return member;
+        return std::nullopt;
+    };
+    switch (name.size()) {
+    case 2: return is(u"id", kID);
+    case 4: return is(u"tags", kTags);
+    case 5: return is(u"title", kTitle);
+    case 7: return is(u"dueDate", kDueDate);
+    case 8: return is(u"courseID", kCourseID);
+    case 10: return is(u"endMinutes", kEndMinutes);
+    case 11:
+        return name.front() == u'i' ? is(u"isCompleted", kIsCompleted) : is(u"completedAt", kCompletedAt);
+    case 12: return is(u"startMinutes", kStartMinutes);
+    }
     return std::nullopt;
 }
 
+// Every identifier is 32 digits: one look-up each.
+constexpr std::array<signed char, 128> kHexDigits = [] {
+    std::array<signed char, 128> digits{};
+    for (int c = 0; c < 128; ++c)
+        digits[size_t(c)] = c >= '0' && c <= '9' ? c - '0'
+                            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                   : -1;
+    return digits;
+}();
+
 int hexDigit(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return c < 128 ? kHexDigits[c] : -1;
 }
 
 // A number: the 64-bit integer the general reader keeps for a plain integer that fits, else its
@@ -102,7 +124,7 @@ public:
         QList<TodoItem> items;
         // Every task opens a brace, so their count bounds the tasks (a brace in a title only adds
         // room): the list is made once at its size instead of growing and moving as it is read.
-        items.reserve(std::count(m_at, m_end, u'{'));
+        items.reserve(occurrences(QStringView(m_at, m_end), u'{'));
         platform::prefault(items.data(), size_t(items.capacity()) * sizeof(TodoItem));
         skipSpace();
         const bool read = take(u'[') && sequence(u']', [&] { return task(items); });
@@ -166,7 +188,7 @@ private:
     }
     bool takeWord(QStringView word)
     {
-        if (m_end - m_at < word.size() || QStringView(m_at, word.size()) != word)
+        if (m_end - m_at < word.size() || *m_at != word.front() || !std::equal(word.begin(), word.end(), m_at))
             return false;
         m_at += word.size();
         return true;
@@ -198,7 +220,8 @@ private:
         if (!take(u'"') || (m_at < m_end && *m_at == 0xFEFF))
             return std::nullopt;
         const char16_t* start = m_at;
-        while (m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter())
+        for (skipOrdinaryCharacters(); m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter();
+             skipOrdinaryCharacters())
             ++m_at;
         if (m_at < m_end && *m_at == u'"') {
             const QStringView plain(start, m_at - start);
@@ -240,7 +263,8 @@ private:
                 continue;
             }
             const char16_t* run = m_at;
-            while (m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter())
+            for (skipOrdinaryCharacters(); m_at < m_end && *m_at != u'"' && *m_at != u'\\' && plainCharacter();
+                 skipOrdinaryCharacters())
                 ++m_at;
             if (m_at == run)
                 return std::nullopt;
@@ -249,6 +273,28 @@ private:
         if (!take(u'"'))
             return std::nullopt;
         return Literal{{}, std::move(out)};
+    }
+    // Steps over characters between the space and U+7FFF other than the quote and the backslash,
+    // which always stand in a string as they are: titles are long, and these are most of them.
+    // (What it stops at is judged one character at a time.)
+    void skipOrdinaryCharacters()
+    {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        const __m128i space = _mm_set1_epi16(0x20);
+        while (m_end - m_at >= 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_at));
+            // As signed numbers, the characters from U+8000 up are below the space too.
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, quote), _mm_cmpeq_epi16(chunk, backslash)),
+                                              _mm_cmplt_epi16(chunk, space));
+            if (const int mask = _mm_movemask_epi8(stop)) {
+                m_at += __builtin_ctz(unsigned(mask)) / 2;
+                return;
+            }
+            m_at += 8;
+        }
+#endif
     }
     static bool isNonCharacter(char32_t code)
     {
@@ -284,10 +330,13 @@ private:
         return it.value();
     }
 
-    std::optional<Number> number()
+    // With `needed` false the number is only checked: a value is made only when an exponent could
+    // put it out of range (without one, a number this short is always finite).
+    std::optional<Number> number(bool needed = true)
     {
         const char16_t* start = m_at;
         bool isInteger = true;
+        bool exponent = false;
         take(u'-');
         if (take(u'0')) {
         } else if (m_at < m_end && *m_at >= u'1' && *m_at <= u'9') {
@@ -303,6 +352,7 @@ private:
         }
         if (take(u'e') || take(u'E')) {
             isInteger = false;
+            exponent = true;
             if (!take(u'+'))
                 take(u'-');
             if (!digits())
@@ -312,6 +362,8 @@ private:
         const qsizetype length = m_at - start;
         if (length >= qsizetype(sizeof buffer))
             return std::nullopt;
+        if (!needed && !exponent)
+            return Number{};
         for (qsizetype i = 0; i < length; ++i)
             buffer[i] = char(start[i]);
         Number n;
@@ -366,11 +418,15 @@ private:
             return false;
         if (!m.title)
             return false;
-        if (!m.id) {
+        if (!m.id && m_found && !m_fallbackID) {
+            // Made when the task is asked for (NotedFallbackIDs).
+            m.id = QUuid();
+            m.idToMake = true;
+        } else if (!m.id) {
             // Rare (a hand-made list): the identifier comes from the task's members as the
             // general reader sees them.
             const QJsonDocument document = QJsonDocument::fromJson(QStringView(objectStart, m_at - objectStart).toUtf8());
-            if (!document.isObject())
+            if (!document.isObject() || !m_fallbackID)
                 return false;
             m.id = m_fallbackID(document.object());
         }
@@ -382,7 +438,9 @@ private:
                                       .dueDate = std::move(m.dueDate),
                                       .startMinutes = m.startMinutes,
                                       .endMinutes = m.endMinutes,
-                                      .id = *m.id});
+                                      .id = *m.id,
+                                      .idToMake = m.idToMake,
+                                      .titleHash = m.idToMake ? qHash(m.titleText()) : 0});
             return true;
         }
         items.append(TodoItem{.id = *m.id,
@@ -402,6 +460,9 @@ private:
         std::optional<QUuid> id;
         std::optional<QString> title;
         bool blankTitle = false;  // noted by the quick pass, which makes no title
+        Literal titleLiteral;     // the quick pass's title as it reads
+        bool idToMake = false;
+        QStringView titleText() const { return titleLiteral.text(); }
         bool isCompleted = false;
         std::optional<QString> courseID;
         std::optional<QDateTime> dueDate;
@@ -431,6 +492,7 @@ private:
                 if (!text)
                     return false;
                 m.title.emplace();
+                m.titleLiteral = *text;
                 const QStringView title = text->text();
                 m.blankTitle = std::all_of(title.begin(), title.end(), [](QChar c) { return c.isSpace(); });
                 return true;
@@ -454,7 +516,8 @@ private:
             return true;
         case kDueDate:
         case kCompletedAt: {
-            const std::optional<Number> n = number();
+            // The quick pass needs no completion date, only to know that it reads.
+            const std::optional<Number> n = number(member == kDueDate || !m_found);
             if (!n)
                 return false;
             if (member == kDueDate)
@@ -557,7 +620,7 @@ std::optional<QList<PlainTask>> scanPlain(QStringView text, const FallbackID& fa
     if (!withinPlainLimit(text))
         return std::nullopt;
     QList<PlainTask> found;
-    found.reserve(std::count(text.begin(), text.end(), u'{'));
+    found.reserve(occurrences(text, u'{'));
     platform::prefault(found.data(), size_t(found.capacity()) * sizeof(PlainTask));
     if (!Reader(text, fallbackID, &found).scan())
         return std::nullopt;
@@ -566,7 +629,7 @@ std::optional<QList<PlainTask>> scanPlain(QStringView text, const FallbackID& fa
 
 std::optional<TodoItem> readPlainTask(QStringView text, const PlainTask& task)
 {
-    if (task.begin < 0 || task.length <= 0 || task.begin + task.length > text.size())
+    if (task.idToMake || task.begin < 0 || task.length <= 0 || task.begin + task.length > text.size())
         return std::nullopt;
     // A task stored without an identifier gets the one the pass made for it (which counted the
     // identical tasks before it).
@@ -576,9 +639,59 @@ std::optional<TodoItem> readPlainTask(QStringView text, const PlainTask& task)
 
 QUuid FallbackIDs::next(const QJsonObject& object)
 {
-    const QByteArray content = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    const int occurrence = m_occurrences[content]++;
+    const QByteArray made = content(object);
+    return make(made, m_occurrences[made]++);
+}
+
+QByteArray FallbackIDs::content(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QUuid FallbackIDs::make(const QByteArray& content, int occurrence)
+{
     return platform::stableUuid(QStringLiteral("todoItem:%1:").arg(occurrence) + QString::fromUtf8(content));
+}
+
+const QByteArray* NotedFallbackIDs::content(QStringView text, const PlainTask& task, qsizetype index)
+{
+    auto it = m_contents.constFind(index);
+    if (it == m_contents.cend()) {
+        QByteArray made;
+        if (task.begin >= 0 && task.length > 0 && task.begin + task.length <= text.size()) {
+            const QJsonDocument document = QJsonDocument::fromJson(text.sliced(task.begin, task.length).toUtf8());
+            if (document.isObject())
+                made = FallbackIDs::content(document.object());
+        }
+        it = m_contents.insert(index, made);
+    }
+    return it->isEmpty() ? nullptr : &*it;
+}
+
+std::optional<QUuid> NotedFallbackIDs::of(QStringView text, const QList<PlainTask>& tasks, qsizetype index)
+{
+    if (index < 0 || index >= tasks.size() || !tasks[index].idToMake)
+        return std::nullopt;
+    if (!m_grouped) {
+        m_grouped = true;
+        for (qsizetype i = 0; i < tasks.size(); ++i)
+            if (tasks[i].idToMake)
+                m_byTitle[tasks[i].titleHash].append(i);
+    }
+    const QByteArray* own = content(text, tasks[index], index);
+    if (!own)
+        return std::nullopt;
+    // Tasks of equal content have equal titles: only those of the same title hash are compared.
+    int occurrence = 0;
+    for (qsizetype before : m_byTitle.value(tasks[index].titleHash)) {
+        if (before >= index)
+            break;
+        const QByteArray* other = content(text, tasks[before], before);
+        if (!other)
+            return std::nullopt;
+        occurrence += *other == *own;
+    }
+    return FallbackIDs::make(*own, occurrence);
 }
 
 }  // namespace todoitemreader

@@ -43,12 +43,19 @@ struct PlainTask {
     std::optional<int> startMinutes;
     std::optional<int> endMinutes;
     QUuid id;  // for a task stored without one, the identifier made for it
+    // Stored without an identifier and noted without a fallback maker: `id` is still to be made
+    // (NotedFallbackIDs); `titleHash`, of its title, tells most such tasks apart without making
+    // their JSON.
+    bool idToMake = false;
+    size_t titleHash = 0;
 };
 
 // The tasks of `text` checked exactly as readPlain reads them (nullopt exactly when it gives
-// nullopt), but only noted: far less is made than the tasks themselves.
+// nullopt), but only noted: far less is made than the tasks themselves. Without `fallbackID`, a
+// task stored without an identifier is noted with its identifier still to be made.
 std::optional<QList<PlainTask>> scanPlain(QStringView text, const FallbackID& fallbackID);
-// The task that `task` notes, as readPlain made it from the same `text`.
+// The task that `task` notes, as readPlain made it from the same `text`; nothing while its
+// identifier is still to be made.
 std::optional<TodoItem> readPlainTask(QStringView text, const PlainTask& task);
 
 // The identifier of a task stored without one: from its content (QJsonDocument writes members
@@ -58,8 +65,31 @@ class FallbackIDs {
 public:
     QUuid next(const QJsonObject& object);
 
+    // What the identifier is made of: the object's members, written compactly.
+    static QByteArray content(const QJsonObject& object);
+    // The identifier of the `occurrence`th task (from 0) of this content in a text.
+    static QUuid make(const QByteArray& content, int occurrence);
+
 private:
     QHash<QByteArray, int> m_occurrences;
+};
+
+// The identifiers a quick pass left to be made (PlainTask::idToMake), each what FallbackIDs gives
+// the task when the whole text is read in order, made only for the tasks asked for: a planner with
+// thousands of such tasks shows a few of them at first. One object per noted text.
+class NotedFallbackIDs {
+public:
+    // Of `tasks[index]`, `tasks` being what scanPlain noted of `text` (in order; tasks with blank
+    // titles may be left out, as none equals a task with a title); nothing when the object does
+    // not read as JSON.
+    std::optional<QUuid> of(QStringView text, const QList<PlainTask>& tasks, qsizetype index);
+
+private:
+    const QByteArray* content(QStringView text, const PlainTask& task, qsizetype index);
+
+    bool m_grouped = false;
+    QHash<size_t, QList<qsizetype>> m_byTitle;  // positions of the tasks to make, by title hash
+    QHash<qsizetype, QByteArray> m_contents;    // made so far; empty for an object that did not read
 };
 
 }  // namespace todoitemreader

@@ -216,7 +216,7 @@ void AgendaPage::refresh()
     QList<DayCellValues> cells;
     for (const QDateTime& day : m_planner.agendaDays()) {
         const QDate date = day.toTimeZone(zone).date();
-        qint64 count = m_planner.scheduledTodoItemsDueOn(date).size();
+        qint64 count = m_planner.scheduledTodoCountDueOn(date);
         for (const ScheduleEvent& event : state.events)
             count += event.start.toTimeZone(zone).date() == date;
         cells.append({date, date == selected, count});

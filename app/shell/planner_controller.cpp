@@ -255,6 +255,11 @@ QList<TodoItem> PlannerController::scheduledTodoItemsDueOn(const QDate& day) con
     return storedTodoItems().scheduledDueOn({day});
 }
 
+qsizetype PlannerController::scheduledTodoCountDueOn(const QDate& day) const
+{
+    return storedTodoItems().scheduledCountDueOn({day});
+}
+
 QList<TodoItem> PlannerController::todoItemsForSummaries() const
 {
     // A summary is of open tasks due on a day whose summary is still to come. Days are counted here
@@ -272,10 +277,15 @@ QList<TodoItem> PlannerController::openTodoItemsDueBetween(const QDate& first, c
 
 qint64 PlannerController::totalMinutes() const
 {
+    return totalMinutes(weeklyScheduledTodoItems());
+}
+
+qint64 PlannerController::totalMinutes(const QList<TodoItem>& weeklyScheduled) const
+{
     qint64 total = 0;
     for (const ScheduleEvent& event : m_state.events)
         total += event.durationMinutes;
-    for (const TodoItem& item : weeklyScheduledTodoItems())
+    for (const TodoItem& item : weeklyScheduled)
         total += *item.endMinutes - *item.startMinutes;
     return total;
 }

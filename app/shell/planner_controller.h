@@ -79,10 +79,14 @@ public:
     QList<TodoItem> weeklyScheduledTodoItems() const;
     // Those due on `day` (a local date).
     QList<TodoItem> scheduledTodoItemsDueOn(const QDate& day) const;
+    // How many of them there are (none is made to count them).
+    qsizetype scheduledTodoCountDueOn(const QDate& day) const;
     // Open tasks due on a local day from `first` through `last`, in stored order.
     QList<TodoItem> openTodoItemsDueBetween(const QDate& first, const QDate& last) const;
     // Minutes of the displayed events plus the week's scheduled tasks.
     qint64 totalMinutes() const;
+    // The same, with the week's scheduled tasks already at hand.
+    qint64 totalMinutes(const QList<TodoItem>& weeklyScheduled) const;
     // Catalog courses whose key is selected, in catalog order.
     QList<Course> selectedCourses() const;
     // The window of the preferred part of the day, as stored; none without a preference.

@@ -268,9 +268,10 @@ void PlannerHome::refresh(bool showsBar)
     m_summary->setVisible(weekPage && summary);
     m_compactRow->setVisible(weekPage && !summary);
     if (weekPage) {
-        const qint64 count = state.events.size() + m_planner.weeklyScheduledTodoItems().size();
+        const QList<TodoItem> weekly = m_planner.weeklyScheduledTodoItems();
+        const qint64 count = state.events.size() + weekly.size();
         m_summary->setValues({state.weekStart.toTimeZone(m_planner.zone()).date(), current, count,
-                              m_planner.totalMinutes()});
+                              m_planner.totalMinutes(weekly)});
         m_compact->setIsCurrentWeek(current);
     }
     m_schedulePicker->setVisible(isScheduleView(page));

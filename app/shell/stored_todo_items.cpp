@@ -14,9 +14,8 @@ void StoredTodoItems::follow(const QString& text)
     }
     takeText(text);
     m_items.clear();
-    todoitemreader::FallbackIDs fallbackIDs;
-    if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(
-            text, [&](const QJsonObject& object) { return fallbackIDs.next(object); })) {
+    // Identifiers of tasks stored without one are made only for the tasks a page asks for.
+    if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(text, {})) {
         // It reads as the plain reader reads it: strictly, without blank titles once tolerant.
         m_readable = true;
         noted->removeIf([](const todoitemreader::PlainTask& task) { return task.blankTitle; });
@@ -38,6 +37,7 @@ const QList<TodoItem>& StoredTodoItems::items() const
         m_made = true;
         m_items = TodoItem::decode(TodoItem::decodeStrict(m_text));
         m_noted.clear();
+        m_picked.clear();
     }
     return m_items;
 }
@@ -50,6 +50,7 @@ bool StoredTodoItems::provide(const QList<TodoItem>& items)
     m_made = true;
     m_items = items;
     m_noted.clear();
+    m_picked.clear();
     return true;
 }
 
@@ -60,6 +61,7 @@ void StoredTodoItems::adopt(const QString& text, QList<TodoItem> items)
     takeText(text);
     m_readable = true;
     m_noted.clear();
+    m_picked.clear();
     m_made = true;
     m_items = std::move(items);
 }
@@ -69,6 +71,8 @@ void StoredTodoItems::takeText(const QString& text)
     m_followed = true;
     m_text = text;
     ++m_revision;
+    m_picked.clear();
+    m_fallbackIDs = {};
     m_indexed = false;
     m_scheduledMade = false;
     m_scheduledAt.clear();
@@ -123,10 +127,22 @@ QList<TodoItem> StoredTodoItems::pick(QList<qsizetype> indices) const
     if (!m_made) {
         // Made one by one from the text; the whole list only should one not read as it did.
         for (qsizetype i : std::as_const(indices)) {
-            std::optional<TodoItem> item = todoitemreader::readPlainTask(m_text, m_noted[i]);
-            if (!item)
-                break;
-            out.append(std::move(*item));
+            auto known = m_picked.constFind(i);
+            if (known == m_picked.cend()) {
+                todoitemreader::PlainTask& task = m_noted[i];
+                if (task.idToMake) {
+                    const std::optional<QUuid> id = m_fallbackIDs.of(m_text, m_noted, i);
+                    if (!id)
+                        break;
+                    task.id = *id;
+                    task.idToMake = false;
+                }
+                std::optional<TodoItem> item = todoitemreader::readPlainTask(m_text, task);
+                if (!item)
+                    break;
+                known = m_picked.insert(i, std::move(*item));
+            }
+            out.append(*known);
         }
         if (out.size() == indices.size())
             return out;
@@ -148,7 +164,7 @@ const QList<TodoItem>& StoredTodoItems::scheduled()
     return m_scheduled;
 }
 
-QList<TodoItem> StoredTodoItems::scheduledDueOn(const QList<QDate>& days)
+QList<qsizetype> StoredTodoItems::scheduledIndicesDueOn(const QList<QDate>& days)
 {
     buildIndex();
     QList<qsizetype> indices;
@@ -159,7 +175,17 @@ QList<TodoItem> StoredTodoItems::scheduledDueOn(const QList<QDate>& days)
         seen.append(day);
         indices.append(m_scheduledByDay.value(day));
     }
-    return pick(std::move(indices));
+    return indices;
+}
+
+QList<TodoItem> StoredTodoItems::scheduledDueOn(const QList<QDate>& days)
+{
+    return pick(scheduledIndicesDueOn(days));
+}
+
+qsizetype StoredTodoItems::scheduledCountDueOn(const QList<QDate>& days)
+{
+    return scheduledIndicesDueOn(days).size();
 }
 
 QList<TodoItem> StoredTodoItems::openDueBetween(const QDate& first, const QDate& last)

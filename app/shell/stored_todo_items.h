@@ -47,6 +47,8 @@ public:
     const QList<TodoItem>& scheduled();
     // Those of them due on one of `days`, in stored order.
     QList<TodoItem> scheduledDueOn(const QList<QDate>& days);
+    // How many scheduledDueOn(days) gives, without making them.
+    qsizetype scheduledCountDueOn(const QList<QDate>& days);
     // Open tasks with a due date on a day from `first` through `last`, in stored order.
     QList<TodoItem> openDueBetween(const QDate& first, const QDate& last);
     // Open tasks with a due date on `first` or any later day, in stored order.
@@ -56,6 +58,7 @@ private:
     // A new text: its revision, and nothing indexed of it yet.
     void takeText(const QString& text);
     void buildIndex();
+    QList<qsizetype> scheduledIndicesDueOn(const QList<QDate>& days);
     QList<TodoItem> pick(QList<qsizetype> indices) const;
     QList<TodoItem> openDue(const QDate& first, const std::optional<QDate>& last);
 
@@ -67,6 +70,10 @@ private:
     // The tasks as the quick pass noted them (blank titles left out, so positions are those of
     // items()); empty once the list is made, or when the text is not in the plain shape.
     mutable QList<todoitemreader::PlainTask> m_noted;
+    // The noted tasks made so far, by position: the pages of one start ask for the same week's
+    // tasks several times (summary, day strip, rows), and each is read from the text once.
+    mutable QHash<qsizetype, TodoItem> m_picked;
+    mutable todoitemreader::NotedFallbackIDs m_fallbackIDs;  // of the noted tasks stored without one
     mutable bool m_made = true;
     mutable QList<TodoItem> m_items;
 

@@ -216,6 +216,52 @@ TEST(TodoItemTest, QuickReaderReadsWhatTheJsonReaderReads)
     EXPECT_EQ(TodoItem::decodeStrict(ours)->value(0), full);
 }
 
+// Long titles are read in runs of characters: whatever stands where in a title, the quick reader
+// reads what the JSON reader reads, or leaves the text to it.
+TEST(TodoItemTest, QuickReaderReadsEveryCharacterOfALongTitle)
+{
+    const auto viaJson = [](const QString& text) -> std::optional<QList<TodoItem>> {
+        const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8());
+        if (!parsed.isArray())
+            return std::nullopt;
+        return TodoItem::decodeStrict(parsed.array());
+    };
+    const struct {
+        QString inTitle;  // as it stands in the stored text
+        bool quick;
+    } cases[] = {
+        {QStringLiteral("\\\""), true},
+        {QStringLiteral("\\u00e9"), true},
+        {QString(QChar(0x7FFF)), true},
+        {QString(QChar(0x8000)), true},
+        {QString(QChar(0xAC00)), true},
+        {QString::fromUtf8("😀"), true},
+        {QString(QChar(0x1F)), false},
+        {QString(QChar(0xD800)), false},
+        {QString(QChar(0xDC00)), false},
+        {QString(QChar(0xFDD0)), false},
+        {QString(QChar(0xFFFE)), false},
+    };
+    for (const auto& c : cases) {
+        for (int before = 0; before <= 17; ++before) {
+            const QString title = QString(before, u'a') + c.inTitle + QString(19 - before, u'b');
+            const QString text = QStringLiteral("[{\"title\":\"") + title + QStringLiteral("\",\"courseID\":\"") + title
+                                 + QStringLiteral("\"}]");
+            SCOPED_TRACE(text.toStdString());
+            const auto quick = todoitemreader::readPlain(text, [](const QJsonObject&) { return QUuid(); });
+            EXPECT_EQ(quick.has_value(), c.quick);
+            if (quick) {
+                const auto json = viaJson(text);
+                ASSERT_TRUE(json.has_value());
+                ASSERT_EQ(quick->size(), 1);
+                EXPECT_EQ(quick->at(0).title, json->at(0).title);
+                EXPECT_EQ(quick->at(0).courseID, json->at(0).courseID);
+            }
+            EXPECT_EQ(todoitemreader::scanPlain(text, {}).has_value(), c.quick);
+        }
+    }
+}
+
 TEST(TodoItemTest, TasksWithoutIdKeepTheirIdentifierAcrossReads)
 {
     const QString stored = QStringLiteral(R"([{"title":"Same"},{"title":"Other"},{"title":"Same"}])");

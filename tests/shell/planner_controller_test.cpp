@@ -301,6 +301,37 @@ TEST(StoredTodoItems, DayIndexKeepsStoredOrderAndLocalDays)
     EXPECT_EQ(stored.scheduledDueOn({mon, tue, wed}), only);
 }
 
+// Tasks stored without an identifier are made one by one as pages ask for them, and get the
+// identifiers a whole read gives them: identical tasks are counted in stored order, the same
+// content spelt another way is the same, and a task of the same title but other content is not.
+TEST(StoredTodoItems, TasksWithoutIdentifierReadOneByOneMatchAWholeRead)
+{
+    const auto seconds = [](const QDateTime& at) { return QString::number(qint64(platform::referenceSeconds(at))); };
+    const QString mon = seconds(nyTime(2026, 9, 14, 9));
+    const QString tue = seconds(nyTime(2026, 9, 15, 9));
+    const QString text = QStringLiteral(R"([
+        {"title":"Same","dueDate":MON,"startMinutes":540,"endMinutes":600},
+        {"title":" ","dueDate":TUE,"startMinutes":540,"endMinutes":600},
+        {"title":"Same","dueDate":TUE,"startMinutes":540,"endMinutes":600},
+        {"id":"6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","title":"Same","dueDate":TUE,"startMinutes":540,"endMinutes":600},
+        { "endMinutes" : 600, "startMinutes":540, "dueDate":TUE, "title":"\u0053ame" },
+        {"title":"Same","dueDate":TUE,"startMinutes":540,"endMinutes":600,"tags":[]},
+        {"title":"Other","dueDate":TUE,"startMinutes":540,"endMinutes":600},
+        {"title":"Same","dueDate":TUE,"startMinutes":540,"endMinutes":600}
+    ])")
+                             .replace(QStringLiteral("MON"), mon)
+                             .replace(QStringLiteral("TUE"), tue);
+    const QList<TodoItem> whole = TodoItem::decode(text);
+    ASSERT_EQ(whole.size(), 7);
+
+    StoredTodoItems stored(testsupport::newYork());
+    stored.follow(text);
+    EXPECT_EQ(stored.scheduledDueOn({QDate(2026, 9, 15)}), whole.mid(1));
+    EXPECT_EQ(stored.scheduledDueOn({QDate(2026, 9, 14)}), whole.mid(0, 1));
+    EXPECT_FALSE(stored.hasItems());  // made from the quick pass's notes, not from a whole read
+    EXPECT_EQ(stored.items(), whole);
+}
+
 // The planner reads the stored tasks once per stored text; a write judges the text stored at
 // that moment, also one written behind the planner's back since it last read.
 TEST(PlannerBindings, TaskWritesJudgeTheTextStoredNow)
