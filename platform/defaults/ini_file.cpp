@@ -308,6 +308,18 @@ inline bool takeCommonSpecial(const unsigned char*& at, const unsigned char* end
     }
     if (c < 0x80)
         return false;
+    // The usual sequences first: two bytes (U+0080 to U+07FF), and three from U+1000 to U+CFFF (no
+    // overlong form, surrogate or noncharacter is among these), each whole.
+    if (c >= 0xC2 && c <= 0xDF && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
+        *out++ = char16_t(((c & 0x1F) << 6) | (at[1] & 0x3F));
+        at += 2;
+        return true;
+    }
+    if (c >= 0xE1 && c <= 0xEC && end - at >= 3 && (at[1] & 0xC0) == 0x80 && (at[2] & 0xC0) == 0x80) {
+        *out++ = char16_t(((c & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F));
+        at += 3;
+        return true;
+    }
     int length = 0;
     const char32_t code = decodeUtf8(at, end, length);
     if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)

@@ -792,7 +792,7 @@ TEST(UserDefaultsFile, FastReaderReadsEveryByteAtEveryPlaceOfALongValue)
                                  // back to back (a block takes some of these without leaving its loop)
                                  "\xe0\xa0\x80", "\xef\xbb\xbf", "\xef\xb7\x90", "\xef\xbf\xbe", "\xed\xa0\x80",
                                  "\xe0\x9f\xbf", "\xc1\xbf", "\xe2\x82", "\xf4\x90\x80\x80", "\xf4\x8f\xbf\xbf",
-                                 "\xc3\xa9\xe2\x82\xac\\\"\\\\", "\\", "\\x"};
+                                 "\xe1\x80\x80", "\xec\xbf\xbf", "\xe2\x28\xa1", "\xc3\x28", "\xc3\xa9\xe2\x82\xac\\\"\\\\", "\\", "\\x"};
     const QByteArray plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const QuietMessages quiet;
     QTemporaryDir dir;
