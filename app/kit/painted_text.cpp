@@ -55,22 +55,51 @@ size_t qHash(const MeasureKey& key, size_t seed = 0)
     return qHashMulti(seed, key.text, key.font, key.width, key.maxLines);
 }
 
+struct TextKey {
+    QString text;
+    QFont font;
+    int maxLines;
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.maxLines);
+}
+
+// A text that was laid out whole in one line at some width stays one line, of the same height, at
+// every wider width: the line breaker only ever compares the text's widths with the line's.
+struct OneLine {
+    double width = 0;  // the narrowest width it was seen to fit in
+    double height = 0;
+};
+
 // Heights already measured on the main thread. Layouts ask a row for its height at the same few
 // widths again and again (size hint, minimum, the real width), and each measure shapes the text
-// anew. Forgotten when the fonts change, and all at once when the table grows large.
-QHash<MeasureKey, double>* mainThreadHeights()
+// anew. Forgotten when the fonts change, and all at once when a table grows large.
+struct Measured {
+    QHash<MeasureKey, double> heights;
+    QHash<TextKey, OneLine> oneLine;
+    void clear()
+    {
+        heights.clear();
+        oneLine.clear();
+    }
+};
+
+Measured* mainThreadMeasures()
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread())
         return nullptr;
-    static QHash<MeasureKey, double>* heights = [application] {
-        auto* table = new QHash<MeasureKey, double>;
+    static Measured* measured = [application] {
+        auto* tables = new Measured;
         if (auto* gui = qobject_cast<QGuiApplication*>(application))
-            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui, [table] { table->clear(); });
-        QObject::connect(application, &QObject::destroyed, [table] { table->clear(); });
-        return table;
+            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui, [tables] { tables->clear(); });
+        QObject::connect(application, &QObject::destroyed, [tables] { tables->clear(); });
+        return tables;
     }();
-    return heights;
+    return measured;
 }
 
 }  // namespace
@@ -79,18 +108,28 @@ double wrappedTextHeight(const QString& text, const QFont& font, double width, i
 {
     if (text.isEmpty() || width <= 0)
         return 0;
-    QHash<MeasureKey, double>* heights = mainThreadHeights();
+    Measured* measured = mainThreadMeasures();
     MeasureKey key{text, font, width, maxLines};
-    if (heights) {
-        if (const auto it = heights->constFind(key); it != heights->constEnd())
+    TextKey textKey{text, font, maxLines};
+    if (measured) {
+        if (const auto it = measured->heights.constFind(key); it != measured->heights.constEnd())
             return *it;
+        if (const auto it = measured->oneLine.constFind(textKey); it != measured->oneLine.constEnd() && it->width <= width)
+            return it->height;
     }
     QTextLayout layout(text, font);
     const double height = layOut(layout, width, maxLines);
-    if (heights) {
-        if (heights->size() >= 2048)
-            heights->clear();
-        heights->insert(std::move(key), height);
+    if (measured) {
+        if (measured->heights.size() >= 2048)
+            measured->heights.clear();
+        if (measured->oneLine.size() >= 2048)
+            measured->oneLine.clear();
+        if (layout.lineCount() == 1 && layout.lineAt(0).textStart() == 0 && layout.lineAt(0).textLength() == text.size()) {
+            OneLine& line = measured->oneLine[textKey];
+            if (line.height == 0 || width < line.width)
+                line = OneLine{width, height};
+        }
+        measured->heights.insert(std::move(key), height);
     }
     return height;
 }

@@ -292,11 +292,54 @@ constexpr std::array<ByteKind, 256> byteKinds()
 
 constexpr std::array<ByteKind, 256> kByteKinds = byteKinds();
 
+// Takes the escaped quote or backslash, or the UTF-8 sequence, at `at` into `out` as the value
+// reader's own cases do; false (nothing taken) for any other byte and for a sequence that reader
+// refuses. A stored JSON text is full of these (every quote of it is escaped), so the block copy
+// takes them itself instead of leaving its loop for each.
+inline bool takeCommonSpecial(const unsigned char*& at, const unsigned char* end, char16_t*& out)
+{
+    const unsigned char c = *at;
+    if (c == '\\') {
+        if (end - at < 2 || (at[1] != '"' && at[1] != '\\'))
+            return false;
+        *out++ = at[1];
+        at += 2;
+        return true;
+    }
+    if (c < 0x80)
+        return false;
+    // The usual sequences first: two bytes (U+0080 to U+07FF), and three from U+1000 to U+CFFF (no
+    // overlong form, surrogate or noncharacter is among these), each whole.
+    if (c >= 0xC2 && c <= 0xDF && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
+        *out++ = char16_t(((c & 0x1F) << 6) | (at[1] & 0x3F));
+        at += 2;
+        return true;
+    }
+    if (c >= 0xE1 && c <= 0xEC && end - at >= 3 && (at[1] & 0xC0) == 0x80 && (at[2] & 0xC0) == 0x80) {
+        *out++ = char16_t(((c & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F));
+        at += 3;
+        return true;
+    }
+    int length = 0;
+    const char32_t code = decodeUtf8(at, end, length);
+    if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)
+        return false;
+    if (code < 0x10000) {
+        *out++ = char16_t(code);
+    } else {
+        *out++ = QChar::highSurrogate(code);
+        *out++ = QChar::lowSurrogate(code);
+    }
+    at += length;
+    return true;
+}
+
 // Copies the plain text (ByteKind::text, and within quotes ByteKind::separator too) at `at` into
-// `out`, sixteen bytes at a time while sixteen are left; returns the first byte that is not plain,
-// or one within sixteen bytes of `end` (`end` itself included). Each block is written whole (`out`
-// has room for sixteen units while sixteen bytes are left, as the text never outgrows the bytes
-// read), and `out` moves past its plain bytes only: what follows them is written over afterwards.
+// `out`, sixteen bytes at a time while sixteen are left, and the common escapes and UTF-8
+// sequences between (takeCommonSpecial); returns the first byte it does not take, or one within
+// sixteen bytes of `end` (`end` itself included). Each block is written whole (`out` has room for
+// sixteen units while sixteen bytes are left, as the text never outgrows the bytes read), and
+// `out` moves past its plain bytes only: what follows them is written over afterwards.
 const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned char* end, bool quoted, char16_t*& out)
 {
 #ifdef __SSE2__
@@ -324,7 +367,10 @@ const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned cha
         if (mask != 0) {
             const int plain = std::countr_zero(mask);
             out += plain;
-            return at + plain;
+            at += plain;
+            if (takeCommonSpecial(at, end, out))
+                continue;
+            return at;
         }
         out += 16;
         at += 16;

@@ -1,8 +1,13 @@
 // Measures the kit remembers (by font, text and width) still follow a label's text and font.
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kit/option_controls.h"
+#include "kit/painted_text.h"
 #include "kit/themed_widgets.h"
 
 using platform::FontWeight;
@@ -44,4 +49,57 @@ TEST(KitRememberedMeasures, SwitchRowAndLabelHeightsFollowTextAndFont)
     EXPECT_GT(labelWrapped, labelLine);
     label.setFont(roundedTextFont(20, FontWeight::Bold));
     EXPECT_GT(label.heightForWidth(120), labelWrapped);
+}
+
+// Wrapped heights taken from what was measured before (the same width, or a narrower one the text
+// fitted whole in one line) are the heights a fresh measure gives: compared with the same texts
+// measured off the main thread, where nothing is remembered. The widths rise around each text's
+// one-line width (narrowing too, under another line limit).
+TEST(KitRememberedMeasures, WrappedTextHeightsAsMeasuredAfresh)
+{
+    const QString texts[] = {
+        QStringLiteral("Lab report"),
+        QStringLiteral("ANTH 044  \u2022  TASK"),
+        QStringLiteral("read problem report \u65e5\u672c\u8a9e"),
+        QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis"),
+        QStringLiteral("trailing space "),
+        QStringLiteral("two\u2028lines"),
+        QStringLiteral("chapter chapter chapter \u00dcbung r\u00e9sum\u00e9 lab report read \u65e5\u672c\u8a9e read"),
+    };
+    const QFont fonts[] = {roundedTextFont(17, FontWeight::Bold), roundedTextFont(10, FontWeight::Bold, 1.1),
+                           roundedTextFont(12, FontWeight::Medium)};
+    struct Measure {
+        QString text;
+        QFont font;
+        double width;
+        int maxLines;
+    };
+    QList<Measure> measures;
+    for (const QString& text : texts)
+        for (const QFont& font : fonts) {
+            const double natural = QFontMetricsF(font).horizontalAdvance(text);
+            QList<double> widths{natural / 3, natural - 1, natural - 0.25, natural, natural + 0.25, natural + 1,
+                                 natural + 40, natural * 3};
+            for (const int maxLines : {0, 2})
+                for (const double width : std::as_const(widths))
+                    measures.append({text, font, width, maxLines});
+            // And narrowing, with a line limit of its own.
+            std::reverse(widths.begin(), widths.end());
+            for (const double width : std::as_const(widths))
+                measures.append({text, font, width, 3});
+        }
+    QList<double> fresh;
+    QThread* worker = QThread::create([&] {
+        for (const Measure& m : std::as_const(measures))
+            fresh.append(wrappedTextHeight(m.text, m.font, m.width, m.maxLines));
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    ASSERT_EQ(fresh.size(), measures.size());
+    for (qsizetype i = 0; i < measures.size(); ++i) {
+        const Measure& m = measures[i];
+        EXPECT_EQ(wrappedTextHeight(m.text, m.font, m.width, m.maxLines), fresh[i])
+            << m.text.toStdString() << " at " << m.width << " in " << m.font.toString().toStdString();
+    }
 }

@@ -787,7 +787,12 @@ TEST(UserDefaultsFile, FastReaderDecodesUtf8AsQtsReader)
 TEST(UserDefaultsFile, FastReaderReadsEveryByteAtEveryPlaceOfALongValue)
 {
     const QByteArray pieces[] = {"\\\\", "\\\"", "\\n", "\\x41", ";", ",", "=", "\"", " ", "\x1f", "\x7f", "~",
-                                 "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3"};
+                                 "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3",
+                                 // UTF-8 the reader refuses or must not take as plain text, and escapes
+                                 // back to back (a block takes some of these without leaving its loop)
+                                 "\xe0\xa0\x80", "\xef\xbb\xbf", "\xef\xb7\x90", "\xef\xbf\xbe", "\xed\xa0\x80",
+                                 "\xe0\x9f\xbf", "\xc1\xbf", "\xe2\x82", "\xf4\x90\x80\x80", "\xf4\x8f\xbf\xbf",
+                                 "\xe1\x80\x80", "\xec\xbf\xbf", "\xe2\x28\xa1", "\xc3\x28", "\xc3\xa9\xe2\x82\xac\\\"\\\\", "\\", "\\x"};
     const QByteArray plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const QuietMessages quiet;
     QTemporaryDir dir;
