@@ -369,6 +369,26 @@ void layOutOnce(TodoTitleMeasure& words, const QString& title, int width)
 {
     if (words.usable || words.shaped || words.laidOut.contains(width) || !layoutMeasurable(title))
         return;
+    // A title well within the width by the advances of its characters on their own most likely
+    // takes one line: its advance alone, which costs less than a layout, settles that.
+    static QHash<char32_t, double> characters;
+    double estimate = 0;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        char32_t c = title[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(title[i], title[i + 1]);
+            ++i;
+        }
+        auto found = characters.constFind(c);
+        if (found == characters.cend()) {
+            if (characters.size() > 20000)
+                characters.clear();
+            found = characters.insert(c, QFontMetricsF(RowMetrics::get().title).horizontalAdvance(QString::fromUcs4(&c, 1)));
+        }
+        estimate += *found;
+    }
+    if (estimate < 0.85 * width)
+        return;
     const TitleLayout laid = layOutTitle(title, width);
     words.laidOut.insert(width, laid.height);
     if (laid.lines == 1) {
