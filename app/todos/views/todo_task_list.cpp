@@ -363,6 +363,8 @@ TitleLayout layOutTitle(const QString& title, int width)
     return result;
 }
 
+void layOutAt(TodoTitleMeasure& words, const QString& title, int width);
+
 // Lays out a title that is not plain once at `width`, which is all most titles need: a title on
 // one line tells its advance, and a wrapped one its height and an advance it reaches at least.
 void layOutOnce(TodoTitleMeasure& words, const QString& title, int width)
@@ -370,7 +372,11 @@ void layOutOnce(TodoTitleMeasure& words, const QString& title, int width)
     if (words.usable || words.shaped || words.laidOut.contains(width) || !layoutMeasurable(title))
         return;
     // A title well within the width by the advances of its characters on their own most likely
-    // takes one line: its advance alone, which costs less than a layout, settles that.
+    // takes one line: its advance alone, which costs less than a layout, settles that. One that
+    // wrapped at another width is laid out again, which also settles whether it fits.
+    const double wellWithin = 0.85 * width;
+    if (words.advanceAtLeast >= wellWithin)
+        return layOutAt(words, title, width);
     static QHash<char32_t, double> characters;
     double estimate = 0;
     for (qsizetype i = 0; i < title.size(); ++i) {
@@ -387,8 +393,12 @@ void layOutOnce(TodoTitleMeasure& words, const QString& title, int width)
         }
         estimate += *found;
     }
-    if (estimate < 0.85 * width)
-        return;
+    if (estimate >= wellWithin)
+        layOutAt(words, title, width);
+}
+
+void layOutAt(TodoTitleMeasure& words, const QString& title, int width)
+{
     const TitleLayout laid = layOutTitle(title, width);
     words.laidOut.insert(width, laid.height);
     if (laid.lines == 1) {
