@@ -70,3 +70,78 @@ TEST(TodoTitleWrap, PlainTitlesAreMostlyWrappedByTheirWords)
     }
     EXPECT_GT(byWords, 400);
 }
+
+namespace {
+
+// Titles that are not plain ASCII, of every kind a row may be given: the words of real planners in
+// several scripts, marks that combine or join, right-to-left text, breaks and tabs, and words too
+// long for a line.
+QStringList mixedTitles()
+{
+    static const QStringList words = {"read", "chapter", "Übung", "résumé", "problem", "set", "Ελληνικά", "日本語",
+                                      "draft", "lab", "report", "review", "Straße", "naïve", "ﬁnal", "Ωμέγα"};
+    QStringList titles = {
+        QStringLiteral("日本語の宿題を木曜日までに終わらせて先生に提出する。そのあとで復習のノートをまとめる"),
+        QStringLiteral("Ελληνικά: διάβασε το κεφάλαιο τρία και γράψε μια σύντομη περίληψη για την Πέμπτη"),
+        QStringLiteral("Übung"),
+        QStringLiteral("日本語"),
+        QStringLiteral("Lab report 📝 due 🎓 after the 👩‍🔬 session 🇩🇪 and 👍🏽 review"),
+        QStringLiteral("Combining marks: e\u0301te\u0301 cafe\u0301 Z\u0335a\u0336l\u0337g\u0338o nai\u0308ve and more words"),
+        QStringLiteral("שיעורי בית בעברית לפני יום חמישי"),
+        QStringLiteral("Read عن الدرس الثالث before Thursday"),
+        QStringLiteral("Mixed \u202Eembedded\u202C direction"),
+        QStringLiteral("First line\nsecond line of the same title"),
+        QStringLiteral("Tabs\tbetween\twords of a non-plain title – Übung"),
+        QStringLiteral("Donaudampfschifffahrtsgesellschaftskapitänsmützenübergabezeremonie"),
+        QStringLiteral("https://example.org/übungen/kapitel-drei/aufgaben?seite=zwölf&teil=zwei"),
+        QStringLiteral("日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語"),
+        QStringLiteral("Soft\u00ADhyphen\u00ADated Übungs\u00ADaufgabe that wraps over some lines"),
+        QStringLiteral(" Übung with spaces at its ends "),
+        QStringLiteral("Zero\u200Bwidth\u200Bspaces\u200Bin\u200Ba\u200Blong\u200BÜbung\u200Btitle"),
+        QStringLiteral("Non\u00A0breaking\u00A0spaces\u00A0in\u00A0a\u00A0long\u00A0Übung\u00A0title that wraps"),
+        QStringLiteral("Ligatures ﬁ ﬂ office fluffy — “quoted” …ellipsis Übung"),
+    };
+    // Made the way the heavy planner's random fixture makes its titles, from other draws.
+    QRandomGenerator random(4401);
+    for (int i = 0; i < 150; ++i) {
+        QStringList picked;
+        for (int w = 1 + int(random.bounded(18)); w > 0; --w)
+            picked.append(words[int(random.bounded(words.size()))]);
+        titles.append(picked.join(u' '));
+    }
+    return titles;
+}
+
+}  // namespace
+
+// A row's title height, whether the title is measured for the first time at a width or its
+// measures from other widths are reused, is the one the font's own metrics give: one line when
+// the rounded advance fits, else the word-wrapped height. Widths run across the whole range and
+// round the exact fit, where one pixel decides.
+TEST(TodoTitleWrap, TitleHeightsMatchTheFontMetricsForTitlesOfEveryScript)
+{
+    const QFont font = roundedTextFont(15, platform::FontWeight::Semibold);
+    const QFontMetrics metrics(font);
+    const QFontMetricsF exact(font);
+    const int oneLine = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::TextWordWrap, QStringLiteral("X")).height();
+    for (const QString& title : mixedTitles()) {
+        const double advance = exact.horizontalAdvance(title);
+        const auto expected = [&](int width) {
+            if (!title.contains(u'\n') && qRound(advance) <= width)
+                return oneLine;
+            return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title).height();
+        };
+        std::vector<int> widths;
+        for (int width = 30; width <= 720; width += 23)
+            widths.push_back(width);
+        for (int edge = -2; edge <= 2; ++edge)
+            widths.push_back(std::max(1, qRound(advance) + edge));
+        // Widths in an order that makes remembered measures matter: wide, narrow, then the edges.
+        std::vector<int> order = widths;
+        std::reverse(order.begin(), order.end());
+        for (int width : widths)
+            ASSERT_EQ(todoTitleHeight(title, width, false), expected(width)) << title.toStdString() << " at " << width;
+        for (int width : order)
+            ASSERT_EQ(todoTitleHeight(title, width), expected(width)) << title.toStdString() << " at " << width << " (kept)";
+    }
+}

@@ -8,10 +8,12 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -109,6 +111,7 @@ struct RowMetrics {
     // printable ASCII glyph reaches past its advance (a line's end counts that overhang).
     double space = 0;
     double overhang = 0;
+    double leading = 0;
     QSize extend;
     QSize pencil;
     QSize statusIcon;
@@ -127,6 +130,7 @@ struct RowMetrics {
             m.asciiCharBound = widest + (widest + 1) / 2;
             const QFontMetricsF exact(m.title);
             m.space = exact.horizontalAdvance(QStringLiteral(" "));
+            m.leading = exact.leading();
             m.overhang = std::max(0.0, -exact.minRightBearing());
             for (char16_t c = 0x21; c < 0x7F; ++c)
                 m.overhang = std::max(m.overhang, -exact.rightBearing(QChar(c)));
@@ -167,6 +171,8 @@ struct TodoTitleMeasure {
     // For titles that are not plain: the advance once shaped, and heights once laid out.
     bool shaped = false;
     QHash<int, int> laidOut;
+    // Until the advance is known: what a wrapped layout showed it to be at least (its lines' widths).
+    double advanceAtLeast = 0;
 };
 
 namespace {
@@ -280,6 +286,129 @@ int linesHeight(int lines)
     return heights[size_t(lines - 1)];
 }
 
+// Whether one layout of `title` gives both its advance and its wrapped height as the font's
+// metrics do. Those set a title left to right on its own and wrap it after turning its control
+// characters into spaces or breaks; a title without them, without right-to-left or explicit
+// direction marks and without spaces at its ends is the same text to both. (A soft hyphen and an
+// object character are set differently at a line's end; they are left out as well.)
+bool layoutMeasurable(const QString& title)
+{
+    if (title.isEmpty() || title.front().isSpace() || title.back().isSpace())
+        return false;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        char32_t c = title[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(title[i], title[i + 1]);
+            ++i;
+        }
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c == QChar::ObjectReplacementCharacter)
+            return false;
+        switch (QChar::category(c)) {
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// A title laid out at a width the way a word-wrapping label measures it: lines one after the
+// other, each starting on a whole pixel after the font's leading.
+struct TitleLayout {
+    int lines = 0;
+    int height = 0;
+    double natural = 0;  // the lines' widths added up
+};
+
+TitleLayout layOutTitle(const QString& title, int width)
+{
+    const RowMetrics& m = RowMetrics::get();
+    QTextLayout layout(title, m.title);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    TitleLayout result;
+    double height = -m.leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(0, width));
+        height = std::ceil(height + m.leading);
+        height += line.ascent() + line.descent();
+        result.natural += line.naturalTextWidth();
+        ++result.lines;
+    }
+    layout.endLayout();
+    result.height = int(std::ceil(height));
+    return result;
+}
+
+void layOutAt(TodoTitleMeasure& words, const QString& title, int width);
+
+// Lays out a title that is not plain once at `width`, which is all most titles need: a title on
+// one line tells its advance, and a wrapped one its height and an advance it reaches at least.
+void layOutOnce(TodoTitleMeasure& words, const QString& title, int width)
+{
+    if (words.usable || words.shaped || words.laidOut.contains(width) || !layoutMeasurable(title))
+        return;
+    // A title well within the width by the advances of its characters on their own most likely
+    // takes one line: its advance alone, which costs less than a layout, settles that. One that
+    // wrapped at another width is laid out again, which also settles whether it fits.
+    const double wellWithin = 0.85 * width;
+    if (words.advanceAtLeast >= wellWithin)
+        return layOutAt(words, title, width);
+    static QHash<char32_t, double> characters;
+    double estimate = 0;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        char32_t c = title[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(title[i], title[i + 1]);
+            ++i;
+        }
+        auto found = characters.constFind(c);
+        if (found == characters.cend()) {
+            if (characters.size() > 20000)
+                characters.clear();
+            found = characters.insert(c, QFontMetricsF(RowMetrics::get().title).horizontalAdvance(QString::fromUcs4(&c, 1)));
+        }
+        estimate += *found;
+    }
+    if (estimate >= wellWithin)
+        layOutAt(words, title, width);
+}
+
+void layOutAt(TodoTitleMeasure& words, const QString& title, int width)
+{
+    const TitleLayout laid = layOutTitle(title, width);
+    words.laidOut.insert(width, laid.height);
+    if (laid.lines == 1) {
+        words.advance = laid.natural;
+        words.shaped = true;
+    } else {
+        words.advanceAtLeast = std::max(words.advanceAtLeast, laid.natural);
+    }
+}
+
 double titleAdvance(TodoTitleMeasure& words, const QString& title)
 {
     if (!words.usable && !words.shaped) {
@@ -321,8 +450,11 @@ int titleHeight(const QString& title, int width, std::shared_ptr<TodoTitleMeasur
     if (!slot)
         slot = titleMeasure(title);
     TodoTitleMeasure& words = *slot;
-    // Plain titles (usable words) have no line breaks.
-    if ((words.usable || !title.contains(QLatin1Char('\n'))) && qRound(titleAdvance(words, title)) <= width)
+    layOutOnce(words, title, width);
+    // Plain titles (usable words) have no line breaks. A title known to reach past the width
+    // needs no exact advance.
+    const bool pastWidth = !words.usable && !words.shaped && qRound(words.advanceAtLeast) > width;
+    if (!pastWidth && (words.usable || !title.contains(QLatin1Char('\n'))) && qRound(titleAdvance(words, title)) <= width)
         return m.oneLine;
     return wrappedHeight(words, title, width);
 }
@@ -337,6 +469,14 @@ double todoTitleAdvance(const QString& title)
 int todoWrappedTitleHeight(const QString& title, int width, bool* byWords)
 {
     return wrappedHeight(*titleMeasure(title), title, width, byWords);
+}
+
+int todoTitleHeight(const QString& title, int width, bool remembered)
+{
+    if (remembered)
+        return titleHeight(title, width, nullptr);
+    std::shared_ptr<TodoTitleMeasure> fresh = measureTitle(title);
+    return titleHeight(title, width, &fresh);
 }
 
 namespace {

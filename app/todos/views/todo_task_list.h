@@ -32,6 +32,10 @@ struct TodoTitleMeasure;
 int todoWrappedTitleHeight(const QString& title, int width, bool* byWords = nullptr);
 // A task title's advance in the rows' title font; plain titles add up the advances of their pieces.
 double todoTitleAdvance(const QString& title);
+// The height a row gives a title in lines `width` wide: one line when its advance fits, else its
+// wrapped height. `remembered` uses the measures kept per title; otherwise the title is measured
+// afresh, as a title seen for the first time is.
+int todoTitleHeight(const QString& title, int width, bool remembered = true);
 
 // What a row's buttons do with their task.
 struct TodoRowActions {
