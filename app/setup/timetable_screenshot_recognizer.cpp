@@ -50,11 +50,15 @@ struct Tables {
     // "4 30PM"): only with its AM or PM.
     QRegularExpression timeWithoutColonPattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9]) ?([0-5]\d) ?[AaPp]\.?[Mm]\b)"),
                                                QRegularExpression::UseUnicodePropertiesOption};
+    // Three or four digits alone ("415", "1030"), a time whose colon and AM or PM were both lost.
+    QRegularExpression bareTimePattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9])([0-5]\d)(?!\d))"),
+                                       QRegularExpression::UseUnicodePropertiesOption};
     Tables()
     {
         coursePattern.optimize();
         timePattern.optimize();
         timeWithoutColonPattern.optimize();
+        bareTimePattern.optimize();
     }
 };
 
@@ -228,7 +232,10 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
     QList<CourseOccurrence> occurrences = findCourseOccurrences(firstReadings, anchors, courses);
     occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
-    occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, occurrences);
+    // Times read loosely, from the second readings of doubtful lines too, only ever help to
+    // choose among the courses near a code read wrong.
+    const QList<ClockToken> looseTokens = findLooseClockTokens(boxes, anchors);
+    occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
         // A course the first reading found keeps what that reading gave; a code a character from
@@ -237,13 +244,29 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
             return p.course.code == o.course.code || oneCharacterApart(p.course.code, o.course.code)
                    || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
         });
-        if (known)
+        if (known) {
+            // The two readings of one block name two courses a character apart: when the second
+            // names one read elsewhere in the picture and the first one read nowhere else, the
+            // first is as likely the second misread. It stays, for the student to confirm.
+            for (CourseOccurrence& p : occurrences)
+                if (p.course.code != o.course.code && oneCharacterApart(p.course.code, o.course.code)
+                    && p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap) {
+                    const auto readOf = [&](const QString& code) {
+                        return std::count_if(occurrences.cbegin(), occurrences.cend(),
+                                             [&](const CourseOccurrence& q) { return q.course.code == code; });
+                    };
+                    if (readOf(o.course.code) > 0 && readOf(p.course.code) == 1)
+                        p.corrected = true;
+                }
             continue;
+        }
         // Read from a second reading of a doubtful line, the code is a guess the student confirms.
         o.corrected = true;
         more.append(o);
     }
     occurrences += more;
+    // A doubtful line read again may name no course either; the times above it still choose.
+    occurrences += findTimedNearOccurrences(secondReadings, anchors, courses, tokens, looseTokens, occurrences);
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
 
@@ -952,7 +975,7 @@ int TimetableScreenshotRecognizer::misreadingCost(const QString& read, const QSt
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findTimedNearOccurrences(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
-    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found)
+    const QList<ClockToken>& tokens, const QList<ClockToken>& loose, const QList<CourseOccurrence>& found)
 {
     auto compact = [](QStringView text) {
         QString out;
@@ -960,6 +983,13 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (c.isLetterOrNumber())
                 out += c.toUpper();
         return out;
+    };
+    // Short of a start and an end, times read from damaged text help to choose.
+    const auto timesAbove = [&](const CourseOccurrence& o) {
+        QSet<int> times = clockMinutesAbove(o, tokens);
+        if (times.size() < 2)
+            times.unite(clockMinutesAbove(o, loose));
+        return times;
     };
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
@@ -979,13 +1009,13 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (!placed)
                 continue;
             CourseOccurrence o = *placed;
-            const QSet<int> times = clockMinutesAbove(o, tokens);
+            const QSet<int> times = timesAbove(o);
             if (times.isEmpty())
                 continue;
             // A block whose code was read already: the words under it are its title or room.
             const auto sameBlock = [&](const CourseOccurrence& p) {
                 return p.weekday == o.weekday
-                       && (std::abs(p.centerY - o.centerY) < kDuplicateSightingGap || clockMinutesAbove(p, tokens) == times);
+                       && (std::abs(p.centerY - o.centerY) < kDuplicateSightingGap || timesAbove(p) == times);
             };
             if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
                 continue;
@@ -997,7 +1027,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 bool fits;
                 int cost;
             };
-            const int needed = std::min<int>(2, int(times.size()));
+            // Times read from damaged text add candidates, never a second time each must meet at.
+            const int needed = std::clamp<int>(int(clockMinutesAbove(o, tokens).size()), 1, 2);
             QList<Near> near;
             for (const Course& c : courses) {
                 int hits = 0;
@@ -1061,6 +1092,43 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
                 if (!weekday)
                     continue;
                 tokens.append(ClockToken{(hour % 12) * 60 + minute, *weekday, rect.center().x(), rect.center().y()});
+            }
+        }
+    }
+    return tokens;
+}
+
+QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::findLooseClockTokens(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& anchors)
+{
+    static const QHash<QChar, QChar> digits{{u'O', u'0'}, {u'o', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'B', u'8'},
+                                            {u'S', u'5'}, {u's', u'5'}, {u'$', u'5'}, {u'I', u'1'}, {u'l', u'1'},
+                                            {u'|', u'1'}, {u'!', u'1'}, {u'Z', u'2'}, {u'z', u'2'}};
+    QList<ClockToken> tokens;
+    for (const TextBox& box : boxes) {
+        if (std::none_of(box.text.cbegin(), box.text.cend(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        // One for one, so every character keeps its place and rectangle.
+        QString text = box.text;
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = from;
+            while (to < text.size() && !text[to].isSpace())
+                ++to;
+            if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); }))
+                for (qsizetype i = from; i < to; ++i)
+                    text[i] = digits.value(text[i], text[i]);
+            from = to + 1;
+        }
+        for (const QRegularExpression* pattern :
+             {&tables().timePattern, &tables().timeWithoutColonPattern, &tables().bareTimePattern}) {
+            auto it = pattern->globalMatch(text);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+                const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+                if (weekday)
+                    tokens.append(ClockToken{(digitsValue(m.capturedView(1)) % 12) * 60 + digitsValue(m.capturedView(2)),
+                                             *weekday, rect.center().x(), rect.center().y()});
             }
         }
     }

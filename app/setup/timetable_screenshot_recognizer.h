@@ -163,11 +163,17 @@ public:
     static QList<CourseOccurrence> findTimedNearOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,
                                                             const QList<Course>& courses,
                                                             const QList<ClockToken>& tokens,
+                                                            const QList<ClockToken>& looseTokens,
                                                             const QList<CourseOccurrence>& found);
     // The cost of reading `code` as `read` (both compacted to letters and digits in capitals):
     // insertions, deletions and substitutions cost 2, a character read as one that looks like it 1.
     static int misreadingCost(const QString& read, const QString& code);
     static QList<ClockToken> findClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
+    // Clock times read from damaged text ("CPM 415M", "9 1SAM"): in every word holding a digit,
+    // the letters a digit is misread as are read back as that digit, and three or four digits
+    // alone count as a time. Too loose to score sections with; they only help choose among the
+    // courses near a code that was read wrong.
+    static QList<ClockToken> findLooseClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);
     // The match of one course's occurrences (in order); none for a course without sections.
     static std::optional<TimetableScreenshotMatch> match(const QList<CourseOccurrence>& occurrences,
