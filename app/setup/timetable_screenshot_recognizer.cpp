@@ -918,7 +918,11 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 return p.course.code == candidate->code && p.weekday == o.weekday
                        && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
             };
-            if (std::none_of(found.cbegin(), found.cend(), seen) && std::none_of(out.cbegin(), out.cend(), seen)) {
+            // A course read as it stands elsewhere needs no guess here, which would cost it its
+            // confidence.
+            const auto readElsewhere = [&](const CourseOccurrence& p) { return p.course.code == candidate->code && !p.corrected; };
+            if (std::none_of(found.cbegin(), found.cend(), seen) && std::none_of(out.cbegin(), out.cend(), seen)
+                && std::none_of(found.cbegin(), found.cend(), readElsewhere)) {
                 o.course = *candidate;
                 out.append(o);
             }
