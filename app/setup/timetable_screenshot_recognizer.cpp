@@ -227,6 +227,8 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     for (const TextBox& box : boxes)
         (box.recognizedText.secondReading ? secondReadings : firstReadings).append(box);
     QList<DayAnchor> found = findDayAnchors(firstReadings) + misreadDayAnchors(firstReadings);
+    if (found.size() < 2)
+        found += pairedDayAnchors(firstReadings, found);
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
@@ -421,6 +423,102 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
                 out.append(DayAnchor{*best + steps[k], row[k].bounds.center().x()});
     }
     std::stable_sort(out.begin(), out.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
+    return out;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+{
+    // The column width, from where the clock times start: their left edges gather in columns.
+    // Lines that start with a time, by their left edge; a lone one may be the end of a meeting
+    // read apart from its start, so gatherings of one line count only when too few others do.
+    QList<double> lefts;
+    for (const TextBox& box : boxes) {
+        const QString text = box.text.trimmed();
+        if (text.isEmpty() || !text.front().isDigit())
+            continue;
+        if (tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch())
+            lefts.append(box.bounds.left());
+    }
+    std::sort(lefts.begin(), lefts.end());
+    QList<std::pair<double, int>> gatherings;  // mean left edge, lines
+    for (qsizetype i = 0; i < lefts.size(); ++i) {
+        if (i == 0 || lefts[i] - lefts[i - 1] > 0.015)
+            gatherings.append({0, 0});
+        auto& [mean, n] = gatherings.last();
+        mean = (mean * n + lefts[i]) / (n + 1);
+        ++n;
+    }
+    QList<double> columns, crowded;
+    for (const auto& [mean, n] : gatherings) {
+        columns.append(mean);
+        if (n > 1)
+            crowded.append(mean);
+    }
+    if (crowded.size() >= 3)
+        columns = crowded;
+    if (columns.size() < 3)
+        return {};
+    double width = 1;
+    for (qsizetype k = 1; k < columns.size(); ++k)
+        width = std::min(width, columns[k] - columns[k - 1]);
+    if (width < 0.04)
+        return {};
+    for (qsizetype k = 1; k < columns.size(); ++k) {
+        const double steps = (columns[k] - columns[k - 1]) / width;
+        if (std::abs(steps - std::lround(steps)) > 0.15)
+            return {};
+    }
+    static const QStringList names{QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"),
+                                   QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri"),
+                                   QStringLiteral("sat")};
+    struct Word {
+        QString key;
+        QRectF bounds;
+    };
+    QList<Word> words;
+    for (const TextBox& box : boxes) {
+        QString letters;
+        for (QChar c : box.text.toLower())
+            if (c.isLetter())
+                letters += c;
+        if (letters.size() >= 2 && letters.size() < 10)
+            words.append({letters.left(3), box.bounds});
+    }
+    // Two words of one row, a whole number of columns apart, each a letter at most from the
+    // weekday of its column, agreeing with any header read; only one such pair may fit.
+    QList<DayAnchor> out;
+    int fits = 0;
+    for (qsizetype i = 0; i < words.size() && fits < 2; ++i)
+        for (qsizetype j = 0; j < words.size() && fits < 2; ++j) {
+            const QRectF& a = words[i].bounds;
+            const QRectF& b = words[j].bounds;
+            const double apart = (b.center().x() - a.center().x()) / width;
+            const int steps = int(std::lround(apart));
+            if (steps < 1 || steps > 6 || std::abs(apart - steps) > 0.2
+                || std::abs(b.center().y() - a.center().y()) > std::max(a.height(), b.height()) / 2)
+                continue;
+            for (int first = 1; first + steps <= 7; ++first) {
+                const int second = first + steps;
+                const auto near = [&](const Word& w, int day) {
+                    const int d = editDistance(w.key, names[day - 1]);
+                    return d == 0 || (d == 1 && !names.contains(w.key));
+                };
+                const bool agrees = std::all_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) {
+                    return std::abs(f.centerX - (a.center().x() + (f.weekday - first) * width)) < 0.2 * width;
+                });
+                if (!near(words[i], first) || !near(words[j], second) || !agrees)
+                    continue;
+                if (++fits > 1)
+                    break;
+                out = {DayAnchor{first, a.center().x()}, DayAnchor{second, b.center().x()}};
+            }
+        }
+    if (fits != 1)
+        return {};
+    out.removeIf([&](const DayAnchor& d) {
+        return std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; });
+    });
     return out;
 }
 

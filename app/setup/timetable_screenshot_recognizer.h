@@ -116,6 +116,11 @@ public:
     // whole column widths apart, and fit one run of weekdays rising left to right better than
     // any other, each a letter off at most (one of them two); the misread ones of such a row.
     static QList<DayAnchor> misreadDayAnchors(const QList<TextBox>& boxes);
+    // Weekday headers read so badly that the rows above find fewer than two: two short words of
+    // one row ("Man" and "The"), each a letter from a weekday, whose distance is a whole number
+    // of columns, the column width taken from where the clock times below start. Taken only
+    // when one run of weekdays fits them, and agrees with the header in `found`, if any.
+    static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place
     // every column: the weekdays between the first and the last header read, and Monday to
