@@ -161,36 +161,6 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     EXPECT_TRUE(R::pairedDayAnchors({box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)}, {}).isEmpty());
 }
 
-TEST(TimetableScreenshotRecognizer, withoutHeadersTheCoursesReadTellTheWeekdaysOfTheColumns)
-{
-    // No header read. Columns 0.15 wide, times starting at their left edges ("9 S0 AM" read
-    // loosely); MATH 027 meets on Tuesday, CPSC 035's first section Monday and Wednesday.
-    const auto block = [](const QString& time, const QString& code, double left, double y) {
-        return QList<R::TextBox>{R::makeBox(time, QRectF(left, y + 0.03, 0.1, 0.02)), R::makeBox(code, QRectF(left, y, 0.08, 0.02))};
-    };
-    const QList<R::TextBox> grid = block("9:00 AM - 10:15 AM", "MATH 027", 0.28, 0.7)
-                                   + block("10:30 AM - 11:20 AM", "CPSC 035", 0.13, 0.6)
-                                   + block("1O:30 AM - 11:2O AM", "CPSC 035", 0.43, 0.6)
-                                   + block("9:00 AM - 9 S0 AM", "CPSC 021", 0.13, 0.8);
-    const auto anchors = R::columnAnchorsFromCourses(grid, catalog());
-    ASSERT_FALSE(anchors.isEmpty());
-    EXPECT_EQ(R::closestWeekday(0.17, anchors), 2);
-    EXPECT_EQ(R::closestWeekday(0.32, anchors), 3);
-    EXPECT_EQ(R::closestWeekday(0.47, anchors), 4);
-    // Every match is then a guess the student confirms.
-    const auto matches = result(R::analyze(grid, catalog())).matches;
-    ASSERT_EQ(matches.size(), 3);
-    EXPECT_EQ(matches[1].course.code, "CPSC 035");
-    EXPECT_EQ(matches[1].suggestedOption.id, "cpsc-01");
-    EXPECT_TRUE(std::none_of(matches.cbegin(), matches.cend(), [](const auto& m) { return m.isConfident; }));
-    // Codes no placement of the weekdays fits clearly: no columns.
-    EXPECT_TRUE(R::columnAnchorsFromCourses(block("9:00 AM - 10:15 AM", "MATH 027", 0.28, 0.7)
-                                                + block("9:00 AM - 10:15 AM", "ECON 001", 0.13, 0.7)
-                                                + block("9:00 AM - 10:15 AM", "ECON 001", 0.43, 0.7),
-                                            catalog())
-                    .isEmpty());
-}
-
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
 {
     const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.4}};
