@@ -113,25 +113,6 @@ QSet<int> clockMinutesAbove(const R::CourseOccurrence& o, const QList<R::ClockTo
     return minutes;
 }
 
-// In every word holding a digit, the letters a digit is misread as read back as that digit; one
-// for one, so every character keeps its place and rectangle.
-QString digitsReadBack(QString text)
-{
-    static const QHash<QChar, QChar> digits{{u'O', u'0'}, {u'o', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'B', u'8'},
-                                            {u'S', u'5'}, {u's', u'5'}, {u'$', u'5'}, {u'I', u'1'}, {u'l', u'1'},
-                                            {u'|', u'1'}, {u'!', u'1'}, {u'Z', u'2'}, {u'z', u'2'}};
-    for (qsizetype from = 0; from < text.size();) {
-        qsizetype to = from;
-        while (to < text.size() && !text[to].isSpace())
-            ++to;
-        if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); }))
-            for (qsizetype i = from; i < to; ++i)
-                text[i] = digits.value(text[i], text[i]);
-        from = to + 1;
-    }
-    return text;
-}
-
 // The grid's columns as the clock times below the headers show them: the left edges of the
 // lines that start with a time gather in columns a whole number of widths apart.
 struct TimeColumns {
@@ -143,11 +124,10 @@ std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
     // read apart from its start, so gatherings of one line count only when too few others do.
     QList<double> lefts;
     for (const R::TextBox& box : boxes) {
-        const QString text = digitsReadBack(box.text.trimmed());
+        const QString text = box.text.trimmed();
         if (text.isEmpty() || !text.front().isDigit())
             continue;
-        if (tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch()
-            || tables().bareTimePattern.match(text).hasMatch())
+        if (tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch())
             lefts.append(box.bounds.left());
     }
     std::sort(lefts.begin(), lefts.end());
@@ -1285,11 +1265,24 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
 QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::findLooseClockTokens(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors)
 {
+    static const QHash<QChar, QChar> digits{{u'O', u'0'}, {u'o', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'B', u'8'},
+                                            {u'S', u'5'}, {u's', u'5'}, {u'$', u'5'}, {u'I', u'1'}, {u'l', u'1'},
+                                            {u'|', u'1'}, {u'!', u'1'}, {u'Z', u'2'}, {u'z', u'2'}};
     QList<ClockToken> tokens;
     for (const TextBox& box : boxes) {
         if (std::none_of(box.text.cbegin(), box.text.cend(), [](QChar c) { return c.isDigit(); }))
             continue;
-        const QString text = digitsReadBack(box.text);
+        // One for one, so every character keeps its place and rectangle.
+        QString text = box.text;
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = from;
+            while (to < text.size() && !text[to].isSpace())
+                ++to;
+            if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); }))
+                for (qsizetype i = from; i < to; ++i)
+                    text[i] = digits.value(text[i], text[i]);
+            from = to + 1;
+        }
         for (const QRegularExpression* pattern :
              {&tables().timePattern, &tables().timeWithoutColonPattern, &tables().bareTimePattern}) {
             auto it = pattern->globalMatch(text);
