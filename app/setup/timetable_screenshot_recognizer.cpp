@@ -113,55 +113,6 @@ QSet<int> clockMinutesAbove(const R::CourseOccurrence& o, const QList<R::ClockTo
     return minutes;
 }
 
-// The grid's columns as the clock times below the headers show them: the left edges of the
-// lines that start with a time gather in columns a whole number of widths apart.
-struct TimeColumns {
-    double firstLeft = 0, width = 0;
-};
-std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
-{
-    // Lines that start with a time, by their left edge; a lone one may be the end of a meeting
-    // read apart from its start, so gatherings of one line count only when too few others do.
-    QList<double> lefts;
-    for (const R::TextBox& box : boxes) {
-        const QString text = box.text.trimmed();
-        if (text.isEmpty() || !text.front().isDigit())
-            continue;
-        if (tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch())
-            lefts.append(box.bounds.left());
-    }
-    std::sort(lefts.begin(), lefts.end());
-    QList<std::pair<double, int>> gatherings;  // mean left edge, lines
-    for (qsizetype i = 0; i < lefts.size(); ++i) {
-        if (i == 0 || lefts[i] - lefts[i - 1] > 0.015)
-            gatherings.append({0, 0});
-        auto& [mean, n] = gatherings.last();
-        mean = (mean * n + lefts[i]) / (n + 1);
-        ++n;
-    }
-    QList<double> columns, crowded;
-    for (const auto& [mean, n] : gatherings) {
-        columns.append(mean);
-        if (n > 1)
-            crowded.append(mean);
-    }
-    if (crowded.size() >= 3)
-        columns = crowded;
-    if (columns.size() < 3)
-        return std::nullopt;
-    double width = 1;
-    for (qsizetype k = 1; k < columns.size(); ++k)
-        width = std::min(width, columns[k] - columns[k - 1]);
-    if (width < 0.04)
-        return std::nullopt;
-    for (qsizetype k = 1; k < columns.size(); ++k) {
-        const double steps = (columns[k] - columns[k - 1]) / width;
-        if (std::abs(steps - std::lround(steps)) > 0.15)
-            return std::nullopt;
-    }
-    return TimeColumns{columns.first(), width};
-}
-
 // Codes of the same length that differ in one character ("DANC 015A" and "DANC 018A").
 bool oneCharacterApart(const QString& a, const QString& b)
 {
@@ -279,11 +230,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     if (found.size() < 2)
         found += pairedDayAnchors(firstReadings, found);
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
-    QList<DayAnchor> anchors = completeDayAnchors(found);
-    const QList<DayAnchor> guessed = anchors.size() < 2 ? columnAnchorsFromCourses(firstReadings, courses) : QList<DayAnchor>{};
-    const bool columnsGuessed = !guessed.isEmpty();
-    if (columnsGuessed)
-        anchors = guessed;
+    const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
     QList<CourseOccurrence> occurrences = findCourseOccurrences(firstReadings, anchors, courses);
     occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
@@ -324,10 +271,6 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     occurrences += findTimedNearOccurrences(secondReadings, anchors, courses, tokens, looseTokens, occurrences);
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
-    // Weekdays told by the courses themselves make every match a guess the student confirms.
-    if (columnsGuessed)
-        for (CourseOccurrence& o : occurrences)
-            o.corrected = true;
 
     // Groups in order of their first occurrence; each keeps its occurrences in order.
     QList<QList<CourseOccurrence>> groups;
@@ -486,10 +429,46 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
 QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
     const QList<TextBox>& boxes, const QList<DayAnchor>& found)
 {
-    const std::optional<TimeColumns> grid = timeColumns(boxes);
-    if (!grid)
+    // The column width, from where the clock times start: their left edges gather in columns.
+    // Lines that start with a time, by their left edge; a lone one may be the end of a meeting
+    // read apart from its start, so gatherings of one line count only when too few others do.
+    QList<double> lefts;
+    for (const TextBox& box : boxes) {
+        const QString text = box.text.trimmed();
+        if (text.isEmpty() || !text.front().isDigit())
+            continue;
+        if (tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch())
+            lefts.append(box.bounds.left());
+    }
+    std::sort(lefts.begin(), lefts.end());
+    QList<std::pair<double, int>> gatherings;  // mean left edge, lines
+    for (qsizetype i = 0; i < lefts.size(); ++i) {
+        if (i == 0 || lefts[i] - lefts[i - 1] > 0.015)
+            gatherings.append({0, 0});
+        auto& [mean, n] = gatherings.last();
+        mean = (mean * n + lefts[i]) / (n + 1);
+        ++n;
+    }
+    QList<double> columns, crowded;
+    for (const auto& [mean, n] : gatherings) {
+        columns.append(mean);
+        if (n > 1)
+            crowded.append(mean);
+    }
+    if (crowded.size() >= 3)
+        columns = crowded;
+    if (columns.size() < 3)
         return {};
-    const double width = grid->width;
+    double width = 1;
+    for (qsizetype k = 1; k < columns.size(); ++k)
+        width = std::min(width, columns[k] - columns[k - 1]);
+    if (width < 0.04)
+        return {};
+    for (qsizetype k = 1; k < columns.size(); ++k) {
+        const double steps = (columns[k] - columns[k - 1]) / width;
+        if (std::abs(steps - std::lround(steps)) > 0.15)
+            return {};
+    }
     static const QStringList names{QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"),
                                    QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri"),
                                    QStringLiteral("sat")};
@@ -541,47 +520,6 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
         return std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; });
     });
     return out;
-}
-
-QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::columnAnchorsFromCourses(
-    const QList<TextBox>& boxes, const QList<Course>& courses)
-{
-    const std::optional<TimeColumns> grid = timeColumns(boxes);
-    if (!grid)
-        return {};
-    // Every weekday the leftmost column of times could be; a code read as it stands votes for the
-    // weekdays that put it in a column its course meets in, the more at the times read above it.
-    QList<DayAnchor> best;
-    int bestScore = 0, runnerUp = 0;
-    for (int first = 1; first <= 7; ++first) {
-        QList<DayAnchor> anchors;
-        for (int day = 1; day <= 7; ++day)
-            if (const double x = grid->firstLeft + grid->width * (day - first + 0.5); x >= 0 && x <= 1)
-                anchors.append(DayAnchor{day, x});
-        if (anchors.size() < 2)
-            continue;
-        const QList<ClockToken> tokens = findClockTokens(boxes, anchors);
-        int score = 0;
-        for (const CourseOccurrence& o : findCourseOccurrences(boxes, anchors, courses)) {
-            if (o.corrected)
-                continue;
-            const QSet<int> times = clockMinutesAbove(o, tokens);
-            int vote = -1;
-            for (const CourseOption& option : o.course.options)
-                for (const CourseMeeting& m : option.meetings)
-                    if (m.weekday == o.weekday)
-                        vote = std::max(vote, times.contains(m.startMinutes % 720) && times.contains(m.endMinutes % 720) ? 2 : 1);
-            score += vote;
-        }
-        if (score > bestScore) {
-            runnerUp = bestScore;
-            bestScore = score;
-            best = anchors;
-        } else {
-            runnerUp = std::max(runnerUp, score);
-        }
-    }
-    return bestScore >= 3 && bestScore - runnerUp >= 2 ? best : QList<DayAnchor>{};
 }
 
 std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const QList<DayAnchor>& anchors)

@@ -121,10 +121,6 @@ public:
     // of columns, the column width taken from where the clock times below start. Taken only
     // when one run of weekdays fits them, and agrees with the header in `found`, if any.
     static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
-    // Columns for a grid whose weekday headers were not read at all: placed by the clock times
-    // below (as above), each weekday tried for the leftmost, and the one taken under which the
-    // codes read as they stand fall clearly most often in columns their courses meet in.
-    static QList<DayAnchor> columnAnchorsFromCourses(const QList<TextBox>& boxes, const QList<Course>& courses);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place
     // every column: the weekdays between the first and the last header read, and Monday to
