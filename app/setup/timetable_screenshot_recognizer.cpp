@@ -50,11 +50,15 @@ struct Tables {
     // "4 30PM"): only with its AM or PM.
     QRegularExpression timeWithoutColonPattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9]) ?([0-5]\d) ?[AaPp]\.?[Mm]\b)"),
                                                QRegularExpression::UseUnicodePropertiesOption};
+    // Three or four digits alone ("415", "1030"), a time whose colon and AM or PM were both lost.
+    QRegularExpression bareTimePattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9])([0-5]\d)(?!\d))"),
+                                       QRegularExpression::UseUnicodePropertiesOption};
     Tables()
     {
         coursePattern.optimize();
         timePattern.optimize();
         timeWithoutColonPattern.optimize();
+        bareTimePattern.optimize();
     }
 };
 
@@ -223,12 +227,17 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     for (const TextBox& box : boxes)
         (box.recognizedText.secondReading ? secondReadings : firstReadings).append(box);
     QList<DayAnchor> found = findDayAnchors(firstReadings) + misreadDayAnchors(firstReadings);
+    if (found.size() < 2)
+        found += pairedDayAnchors(firstReadings, found);
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
     QList<CourseOccurrence> occurrences = findCourseOccurrences(firstReadings, anchors, courses);
     occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
-    occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, occurrences);
+    // Times read loosely, from the second readings of doubtful lines too, only ever help to
+    // choose among the courses near a code read wrong.
+    const QList<ClockToken> looseTokens = findLooseClockTokens(boxes, anchors);
+    occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
         // A course the first reading found keeps what that reading gave; a code a character from
@@ -237,13 +246,29 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
             return p.course.code == o.course.code || oneCharacterApart(p.course.code, o.course.code)
                    || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
         });
-        if (known)
+        if (known) {
+            // The two readings of one block name two courses a character apart: when the second
+            // names one read elsewhere in the picture and the first one read nowhere else, the
+            // first is as likely the second misread. It stays, for the student to confirm.
+            for (CourseOccurrence& p : occurrences)
+                if (p.course.code != o.course.code && oneCharacterApart(p.course.code, o.course.code)
+                    && p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap) {
+                    const auto readOf = [&](const QString& code) {
+                        return std::count_if(occurrences.cbegin(), occurrences.cend(),
+                                             [&](const CourseOccurrence& q) { return q.course.code == code; });
+                    };
+                    if (readOf(o.course.code) > 0 && readOf(p.course.code) == 1)
+                        p.corrected = true;
+                }
             continue;
+        }
         // Read from a second reading of a doubtful line, the code is a guess the student confirms.
         o.corrected = true;
         more.append(o);
     }
     occurrences += more;
+    // A doubtful line read again may name no course either; the times above it still choose.
+    occurrences += findTimedNearOccurrences(secondReadings, anchors, courses, tokens, looseTokens, occurrences);
     if (occurrences.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
 
@@ -398,6 +423,102 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
                 out.append(DayAnchor{*best + steps[k], row[k].bounds.center().x()});
     }
     std::stable_sort(out.begin(), out.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
+    return out;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+{
+    // The column width, from where the clock times start: their left edges gather in columns.
+    // Lines that start with a time, by their left edge; a lone one may be the end of a meeting
+    // read apart from its start, so gatherings of one line count only when too few others do.
+    QList<double> lefts;
+    for (const TextBox& box : boxes) {
+        const QString text = box.text.trimmed();
+        if (text.isEmpty() || !text.front().isDigit())
+            continue;
+        if (tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch())
+            lefts.append(box.bounds.left());
+    }
+    std::sort(lefts.begin(), lefts.end());
+    QList<std::pair<double, int>> gatherings;  // mean left edge, lines
+    for (qsizetype i = 0; i < lefts.size(); ++i) {
+        if (i == 0 || lefts[i] - lefts[i - 1] > 0.015)
+            gatherings.append({0, 0});
+        auto& [mean, n] = gatherings.last();
+        mean = (mean * n + lefts[i]) / (n + 1);
+        ++n;
+    }
+    QList<double> columns, crowded;
+    for (const auto& [mean, n] : gatherings) {
+        columns.append(mean);
+        if (n > 1)
+            crowded.append(mean);
+    }
+    if (crowded.size() >= 3)
+        columns = crowded;
+    if (columns.size() < 3)
+        return {};
+    double width = 1;
+    for (qsizetype k = 1; k < columns.size(); ++k)
+        width = std::min(width, columns[k] - columns[k - 1]);
+    if (width < 0.04)
+        return {};
+    for (qsizetype k = 1; k < columns.size(); ++k) {
+        const double steps = (columns[k] - columns[k - 1]) / width;
+        if (std::abs(steps - std::lround(steps)) > 0.15)
+            return {};
+    }
+    static const QStringList names{QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"),
+                                   QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri"),
+                                   QStringLiteral("sat")};
+    struct Word {
+        QString key;
+        QRectF bounds;
+    };
+    QList<Word> words;
+    for (const TextBox& box : boxes) {
+        QString letters;
+        for (QChar c : box.text.toLower())
+            if (c.isLetter())
+                letters += c;
+        if (letters.size() >= 2 && letters.size() < 10)
+            words.append({letters.left(3), box.bounds});
+    }
+    // Two words of one row, a whole number of columns apart, each a letter at most from the
+    // weekday of its column, agreeing with any header read; only one such pair may fit.
+    QList<DayAnchor> out;
+    int fits = 0;
+    for (qsizetype i = 0; i < words.size() && fits < 2; ++i)
+        for (qsizetype j = 0; j < words.size() && fits < 2; ++j) {
+            const QRectF& a = words[i].bounds;
+            const QRectF& b = words[j].bounds;
+            const double apart = (b.center().x() - a.center().x()) / width;
+            const int steps = int(std::lround(apart));
+            if (steps < 1 || steps > 6 || std::abs(apart - steps) > 0.2
+                || std::abs(b.center().y() - a.center().y()) > std::max(a.height(), b.height()) / 2)
+                continue;
+            for (int first = 1; first + steps <= 7; ++first) {
+                const int second = first + steps;
+                const auto near = [&](const Word& w, int day) {
+                    const int d = editDistance(w.key, names[day - 1]);
+                    return d == 0 || (d == 1 && !names.contains(w.key));
+                };
+                const bool agrees = std::all_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) {
+                    return std::abs(f.centerX - (a.center().x() + (f.weekday - first) * width)) < 0.2 * width;
+                });
+                if (!near(words[i], first) || !near(words[j], second) || !agrees)
+                    continue;
+                if (++fits > 1)
+                    break;
+                out = {DayAnchor{first, a.center().x()}, DayAnchor{second, b.center().x()}};
+            }
+        }
+    if (fits != 1)
+        return {};
+    out.removeIf([&](const DayAnchor& d) {
+        return std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; });
+    });
     return out;
 }
 
@@ -895,7 +1016,11 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 return p.course.code == candidate->code && p.weekday == o.weekday
                        && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
             };
-            if (std::none_of(found.cbegin(), found.cend(), seen) && std::none_of(out.cbegin(), out.cend(), seen)) {
+            // A course read as it stands elsewhere needs no guess here, which would cost it its
+            // confidence.
+            const auto readElsewhere = [&](const CourseOccurrence& p) { return p.course.code == candidate->code && !p.corrected; };
+            if (std::none_of(found.cbegin(), found.cend(), seen) && std::none_of(out.cbegin(), out.cend(), seen)
+                && std::none_of(found.cbegin(), found.cend(), readElsewhere)) {
                 o.course = *candidate;
                 out.append(o);
             }
@@ -952,7 +1077,7 @@ int TimetableScreenshotRecognizer::misreadingCost(const QString& read, const QSt
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findTimedNearOccurrences(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
-    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found)
+    const QList<ClockToken>& tokens, const QList<ClockToken>& loose, const QList<CourseOccurrence>& found)
 {
     auto compact = [](QStringView text) {
         QString out;
@@ -960,6 +1085,13 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (c.isLetterOrNumber())
                 out += c.toUpper();
         return out;
+    };
+    // Short of a start and an end, times read from damaged text help to choose.
+    const auto timesAbove = [&](const CourseOccurrence& o) {
+        QSet<int> times = clockMinutesAbove(o, tokens);
+        if (times.size() < 2)
+            times.unite(clockMinutesAbove(o, loose));
+        return times;
     };
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
@@ -979,13 +1111,13 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (!placed)
                 continue;
             CourseOccurrence o = *placed;
-            const QSet<int> times = clockMinutesAbove(o, tokens);
+            const QSet<int> times = timesAbove(o);
             if (times.isEmpty())
                 continue;
             // A block whose code was read already: the words under it are its title or room.
             const auto sameBlock = [&](const CourseOccurrence& p) {
                 return p.weekday == o.weekday
-                       && (std::abs(p.centerY - o.centerY) < kDuplicateSightingGap || clockMinutesAbove(p, tokens) == times);
+                       && (std::abs(p.centerY - o.centerY) < kDuplicateSightingGap || timesAbove(p) == times);
             };
             if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
                 continue;
@@ -997,7 +1129,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 bool fits;
                 int cost;
             };
-            const int needed = std::min<int>(2, int(times.size()));
+            // Times read from damaged text add candidates, never a second time each must meet at.
+            const int needed = std::clamp<int>(int(clockMinutesAbove(o, tokens).size()), 1, 2);
             QList<Near> near;
             for (const Course& c : courses) {
                 int hits = 0;
@@ -1061,6 +1194,43 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
                 if (!weekday)
                     continue;
                 tokens.append(ClockToken{(hour % 12) * 60 + minute, *weekday, rect.center().x(), rect.center().y()});
+            }
+        }
+    }
+    return tokens;
+}
+
+QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::findLooseClockTokens(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& anchors)
+{
+    static const QHash<QChar, QChar> digits{{u'O', u'0'}, {u'o', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'B', u'8'},
+                                            {u'S', u'5'}, {u's', u'5'}, {u'$', u'5'}, {u'I', u'1'}, {u'l', u'1'},
+                                            {u'|', u'1'}, {u'!', u'1'}, {u'Z', u'2'}, {u'z', u'2'}};
+    QList<ClockToken> tokens;
+    for (const TextBox& box : boxes) {
+        if (std::none_of(box.text.cbegin(), box.text.cend(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        // One for one, so every character keeps its place and rectangle.
+        QString text = box.text;
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = from;
+            while (to < text.size() && !text[to].isSpace())
+                ++to;
+            if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); }))
+                for (qsizetype i = from; i < to; ++i)
+                    text[i] = digits.value(text[i], text[i]);
+            from = to + 1;
+        }
+        for (const QRegularExpression* pattern :
+             {&tables().timePattern, &tables().timeWithoutColonPattern, &tables().bareTimePattern}) {
+            auto it = pattern->globalMatch(text);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+                const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+                if (weekday)
+                    tokens.append(ClockToken{(digitsValue(m.capturedView(1)) % 12) * 60 + digitsValue(m.capturedView(2)),
+                                             *weekday, rect.center().x(), rect.center().y()});
             }
         }
     }

@@ -116,6 +116,11 @@ public:
     // whole column widths apart, and fit one run of weekdays rising left to right better than
     // any other, each a letter off at most (one of them two); the misread ones of such a row.
     static QList<DayAnchor> misreadDayAnchors(const QList<TextBox>& boxes);
+    // Weekday headers read so badly that the rows above find fewer than two: two short words of
+    // one row ("Man" and "The"), each a letter from a weekday, whose distance is a whole number
+    // of columns, the column width taken from where the clock times below start. Taken only
+    // when one run of weekdays fits them, and agrees with the header in `found`, if any.
+    static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place
     // every column: the weekdays between the first and the last header read, and Monday to
@@ -163,11 +168,17 @@ public:
     static QList<CourseOccurrence> findTimedNearOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,
                                                             const QList<Course>& courses,
                                                             const QList<ClockToken>& tokens,
+                                                            const QList<ClockToken>& looseTokens,
                                                             const QList<CourseOccurrence>& found);
     // The cost of reading `code` as `read` (both compacted to letters and digits in capitals):
     // insertions, deletions and substitutions cost 2, a character read as one that looks like it 1.
     static int misreadingCost(const QString& read, const QString& code);
     static QList<ClockToken> findClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
+    // Clock times read from damaged text ("CPM 415M", "9 1SAM"): in every word holding a digit,
+    // the letters a digit is misread as are read back as that digit, and three or four digits
+    // alone count as a time. Too loose to score sections with; they only help choose among the
+    // courses near a code that was read wrong.
+    static QList<ClockToken> findLooseClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);
     // The match of one course's occurrences (in order); none for a course without sections.
     static std::optional<TimetableScreenshotMatch> match(const QList<CourseOccurrence>& occurrences,

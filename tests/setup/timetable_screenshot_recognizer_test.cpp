@@ -133,6 +133,34 @@ TEST(TimetableScreenshotRecognizer, aRowOfHeadersVouchesForItsMisreadOnes)
     EXPECT_TRUE(R::misreadDayAnchors(row({"Mon", "xy", "Wed"})).isEmpty());
 }
 
+TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTheTimesBelow)
+{
+    // Columns 0.15 wide from Monday at 0.2; time lines start at each column's left edge, two
+    // blocks each in three columns.
+    QList<R::TextBox> times;
+    for (const double left : {0.13, 0.28, 0.58})
+        for (const double y : {0.8, 0.5})
+            times.append(R::makeBox(QStringLiteral("9:00 AM - 9:50 AM"), QRectF(left, y, 0.1, 0.02)));
+    const auto headers = [&](const QString& a, double ax, const QString& b, double bx) {
+        return times + QList<R::TextBox>{box(a, ax, 0.9, 0.03), box(b, bx, 0.9, 0.03)};
+    };
+    // "Man" and "The" three columns apart: Monday and Thursday ("The" is a letter from Tuesday
+    // too, one column from Monday, but not three).
+    EXPECT_EQ(R::pairedDayAnchors(headers("Man", 0.2, "The", 0.65), {}), (QList<R::DayAnchor>{{2, 0.2}, {5, 0.65}}));
+    // A header read as it stands is kept out, and the pair must agree with it.
+    EXPECT_EQ(R::pairedDayAnchors(headers("Mon", 0.2, "The", 0.65), {{2, 0.2}}), (QList<R::DayAnchor>{{5, 0.65}}));
+    EXPECT_TRUE(R::pairedDayAnchors(headers("Man", 0.2, "The", 0.65), {{3, 0.2}}).isEmpty());
+    // Not a whole number of columns apart, fitting two runs of weekdays ("Tun" and "The" two
+    // columns apart: Tue and Thu, or Sun and Tue), words no weekday is near, words of two rows, or no times to tell the columns
+    // by: nothing.
+    EXPECT_TRUE(R::pairedDayAnchors(headers("Man", 0.2, "The", 0.58), {}).isEmpty());
+    EXPECT_TRUE(R::pairedDayAnchors(headers("Tun", 0.35, "The", 0.65), {}).isEmpty());
+    EXPECT_TRUE(R::pairedDayAnchors(headers("Room", 0.2, "Hall", 0.65), {}).isEmpty());
+    EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.85, 0.03)}, {})
+                    .isEmpty());
+    EXPECT_TRUE(R::pairedDayAnchors({box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)}, {}).isEmpty());
+}
+
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
 {
     const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.4}};
@@ -637,6 +665,14 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
          {box("8:00AM - 9:50AM", 0.2, 0.43), box("SPAN 046, 01", 0.2, 0.4)}},
         {"the same, not read elsewhere", "SPAN 04G, 01", "7.00PM - 8.30PM", "SPAN 044",
          {oneMeetingCourse("SPAN 046", 2, 480, 590)}},
+        // Times damaged past reading ("CPM 445M", "Z.0OPM - 4A5PM") still tell the end, 4:45;
+        // under damaged times no near course meets at, nothing.
+        {"only a damaged end", "RELC O21H, 01", "CPM 445M", "RELG 031H"},
+        {"a wrong digit, under damaged times", "RELG O2IH-01", "1PM -4559M CPM 445M", "RELG 031H"},
+        {"damaged times no near course meets at", "RELC O21H, 01", "CPM 915M", std::nullopt},
+        // One time read as it stands is enough; a damaged one beside it that fits no course
+        // adds nothing it must also meet at.
+        {"a good start and a damaged stray", "RELC O21H, 01", "2:00PM 915", "RELG 031H"},
     };
     for (const Case& c : cases) {
         const auto r = R::analyze(headers() + c.elsewhere + QList<R::TextBox>{box(c.time, 0.5, 0.43), box(c.code, 0.5, 0.4)},
@@ -671,6 +707,71 @@ TEST(TimetableScreenshotRecognizer, aCodeReadRightElsewhereIsNotGuessedAgain)
     ASSERT_EQ(matches.size(), 1);
     EXPECT_TRUE(matches[0].isConfident);
     EXPECT_EQ(matches[0].detectedMeetingCount, 1);
+}
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingNamingNoCourseIsPlacedByTheTimesToo)
+{
+    // Wednesday's code was read "eee", then "RELC O21H" on a second look, under times only the
+    // loose reading gets, from a second reading as well.
+    const QList<Course> courses{oneMeetingCourse("RELG 031H", 4, 840, 1005), oneMeetingCourse("SOAN 020", 4, 840, 1005)};
+    auto second = [](const QString& text, double x, double y) {
+        R::TextBox b = box(text, x, y);
+        b.recognizedText.secondReading = true;
+        return b;
+    };
+    const auto r = R::analyze(headers() + QList<R::TextBox>{box("1PM -4559M", 0.5, 0.43), second("CPM 445M", 0.5, 0.43),
+                                                             box("eee", 0.5, 0.4), second("RELC O21H, 01", 0.5, 0.4)},
+                              courses);
+    const auto& matches = result(r).matches;
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].course.code, "RELG 031H");
+    EXPECT_FALSE(matches[0].isConfident);
+}
+
+TEST(TimetableScreenshotRecognizer, twoReadingsOfOneBlockNamingCoursesACharacterApartLeaveTheLoneOneUnconfirmed)
+{
+    // Friday's block reads BIOL 036 first and BIOL 026 on a second look; BIOL 026 is read on
+    // Monday as well, BIOL 036 nowhere else.
+    const QList<Course> courses{
+        course("BIOL 026", "Genetics", {option("b26-01", {meeting(2, 510, 560), meeting(6, 510, 560)})}),
+        course("BIOL 036", "Ecology", {option("b36-01", {meeting(6, 440, 490)})})};
+    auto second = [](const QString& text, double x, double y) {
+        R::TextBox b = box(text, x, y);
+        b.recognizedText.secondReading = true;
+        return b;
+    };
+    const QList<R::TextBox> friday{box("720 AM - 8:10 AM", 0.8, 0.43), box("BIOL 036-61", 0.8, 0.4),
+                                   second("BIOL 026-01 Lab A", 0.8, 0.4)};
+    const QList<R::TextBox> monday{box("8:30 AM - 9:20 AM", 0.2, 0.43), box("BIOL 026-01", 0.2, 0.4)};
+    const auto both = result(R::analyze(headers() + monday + friday, courses)).matches;
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[0].course.code, "BIOL 026");
+    EXPECT_TRUE(both[0].isConfident);
+    EXPECT_EQ(both[1].course.code, "BIOL 036");
+    EXPECT_FALSE(both[1].isConfident);
+    // Without BIOL 026 read elsewhere, the first reading stands as it did.
+    const auto alone = result(R::analyze(headers() + friday, courses)).matches;
+    ASSERT_EQ(alone.size(), 1);
+    EXPECT_EQ(alone[0].course.code, "BIOL 036");
+    EXPECT_TRUE(alone[0].isConfident);
+}
+
+TEST(TimetableScreenshotRecognizer, aCodeOneDigitOffIsNotGuessedForACourseReadAsItStandsElsewhere)
+{
+    // DANC 018A is read on Friday; its Wednesday block reads "DANC 016A" under its times. The
+    // guess would only cost the course its confidence.
+    const QList<Course> courses{
+        course("DANC 018A", "Ballet", {option("d18-01", {meeting(4, 540, 630), meeting(6, 540, 630)})}),
+        course("DANC 011A", "Jazz", {option("d11-01", {meeting(4, 960, 1050)})})};
+    const auto matches = result(R::analyze(headers() + QList<R::TextBox>{box("9:00 AM - 10:30 AM", 0.8, 0.43),
+                                                                        box("DANC 018A, 01", 0.8, 0.4),
+                                                                        box("9:00 AM - 10:30 AM", 0.5, 0.43),
+                                                                        box("DANC 016A, 01", 0.5, 0.4)},
+                                                    courses))
+                             .matches;
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].course.code, "DANC 018A");
+    EXPECT_TRUE(matches[0].isConfident);
 }
 
 TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlike)
