@@ -22,9 +22,10 @@
 // The tasks (stored_task_fixtures.h) model a student who never deletes a task: this term's 2,000
 // and older terms' past them, in two fixtures made by different methods, "pattern" and "random",
 // and "dense" (every task in this term) on request. Every figure is a median over the rounds
-// (TAMBER_HEAVY_ROUNDS, default 5); the task counts and fixtures can be narrowed with
-// TAMBER_HEAVY_TASKS ("0,2000") and TAMBER_HEAVY_VARIANTS ("random,dense"). Pin it to one
-// core: taskset -c N bench_heavy_planner_bench.
+// (TAMBER_HEAVY_ROUNDS, default 5), and the slices of each store's first round are printed alone
+// as well (its visits are the only first ones in the process); the task counts and fixtures can
+// be narrowed with TAMBER_HEAVY_TASKS ("0,2000") and TAMBER_HEAVY_VARIANTS ("random,dense"). Pin
+// it to one core: taskset -c N bench_heavy_planner_bench.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -408,6 +409,19 @@ int main(int argc, char** argv)
                 std::printf(" %14.2f", median(c.run.at(name).*pick));
             std::printf("\n");
         }
+    }
+    // The first round of a store is the only one whose page visits are first ones in the
+    // process: later rounds find what a visit remembers (measured titles, sort keys) already
+    // known. Its slices are what a user's first click after a start costs.
+    std::printf("\nslice (ms CPU) of the first round alone: the first visits after a start\n%-26s", "");
+    for (const Column& c : columns)
+        std::printf(" %14s", c.title.c_str());
+    std::printf("\n");
+    for (const std::string& name : columns.front().run.order) {
+        std::printf("%-26s", name.c_str());
+        for (Column& c : columns)
+            std::printf(" %14.2f", c.run.at(name).slice.front());
+        std::printf("\n");
     }
     return 0;
 }

@@ -145,3 +145,28 @@ TEST(TodoTitleWrap, TitleHeightsMatchTheFontMetricsForTitlesOfEveryScript)
             ASSERT_EQ(todoTitleHeight(title, width), expected(width)) << title.toStdString() << " at " << width << " (kept)";
     }
 }
+
+// Titles measured ahead, in as many short turns as it takes, give the heights of titles measured
+// when a row first needs them.
+TEST(TodoTitleWrap, TitlesMeasuredAheadGiveTheSameHeights)
+{
+    QList<TodoItem> items;
+    for (const QString& title : mixedTitles() + QStringList{QStringLiteral("Übung 3 ab-\ngeben"), QString()}) {
+        TodoItem item;
+        item.title = title + QStringLiteral(" (ahead)");
+        items.append(item);
+    }
+    qsizetype at = 0;
+    int turns = 0;
+    while (at < items.size()) {
+        const qsizetype next = measureTodoTitlesAhead(items, at, turns % 2);
+        ASSERT_GT(next, at);
+        at = next;
+        ASSERT_LT(++turns, 100000);
+    }
+    EXPECT_EQ(measureTodoTitlesAhead(items, items.size(), 5), items.size());
+    for (const TodoItem& item : items)
+        for (int width : {24, 90, 161, 300, 521, 720})
+            ASSERT_EQ(todoTitleHeight(item.title, width), todoTitleHeight(item.title, width, false))
+                << item.title.toStdString() << " at " << width;
+}

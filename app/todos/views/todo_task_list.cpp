@@ -1,6 +1,7 @@
 #include "todos/views/todo_task_list.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -477,6 +478,22 @@ int todoTitleHeight(const QString& title, int width, bool remembered)
         return titleHeight(title, width, nullptr);
     std::shared_ptr<TodoTitleMeasure> fresh = measureTitle(title);
     return titleHeight(title, width, &fresh);
+}
+
+qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, int budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype i = std::max<qsizetype>(from, 0);
+    // At least one title a turn, however small the budget.
+    while (i < items.size()) {
+        const QString& title = items[i++].title;
+        std::shared_ptr<TodoTitleMeasure> words = titleMeasure(title);
+        titleAdvance(*words, title);
+        if (clock.elapsed() >= budgetMs)
+            break;
+    }
+    return i;
 }
 
 namespace {

@@ -36,6 +36,11 @@ double todoTitleAdvance(const QString& title);
 // wrapped height. `remembered` uses the measures kept per title; otherwise the title is measured
 // afresh, as a title seen for the first time is.
 int todoTitleHeight(const QString& title, int width, bool remembered = true);
+// Measures ahead what a list's first layout needs of these tasks' titles at any width (their
+// pieces, or the advance of one that is not plain), from `from` on: at least one title, then
+// until `budgetMs` have passed. Returns where to go on, `items.size()` once all are measured.
+// Main thread only.
+qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, int budgetMs);
 
 // What a row's buttons do with their task.
 struct TodoRowActions {
