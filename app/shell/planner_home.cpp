@@ -229,7 +229,8 @@ void PlannerHome::showPage(SchedulePage page)
     m_shownPage = page;
     leavePage();
     m_page = page == SchedulePage::todos && m_todoPages ? m_todoPages->take() : makePage(m_planner, page);
-    const bool laidOut = page == SchedulePage::grades && layOutOnce(m_page.widget);
+    // The to-do list measures every row's title at each width it is laid out at, so it gains most.
+    const bool laidOut = (page == SchedulePage::grades || page == SchedulePage::todos) && layOutOnce(m_page.widget);
     // Before the closing stretch.
     m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
     if (laidOut) {
