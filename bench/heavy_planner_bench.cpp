@@ -397,31 +397,26 @@ int main(int argc, char** argv)
     }
 
     // One table per figure: a row per action, a column per store; milliseconds of main-thread CPU.
-    for (const auto& [label, pick] : {std::pair{"busy (ms CPU, key to settled)", &Figures::busy},
-                                      std::pair{"slice (ms CPU, longest turn of the event loop)", &Figures::slice}}) {
-        std::printf("\n%s, median of %d rounds\n%-26s", label, rounds, "");
+    const auto printTable = [&](const std::string& heading, auto figure) {
+        std::printf("\n%s\n%-26s", heading.c_str(), "");
         for (const Column& c : columns)
             std::printf(" %14s", c.title.c_str());
         std::printf("\n");
         for (const std::string& name : columns.front().run.order) {
             std::printf("%-26s", name.c_str());
             for (Column& c : columns)
-                std::printf(" %14.2f", median(c.run.at(name).*pick));
+                std::printf(" %14.2f", figure(c.run.at(name)));
             std::printf("\n");
         }
-    }
+    };
+    for (const auto& [label, pick] : {std::pair{"busy (ms CPU, key to settled)", &Figures::busy},
+                                      std::pair{"slice (ms CPU, longest turn of the event loop)", &Figures::slice}})
+        printTable(std::string(label) + ", median of " + std::to_string(rounds) + " rounds",
+                   [pick](const Figures& f) { return median(f.*pick); });
     // The first round of a store is the only one whose page visits are first ones in the
     // process: later rounds find what a visit remembers (measured titles, sort keys) already
     // known. Its slices are what a user's first click after a start costs.
-    std::printf("\nslice (ms CPU) of the first round alone: the first visits after a start\n%-26s", "");
-    for (const Column& c : columns)
-        std::printf(" %14s", c.title.c_str());
-    std::printf("\n");
-    for (const std::string& name : columns.front().run.order) {
-        std::printf("%-26s", name.c_str());
-        for (Column& c : columns)
-            std::printf(" %14.2f", c.run.at(name).slice.front());
-        std::printf("\n");
-    }
+    printTable("slice (ms CPU) of the first round alone: the first visits after a start",
+               [](const Figures& f) { return f.slice.front(); });
     return 0;
 }
