@@ -158,6 +158,28 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
             matches[b].isConfident = false;
 }
 
+// The first three letters of each weekday's name, Sunday first.
+const QStringList& weekdayKeys()
+{
+    static const QStringList keys{QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"),
+                                  QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri"),
+                                  QStringLiteral("sat")};
+    return keys;
+}
+
+// The letters of a box, in lower case, when there are as many as a weekday header read wrong may
+// have (two to nine); nothing otherwise.
+std::optional<QString> headerLetters(const R::TextBox& box)
+{
+    QString letters;
+    for (QChar c : box.text.toLower())
+        if (c.isLetter())
+            letters += c;
+    if (letters.size() < 2 || letters.size() >= 10)
+        return std::nullopt;
+    return letters;
+}
+
 }  // namespace
 
 QString errorDescription(TimetableScreenshotRecognitionError error)
@@ -335,22 +357,16 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
         QRectF bounds;
         bool read;  // the key names a weekday as it stands
     };
-    static const QStringList names{QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"),
-                                   QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri"),
-                                   QStringLiteral("sat")};
+    const QStringList& names = weekdayKeys();
     static const QStringList fullNames{QStringLiteral("sunday"), QStringLiteral("monday"), QStringLiteral("tuesday"),
                                        QStringLiteral("wednesday"), QStringLiteral("thursday"), QStringLiteral("friday"),
                                        QStringLiteral("saturday")};
     QList<Header> headers;
     for (const TextBox& box : boxes) {
-        QString letters;
-        for (QChar c : box.text.toLower())
-            if (c.isLetter())
-                letters += c;
-        if (letters.size() < 2 || letters.size() >= 10)
-            continue;
-        const QString key = letters.left(3);
-        headers.append({key, letters, box.bounds, names.contains(key)});
+        if (const std::optional<QString> letters = headerLetters(box)) {
+            const QString key = letters->left(3);
+            headers.append({key, *letters, box.bounds, names.contains(key)});
+        }
     }
     // A row of three or more such words, one or more column widths apart, whose letters fit a
     // run of weekdays rising left to right: each a letter from its weekday, or one of them two
@@ -469,22 +485,15 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
         if (std::abs(steps - std::lround(steps)) > 0.15)
             return {};
     }
-    static const QStringList names{QStringLiteral("sun"), QStringLiteral("mon"), QStringLiteral("tue"),
-                                   QStringLiteral("wed"), QStringLiteral("thu"), QStringLiteral("fri"),
-                                   QStringLiteral("sat")};
+    const QStringList& names = weekdayKeys();
     struct Word {
         QString key;
         QRectF bounds;
     };
     QList<Word> words;
-    for (const TextBox& box : boxes) {
-        QString letters;
-        for (QChar c : box.text.toLower())
-            if (c.isLetter())
-                letters += c;
-        if (letters.size() >= 2 && letters.size() < 10)
-            words.append({letters.left(3), box.bounds});
-    }
+    for (const TextBox& box : boxes)
+        if (const std::optional<QString> letters = headerLetters(box))
+            words.append({letters->left(3), box.bounds});
     // Two words of one row, a whole number of columns apart, each a letter at most from the
     // weekday of its column, agreeing with any header read; only one such pair may fit.
     QList<DayAnchor> out;
