@@ -17,6 +17,14 @@ R::TextBox box(const QString& text, double x, double y, double w = 0.1, double h
     return R::makeBox(text, QRectF(x - w / 2, y - h / 2, w, h));
 }
 
+// The same, as a doubtful line's second reading.
+R::TextBox second(const QString& text, double x, double y)
+{
+    R::TextBox b = box(text, x, y);
+    b.recognizedText.secondReading = true;
+    return b;
+}
+
 // Weekday headers across the top: Mon 0.2, Tue 0.35, Wed 0.5, Thu 0.65, Fri 0.8.
 QList<R::TextBox> headers()
 {
@@ -606,11 +614,6 @@ TEST(TimetableScreenshotRecognizer, aSecondReadingOnlyAddsCodesTheFirstDidNotFin
 {
     const QList<Course> courses{oneMeetingCourse("SPAN 001", 4, 540, 590), oneMeetingCourse("SPAN 011", 4, 540, 590),
                                 oneMeetingCourse("BIOL 008", 2, 600, 650)};
-    auto second = [](const QString& text, double x, double y) {
-        R::TextBox b = box(text, x, y);
-        b.recognizedText.secondReading = true;
-        return b;
-    };
     // Wednesday's block was read as "eee" first; its second reading finds SPAN 001, for the
     // student to confirm. Monday's BIOL 008 was read right the first time: a second reading a
     // character off it ("BIOL 006"), or another code in its place, changes nothing.
@@ -714,11 +717,6 @@ TEST(TimetableScreenshotRecognizer, aSecondReadingNamingNoCourseIsPlacedByTheTim
     // Wednesday's code was read "eee", then "RELC O21H" on a second look, under times only the
     // loose reading gets, from a second reading as well.
     const QList<Course> courses{oneMeetingCourse("RELG 031H", 4, 840, 1005), oneMeetingCourse("SOAN 020", 4, 840, 1005)};
-    auto second = [](const QString& text, double x, double y) {
-        R::TextBox b = box(text, x, y);
-        b.recognizedText.secondReading = true;
-        return b;
-    };
     const auto r = R::analyze(headers() + QList<R::TextBox>{box("1PM -4559M", 0.5, 0.43), second("CPM 445M", 0.5, 0.43),
                                                              box("eee", 0.5, 0.4), second("RELC O21H, 01", 0.5, 0.4)},
                               courses);
@@ -735,11 +733,6 @@ TEST(TimetableScreenshotRecognizer, twoReadingsOfOneBlockNamingCoursesACharacter
     const QList<Course> courses{
         course("BIOL 026", "Genetics", {option("b26-01", {meeting(2, 510, 560), meeting(6, 510, 560)})}),
         course("BIOL 036", "Ecology", {option("b36-01", {meeting(6, 440, 490)})})};
-    auto second = [](const QString& text, double x, double y) {
-        R::TextBox b = box(text, x, y);
-        b.recognizedText.secondReading = true;
-        return b;
-    };
     const QList<R::TextBox> friday{box("720 AM - 8:10 AM", 0.8, 0.43), box("BIOL 036-61", 0.8, 0.4),
                                    second("BIOL 026-01 Lab A", 0.8, 0.4)};
     const QList<R::TextBox> monday{box("8:30 AM - 9:20 AM", 0.2, 0.43), box("BIOL 026-01", 0.2, 0.4)};
