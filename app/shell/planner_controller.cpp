@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <QGuiApplication>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorosignal.h>
 
@@ -77,7 +76,7 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
             if (seed.itemsAreGiven && !m_todoItems.provide(seed.items))
                 seed.items = m_todoItems.items();
             if (seed.itemsAreGiven)
-                measureTodoTitlesAhead(seed.items);
+                measureTodoTitlesWhileIdle(seed.items);
             m_todoWriter.take(std::move(seed));
             m_todoWriterRevision = revision;
         }
@@ -186,30 +185,6 @@ void PlannerController::prepareTodoWriter()
     m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems)] {
         return TodoListWriter::prepare(text, TodoItem::decode(text), true);
     }));
-}
-
-void PlannerController::measureTodoTitlesAhead(const QList<TodoItem>& items)
-{
-    // The first visit of the to-do list measures every task's title for its row's height, which
-    // with thousands of tasks would hold the window for several frames. Measured here instead, a
-    // few milliseconds per turn of the event loop while the window is idle, that visit finds them
-    // known. (Only a window has fonts to measure with.)
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    m_titlesAhead = items;
-    m_titlesAheadAt = 0;
-    if (!m_titlesAheadTimer) {
-        m_titlesAheadTimer = new QTimer(this);
-        m_titlesAheadTimer->setInterval(0);
-        connect(m_titlesAheadTimer, &QTimer::timeout, this, [this] {
-            m_titlesAheadAt = ::measureTodoTitlesAhead(m_titlesAhead, m_titlesAheadAt, 4);
-            if (m_titlesAheadAt >= m_titlesAhead.size()) {
-                m_titlesAheadTimer->stop();
-                m_titlesAhead = {};
-            }
-        });
-    }
-    m_titlesAheadTimer->start();
 }
 
 void PlannerController::prepareTodoWriterRoom()

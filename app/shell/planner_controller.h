@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimeZone>
-#include <QTimer>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -250,7 +249,6 @@ private:
     void storeTodoItems(const QList<TodoItem>& items);
     void prepareTodoWriter();
     void prepareTodoWriterRoom();
-    void measureTodoTitlesAhead(const QList<TodoItem>& items);
     void retireTodoItems(QString text, QList<TodoItem> read, QList<TodoItem> edited);
     ClassReminderScheduling& classReminders() const;
     TodoReminderScheduling& todoReminders() const;
@@ -285,10 +283,6 @@ private:
     std::optional<quint64> m_todoWriterSeedRevision;
     // The writer's room for its next write, made in the background after each write.
     QFutureWatcher<TodoListWriter::Room> m_todoWriterRoom;
-    // Tasks whose titles are measured ahead for the to-do list, and how far that has come.
-    QList<TodoItem> m_titlesAhead;
-    qsizetype m_titlesAheadAt = 0;
-    QTimer* m_titlesAheadTimer = nullptr;
     InactiveWidgetSnapshot m_inactiveWidget;
     InactivePlannerSync m_inactiveSync;
 

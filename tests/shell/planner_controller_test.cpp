@@ -429,8 +429,9 @@ TEST(PlannerBindings, LongTaskListsLearntInTheBackgroundWriteAsRead)
         p.store().set(QStringLiteral("todoItems"), TodoItem::encode(tasks));
         auto& c = p.appeared();
         const auto items = c.todoItemsBinding();
-        if (read == Read::beforeLearnt)
+        if (read == Read::beforeLearnt) {
             ASSERT_EQ(items.value().size(), tasks.size());
+        }
         if (read == Read::afterAnotherText)
             p.store().set(QStringLiteral("todoItems"), TodoItem::encode(other));
         platform::backgroundWorkPool()->waitForDone();

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -494,6 +495,36 @@ qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, i
             break;
     }
     return i;
+}
+
+void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
+{
+    // The first visit of the list measures every task's title for its row's height, which with
+    // thousands of tasks would hold the window for several frames; measured in idle turns
+    // before, that visit finds them known.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    struct Job : QObject {
+        QTimer timer;
+        QList<TodoItem> items;
+        qsizetype at = 0;
+    };
+    static QPointer<Job> job;
+    if (!job) {
+        job = new Job;
+        job->setParent(QCoreApplication::instance());
+        job->timer.setInterval(0);
+        QObject::connect(&job->timer, &QTimer::timeout, job, [j = job.data()] {
+            j->at = measureTodoTitlesAhead(j->items, j->at, 4);
+            if (j->at >= j->items.size()) {
+                j->timer.stop();
+                j->items = {};
+            }
+        });
+    }
+    job->items = items;
+    job->at = 0;
+    job->timer.start();
 }
 
 namespace {

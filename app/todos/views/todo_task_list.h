@@ -41,6 +41,10 @@ int todoTitleHeight(const QString& title, int width, bool remembered = true);
 // until `budgetMs` have passed. Returns where to go on, `items.size()` once all are measured.
 // Main thread only.
 qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, int budgetMs);
+// Measures the titles of `items` ahead in idle turns of the event loop, a few milliseconds each,
+// so that a list's first layout finds them known; a later call replaces the tasks still to go.
+// Nothing without a GUI application, which alone has fonts to measure with. Main thread only.
+void measureTodoTitlesWhileIdle(const QList<TodoItem>& items);
 
 // What a row's buttons do with their task.
 struct TodoRowActions {
