@@ -288,6 +288,16 @@ int linesHeight(int lines)
     return heights[size_t(lines - 1)];
 }
 
+// The code point at `i` (a surrogate pair's whole, `i` then left on its second half).
+char32_t codePointAt(const QString& text, qsizetype& i)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        ++i;
+        return QChar::surrogateToUcs4(text[i - 1], text[i]);
+    }
+    return text[i].unicode();
+}
+
 // Whether one layout of `title` gives both its advance and its wrapped height as the font's
 // metrics do. Those set a title left to right on its own and wrap it after turning its control
 // characters into spaces or breaks; a title without them, without right-to-left or explicit
@@ -298,11 +308,7 @@ bool layoutMeasurable(const QString& title)
     if (title.isEmpty() || title.front().isSpace() || title.back().isSpace())
         return false;
     for (qsizetype i = 0; i < title.size(); ++i) {
-        char32_t c = title[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(title[i], title[i + 1]);
-            ++i;
-        }
+        const char32_t c = codePointAt(title, i);
         if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c == QChar::ObjectReplacementCharacter)
             return false;
         switch (QChar::category(c)) {
@@ -382,11 +388,7 @@ void layOutOnce(TodoTitleMeasure& words, const QString& title, int width)
     static QHash<char32_t, double> characters;
     double estimate = 0;
     for (qsizetype i = 0; i < title.size(); ++i) {
-        char32_t c = title[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(title[i], title[i + 1]);
-            ++i;
-        }
+        const char32_t c = codePointAt(title, i);
         auto found = characters.constFind(c);
         if (found == characters.cend()) {
             if (characters.size() > 20000)
