@@ -321,6 +321,8 @@ inline bool takeCommonSpecial(const unsigned char*& at, const unsigned char* end
         return true;
     }
     int length = 0;
+    // A noncharacter and a byte order mark are left to Qt's reader (which may treat them in its
+    // own way).
     const char32_t code = decodeUtf8(at, end, length);
     if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)
         return false;
@@ -434,22 +436,10 @@ std::optional<QVariant> fastValue(QByteArrayView value)
         case ByteKind::quote:
         case ByteKind::control:
             return std::nullopt;
-        case ByteKind::multibyte: {
-            int length = 0;
-            // A noncharacter and a byte order mark are left to Qt's reader (which may treat them
-            // in its own way).
-            const char32_t code = decodeUtf8(at, end, length);
-            if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)
+        case ByteKind::multibyte:
+            if (!takeCommonSpecial(at, end, out))
                 return std::nullopt;
-            if (code < 0x10000) {
-                *out++ = char16_t(code);
-            } else {
-                *out++ = QChar::highSurrogate(code);
-                *out++ = QChar::lowSurrogate(code);
-            }
-            at += length;
             continue;
-        }
         case ByteKind::escape:
             break;
         }
