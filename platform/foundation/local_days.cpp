@@ -54,7 +54,7 @@ std::optional<LocalDays::Stretch> LocalDays::stretchAt(qint64 msecs)
     if (!(begin <= msecs && msecs < end))
         return std::nullopt;
     const qint64 offset = qint64(m_zone.offsetFromUtc(at)) * 1000;
-    // A stretch is known only with the offset the zone gives at both of its known ends.
+    // Kept only when the offset at the instant is the one its stretch began with.
     if (before.atUtc.isValid() && qint64(before.offsetFromUtc) * 1000 != offset)
         return std::nullopt;
     m_last = Stretch{begin, end, offset};
