@@ -37,6 +37,17 @@ std::optional<QDateTime> storedDate(qint64 msecs)
     return date;
 }
 
+std::optional<qint64> storedInstantMSecs(qint64 msecs)
+{
+    // Every number storedMSecs gives lies well within the instants a QDateTime holds.
+    static const qint64 epoch = platform::referenceEpoch().toMSecsSinceEpoch();
+    constexpr qint64 kStoredMSecsLimit = qint64(platform::kStoredSecondsLimit) * 1000;
+    if (msecs >= -kStoredMSecsLimit && msecs <= kStoredMSecsLimit)
+        return epoch + msecs;
+    const std::optional<QDateTime> date = storedDate(msecs);
+    return date ? std::optional<qint64>(date->toMSecsSinceEpoch()) : std::nullopt;
+}
+
 namespace {
 
 // How many times `c` stands in `text`. The tasks' braces are a few hundred characters apart, and
@@ -435,7 +446,7 @@ private:
                                       .length = m_at - objectStart,
                                       .blankTitle = m.blankTitle,
                                       .isCompleted = m.isCompleted,
-                                      .dueDate = std::move(m.dueDate),
+                                      .dueMSecs = m.dueMSecs,
                                       .startMinutes = m.startMinutes,
                                       .endMinutes = m.endMinutes,
                                       .id = *m.id,
@@ -466,6 +477,7 @@ private:
         bool isCompleted = false;
         std::optional<QString> courseID;
         std::optional<QDateTime> dueDate;
+        std::optional<qint64> dueMSecs;  // the quick pass's due date
         std::optional<int> startMinutes;
         std::optional<int> endMinutes;
         std::optional<QDateTime> completedAt;
@@ -520,7 +532,9 @@ private:
             const std::optional<Number> n = number(member == kDueDate || !m_found);
             if (!n)
                 return false;
-            if (member == kDueDate)
+            if (member == kDueDate && m_found)
+                m.dueMSecs = storedMSecs(n->toDouble());
+            else if (member == kDueDate)
                 m.dueDate = dueDate(n->toDouble());
             else if (m_found)
                 return true;  // the quick pass needs no completion date

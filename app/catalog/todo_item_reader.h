@@ -27,6 +27,9 @@ std::optional<qint64> storedMSecs(double seconds);
 // The instant `msecs` after the reference epoch, as platform::dateFromReferenceSeconds makes it;
 // nothing when no date can be made of it.
 std::optional<QDateTime> storedDate(qint64 msecs);
+// The instant storedDate(msecs) makes, in milliseconds since 1970-01-01 UTC, without making it;
+// nothing exactly when storedDate gives nothing.
+std::optional<qint64> storedInstantMSecs(qint64 msecs);
 
 // The tasks of `text` as stored (blank titles included), or nullopt when the text is not in the
 // plain shape (whatever the reason: the general reader decides then).
@@ -39,7 +42,9 @@ struct PlainTask {
     qsizetype length = 0;
     bool blankTitle = false;  // a title of white space only (the tolerant reader drops the task)
     bool isCompleted = false;
-    std::optional<QDateTime> dueDate;
+    // The due date as storedMSecs reads it (storedDate makes the instant): an index of thousands
+    // of tasks needs only the number.
+    std::optional<qint64> dueMSecs;
     std::optional<int> startMinutes;
     std::optional<int> endMinutes;
     QUuid id;  // for a task stored without one, the identifier made for it

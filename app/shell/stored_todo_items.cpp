@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/local_days.h"
+
 StoredTodoItems::StoredTodoItems(QTimeZone zone) : m_zone(std::move(zone)) {}
 
 void StoredTodoItems::follow(const QString& text)
@@ -86,36 +88,35 @@ void StoredTodoItems::buildIndex()
     if (m_indexed)
         return;
     m_indexed = true;
-    // Tasks stored for the same moment (most are due at the start of their day) share one lookup
-    // of the local day.
-    QHash<qint64, QDate> dayAt;
-    const auto note = [&](qsizetype i, bool isCompleted, const std::optional<QDateTime>& dueDate,
-                          std::optional<int> startMinutes, std::optional<int> endMinutes) {
+    platform::LocalDays days(m_zone);
+    const auto note = [&](qsizetype i, bool isCompleted, std::optional<qint64> dueAt, std::optional<int> startMinutes,
+                          std::optional<int> endMinutes) {
         if (isCompleted)
             return;
         const bool scheduled = TodoItem::isValidTimeBlock(startMinutes, endMinutes);
         if (scheduled)
             m_scheduledAt.append(i);
-        if (!dueDate || !dueDate->isValid())
+        if (!dueAt)
             return;
-        const qint64 at = dueDate->toMSecsSinceEpoch();
-        auto known = dayAt.constFind(at);
-        if (known == dayAt.cend())
-            known = dayAt.insert(at, dueDate->toTimeZone(m_zone).date());
-        m_openByDay[*known].append(i);
+        const QDate day = days.of(*dueAt);
+        m_openByDay[day].append(i);
         if (scheduled)
-            m_scheduledByDay[*known].append(i);
+            m_scheduledByDay[day].append(i);
     };
     if (!m_made) {
+        // The noted due dates are numbers: no instant is made for the index.
         for (qsizetype i = 0; i < m_noted.size(); ++i) {
             const todoitemreader::PlainTask& task = m_noted[i];
-            note(i, task.isCompleted, task.dueDate, task.startMinutes, task.endMinutes);
+            note(i, task.isCompleted, task.dueMSecs ? todoitemreader::storedInstantMSecs(*task.dueMSecs) : std::nullopt,
+                 task.startMinutes, task.endMinutes);
         }
         return;
     }
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const TodoItem& item = m_items[i];
-        note(i, item.isCompleted, item.dueDate, item.startMinutes, item.endMinutes);
+        const bool due = item.dueDate && item.dueDate->isValid();
+        note(i, item.isCompleted, due ? std::optional<qint64>(item.dueDate->toMSecsSinceEpoch()) : std::nullopt,
+             item.startMinutes, item.endMinutes);
     }
 }
 

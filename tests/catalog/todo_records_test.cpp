@@ -199,7 +199,10 @@ TEST(TodoItemTest, QuickReaderReadsWhatTheJsonReaderReads)
                 const todoitemreader::PlainTask& task = noted->at(i);
                 EXPECT_EQ(todoitemreader::readPlainTask(c.text, task), quick->at(i));
                 EXPECT_EQ(task.blankTitle, quick->at(i).title.trimmed().isEmpty());
-                EXPECT_EQ(task.dueDate, quick->at(i).dueDate);
+                const std::optional<QDateTime>& due = quick->at(i).dueDate;
+                EXPECT_EQ(task.dueMSecs ? todoitemreader::storedDate(*task.dueMSecs) : std::nullopt, due);
+                EXPECT_EQ(task.dueMSecs ? todoitemreader::storedInstantMSecs(*task.dueMSecs) : std::nullopt,
+                          due ? std::optional<qint64>(due->toMSecsSinceEpoch()) : std::nullopt);
                 EXPECT_EQ(task.isCompleted, quick->at(i).isCompleted);
                 EXPECT_EQ(task.startMinutes, quick->at(i).startMinutes);
                 EXPECT_EQ(task.endMinutes, quick->at(i).endMinutes);
@@ -416,4 +419,20 @@ TEST(TodoTagTest, ColoursCycle)
     EXPECT_EQ(suggestedTodoTagColor(7), TodoTagColor::green);
     EXPECT_EQ(suggestedTodoTagColor(-1), TodoTagColor::plum);
     EXPECT_EQ(todoTagColorFromRawValue(QStringLiteral("Gold")), std::nullopt);
+}
+
+// The instant of a stored due date, as a number, is the one storedDate makes, across the stored
+// range and past it.
+TEST(TodoItemReader, StoredInstantsAreTheDatesOwnInstants)
+{
+    const qint64 limit = qint64(platform::kStoredSecondsLimit) * 1000;
+    for (const qint64 msecs : {qint64(0), qint64(-1), qint64(1), qint64(811699200000), qint64(-978307200000),
+                               limit, -limit, limit + 1, -limit - 1, std::numeric_limits<qint64>::max() / 2,
+                               std::numeric_limits<qint64>::min() / 2, std::numeric_limits<qint64>::max(),
+                               std::numeric_limits<qint64>::min()}) {
+        const std::optional<QDateTime> date = todoitemreader::storedDate(msecs);
+        EXPECT_EQ(todoitemreader::storedInstantMSecs(msecs),
+                  date ? std::optional<qint64>(date->toMSecsSinceEpoch()) : std::nullopt)
+            << msecs;
+    }
 }
