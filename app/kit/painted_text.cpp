@@ -80,6 +80,7 @@ struct OneLine {
 struct Measured {
     QHash<MeasureKey, double> heights;
     QHash<TextKey, OneLine> oneLine;
+    quint64 generation = 0;
     void clear()
     {
         heights.clear();
@@ -95,7 +96,10 @@ Measured* mainThreadMeasures()
     static Measured* measured = [application] {
         auto* tables = new Measured;
         if (auto* gui = qobject_cast<QGuiApplication*>(application))
-            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui, [tables] { tables->clear(); });
+            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui, [tables] {
+                tables->clear();
+                ++tables->generation;
+            });
         QObject::connect(application, &QObject::destroyed, [tables] { tables->clear(); });
         return tables;
     }();
@@ -103,6 +107,12 @@ Measured* mainThreadMeasures()
 }
 
 }  // namespace
+
+quint64 textMeasureGeneration()
+{
+    const Measured* measured = mainThreadMeasures();
+    return measured ? measured->generation : 0;
+}
 
 double wrappedTextHeight(const QString& text, const QFont& font, double width, int maxLines)
 {

@@ -8,6 +8,10 @@
 
 class QPainter;
 
+// Counts the changes of the installed fonts that measures made before it no longer hold for. Only
+// meaningful on the main thread; keep it beside a measure kept elsewhere to know when to redo it.
+quint64 textMeasureGeneration();
+
 // Height of `text` wrapped at `width`; `maxLines` 0 means no limit.
 double wrappedTextHeight(const QString& text, const QFont& font, double width, int maxLines = 0);
 

@@ -105,3 +105,68 @@ TEST(AgendaRows, TapAndKeyboardSelectOnce)
     dimmed.resize(400, dimmed.heightForWidth(400));
     EXPECT_FALSE(dimmed.grab().isNull());
 }
+
+namespace {
+
+// A row whose content a test can swap, as a change of language or clock format does to a real row.
+class SwappableRow : public AgendaTimelineRow {
+public:
+    explicit SwappableRow(AgendaRowContent content) : AgendaTimelineRow({}, nullptr), m_content(std::move(content)) {}
+    AgendaRowContent content() const override { return m_content; }
+    void setContent(AgendaRowContent content) { m_content = std::move(content); }
+
+protected:
+    QColor rowAccent() const override { return Qt::red; }
+
+private:
+    AgendaRowContent m_content;
+};
+
+AgendaRowContent withTitle(const QString& title)
+{
+    const TodoItem item = task(title, nyTime(2026, 9, 14), 570, 600);
+    return TodoCalendarEventRow(item, std::nullopt, false, {}).content();
+}
+
+int freshHeight(const AgendaRowContent& content, int width)
+{
+    return int(std::ceil(agendaRowLayout(content, width).height));
+}
+
+}  // namespace
+
+// A row keeps the layouts it was asked for; every answer must equal a fresh layout, whatever the
+// order of the widths, past the number kept, and after the content changes under it.
+TEST(AgendaRows, KeptLayoutsEqualFreshOnes)
+{
+    testsupport::clearStandardDefaults();
+    const QList<AgendaRowContent> contents{
+        withTitle(QStringLiteral("Essay")),
+        withTitle(QStringLiteral("read set draft r\u00e9sum\u00e9 draft draft lab \u00dcbung \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac chapter")),
+        withTitle(QStringLiteral("\u65e5\u672c\u8a9e\u306e\u5bbf\u984c \u7b2c\u4e09\u7ae0\u3092\u8aad\u3080\u65e5\u672c\u8a9e\u306e\u5bbf\u984c")),
+        EventRow(algorithms(QStringLiteral("Kessler Hall 306, the long wing past the library")), false, false, true, {})
+            .content(),
+    };
+    const QList<int> widths{360, 220, 618, 360, 150, 1400, 90, 220, 618, 1400, 618};
+    for (const AgendaRowContent& content : contents) {
+        SwappableRow row(content);
+        for (const int width : widths)
+            EXPECT_EQ(row.heightForWidth(width), freshHeight(content, width))
+                << width << " " << content.lines[0].text.toStdString();
+        EXPECT_EQ(row.sizeHint().height(), freshHeight(content, 360));
+        EXPECT_EQ(row.minimumSizeHint().height(), freshHeight(content, 220));
+        row.resize(618, 200);
+        EXPECT_EQ(row.rowLayout().lines, agendaRowLayout(content, 618).lines);
+    }
+
+    // A content that wraps to more lines replaces the kept layouts of the one before.
+    SwappableRow row(contents[0]);
+    for (const int width : widths)
+        row.heightForWidth(width);
+    for (const AgendaRowContent& content : contents) {
+        row.setContent(content);
+        for (const int width : widths)
+            EXPECT_EQ(row.heightForWidth(width), freshHeight(content, width)) << width;
+    }
+    EXPECT_NE(freshHeight(contents[0], 618), freshHeight(contents[1], 618));  // the swap is seen
+}

@@ -15,6 +15,7 @@ struct AgendaTextLine {
     QFont font;
     AgendaInk ink = AgendaInk::Ink;
     int maxLines = 0;  // 0: wraps without limit
+    friend bool operator==(const AgendaTextLine&, const AgendaTextLine&) = default;
 };
 
 struct AgendaRowContent {
@@ -24,6 +25,7 @@ struct AgendaRowContent {
     QString icon;
     bool isLast = false;
     bool outlined = false;  // the low-rating border
+    friend bool operator==(const AgendaRowContent&, const AgendaRowContent&) = default;
 };
 
 struct AgendaRowMetrics {

@@ -26,7 +26,7 @@ AgendaTimelineRow::AgendaTimelineRow(std::function<void()> onSelect, QWidget* pa
 
 int AgendaTimelineRow::heightForWidth(int width) const
 {
-    return int(std::ceil(agendaRowLayout(content(), width).height));
+    return int(std::ceil(layoutAt(width).height));
 }
 
 QSize AgendaTimelineRow::sizeHint() const
@@ -41,7 +41,28 @@ QSize AgendaTimelineRow::minimumSizeHint() const
 
 AgendaRowLayout AgendaTimelineRow::rowLayout() const
 {
-    return agendaRowLayout(content(), width());
+    return layoutAt(width());
+}
+
+AgendaRowLayout AgendaTimelineRow::layoutAt(double width) const
+{
+    // The content is made anew each time: its texts and fonts follow the settings and the
+    // language, so a change there makes the kept layouts stale.
+    AgendaRowContent c = content();
+    const quint64 fonts = textMeasureGeneration();
+    if (fonts != m_laidOutFonts || c != m_laidOutContent) {
+        m_layouts.clear();
+        m_laidOutContent = std::move(c);
+        m_laidOutFonts = fonts;
+    }
+    for (const auto& [w, layout] : std::as_const(m_layouts))
+        if (w == width)
+            return layout;
+    constexpr qsizetype kept = 4;  // the hint, the minimum, the real width and one resize
+    if (m_layouts.size() >= kept)
+        m_layouts.removeFirst();
+    m_layouts.append({width, agendaRowLayout(m_laidOutContent, width)});
+    return m_layouts.constLast().second;
 }
 
 static QColor inkColor(AgendaInk ink, const QColor& accent)
