@@ -333,8 +333,8 @@ TEST(PlannerWindow, SidebarFollowsTheContentInTheFocusChainScrollAreaFirst)
 }
 
 // The to-do page is kept between visits, and every visit starts it as a new page: after another
-// page, and after the settings (whose copy of the home must not be the kept page, which would
-// come back unable to take the keyboard).
+// page, and after the settings (whose copy of the home may hold the kept page, which must come
+// back able to take the keyboard).
 TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
 {
     Window w(shelltest::weekdayChoices(2));
@@ -374,4 +374,53 @@ TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
     QTest::keyClicks(title(page), "Typed");
     EXPECT_EQ(title(page)->text(), QStringLiteral("Typed"));
     EXPECT_EQ(page->model().items.value().size(), 1);
+}
+
+// The copy of the home under the settings borrows the kept to-do page instead of making one, and
+// must show it as a new page would (what the home showed before is dropped: typed text, filter);
+// the home that replaces the settings after their own exit takes it back, able to take the keyboard.
+TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
+{
+    Window w(shelltest::weekdayChoices(2));
+    TodoItem task;
+    task.title = QStringLiteral("Read chapter 4");
+    task.dueDate = testsupport::nyTime(2026, 9, 10);
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({task}));
+    const auto title = [](TodoListView* page) { return page->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle")); };
+    const auto underlay = [&] {
+        return qobject_cast<PlannerHome*>(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")));
+    };
+
+    w.key(Qt::Key_3);
+    ASSERT_NE(w.content().home(), nullptr);
+    auto* page = qobject_cast<TodoListView*>(w.content().home()->pageContent());
+    ASSERT_NE(page, nullptr);
+    const Qt::FocusPolicy policy = title(page)->focusPolicy();
+    const QImage fresh = w.content().home()->grab().toImage();
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        title(page)->setFocus();
+        QTest::keyClicks(title(page), "Half typed");
+        page->setFilter(TodoListFilter::completed);
+        w.key(Qt::Key_Comma);
+        ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+        PlannerHome* copy = underlay();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->pageContent(), page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_TRUE(title(page)->text().isEmpty());
+        EXPECT_EQ(page->model().filter, TodoListFilter::active);
+        EXPECT_EQ(copy->grab().toImage(), fresh);
+
+        w.key(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+        ASSERT_NE(w.content().home(), nullptr);
+        EXPECT_EQ(w.content().home()->pageContent(), page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(title(page)->focusPolicy(), policy);
+    }
+    title(page)->setFocus();
+    QTest::keyClicks(title(page), "Typed");
+    EXPECT_EQ(title(page)->text(), QStringLiteral("Typed"));
 }
