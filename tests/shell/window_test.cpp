@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -382,10 +384,20 @@ TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
 TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
 {
     Window w(shelltest::weekdayChoices(2));
-    TodoItem task;
-    task.title = QStringLiteral("Read chapter 4");
-    task.dueDate = testsupport::nyTime(2026, 9, 10);
-    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({task}));
+    // Longer than the window, so that the page only has rows in and near view, in more than one script.
+    QList<TodoItem> tasks;
+    const QStringList titles = {QStringLiteral("Read chapter %1"), QStringLiteral("Εργασία %1 για την Πέμπτη"),
+                                QStringLiteral("第%1章の練習問題"), QStringLiteral("Révision du thème %1")};
+    for (int i = 0; i < 80; ++i) {
+        TodoItem task;
+        task.title = titles[i % titles.size()].arg(i);
+        task.dueDate = testsupport::nyTime(2026, 9, 10 + i % 20);
+        task.isCompleted = i % 2 == 1;
+        if (task.isCompleted)
+            task.completedAt = testsupport::nyTime(2026, 9, 8);
+        tasks.append(task);
+    }
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode(tasks));
     const auto title = [](TodoListView* page) { return page->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle")); };
     const auto underlay = [&] {
         return qobject_cast<PlannerHome*>(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")));
@@ -403,6 +415,10 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
         title(page)->setFocus();
         QTest::keyClicks(title(page), "Half typed");
         page->setFilter(TodoListFilter::completed);
+        QScrollBar* scroll = w.content().home()->scrollArea()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QApplication::processEvents();
+        ASSERT_GT(scroll->value(), 0);
         w.key(Qt::Key_Comma);
         ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
         PlannerHome* copy = underlay();
