@@ -337,9 +337,9 @@ int main(int argc, char** argv)
         "Drives the planner's window over stores of 0, 2,000 and 10,000 tasks and prints the main thread's "
         "CPU time of the start, every page command, the settings, three edits and the quit. Set TAMBER_HEAVY_ROUNDS "
         "(5), TAMBER_HEAVY_TASKS (\"0,2000,10000\"), TAMBER_HEAVY_VARIANTS (\"pattern,random\"; also \"dense\"), "
-        "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\", by the actions' first words) and TAMBER_HEAVY_REPEAT (the actions "
-        "taken that many times in each round, for a profile) to change what runs; pin it to one core with "
-        "taskset -c N."));
+        "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\", by the actions' first words; \"Ctrl+3;Ctrl+,;Escape\" to name "
+        "the settings) and TAMBER_HEAVY_REPEAT (the actions taken that many times in each round, for a profile) to "
+        "change what runs; pin it to one core with taskset -c N."));
     platform::processCommandLine(parser);
     applyAppStyle(application);
     // Ctrl+Q closes every window; the process goes on to the next start.
@@ -347,9 +347,12 @@ int main(int argc, char** argv)
     const int rounds = std::max(1, qEnvironmentVariableIntValue("TAMBER_HEAVY_ROUNDS") ?: 5);
     const QList<int> counts = taskCounts();
     // For profiling one action: TAMBER_HEAVY_ACTIONS names the actions a round takes (by their
-    // first key, "Ctrl+6,Ctrl+1"); every round still starts and quits.
+    // first key, "Ctrl+6,Ctrl+1", or "Ctrl+3;Ctrl+,;Escape" with semicolons); every round still
+    // starts and quits.
     std::vector<Action> actions;
-    const QStringList only = qEnvironmentVariable("TAMBER_HEAVY_ACTIONS").split(u',', Qt::SkipEmptyParts);
+    // A list holding a ';' is split on it instead, so that "Ctrl+," (the settings) can be named.
+    const QString named = qEnvironmentVariable("TAMBER_HEAVY_ACTIONS");
+    const QStringList only = named.split(named.contains(u';') ? u';' : u',', Qt::SkipEmptyParts);
     // And TAMBER_HEAVY_REPEAT takes them that many times in each round, so that a profile is
     // mostly theirs.
     for (int n = std::max(1, qEnvironmentVariableIntValue("TAMBER_HEAVY_REPEAT")); n > 0; --n)

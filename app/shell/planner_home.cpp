@@ -1,6 +1,7 @@
 #include "shell/planner_home.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -110,11 +111,30 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page)
     return {};
 }
 
+// One keeper per window, found by the planner it shows.
+QHash<const PlannerController*, TodoPageKeeper*>& keepers()
+{
+    static QHash<const PlannerController*, TodoPageKeeper*> byPlanner;
+    return byPlanner;
+}
+
 }  // namespace
 
 TodoPageKeeper::TodoPageKeeper(PlannerController& planner, QWidget* holder)
     : QObject(holder), m_planner(planner), m_holder(holder)
 {
+    keepers().insert(&planner, this);
+}
+
+TodoPageKeeper::~TodoPageKeeper()
+{
+    if (keepers().value(&m_planner) == this)
+        keepers().remove(&m_planner);
+}
+
+TodoPageKeeper* TodoPageKeeper::of(const PlannerController& planner)
+{
+    return keepers().value(&planner);
 }
 
 HostedScreen TodoPageKeeper::take()
@@ -123,12 +143,37 @@ HostedScreen TodoPageKeeper::take()
         HostedScreen made = makeTodoListPage(m_planner);
         m_page = qobject_cast<TodoListView*>(made.widget);
         m_refresh = made.refresh;
+        m_lent = false;
         return made;
     }
+    return reuse();
+}
+
+HostedScreen TodoPageKeeper::lend()
+{
+    if (!m_page)
+        return take();
+    // Leaving the home that shows it, the page closes what it opened, as it does when that home goes.
+    if (m_page->isVisible())
+        m_page->keepAside();
+    HostedScreen lent = reuse();
+    m_lent = true;
+    return lent;
+}
+
+HostedScreen TodoPageKeeper::reuse()
+{
+    m_lent = false;
     m_page->reset();
     // Hidden while kept, shown again with the home that takes it, as a new page is.
     m_page->show();
     return {m_page, m_refresh};
+}
+
+void TodoPageKeeper::reclaim()
+{
+    if (m_lent)
+        giveBack();
 }
 
 bool TodoPageKeeper::keeps(const QWidget* page) const
@@ -138,6 +183,7 @@ bool TodoPageKeeper::keeps(const QWidget* page) const
 
 void TodoPageKeeper::giveBack()
 {
+    m_lent = false;
     if (!m_page)
         return;
     m_page->keepAside();
@@ -146,7 +192,8 @@ void TodoPageKeeper::giveBack()
 }
 
 PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, QWidget* parent)
-    : QWidget(parent), m_planner(planner), m_todoPages(todoPages)
+    : QWidget(parent), m_planner(planner), m_todoPages(todoPages ? todoPages : TodoPageKeeper::of(planner)),
+      m_isCopy(!todoPages)
 {
     setObjectName(QStringLiteral("plannerHome"));
     auto* outer = new QVBoxLayout(this);
@@ -228,7 +275,10 @@ void PlannerHome::showPage(SchedulePage page)
         return;
     m_shownPage = page;
     leavePage();
-    m_page = page == SchedulePage::todos && m_todoPages ? m_todoPages->take() : makePage(m_planner, page);
+    if (page == SchedulePage::todos && m_todoPages)
+        m_page = m_isCopy ? m_todoPages->lend() : m_todoPages->take();
+    else
+        m_page = makePage(m_planner, page);
     // The to-do list measures every row's title at each width it is laid out at, so it gains most.
     const bool laidOut = (page == SchedulePage::grades || page == SchedulePage::todos) && layOutOnce(m_page.widget);
     // Before the closing stretch.

@@ -35,26 +35,40 @@ public:
     // back changes nothing it inherits (fonts, palette, screen), which would make it measure
     // every row again.
     TodoPageKeeper(PlannerController& planner, QWidget* holder);
+    ~TodoPageKeeper() override;
+    // The keeper of the window showing `planner`, if there is one.
+    static TodoPageKeeper* of(const PlannerController& planner);
 
     // The kept page, as a new page would show; a new one when there is none yet, or when the
     // kept one is still on screen (in a home sliding away).
     HostedScreen take();
+    // The same for the copy of the home under the settings, which takes the kept page even from
+    // the home still showing it: opening the settings hides every other screen in the same turn,
+    // so the page changes hands unseen, and the copy shows the same rows without making them.
+    HostedScreen lend();
     bool keeps(const QWidget* page) const;
     // Takes the kept page back, out of the home that held it.
     void giveBack();
+    // The settings are closing through their own exit, and the home that replaces them in this
+    // turn is to find the page here: a page lent to the copy under them comes back now.
+    void reclaim();
 
 private:
+    HostedScreen reuse();
+
     PlannerController& m_planner;
     QWidget* m_holder;
     QPointer<TodoListView> m_page;
     std::function<void()> m_refresh;
+    bool m_lent = false;
 };
 
 class PlannerHome : public QWidget {
     Q_OBJECT
 public:
     // Empty until the first refresh(), which its host runs as soon as it has built it. With a
-    // keeper, the to-do page comes from it and goes back to it.
+    // keeper, the to-do page comes from it and goes back to it. A home made without one is the
+    // copy under the settings: it borrows the page from the window's keeper, when there is one.
     explicit PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages = nullptr, QWidget* parent = nullptr);
     ~PlannerHome() override;
     // Re-renders from the planner's state and settings; `showsBar` attaches the compact bar.
@@ -78,6 +92,7 @@ private:
 
     PlannerController& m_planner;
     QPointer<TodoPageKeeper> m_todoPages;
+    bool m_isCopy;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rows;
     PlannerHeader* m_header;

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -333,8 +335,8 @@ TEST(PlannerWindow, SidebarFollowsTheContentInTheFocusChainScrollAreaFirst)
 }
 
 // The to-do page is kept between visits, and every visit starts it as a new page: after another
-// page, and after the settings (whose copy of the home must not be the kept page, which would
-// come back unable to take the keyboard).
+// page, and after the settings (whose copy of the home may hold the kept page, which must come
+// back able to take the keyboard).
 TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
 {
     Window w(shelltest::weekdayChoices(2));
@@ -374,4 +376,67 @@ TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
     QTest::keyClicks(title(page), "Typed");
     EXPECT_EQ(title(page)->text(), QStringLiteral("Typed"));
     EXPECT_EQ(page->model().items.value().size(), 1);
+}
+
+// The copy of the home under the settings borrows the kept to-do page instead of making one, and
+// must show it as a new page would (what the home showed before is dropped: typed text, filter);
+// the home that replaces the settings after their own exit takes it back, able to take the keyboard.
+TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
+{
+    Window w(shelltest::weekdayChoices(2));
+    // Longer than the window, so that the page only has rows in and near view, in more than one script.
+    QList<TodoItem> tasks;
+    const QStringList titles = {QStringLiteral("Read chapter %1"), QStringLiteral("Εργασία %1 για την Πέμπτη"),
+                                QStringLiteral("第%1章の練習問題"), QStringLiteral("Révision du thème %1")};
+    for (int i = 0; i < 80; ++i) {
+        TodoItem task;
+        task.title = titles[i % titles.size()].arg(i);
+        task.dueDate = testsupport::nyTime(2026, 9, 10 + i % 20);
+        task.isCompleted = i % 2 == 1;
+        if (task.isCompleted)
+            task.completedAt = testsupport::nyTime(2026, 9, 8);
+        tasks.append(task);
+    }
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode(tasks));
+    const auto title = [](TodoListView* page) { return page->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle")); };
+    const auto underlay = [&] {
+        return qobject_cast<PlannerHome*>(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")));
+    };
+
+    w.key(Qt::Key_3);
+    ASSERT_NE(w.content().home(), nullptr);
+    auto* page = qobject_cast<TodoListView*>(w.content().home()->pageContent());
+    ASSERT_NE(page, nullptr);
+    const Qt::FocusPolicy policy = title(page)->focusPolicy();
+    const QImage fresh = w.content().home()->grab().toImage();
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        title(page)->setFocus();
+        QTest::keyClicks(title(page), "Half typed");
+        page->setFilter(TodoListFilter::completed);
+        QScrollBar* scroll = w.content().home()->scrollArea()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        QApplication::processEvents();
+        ASSERT_GT(scroll->value(), 0);
+        w.key(Qt::Key_Comma);
+        ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+        PlannerHome* copy = underlay();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->pageContent(), page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_TRUE(title(page)->text().isEmpty());
+        EXPECT_EQ(page->model().filter, TodoListFilter::active);
+        EXPECT_EQ(copy->grab().toImage(), fresh);
+
+        w.key(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+        ASSERT_NE(w.content().home(), nullptr);
+        EXPECT_EQ(w.content().home()->pageContent(), page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(title(page)->focusPolicy(), policy);
+    }
+    title(page)->setFocus();
+    QTest::keyClicks(title(page), "Typed");
+    EXPECT_EQ(title(page)->text(), QStringLiteral("Typed"));
 }
