@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QTimer>
@@ -225,7 +226,13 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
         // Under the settings: the picker while picking, else the planner home.
         HostedScreen underlay = s.isPickingCourses ? makeCoursePickerScreen(p) : buildHome(true);
         PlannerController* planner = &p;
-        HostedScreen settings = makeSettingsScreen(p, [planner] { planner->finishClosingSettings(); });
+        // The copy beneath hands back the to-do page it borrowed before the home that replaces the
+        // settings (in this same turn) looks for it, so that home need not make one.
+        HostedScreen settings = makeSettingsScreen(p, [planner, pages = QPointer<TodoPageKeeper>(m_todoPages)] {
+            if (pages)
+                pages->reclaim();
+            planner->finishClosingSettings();
+        });
         auto* layer = new SettingsLayer(underlay, settings);
         return {layer, [layer] { layer->refresh(); }};
     }
@@ -278,7 +285,7 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
 
 HostedScreen ContentView::buildHome(bool copy)
 {
-    auto* home = new PlannerHome(m_planner, copy ? nullptr : m_todoPages);
+    auto* home = new PlannerHome(m_planner, m_todoPages, copy);
     return {home, [this, home] { home->refresh(!PlannerNavigation::showsSidebar(m_layout.width, m_planner.state())); }};
 }
 

@@ -21,7 +21,6 @@
 #include "setup/setup_choice_views.h"
 #include "settings/views/settings_view.h"
 #include "shell/planner_controller.h"
-#include "shell/planner_home.h"
 #include "todos/views/todo_editor_view.h"
 #include "todos/views/todo_list_view.h"
 
@@ -214,14 +213,7 @@ HostedScreen makeSettingsScreen(PlannerController& planner, std::function<void()
     f.scheduleChoices = planner.storedChoices();
     f.canEditCourses = !planner.state().events.isEmpty();
     f.onShowAlgorithm = [&planner] { planner.showAlgorithmExplanation(); };
-    // The copy of the planner home beneath hands back the to-do page it borrowed before the home
-    // that replaces the settings (in this same turn) looks for it, so that home need not make one.
-    f.onClose = [&planner, onClose = std::move(onClose)] {
-        if (TodoPageKeeper* pages = TodoPageKeeper::of(planner))
-            pages->reclaim();
-        if (onClose)
-            onClose();
-    };
+    f.onClose = std::move(onClose);
     f.onEditCourses = [&planner] { planner.editCourses(); };
     f.onReset = [&planner] { planner.resetAllSettings(); };
     if (ReminderDemoScheduler* demo = planner.reminderDemo())

@@ -1,7 +1,6 @@
 #include "shell/planner_home.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -111,30 +110,11 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page)
     return {};
 }
 
-// One keeper per window, found by the planner it shows.
-QHash<const PlannerController*, TodoPageKeeper*>& keepers()
-{
-    static QHash<const PlannerController*, TodoPageKeeper*> byPlanner;
-    return byPlanner;
-}
-
 }  // namespace
 
 TodoPageKeeper::TodoPageKeeper(PlannerController& planner, QWidget* holder)
     : QObject(holder), m_planner(planner), m_holder(holder)
 {
-    keepers().insert(&planner, this);
-}
-
-TodoPageKeeper::~TodoPageKeeper()
-{
-    if (keepers().value(&m_planner) == this)
-        keepers().remove(&m_planner);
-}
-
-TodoPageKeeper* TodoPageKeeper::of(const PlannerController& planner)
-{
-    return keepers().value(&planner);
 }
 
 HostedScreen TodoPageKeeper::take()
@@ -191,9 +171,8 @@ void TodoPageKeeper::giveBack()
     m_page->setParent(m_holder);
 }
 
-PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, QWidget* parent)
-    : QWidget(parent), m_planner(planner), m_todoPages(todoPages ? todoPages : TodoPageKeeper::of(planner)),
-      m_isCopy(!todoPages)
+PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, bool isCopy, QWidget* parent)
+    : QWidget(parent), m_planner(planner), m_todoPages(todoPages), m_isCopy(isCopy)
 {
     setObjectName(QStringLiteral("plannerHome"));
     auto* outer = new QVBoxLayout(this);

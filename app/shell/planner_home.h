@@ -35,9 +35,6 @@ public:
     // back changes nothing it inherits (fonts, palette, screen), which would make it measure
     // every row again.
     TodoPageKeeper(PlannerController& planner, QWidget* holder);
-    ~TodoPageKeeper() override;
-    // The keeper of the window showing `planner`, if there is one.
-    static TodoPageKeeper* of(const PlannerController& planner);
 
     // The kept page, as a new page would show; a new one when there is none yet, or when the
     // kept one is still on screen (in a home sliding away).
@@ -67,9 +64,10 @@ class PlannerHome : public QWidget {
     Q_OBJECT
 public:
     // Empty until the first refresh(), which its host runs as soon as it has built it. With a
-    // keeper, the to-do page comes from it and goes back to it. A home made without one is the
-    // copy under the settings: it borrows the page from the window's keeper, when there is one.
-    explicit PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages = nullptr, QWidget* parent = nullptr);
+    // keeper, the to-do page comes from it and goes back to it; the copy under the settings
+    // (`isCopy`) borrows the page from the keeper instead.
+    explicit PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages = nullptr, bool isCopy = false,
+                         QWidget* parent = nullptr);
     ~PlannerHome() override;
     // Re-renders from the planner's state and settings; `showsBar` attaches the compact bar.
     void refresh(bool showsBar);
