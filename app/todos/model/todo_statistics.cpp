@@ -1,9 +1,14 @@
 #include "todos/model/todo_statistics.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
+#include <optional>
 
+#include "platform/foundation/background_task.h"
+#include "platform/foundation/clock.h"
 #include "platform/foundation/dates.h"
 
 TodoCalendar TodoCalendar::current()
@@ -68,6 +73,62 @@ TodoStatistics TodoStatistics::of(const QList<TodoItem>& items, const QDateTime&
         s.percent = int((200LL * s.completed + s.total) / (2LL * s.total));
     }
     return s;
+}
+
+namespace {
+
+struct Remembered {
+    // Held, so that its buffer stays this list's while it is remembered.
+    QList<TodoItem> items;
+    QDate today;
+    TodoCalendar calendar;
+    TodoStatistics statistics;
+};
+
+std::optional<Remembered>& rememberedStatistics()
+{
+    static std::optional<Remembered> remembered;
+    return remembered;
+}
+
+void remember(Remembered figures)
+{
+    std::optional<Remembered>& remembered = rememberedStatistics();
+    // The list it held may be the last holder of thousands of tasks: they are let go on the pool.
+    if (remembered)
+        platform::releaseInBackground(std::move(remembered->items));
+    remembered = std::move(figures);
+}
+
+}  // namespace
+
+TodoStatistics TodoStatistics::remembered(const QList<TodoItem>& items, const QDateTime& now, const TodoCalendar& calendar)
+{
+    // The figures depend on the time only through its day in the calendar's zone.
+    const QDate today = now.toTimeZone(calendar.zone).date();
+    const std::optional<Remembered>& known = rememberedStatistics();
+    if (known && known->items.constData() == items.constData() && known->items.size() == items.size()
+        && known->today == today && known->calendar == calendar)
+        return known->statistics;
+    const TodoStatistics statistics = of(items, now, calendar);
+    remember({items, today, calendar, statistics});
+    return statistics;
+}
+
+void TodoStatistics::prepare(const QList<TodoItem>& items)
+{
+    const QDateTime now = platform::Clock::system().now();
+    const TodoCalendar calendar = TodoCalendar::current();
+    auto* watcher = new QFutureWatcher<TodoStatistics>(QCoreApplication::instance());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, items, now, calendar] {
+        remember({items, now.toTimeZone(calendar.zone).date(), calendar, watcher->result()});
+        watcher->deleteLater();
+    });
+    // The pool's own zone of the same rules: a time zone object is not shared across threads.
+    watcher->setFuture(QtConcurrent::run(platform::backgroundWorkPool(),
+                                         [items, now, day = calendar.firstDayOfWeek, zone = calendar.zone.id()] {
+                                             return of(items, now, TodoCalendar{day, QTimeZone(zone)});
+                                         }));
 }
 
 QString TodoStatistics::footerText() const
