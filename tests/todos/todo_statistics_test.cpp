@@ -101,7 +101,8 @@ TEST(TodoStatisticsTest, DueTodayAndOverdueCountOnlyOpenTasks)
 TEST(TodoStatisticsTest, RememberedFiguresFollowTheListTheDayAndTheCalendar)
 {
     QList<TodoItem> items;
-    for (int i = 0; i < 12; ++i) {
+    // Long enough to be remembered.
+    for (int i = 0; i < 300; ++i) {
         TodoItem item = task(i + 1, i % 2 ? QStringLiteral("Übung %1").arg(i) : QStringLiteral("日本語 %1").arg(i));
         item.dueDate = testsupport::nyTime(2026, 9, 14 + i % 4, 9);
         item.isCompleted = i % 3 == 0;
@@ -122,6 +123,9 @@ TEST(TodoStatisticsTest, RememberedFiguresFollowTheListTheDayAndTheCalendar)
         [&] { now = testsupport::nyTime(2026, 9, 16, 0, 30); },
         [&] { calendar = kSundayWeeks; },
         [&] { items = QList<TodoItem>(items); },
+        // A short list asked for in between leaves the long one's figures as they were.
+        [&] { TodoStatistics::remembered(items.mid(0, 3), now, calendar); },
+        [&] { items[0].isCompleted = !items[0].isCompleted; },
     };
     int step = 0;
     for (const auto& change : steps) {

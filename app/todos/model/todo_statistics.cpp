@@ -104,6 +104,9 @@ void remember(Remembered figures)
 
 TodoStatistics TodoStatistics::remembered(const QList<TodoItem>& items, const QDateTime& now, const TodoCalendar& calendar)
 {
+    // A short list costs less to go through than to remember, and would push out a long one.
+    if (items.size() < 256)
+        return of(items, now, calendar);
     // The figures depend on the time only through its day in the calendar's zone.
     const QDate today = now.toTimeZone(calendar.zone).date();
     const std::optional<Remembered>& known = rememberedStatistics();
