@@ -96,8 +96,9 @@ TEST(TodoStatisticsTest, DueTodayAndOverdueCountOnlyOpenTasks)
 }
 
 // Remembered figures are those of the list, day and calendar asked for: never another list's that
-// once stood in the same place, an earlier day's or another week's. Each step asks again after a
-// change that must show, and once with nothing changed.
+// once stood in the same place, an earlier day's or another week's, and a list edited from the
+// remembered one (tasks changed, added, removed, one or many) counts as a list counted afresh.
+// Each step asks again after a change that must show, and once with nothing changed.
 TEST(TodoStatisticsTest, RememberedFiguresFollowTheListTheDayAndTheCalendar)
 {
     QList<TodoItem> items;
@@ -117,8 +118,23 @@ TEST(TodoStatisticsTest, RememberedFiguresFollowTheListTheDayAndTheCalendar)
         [] {},
         [&] { items[1].isCompleted = true; },  // changed in place: the list's own buffer
         [&] { items[2].dueDate = testsupport::nyTime(2026, 9, 15, 8); },
+        [&] { items[3].completedAt = now; },  // into this week
+        [&] { items[4].isCompleted = true; },  // completed without a time
         [&] { items.removeLast(); },
-        [&] { items.append(task(99, "new")); },
+        [&] { items.append(task(999, "new")); },
+        [&] {
+            for (int i = 0; i < 3; ++i) {
+                TodoItem added = task(1000 + i, "due today");
+                added.dueDate = now;
+                items.append(added);
+            }
+        },
+        // The same instant in a date made anew.
+        [&] { items[5].dueDate = QDateTime(items[5].dueDate->date(), items[5].dueDate->time(), items[5].dueDate->timeZone()); },
+        [&] {
+            for (int i = 0; i < 100; ++i)
+                items[i].isCompleted = !items[i].isCompleted;
+        },
         [&] { now = now.addSecs(3600); },      // the same day
         [&] { now = testsupport::nyTime(2026, 9, 16, 0, 30); },
         [&] { calendar = kSundayWeeks; },
