@@ -138,8 +138,9 @@ constexpr qsizetype kMostRecounted = 64;
 
 std::optional<Remembered>& rememberedStatistics()
 {
-    static std::optional<Remembered> remembered;
-    return remembered;
+    // Never destroyed: its tasks are not taken apart at exit, after the time zone data their dates use.
+    static auto* remembered = new std::optional<Remembered>;
+    return *remembered;
 }
 
 void remember(Remembered figures)
