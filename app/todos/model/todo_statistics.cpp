@@ -203,11 +203,8 @@ void TodoStatistics::prepare(const QList<TodoItem>& items)
         remember({items, now.toTimeZone(calendar.zone).date(), calendar, watcher->result()});
         watcher->deleteLater();
     });
-    // The pool's own zone of the same rules: a time zone object is not shared across threads.
-    watcher->setFuture(QtConcurrent::run(platform::backgroundWorkPool(),
-                                         [items, now, day = calendar.firstDayOfWeek, zone = calendar.zone.id()] {
-                                             return of(items, now, TodoCalendar{day, QTimeZone(zone)});
-                                         }));
+    // Read only there, as the tasks' own dates and zones are.
+    watcher->setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [items, now, calendar] { return of(items, now, calendar); }));
 }
 
 QString TodoStatistics::footerText() const
