@@ -10,6 +10,7 @@
 #include "platform/foundation/background_task.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
+#include "todos/model/todo_statistics.h"
 #include "todos/views/todo_task_list.h"
 
 namespace S = PlannerSettings;
@@ -75,8 +76,10 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
             // writer's. The readers take the list made here when theirs is not made yet.
             if (seed.itemsAreGiven && !m_todoItems.provide(seed.items))
                 seed.items = m_todoItems.items();
-            if (seed.itemsAreGiven)
+            if (seed.itemsAreGiven) {
                 measureTodoTitlesWhileIdle(seed.items);
+                TodoStatistics::prepare(seed.items);
+            }
             m_todoWriter.take(std::move(seed));
             m_todoWriterRevision = revision;
         }

@@ -19,6 +19,7 @@
 #include "shell/week_controls.h"
 #include "shell/week_overview_page.h"
 #include "todos/views/todo_list_view.h"
+#include "todos/views/todo_task_list.h"
 
 QSet<QString> lowRatedCourseIDs(const PlannerController& planner)
 {
@@ -214,6 +215,8 @@ PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, 
     m_rows->addSpacing(18);
     m_rows->addStretch(1);
     m_scroll->setWidget(content);
+    // The column's width tells the width the to-do list will be shown at before it is made.
+    content->installEventFilter(this);
     content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
@@ -230,6 +233,17 @@ PlannerHome::~PlannerHome()
     // The kept page outlives this home; every other page goes with it.
     if (m_todoPages && m_todoPages->keeps(m_page.widget) && isAncestorOf(m_page.widget))
         m_todoPages->giveBack();
+}
+
+bool PlannerHome::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_scroll->widget()) {
+        // A page in the column spans it between the margins (see layOutOnce), the to-do page's
+        // list with it.
+        const QMargins margins = m_rows->contentsMargins();
+        expectTodoListWidth(m_scroll->widget()->width() - margins.left() - margins.right());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlannerHome::leavePage()

@@ -81,6 +81,9 @@ public:
     QWidget* pageContent() const { return m_page.widget; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPage(SchedulePage page);
     void leavePage();

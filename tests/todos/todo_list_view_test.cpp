@@ -267,6 +267,33 @@ TEST_F(TodoListViewTest, RowsFitTheirTextAtEveryWidth)
     }
 }
 
+// A list made while the column tells the width it will be shown at lays out exactly as one made
+// without: the expected width, right or wrong, only decides where its rows are measured first.
+TEST_F(TodoListViewTest, AnExpectedWidthRightOrWrongLeavesTheLayoutAsItIs)
+{
+    struct Laid {
+        int width = 0;
+        int height = 0;
+        QList<QRect> parts;
+        bool operator==(const Laid&) const = default;
+    };
+    const auto layOut = [&](int expected) {
+        expectTodoListWidth(expected);
+        LongPage f(60, clock);
+        expectTodoListWidth(-1);
+        Laid laid{f.list()->width(), f.list()->height(), {}};
+        for (QWidget* w : f.list()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(f.list()))
+                laid.parts.append(w->geometry());
+        std::sort(laid.parts.begin(), laid.parts.end(), [](const QRect& a, const QRect& b) { return a.y() < b.y(); });
+        return laid;
+    };
+    const Laid plain = layOut(-1);
+    ASSERT_GT(plain.parts.size(), 5);
+    for (int expected : {plain.width, plain.width - 1, 300, 1200})
+        EXPECT_TRUE(layOut(expected) == plain) << "expected " << expected;
+}
+
 TEST_F(TodoListViewTest, AFewRowsComingAndGoingMoveAndSettle)
 {
     LongPage f(6, clock);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "todos/model/todo_statistics.h"
 #include "todo_fixtures.h"
 
@@ -91,4 +93,60 @@ TEST(TodoStatisticsTest, DueTodayAndOverdueCountOnlyOpenTasks)
     EXPECT_EQ(s.dueToday, 1);
     EXPECT_EQ(s.overdue, 1);
     EXPECT_EQ(s.completed, 2);
+}
+
+// Remembered figures are those of the list, day and calendar asked for: never another list's that
+// once stood in the same place, an earlier day's or another week's, and a list edited from the
+// remembered one (tasks changed, added, removed, one or many) counts as a list counted afresh.
+// Each step asks again after a change that must show, and once with nothing changed.
+TEST(TodoStatisticsTest, RememberedFiguresFollowTheListTheDayAndTheCalendar)
+{
+    QList<TodoItem> items;
+    // Long enough to be remembered.
+    for (int i = 0; i < 300; ++i) {
+        TodoItem item = task(i + 1, i % 2 ? QStringLiteral("Übung %1").arg(i) : QStringLiteral("日本語 %1").arg(i));
+        item.dueDate = testsupport::nyTime(2026, 9, 14 + i % 4, 9);
+        item.isCompleted = i % 3 == 0;
+        if (item.isCompleted)
+            item.completedAt = testsupport::nyTime(2026, 9, 12 + i % 4, 18);
+        items.append(item);
+    }
+    QDateTime now = testsupport::nyTime(2026, 9, 15, 12);
+    TodoCalendar calendar = kMondayWeeks;
+    const std::function<void()> steps[] = {
+        [] {},
+        [] {},
+        [&] { items[1].isCompleted = true; },  // changed in place: the list's own buffer
+        [&] { items[2].dueDate = testsupport::nyTime(2026, 9, 15, 8); },
+        [&] { items[3].completedAt = now; },  // into this week
+        [&] { items[4].isCompleted = true; },  // completed without a time
+        [&] { items.removeLast(); },
+        [&] { items.append(task(999, "new")); },
+        [&] {
+            for (int i = 0; i < 3; ++i) {
+                TodoItem added = task(1000 + i, "due today");
+                added.dueDate = now;
+                items.append(added);
+            }
+        },
+        // The same instant in a date made anew.
+        [&] { items[5].dueDate = QDateTime(items[5].dueDate->date(), items[5].dueDate->time(), items[5].dueDate->timeZone()); },
+        [&] {
+            for (int i = 0; i < 100; ++i)
+                items[i].isCompleted = !items[i].isCompleted;
+        },
+        [&] { now = now.addSecs(3600); },      // the same day
+        [&] { now = testsupport::nyTime(2026, 9, 16, 0, 30); },
+        [&] { calendar = kSundayWeeks; },
+        [&] { items = QList<TodoItem>(items); },
+        // A short list asked for in between leaves the long one's figures as they were.
+        [&] { TodoStatistics::remembered(items.mid(0, 3), now, calendar); },
+        [&] { items[0].isCompleted = !items[0].isCompleted; },
+    };
+    int step = 0;
+    for (const auto& change : steps) {
+        change();
+        EXPECT_EQ(TodoStatistics::remembered(items, now, calendar), TodoStatistics::of(items, now, calendar)) << step;
+        ++step;
+    }
 }

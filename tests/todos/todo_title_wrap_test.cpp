@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/themed_widgets.h"
+#include "platform/foundation/text.h"
 #include "todos/views/todo_task_list.h"
 
 namespace {
@@ -169,4 +170,30 @@ TEST(TodoTitleWrap, TitlesMeasuredAheadGiveTheSameHeights)
         for (int width : {24, 90, 161, 300, 521, 720})
             ASSERT_EQ(todoTitleHeight(item.title, width), todoTitleHeight(item.title, width, false))
                 << item.title.toStdString() << " at " << width;
+}
+
+// Measured ahead at a list's width, the open tasks' rows find their titles' heights and sort keys
+// made: at every lines width a row of that list may have (with and without "+1 day") they are the
+// ones a title measured afresh gets, and the keys collate as keys made afresh.
+TEST(TodoTitleWrap, OpenTasksMeasuredAheadAtAListWidthGiveTheSameHeightsAndKeys)
+{
+    QList<TodoItem> items;
+    int n = 0;
+    for (const QString& title : mixedTitles()) {
+        TodoItem item;
+        item.title = title + QStringLiteral(" (ahead at a width)");
+        item.isCompleted = n % 5 == 4;
+        if (n++ % 2 == 0)
+            item.dueDate = QDateTime(QDate(2026, 9, 10), QTime(0, 0));
+        items.append(item);
+    }
+    constexpr int kListWidth = 520;
+    for (qsizetype at = 0; at < items.size();)
+        at = measureTodoTitlesAhead(items, at, 1, kListWidth);
+    for (const TodoItem& item : items) {
+        for (int width = kListWidth - 300; width <= kListWidth - 100; ++width)
+            ASSERT_EQ(todoTitleHeight(item.title, width), todoTitleHeight(item.title, width, false))
+                << item.title.toStdString() << " at " << width;
+        ASSERT_EQ(todoTitleSortKey(item.title).compare(platform::localizedSortKey(item.title)), 0) << item.title.toStdString();
+    }
 }

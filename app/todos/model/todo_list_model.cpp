@@ -125,6 +125,15 @@ TodoTitleMemo<QCollatorSortKey>& titleSortKeys()
     return cache.keys;
 }
 
+}  // namespace
+
+QCollatorSortKey todoTitleSortKey(const QString& title)
+{
+    return titleSortKeys().get(title, [&] { return platform::localizedSortKey(title); });
+}
+
+namespace {
+
 // Stable-sorts `order` by `less`, which compares positions in `order` (keys made in its order).
 template <typename Less>
 void stableSortByPosition(std::vector<int>& order, Less less)

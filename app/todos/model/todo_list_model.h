@@ -2,6 +2,7 @@
 // The task list behind the to-do page: its inputs, its view state, what shows where and in
 // which order, the counters, and the actions on a task. Widget-free, so every rule is tested
 // without a screen; the page owns one and draws from it.
+#include <QCollatorSortKey>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -110,5 +111,8 @@ private:
 // Loops over many tasks pass one zone in: asking for the system zone costs a file lookup.
 QDateTime todoStartOfDay(const QDateTime& instant, const QTimeZone& zone);
 QDateTime todoStartOfDay(const QDateTime& instant);
+// A title's collation key for the current locale, as the list sorts by it: made once per title
+// and kept (per thread), so that keys made ahead in idle turns serve the main thread's sorts.
+QCollatorSortKey todoTitleSortKey(const QString& title);
 // Tag names compared as the lists compare them: equal ignoring case.
 bool todoTagNamesMatch(const QString& a, const QString& b);

@@ -14,6 +14,8 @@ struct TodoCalendar {
 
     // The system time zone and the default locale's first weekday.
     static TodoCalendar current();
+
+    friend bool operator==(const TodoCalendar&, const TodoCalendar&) = default;
 };
 
 struct TodoStatistics {
@@ -28,6 +30,15 @@ struct TodoStatistics {
 
     static TodoStatistics of(const QList<TodoItem>& items, const QDateTime& now,
                              const TodoCalendar& calendar = TodoCalendar::current());
+    // The same figures, remembered for the last list they were made of (that very list, not an
+    // equal one), its day and its calendar: a page showing an unchanged list, and the first page
+    // after the start, which finds them made ahead, need not go through thousands of tasks. Main
+    // thread only.
+    static TodoStatistics remembered(const QList<TodoItem>& items, const QDateTime& now,
+                                     const TodoCalendar& calendar = TodoCalendar::current());
+    // Makes the figures of `items` for today on the background pool, for remembered() to find.
+    // Main thread only.
+    static void prepare(const QList<TodoItem>& items);
 
     // "Based on 3 total tasks, including completed history."
     QString footerText() const;

@@ -111,7 +111,7 @@ void TodoStatisticsCard::setItems(QList<TodoItem> items)
 
 void TodoStatisticsCard::refresh()
 {
-    m_statistics = TodoStatistics::of(m_items, m_clock->now(), m_calendar);
+    m_statistics = TodoStatistics::remembered(m_items, m_clock->now(), m_calendar);
     m_percent->setText(m_statistics.percentText());
     m_bar->setFraction(m_statistics.fraction);
     m_bar->setAccessibleDescription(m_statistics.percentText());

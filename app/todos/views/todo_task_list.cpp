@@ -372,6 +372,7 @@ TitleLayout layOutTitle(const QString& title, int width)
 }
 
 void layOutAt(TodoTitleMeasure& words, const QString& title, int width);
+int rowLinesWidth(int width, bool hasExtend);
 
 // Lays out a title that is not plain once at `width`, which is all most titles need: a title on
 // one line tells its advance, and a wrapped one its height and an advance it reaches at least.
@@ -483,20 +484,43 @@ int todoTitleHeight(const QString& title, int width, bool remembered)
     return titleHeight(title, width, &fresh);
 }
 
-qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, int budgetMs)
+qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, int budgetMs, int listWidth)
 {
     QElapsedTimer clock;
     clock.start();
     qsizetype i = std::max<qsizetype>(from, 0);
     // At least one title a turn, however small the budget.
     while (i < items.size()) {
-        const QString& title = items[i++].title;
+        const TodoItem& item = items[i++];
+        const QString& title = item.title;
         std::shared_ptr<TodoTitleMeasure> words = titleMeasure(title);
         titleAdvance(*words, title);
+        // The open tasks are what a new list shows first: their rows' heights at the width it
+        // will have, and their order.
+        if (listWidth > 0 && !item.isCompleted) {
+            titleHeight(title, rowLinesWidth(listWidth, todoCanExtendDeadline(item)), &words);
+            todoTitleSortKey(title);
+        }
         if (clock.elapsed() >= budgetMs)
             break;
     }
     return i;
+}
+
+namespace {
+
+int expectedListWidth = -1;
+
+}  // namespace
+
+void expectTodoListWidth(int width)
+{
+    expectedListWidth = width > 0 ? width : -1;
+}
+
+int expectedTodoListWidth()
+{
+    return expectedListWidth;
 }
 
 void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
@@ -510,6 +534,7 @@ void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
         QTimer timer;
         QList<TodoItem> items;
         qsizetype at = 0;
+        int width = -1;
     };
     static QPointer<Job> job;
     if (!job) {
@@ -517,7 +542,13 @@ void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
         job->setParent(QCoreApplication::instance());
         job->timer.setInterval(0);
         QObject::connect(&job->timer, &QTimer::timeout, job, [j = job.data()] {
-            j->at = measureTodoTitlesAhead(j->items, j->at, 4);
+            // A new width (the window resized) starts over: what was measured at the old one is
+            // kept, and the titles' advances are known already.
+            if (const int width = expectedTodoListWidth(); width != j->width) {
+                j->width = width;
+                j->at = 0;
+            }
+            j->at = measureTodoTitlesAhead(j->items, j->at, 4, j->width);
             if (j->at >= j->items.size()) {
                 j->timer.stop();
                 j->items = {};
@@ -526,6 +557,7 @@ void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
     }
     job->items = items;
     job->at = 0;
+    job->width = expectedTodoListWidth();
     job->timer.start();
 }
 
@@ -1051,7 +1083,10 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     m_now = now;
     m_otherWidth = -1;
     bindMeasures();
-    const int width = this->width() > 0 ? this->width() : (m_width > 0 ? m_width : 400);
+    // A list no layout has sized yet takes the width it is expected to be shown at, so that its
+    // rows are measured at the width they will have (ahead, mostly) and not at a default one.
+    const int expected = testAttribute(Qt::WA_Resized) ? -1 : expectedTodoListWidth();
+    const int width = expected > 0 ? expected : this->width() > 0 ? this->width() : (m_width > 0 ? m_width : 400);
     computePositions(width);
 
     // What came and what went: entries of the new list not in the old one, and the old ones left.

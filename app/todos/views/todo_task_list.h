@@ -38,13 +38,20 @@ double todoTitleAdvance(const QString& title);
 int todoTitleHeight(const QString& title, int width, bool remembered = true);
 // Measures ahead what a list's first layout needs of these tasks' titles at any width (their
 // pieces, or the advance of one that is not plain), from `from` on: at least one title, then
-// until `budgetMs` have passed. Returns where to go on, `items.size()` once all are measured.
-// Main thread only.
-qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, int budgetMs);
+// until `budgetMs` have passed. With a `listWidth`, the open tasks' rows are measured at that
+// list width as well and their titles' sort keys made. Returns where to go on, `items.size()`
+// once all are measured. Main thread only.
+qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, int budgetMs, int listWidth = -1);
 // Measures the titles of `items` ahead in idle turns of the event loop, a few milliseconds each,
-// so that a list's first layout finds them known; a later call replaces the tasks still to go.
-// Nothing without a GUI application, which alone has fonts to measure with. Main thread only.
+// at the expected list width (expectTodoListWidth) when one is known, so that a list's first
+// layout finds them known; a later call replaces the tasks still to go. Nothing without a GUI
+// application, which alone has fonts to measure with. Main thread only.
 void measureTodoTitlesWhileIdle(const QList<TodoItem>& items);
+// The width a task list will be shown at, known before the list is made (from the column that
+// will hold it), or -1. Titles are measured ahead at it, and a list that has not been laid out
+// yet takes it as its width, so that its first layout finds its rows measured. Main thread only.
+void expectTodoListWidth(int width);
+int expectedTodoListWidth();
 
 // What a row's buttons do with their task.
 struct TodoRowActions {
