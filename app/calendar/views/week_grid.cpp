@@ -1,6 +1,8 @@
 #include "calendar/views/week_grid.h"
 
+#include <QDataStream>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -8,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "catalog/app_theme.h"
 #include "kit/painted_accessibility.h"
@@ -20,6 +23,34 @@
 using Grid = WeekGridMetrics;
 using platform::FontWeight;
 using platform::withOpacity;
+
+// Everything of a layout that painting reads besides the key's size and theme colours: two layouts
+// with the same contents paint the same frame. Course colours are taken as painted, so a theme
+// that recolours a course tells its frames apart too.
+static QByteArray weekGridPaintedContents(const WeekGridLayout& L)
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << L.backgroundRect << L.roomy << QLocale().name();
+    for (const WeekGridColumn& c : L.columns)
+        s << c.rect << c.headerRect << c.weekday << c.dayNumber << c.isToday;
+    s << quint32(L.hourLines.size());
+    for (const WeekGridHourLine& line : L.hourLines)
+        s << line.rect << line.opacity << line.label << line.labelRect;
+    s << L.separators;
+    s << quint32(L.blockedTimes.size());
+    for (const WeekBlockedTimeBlock& b : L.blockedTimes)
+        s << b.column << b.rect << b.isSleep;
+    s << quint32(L.classes.size());
+    for (const WeekClassBlock& b : L.classes)
+        s << b.column << b.rect << quint64(courseAccentColor(b.event.course.accent).rgba64()) << b.isInactiveHalfTerm
+          << b.highlightsLowRating << b.usesRoomyLayout << b.event.course.code << b.event.course.title;
+    s << quint32(L.tasks.size());
+    for (const WeekTaskBlock& b : L.tasks)
+        s << b.column << b.rect << (b.courseAccent ? quint64(courseAccentColor(*b.courseAccent).rgba64()) : quint64(0))
+          << bool(b.courseAccent) << b.usesRoomyLayout << b.item.title;
+    return out;
+}
 
 class WeekGridCanvas : public QWidget, public PaintedAccessibleSource {
 public:
@@ -123,14 +154,38 @@ protected:
         // is painted once into an image, which every other repaint (the minute tick, scrolling,
         // an expose) copies.
         const qreal dpr = devicePixelRatioF();
-        const FrameKey key{size(), dpr, AppPalette::accent().rgba(), AppPalette::card().rgba(), AppPalette::ink().rgba(),
+        const FrameKey key{size(),
+                           dpr,
+                           AppPalette::accent().rgba(),
+                           AppPalette::supporting().rgba(),
+                           AppPalette::card().rgba(),
+                           AppPalette::ink().rgba(),
+                           AppPalette::secondaryInk().rgba(),
+                           AppPalette::warning().rgba(),
                            AppPalette::isDarkMode()};
         if (m_frame.isNull() || !(key == m_frameKey)) {
-            m_frame = QPixmap(size() * dpr);
-            m_frame.setDevicePixelRatio(dpr);
-            m_frame.fill(Qt::transparent);
-            QPainter fp(&m_frame);
-            paintWeekGrid(fp, L, std::nullopt);
+            // The page is made anew at every visit: a grid that shows just what the last one
+            // painted takes its image, and one that shows something else paints into the last
+            // image's memory once nothing else holds it (a fresh image of this size costs more to
+            // allocate and clear than to paint).
+            QByteArray contents = weekGridPaintedContents(L);
+            PaintedFrame& last = lastPainted();
+            if (!last.image.isNull() && last.key == key && last.contents == contents) {
+                m_frame = last.image;
+            } else {
+                m_frame = QPixmap();
+                if (!last.image.isNull() && last.image.isDetached() && last.key.size == key.size
+                    && last.key.dpr == key.dpr)
+                    m_frame = std::exchange(last.image, QPixmap());
+                else
+                    m_frame = QPixmap(size() * dpr);
+                m_frame.setDevicePixelRatio(dpr);
+                m_frame.fill(Qt::transparent);
+                QPainter fp(&m_frame);
+                paintWeekGrid(fp, L, std::nullopt);
+                fp.end();
+                last = {key, std::move(contents), m_frame};
+            }
             m_frameKey = key;
         }
         QPainter p(this);
@@ -199,11 +254,25 @@ private:
         QSize size;
         qreal dpr = 0;
         QRgb accent = 0;
+        QRgb supporting = 0;
         QRgb card = 0;
         QRgb ink = 0;
+        QRgb secondaryInk = 0;
+        QRgb warning = 0;
         bool dark = false;
         bool operator==(const FrameKey&) const = default;
     };
+    struct PaintedFrame {
+        FrameKey key;
+        QByteArray contents;
+        QPixmap image;
+    };
+    // The last frame painted by any grid (never freed: pixmaps must go before the application).
+    static PaintedFrame& lastPainted()
+    {
+        static auto* last = new PaintedFrame;
+        return *last;
+    }
     WeekGrid* m_grid;
     std::optional<WeekGridHit> m_pressed;
     mutable qsizetype m_firstClass = 0;
