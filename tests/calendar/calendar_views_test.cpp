@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "calendar/views/event_row.h"
 #include "calendar/views/month_day_details_sheet.h"
@@ -260,6 +261,59 @@ TEST(CalendarViews, KeptImagesFollowEveryChange)
     in.events.clear();
     grid.setInputs(in);
     EXPECT_NE(grid.canvas()->grab().toImage(), light);
+}
+
+// A new week grid takes the frame painted last only when it shows the very same; any other is
+// painted afresh (into the last frame's memory) and looks exactly as a first paint does.
+TEST(CalendarViews, ANewWeekGridTakesTheLastFrameOnlyForTheSameContents)
+{
+    testsupport::clearStandardDefaults();
+    const Course plum = course(QStringLiteral("MATH 027"), QStringLiteral("Linear Algebra"), CourseAccent::plum);
+    WeekGridInputs base;
+    base.days = week();
+    base.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 14));
+    base.courses = {kAlgo, plum};
+    base.todoItems = {task(QString::fromUtf8("Εργασία στη γραμμική άλγεβρα"), nyTime(2026, 9, 15), 600, 660,
+                           kAlgo.id()),
+                      task(QString::fromUtf8("期中考试复习"), nyTime(2026, 9, 16), 780, 840)};
+    base.timeExclusions = {exclusion({3}, 720, 780, QStringLiteral("Sleep"))};
+    const QDateTime monday = nyTime(2026, 9, 14, 6, 0);
+    const auto picture = [](const WeekGridInputs& in, const QDateTime& now) {
+        platform::FixedClock clock(now);
+        WeekGrid grid(in, {}, {}, clock);
+        grid.setPlannerWidth(900);
+        grid.resize(900, 100);
+        return grid.canvas()->grab().toImage();
+    };
+    WeekGridInputs unrelated;
+    unrelated.days = week();
+
+    struct Case {
+        const char* name;
+        std::function<void(WeekGridInputs&)> change;
+        QDateTime now;
+    };
+    const QList<Case> cases = {
+        {"a Greek title", [](WeekGridInputs& in) { in.todoItems[0].title = QString::fromUtf8("Άσκηση στη γραμμική άλγεβρα"); }, monday},
+        {"a Chinese title", [](WeekGridInputs& in) { in.todoItems[1].title = QString::fromUtf8("期末"); }, monday},
+        {"a task's course", [plum](WeekGridInputs& in) { in.todoItems[0].courseID = plum.id(); }, monday},
+        {"a task's time", [](WeekGridInputs& in) { *in.todoItems[1].startMinutes += 15; }, monday},
+        {"a low rating", [](WeekGridInputs& in) { in.highlightedLowRatedCourseIDs = {kAlgo.id()}; }, monday},
+        {"a blocked time's label", [](WeekGridInputs& in) { in.timeExclusions[0].label = QStringLiteral("Nap"); }, monday},
+        {"today", [](WeekGridInputs&) {}, nyTime(2026, 9, 16, 6, 0)},
+    };
+    const QImage original = picture(base, monday);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeekGridInputs changed = base;
+        c.change(changed);
+        picture(unrelated, monday);
+        const QImage fresh = picture(changed, c.now);
+        ASSERT_NE(fresh, original);
+        EXPECT_EQ(picture(base, monday), original);
+        EXPECT_EQ(picture(changed, c.now), fresh);
+        EXPECT_EQ(picture(base, monday), original);
+    }
 }
 
 // A new month page takes the picture of the grid painted last only when it shows the very same.
