@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "builder/professor_rating_lookup.h"
@@ -197,6 +198,22 @@ PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, 
         PlannerNavigation::navigate(*p, pageOpenedBy(tab, s.lastSchedulePage, s.lastTasksPage));
     });
     outer->addWidget(m_bar);
+
+    // The week page's first visit would paint its whole grid in one turn: once the start has
+    // settled, it is painted ahead in idle turns, and the visit finds it done.
+    QTimer::singleShot(400, this, [this] {
+        if (!isVisible() || m_shownPage == SchedulePage::week)
+            return;
+        // The week's column is wider than most pages': as wide as the window's column host lets it.
+        PlannerState week = m_planner.state();
+        week.page = SchedulePage::week;
+        const QWidget* host = parentWidget();
+        while (host && host->objectName() != QLatin1StringView("columnHost"))
+            host = host->parentWidget();
+        const int column = std::min(host ? host->width() : width(), int(PlannerNavigation::plannerContentWidth(week)));
+        const QMargins margins = m_rows->contentsMargins();
+        WeekOverviewPage::paintAhead(m_planner, this, column - margins.left() - margins.right());
+    });
 }
 
 PlannerHome::~PlannerHome()

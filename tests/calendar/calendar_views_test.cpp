@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
@@ -313,6 +314,14 @@ TEST(CalendarViews, ANewWeekGridTakesTheLastFrameOnlyForTheSameContents)
         EXPECT_EQ(picture(base, monday), original);
         EXPECT_EQ(picture(changed, c.now), fresh);
         EXPECT_EQ(picture(base, monday), original);
+
+        // Painted ahead in steps, the frame is the one a grid paints at once.
+        picture(unrelated, monday);
+        EXPECT_FALSE(weekGridFrameIsPainted(changed, 900, 900, 1, c.now.date()));
+        QPointer<QObject> job = paintWeekGridAhead(changed, 900, 900, 1, c.now.date());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }));
+        EXPECT_TRUE(weekGridFrameIsPainted(changed, 900, 900, 1, c.now.date()));
+        EXPECT_EQ(picture(changed, c.now), fresh);
     }
 }
 

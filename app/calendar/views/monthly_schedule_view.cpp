@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "calendar/views/month_day_details_sheet.h"
 #include "catalog/app_theme.h"
@@ -99,7 +100,13 @@ protected:
             if (!last.image.isNull() && last.key == key && last.contents == contents) {
                 m_image = last.image;
             } else {
-                m_image = QPixmap(size() * dpr);
+                // Painted into the last image's memory once nothing else holds it: a fresh image
+                // of this size costs more to allocate and clear than to paint.
+                m_image = QPixmap();
+                if (!last.image.isNull() && last.image.isDetached() && last.key.size == key.size && last.key.dpr == key.dpr)
+                    m_image = std::exchange(last.image, QPixmap());
+                else
+                    m_image = QPixmap(size() * dpr);
                 m_image.setDevicePixelRatio(dpr);
                 m_image.fill(Qt::transparent);
                 QPainter ip(&m_image);
