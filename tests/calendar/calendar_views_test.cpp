@@ -343,6 +343,21 @@ TEST(CalendarViews, ANewMonthGridTakesTheLastPictureOnlyForTheSameContents)
     testsupport::clearStandardDefaults();
     QApplication::processEvents();
     EXPECT_EQ(picture(h.make(september)), essay);
+
+    // Painted ahead in steps, the picture is the one a page paints at once, Greek titles included.
+    const QString greek = QString::fromUtf8("Σύνοψη κεφαλαίου");
+    const QImage fresh = picture(h.make(september, greek));
+    picture(h.make(nyTime(2026, 10, 1)));
+    MonthScheduleData data;
+    data.choices = {choice(kAlgo)};
+    data.todoItems = {task(greek, nyTime(2026, 9, 14), std::nullopt, std::nullopt)};
+    data.courses = {kAlgo};
+    const QDate today = h.clock.now().toLocalTime().date();
+    EXPECT_FALSE(monthGridIsPainted(data, september, september, 900, 820, 1, today));
+    QPointer<QObject> job = paintMonthGridAhead(data, september, september, 900, 820, 1, today);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }));
+    EXPECT_TRUE(monthGridIsPainted(data, september, september, 900, 820, 1, today));
+    EXPECT_EQ(picture(h.make(september, greek)), fresh);
 }
 
 TEST(MonthlyScheduleView, TheKeyboardMovesAmongDaysAndOpensOne)
