@@ -46,9 +46,6 @@ struct MonthInputs {
     friend bool operator==(const MonthInputs&, const MonthInputs&) = default;
 };
 
-// The month page, with the stored timetable decoded afresh and the open tasks due within two
-// months either side of the displayed one: the month's grid and any grid the page may move to
-// before it is given new data (it never looks further), however many tasks are stored.
 MonthInputs monthInputs(const PlannerController& planner)
 {
     const QDate shown = planner.state().displayedMonth.toTimeZone(planner.zone()).date();
@@ -60,6 +57,9 @@ MonthInputs monthInputs(const PlannerController& planner)
                        lowRatedCourseIDs(planner)};
 }
 
+// The stored timetable decoded afresh and the open tasks due within two months either side of the
+// displayed one: the month's grid and any grid the page may move to before it is given new data
+// (it never looks further), however many tasks are stored.
 MonthScheduleData monthData(const PlannerController& planner, const MonthInputs& in)
 {
     return MonthScheduleData{planner.storedChoices(),
@@ -67,6 +67,7 @@ MonthScheduleData monthData(const PlannerController& planner, const MonthInputs&
                              planner.selectedCourses(), in.dims};
 }
 
+// The month page, given new data only when what it is made of changes.
 HostedScreen makeMonthPage(PlannerController& planner)
 {
     auto inputs = [&planner] { return monthInputs(planner); };

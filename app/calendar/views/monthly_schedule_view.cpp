@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QTimer>
 #include <QLocale>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +11,7 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
