@@ -360,6 +360,58 @@ TEST(CalendarViews, ANewMonthGridTakesTheLastPictureOnlyForTheSameContents)
     EXPECT_EQ(picture(h.make(september, greek)), fresh);
 }
 
+// A new page takes the items of the grid built last only for the same timetable, tasks and month.
+TEST(MonthlyScheduleView, KeptItemsAreTakenOnlyForTheSameTimetableTasksAndMonth)
+{
+    const auto same = [](const QHash<QDate, QList<MonthEntry>>& a, const QHash<QDate, QList<MonthEntry>>& b) {
+        if (a.keys().size() != b.keys().size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const QList<MonthEntry> other = b.value(it.key());
+            if (other.size() != it->size())
+                return false;
+            for (qsizetype i = 0; i < other.size(); ++i) {
+                const MonthEntry& x = it->at(i);
+                const MonthEntry& y = other[i];
+                if (x.id() != y.id() || x.shortTitle() != y.shortTitle() || x.day() != y.day()
+                    || (x.todo() && !(*x.todo() == *y.todo())))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const Course plum = course(QStringLiteral("MATH 027"), QStringLiteral("Linear Algebra"), CourseAccent::plum,
+                               {meeting(3, 600, 650)});
+    MonthScheduleData base;
+    base.choices = {choice(kAlgo)};
+    base.todoItems = {task(QString::fromUtf8("Σύνοψη κεφαλαίου"), nyTime(2026, 9, 14)),
+                      task(QString::fromUtf8("期中考试复习"), nyTime(2026, 9, 22), 600, 660)};
+    base.courses = {kAlgo};
+    const QDateTime september = nyTime(2026, 9, 1);
+    struct Case {
+        const char* name;
+        std::function<void(MonthScheduleData&)> change;
+        QDateTime month;
+    };
+    const QList<Case> cases = {
+        {"nothing", [](MonthScheduleData&) {}, september},
+        {"a Greek title", [](MonthScheduleData& d) { d.todoItems[0].title = QString::fromUtf8("Σύνοψη κεφαλαίων"); }, september},
+        {"a task completed", [](MonthScheduleData& d) { d.todoItems[1].isCompleted = true; }, september},
+        {"a due date", [](MonthScheduleData& d) { d.todoItems[1].dueDate = nyTime(2026, 9, 23); }, september},
+        {"a task's time", [](MonthScheduleData& d) { d.todoItems[1].startMinutes = 540; }, september},
+        {"a course added", [plum](MonthScheduleData& d) { d.choices.append(choice(plum)); }, september},
+        {"the month", [](MonthScheduleData&) {}, nyTime(2026, 10, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonthlyScheduleView first(base, {}, september, september, {});
+        MonthScheduleData changed = base;
+        c.change(changed);
+        MonthlyScheduleView second(changed, {}, c.month, c.month, {});
+        EXPECT_TRUE(same(second.entriesByDay(), monthEntriesByDay(changed, MonthlyCalendar(c.month))));
+    }
+}
+
 TEST(MonthlyScheduleView, TheKeyboardMovesAmongDaysAndOpensOne)
 {
     MonthHarness h;

@@ -113,6 +113,34 @@ static void paintMonthGridDays(QPainter& p, const MonthlyCalendar& grid, const M
                                const std::function<bool(const MonthEntry&)>& isInactive, bool weekdays,
                                qsizetype from, qsizetype to);
 
+// Each grid day's items, as monthEntriesByDay gives them. The page is made anew at every visit
+// and most visits show the same month of the same tasks: the items of the grid built last (by a
+// page or ahead of one) are kept, and taken again when the timetable, the tasks, the month and
+// the zone are the same.
+static QHash<QDate, QList<MonthEntry>> entriesOf(const MonthScheduleData& data, const MonthlyCalendar& grid)
+{
+    struct Kept {
+        QList<ScheduledCourseChoice> choices;
+        QList<TodoItem> todoItems;
+        QDateTime month;
+        QTimeZone zone;
+        QHash<QDate, QList<MonthEntry>> entries;
+        bool valid = false;
+    };
+    static auto* kept = new Kept;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const auto sameChoices = [](const QList<ScheduledCourseChoice>& a, const QList<ScheduledCourseChoice>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+            return x.course == y.course && x.option == y.option;
+        });
+    };
+    if (kept->valid && kept->month == grid.month && kept->zone == zone && kept->todoItems == data.todoItems
+        && sameChoices(kept->choices, data.choices))
+        return kept->entries;
+    *kept = {data.choices, data.todoItems, grid.month, zone, monthEntriesByDay(data, grid, zone), true};
+    return kept->entries;
+}
+
 class MonthGridCanvas : public QWidget, public PaintedAccessibleSource {
 public:
     explicit MonthGridCanvas(MonthlyScheduleView* view) : QWidget(view), m_view(view)
@@ -412,7 +440,7 @@ QWidget* MonthlyScheduleView::canvas() const
 void MonthlyScheduleView::rebuild()
 {
     m_grid = MonthlyCalendar(m_displayedMonth);
-    m_entries = monthEntriesByDay(m_data, m_grid);
+    m_entries = entriesOf(m_data, m_grid);
     m_title->setText(platform::skeletonText(m_grid.month, QStringLiteral("MMMMy")));
     if (m_sheet && m_presentedDay)
         m_sheet->setEntries(m_entries.value(m_presentedDay->day.toLocalTime().date()), m_lowRated);
@@ -654,7 +682,7 @@ private:
         QElapsedTimer clock;
         clock.start();
         if (m_stage == Stage::layout) {
-            m_entries = monthEntriesByDay(m_data, m_grid);
+            m_entries = entriesOf(m_data, m_grid);
             m_layout = aheadLayout(m_grid, m_offeredWidth, m_plannerHeight);
             m_key = pictureKey(aheadSize(m_grid, m_layout), m_dpr, m_selected, m_today);
             m_contents = paintedContents(m_grid, m_layout, m_entries, m_data.courses, m_data.dimsInactiveHalfTermCourses);
@@ -738,6 +766,6 @@ bool monthGridIsPainted(const MonthScheduleData& data, const QDateTime& displaye
     const PaintedGrid& last = lastPainted();
     return !last.image.isNull() && last.key == pictureKey(aheadSize(grid, L), dpr, selected, today)
            && last.contents
-                  == paintedContents(grid, L, monthEntriesByDay(data, grid), data.courses,
+                  == paintedContents(grid, L, entriesOf(data, grid), data.courses,
                                      data.dimsInactiveHalfTermCourses);
 }
