@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "builder/professor_rating_lookup.h"
@@ -46,25 +47,32 @@ struct MonthInputs {
     friend bool operator==(const MonthInputs&, const MonthInputs&) = default;
 };
 
-// The month page, with the stored timetable decoded afresh and the open tasks due within two
-// months either side of the displayed one: the month's grid and any grid the page may move to
-// before it is given new data (it never looks further), however many tasks are stored.
+MonthInputs monthInputs(const PlannerController& planner)
+{
+    const QDate shown = planner.state().displayedMonth.toTimeZone(planner.zone()).date();
+    return MonthInputs{PlannerSettings::read(planner.store(), PlannerSettings::savedSchedule),
+                       planner.todoItemsRevision(),
+                       QDate(shown.year(), shown.month(), 1),
+                       planner.state().selectedCourseIDs,
+                       PlannerSettings::read(planner.store(), PlannerSettings::dimInactiveHalfTermCourses),
+                       lowRatedCourseIDs(planner)};
+}
+
+// The stored timetable decoded afresh and the open tasks due within two months either side of the
+// displayed one: the month's grid and any grid the page may move to before it is given new data
+// (it never looks further), however many tasks are stored.
+MonthScheduleData monthData(const PlannerController& planner, const MonthInputs& in)
+{
+    return MonthScheduleData{planner.storedChoices(),
+                             planner.openTodoItemsDueBetween(in.month.addMonths(-2), in.month.addMonths(3)),
+                             planner.selectedCourses(), in.dims};
+}
+
+// The month page, given new data only when what it is made of changes.
 HostedScreen makeMonthPage(PlannerController& planner)
 {
-    auto inputs = [&planner] {
-        const QDate shown = planner.state().displayedMonth.toTimeZone(planner.zone()).date();
-        return MonthInputs{PlannerSettings::read(planner.store(), PlannerSettings::savedSchedule),
-                           planner.todoItemsRevision(),
-                           QDate(shown.year(), shown.month(), 1),
-                           planner.state().selectedCourseIDs,
-                           PlannerSettings::read(planner.store(), PlannerSettings::dimInactiveHalfTermCourses),
-                           lowRatedCourseIDs(planner)};
-    };
-    auto data = [&planner](const MonthInputs& in) {
-        return MonthScheduleData{planner.storedChoices(),
-                                 planner.openTodoItemsDueBetween(in.month.addMonths(-2), in.month.addMonths(3)),
-                                 planner.selectedCourses(), in.dims};
-    };
+    auto inputs = [&planner] { return monthInputs(planner); };
+    auto data = [&planner](const MonthInputs& in) { return monthData(planner, in); };
     PlannerController* p = &planner;
     MonthlyScheduleCallbacks callbacks;
     callbacks.onSelectEvent = [p](const ScheduleEvent& e) { p->showCourseDetails(e); };
@@ -226,6 +234,31 @@ PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, 
         PlannerNavigation::navigate(*p, pageOpenedBy(tab, s.lastSchedulePage, s.lastTasksPage));
     });
     outer->addWidget(m_bar);
+
+    // The week and month pages' first visits would paint a whole grid in one turn: once the start
+    // has settled, the grids are painted ahead in idle turns, and the visits find them done.
+    QTimer::singleShot(400, this, [this] {
+        if (!isVisible())
+            return;
+        // The week's column is wider than most pages': as wide as the window's column host lets it.
+        PlannerState week = m_planner.state();
+        week.page = SchedulePage::week;
+        const QWidget* host = parentWidget();
+        while (host && host->objectName() != QLatin1StringView("columnHost"))
+            host = host->parentWidget();
+        const int column = std::min(host ? host->width() : width(), int(PlannerNavigation::plannerContentWidth(week)));
+        const QMargins margins = m_rows->contentsMargins();
+        const int pageWidth = column - margins.left() - margins.right();
+        if (m_shownPage != SchedulePage::week)
+            WeekOverviewPage::paintAhead(m_planner, this, pageWidth);
+        // And the month page's grid, which spans the same column.
+        if (m_shownPage != SchedulePage::month) {
+            const PlannerState& state = m_planner.state();
+            paintMonthGridAhead(monthData(m_planner, monthInputs(m_planner)), state.displayedMonth,
+                                state.selectedMonthDay, pageWidth, plannerLayout(this).height, devicePixelRatioF(),
+                                m_planner.clock().now().toLocalTime().date());
+        }
+    });
 }
 
 PlannerHome::~PlannerHome()

@@ -127,6 +127,38 @@ QStringList WeekOverviewPage::legendCodes() const
     return m_legendCodes;
 }
 
+namespace {
+
+// What the grid shows, as the stored settings and the planner's week give it.
+WeekGridInputs gridInputs(PlannerController& planner)
+{
+    using namespace PlannerSettings;
+    platform::UserDefaults& store = planner.store();
+    const QTimeZone zone = planner.zone();
+    WeekGridInputs inputs;
+    for (const QDateTime& day : planner.fullWeekDays())
+        inputs.days.append(day.toTimeZone(zone).date());
+    inputs.events = planner.state().events;
+    inputs.todoItems = planner.weeklyScheduledTodoItems();
+    inputs.courses = planner.selectedCourses();
+    inputs.timeExclusions = read(store, displayBlockedTimes) ? TimeExclusion::decode(read(store, classTimeExclusions))
+                                                              : QList<TimeExclusion>{};
+    inputs.showsCurrentTimeIndicator = read(store, displayCurrentTimeIndicator);
+    inputs.dimsInactiveHalfTermCourses = read(store, dimInactiveHalfTermCourses);
+    inputs.trimsEmptyHours = read(store, trimEmptyCalendarHours);
+    inputs.highlightedLowRatedCourseIDs = lowRatedCourseIDs(planner);
+    return inputs;
+}
+
+}  // namespace
+
+void WeekOverviewPage::paintAhead(PlannerController& planner, const QWidget* column, double width)
+{
+    // The page's grid spans the column; the planner's clock gives today, as the grid's does.
+    paintWeekGridAhead(gridInputs(planner), width, plannerLayout(column).width, column->devicePixelRatioF(),
+                       planner.clock().now().toLocalTime().date());
+}
+
 void WeekOverviewPage::refresh()
 {
     using namespace PlannerSettings;
@@ -142,18 +174,7 @@ void WeekOverviewPage::refresh()
     m_subtitle->setText(weekends ? tr("All seven days, side by side") : tr("Monday through Friday"));
 
     const QList<TimeExclusion> exclusions = TimeExclusion::decode(exclusionsText);
-    const QTimeZone zone = m_planner.zone();
-    WeekGridInputs inputs;
-    for (const QDateTime& day : m_planner.fullWeekDays())
-        inputs.days.append(day.toTimeZone(zone).date());
-    inputs.events = m_planner.state().events;
-    inputs.todoItems = m_planner.weeklyScheduledTodoItems();
-    inputs.courses = m_planner.selectedCourses();
-    inputs.timeExclusions = blocked ? exclusions : QList<TimeExclusion>{};
-    inputs.showsCurrentTimeIndicator = now;
-    inputs.dimsInactiveHalfTermCourses = dims;
-    inputs.trimsEmptyHours = trims;
-    inputs.highlightedLowRatedCourseIDs = lowRatedCourseIDs(m_planner);
+    const WeekGridInputs inputs = gridInputs(m_planner);
 
     const QString identity = weekGridIdentity(weekends, blocked, now, dims, trims, exclusionsText, todosVersion);
     if (!m_grid || identity != m_identity) {

@@ -21,6 +21,8 @@ class WeekOverviewPage : public QWidget {
 public:
     explicit WeekOverviewPage(PlannerController& planner, QWidget* parent = nullptr);
     void refresh();
+    // Paints ahead, in idle turns, the grid the page would show now in a column `width` wide.
+    static void paintAhead(PlannerController& planner, const QWidget* column, double width);
     WeekGrid* grid() const { return m_grid; }
     QWidget* blockedTimeChip() const { return m_chip; }
     QStringList legendCodes() const;

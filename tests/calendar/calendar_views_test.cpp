@@ -4,8 +4,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "calendar/views/event_row.h"
 #include "calendar/views/month_day_details_sheet.h"
@@ -262,6 +264,67 @@ TEST(CalendarViews, KeptImagesFollowEveryChange)
     EXPECT_NE(grid.canvas()->grab().toImage(), light);
 }
 
+// A new week grid takes the frame painted last only when it shows the very same; any other is
+// painted afresh (into the last frame's memory) and looks exactly as a first paint does.
+TEST(CalendarViews, ANewWeekGridTakesTheLastFrameOnlyForTheSameContents)
+{
+    testsupport::clearStandardDefaults();
+    const Course plum = course(QStringLiteral("MATH 027"), QStringLiteral("Linear Algebra"), CourseAccent::plum);
+    WeekGridInputs base;
+    base.days = week();
+    base.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 14));
+    base.courses = {kAlgo, plum};
+    base.todoItems = {task(QString::fromUtf8("Εργασία στη γραμμική άλγεβρα"), nyTime(2026, 9, 15), 600, 660,
+                           kAlgo.id()),
+                      task(QString::fromUtf8("期中考试复习"), nyTime(2026, 9, 16), 780, 840)};
+    base.timeExclusions = {exclusion({3}, 720, 780, QStringLiteral("Sleep"))};
+    const QDateTime monday = nyTime(2026, 9, 14, 6, 0);
+    const auto picture = [](const WeekGridInputs& in, const QDateTime& now) {
+        platform::FixedClock clock(now);
+        WeekGrid grid(in, {}, {}, clock);
+        grid.setPlannerWidth(900);
+        grid.resize(900, 100);
+        return grid.canvas()->grab().toImage();
+    };
+    WeekGridInputs unrelated;
+    unrelated.days = week();
+
+    struct Case {
+        const char* name;
+        std::function<void(WeekGridInputs&)> change;
+        QDateTime now;
+    };
+    const QList<Case> cases = {
+        {"a Greek title", [](WeekGridInputs& in) { in.todoItems[0].title = QString::fromUtf8("Άσκηση στη γραμμική άλγεβρα"); }, monday},
+        {"a Chinese title", [](WeekGridInputs& in) { in.todoItems[1].title = QString::fromUtf8("期末"); }, monday},
+        {"a task's course", [plum](WeekGridInputs& in) { in.todoItems[0].courseID = plum.id(); }, monday},
+        {"a task's time", [](WeekGridInputs& in) { *in.todoItems[1].startMinutes += 15; }, monday},
+        {"a low rating", [](WeekGridInputs& in) { in.highlightedLowRatedCourseIDs = {kAlgo.id()}; }, monday},
+        {"a blocked time's label", [](WeekGridInputs& in) { in.timeExclusions[0].label = QStringLiteral("Nap"); }, monday},
+        {"today", [](WeekGridInputs&) {}, nyTime(2026, 9, 16, 6, 0)},
+    };
+    const QImage original = picture(base, monday);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeekGridInputs changed = base;
+        c.change(changed);
+        picture(unrelated, monday);
+        const QImage fresh = picture(changed, c.now);
+        ASSERT_NE(fresh, original);
+        EXPECT_EQ(picture(base, monday), original);
+        EXPECT_EQ(picture(changed, c.now), fresh);
+        EXPECT_EQ(picture(base, monday), original);
+
+        // Painted ahead in steps, the frame is the one a grid paints at once.
+        picture(unrelated, monday);
+        EXPECT_FALSE(weekGridFrameIsPainted(changed, 900, 900, 1, c.now.date()));
+        QPointer<QObject> job = paintWeekGridAhead(changed, 900, 900, 1, c.now.date());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }));
+        EXPECT_TRUE(weekGridFrameIsPainted(changed, 900, 900, 1, c.now.date()));
+        EXPECT_EQ(picture(changed, c.now), fresh);
+    }
+}
+
 // A new month page takes the picture of the grid painted last only when it shows the very same.
 TEST(CalendarViews, ANewMonthGridTakesTheLastPictureOnlyForTheSameContents)
 {
@@ -280,6 +343,73 @@ TEST(CalendarViews, ANewMonthGridTakesTheLastPictureOnlyForTheSameContents)
     testsupport::clearStandardDefaults();
     QApplication::processEvents();
     EXPECT_EQ(picture(h.make(september)), essay);
+
+    // Painted ahead in steps, the picture is the one a page paints at once, Greek titles included.
+    const QString greek = QString::fromUtf8("Σύνοψη κεφαλαίου");
+    const QImage fresh = picture(h.make(september, greek));
+    picture(h.make(nyTime(2026, 10, 1)));
+    MonthScheduleData data;
+    data.choices = {choice(kAlgo)};
+    data.todoItems = {task(greek, nyTime(2026, 9, 14), std::nullopt, std::nullopt)};
+    data.courses = {kAlgo};
+    const QDate today = h.clock.now().toLocalTime().date();
+    EXPECT_FALSE(monthGridIsPainted(data, september, september, 900, 820, 1, today));
+    QPointer<QObject> job = paintMonthGridAhead(data, september, september, 900, 820, 1, today);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job.isNull(); }));
+    EXPECT_TRUE(monthGridIsPainted(data, september, september, 900, 820, 1, today));
+    EXPECT_EQ(picture(h.make(september, greek)), fresh);
+}
+
+// A new page takes the items of the grid built last only for the same timetable, tasks and month.
+TEST(MonthlyScheduleView, KeptItemsAreTakenOnlyForTheSameTimetableTasksAndMonth)
+{
+    const auto same = [](const QHash<QDate, QList<MonthEntry>>& a, const QHash<QDate, QList<MonthEntry>>& b) {
+        if (a.keys().size() != b.keys().size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const QList<MonthEntry> other = b.value(it.key());
+            if (other.size() != it->size())
+                return false;
+            for (qsizetype i = 0; i < other.size(); ++i) {
+                const MonthEntry& x = it->at(i);
+                const MonthEntry& y = other[i];
+                if (x.id() != y.id() || x.shortTitle() != y.shortTitle() || x.day() != y.day()
+                    || (x.todo() && !(*x.todo() == *y.todo())))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const Course plum = course(QStringLiteral("MATH 027"), QStringLiteral("Linear Algebra"), CourseAccent::plum,
+                               {meeting(3, 600, 650)});
+    MonthScheduleData base;
+    base.choices = {choice(kAlgo)};
+    base.todoItems = {task(QString::fromUtf8("Σύνοψη κεφαλαίου"), nyTime(2026, 9, 14)),
+                      task(QString::fromUtf8("期中考试复习"), nyTime(2026, 9, 22), 600, 660)};
+    base.courses = {kAlgo};
+    const QDateTime september = nyTime(2026, 9, 1);
+    struct Case {
+        const char* name;
+        std::function<void(MonthScheduleData&)> change;
+        QDateTime month;
+    };
+    const QList<Case> cases = {
+        {"nothing", [](MonthScheduleData&) {}, september},
+        {"a Greek title", [](MonthScheduleData& d) { d.todoItems[0].title = QString::fromUtf8("Σύνοψη κεφαλαίων"); }, september},
+        {"a task completed", [](MonthScheduleData& d) { d.todoItems[1].isCompleted = true; }, september},
+        {"a due date", [](MonthScheduleData& d) { d.todoItems[1].dueDate = nyTime(2026, 9, 23); }, september},
+        {"a task's time", [](MonthScheduleData& d) { d.todoItems[1].startMinutes = 540; }, september},
+        {"a course added", [plum](MonthScheduleData& d) { d.choices.append(choice(plum)); }, september},
+        {"the month", [](MonthScheduleData&) {}, nyTime(2026, 10, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonthlyScheduleView first(base, {}, september, september, {});
+        MonthScheduleData changed = base;
+        c.change(changed);
+        MonthlyScheduleView second(changed, {}, c.month, c.month, {});
+        EXPECT_TRUE(same(second.entriesByDay(), monthEntriesByDay(changed, MonthlyCalendar(c.month))));
+    }
 }
 
 TEST(MonthlyScheduleView, TheKeyboardMovesAmongDaysAndOpensOne)

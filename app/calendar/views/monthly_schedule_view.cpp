@@ -1,6 +1,9 @@
 #include "calendar/views/monthly_schedule_view.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLocale>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,7 +11,11 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "calendar/views/month_day_details_sheet.h"
 #include "catalog/app_theme.h"
@@ -22,6 +29,117 @@
 
 using platform::FontWeight;
 using platform::withOpacity;
+
+namespace {
+
+// What a grid's picture was painted for besides its contents: the size, the selection, today and
+// the theme's colours.
+struct Key {
+    QSize size;
+    qreal dpr = 0;
+    QDate selected;
+    QDate today;
+    QRgb accent = 0;
+    QRgb card = 0;
+    QRgb ink = 0;
+    QRgb secondary = 0;
+    QRgb canvas = 0;
+    bool dark = false;
+    bool operator==(const Key&) const = default;
+};
+
+Key pictureKey(const QSize& size, qreal dpr, const QDate& selected, const QDate& today)
+{
+    return {size,
+            dpr,
+            selected,
+            today,
+            AppPalette::accent().rgba(),
+            AppPalette::card().rgba(),
+            AppPalette::ink().rgba(),
+            AppPalette::secondaryInk().rgba(),
+            AppPalette::canvas().rgba(),
+            AppPalette::isDarkMode()};
+}
+
+struct PaintedGrid {
+    Key key;
+    QString contents;
+    QPixmap image;
+};
+
+// The last grid painted by any page or ahead of one (never freed: pixmaps must go before the
+// application).
+PaintedGrid& lastPainted()
+{
+    static auto* last = new PaintedGrid;
+    return *last;
+}
+
+// What a painting shows besides the key: the locale's day names, the cell height, the month,
+// its days, and of each day the number of items and those shown as painted (kind, accent,
+// dimming, title).
+QString paintedContents(const MonthlyCalendar& grid, const MonthGridLayout& L,
+                        const QHash<QDate, QList<MonthEntry>>& entries, const QList<Course>& courses, bool dims)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QString out = QLocale().name() + u'|' + QString::number(L.cellHeight, 'g', 17) + u'|'
+                  + grid.monthDate().toString(Qt::ISODate);
+    for (qsizetype i = 0; i < grid.days.size() && i < L.cells.size(); ++i) {
+        const QDate day = grid.days[i].toLocalTime().date();
+        out += u'\x1e' + day.toString(Qt::ISODate);
+        const auto found = entries.constFind(day);
+        if (found == entries.cend())
+            continue;
+        const qsizetype shown = monthDayCellLayout(L.cells[i], L.cellHeight, found->size()).items.size();
+        out += QString::number(found->size());
+        for (qsizetype k = 0; k < shown && k < found->size(); ++k) {
+            const MonthEntry& entry = found->at(k);
+            out += u'\x1f';
+            out += entry.isClassMeeting() ? u'c' : u't';
+            out += QString::number(quint64(monthEntryAccent(entry, courses).rgba64()), 16);
+            out += monthEntryIsInactive(entry, dims, zone) ? u'd' : u'-';
+            out += entry.shortTitle(zone);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+static void paintMonthGridDays(QPainter& p, const MonthlyCalendar& grid, const MonthGridLayout& L,
+                               const QHash<QDate, QList<MonthEntry>>& entries, const QDate& selectedDay,
+                               const QDate& today, const std::function<QColor(const MonthEntry&)>& accentOf,
+                               const std::function<bool(const MonthEntry&)>& isInactive, bool weekdays,
+                               qsizetype from, qsizetype to);
+
+// Each grid day's items, as monthEntriesByDay gives them. The page is made anew at every visit
+// and most visits show the same month of the same tasks: the items of the grid built last (by a
+// page or ahead of one) are kept, and taken again when the timetable, the tasks, the month and
+// the zone are the same.
+static QHash<QDate, QList<MonthEntry>> entriesOf(const MonthScheduleData& data, const MonthlyCalendar& grid)
+{
+    struct Kept {
+        QList<ScheduledCourseChoice> choices;
+        QList<TodoItem> todoItems;
+        QDateTime month;
+        QTimeZone zone;
+        QHash<QDate, QList<MonthEntry>> entries;
+        bool valid = false;
+    };
+    static auto* kept = new Kept;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const auto sameChoices = [](const QList<ScheduledCourseChoice>& a, const QList<ScheduledCourseChoice>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+            return x.course == y.course && x.option == y.option;
+        });
+    };
+    if (kept->valid && kept->month == grid.month && kept->zone == zone && kept->todoItems == data.todoItems
+        && sameChoices(kept->choices, data.choices))
+        return kept->entries;
+    *kept = {data.choices, data.todoItems, grid.month, zone, monthEntriesByDay(data, grid, zone), true};
+    return kept->entries;
+}
 
 class MonthGridCanvas : public QWidget, public PaintedAccessibleSource {
 public:
@@ -81,25 +199,23 @@ protected:
         // Repaints that change nothing (scrolling, an expose, the sheet closing over it) copy the
         // image of the last full paint.
         const qreal dpr = devicePixelRatioF();
-        const Key key{size(),
-                      dpr,
-                      selected,
-                      today,
-                      AppPalette::accent().rgba(),
-                      AppPalette::card().rgba(),
-                      AppPalette::ink().rgba(),
-                      AppPalette::secondaryInk().rgba(),
-                      AppPalette::canvas().rgba(),
-                      AppPalette::isDarkMode()};
+        const Key key = pictureKey(size(), dpr, selected, today);
         if (m_stale || m_image.isNull() || !(key == m_key)) {
             // The page is made anew at every visit: a grid that shows just what the last one
             // painted (the same month, items and look) takes its image.
-            const QString contents = paintedContents();
+            const QString contents = paintedContents(v->m_grid, layout(), v->m_entries, v->m_data.courses,
+                                                     v->m_data.dimsInactiveHalfTermCourses);
             PaintedGrid& last = lastPainted();
             if (!last.image.isNull() && last.key == key && last.contents == contents) {
                 m_image = last.image;
             } else {
-                m_image = QPixmap(size() * dpr);
+                // Painted into the last image's memory once nothing else holds it: a fresh image
+                // of this size costs more to allocate and clear than to paint.
+                m_image = QPixmap();
+                if (!last.image.isNull() && last.image.isDetached() && last.key.size == key.size && last.key.dpr == key.dpr)
+                    m_image = std::exchange(last.image, QPixmap());
+                else
+                    m_image = QPixmap(size() * dpr);
                 m_image.setDevicePixelRatio(dpr);
                 m_image.fill(Qt::transparent);
                 QPainter ip(&m_image);
@@ -188,59 +304,6 @@ protected:
     }
 
 private:
-    struct Key {
-        QSize size;
-        qreal dpr = 0;
-        QDate selected;
-        QDate today;
-        QRgb accent = 0;
-        QRgb card = 0;
-        QRgb ink = 0;
-        QRgb secondary = 0;
-        QRgb canvas = 0;
-        bool dark = false;
-        bool operator==(const Key&) const = default;
-    };
-    struct PaintedGrid {
-        Key key;
-        QString contents;
-        QPixmap image;
-    };
-    // The last grid painted by any page (never freed: pixmaps must go before the application).
-    static PaintedGrid& lastPainted()
-    {
-        static auto* last = new PaintedGrid;
-        return *last;
-    }
-    // What a painting shows besides the key: the locale's day names, the cell height, the month,
-    // its days, and of each day the number of items and those shown as painted (kind, accent,
-    // dimming, title).
-    QString paintedContents() const
-    {
-        const MonthlyScheduleView* v = m_view;
-        const MonthGridLayout L = layout();
-        const QTimeZone zone = QTimeZone::systemTimeZone();
-        QString out = QLocale().name() + u'|' + QString::number(L.cellHeight, 'g', 17) + u'|'
-                      + v->m_grid.monthDate().toString(Qt::ISODate);
-        for (qsizetype i = 0; i < v->m_grid.days.size() && i < L.cells.size(); ++i) {
-            const QDate day = v->m_grid.days[i].toLocalTime().date();
-            out += u'\x1e' + day.toString(Qt::ISODate);
-            const auto found = v->m_entries.constFind(day);
-            if (found == v->m_entries.cend())
-                continue;
-            const qsizetype shown = monthDayCellLayout(L.cells[i], L.cellHeight, found->size()).items.size();
-            out += QString::number(found->size());
-            for (qsizetype k = 0; k < shown && k < found->size(); ++k) {
-                const MonthEntry& entry = found->at(k);
-                out += u'\x1f';
-                out += entry.isClassMeeting() ? u'c' : u't';
-                out += QString::number(quint64(v->accent(entry).rgba64()), 16);
-                out += monthEntryIsInactive(entry, v->m_data.dimsInactiveHalfTermCourses, zone) ? u'd' : u'-';
-                out += entry.shortTitle(zone);
-            }
-        }
-        return out;
-    }
     MonthlyScheduleView* m_view;
     std::optional<qsizetype> m_pressed;
     QPixmap m_image;
@@ -377,7 +440,7 @@ QWidget* MonthlyScheduleView::canvas() const
 void MonthlyScheduleView::rebuild()
 {
     m_grid = MonthlyCalendar(m_displayedMonth);
-    m_entries = monthEntriesByDay(m_data, m_grid);
+    m_entries = entriesOf(m_data, m_grid);
     m_title->setText(platform::skeletonText(m_grid.month, QStringLiteral("MMMMy")));
     if (m_sheet && m_presentedDay)
         m_sheet->setEntries(m_entries.value(m_presentedDay->day.toLocalTime().date()), m_lowRated);
@@ -482,6 +545,16 @@ void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLay
                     const std::function<QColor(const MonthEntry&)>& accentOf,
                     const std::function<bool(const MonthEntry&)>& isInactive)
 {
+    paintMonthGridDays(p, grid, L, entries, selectedDay, today, accentOf, isInactive, true, 0, grid.days.size());
+}
+
+// The weekday row when asked, and the cells of the grid days numbered [from, to).
+static void paintMonthGridDays(QPainter& p, const MonthlyCalendar& grid, const MonthGridLayout& L,
+                               const QHash<QDate, QList<MonthEntry>>& entries, const QDate& selectedDay,
+                               const QDate& today, const std::function<QColor(const MonthEntry&)>& accentOf,
+                               const std::function<bool(const MonthEntry&)>& isInactive, bool weekdays,
+                               qsizetype from, qsizetype to)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -492,11 +565,13 @@ void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLay
     const QColor card = AppPalette::card();
     const QColor faint = AppPalette::isDarkMode() ? platform::grey(1, 0.14) : withOpacity(accent, 0.19);
 
-    p.setFont(platform::roundedFont(12, FontWeight::Bold));
-    p.setPen(secondary);
-    for (int i = 0; i < L.weekdayLabels.size() && i < grid.days.size(); ++i)
-        p.drawText(L.weekdayLabels[i], Qt::AlignCenter,
-                   locale.dayName(grid.days[i].toLocalTime().date().dayOfWeek(), QLocale::ShortFormat));
+    if (weekdays) {
+        p.setFont(platform::roundedFont(12, FontWeight::Bold));
+        p.setPen(secondary);
+        for (int i = 0; i < L.weekdayLabels.size() && i < grid.days.size(); ++i)
+            p.drawText(L.weekdayLabels[i], Qt::AlignCenter,
+                       locale.dayName(grid.days[i].toLocalTime().date().dayOfWeek(), QLocale::ShortFormat));
+    }
 
     const MonthDayCellStyle style = monthDayCellStyle(L.cellHeight);
     const QFont dayFont = platform::roundedFont(12, FontWeight::Bold);
@@ -510,7 +585,7 @@ void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLay
     // directly.
     const auto over = [](const QColor& top, const QColor& bottom) { return platform::blend(bottom, top, top.alphaF()); };
     static const QList<MonthEntry> none;
-    for (qsizetype i = 0; i < grid.days.size() && i < L.cells.size(); ++i) {
+    for (qsizetype i = from; i < to && i < grid.days.size() && i < L.cells.size(); ++i) {
         const QDate day = grid.days[i].toLocalTime().date();
         const QList<MonthEntry>& list = entries.contains(day) ? *entries.find(day) : none;
         const MonthDayCellLayout cell = monthDayCellLayout(L.cells[i], L.cellHeight, list.size());
@@ -565,4 +640,132 @@ void paintMonthGrid(QPainter& p, const MonthlyCalendar& grid, const MonthGridLay
 MonthDayDetailsSheet* MonthlyScheduleView::sheet() const
 {
     return m_sheet;
+}
+
+namespace {
+
+// The layout and the canvas size a page `offeredWidth` wide gives its grid.
+MonthGridLayout aheadLayout(const MonthlyCalendar& grid, double offeredWidth, double plannerHeight)
+{
+    const double cell = monthCellHeight(plannerHeight, grid.weekStarts().size());
+    return monthGridLayout(grid, std::floor(monthGridWidth(offeredWidth)), cell);
+}
+
+QSize aheadSize(const MonthlyCalendar& grid, const MonthGridLayout& L)
+{
+    return QSize(int(L.width), int(std::ceil(monthGridAreaHeight(L.cellHeight, grid.weekStarts().size()))));
+}
+
+// Paints one month grid in steps of a few milliseconds, each step a turn of the event loop of its
+// own; done, the picture is the one a page of that size takes for the same contents.
+class GridPainterAhead : public QObject {
+public:
+    GridPainterAhead(MonthScheduleData data, QDateTime month, QDateTime selected, double offeredWidth,
+                     double plannerHeight, qreal dpr, QDate today)
+        : QObject(QCoreApplication::instance()), m_data(std::move(data)), m_grid(month),
+          m_selected(selected.isValid() ? selected.toLocalTime().date() : QDate()), m_offeredWidth(offeredWidth),
+          m_plannerHeight(plannerHeight), m_dpr(dpr), m_today(today)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!step())
+                deleteLater();
+        });
+        m_timer.start();
+    }
+    static constexpr int budgetMs = 3;
+
+private:
+    // False once the picture is done or not wanted.
+    bool step()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        if (m_stage == Stage::layout) {
+            m_entries = entriesOf(m_data, m_grid);
+            m_layout = aheadLayout(m_grid, m_offeredWidth, m_plannerHeight);
+            m_key = pictureKey(aheadSize(m_grid, m_layout), m_dpr, m_selected, m_today);
+            m_contents = paintedContents(m_grid, m_layout, m_entries, m_data.courses, m_data.dimsInactiveHalfTermCourses);
+            const PaintedGrid& last = lastPainted();
+            if (!last.image.isNull() && last.key == m_key && last.contents == m_contents)
+                return false;
+            // Cleared a band at a time: a fresh image's memory costs most where it is first written.
+            m_image = QImage(m_key.size * m_dpr, QImage::Format_ARGB32_Premultiplied);
+            m_stage = Stage::clear;
+            return true;
+        }
+        if (m_stage == Stage::clear) {
+            while (m_row < m_image.height() && clock.elapsed() < budgetMs) {
+                const int rows = std::min(16, m_image.height() - m_row);
+                std::memset(m_image.scanLine(m_row), 0, size_t(m_image.bytesPerLine()) * size_t(rows));
+                m_row += rows;
+            }
+            if (m_row < m_image.height())
+                return true;
+            m_picture = QPixmap::fromImage(std::move(m_image));
+            m_picture.setDevicePixelRatio(m_dpr);
+            m_stage = Stage::days;
+            return true;
+        }
+        const auto accent = [this](const MonthEntry& e) { return monthEntryAccent(e, m_data.courses); };
+        const auto inactive = [this](const MonthEntry& e) {
+            return monthEntryIsInactive(e, m_data.dimsInactiveHalfTermCourses);
+        };
+        QPainter p(&m_picture);
+        while (m_day < m_grid.days.size() && clock.elapsed() < budgetMs) {
+            paintMonthGridDays(p, m_grid, m_layout, m_entries, m_selected, m_today, accent, inactive, m_day == 0,
+                               m_day, m_day + 1);
+            ++m_day;
+        }
+        if (m_day < m_grid.days.size())
+            return true;
+        p.end();
+        // The colours may have changed meanwhile: then the picture is of no use.
+        if (pictureKey(m_key.size, m_dpr, m_selected, m_today) == m_key)
+            lastPainted() = {m_key, std::move(m_contents), std::move(m_picture)};
+        return false;
+    }
+
+    enum class Stage { layout, clear, days };
+    MonthScheduleData m_data;
+    MonthlyCalendar m_grid;
+    QDate m_selected;
+    double m_offeredWidth;
+    double m_plannerHeight;
+    qreal m_dpr;
+    QDate m_today;
+    QTimer m_timer;
+    Stage m_stage = Stage::layout;
+    QHash<QDate, QList<MonthEntry>> m_entries;
+    MonthGridLayout m_layout;
+    Key m_key;
+    QString m_contents;
+    QImage m_image;
+    int m_row = 0;
+    QPixmap m_picture;
+    qsizetype m_day = 0;
+};
+
+}  // namespace
+
+QObject* paintMonthGridAhead(MonthScheduleData data, const QDateTime& displayedMonth, const QDateTime& selectedDay,
+                             double width, double plannerHeight, qreal dpr, const QDate& today)
+{
+    static QPointer<QObject> running;
+    delete running;
+    running = new GridPainterAhead(std::move(data), displayedMonth, selectedDay, width, plannerHeight, dpr, today);
+    return running;
+}
+
+bool monthGridIsPainted(const MonthScheduleData& data, const QDateTime& displayedMonth, const QDateTime& selectedDay,
+                        double width, double plannerHeight, qreal dpr, const QDate& today)
+{
+    const MonthlyCalendar grid(displayedMonth);
+    const MonthGridLayout L = aheadLayout(grid, width, plannerHeight);
+    const QDate selected = selectedDay.isValid() ? selectedDay.toLocalTime().date() : QDate();
+    const PaintedGrid& last = lastPainted();
+    return !last.image.isNull() && last.key == pictureKey(aheadSize(grid, L), dpr, selected, today)
+           && last.contents
+                  == paintedContents(grid, L, entriesOf(data, grid), data.courses,
+                                     data.dimsInactiveHalfTermCourses);
 }

@@ -100,3 +100,13 @@ void paintMonthGrid(QPainter& painter, const MonthlyCalendar& grid, const MonthG
                     const QHash<QDate, QList<MonthEntry>>& entries, const QDate& selectedDay, const QDate& today,
                     const std::function<QColor(const MonthEntry&)>& accent,
                     const std::function<bool(const MonthEntry&)>& isInactive);
+
+// Paints, in idle turns of a few milliseconds each, the grid a page `width` wide would show for
+// `data` in a window content `plannerHeight` high, so that the page made next for the same finds
+// it painted. A later call replaces an unfinished one. Returns the job, which deletes itself when
+// done.
+QObject* paintMonthGridAhead(MonthScheduleData data, const QDateTime& displayedMonth, const QDateTime& selectedDay,
+                             double width, double plannerHeight, qreal dpr, const QDate& today);
+// Whether a page made now for the same would find its grid painted.
+bool monthGridIsPainted(const MonthScheduleData& data, const QDateTime& displayedMonth, const QDateTime& selectedDay,
+                        double width, double plannerHeight, qreal dpr, const QDate& today);

@@ -1,6 +1,11 @@
 #include "calendar/views/week_grid.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -8,6 +13,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "catalog/app_theme.h"
 #include "kit/painted_accessibility.h"
@@ -20,6 +27,82 @@
 using Grid = WeekGridMetrics;
 using platform::FontWeight;
 using platform::withOpacity;
+
+// Everything of a layout that painting reads besides the key's size and theme colours: two layouts
+// with the same contents paint the same frame. Course colours are taken as painted, so a theme
+// that recolours a course tells its frames apart too.
+static QByteArray weekGridPaintedContents(const WeekGridLayout& L)
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << L.backgroundRect << L.roomy << QLocale().name();
+    for (const WeekGridColumn& c : L.columns)
+        s << c.rect << c.headerRect << c.weekday << c.dayNumber << c.isToday;
+    s << quint32(L.hourLines.size());
+    for (const WeekGridHourLine& line : L.hourLines)
+        s << line.rect << line.opacity << line.label << line.labelRect;
+    s << L.separators;
+    s << quint32(L.blockedTimes.size());
+    for (const WeekBlockedTimeBlock& b : L.blockedTimes)
+        s << b.column << b.rect << b.isSleep;
+    s << quint32(L.classes.size());
+    for (const WeekClassBlock& b : L.classes)
+        s << b.column << b.rect << quint64(courseAccentColor(b.event.course.accent).rgba64()) << b.isInactiveHalfTerm
+          << b.highlightsLowRating << b.usesRoomyLayout << b.event.course.code << b.event.course.title;
+    s << quint32(L.tasks.size());
+    for (const WeekTaskBlock& b : L.tasks)
+        s << b.column << b.rect << (b.courseAccent ? quint64(courseAccentColor(*b.courseAccent).rgba64()) : quint64(0))
+          << bool(b.courseAccent) << b.usesRoomyLayout << b.item.title;
+    return out;
+}
+
+namespace {
+
+// What a frame was painted for besides its contents: the size and the theme's colours.
+struct FrameKey {
+    QSize size;
+    qreal dpr = 0;
+    QRgb accent = 0;
+    QRgb supporting = 0;
+    QRgb card = 0;
+    QRgb ink = 0;
+    QRgb secondaryInk = 0;
+    QRgb warning = 0;
+    bool dark = false;
+    bool operator==(const FrameKey&) const = default;
+};
+
+FrameKey frameKey(const QSize& size, qreal dpr)
+{
+    return {size,
+            dpr,
+            AppPalette::accent().rgba(),
+            AppPalette::supporting().rgba(),
+            AppPalette::card().rgba(),
+            AppPalette::ink().rgba(),
+            AppPalette::secondaryInk().rgba(),
+            AppPalette::warning().rgba(),
+            AppPalette::isDarkMode()};
+}
+
+struct PaintedFrame {
+    FrameKey key;
+    QByteArray contents;
+    QPixmap image;
+};
+
+// The last frame painted by any grid or ahead of one (never freed: pixmaps must go before the
+// application).
+PaintedFrame& lastPainted()
+{
+    static auto* last = new PaintedFrame;
+    return *last;
+}
+
+}  // namespace
+
+static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L);
+static void paintWeekGridItems(QPainter& p, const WeekGridLayout& L, qsizetype from, qsizetype to);
 
 class WeekGridCanvas : public QWidget, public PaintedAccessibleSource {
 public:
@@ -123,14 +206,30 @@ protected:
         // is painted once into an image, which every other repaint (the minute tick, scrolling,
         // an expose) copies.
         const qreal dpr = devicePixelRatioF();
-        const FrameKey key{size(), dpr, AppPalette::accent().rgba(), AppPalette::card().rgba(), AppPalette::ink().rgba(),
-                           AppPalette::isDarkMode()};
+        const FrameKey key = frameKey(size(), dpr);
         if (m_frame.isNull() || !(key == m_frameKey)) {
-            m_frame = QPixmap(size() * dpr);
-            m_frame.setDevicePixelRatio(dpr);
-            m_frame.fill(Qt::transparent);
-            QPainter fp(&m_frame);
-            paintWeekGrid(fp, L, std::nullopt);
+            // The page is made anew at every visit: a grid that shows just what the last one
+            // painted takes its image, and one that shows something else paints into the last
+            // image's memory once nothing else holds it (a fresh image of this size costs more to
+            // allocate and clear than to paint).
+            QByteArray contents = weekGridPaintedContents(L);
+            PaintedFrame& last = lastPainted();
+            if (!last.image.isNull() && last.key == key && last.contents == contents) {
+                m_frame = last.image;
+            } else {
+                m_frame = QPixmap();
+                if (!last.image.isNull() && last.image.isDetached() && last.key.size == key.size
+                    && last.key.dpr == key.dpr)
+                    m_frame = std::exchange(last.image, QPixmap());
+                else
+                    m_frame = QPixmap(size() * dpr);
+                m_frame.setDevicePixelRatio(dpr);
+                m_frame.fill(Qt::transparent);
+                QPainter fp(&m_frame);
+                paintWeekGrid(fp, L, std::nullopt);
+                fp.end();
+                last = {key, std::move(contents), m_frame};
+            }
             m_frameKey = key;
         }
         QPainter p(this);
@@ -195,15 +294,6 @@ protected:
     }
 
 private:
-    struct FrameKey {
-        QSize size;
-        qreal dpr = 0;
-        QRgb accent = 0;
-        QRgb card = 0;
-        QRgb ink = 0;
-        bool dark = false;
-        bool operator==(const FrameKey&) const = default;
-    };
     WeekGrid* m_grid;
     std::optional<WeekGridHit> m_pressed;
     mutable qsizetype m_firstClass = 0;
@@ -260,13 +350,12 @@ double WeekGrid::plannerWidth() const
 
 void WeekGrid::relayout()
 {
-    const double canvasWidth = weekGridCanvasWidth(width(), plannerWidth(), m_inputs.days.size());
-    const double totalHeight = Grid::headerHeight + Grid::hourHeight * (weekGridEndHour(m_inputs) - Grid::startHour);
+    const QSize canvas = weekGridCanvasSize(m_inputs, width(), plannerWidth());
     m_canvas->dirty = true;
-    m_canvas->setFixedSize(int(std::floor(canvasWidth)), int(std::ceil(totalHeight)));
-    const bool scrolls = std::floor(canvasWidth) > width();
+    m_canvas->setFixedSize(canvas);
+    const bool scrolls = canvas.width() > width();
     const int bar = scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
-    setFixedHeight(int(std::ceil(totalHeight)) + bar);
+    setFixedHeight(canvas.height() + bar);
     m_scroll->setGeometry(rect());
     m_canvas->update();
     if (m_inputs.showsCurrentTimeIndicator)
@@ -502,15 +591,17 @@ static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L)
     p.restore();
 }
 
-static void paintWeekGridItems(QPainter& p, const WeekGridLayout& L)
+// The blocks numbered [from, to): the classes, then the tasks above them.
+static void paintWeekGridItems(QPainter& p, const WeekGridLayout& L, qsizetype from, qsizetype to)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    for (const WeekClassBlock& b : L.classes)
-        paintClassBlock(p, b, columnBase(L, b.column));
-    for (const WeekTaskBlock& b : L.tasks)
-        paintTaskBlock(p, b, columnBase(L, b.column));
+    const qsizetype classes = L.classes.size();
+    for (qsizetype i = from; i < to && i < classes; ++i)
+        paintClassBlock(p, L.classes[i], columnBase(L, L.classes[i].column));
+    for (qsizetype i = std::max(from, classes); i < to && i - classes < L.tasks.size(); ++i)
+        paintTaskBlock(p, L.tasks[i - classes], columnBase(L, L.tasks[i - classes].column));
 
     p.restore();
 }
@@ -531,7 +622,120 @@ void paintWeekTimeIndicator(QPainter& p, const WeekTimeIndicator& indicator)
 void paintWeekGrid(QPainter& p, const WeekGridLayout& L, const std::optional<WeekTimeIndicator>& indicator)
 {
     paintWeekGridFrame(p, L);
-    paintWeekGridItems(p, L);
+    paintWeekGridItems(p, L, 0, L.classes.size() + L.tasks.size());
     if (indicator)
         paintWeekTimeIndicator(p, *indicator);
+}
+
+namespace {
+
+// Paints one frame in steps of a few milliseconds, each step a turn of the event loop of its own;
+// done, the frame is the one a grid of that size takes for the same contents.
+class FramePainterAhead : public QObject {
+public:
+    FramePainterAhead(WeekGridInputs inputs, QSize size, qreal dpr, QDate today)
+        : QObject(QCoreApplication::instance()), m_inputs(std::move(inputs)), m_size(size), m_dpr(dpr), m_today(today)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!step())
+                deleteLater();
+        });
+        m_timer.start();
+    }
+    static constexpr int budgetMs = 3;
+
+private:
+    // False once the frame is done or not wanted.
+    bool step()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        if (m_stage == Stage::layout) {
+            m_layout = weekGridLayout(m_inputs, m_size.width(), m_today);
+            m_inputs = {};
+            m_contents = weekGridPaintedContents(m_layout);
+            m_key = frameKey(m_size, m_dpr);
+            const PaintedFrame& last = lastPainted();
+            if (!last.image.isNull() && last.key == m_key && last.contents == m_contents)
+                return false;
+            // Cleared a band at a time: a fresh image's memory costs most where it is first written.
+            m_image = QImage(m_size * m_dpr, QImage::Format_ARGB32_Premultiplied);
+            m_stage = Stage::clear;
+            return true;
+        }
+        if (m_stage == Stage::clear) {
+            while (m_row < m_image.height() && clock.elapsed() < budgetMs) {
+                const int rows = std::min(16, m_image.height() - m_row);
+                std::memset(m_image.scanLine(m_row), 0, size_t(m_image.bytesPerLine()) * size_t(rows));
+                m_row += rows;
+            }
+            if (m_row < m_image.height())
+                return true;
+            m_frame = QPixmap::fromImage(std::move(m_image));
+            m_frame.setDevicePixelRatio(m_dpr);
+            m_stage = Stage::frame;
+            return true;
+        }
+        QPainter p(&m_frame);
+        if (m_stage == Stage::frame) {
+            paintWeekGridFrame(p, m_layout);
+            m_stage = Stage::blocks;
+            return true;
+        }
+        const qsizetype blocks = m_layout.classes.size() + m_layout.tasks.size();
+        while (m_block < blocks && clock.elapsed() < budgetMs) {
+            paintWeekGridItems(p, m_layout, m_block, m_block + 1);
+            ++m_block;
+        }
+        if (m_block < blocks)
+            return true;
+        p.end();
+        // The colours may have changed meanwhile: then the frame is of no use.
+        if (frameKey(m_size, m_dpr) == m_key)
+            lastPainted() = {m_key, std::move(m_contents), std::move(m_frame)};
+        return false;
+    }
+
+    enum class Stage { layout, clear, frame, blocks };
+    WeekGridInputs m_inputs;
+    QSize m_size;
+    qreal m_dpr;
+    QDate m_today;
+    QTimer m_timer;
+    Stage m_stage = Stage::layout;
+    WeekGridLayout m_layout;
+    QByteArray m_contents;
+    FrameKey m_key;
+    QImage m_image;
+    int m_row = 0;
+    QPixmap m_frame;
+    qsizetype m_block = 0;
+};
+
+}  // namespace
+
+QSize weekGridCanvasSize(const WeekGridInputs& inputs, double gridWidth, double plannerWidth)
+{
+    const double canvasWidth = weekGridCanvasWidth(gridWidth, plannerWidth, inputs.days.size());
+    const double totalHeight = Grid::headerHeight + Grid::hourHeight * (weekGridEndHour(inputs) - Grid::startHour);
+    return QSize(int(std::floor(canvasWidth)), int(std::ceil(totalHeight)));
+}
+
+QObject* paintWeekGridAhead(WeekGridInputs inputs, double gridWidth, double plannerWidth, qreal dpr, const QDate& today)
+{
+    static QPointer<QObject> running;
+    delete running;
+    const QSize size = weekGridCanvasSize(inputs, gridWidth, plannerWidth);
+    running = new FramePainterAhead(std::move(inputs), size, dpr, today);
+    return running;
+}
+
+bool weekGridFrameIsPainted(const WeekGridInputs& inputs, double gridWidth, double plannerWidth, qreal dpr,
+                            const QDate& today)
+{
+    const QSize size = weekGridCanvasSize(inputs, gridWidth, plannerWidth);
+    const PaintedFrame& last = lastPainted();
+    return !last.image.isNull() && last.key == frameKey(size, dpr)
+           && last.contents == weekGridPaintedContents(weekGridLayout(inputs, size.width(), today));
 }

@@ -61,3 +61,13 @@ void paintWeekGrid(QPainter& painter, const WeekGridLayout& layout,
 // The current-time line alone: the grid keeps everything else as an image between repaints and
 // draws the line over it.
 void paintWeekTimeIndicator(QPainter& painter, const WeekTimeIndicator& indicator);
+
+// The canvas a grid `gridWidth` wide shows `inputs` on, in a window content `plannerWidth` wide.
+QSize weekGridCanvasSize(const WeekGridInputs& inputs, double gridWidth, double plannerWidth);
+// Paints, in idle turns of a few milliseconds each, the frame a grid of that width would show
+// for `inputs` on `today`, so that the grid made next for them finds it painted. A later call
+// replaces an unfinished one. Returns the job, which deletes itself when done.
+QObject* paintWeekGridAhead(WeekGridInputs inputs, double gridWidth, double plannerWidth, qreal dpr, const QDate& today);
+// Whether a grid of that width made now for `inputs` on `today` would find its frame painted.
+bool weekGridFrameIsPainted(const WeekGridInputs& inputs, double gridWidth, double plannerWidth, qreal dpr,
+                            const QDate& today);
