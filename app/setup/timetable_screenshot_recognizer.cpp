@@ -113,6 +113,39 @@ QSet<int> clockMinutesAbove(const R::CourseOccurrence& o, const QList<R::ClockTo
     return minutes;
 }
 
+// Two clock times whose readings differ in one digit ("4:49" for 4:45, "1:00" for 1:30): a digit
+// of a soft picture read as another, as in a code.
+bool oneDigitApart(int a, int b)
+{
+    const auto reading = [](int minutes) {
+        const int hour = minutes / 60 % 12;
+        return QStringLiteral("%1%2").arg(hour == 0 ? 12 : hour).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    };
+    const QString x = reading(a), y = reading(b);
+    if (x.size() != y.size())
+        return false;
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        differing += x[i] != y[i];
+    return differing == 1;
+}
+
+// How many of a meeting's start and end were read among `times`. When only one of them was, the
+// other read with one digit wrong counts too: the one read right places the block, and a digit
+// wrong in the other is how a soft picture loses a time.
+int timesMet(const CourseMeeting& meeting, const QSet<int>& times)
+{
+    const int start = meeting.startMinutes % 720, end = meeting.endMinutes % 720;
+    const bool hasStart = times.contains(start), hasEnd = times.contains(end);
+    if (hasStart == hasEnd)
+        return hasStart ? 2 : 0;
+    const int missing = hasStart ? end : start;
+    const int present = hasStart ? start : end;
+    const bool nearlyRead = std::any_of(times.cbegin(), times.cend(),
+                                        [&](int t) { return t != present && oneDigitApart(t, missing); });
+    return nearlyRead ? 2 : 1;
+}
+
 // Codes of the same length that differ in one character ("DANC 015A" and "DANC 018A").
 bool oneCharacterApart(const QString& a, const QString& b)
 {
@@ -636,7 +669,8 @@ QString TimetableScreenshotRecognizer::looseCourseNumber(const QString& normaliz
     // both sides are brought to the digit each letter is mistaken for.
     static const QHash<QChar, QChar> lookalikes{{u'U', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'J', u'1'},
                                                 {u'Z', u'2'}, {u'A', u'4'}, {u'S', u'5'}, {u'G', u'6'},
-                                                {u'T', u'7'}, {u'Y', u'7'}, {u'B', u'8'}, {u'R', u'8'}};
+                                                {u'T', u'7'}, {u'Y', u'7'}, {u'B', u'8'}, {u'R', u'8'},
+                                                {u'E', u'8'}};
     QString out = normalized;
     for (qsizetype i = 3; i < out.size(); ++i)
         out[i] = lookalikes.value(out[i], out[i]);
@@ -818,8 +852,10 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
 
     // A two-digit section run into the number when the dash or comma between them was lost
     // ("GSST 00101" for GSST 001-01): the number read again without it.
-    if (const QString number = compact(numberText);
-        number.size() >= 5 && number.back().isDigit() && number[number.size() - 2].isDigit())
+    // Its digits may come back as the letters they resemble ("OS1MO1" for 051M-01).
+    const QString section = normalizeCourseNumber(compact(numberText).right(2));
+    if (const QString number = compact(numberText); number.size() >= 5 && section.size() == 2
+        && section.front().isDigit() && section.back().isDigit())
         if (const std::optional<CourseReading> reading = readCourse(subjectText, number.chopped(2), courses, separated))
             return CourseReading{reading->course, true};
 
@@ -1010,8 +1046,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                     differing += other[i] != number[i];
                 const bool timed = std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
                     return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& meeting) {
-                        return meeting.weekday == o.weekday && times.contains(meeting.startMinutes % 720)
-                               && times.contains(meeting.endMinutes % 720);
+                        return meeting.weekday == o.weekday && timesMet(meeting, times) == 2;
                     });
                 });
                 if (differing != 1 || !timed)
@@ -1146,8 +1181,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 for (const CourseOption& option : c.options)
                     for (const CourseMeeting& meeting : option.meetings)
                         if (meeting.weekday == o.weekday)
-                            hits = std::max(hits, int(times.contains(meeting.startMinutes % 720))
-                                                      + int(times.contains(meeting.endMinutes % 720)));
+                            hits = std::max(hits, timesMet(meeting, times));
                 if (hits > 0)
                     near.append({&c, hits >= needed, misreadingCost(read, compact(c.code))});
             }

@@ -275,7 +275,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830),
                                 oneMeetingCourse("HIST 008X", 4, 780, 830), oneMeetingCourse("LITR 030D", 5, 780, 830),
                                 oneMeetingCourse("ENGL 081R", 6, 780, 830), oneMeetingCourse("HIST 001A", 2, 840, 890),
-                                oneMeetingCourse("POLS 010Y", 3, 840, 890)};
+                                oneMeetingCourse("POLS 010Y", 3, 840, 890), oneMeetingCourse("ENGL 101E", 4, 840, 890),
+                                oneMeetingCourse("ENGL 051M", 5, 840, 890), oneMeetingCourse("ENGL 102B", 6, 840, 890),
+                                oneMeetingCourse("ENGL 102E", 2, 900, 950)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -333,6 +335,10 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
         {"HIST OD1A. 01", "HIST 001A", true},  // a blurred 0 read as D
+        {"ENGL 1018 A", "ENGL 101E", true},    // a suffix E read as 8
+        {"ENGL 1028", "", false},              // ENGL 102B or ENGL 102E?
+        {"ENGL OS1MO1", "ENGL 051M", true},    // the section run in, its 0 read as O
+        {"ENGL OS1MOX", "", false},            // ... but X is no digit of a section
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
@@ -602,9 +608,17 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTime
     ASSERT_EQ(once.index(), 0u);
     EXPECT_EQ(std::get<TimetableScreenshotImportResult>(once).matches.value(0).course.code, "DANC 018A");
     EXPECT_FALSE(std::get<TimetableScreenshotImportResult>(once).matches.value(0).isConfident);
+    // One of the two times read with a digit wrong ("10:50" for 10:30) still places it when the
+    // other was read right; both wrong, or the wrong one two digits off, do not.
+    const auto nearly = read(QStringLiteral("DANC 016A, 01"), QStringLiteral("9:00 AM - 10:50 AM"));
+    ASSERT_EQ(nearly.index(), 0u);
+    EXPECT_EQ(std::get<TimetableScreenshotImportResult>(nearly).matches.value(0).course.code, "DANC 018A");
+    EXPECT_FALSE(std::get<TimetableScreenshotImportResult>(nearly).matches.value(0).isConfident);
     // Under times no such course meets at, with two digits off, or with a subject misread as
     // well: nothing is guessed.
-    for (const auto& [code, time] : {std::pair{"DANC 016A", "1:00 PM - 2:30 PM"},
+    for (const auto& [code, time] : {std::pair{"DANC 016A", "8:00 AM - 10:50 AM"},
+                                     std::pair{"DANC 016A", "9:00 AM - 11:50 AM"},
+                                     std::pair{"DANC 016A", "1:00 PM - 2:30 PM"},
                                      std::pair{"DANC 066A", "9:00 AM - 10:30 AM"},
                                      std::pair{"DENC 016A", "9:00 AM - 10:30 AM"}})
         EXPECT_EQ(read(QString::fromUtf8(code), QString::fromUtf8(time)).index(), 1u) << code << " " << time;
