@@ -53,8 +53,13 @@ struct Tables {
     // Three or four digits alone ("415", "1030"), a time whose colon and AM or PM were both lost.
     QRegularExpression bareTimePattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9])([0-5]\d)(?!\d))"),
                                        QRegularExpression::UseUnicodePropertiesOption};
+    // A code whose number lost its leading 0, with its section after it ("ANTH 22-01"): the
+    // section shows the two digits before it are a course number.
+    QRegularExpression lostZeroPattern{QStringLiteral(R"(\b([A-Z]{2,5}) ?([1-9][0-9])[-.,] ?[0-9]{2}\b)"),
+                                       QRegularExpression::UseUnicodePropertiesOption};
     Tables()
     {
+        lostZeroPattern.optimize();
         coursePattern.optimize();
         timePattern.optimize();
         timeWithoutColonPattern.optimize();
@@ -766,7 +771,7 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         if (compact(c.code) == token)
             return CourseReading{c, false};
 
-    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBD").contains(c); };
+    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBDT").contains(c); };
     auto isLetterLike = [](QChar c) { return c.isLetter() || QStringLiteral("0158").contains(c); };
     // A word in capitals read where a code stands ("LINGOOL" for LING001): its number may have
     // come back as letters alone, but then only a catalog subject read exactly may precede it.
@@ -795,13 +800,20 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         splits.append({subject, number, k == patternSplit, lettersOnly});
     }
     // A 9 comes back as an S as often as a 5 does: a number read with an S is also tried with a
-    // 9 in its place.
+    // 9 in its place. A T is a 1 whose foot ran into a bar, or a 7: it is tried as both.
     auto numberReadings = [](const QString& number) {
         QStringList out{number};
-        for (qsizetype i = 0; i < std::min<qsizetype>(3, number.size()); ++i)
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, number.size()); ++i) {
             if (number[i] == u'S')
                 for (qsizetype n = out.size(), j = 0; j < n; ++j)
                     out.append(QString(out[j]).replace(i, 1, u'9'));
+            if (number[i] == u'T') {
+                for (qsizetype n = out.size(), j = 0; j < n; ++j) {
+                    out.append(QString(out[j]).replace(i, 1, u'7'));
+                    out[j][i] = u'1';
+                }
+            }
+        }
         return out;
     };
 
@@ -996,6 +1008,25 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected});
             else
                 seen->corrected = seen->corrected || corrected;
+        }
+        if (joinedAt >= 0)
+            continue;
+        // Only under a subject of the catalog read exactly, for the one course numbered 0 and
+        // the two digits read; a guess the student confirms.
+        auto lost = tables().lostZeroPattern.globalMatch(box.text);
+        while (lost.hasNext()) {
+            const QRegularExpressionMatch m = lost.next();
+            const QString code = m.captured(1) + u' ' + u'0' + m.captured(2);
+            const auto course = std::find_if(courses.cbegin(), courses.cend(), [&](const Course& c) { return c.code == code; });
+            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+            if (course == courses.cend() || !weekday)
+                continue;
+            const bool seen = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
+                return o.weekday == *weekday && std::abs(o.centerY - rect.center().y()) < kDuplicateSightingGap;
+            });
+            if (!seen)
+                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), rect.center().y(), true});
         }
     }
     return occurrences;

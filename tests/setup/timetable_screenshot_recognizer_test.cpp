@@ -339,6 +339,11 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"ENGL 1028", "", false},              // ENGL 102B or ENGL 102E?
         {"ENGL OS1MO1", "ENGL 051M", true},    // the section run in, its 0 read as O
         {"ENGL OS1MOX", "", false},            // ... but X is no digit of a section
+        {"PHED OT2A c2", "PHED 012A", true},   // a 1 read as T
+        {"SOAN 50-01", "SOAN 050", true},      // the leading 0 lost, the section after it
+        {"PHYS 51.01", "PHYS 051", true},
+        {"SOAN 50", "", false},                // without a section two digits are no number
+        {"SOAN 51-01", "", false},             // no SOAN 051
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
