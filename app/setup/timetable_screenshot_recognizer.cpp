@@ -289,6 +289,14 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     QList<DayAnchor> found = findDayAnchors(firstReadings) + misreadDayAnchors(firstReadings);
     if (found.size() < 2)
         found += pairedDayAnchors(firstReadings, found);
+    // Headers in capitals whose DAY was read apart from the rest ("FRET DAY"), and, with only one
+    // weekday placed, its neighbour one column width away.
+    if (found.size() < 2) {
+        for (const DayAnchor& d : splitDayAnchors(firstReadings))
+            if (std::none_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; }))
+                found.append(d);
+        found += pitchedDayAnchors(firstReadings, found);
+    }
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
@@ -480,14 +488,20 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
     return out;
 }
 
-QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
-    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+namespace {
+
+// The width of the grid's columns, from where the clock times start, and how many columns hold
+// times. None when fewer than three columns of times were read or they are not evenly spaced.
+struct TimeColumns {
+    double width = 0;
+    qsizetype count = 0;
+};
+std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
 {
-    // The column width, from where the clock times start: their left edges gather in columns.
     // Lines that start with a time, by their left edge; a lone one may be the end of a meeting
     // read apart from its start, so gatherings of one line count only when too few others do.
     QList<double> lefts;
-    for (const TextBox& box : boxes) {
+    for (const R::TextBox& box : boxes) {
         const QString text = box.text.trimmed();
         if (text.isEmpty() || !text.front().isDigit())
             continue;
@@ -512,17 +526,29 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
     if (crowded.size() >= 3)
         columns = crowded;
     if (columns.size() < 3)
-        return {};
+        return std::nullopt;
     double width = 1;
     for (qsizetype k = 1; k < columns.size(); ++k)
         width = std::min(width, columns[k] - columns[k - 1]);
     if (width < 0.04)
-        return {};
+        return std::nullopt;
     for (qsizetype k = 1; k < columns.size(); ++k) {
         const double steps = (columns[k] - columns[k - 1]) / width;
         if (std::abs(steps - std::lround(steps)) > 0.15)
-            return {};
+            return std::nullopt;
     }
+    return TimeColumns{width, columns.size()};
+}
+
+}  // namespace
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+{
+    const std::optional<TimeColumns> pitch = timeColumns(boxes);
+    if (!pitch)
+        return {};
+    const double width = pitch->width;
     const QStringList& names = weekdayKeys();
     struct Word {
         QString key;
@@ -567,6 +593,76 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
         return std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; });
     });
     return out;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::splitDayAnchors(
+    const QList<TextBox>& boxes)
+{
+    // What comes before the DAY of each weekday's name.
+    static const QStringList stems{QStringLiteral("sun"),   QStringLiteral("mon"),   QStringLiteral("tues"),
+                                   QStringLiteral("wednes"), QStringLiteral("thurs"), QStringLiteral("fri"),
+                                   QStringLiteral("satur")};
+    static const QRegularExpression day{QStringLiteral(R"((?:^|\s)DAY\b)")};
+    const auto lettersOf = [](QStringView text) {
+        QString out;
+        for (QChar c : text)
+            if (c.isLetter())
+                out += c.toLower();
+        return out;
+    };
+    QList<DayAnchor> out;
+    for (const TextBox& box : boxes) {
+        const QRegularExpressionMatch m = day.match(box.text);
+        if (!m.hasMatch())
+            continue;
+        QString stem = lettersOf(QStringView(box.text).left(m.capturedStart(0)));
+        QRectF bounds = box.bounds;
+        if (stem.isEmpty()) {
+            // The head read as a line of its own, just left of the DAY on its row.
+            const double reach = 2 * box.bounds.height();
+            for (const TextBox& head : boxes)
+                if (&head != &box && head.bounds.right() <= box.bounds.left() + reach / 4
+                    && box.bounds.left() - head.bounds.right() < reach
+                    && std::abs(head.bounds.center().y() - box.bounds.center().y()) < box.bounds.height() / 2) {
+                    stem = lettersOf(head.text);
+                    bounds = bounds.united(head.bounds);
+                    break;
+                }
+        }
+        if (stem.size() < 2 || stem.size() > 7)
+            continue;
+        int best = -1, bestDistance = 3;
+        bool tied = false;
+        for (int d = 0; d < 7; ++d) {
+            const int distance = editDistance(stem, stems[d]);
+            if (distance < bestDistance)
+                best = d, bestDistance = distance, tied = false;
+            else if (distance == bestDistance)
+                tied = true;
+        }
+        if (best >= 0 && !tied)
+            out.append(DayAnchor{best + 1, bounds.center().x()});
+    }
+    return out;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pitchedDayAnchors(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+{
+    if (found.isEmpty() || std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& a) {
+            return a.weekday != found.first().weekday;
+        }))
+        return {};
+    // Four columns of times or more: among as few as three, the narrowest gap may span two columns.
+    const std::optional<TimeColumns> pitch = timeColumns(boxes);
+    if (!pitch || pitch->count < 4)
+        return {};
+    const DayAnchor& a = found.first();
+    if (a.weekday < 7 && a.centerX + pitch->width <= 1)
+        return {DayAnchor{a.weekday + 1, a.centerX + pitch->width}};
+    if (a.weekday > 1 && a.centerX - pitch->width >= 0)
+        return {DayAnchor{a.weekday - 1, a.centerX - pitch->width}};
+    return {};
 }
 
 std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const QList<DayAnchor>& anchors)

@@ -169,6 +169,56 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     EXPECT_TRUE(R::pairedDayAnchors({box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)}, {}).isEmpty());
 }
 
+TEST(TimetableScreenshotRecognizer, aHeaderInCapitalsReadInTwoPiecesIsPlacedByItsHead)
+{
+    const struct {
+        QList<R::TextBox> read;
+        QList<R::DayAnchor> anchors;
+    } cases[] = {
+        {{box("FRET DAY", 0.8, 0.9)}, {{6, 0.8}}},
+        {{box("5 RC DAY", 0.8, 0.9)}, {{6, 0.8}}},
+        {{box("TUE DAY", 0.35, 0.9)}, {{3, 0.35}}},
+        // The head read as a line of its own just left of the DAY: placed between the two.
+        {{box("WEDNE", 0.47, 0.9, 0.04), box("DAY", 0.51, 0.9, 0.02)}, {{4, 0.485}}},
+        {{box("TUR DAY", 0.5, 0.9)}, {}},   // as near Tuesday as Thursday
+        {{box("HOLI DAY", 0.5, 0.9)}, {}},  // near no weekday
+        {{box("Fret day", 0.8, 0.9)}, {}},  // no header in capitals
+        {{box("DAY", 0.8, 0.9)}, {}},       // no head to tell the day by
+    };
+    for (const auto& c : cases) {
+        const QList<R::DayAnchor> found = R::splitDayAnchors(c.read);
+        ASSERT_EQ(found.size(), c.anchors.size()) << qPrintable(c.read.first().text);
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].weekday, c.anchors[i].weekday) << qPrintable(c.read.first().text);
+            EXPECT_NEAR(found[i].centerX, c.anchors[i].centerX, 1e-9) << qPrintable(c.read.first().text);
+        }
+    }
+}
+
+TEST(TimetableScreenshotRecognizer, oneWeekdayPlacedFindsItsNeighbourByTheColumnsOfTheTimesBelow)
+{
+    // Columns 0.15 wide from Monday at 0.2, times in Monday to Thursday.
+    QList<R::TextBox> times;
+    for (const double left : {0.13, 0.28, 0.43, 0.58})
+        times.append(R::makeBox(QStringLiteral("9:00 AM - 10:15 AM"), QRectF(left, 0.8, 0.1, 0.02)));
+    EXPECT_EQ(R::pitchedDayAnchors(times, {{5, 0.65}}), (QList<R::DayAnchor>{{6, 0.8}}));
+    EXPECT_EQ(R::pitchedDayAnchors(times, {{6, 0.95}}), (QList<R::DayAnchor>{{5, 0.8}}));  // none right of it
+    // Two weekdays placed need no help; with times in three columns the narrowest gap may be two.
+    EXPECT_TRUE(R::pitchedDayAnchors(times, {{5, 0.65}, {2, 0.2}}).isEmpty());
+    EXPECT_TRUE(R::pitchedDayAnchors(times.mid(1), {{5, 0.65}}).isEmpty());
+
+    // A grid whose only header read is "FRET DAY": its codes are placed in their columns; with
+    // no header at all, nothing is.
+    const QList<R::TextBox> grid = times + QList<R::TextBox>{box("MATH 027", 0.35, 0.77)};
+    const auto placed = R::analyze(grid + QList<R::TextBox>{box("FRET DAY", 0.8, 0.95)}, catalog());
+    ASSERT_EQ(placed.index(), 0u);
+    ASSERT_EQ(result(placed).matches.size(), 1);
+    EXPECT_EQ(result(placed).matches[0].course.code, "MATH 027");
+    EXPECT_EQ(result(placed).matches[0].detectedMeetingCount, 1);
+    EXPECT_TRUE(result(placed).matches[0].isConfident);  // seen on Tuesday, when it meets
+    EXPECT_EQ(failure(R::analyze(grid, catalog())), Error::noCourses);
+}
+
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
 {
     const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.4}};
