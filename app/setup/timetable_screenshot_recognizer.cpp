@@ -196,6 +196,18 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
             matches[b].isConfident = false;
 }
 
+// The section label the grid prints right after a code ("PHED 005B, 02", "PHYS 111 A · Lab"): two
+// digits, read with their look-alikes, or one capital letter. Empty when none stands there.
+QString sectionAfter(QStringView rest)
+{
+    static const QRegularExpression label{QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIl]{2}|[A-Z])(?!\w))"),
+                                          QRegularExpression::UseUnicodePropertiesOption};
+    const QRegularExpressionMatch m = label.match(rest.toString());
+    if (!m.hasMatch())
+        return {};
+    return m.capturedLength(1) == 2 ? R::normalizeCourseNumber(m.captured(1)) : m.captured(1);
+}
+
 // The first three letters of each weekday's name, Sunday first.
 const QStringList& weekdayKeys()
 {
@@ -1100,10 +1112,14 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 return o.course.code == course->code && o.course.title == course->title && o.weekday == *weekday
                        && std::abs(o.centerY - centerY) < kDuplicateSightingGap;
             });
-            if (seen == occurrences.end())
-                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected});
-            else
+            const QString section = sectionAfter(QStringView(text).mid(m.capturedEnd(0)));
+            if (seen == occurrences.end()) {
+                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section});
+            } else {
                 seen->corrected = seen->corrected || corrected;
+                if (seen->sectionRead.isEmpty())
+                    seen->sectionRead = section;
+            }
         }
         if (joinedAt >= 0)
             continue;
@@ -1462,10 +1478,23 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
         return platform::localizedStandardCompare(a.option.sectionLabel, b.option.sectionLabel) < 0;
     });
 
+    // The section label read after the code breaks what the times leave close, never a clear lead
+    // (three points or more): a label is as easily misread as a time.
+    QList<Scored> suggested = scored;
+    for (Scored& s : suggested) {
+        const QString label = s.option.sectionLabel.size() == 2 ? normalizeCourseNumber(s.option.sectionLabel)
+                                                                : s.option.sectionLabel.toUpper();
+        if (!label.isEmpty() && std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
+                return o.sectionRead == label;
+            }))
+            s.score += 2;
+    }
+    std::stable_sort(suggested.begin(), suggested.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+
     TimetableScreenshotMatch result;
     result.course = course;
-    result.suggestedOption = scored.first().option;
-    for (const Scored& s : scored)
+    result.suggestedOption = suggested.first().option;
+    for (const Scored& s : suggested)
         result.alternatives.append(s.option);
     result.detectedMeetingCount = int(days.size());
     // A code found only by correcting what was read may be another course that is not in the

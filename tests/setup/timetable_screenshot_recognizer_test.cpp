@@ -489,6 +489,26 @@ TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
     EXPECT_FALSE(m->isConfident);
 }
 
+TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCall)
+{
+    // CPSC 035 on Monday: sections 01 (10:30) and 03 (1:30) both meet then; with no time read the
+    // two score alike.
+    const auto suggested = [](const QString& code, const QString& time) {
+        QList<R::TextBox> read = headers() + QList<R::TextBox>{box(code, 0.2, 0.5)};
+        if (!time.isEmpty())
+            read.append(box(time, 0.2, 0.53));
+        const auto matches = result(R::analyze(read, {cpscCourse()})).matches;
+        return matches.isEmpty() ? std::pair{QString(), false}
+                                 : std::pair{matches[0].suggestedOption.sectionLabel, matches[0].isConfident};
+    };
+    EXPECT_EQ(suggested("CPSC 035", ""), (std::pair{QStringLiteral("01"), false}));
+    EXPECT_EQ(suggested("CPSC 035, 03", ""), (std::pair{QStringLiteral("03"), false}));
+    EXPECT_EQ(suggested("CPSC 035-O3", ""), (std::pair{QStringLiteral("03"), false}));  // O for 0
+    EXPECT_EQ(suggested("CPSC 035 C", ""), (std::pair{QStringLiteral("01"), false}));   // no such label
+    // The times give 01 a clear lead: a label read otherwise does not overturn it.
+    EXPECT_EQ(suggested("CPSC 035, 03", "10:30 AM - 11:20 AM"), (std::pair{QStringLiteral("01"), true}));
+}
+
 TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSeenOnItsDays)
 {
     // Sections listed as "10", "2", "1": two on Monday at different hours, one on Tuesday.
