@@ -53,8 +53,13 @@ struct Tables {
     // Three or four digits alone ("415", "1030"), a time whose colon and AM or PM were both lost.
     QRegularExpression bareTimePattern{QStringLiteral(R"((?<![\d:.])(1[0-2]|[1-9])([0-5]\d)(?!\d))"),
                                        QRegularExpression::UseUnicodePropertiesOption};
+    // A code whose number lost its leading 0, with its section after it ("ANTH 22-01"): the
+    // section shows the two digits before it are a course number.
+    QRegularExpression lostZeroPattern{QStringLiteral(R"(\b([A-Z]{2,5}) ?([1-9][0-9])[-.,] ?[0-9]{2}\b)"),
+                                       QRegularExpression::UseUnicodePropertiesOption};
     Tables()
     {
+        lostZeroPattern.optimize();
         coursePattern.optimize();
         timePattern.optimize();
         timeWithoutColonPattern.optimize();
@@ -113,6 +118,39 @@ QSet<int> clockMinutesAbove(const R::CourseOccurrence& o, const QList<R::ClockTo
     return minutes;
 }
 
+// Two clock times whose readings differ in one digit ("4:49" for 4:45, "1:00" for 1:30): a digit
+// of a soft picture read as another, as in a code.
+bool oneDigitApart(int a, int b)
+{
+    const auto reading = [](int minutes) {
+        const int hour = minutes / 60 % 12;
+        return QStringLiteral("%1%2").arg(hour == 0 ? 12 : hour).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    };
+    const QString x = reading(a), y = reading(b);
+    if (x.size() != y.size())
+        return false;
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        differing += x[i] != y[i];
+    return differing == 1;
+}
+
+// How many of a meeting's start and end were read among `times`. When only one of them was, the
+// other read with one digit wrong counts too: the one read right places the block, and a digit
+// wrong in the other is how a soft picture loses a time.
+int timesMet(const CourseMeeting& meeting, const QSet<int>& times)
+{
+    const int start = meeting.startMinutes % 720, end = meeting.endMinutes % 720;
+    const bool hasStart = times.contains(start), hasEnd = times.contains(end);
+    if (hasStart == hasEnd)
+        return hasStart ? 2 : 0;
+    const int missing = hasStart ? end : start;
+    const int present = hasStart ? start : end;
+    const bool nearlyRead = std::any_of(times.cbegin(), times.cend(),
+                                        [&](int t) { return t != present && oneDigitApart(t, missing); });
+    return nearlyRead ? 2 : 1;
+}
+
 // Codes of the same length that differ in one character ("DANC 015A" and "DANC 018A").
 bool oneCharacterApart(const QString& a, const QString& b)
 {
@@ -156,6 +194,18 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
     for (qsizetype b = 0; b < matches.size(); ++b)
         if (doubted[b])
             matches[b].isConfident = false;
+}
+
+// The section label the grid prints right after a code ("PHED 005B, 02", "PHYS 111 A · Lab"): two
+// digits, read with their look-alikes, or one capital letter. Empty when none stands there.
+QString sectionAfter(QStringView rest)
+{
+    static const QRegularExpression label{QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIl]{2}|[A-Z])(?!\w))"),
+                                          QRegularExpression::UseUnicodePropertiesOption};
+    const QRegularExpressionMatch m = label.match(rest.toString());
+    if (!m.hasMatch())
+        return {};
+    return m.capturedLength(1) == 2 ? R::normalizeCourseNumber(m.captured(1)) : m.captured(1);
 }
 
 // The first three letters of each weekday's name, Sunday first.
@@ -251,6 +301,14 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     QList<DayAnchor> found = findDayAnchors(firstReadings) + misreadDayAnchors(firstReadings);
     if (found.size() < 2)
         found += pairedDayAnchors(firstReadings, found);
+    // Headers in capitals whose DAY was read apart from the rest ("FRET DAY"), and, with only one
+    // weekday placed, its neighbour one column width away.
+    if (found.size() < 2) {
+        for (const DayAnchor& d : splitDayAnchors(firstReadings))
+            if (std::none_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; }))
+                found.append(d);
+        found += pitchedDayAnchors(firstReadings, found);
+    }
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
@@ -442,14 +500,20 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
     return out;
 }
 
-QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
-    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+namespace {
+
+// The width of the grid's columns, from where the clock times start, and how many columns hold
+// times. None when fewer than three columns of times were read or they are not evenly spaced.
+struct TimeColumns {
+    double width = 0;
+    qsizetype count = 0;
+};
+std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
 {
-    // The column width, from where the clock times start: their left edges gather in columns.
     // Lines that start with a time, by their left edge; a lone one may be the end of a meeting
     // read apart from its start, so gatherings of one line count only when too few others do.
     QList<double> lefts;
-    for (const TextBox& box : boxes) {
+    for (const R::TextBox& box : boxes) {
         const QString text = box.text.trimmed();
         if (text.isEmpty() || !text.front().isDigit())
             continue;
@@ -474,17 +538,29 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
     if (crowded.size() >= 3)
         columns = crowded;
     if (columns.size() < 3)
-        return {};
+        return std::nullopt;
     double width = 1;
     for (qsizetype k = 1; k < columns.size(); ++k)
         width = std::min(width, columns[k] - columns[k - 1]);
     if (width < 0.04)
-        return {};
+        return std::nullopt;
     for (qsizetype k = 1; k < columns.size(); ++k) {
         const double steps = (columns[k] - columns[k - 1]) / width;
         if (std::abs(steps - std::lround(steps)) > 0.15)
-            return {};
+            return std::nullopt;
     }
+    return TimeColumns{width, columns.size()};
+}
+
+}  // namespace
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+{
+    const std::optional<TimeColumns> pitch = timeColumns(boxes);
+    if (!pitch)
+        return {};
+    const double width = pitch->width;
     const QStringList& names = weekdayKeys();
     struct Word {
         QString key;
@@ -529,6 +605,76 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
         return std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; });
     });
     return out;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::splitDayAnchors(
+    const QList<TextBox>& boxes)
+{
+    // What comes before the DAY of each weekday's name.
+    static const QStringList stems{QStringLiteral("sun"),   QStringLiteral("mon"),   QStringLiteral("tues"),
+                                   QStringLiteral("wednes"), QStringLiteral("thurs"), QStringLiteral("fri"),
+                                   QStringLiteral("satur")};
+    static const QRegularExpression day{QStringLiteral(R"((?:^|\s)DAY\b)")};
+    const auto lettersOf = [](QStringView text) {
+        QString out;
+        for (QChar c : text)
+            if (c.isLetter())
+                out += c.toLower();
+        return out;
+    };
+    QList<DayAnchor> out;
+    for (const TextBox& box : boxes) {
+        const QRegularExpressionMatch m = day.match(box.text);
+        if (!m.hasMatch())
+            continue;
+        QString stem = lettersOf(QStringView(box.text).left(m.capturedStart(0)));
+        QRectF bounds = box.bounds;
+        if (stem.isEmpty()) {
+            // The head read as a line of its own, just left of the DAY on its row.
+            const double reach = 2 * box.bounds.height();
+            for (const TextBox& head : boxes)
+                if (&head != &box && head.bounds.right() <= box.bounds.left() + reach / 4
+                    && box.bounds.left() - head.bounds.right() < reach
+                    && std::abs(head.bounds.center().y() - box.bounds.center().y()) < box.bounds.height() / 2) {
+                    stem = lettersOf(head.text);
+                    bounds = bounds.united(head.bounds);
+                    break;
+                }
+        }
+        if (stem.size() < 2 || stem.size() > 7)
+            continue;
+        int best = -1, bestDistance = 3;
+        bool tied = false;
+        for (int d = 0; d < 7; ++d) {
+            const int distance = editDistance(stem, stems[d]);
+            if (distance < bestDistance)
+                best = d, bestDistance = distance, tied = false;
+            else if (distance == bestDistance)
+                tied = true;
+        }
+        if (best >= 0 && !tied)
+            out.append(DayAnchor{best + 1, bounds.center().x()});
+    }
+    return out;
+}
+
+QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pitchedDayAnchors(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+{
+    if (found.isEmpty() || std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& a) {
+            return a.weekday != found.first().weekday;
+        }))
+        return {};
+    // Four columns of times or more: among as few as three, the narrowest gap may span two columns.
+    const std::optional<TimeColumns> pitch = timeColumns(boxes);
+    if (!pitch || pitch->count < 4)
+        return {};
+    const DayAnchor& a = found.first();
+    if (a.weekday < 7 && a.centerX + pitch->width <= 1)
+        return {DayAnchor{a.weekday + 1, a.centerX + pitch->width}};
+    if (a.weekday > 1 && a.centerX - pitch->width >= 0)
+        return {DayAnchor{a.weekday - 1, a.centerX - pitch->width}};
+    return {};
 }
 
 std::optional<int> TimetableScreenshotRecognizer::closestWeekday(double x, const QList<DayAnchor>& anchors)
@@ -636,7 +782,8 @@ QString TimetableScreenshotRecognizer::looseCourseNumber(const QString& normaliz
     // both sides are brought to the digit each letter is mistaken for.
     static const QHash<QChar, QChar> lookalikes{{u'U', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'J', u'1'},
                                                 {u'Z', u'2'}, {u'A', u'4'}, {u'S', u'5'}, {u'G', u'6'},
-                                                {u'T', u'7'}, {u'Y', u'7'}, {u'B', u'8'}, {u'R', u'8'}};
+                                                {u'T', u'7'}, {u'Y', u'7'}, {u'B', u'8'}, {u'R', u'8'},
+                                                {u'E', u'8'}};
     QString out = normalized;
     for (qsizetype i = 3; i < out.size(); ++i)
         out[i] = lookalikes.value(out[i], out[i]);
@@ -732,7 +879,7 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         if (compact(c.code) == token)
             return CourseReading{c, false};
 
-    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBD").contains(c); };
+    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBDT").contains(c); };
     auto isLetterLike = [](QChar c) { return c.isLetter() || QStringLiteral("0158").contains(c); };
     // A word in capitals read where a code stands ("LINGOOL" for LING001): its number may have
     // come back as letters alone, but then only a catalog subject read exactly may precede it.
@@ -761,13 +908,20 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         splits.append({subject, number, k == patternSplit, lettersOnly});
     }
     // A 9 comes back as an S as often as a 5 does: a number read with an S is also tried with a
-    // 9 in its place.
+    // 9 in its place. A T is a 1 whose foot ran into a bar, or a 7: it is tried as both.
     auto numberReadings = [](const QString& number) {
         QStringList out{number};
-        for (qsizetype i = 0; i < std::min<qsizetype>(3, number.size()); ++i)
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, number.size()); ++i) {
             if (number[i] == u'S')
                 for (qsizetype n = out.size(), j = 0; j < n; ++j)
                     out.append(QString(out[j]).replace(i, 1, u'9'));
+            if (number[i] == u'T') {
+                for (qsizetype n = out.size(), j = 0; j < n; ++j) {
+                    out.append(QString(out[j]).replace(i, 1, u'7'));
+                    out[j][i] = u'1';
+                }
+            }
+        }
         return out;
     };
 
@@ -818,8 +972,10 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
 
     // A two-digit section run into the number when the dash or comma between them was lost
     // ("GSST 00101" for GSST 001-01): the number read again without it.
-    if (const QString number = compact(numberText);
-        number.size() >= 5 && number.back().isDigit() && number[number.size() - 2].isDigit())
+    // Its digits may come back as the letters they resemble ("OS1MO1" for 051M-01).
+    const QString section = normalizeCourseNumber(compact(numberText).right(2));
+    if (const QString number = compact(numberText); number.size() >= 5 && section.size() == 2
+        && section.front().isDigit() && section.back().isDigit())
         if (const std::optional<CourseReading> reading = readCourse(subjectText, number.chopped(2), courses, separated))
             return CourseReading{reading->course, true};
 
@@ -956,10 +1112,33 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 return o.course.code == course->code && o.course.title == course->title && o.weekday == *weekday
                        && std::abs(o.centerY - centerY) < kDuplicateSightingGap;
             });
-            if (seen == occurrences.end())
-                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected});
-            else
+            const QString section = sectionAfter(QStringView(text).mid(m.capturedEnd(0)));
+            if (seen == occurrences.end()) {
+                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section});
+            } else {
                 seen->corrected = seen->corrected || corrected;
+                if (seen->sectionRead.isEmpty())
+                    seen->sectionRead = section;
+            }
+        }
+        if (joinedAt >= 0)
+            continue;
+        // Only under a subject of the catalog read exactly, for the one course numbered 0 and
+        // the two digits read; a guess the student confirms.
+        auto lost = tables().lostZeroPattern.globalMatch(box.text);
+        while (lost.hasNext()) {
+            const QRegularExpressionMatch m = lost.next();
+            const QString code = m.captured(1) + u' ' + u'0' + m.captured(2);
+            const auto course = std::find_if(courses.cbegin(), courses.cend(), [&](const Course& c) { return c.code == code; });
+            const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
+            const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
+            if (course == courses.cend() || !weekday)
+                continue;
+            const bool seen = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
+                return o.weekday == *weekday && std::abs(o.centerY - rect.center().y()) < kDuplicateSightingGap;
+            });
+            if (!seen)
+                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), rect.center().y(), true});
         }
     }
     return occurrences;
@@ -1010,8 +1189,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                     differing += other[i] != number[i];
                 const bool timed = std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
                     return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& meeting) {
-                        return meeting.weekday == o.weekday && times.contains(meeting.startMinutes % 720)
-                               && times.contains(meeting.endMinutes % 720);
+                        return meeting.weekday == o.weekday && timesMet(meeting, times) == 2;
                     });
                 });
                 if (differing != 1 || !timed)
@@ -1146,8 +1324,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 for (const CourseOption& option : c.options)
                     for (const CourseMeeting& meeting : option.meetings)
                         if (meeting.weekday == o.weekday)
-                            hits = std::max(hits, int(times.contains(meeting.startMinutes % 720))
-                                                      + int(times.contains(meeting.endMinutes % 720)));
+                            hits = std::max(hits, timesMet(meeting, times));
                 if (hits > 0)
                     near.append({&c, hits >= needed, misreadingCost(read, compact(c.code))});
             }
@@ -1301,10 +1478,23 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
         return platform::localizedStandardCompare(a.option.sectionLabel, b.option.sectionLabel) < 0;
     });
 
+    // The section label read after the code breaks what the times leave close, never a clear lead
+    // (three points or more): a label is as easily misread as a time.
+    QList<Scored> suggested = scored;
+    for (Scored& s : suggested) {
+        const QString label = s.option.sectionLabel.size() == 2 ? normalizeCourseNumber(s.option.sectionLabel)
+                                                                : s.option.sectionLabel.toUpper();
+        if (!label.isEmpty() && std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
+                return o.sectionRead == label;
+            }))
+            s.score += 2;
+    }
+    std::stable_sort(suggested.begin(), suggested.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+
     TimetableScreenshotMatch result;
     result.course = course;
-    result.suggestedOption = scored.first().option;
-    for (const Scored& s : scored)
+    result.suggestedOption = suggested.first().option;
+    for (const Scored& s : suggested)
         result.alternatives.append(s.option);
     result.detectedMeetingCount = int(days.size());
     // A code found only by correcting what was read may be another course that is not in the

@@ -92,6 +92,7 @@ public:
         double centerX = 0;
         double centerY = 0;
         bool corrected = false;  // the code was read with a look-alike or a wrong letter
+        QString sectionRead;     // the section label read just after the code ("02", "A"), if any
     };
     // A catalog course found for a code as read, and whether the reading had to be corrected to
     // find it (anything but letter case and spacing differs from the catalog's code).
@@ -121,6 +122,12 @@ public:
     // of columns, the column width taken from where the clock times below start. Taken only
     // when one run of weekdays fits them, and agrees with the header in `found`, if any.
     static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
+    // Weekday headers in capitals read in two pieces, the head misread ("FRET DAY", "5 RC DAY"):
+    // the head, in the line or just left of it, within two letters of one weekday's alone.
+    static QList<DayAnchor> splitDayAnchors(const QList<TextBox>& boxes);
+    // With the headers of one weekday alone placed: its neighbour, one column width away, the
+    // width taken from four or more columns of clock times below. Nothing otherwise.
+    static QList<DayAnchor> pitchedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place
     // every column: the weekdays between the first and the last header read, and Monday to

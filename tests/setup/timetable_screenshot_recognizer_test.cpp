@@ -169,6 +169,56 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     EXPECT_TRUE(R::pairedDayAnchors({box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)}, {}).isEmpty());
 }
 
+TEST(TimetableScreenshotRecognizer, aHeaderInCapitalsReadInTwoPiecesIsPlacedByItsHead)
+{
+    const struct {
+        QList<R::TextBox> read;
+        QList<R::DayAnchor> anchors;
+    } cases[] = {
+        {{box("FRET DAY", 0.8, 0.9)}, {{6, 0.8}}},
+        {{box("5 RC DAY", 0.8, 0.9)}, {{6, 0.8}}},
+        {{box("TUE DAY", 0.35, 0.9)}, {{3, 0.35}}},
+        // The head read as a line of its own just left of the DAY: placed between the two.
+        {{box("WEDNE", 0.47, 0.9, 0.04), box("DAY", 0.51, 0.9, 0.02)}, {{4, 0.485}}},
+        {{box("TUR DAY", 0.5, 0.9)}, {}},   // as near Tuesday as Thursday
+        {{box("HOLI DAY", 0.5, 0.9)}, {}},  // near no weekday
+        {{box("Fret day", 0.8, 0.9)}, {}},  // no header in capitals
+        {{box("DAY", 0.8, 0.9)}, {}},       // no head to tell the day by
+    };
+    for (const auto& c : cases) {
+        const QList<R::DayAnchor> found = R::splitDayAnchors(c.read);
+        ASSERT_EQ(found.size(), c.anchors.size()) << qPrintable(c.read.first().text);
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].weekday, c.anchors[i].weekday) << qPrintable(c.read.first().text);
+            EXPECT_NEAR(found[i].centerX, c.anchors[i].centerX, 1e-9) << qPrintable(c.read.first().text);
+        }
+    }
+}
+
+TEST(TimetableScreenshotRecognizer, oneWeekdayPlacedFindsItsNeighbourByTheColumnsOfTheTimesBelow)
+{
+    // Columns 0.15 wide from Monday at 0.2, times in Monday to Thursday.
+    QList<R::TextBox> times;
+    for (const double left : {0.13, 0.28, 0.43, 0.58})
+        times.append(R::makeBox(QStringLiteral("9:00 AM - 10:15 AM"), QRectF(left, 0.8, 0.1, 0.02)));
+    EXPECT_EQ(R::pitchedDayAnchors(times, {{5, 0.65}}), (QList<R::DayAnchor>{{6, 0.8}}));
+    EXPECT_EQ(R::pitchedDayAnchors(times, {{6, 0.95}}), (QList<R::DayAnchor>{{5, 0.8}}));  // none right of it
+    // Two weekdays placed need no help; with times in three columns the narrowest gap may be two.
+    EXPECT_TRUE(R::pitchedDayAnchors(times, {{5, 0.65}, {2, 0.2}}).isEmpty());
+    EXPECT_TRUE(R::pitchedDayAnchors(times.mid(1), {{5, 0.65}}).isEmpty());
+
+    // A grid whose only header read is "FRET DAY": its codes are placed in their columns; with
+    // no header at all, nothing is.
+    const QList<R::TextBox> grid = times + QList<R::TextBox>{box("MATH 027", 0.35, 0.77)};
+    const auto placed = R::analyze(grid + QList<R::TextBox>{box("FRET DAY", 0.8, 0.95)}, catalog());
+    ASSERT_EQ(placed.index(), 0u);
+    ASSERT_EQ(result(placed).matches.size(), 1);
+    EXPECT_EQ(result(placed).matches[0].course.code, "MATH 027");
+    EXPECT_EQ(result(placed).matches[0].detectedMeetingCount, 1);
+    EXPECT_TRUE(result(placed).matches[0].isConfident);  // seen on Tuesday, when it meets
+    EXPECT_EQ(failure(R::analyze(grid, catalog())), Error::noCourses);
+}
+
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
 {
     const QList<R::DayAnchor> anchors{{2, 0.2}, {3, 0.4}};
@@ -275,7 +325,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("PHYS 051", 2, 780, 830), oneMeetingCourse("PHYS 091", 3, 780, 830),
                                 oneMeetingCourse("HIST 008X", 4, 780, 830), oneMeetingCourse("LITR 030D", 5, 780, 830),
                                 oneMeetingCourse("ENGL 081R", 6, 780, 830), oneMeetingCourse("HIST 001A", 2, 840, 890),
-                                oneMeetingCourse("POLS 010Y", 3, 840, 890)};
+                                oneMeetingCourse("POLS 010Y", 3, 840, 890), oneMeetingCourse("ENGL 101E", 4, 840, 890),
+                                oneMeetingCourse("ENGL 051M", 5, 840, 890), oneMeetingCourse("ENGL 102B", 6, 840, 890),
+                                oneMeetingCourse("ENGL 102E", 2, 900, 950)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -333,6 +385,15 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
         {"HIST OD1A. 01", "HIST 001A", true},  // a blurred 0 read as D
+        {"ENGL 1018 A", "ENGL 101E", true},    // a suffix E read as 8
+        {"ENGL 1028", "", false},              // ENGL 102B or ENGL 102E?
+        {"ENGL OS1MO1", "ENGL 051M", true},    // the section run in, its 0 read as O
+        {"ENGL OS1MOX", "", false},            // ... but X is no digit of a section
+        {"PHED OT2A c2", "PHED 012A", true},   // a 1 read as T
+        {"SOAN 50-01", "SOAN 050", true},      // the leading 0 lost, the section after it
+        {"PHYS 51.01", "PHYS 051", true},
+        {"SOAN 50", "", false},                // without a section two digits are no number
+        {"SOAN 51-01", "", false},             // no SOAN 051
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, courses);
@@ -426,6 +487,26 @@ TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
     // A token of another weekday never counts.
     const auto m = R::match({{cpscCourse(), 2, 0.2, 0.5}}, {{630, 3, 0.2, 0.53}});
     EXPECT_FALSE(m->isConfident);
+}
+
+TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCall)
+{
+    // CPSC 035 on Monday: sections 01 (10:30) and 03 (1:30) both meet then; with no time read the
+    // two score alike.
+    const auto suggested = [](const QString& code, const QString& time) {
+        QList<R::TextBox> read = headers() + QList<R::TextBox>{box(code, 0.2, 0.5)};
+        if (!time.isEmpty())
+            read.append(box(time, 0.2, 0.53));
+        const auto matches = result(R::analyze(read, {cpscCourse()})).matches;
+        return matches.isEmpty() ? std::pair{QString(), false}
+                                 : std::pair{matches[0].suggestedOption.sectionLabel, matches[0].isConfident};
+    };
+    EXPECT_EQ(suggested("CPSC 035", ""), (std::pair{QStringLiteral("01"), false}));
+    EXPECT_EQ(suggested("CPSC 035, 03", ""), (std::pair{QStringLiteral("03"), false}));
+    EXPECT_EQ(suggested("CPSC 035-O3", ""), (std::pair{QStringLiteral("03"), false}));  // O for 0
+    EXPECT_EQ(suggested("CPSC 035 C", ""), (std::pair{QStringLiteral("01"), false}));   // no such label
+    // The times give 01 a clear lead: a label read otherwise does not overturn it.
+    EXPECT_EQ(suggested("CPSC 035, 03", "10:30 AM - 11:20 AM"), (std::pair{QStringLiteral("01"), true}));
 }
 
 TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSeenOnItsDays)
@@ -602,9 +683,17 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTime
     ASSERT_EQ(once.index(), 0u);
     EXPECT_EQ(std::get<TimetableScreenshotImportResult>(once).matches.value(0).course.code, "DANC 018A");
     EXPECT_FALSE(std::get<TimetableScreenshotImportResult>(once).matches.value(0).isConfident);
+    // One of the two times read with a digit wrong ("10:50" for 10:30) still places it when the
+    // other was read right; both wrong, or the wrong one two digits off, do not.
+    const auto nearly = read(QStringLiteral("DANC 016A, 01"), QStringLiteral("9:00 AM - 10:50 AM"));
+    ASSERT_EQ(nearly.index(), 0u);
+    EXPECT_EQ(std::get<TimetableScreenshotImportResult>(nearly).matches.value(0).course.code, "DANC 018A");
+    EXPECT_FALSE(std::get<TimetableScreenshotImportResult>(nearly).matches.value(0).isConfident);
     // Under times no such course meets at, with two digits off, or with a subject misread as
     // well: nothing is guessed.
-    for (const auto& [code, time] : {std::pair{"DANC 016A", "1:00 PM - 2:30 PM"},
+    for (const auto& [code, time] : {std::pair{"DANC 016A", "8:00 AM - 10:50 AM"},
+                                     std::pair{"DANC 016A", "9:00 AM - 11:50 AM"},
+                                     std::pair{"DANC 016A", "1:00 PM - 2:30 PM"},
                                      std::pair{"DANC 066A", "9:00 AM - 10:30 AM"},
                                      std::pair{"DENC 016A", "9:00 AM - 10:30 AM"}})
         EXPECT_EQ(read(QString::fromUtf8(code), QString::fromUtf8(time)).index(), 1u) << code << " " << time;
