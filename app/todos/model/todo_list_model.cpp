@@ -359,7 +359,9 @@ void TodoListModel::toggle(const TodoItem& item)
     const bool wasCompleted = stored.isCompleted;
     stored.isCompleted = !wasCompleted;
     // Flag and completion time go out in one write, so persistence, reminders and sync run once.
-    stored.completedAt = stored.isCompleted ? std::optional<QDateTime>(m_clock->now()) : std::nullopt;
+    // The time is held in UTC, as a read of the stored list gives it back: the same instant, and
+    // the write can hand the readers the edited list itself instead of a copy of every task.
+    stored.completedAt = stored.isCompleted ? std::optional<QDateTime>(m_clock->now().toTimeZone(QTimeZone::utc())) : std::nullopt;
     items.set(list);
     if (!wasCompleted && onCompleted)
         onCompleted();
