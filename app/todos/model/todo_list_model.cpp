@@ -316,6 +316,9 @@ bool TodoListModel::addItem()
         return false;
     QList<TodoItem> list = items.value();
     list.append(*item);
+    // The due day's start held in UTC, as a read of the stored list gives it back (see toggle).
+    if (list.last().dueDate)
+        list.last().dueDate = list.last().dueDate->toTimeZone(QTimeZone::utc());
     items.set(list);
     newItemTitle.clear();
     hasScheduledTime = false;
