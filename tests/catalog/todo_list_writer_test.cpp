@@ -265,6 +265,28 @@ TEST(TodoListWriterTest, EditsWriteTheFullTextAndReadBackAsTheReaderReads)
     checkedWrite(writer, items);
 }
 
+// A task completed now, its time held in UTC to the millisecond as a read gives it, reads back as
+// itself: the readers are handed the edited list itself. A local time of the same instant writes
+// the same text but reads back in UTC, so the readers get a list holding the read task.
+TEST(TodoListWriterTest, ACompletionInUtcReadsBackAsTheEditedList)
+{
+    const QList<TodoItem> plain = ordinaryTasks(30);
+    const QString stored = TodoItem::encode(plain);
+    const QDateTime local(QDate(2026, 9, 16), QTime(10, 0, 5, 123));
+    for (const bool utc : {true, false}) {
+        SCOPED_TRACE(utc ? "utc" : "local");
+        TodoListWriter writer;
+        QList<TodoItem> items = TodoItem::decode(stored);
+        writer.seed(stored, items);
+        items[3].isCompleted = true;
+        items[3].completedAt = utc ? local.toTimeZone(QTimeZone::utc()) : local;
+        const auto written = checkedWrite(writer, items);
+        ASSERT_TRUE(written && written->readBack);
+        EXPECT_EQ(written->text, TodoItem::encode(items));
+        EXPECT_EQ(written->readBack->constData() == items.constData(), utc);
+    }
+}
+
 // A stored text that another writer wrote (sorted keys, its own numbers, tasks without an
 // identifier) is never taken for this writer's own.
 TEST(TodoListWriterTest, SeedsFromTextsOfOtherWriters)

@@ -3,10 +3,14 @@
 #include <QJsonObject>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include "calendar/todo_reminder_scheduler.h"
 #include "catalog/course_catalog.h"
@@ -450,6 +454,79 @@ TEST(PlannerBindings, LongTaskListsLearntInTheBackgroundWriteAsRead)
             EXPECT_EQ(c.todoItems().last().dueDate->timeSpec(), readBack.last().dueDate->timeSpec());
             platform::backgroundWorkPool()->waitForDone();
             settle();
+        }
+    }
+}
+
+// Whatever the writer does between an edit and the file, the file a quit leaves holds the last
+// edit exactly: sequences of edits on a short and a long list (past the size the writer makes room
+// ahead for), non-Latin titles among them, each ended by a quit with no turn of the loop after it.
+TEST(PlannerBindings, AQuitRightAfterAnEditLeavesItsTextOnDisk)
+{
+    const QStringList titles = {QStringLiteral("Essay draft"), QStringLiteral("Εργασία φυσικής"),
+                                QStringLiteral("期末レポート"), QStringLiteral("Révision chapitre 3")};
+    const auto tasksOf = [&](int count) {
+        QList<TodoItem> tasks;
+        for (int i = 0; i < count; ++i) {
+            TodoItem task = timedTask(titles[i % titles.size()] + QStringLiteral(" %1").arg(i), 540, 600,
+                                      nyTime(2026, 9, 1).addDays(i % 40), i % 4 == 0);
+            task.id = QUuid::createUuid();
+            tasks.append(task);
+        }
+        return tasks;
+    };
+    using Edit = std::function<void(QList<TodoItem>&)>;
+    const Edit add = [&](QList<TodoItem>& list) {
+        TodoItem added = timedTask(QStringLiteral("Νέα εργασία %1").arg(list.size()), 600, 660,
+                                   QDateTime(QDate(2026, 9, 17), QTime(8, 30, 12, 345)));
+        added.id = QUuid::createUuid();
+        list.append(added);
+    };
+    const Edit complete = [](QList<TodoItem>& list) {
+        TodoItem& task = list[list.size() / 2];
+        task.isCompleted = !task.isCompleted;
+        task.completedAt = QDateTime(QDate(2026, 9, 16), QTime(10, 0, 1, 999));  // local time, milliseconds
+    };
+    const Edit remove = [](QList<TodoItem>& list) { list.removeAt(1); };
+    const Edit retitle = [](QList<TodoItem>& list) { list.first().title = QStringLiteral("改題 ✓"); };
+    const struct {
+        const char* name;
+        QList<Edit> edits;
+    } sequences[] = {
+        {"add", {add}},
+        {"complete", {complete}},
+        {"remove", {remove}},
+        {"add then complete", {add, complete}},
+        {"complete, retitle, remove, add", {complete, retitle, remove, add}},
+        {"five adds", {add, add, add, add, add}},
+    };
+    for (const int count : {3, 400}) {
+        for (const auto& sequence : sequences) {
+            SCOPED_TRACE(std::string(sequence.name) + " on " + std::to_string(count));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("defaults.ini"));
+            platform::FixedClock clock{nyTime(2026, 9, 16, 10, 0)};
+            QList<TodoItem> list = tasksOf(count);
+            {
+                auto store = std::make_unique<platform::UserDefaults>(path);
+                store->set(QStringLiteral("todoItems"), TodoItem::encode(list));
+                auto controller = std::make_unique<PlannerController>(*store, clock, PlannerServices{});
+                controller->appear();
+                platform::backgroundWorkPool()->waitForDone();
+                settle();
+                const auto items = controller->todoItemsBinding();
+                for (const Edit& edit : sequence.edits) {
+                    list = items.value();
+                    edit(list);
+                    items.set(list);
+                }
+                // The quit: the window and the planner go, then the store, with no turn between.
+                controller.reset();
+                store.reset();
+            }
+            platform::backgroundWorkPool()->waitForDone();
+            const platform::UserDefaults reopened(path);
+            EXPECT_EQ(reopened.string(QStringLiteral("todoItems")), TodoItem::encode(list));
         }
     }
 }

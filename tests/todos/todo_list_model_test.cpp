@@ -221,6 +221,40 @@ TEST(TodoListModelTest, ExtendDeadlineMovesOpenDatedTasksOneCalendarDay)
     EXPECT_EQ(h.writes, 2);
 }
 
+// The dates an edit makes (a completion time, a new task's due day, a deadline moved on) are the
+// instants asked for, held exactly as a read of the written list gives them back (zone included):
+// a date held otherwise makes each write of a long list copy every task for its readers.
+TEST(TodoListModelTest, DatesAnEditMakesReadBackAsTheyAreHeld)
+{
+    const auto readBackAsHeld = [](const QList<TodoItem>& list, qsizetype at, std::optional<QDateTime> TodoItem::*member) {
+        const QList<TodoItem> read = TodoItem::decode(TodoItem::encode(list));
+        ASSERT_EQ(read.size(), list.size());
+        ASSERT_TRUE((list[at].*member).has_value());
+        ASSERT_TRUE((read[at].*member).has_value());
+        EXPECT_EQ(*(read[at].*member), *(list[at].*member));
+        EXPECT_EQ((read[at].*member)->timeSpec(), (list[at].*member)->timeSpec());
+        EXPECT_EQ((read[at].*member)->timeZone(), (list[at].*member)->timeZone());
+    };
+    ModelHarness h;
+    h.clock.set(QDateTime(QDate(2026, 9, 10), QTime(15, 30, 12, 345)));  // local time, milliseconds
+    h.stored = {dated(1, "open", day(2026, 10, 31)), task(2, "b")};
+    auto model = h.make();
+
+    model.toggle(h.stored[1]);
+    EXPECT_EQ(h.stored[1].completedAt, h.clock.now());
+    readBackAsHeld(h.stored, 1, &TodoItem::completedAt);
+
+    model.extendDeadline(h.stored[0]);
+    EXPECT_EQ(h.stored[0].dueDate, day(2026, 11, 1));
+    readBackAsHeld(h.stored, 0, &TodoItem::dueDate);
+
+    model.newItemTitle = QStringLiteral("Εργασία");
+    model.selectedDueDate = QDateTime(QDate(2026, 9, 12), QTime(18, 45));
+    ASSERT_TRUE(model.addItem());
+    EXPECT_EQ(h.stored.last().dueDate, todoStartOfDay(QDateTime(QDate(2026, 9, 12), QTime(18, 45))));
+    readBackAsHeld(h.stored, h.stored.size() - 1, &TodoItem::dueDate);
+}
+
 TEST(TodoListModelTest, OverdueMeansBeforeTodayAndDeleteRemovesEveryCopy)
 {
     ModelHarness h;

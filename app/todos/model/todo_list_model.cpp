@@ -309,21 +309,15 @@ std::optional<TodoItem> TodoListModel::composedItem() const
     return item;
 }
 
-bool TodoListModel::addItem()
-{
-    const auto item = composedItem();
-    if (!item)
-        return false;
-    QList<TodoItem> list = items.value();
-    list.append(*item);
-    items.set(list);
-    newItemTitle.clear();
-    hasScheduledTime = false;
-    selectedTags.clear();
-    return true;
-}
-
 namespace {
+
+// The same instant, in UTC, as a read of the stored list gives every date back: an edit's new
+// date held so reads back as itself, and the write hands the readers the edited list instead of
+// a copy of every task with the read one put in.
+QDateTime asStoredReadsIt(const QDateTime& date)
+{
+    return date.toTimeZone(QTimeZone::utc());
+}
 
 qsizetype indexOfID(const QList<TodoItem>& list, const QUuid& id)
 {
@@ -335,6 +329,22 @@ qsizetype indexOfID(const QList<TodoItem>& list, const QUuid& id)
 }
 
 }  // namespace
+
+bool TodoListModel::addItem()
+{
+    const auto item = composedItem();
+    if (!item)
+        return false;
+    QList<TodoItem> list = items.value();
+    list.append(*item);
+    if (list.last().dueDate)
+        list.last().dueDate = asStoredReadsIt(*list.last().dueDate);
+    items.set(list);
+    newItemTitle.clear();
+    hasScheduledTime = false;
+    selectedTags.clear();
+    return true;
+}
 
 void TodoListModel::update(const TodoItem& item)
 {
@@ -359,7 +369,7 @@ void TodoListModel::toggle(const TodoItem& item)
     const bool wasCompleted = stored.isCompleted;
     stored.isCompleted = !wasCompleted;
     // Flag and completion time go out in one write, so persistence, reminders and sync run once.
-    stored.completedAt = stored.isCompleted ? std::optional<QDateTime>(m_clock->now()) : std::nullopt;
+    stored.completedAt = stored.isCompleted ? std::optional<QDateTime>(asStoredReadsIt(m_clock->now())) : std::nullopt;
     items.set(list);
     if (!wasCompleted && onCompleted)
         onCompleted();
@@ -383,7 +393,7 @@ void TodoListModel::extendDeadline(const TodoItem& item)
                                .addMSecs(local.time().msecsSinceStartOfDay() % 60000);
     if (!next.isValid())
         return;
-    stored.dueDate = next;
+    stored.dueDate = asStoredReadsIt(next);
     items.set(list);
 }
 
