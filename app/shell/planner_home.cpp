@@ -165,6 +165,17 @@ HostedScreen PageKeeper::take(SchedulePage page)
     return reuse(page, kept);
 }
 
+void PageKeeper::makeAhead(SchedulePage page)
+{
+    Kept& kept = m_kept[page];
+    if (kept.page)
+        return;
+    HostedScreen made = page == SchedulePage::todos ? makeTodoListPage(m_planner) : makeGradesPage(m_planner);
+    kept = {made.widget, made.refresh, false};
+    made.widget->hide();
+    made.widget->setParent(m_holder);
+}
+
 HostedScreen PageKeeper::lend(SchedulePage page)
 {
     Kept& kept = m_kept[page];
@@ -305,6 +316,12 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
                                 state.selectedMonthDay, pageWidth, plannerLayout(this).height, devicePixelRatioF(),
                                 m_planner.clock().now().toLocalTime().date());
         }
+        // The grades page is made in a turn of its own, once the grids' first pieces are done.
+        if (m_keptPages && !m_isCopy)
+            QTimer::singleShot(200, this, [this] {
+                if (isVisible() && m_keptPages && m_shownPage != SchedulePage::grades)
+                    m_keptPages->makeAhead(SchedulePage::grades);
+            });
     });
 }
 

@@ -48,6 +48,9 @@ public:
     // so the page changes hands unseen, and the copy shows the same page without making it.
     HostedScreen lend(SchedulePage page);
     bool keeps(const QWidget* page) const;
+    // Makes the page of that kind now, kept aside, unless one is kept already: its first visit
+    // then finds it made.
+    void makeAhead(SchedulePage page);
     // Takes the kept page back, out of the home that held it.
     void giveBack(QWidget* page);
     // The settings are closing through their own exit, and the home that replaces them in this

@@ -174,4 +174,22 @@ TEST(PlannerWindow, GradesPageKeptBetweenVisitsComesBackAsNew)
     EXPECT_NE(page->currentScreen()->findChild<QWidget*>(QStringLiteral("scoreRow")), nullptr);
 }
 
+// Made ahead in the idle turns after the start, the page's first visit shows exactly what a page
+// made at that visit shows.
+TEST(PlannerWindow, GradesPageMadeAheadLooksAsMadeAtTheVisit)
+{
+    const auto firstVisit = [](bool idleFirst) -> QImage {
+        Window w(shelltest::weekdayChoices(2), 800);
+        auto* kept = w.content().findChild<QWidget*>(QStringLiteral("keptPages"));
+        for (int wait = 0; idleFirst && wait < 100 && !kept->findChild<GradesView*>(); ++wait)
+            QTest::qWait(20);
+        EXPECT_EQ(kept->findChild<GradesView*>() != nullptr, idleFirst);
+        w.key(Qt::Key_4);
+        EXPECT_NE(qobject_cast<GradesView*>(w.content().home()->pageContent()), nullptr);
+        return w.content().home()->grab().toImage();
+    };
+    const QImage atVisit = firstVisit(false);
+    EXPECT_EQ(firstVisit(true), atVisit);
+}
+
 } // namespace
