@@ -164,11 +164,11 @@ ContentView::ContentView(PlannerController& planner, PlannerLayout layout, QWidg
     m_stack = new SlideStack(m_column);
     m_confetti = new ConfettiBurstView(m_column);
     m_confetti->raise();
-    // Where the to-do page waits between visits: hidden, never laid out.
+    // Where the kept pages wait between visits: hidden, never laid out.
     auto* keptPages = new QWidget(m_column);
     keptPages->setObjectName(QStringLiteral("keptPages"));
     keptPages->hide();
-    m_todoPages = new TodoPageKeeper(m_planner, keptPages);
+    m_keptPages = new PageKeeper(m_planner, keptPages);
 
     connect(&m_planner, &PlannerController::stateChanged, this, [this](PlannerAnimation a) { render(a); });
     connect(&m_planner.store(), &platform::UserDefaults::changed, this, [this] { scheduleRender(); });
@@ -226,9 +226,9 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
         // Under the settings: the picker while picking, else the planner home.
         HostedScreen underlay = s.isPickingCourses ? makeCoursePickerScreen(p) : buildHome(true);
         PlannerController* planner = &p;
-        // The copy beneath hands back the to-do page it borrowed before the home that replaces the
+        // The copy beneath hands back the page it borrowed before the home that replaces the
         // settings (in this same turn) looks for it, so that home need not make one.
-        HostedScreen settings = makeSettingsScreen(p, [planner, pages = QPointer<TodoPageKeeper>(m_todoPages)] {
+        HostedScreen settings = makeSettingsScreen(p, [planner, pages = QPointer<PageKeeper>(m_keptPages)] {
             if (pages)
                 pages->reclaim();
             planner->finishClosingSettings();
@@ -285,7 +285,7 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
 
 HostedScreen ContentView::buildHome(bool copy)
 {
-    auto* home = new PlannerHome(m_planner, m_todoPages, copy);
+    auto* home = new PlannerHome(m_planner, m_keptPages, copy);
     return {home, [this, home] { home->refresh(!PlannerNavigation::showsSidebar(m_layout.width, m_planner.state())); }};
 }
 

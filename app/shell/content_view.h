@@ -18,7 +18,7 @@ class PlannerController;
 class PlannerHome;
 class PlannerSidebar;
 class SlideStack;
-class TodoPageKeeper;
+class PageKeeper;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -68,7 +68,7 @@ private:
     bool m_hasScreen = false;
     QString m_detailID;
     HostedScreen m_current;
-    TodoPageKeeper* m_todoPages = nullptr;
+    PageKeeper* m_keptPages = nullptr;
     bool m_renderPending = false;
     bool m_alertOpen = false;
     bool m_editorOpen = false;

@@ -19,6 +19,7 @@
 #include "shell/planner_navigation.h"
 #include "shell/week_controls.h"
 #include "shell/week_overview_page.h"
+#include "grades/views/grades_view.h"
 #include "todos/views/todo_list_view.h"
 #include "todos/views/todo_task_list.h"
 
@@ -100,6 +101,15 @@ HostedScreen makeMonthPage(PlannerController& planner)
     return {view, refresh};
 }
 
+// The flags a new grades page is made with: the tracked courses in the current selection.
+GradeCourseFlags gradeCourseFlags(const PlannerController& planner)
+{
+    QStringList codes;
+    for (const Course& course : planner.selectedCourses())
+        codes.append(course.code);
+    return GradeCourseFlags::fromCourseCodes(codes);
+}
+
 HostedScreen makePage(PlannerController& planner, SchedulePage page)
 {
     switch (page) {
@@ -121,67 +131,115 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page)
 
 }  // namespace
 
-TodoPageKeeper::TodoPageKeeper(PlannerController& planner, QWidget* holder)
+PageKeeper::PageKeeper(PlannerController& planner, QWidget* holder)
     : QObject(holder), m_planner(planner), m_holder(holder)
 {
 }
 
-HostedScreen TodoPageKeeper::take()
+bool PageKeeper::keepsPagesOf(SchedulePage page)
 {
-    if (!m_page || m_page->isVisible()) {
-        HostedScreen made = makeTodoListPage(m_planner);
-        m_page = qobject_cast<TodoListView*>(made.widget);
-        m_refresh = made.refresh;
-        m_lent = false;
-        return made;
-    }
-    return reuse();
+    return page == SchedulePage::todos || page == SchedulePage::grades;
 }
 
-HostedScreen TodoPageKeeper::lend()
+bool PageKeeper::reusable(SchedulePage kind, const QWidget* page) const
 {
-    if (!m_page)
-        return take();
+    if (!page)
+        return false;
+    // The grades page is made for the selection's tracked courses: it opens on the first of them
+    // and marks those not in the timetable.
+    if (kind == SchedulePage::grades) {
+        const auto* grades = qobject_cast<const GradesView*>(page);
+        return grades && grades->flags() == gradeCourseFlags(m_planner);
+    }
+    return true;
+}
+
+HostedScreen PageKeeper::take(SchedulePage page)
+{
+    Kept& kept = m_kept[page];
+    if (!reusable(page, kept.page) || kept.page->isVisible()) {
+        HostedScreen made = page == SchedulePage::todos ? makeTodoListPage(m_planner) : makeGradesPage(m_planner);
+        kept = {made.widget, made.refresh, false};
+        return made;
+    }
+    return reuse(page, kept);
+}
+
+void PageKeeper::makeAhead(SchedulePage page)
+{
+    Kept& kept = m_kept[page];
+    if (kept.page)
+        return;
+    HostedScreen made = page == SchedulePage::todos ? makeTodoListPage(m_planner) : makeGradesPage(m_planner);
+    kept = {made.widget, made.refresh, false};
+    made.widget->hide();
+    made.widget->setParent(m_holder);
+}
+
+HostedScreen PageKeeper::lend(SchedulePage page)
+{
+    Kept& kept = m_kept[page];
+    if (!reusable(page, kept.page))
+        return take(page);
     // Leaving the home that shows it, the page closes what it opened, as it does when that home goes.
-    if (m_page->isVisible())
-        m_page->keepAside();
-    HostedScreen lent = reuse();
-    m_lent = true;
+    if (kept.page->isVisible()) {
+        if (auto* todos = qobject_cast<TodoListView*>(kept.page))
+            todos->keepAside();
+        else if (auto* grades = qobject_cast<GradesView*>(kept.page))
+            grades->keepAside();
+    }
+    HostedScreen lent = reuse(page, kept);
+    kept.lent = true;
     return lent;
 }
 
-HostedScreen TodoPageKeeper::reuse()
+HostedScreen PageKeeper::reuse(SchedulePage kind, Kept& kept)
 {
-    m_lent = false;
-    m_page->reset();
+    Q_UNUSED(kind);
+    kept.lent = false;
+    if (auto* todos = qobject_cast<TodoListView*>(kept.page))
+        todos->reset();
+    else if (auto* grades = qobject_cast<GradesView*>(kept.page))
+        grades->reset();
     // Hidden while kept, shown again with the home that takes it, as a new page is.
-    m_page->show();
-    return {m_page, m_refresh};
+    kept.page->show();
+    return {kept.page, kept.refresh};
 }
 
-void TodoPageKeeper::reclaim()
+void PageKeeper::reclaim()
 {
-    if (m_lent)
-        giveBack();
+    for (auto& [kind, kept] : m_kept)
+        if (kept.lent)
+            giveBack(kept.page);
 }
 
-bool TodoPageKeeper::keeps(const QWidget* page) const
+bool PageKeeper::keeps(const QWidget* page) const
 {
-    return page && page == m_page;
+    if (!page)
+        return false;
+    for (const auto& [kind, kept] : m_kept)
+        if (kept.page == page)
+            return true;
+    return false;
 }
 
-void TodoPageKeeper::giveBack()
+void PageKeeper::giveBack(QWidget* page)
 {
-    m_lent = false;
-    if (!m_page)
-        return;
-    m_page->keepAside();
-    m_page->hide();
-    m_page->setParent(m_holder);
+    for (auto& [kind, kept] : m_kept) {
+        if (!page || kept.page != page)
+            continue;
+        kept.lent = false;
+        if (auto* todos = qobject_cast<TodoListView*>(page))
+            todos->keepAside();
+        else if (auto* grades = qobject_cast<GradesView*>(page))
+            grades->keepAside();
+        page->hide();
+        page->setParent(m_holder);
+    }
 }
 
-PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, bool isCopy, QWidget* parent)
-    : QWidget(parent), m_planner(planner), m_todoPages(todoPages), m_isCopy(isCopy)
+PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool isCopy, QWidget* parent)
+    : QWidget(parent), m_planner(planner), m_keptPages(keptPages), m_isCopy(isCopy)
 {
     setObjectName(QStringLiteral("plannerHome"));
     auto* outer = new QVBoxLayout(this);
@@ -258,14 +316,20 @@ PlannerHome::PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages, 
                                 state.selectedMonthDay, pageWidth, plannerLayout(this).height, devicePixelRatioF(),
                                 m_planner.clock().now().toLocalTime().date());
         }
+        // The grades page is made in a turn of its own, once the grids' first pieces are done.
+        if (m_keptPages && !m_isCopy)
+            QTimer::singleShot(200, this, [this] {
+                if (isVisible() && m_keptPages && m_shownPage != SchedulePage::grades)
+                    m_keptPages->makeAhead(SchedulePage::grades);
+            });
     });
 }
 
 PlannerHome::~PlannerHome()
 {
     // The kept page outlives this home; every other page goes with it.
-    if (m_todoPages && m_todoPages->keeps(m_page.widget) && isAncestorOf(m_page.widget))
-        m_todoPages->giveBack();
+    if (m_keptPages && m_keptPages->keeps(m_page.widget) && isAncestorOf(m_page.widget))
+        m_keptPages->giveBack(m_page.widget);
 }
 
 bool PlannerHome::eventFilter(QObject* watched, QEvent* event)
@@ -287,8 +351,8 @@ void PlannerHome::leavePage()
     if (!page || !isAncestorOf(page))
         return;
     m_rows->removeWidget(page);
-    if (m_todoPages && m_todoPages->keeps(page)) {
-        m_todoPages->giveBack();
+    if (m_keptPages && m_keptPages->keeps(page)) {
+        m_keptPages->giveBack(page);
         return;
     }
     page->hide();
@@ -301,8 +365,8 @@ void PlannerHome::showPage(SchedulePage page)
         return;
     m_shownPage = page;
     leavePage();
-    if (page == SchedulePage::todos && m_todoPages)
-        m_page = m_isCopy ? m_todoPages->lend() : m_todoPages->take();
+    if (m_keptPages && PageKeeper::keepsPagesOf(page))
+        m_page = m_isCopy ? m_keptPages->lend(page) : m_keptPages->take(page);
     else
         m_page = makePage(m_planner, page);
     // The to-do list measures every row's title at each width it is laid out at, so it gains most.

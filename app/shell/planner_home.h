@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 
 #include "shell/hosted_screens.h"
 #include "shell/schedule_page.h"
@@ -25,48 +26,58 @@ class TodoListView;
 // highlight setting is on.
 QSet<QString> lowRatedCourseIDs(const PlannerController& planner);
 
-// The to-do page outlives the planner home that shows it: making it lays out every open task, and
-// a home is made anew whenever the settings or a course's details close. A home shows the page
-// kept here, brought back to the state of a new page; the page it leaves comes back here.
-class TodoPageKeeper : public QObject {
+// Some pages outlive the planner home that shows them: making the to-do page lays out every open
+// task, and the grades page builds a whole course screen, while a home is made anew whenever the
+// settings or a course's details close. A home shows the page of its kind kept here, brought back
+// to the state of a new page; the page it leaves comes back here.
+class PageKeeper : public QObject {
     Q_OBJECT
 public:
     // A page kept aside waits, hidden, in `holder`: within the window, so that going and coming
     // back changes nothing it inherits (fonts, palette, screen), which would make it measure
     // every row again.
-    TodoPageKeeper(PlannerController& planner, QWidget* holder);
+    PageKeeper(PlannerController& planner, QWidget* holder);
 
-    // The kept page, as a new page would show; a new one when there is none yet, or when the
-    // kept one is still on screen (in a home sliding away).
-    HostedScreen take();
+    static bool keepsPagesOf(SchedulePage page);
+    // The kept page of that kind, as a new page would show; a new one when there is none yet,
+    // when the kept one would differ from a new one in what it was made with, or when it is
+    // still on screen (in a home sliding away).
+    HostedScreen take(SchedulePage page);
     // The same for the copy of the home under the settings, which takes the kept page even from
     // the home still showing it: opening the settings hides every other screen in the same turn,
-    // so the page changes hands unseen, and the copy shows the same rows without making them.
-    HostedScreen lend();
+    // so the page changes hands unseen, and the copy shows the same page without making it.
+    HostedScreen lend(SchedulePage page);
     bool keeps(const QWidget* page) const;
+    // Makes the page of that kind now, kept aside, unless one is kept already: its first visit
+    // then finds it made.
+    void makeAhead(SchedulePage page);
     // Takes the kept page back, out of the home that held it.
-    void giveBack();
+    void giveBack(QWidget* page);
     // The settings are closing through their own exit, and the home that replaces them in this
-    // turn is to find the page here: a page lent to the copy under them comes back now.
+    // turn is to find its page here: a page lent to the copy under them comes back now.
     void reclaim();
 
 private:
-    HostedScreen reuse();
+    struct Kept {
+        QPointer<QWidget> page;
+        std::function<void()> refresh;
+        bool lent = false;
+    };
+    HostedScreen reuse(SchedulePage kind, Kept& kept);
+    bool reusable(SchedulePage kind, const QWidget* page) const;
 
     PlannerController& m_planner;
     QWidget* m_holder;
-    QPointer<TodoListView> m_page;
-    std::function<void()> m_refresh;
-    bool m_lent = false;
+    std::map<SchedulePage, Kept> m_kept;
 };
 
 class PlannerHome : public QWidget {
     Q_OBJECT
 public:
     // Empty until the first refresh(), which its host runs as soon as it has built it. With a
-    // keeper, the to-do page comes from it and goes back to it; the copy under the settings
-    // (`isCopy`) borrows the page from the keeper instead.
-    explicit PlannerHome(PlannerController& planner, TodoPageKeeper* todoPages = nullptr, bool isCopy = false,
+    // keeper, the pages it keeps come from it and go back to it; the copy under the settings
+    // (`isCopy`) borrows them from the keeper instead.
+    explicit PlannerHome(PlannerController& planner, PageKeeper* keptPages = nullptr, bool isCopy = false,
                          QWidget* parent = nullptr);
     ~PlannerHome() override;
     // Re-renders from the planner's state and settings; `showsBar` attaches the compact bar.
@@ -92,7 +103,7 @@ private:
     bool layOutOnce(QWidget* page);
 
     PlannerController& m_planner;
-    QPointer<TodoPageKeeper> m_todoPages;
+    QPointer<PageKeeper> m_keptPages;
     bool m_isCopy;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rows;

@@ -22,6 +22,7 @@ struct GradeCourseFlags {
     bool holds(SupportedGradeCourse course) const;
     // The flags of a selection given by course codes (compared exactly, case and spacing too).
     static GradeCourseFlags fromCourseCodes(const QStringList& codes);
+    friend bool operator==(const GradeCourseFlags&, const GradeCourseFlags&) = default;
 };
 
 // The first tracked course in course order that the selection holds; CS35 when none.

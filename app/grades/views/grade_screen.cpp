@@ -17,6 +17,11 @@ GradeScreen::~GradeScreen()
 {
     // The sheet belongs to the window, not to this screen; its actions call into this screen,
     // so it closes with it (a page switch or the page being left) and hands nothing back.
+    closeEditor();
+}
+
+void GradeScreen::closeEditor()
+{
     if (m_editor) {
         disconnect(m_editor, nullptr, this, nullptr);
         delete m_editor.data();
@@ -38,6 +43,7 @@ void GradeScreen::presentEditor(const GradeScoreEditorConfiguration& configurati
             closed();
     });
     m_editor = editor;
+    m_presented = true;
     editor->open();
 }
 

@@ -21,6 +21,11 @@ public:
 
     // The open score editor, if any.
     GradeScoreEditorView* currentEditor() const { return m_editor; }
+    // Closes the open score editor, if any, handing nothing back (as when the screen goes).
+    void closeEditor();
+    // Whether an editor was ever opened here: what it leaves behind in the screen's actions is
+    // not what a new screen starts with.
+    bool hasPresentedEditor() const { return m_presented; }
     void setResetConfirmation(Confirmation confirmation) { m_confirm = std::move(confirmation); }
 
 protected:
@@ -63,6 +68,7 @@ private:
     SectionStack* m_sections;
     QPointer<GradeScoreEditorView> m_editor;
     Confirmation m_confirm = &confirmGradeReset;
+    bool m_presented = false;
 };
 
 // Wraps a binding so that each write also re-renders `screen` (the store announces writes as

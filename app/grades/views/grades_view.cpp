@@ -1,6 +1,7 @@
 #include "grades/views/grades_view.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -108,6 +109,35 @@ void GradesView::selectCourse(SupportedGradeCourse course)
     showScreen();
 }
 
+void GradesView::keepAside()
+{
+    // Menus are windows of their own: they would stay open over whatever page comes next.
+    for (QMenu* menu : findChildren<QMenu*>())
+        if (menu->isVisible())
+            menu->close();
+    if (m_screen)
+        m_screen->closeEditor();
+}
+
+bool GradesView::screenIsAsNew() const
+{
+    return m_screen && m_screenAsMade && !m_screen->hasPresentedEditor() && m_selected == initialGradeCourse(m_flags);
+}
+
+void GradesView::reset()
+{
+    keepAside();
+    m_selected = initialGradeCourse(m_flags);
+    chipStrip()->horizontalScrollBar()->setValue(0);
+    styleChips();
+    if (screenIsAsNew()) {
+        m_screen->refresh();
+        return;
+    }
+    m_animatesSwitch = false;
+    showScreen();
+}
+
 void GradesView::styleChips()
 {
     m_chips->refresh();
@@ -139,6 +169,7 @@ void GradesView::showScreen()
     m_screenHolder->layout()->addWidget(screen);
     showInParent(screen);
     m_screen = screen;
+    m_screenAsMade = !m_animatesSwitch;
     // The newly chosen course's screen fades in with the app's dropdown motion.
     if (m_animatesSwitch)
         fadeInWidget(screen, AppAnimation::appDropdown());

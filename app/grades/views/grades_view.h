@@ -30,6 +30,13 @@ public:
     QAbstractButton* chip(SupportedGradeCourse course) const;
     QWidget* guideCard() const { return m_guideCard; }
     QScrollArea* chipStrip() const;
+    const GradeCourseFlags& flags() const { return m_flags; }
+
+    // A page kept between visits: leaving, it closes what it opened (the score editor, a menu),
+    // as a page that goes does; coming back, it shows what a new page with the same flags would:
+    // the first tracked course, read from the store now, the chips scrolled as at the start.
+    void keepAside();
+    void reset();
 
     // What the guide card opens, given the course selected at that moment. The grading guide
     // sheet plugs in here; until then the card does nothing.
@@ -40,6 +47,9 @@ public:
 
 private:
     void showScreen();
+    // The open screen is as a new page would make it, give or take the store: made for the
+    // course the page opened on, without a fade, and no editor opened on it since.
+    bool screenIsAsNew() const;
     void styleChips();
 
     GradebookBindings m_bindings;
@@ -52,4 +62,5 @@ private:
     QPointer<GradeScreen> m_screen;
     std::function<void(SupportedGradeCourse)> m_presentGuide;
     bool m_animatesSwitch = false; // the first screen appears without a fade
+    bool m_screenAsMade = false;
 };
