@@ -251,6 +251,14 @@ GradebookBinding<Book> gradebookOf(const platform::Binding<Book>& binding)
 
 }  // namespace
 
+GradeCourseFlags gradeCourseFlags(const PlannerController& planner)
+{
+    QStringList codes;
+    for (const Course& course : planner.selectedCourses())
+        codes.append(course.code);
+    return GradeCourseFlags::fromCourseCodes(codes);
+}
+
 HostedScreen makeGradesPage(PlannerController& planner)
 {
     const auto cs35 = planner.gradebookBinding<CS35Gradebook>();
@@ -265,12 +273,9 @@ HostedScreen makeGradesPage(PlannerController& planner)
         econ001.onChanged(context, [onChange] { onChange(SupportedGradeCourse::econ001); });
         phil001t.onChanged(context, [onChange] { onChange(SupportedGradeCourse::phil001t); });
     };
-    // The flags come from the current course selection; the page opens on the first tracked
-    // course in it and keeps its choice while it stays on screen.
-    QStringList codes;
-    for (const Course& course : planner.selectedCourses())
-        codes.append(course.code);
-    auto* page = new GradesView(std::move(bindings), GradeCourseFlags::fromCourseCodes(codes), planner.clock());
+    // The page opens on the first tracked course in the selection and keeps its choice while it
+    // stays on screen.
+    auto* page = new GradesView(std::move(bindings), gradeCourseFlags(planner), planner.clock());
     page->setGuidePresenter([page](SupportedGradeCourse course) { presentGradingExplanation(page, course); });
     return {page, {}};
 }

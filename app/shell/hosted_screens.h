@@ -7,6 +7,7 @@
 
 #include "catalog/schedule_event.h"
 #include "catalog/todo_item.h"
+#include "grades/model/grade_page_rules.h"
 
 class PlannerController;
 
@@ -33,3 +34,5 @@ bool presentCalendarTodoEditor(QWidget* parent, PlannerController& planner, cons
 // The to-do and grades pages of the planner home.
 HostedScreen makeTodoListPage(PlannerController& planner);
 HostedScreen makeGradesPage(PlannerController& planner);
+// The tracked courses of the current selection: what a new grades page is made with.
+GradeCourseFlags gradeCourseFlags(const PlannerController& planner);

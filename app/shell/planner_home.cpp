@@ -101,15 +101,6 @@ HostedScreen makeMonthPage(PlannerController& planner)
     return {view, refresh};
 }
 
-// The flags a new grades page is made with: the tracked courses in the current selection.
-GradeCourseFlags gradeCourseFlags(const PlannerController& planner)
-{
-    QStringList codes;
-    for (const Course& course : planner.selectedCourses())
-        codes.append(course.code);
-    return GradeCourseFlags::fromCourseCodes(codes);
-}
-
 HostedScreen makePage(PlannerController& planner, SchedulePage page)
 {
     switch (page) {
