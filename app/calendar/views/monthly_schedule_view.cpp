@@ -1,9 +1,7 @@
 #include "calendar/views/monthly_schedule_view.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLocale>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,14 +9,13 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "calendar/views/month_day_details_sheet.h"
 #include "catalog/app_theme.h"
+#include "kit/kept_picture.h"
 #include "kit/painted_accessibility.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
@@ -62,14 +59,9 @@ Key pictureKey(const QSize& size, qreal dpr, const QDate& selected, const QDate&
             AppPalette::isDarkMode()};
 }
 
-struct PaintedGrid {
-    Key key;
-    QString contents;
-    QPixmap image;
-};
+using PaintedGrid = KeptPicture<Key, QString>;
 
-// The last grid painted by any page or ahead of one (never freed: pixmaps must go before the
-// application).
+// The last grid painted by any page or ahead of one.
 PaintedGrid& lastPainted()
 {
     static auto* last = new PaintedGrid;
@@ -206,23 +198,17 @@ protected:
             const QString contents = paintedContents(v->m_grid, layout(), v->m_entries, v->m_data.courses,
                                                      v->m_data.dimsInactiveHalfTermCourses);
             PaintedGrid& last = lastPainted();
-            if (!last.image.isNull() && last.key == key && last.contents == contents) {
-                m_image = last.image;
+            if (last.holds(key, contents)) {
+                m_image = last.image();
             } else {
-                // Painted into the last image's memory once nothing else holds it: a fresh image
-                // of this size costs more to allocate and clear than to paint.
-                m_image = QPixmap();
-                if (!last.image.isNull() && last.image.isDetached() && last.key.size == key.size && last.key.dpr == key.dpr)
-                    m_image = std::exchange(last.image, QPixmap());
-                else
-                    m_image = QPixmap(size() * dpr);
-                m_image.setDevicePixelRatio(dpr);
-                m_image.fill(Qt::transparent);
+                // Painted into the last image's memory when it can be.
+                m_image = QPixmap();  // let go first: the kept image's memory may then be free
+                m_image = last.blank(key);
                 QPainter ip(&m_image);
                 paintMonthGrid(
                     ip, v->m_grid, layout(), v->m_entries, selected, today,
                     [v](const MonthEntry& e) { return v->accent(e); }, [v](const MonthEntry& e) { return v->isInactive(e); });
-                last = {key, contents, m_image};
+                last.keep(key, contents, m_image);
             }
             m_key = key;
             m_stale = false;
@@ -658,26 +644,18 @@ QSize aheadSize(const MonthlyCalendar& grid, const MonthGridLayout& L)
 
 // Paints one month grid in steps of a few milliseconds, each step a turn of the event loop of its
 // own; done, the picture is the one a page of that size takes for the same contents.
-class GridPainterAhead : public QObject {
+class GridPainterAhead : public StepsInIdleTurns {
 public:
     GridPainterAhead(MonthScheduleData data, QDateTime month, QDateTime selected, double offeredWidth,
                      double plannerHeight, qreal dpr, QDate today)
-        : QObject(QCoreApplication::instance()), m_data(std::move(data)), m_grid(month),
+        : m_data(std::move(data)), m_grid(month),
           m_selected(selected.isValid() ? selected.toLocalTime().date() : QDate()), m_offeredWidth(offeredWidth),
           m_plannerHeight(plannerHeight), m_dpr(dpr), m_today(today)
     {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!step())
-                deleteLater();
-        });
-        m_timer.start();
     }
-    static constexpr int budgetMs = 3;
 
 private:
-    // False once the picture is done or not wanted.
-    bool step()
+    bool step() override
     {
         QElapsedTimer clock;
         clock.start();
@@ -686,24 +664,16 @@ private:
             m_layout = aheadLayout(m_grid, m_offeredWidth, m_plannerHeight);
             m_key = pictureKey(aheadSize(m_grid, m_layout), m_dpr, m_selected, m_today);
             m_contents = paintedContents(m_grid, m_layout, m_entries, m_data.courses, m_data.dimsInactiveHalfTermCourses);
-            const PaintedGrid& last = lastPainted();
-            if (!last.image.isNull() && last.key == m_key && last.contents == m_contents)
+            if (lastPainted().holds(m_key, m_contents))
                 return false;
-            // Cleared a band at a time: a fresh image's memory costs most where it is first written.
-            m_image = QImage(m_key.size * m_dpr, QImage::Format_ARGB32_Premultiplied);
+            m_blank.start(m_key.size, m_dpr);
             m_stage = Stage::clear;
             return true;
         }
         if (m_stage == Stage::clear) {
-            while (m_row < m_image.height() && clock.elapsed() < budgetMs) {
-                const int rows = std::min(16, m_image.height() - m_row);
-                std::memset(m_image.scanLine(m_row), 0, size_t(m_image.bytesPerLine()) * size_t(rows));
-                m_row += rows;
-            }
-            if (m_row < m_image.height())
+            if (!m_blank.clear(clock))
                 return true;
-            m_picture = QPixmap::fromImage(std::move(m_image));
-            m_picture.setDevicePixelRatio(m_dpr);
+            m_picture = m_blank.take();
             m_stage = Stage::days;
             return true;
         }
@@ -722,7 +692,7 @@ private:
         p.end();
         // The colours may have changed meanwhile: then the picture is of no use.
         if (pictureKey(m_key.size, m_dpr, m_selected, m_today) == m_key)
-            lastPainted() = {m_key, std::move(m_contents), std::move(m_picture)};
+            lastPainted().keep(m_key, std::move(m_contents), std::move(m_picture));
         return false;
     }
 
@@ -734,14 +704,12 @@ private:
     double m_plannerHeight;
     qreal m_dpr;
     QDate m_today;
-    QTimer m_timer;
     Stage m_stage = Stage::layout;
     QHash<QDate, QList<MonthEntry>> m_entries;
     MonthGridLayout m_layout;
     Key m_key;
     QString m_contents;
-    QImage m_image;
-    int m_row = 0;
+    BlankInSteps m_blank;
     QPixmap m_picture;
     qsizetype m_day = 0;
 };
@@ -763,9 +731,7 @@ bool monthGridIsPainted(const MonthScheduleData& data, const QDateTime& displaye
     const MonthlyCalendar grid(displayedMonth);
     const MonthGridLayout L = aheadLayout(grid, width, plannerHeight);
     const QDate selected = selectedDay.isValid() ? selectedDay.toLocalTime().date() : QDate();
-    const PaintedGrid& last = lastPainted();
-    return !last.image.isNull() && last.key == pictureKey(aheadSize(grid, L), dpr, selected, today)
-           && last.contents
-                  == paintedContents(grid, L, entriesOf(data, grid), data.courses,
-                                     data.dimsInactiveHalfTermCourses);
+    return lastPainted().holds(
+        pictureKey(aheadSize(grid, L), dpr, selected, today),
+        paintedContents(grid, L, entriesOf(data, grid), data.courses, data.dimsInactiveHalfTermCourses));
 }

@@ -1,9 +1,7 @@
 #include "calendar/views/week_grid.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -13,10 +11,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "catalog/app_theme.h"
+#include "kit/kept_picture.h"
 #include "kit/painted_accessibility.h"
 #include "kit/painted_text.h"
 #include "kit/painting.h"
@@ -85,14 +83,9 @@ FrameKey frameKey(const QSize& size, qreal dpr)
             AppPalette::isDarkMode()};
 }
 
-struct PaintedFrame {
-    FrameKey key;
-    QByteArray contents;
-    QPixmap image;
-};
+using PaintedFrame = KeptPicture<FrameKey, QByteArray>;
 
-// The last frame painted by any grid or ahead of one (never freed: pixmaps must go before the
-// application).
+// The last frame painted by any grid or ahead of one.
 PaintedFrame& lastPainted()
 {
     static auto* last = new PaintedFrame;
@@ -209,26 +202,18 @@ protected:
         const FrameKey key = frameKey(size(), dpr);
         if (m_frame.isNull() || !(key == m_frameKey)) {
             // The page is made anew at every visit: a grid that shows just what the last one
-            // painted takes its image, and one that shows something else paints into the last
-            // image's memory once nothing else holds it (a fresh image of this size costs more to
-            // allocate and clear than to paint).
+            // painted takes its image, and one that shows something else paints into its memory.
             QByteArray contents = weekGridPaintedContents(L);
             PaintedFrame& last = lastPainted();
-            if (!last.image.isNull() && last.key == key && last.contents == contents) {
-                m_frame = last.image;
+            if (last.holds(key, contents)) {
+                m_frame = last.image();
             } else {
-                m_frame = QPixmap();
-                if (!last.image.isNull() && last.image.isDetached() && last.key.size == key.size
-                    && last.key.dpr == key.dpr)
-                    m_frame = std::exchange(last.image, QPixmap());
-                else
-                    m_frame = QPixmap(size() * dpr);
-                m_frame.setDevicePixelRatio(dpr);
-                m_frame.fill(Qt::transparent);
+                m_frame = QPixmap();  // let go first: the kept frame's memory may then be free
+                m_frame = last.blank(key);
                 QPainter fp(&m_frame);
                 paintWeekGrid(fp, L, std::nullopt);
                 fp.end();
-                last = {key, std::move(contents), m_frame};
+                last.keep(key, std::move(contents), m_frame);
             }
             m_frameKey = key;
         }
@@ -631,23 +616,15 @@ namespace {
 
 // Paints one frame in steps of a few milliseconds, each step a turn of the event loop of its own;
 // done, the frame is the one a grid of that size takes for the same contents.
-class FramePainterAhead : public QObject {
+class FramePainterAhead : public StepsInIdleTurns {
 public:
     FramePainterAhead(WeekGridInputs inputs, QSize size, qreal dpr, QDate today)
-        : QObject(QCoreApplication::instance()), m_inputs(std::move(inputs)), m_size(size), m_dpr(dpr), m_today(today)
+        : m_inputs(std::move(inputs)), m_size(size), m_dpr(dpr), m_today(today)
     {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!step())
-                deleteLater();
-        });
-        m_timer.start();
     }
-    static constexpr int budgetMs = 3;
 
 private:
-    // False once the frame is done or not wanted.
-    bool step()
+    bool step() override
     {
         QElapsedTimer clock;
         clock.start();
@@ -656,24 +633,16 @@ private:
             m_inputs = {};
             m_contents = weekGridPaintedContents(m_layout);
             m_key = frameKey(m_size, m_dpr);
-            const PaintedFrame& last = lastPainted();
-            if (!last.image.isNull() && last.key == m_key && last.contents == m_contents)
+            if (lastPainted().holds(m_key, m_contents))
                 return false;
-            // Cleared a band at a time: a fresh image's memory costs most where it is first written.
-            m_image = QImage(m_size * m_dpr, QImage::Format_ARGB32_Premultiplied);
+            m_blank.start(m_size, m_dpr);
             m_stage = Stage::clear;
             return true;
         }
         if (m_stage == Stage::clear) {
-            while (m_row < m_image.height() && clock.elapsed() < budgetMs) {
-                const int rows = std::min(16, m_image.height() - m_row);
-                std::memset(m_image.scanLine(m_row), 0, size_t(m_image.bytesPerLine()) * size_t(rows));
-                m_row += rows;
-            }
-            if (m_row < m_image.height())
+            if (!m_blank.clear(clock))
                 return true;
-            m_frame = QPixmap::fromImage(std::move(m_image));
-            m_frame.setDevicePixelRatio(m_dpr);
+            m_frame = m_blank.take();
             m_stage = Stage::frame;
             return true;
         }
@@ -693,7 +662,7 @@ private:
         p.end();
         // The colours may have changed meanwhile: then the frame is of no use.
         if (frameKey(m_size, m_dpr) == m_key)
-            lastPainted() = {m_key, std::move(m_contents), std::move(m_frame)};
+            lastPainted().keep(m_key, std::move(m_contents), std::move(m_frame));
         return false;
     }
 
@@ -702,13 +671,11 @@ private:
     QSize m_size;
     qreal m_dpr;
     QDate m_today;
-    QTimer m_timer;
     Stage m_stage = Stage::layout;
     WeekGridLayout m_layout;
     QByteArray m_contents;
     FrameKey m_key;
-    QImage m_image;
-    int m_row = 0;
+    BlankInSteps m_blank;
     QPixmap m_frame;
     qsizetype m_block = 0;
 };
@@ -735,7 +702,5 @@ bool weekGridFrameIsPainted(const WeekGridInputs& inputs, double gridWidth, doub
                             const QDate& today)
 {
     const QSize size = weekGridCanvasSize(inputs, gridWidth, plannerWidth);
-    const PaintedFrame& last = lastPainted();
-    return !last.image.isNull() && last.key == frameKey(size, dpr)
-           && last.contents == weekGridPaintedContents(weekGridLayout(inputs, size.width(), today));
+    return lastPainted().holds(frameKey(size, dpr), weekGridPaintedContents(weekGridLayout(inputs, size.width(), today)));
 }
