@@ -118,6 +118,17 @@ QSet<int> clockMinutesAbove(const R::CourseOccurrence& o, const QList<R::ClockTo
     return minutes;
 }
 
+// Codes of the same length that differ in one character ("DANC 015A" and "DANC 018A").
+bool oneCharacterApart(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
+    return differing == 1;
+}
+
 // Two clock times whose readings differ in one digit ("4:49" for 4:45, "1:00" for 1:30): a digit
 // of a soft picture read as another, as in a code.
 bool oneDigitApart(int a, int b)
@@ -126,13 +137,7 @@ bool oneDigitApart(int a, int b)
         const int hour = minutes / 60 % 12;
         return QStringLiteral("%1%2").arg(hour == 0 ? 12 : hour).arg(minutes % 60, 2, 10, QLatin1Char('0'));
     };
-    const QString x = reading(a), y = reading(b);
-    if (x.size() != y.size())
-        return false;
-    qsizetype differing = 0;
-    for (qsizetype i = 0; i < x.size(); ++i)
-        differing += x[i] != y[i];
-    return differing == 1;
+    return oneCharacterApart(reading(a), reading(b));
 }
 
 // How many of a meeting's start and end were read among `times`. When only one of them was, the
@@ -149,17 +154,6 @@ int timesMet(const CourseMeeting& meeting, const QSet<int>& times)
     const bool nearlyRead = std::any_of(times.cbegin(), times.cend(),
                                         [&](int t) { return t != present && oneDigitApart(t, missing); });
     return nearlyRead ? 2 : 1;
-}
-
-// Codes of the same length that differ in one character ("DANC 015A" and "DANC 018A").
-bool oneCharacterApart(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    qsizetype differing = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        differing += a[i] != b[i];
-    return differing == 1;
 }
 
 // A digit of a soft picture read as another digit can turn a code into another course's, which

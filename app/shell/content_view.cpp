@@ -352,9 +352,8 @@ void ContentView::render(PlannerAnimation animation)
 
 void ContentView::placeColumn()
 {
-    const int maxWidth = int(PlannerNavigation::plannerContentWidth(m_planner.state()));
     const QSize host = m_columnHost->size();
-    const int width = std::min(host.width(), maxWidth);
+    const int width = PlannerNavigation::plannerColumnWidth(m_planner.state(), host.width());
     const QRect geometry((host.width() - width) / 2, 0, width, host.height());
     if (m_column->geometry() != geometry)
         m_column->setGeometry(geometry);

@@ -295,9 +295,8 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
         const QWidget* host = parentWidget();
         while (host && host->objectName() != QLatin1StringView("columnHost"))
             host = host->parentWidget();
-        const int column = std::min(host ? host->width() : width(), int(PlannerNavigation::plannerContentWidth(week)));
-        const QMargins margins = m_rows->contentsMargins();
-        const int pageWidth = column - margins.left() - margins.right();
+        const int column = PlannerNavigation::plannerColumnWidth(week, host ? host->width() : width());
+        const int pageWidth = pageWidthIn(column);
         if (m_shownPage != SchedulePage::week)
             WeekOverviewPage::paintAhead(m_planner, this, pageWidth);
         // And the month page's grid, which spans the same column.
@@ -326,10 +325,8 @@ PlannerHome::~PlannerHome()
 bool PlannerHome::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == m_scroll->widget()) {
-        // A page in the column spans it between the margins (see layOutOnce), the to-do page's
-        // list with it.
-        const QMargins margins = m_rows->contentsMargins();
-        expectTodoListWidth(m_scroll->widget()->width() - margins.left() - margins.right());
+        // The to-do page's list spans the page.
+        expectTodoListWidth(pageWidthIn(m_scroll->widget()->width()));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -372,6 +369,13 @@ void PlannerHome::showPage(SchedulePage page)
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
+int PlannerHome::pageWidthIn(int columnWidth) const
+{
+    // A page spans the column between the rows' margins.
+    const QMargins margins = m_rows->contentsMargins();
+    return columnWidth - margins.left() - margins.right();
+}
+
 bool PlannerHome::layOutOnce(QWidget* page)
 {
     // Left to the layouts, a new page is laid out three times before it settles, each time all
@@ -382,9 +386,8 @@ bool PlannerHome::layOutOnce(QWidget* page)
     QWidget* content = m_scroll->widget();
     if (!content->isVisible() || page->isVisible())
         return false;
-    const QMargins margins = m_rows->contentsMargins();
     page->setParent(content);
-    page->resize(content->width() - margins.left() - margins.right(), 1 << 15);
+    page->resize(pageWidthIn(content->width()), 1 << 15);
     page->show();
     return true;
 }

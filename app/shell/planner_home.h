@@ -101,6 +101,8 @@ private:
     // Shows a new page in the column laid out at its final width from the start; false when the
     // column is not on screen (the page then appears with it).
     bool layOutOnce(QWidget* page);
+    // The width of a page shown in a column `columnWidth` wide.
+    int pageWidthIn(int columnWidth) const;
 
     PlannerController& m_planner;
     QPointer<PageKeeper> m_keptPages;

@@ -138,6 +138,11 @@ double plannerContentWidth(const PlannerState& state)
     return wide ? 1440 : 760;
 }
 
+int plannerColumnWidth(const PlannerState& state, int hostWidth)
+{
+    return std::min(hostWidth, int(plannerContentWidth(state)));
+}
+
 }  // namespace PlannerNavigation
 
 PlannerActions plannerActions(PlannerController& planner)

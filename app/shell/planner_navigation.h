@@ -39,6 +39,8 @@ bool showsSidebar(double windowWidth, const PlannerState& state);
 // The content column's largest width: 1440 on the week and month pages with nothing over them,
 // 760 otherwise.
 double plannerContentWidth(const PlannerState& state);
+// The content column's width in a host `hostWidth` wide: as wide as the host, up to that largest.
+int plannerColumnWidth(const PlannerState& state, int hostWidth);
 
 }  // namespace PlannerNavigation
 
