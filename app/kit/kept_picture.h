@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <utility>
 
 // `Key` holds the picture's `size` and `dpr` and whatever else the painting reads besides its
 // contents (colours, the day); `Contents` records what it shows. Keep one per kind of view, never
@@ -19,8 +21,32 @@ public:
     {
         return !m_image.isNull() && m_key == key && m_contents == contents;
     }
-    const QPixmap& image() const { return m_image; }
+    // Sets `held` (a view's own picture) to the picture for `key` and `contents`: the kept one when
+    // it was painted for them, else one `paint(QPainter&)` paints, which is kept then.
+    // `held` is let go first, so that the kept picture's memory may be free for it.
+    template <typename Paint>
+    void show(QPixmap& held, const Key& key, Contents contents, Paint paint)
+    {
+        if (holds(key, contents)) {
+            held = m_image;
+            return;
+        }
+        held = QPixmap();
+        held = blank(key);
+        QPainter painter(&held);
+        paint(painter);
+        painter.end();
+        keep(key, std::move(contents), held);
+    }
 
+    void keep(Key key, Contents contents, QPixmap image)
+    {
+        m_key = std::move(key);
+        m_contents = std::move(contents);
+        m_image = std::move(image);
+    }
+
+private:
     // A cleared picture of the key's size to paint into: the kept one's memory when nothing else
     // holds it and it is of that size (a fresh picture costs more to allocate and clear than to
     // paint), else a new one.
@@ -36,14 +62,6 @@ public:
         return out;
     }
 
-    void keep(Key key, Contents contents, QPixmap image)
-    {
-        m_key = std::move(key);
-        m_contents = std::move(contents);
-        m_image = std::move(image);
-    }
-
-private:
     Key m_key;
     Contents m_contents;
     QPixmap m_image;

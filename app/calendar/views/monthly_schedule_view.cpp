@@ -195,21 +195,15 @@ protected:
         if (m_stale || m_image.isNull() || !(key == m_key)) {
             // The page is made anew at every visit: a grid that shows just what the last one
             // painted (the same month, items and look) takes its image.
-            const QString contents = paintedContents(v->m_grid, layout(), v->m_entries, v->m_data.courses,
-                                                     v->m_data.dimsInactiveHalfTermCourses);
-            PaintedGrid& last = lastPainted();
-            if (last.holds(key, contents)) {
-                m_image = last.image();
-            } else {
-                // Painted into the last image's memory when it can be.
-                m_image = QPixmap();  // let go first: the kept image's memory may then be free
-                m_image = last.blank(key);
-                QPainter ip(&m_image);
-                paintMonthGrid(
-                    ip, v->m_grid, layout(), v->m_entries, selected, today,
-                    [v](const MonthEntry& e) { return v->accent(e); }, [v](const MonthEntry& e) { return v->isInactive(e); });
-                last.keep(key, contents, m_image);
-            }
+            lastPainted().show(m_image, key,
+                               paintedContents(v->m_grid, layout(), v->m_entries, v->m_data.courses,
+                                               v->m_data.dimsInactiveHalfTermCourses),
+                               [&](QPainter& ip) {
+                                   paintMonthGrid(
+                                       ip, v->m_grid, layout(), v->m_entries, selected, today,
+                                       [v](const MonthEntry& e) { return v->accent(e); },
+                                       [v](const MonthEntry& e) { return v->isInactive(e); });
+                               });
             m_key = key;
             m_stale = false;
         }

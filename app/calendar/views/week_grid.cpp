@@ -203,18 +203,8 @@ protected:
         if (m_frame.isNull() || !(key == m_frameKey)) {
             // The page is made anew at every visit: a grid that shows just what the last one
             // painted takes its image, and one that shows something else paints into its memory.
-            QByteArray contents = weekGridPaintedContents(L);
-            PaintedFrame& last = lastPainted();
-            if (last.holds(key, contents)) {
-                m_frame = last.image();
-            } else {
-                m_frame = QPixmap();  // let go first: the kept frame's memory may then be free
-                m_frame = last.blank(key);
-                QPainter fp(&m_frame);
-                paintWeekGrid(fp, L, std::nullopt);
-                fp.end();
-                last.keep(key, std::move(contents), m_frame);
-            }
+            lastPainted().show(m_frame, key, weekGridPaintedContents(L),
+                               [&](QPainter& fp) { paintWeekGrid(fp, L, std::nullopt); });
             m_frameKey = key;
         }
         QPainter p(this);
