@@ -306,11 +306,12 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
-    QList<CourseOccurrence> occurrences = findCourseOccurrences(firstReadings, anchors, courses);
-    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
     // Times read loosely, from the second readings of doubtful lines too, only ever help to
     // choose among the courses near a code read wrong.
     const QList<ClockToken> looseTokens = findLooseClockTokens(boxes, anchors);
+    QList<CourseOccurrence> occurrences =
+        reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens);
+    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
     occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
@@ -1206,6 +1207,64 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 out.append(o);
             }
         }
+    }
+    return out;
+}
+
+QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::reassignMisreadDigits(
+    const QList<CourseOccurrence>& occurrences, const QList<Course>& courses, const QList<ClockToken>& tokens,
+    const QList<ClockToken>& looseTokens)
+{
+    // The best a course does at `times` on `weekday` (on any, for 0): 2 when a meeting starts and
+    // ends there.
+    const auto bestFit = [](const Course& c, int weekday, const QSet<int>& times) {
+        int hits = 0;
+        for (const CourseOption& option : c.options)
+            for (const CourseMeeting& meeting : option.meetings)
+                if (weekday == 0 || meeting.weekday == weekday)
+                    hits = std::max(hits, timesMet(meeting, times));
+        return hits;
+    };
+    QList<CourseOccurrence> out;
+    for (const CourseOccurrence& o : occurrences) {
+        QSet<int> times = clockMinutesAbove(o, tokens);
+        if (times.size() < 2)
+            times.unite(clockMinutesAbove(o, looseTokens));
+        // A course that meets then on another weekday was read right and placed in the wrong
+        // column.
+        if (times.size() < 2 || bestFit(o.course, o.weekday, times) > 0 || bestFit(o.course, 0, times) == 2) {
+            out.append(o);
+            continue;
+        }
+        // A digit read as another turns one number into another; the suffix letters stay.
+        const QString number = derivedNumber(o.course);
+        const Course* other = nullptr;
+        bool ambiguous = false;
+        for (const Course& c : courses) {
+            const QString n = derivedNumber(c);
+            if (c.code == o.course.code || c.subjectCode != o.course.subjectCode || n.size() != number.size()
+                || n.size() < 3 || n.mid(3) != number.mid(3))
+                continue;
+            int differing = 0;
+            for (qsizetype i = 0; i < 3; ++i)
+                differing += n[i] != number[i];
+            if (differing != 1 || bestFit(c, o.weekday, times) < 2)
+                continue;
+            ambiguous = ambiguous || (other && other->code != c.code);
+            other = &c;
+        }
+        // A course read as it stands elsewhere needs no guess here, which would cost it its
+        // confidence; the sighting stays as read, and in doubt.
+        if (!other || ambiguous || std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
+                return p.course.code == other->code && !p.corrected;
+            })) {
+            out.append(o);
+            continue;
+        }
+        CourseOccurrence reassigned = o;
+        reassigned.course = *other;
+        reassigned.corrected = true;
+        out.append(reassigned);
     }
     return out;
 }

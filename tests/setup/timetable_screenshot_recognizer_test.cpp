@@ -865,3 +865,49 @@ TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlik
     EXPECT_EQ(R::misreadingCost("RELG031", "RELG031H"), 2);   // a character lost
     EXPECT_EQ(R::misreadingCost("", "ABC"), 6);
 }
+
+TEST(TimetableScreenshotRecognizer, aCodeReadAsACourseNotMeetingAtItsTimesIsTheOneADigitApartThatDoes)
+{
+    // "DANC 071" is read on Wednesday under 1:15–4:00 PM, when DANC 091 meets and DANC 071 never
+    // does: a 9 read as a 7.
+    const QList<Course> base{oneMeetingCourse("DANC 091", 4, 795, 960), oneMeetingCourse("DANC 071", 2, 540, 600)};
+    struct Case {
+        const char* name;
+        QString time;
+        QList<Course> courses;
+        QStringList found;  // the courses found, by code
+        bool confident;     // of the first
+        QList<R::TextBox> elsewhere = {};
+    };
+    const QList<Case> cases{
+        {"a digit apart meets then", "1:15PM - 4:00PM", base, {"DANC 091"}, false},
+        {"the end damaged past reading as it stands", "1:15PM - 400°PMm", base, {"DANC 091"}, false},
+        {"the course read meets then", "1:15PM - 4:00PM",
+         {oneMeetingCourse("DANC 091", 4, 795, 960), oneMeetingCourse("DANC 071", 4, 795, 960)}, {"DANC 071"}, true},
+        // The same times on Monday: the code was read right and placed a column off.
+        {"the course read meets then on another weekday", "1:15PM - 4:00PM",
+         {oneMeetingCourse("DANC 091", 4, 795, 960), oneMeetingCourse("DANC 071", 2, 795, 960)}, {"DANC 071"}, false},
+        {"two courses a digit apart meet then", "1:15PM - 4:00PM", base + QList<Course>{oneMeetingCourse("DANC 081", 4, 795, 960)},
+         {"DANC 071"}, false},
+        {"one time alone", "1:15PM", base, {"DANC 071"}, false},
+        // DANC 091 read as it stands on Friday is not made a guess by a second sighting.
+        {"the course a digit apart read elsewhere", "1:15PM - 4:00PM",
+         {course("DANC 091", "Dance", {option("d91-01", {meeting(4, 795, 960), meeting(6, 795, 960)})}),
+          oneMeetingCourse("DANC 071", 2, 540, 600)},
+         {"DANC 071", "DANC 091"}, false, {box("1:15PM - 4:00PM", 0.8, 0.43), box("DANC 091-01", 0.8, 0.4)}},
+    };
+    for (const Case& c : cases) {
+        const auto matches = result(R::analyze(headers() + c.elsewhere
+                                                   + QList<R::TextBox>{box(c.time, 0.5, 0.43), box("DANC 071-01", 0.5, 0.4)},
+                                               c.courses))
+                                 .matches;
+        QStringList codes;
+        for (const TimetableScreenshotMatch& m : matches)
+            codes.append(m.course.code);
+        EXPECT_EQ(codes, c.found) << c.name;
+        if (!matches.isEmpty())
+            EXPECT_EQ(matches[0].isConfident, c.confident) << c.name;
+        if (matches.size() > 1)
+            EXPECT_TRUE(matches[1].isConfident) << c.name;
+    }
+}
