@@ -192,14 +192,20 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
 
 // The section label the grid prints right after a code ("PHED 005B, 02", "PHYS 111 A · Lab"): two
 // digits, read with their look-alikes, or one capital letter. Empty when none stands there.
+// A soft picture opens the 0 that leads a two-digit label into a C or G ("G2" for 02).
 QString sectionAfter(QStringView rest)
 {
-    static const QRegularExpression label{QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIl]{2}|[A-Z])(?!\w))"),
+    static const QRegularExpression label{QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIlCcG][0-9OIl]|[A-Z])(?!\w))"),
                                           QRegularExpression::UseUnicodePropertiesOption};
     const QRegularExpressionMatch m = label.match(rest.toString());
     if (!m.hasMatch())
         return {};
-    return m.capturedLength(1) == 2 ? R::normalizeCourseNumber(m.captured(1)) : m.captured(1);
+    if (m.capturedLength(1) != 2)
+        return m.captured(1);
+    QString digits = m.captured(1);
+    if (QStringLiteral("CcG").contains(digits[0]))
+        digits[0] = u'0';
+    return R::normalizeCourseNumber(digits);
 }
 
 // The first three letters of each weekday's name, Sunday first.
@@ -1107,7 +1113,12 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 return o.course.code == course->code && o.course.title == course->title && o.weekday == *weekday
                        && std::abs(o.centerY - centerY) < kDuplicateSightingGap;
             });
-            const QString section = sectionAfter(QStringView(text).mid(m.capturedEnd(0)));
+            QString section = sectionAfter(QStringView(text).mid(m.capturedEnd(0)));
+            // A section run into the number when the dash between them was lost ("MATH 02904").
+            if (const QString number = normalizeCourseNumber(m.captured(2));
+                section.isEmpty() && number.size() == derivedNumber(*course).size() + 2 && number.back().isDigit()
+                && number[number.size() - 2].isDigit())
+                section = number.right(2);
             if (seen == occurrences.end()) {
                 occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section});
             } else {

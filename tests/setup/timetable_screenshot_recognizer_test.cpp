@@ -505,6 +505,10 @@ TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCa
     EXPECT_EQ(suggested("CPSC 035, 03", ""), (std::pair{QStringLiteral("03"), false}));
     EXPECT_EQ(suggested("CPSC 035-O3", ""), (std::pair{QStringLiteral("03"), false}));  // O for 0
     EXPECT_EQ(suggested("CPSC 035 C", ""), (std::pair{QStringLiteral("01"), false}));   // no such label
+    // Its leading 0 opened into a C or G, or the dash before it lost.
+    for (const char* code : {"CPSC 035, G3", "CPSC 035 c3", "CPSC 03503", "CPSC O35O3"})
+        EXPECT_EQ(suggested(code, ""), (std::pair{QStringLiteral("03"), false})) << code;
+    EXPECT_EQ(suggested("CPSC 035 C3A", ""), (std::pair{QStringLiteral("01"), false}));  // a word, no label
     // The times give 01 a clear lead: a label read otherwise does not overturn it.
     EXPECT_EQ(suggested("CPSC 035, 03", "10:30 AM - 11:20 AM"), (std::pair{QStringLiteral("01"), true}));
 }
