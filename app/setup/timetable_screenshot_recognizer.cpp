@@ -323,8 +323,20 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
         // A course the first reading found keeps what that reading gave; a code a character from
         // it, or in the same place, is more likely it misread than another course.
+        // Unless the weekday and the times above it tell the two apart: the second meets there,
+        // and the first never on that weekday.
+        const auto meetsOn = [&](const Course& c, const QSet<int>* times) {
+            return std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
+                return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& m) {
+                    return m.weekday == o.weekday && (!times || timesMet(m, *times) > 0);
+                });
+            });
+        };
+        const QSet<int> timesAbove = clockMinutesAbove(o, tokens);
         const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
-            return p.course.code == o.course.code || oneCharacterApart(p.course.code, o.course.code)
+            return p.course.code == o.course.code
+                   || (oneCharacterApart(p.course.code, o.course.code)
+                       && !(meetsOn(o.course, &timesAbove) && !meetsOn(p.course, nullptr)))
                    || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
         });
         if (known) {

@@ -915,3 +915,27 @@ TEST(TimetableScreenshotRecognizer, aCodeReadAsACourseNotMeetingAtItsTimesIsTheO
             EXPECT_TRUE(matches[1].isConfident) << c.name;
     }
 }
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingACharacterFromACourseFoundStandsWhereOnlyItMeets)
+{
+    // BIOL 008 is read on Monday; Wednesday's block reads "eee", then "BIOL 006" on a second look.
+    // BIOL 006 meets on Wednesday at the time read above it, BIOL 008 never on Wednesday: the
+    // two are told apart, and BIOL 006 is a guess the student confirms.
+    const auto found = [](const QString& time, const Course& biol008) {
+        const QList<Course> courses{biol008, oneMeetingCourse("BIOL 006", 4, 795, 960)};
+        const auto r = R::analyze(headers() + QList<R::TextBox>{box("8:00AM - 8:50AM", 0.2, 0.43), box("BIOL 008", 0.2, 0.4),
+                                                                 box(time, 0.5, 0.43), box("eee", 0.5, 0.4),
+                                                                 second("BIOL 006-01", 0.5, 0.4)},
+                                  courses);
+        QStringList codes;
+        for (const TimetableScreenshotMatch& m : result(r).matches)
+            codes.append(m.course.code + (m.isConfident ? "" : "?"));
+        return codes;
+    };
+    const Course mondays = oneMeetingCourse("BIOL 008", 2, 480, 530);
+    EXPECT_EQ(found("1:15PM - 4 00PN", mondays), (QStringList{"BIOL 006?", "BIOL 008"}));
+    // Not under a time of its own, nor where BIOL 008 meets too: likelier BIOL 008 misread.
+    EXPECT_EQ(found("9:00AM - 9:50AM", mondays), QStringList{"BIOL 008"});
+    EXPECT_EQ(found("1:15PM - 4 00PN", course("BIOL 008", "Cells", {option("b8-01", {meeting(2, 480, 530), meeting(4, 480, 530)})})),
+              QStringList{"BIOL 008"});
+}
