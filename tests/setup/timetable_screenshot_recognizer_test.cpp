@@ -274,6 +274,7 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         {"CHSC 021", "CPSC 021"},  // one letter from CPSC, two from CHEM: the nearest wins
         {"CHEC 021", "CHEM 021"},
         {"CXSM 021", ""},          // two letters from both: ambiguous
+        {"&IOL 009", "BIOL 009"},  // & for B
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, catalog());
