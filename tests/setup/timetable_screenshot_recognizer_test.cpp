@@ -274,12 +274,17 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         {"CHSC 021", "CPSC 021"},  // one letter from CPSC, two from CHEM: the nearest wins
         {"CHEC 021", "CHEM 021"},
         {"CXSM 021", ""},          // two letters from both: ambiguous
-        {"&IOL 009", "BIOL 009"},  // & for B
     };
     for (const auto& c : cases) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, catalog());
         EXPECT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
     }
+    // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091).
+    const auto glbl = R::findCourseOccurrences({box("GL& 091, A", 0.2, 0.5)}, anchors,
+                                               {oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650)});
+    ASSERT_EQ(glbl.size(), 1);
+    EXPECT_EQ(glbl[0].course.code, "GLBL 091");
+    EXPECT_TRUE(glbl[0].corrected);
     // Suffix letters: read as they stand, or misread as the digit they look like when the subject
     // is read exactly and no other course of it fits.
     const QList<Course> suffixed{oneMeetingCourse("HIST 011", 2, 540, 590), oneMeetingCourse("HIST 011U", 2, 600, 650),
