@@ -1101,9 +1101,10 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     }
     for (const auto& [box, joinedAt] : readings) {
         // "!" and "|" are an I or a 1 whose stroke broke or ran long, "$" an S, "&" a B whose
-        // bowls ran together; swapped one for one, so every character keeps its place and rectangle.
+        // bowls ran together, "¢" and "€" a C crossed by noise; swapped one for one, so every
+        // character keeps its place and rectangle.
         QString text = box.text;
-        text.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S').replace(u'&', u'B');
+        text.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S').replace(u'&', u'B').replace(u'¢', u'C').replace(u'€', u'C');
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
@@ -1359,7 +1360,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
         QString line = box.text;
-        line.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S').replace(u'&', u'B');
+        line.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S').replace(u'&', u'B').replace(u'¢', u'C').replace(u'€', u'C');
         auto it = tables().coursePattern.globalMatch(line);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();

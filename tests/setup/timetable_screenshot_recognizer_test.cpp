@@ -279,12 +279,17 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, catalog());
         EXPECT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
     }
-    // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091).
-    const auto glbl = R::findCourseOccurrences({box("GL& 091, A", 0.2, 0.5)}, anchors,
-                                               {oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650)});
-    ASSERT_EQ(glbl.size(), 1);
-    EXPECT_EQ(glbl[0].course.code, "GLBL 091");
-    EXPECT_TRUE(glbl[0].corrected);
+    // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091); a
+    // ¢ or € a C crossed by noise.
+    const QList<Course> symbols{oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650),
+                                oneMeetingCourse("DANC 012C", 2, 660, 710)};
+    for (const auto& [text, code] : {std::pair{"GL& 091, A", "GLBL 091"}, std::pair{"DANC O12€ 01", "DANC 012C"},
+                                     std::pair{"DAN¢ 091", "DANC 091"}}) {
+        const auto found = R::findCourseOccurrences({box(QString::fromUtf8(text), 0.2, 0.5)}, anchors, symbols);
+        ASSERT_EQ(found.size(), 1) << text;
+        EXPECT_EQ(found[0].course.code, code) << text;
+        EXPECT_TRUE(found[0].corrected) << text;
+    }
     // Suffix letters: read as they stand, or misread as the digit they look like when the subject
     // is read exactly and no other course of it fits.
     const QList<Course> suffixed{oneMeetingCourse("HIST 011", 2, 540, 590), oneMeetingCourse("HIST 011U", 2, 600, 650),
