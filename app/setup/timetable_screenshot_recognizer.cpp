@@ -192,14 +192,20 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
 
 // The section label the grid prints right after a code ("PHED 005B, 02", "PHYS 111 A · Lab"): two
 // digits, read with their look-alikes, or one capital letter. Empty when none stands there.
+// A soft picture opens the 0 that leads a two-digit label into a C or G ("G2" for 02).
 QString sectionAfter(QStringView rest)
 {
-    static const QRegularExpression label{QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIl]{2}|[A-Z])(?!\w))"),
+    static const QRegularExpression label{QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIlCcG][0-9OIl]|[A-Z])(?!\w))"),
                                           QRegularExpression::UseUnicodePropertiesOption};
     const QRegularExpressionMatch m = label.match(rest.toString());
     if (!m.hasMatch())
         return {};
-    return m.capturedLength(1) == 2 ? R::normalizeCourseNumber(m.captured(1)) : m.captured(1);
+    if (m.capturedLength(1) != 2)
+        return m.captured(1);
+    QString digits = m.captured(1);
+    if (QStringLiteral("CcG").contains(digits[0]))
+        digits[0] = u'0';
+    return R::normalizeCourseNumber(digits);
 }
 
 // The first three letters of each weekday's name, Sunday first.
@@ -306,18 +312,31 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
-    QList<CourseOccurrence> occurrences = findCourseOccurrences(firstReadings, anchors, courses);
-    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
     // Times read loosely, from the second readings of doubtful lines too, only ever help to
     // choose among the courses near a code read wrong.
     const QList<ClockToken> looseTokens = findLooseClockTokens(boxes, anchors);
+    QList<CourseOccurrence> occurrences =
+        reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens);
+    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
     occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
         // A course the first reading found keeps what that reading gave; a code a character from
         // it, or in the same place, is more likely it misread than another course.
+        // Unless the weekday and the times above it tell the two apart: the second meets there,
+        // and the first never on that weekday.
+        const auto meetsOn = [&](const Course& c, const QSet<int>* times) {
+            return std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
+                return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& m) {
+                    return m.weekday == o.weekday && (!times || timesMet(m, *times) > 0);
+                });
+            });
+        };
+        const QSet<int> timesAbove = clockMinutesAbove(o, tokens);
         const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
-            return p.course.code == o.course.code || oneCharacterApart(p.course.code, o.course.code)
+            return p.course.code == o.course.code
+                   || (oneCharacterApart(p.course.code, o.course.code)
+                       && !(meetsOn(o.course, &timesAbove) && !meetsOn(p.course, nullptr)))
                    || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
         });
         if (known) {
@@ -1081,10 +1100,11 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         }
     }
     for (const auto& [box, joinedAt] : readings) {
-        // "!" and "|" are an I or a 1 whose stroke broke or ran long, "$" an S; swapped one for
-        // one, so every character keeps its place and rectangle.
+        // "!" and "|" are an I or a 1 whose stroke broke or ran long, "$" an S, "&" a B whose
+        // bowls ran together, "¢" and "€" a C crossed by noise; swapped one for one, so every
+        // character keeps its place and rectangle.
         QString text = box.text;
-        text.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S');
+        text.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S').replace(u'&', u'B').replace(u'¢', u'C').replace(u'€', u'C');
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
@@ -1106,7 +1126,12 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 return o.course.code == course->code && o.course.title == course->title && o.weekday == *weekday
                        && std::abs(o.centerY - centerY) < kDuplicateSightingGap;
             });
-            const QString section = sectionAfter(QStringView(text).mid(m.capturedEnd(0)));
+            QString section = sectionAfter(QStringView(text).mid(m.capturedEnd(0)));
+            // A section run into the number when the dash between them was lost ("MATH 02904").
+            if (const QString number = normalizeCourseNumber(m.captured(2));
+                section.isEmpty() && number.size() == derivedNumber(*course).size() + 2 && number.back().isDigit()
+                && number[number.size() - 2].isDigit())
+                section = number.right(2);
             if (seen == occurrences.end()) {
                 occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section});
             } else {
@@ -1210,6 +1235,64 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     return out;
 }
 
+QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::reassignMisreadDigits(
+    const QList<CourseOccurrence>& occurrences, const QList<Course>& courses, const QList<ClockToken>& tokens,
+    const QList<ClockToken>& looseTokens)
+{
+    // The best a course does at `times` on `weekday` (on any, for 0): 2 when a meeting starts and
+    // ends there.
+    const auto bestFit = [](const Course& c, int weekday, const QSet<int>& times) {
+        int hits = 0;
+        for (const CourseOption& option : c.options)
+            for (const CourseMeeting& meeting : option.meetings)
+                if (weekday == 0 || meeting.weekday == weekday)
+                    hits = std::max(hits, timesMet(meeting, times));
+        return hits;
+    };
+    QList<CourseOccurrence> out;
+    for (const CourseOccurrence& o : occurrences) {
+        QSet<int> times = clockMinutesAbove(o, tokens);
+        if (times.size() < 2)
+            times.unite(clockMinutesAbove(o, looseTokens));
+        // A course that meets then on another weekday was read right and placed in the wrong
+        // column.
+        if (times.size() < 2 || bestFit(o.course, o.weekday, times) > 0 || bestFit(o.course, 0, times) == 2) {
+            out.append(o);
+            continue;
+        }
+        // A digit read as another turns one number into another; the suffix letters stay.
+        const QString number = derivedNumber(o.course);
+        const Course* other = nullptr;
+        bool ambiguous = false;
+        for (const Course& c : courses) {
+            const QString n = derivedNumber(c);
+            if (c.code == o.course.code || c.subjectCode != o.course.subjectCode || n.size() != number.size()
+                || n.size() < 3 || n.mid(3) != number.mid(3))
+                continue;
+            int differing = 0;
+            for (qsizetype i = 0; i < 3; ++i)
+                differing += n[i] != number[i];
+            if (differing != 1 || bestFit(c, o.weekday, times) < 2)
+                continue;
+            ambiguous = ambiguous || (other && other->code != c.code);
+            other = &c;
+        }
+        // A course read as it stands elsewhere needs no guess here, which would cost it its
+        // confidence; the sighting stays as read, and in doubt.
+        if (!other || ambiguous || std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
+                return p.course.code == other->code && !p.corrected;
+            })) {
+            out.append(o);
+            continue;
+        }
+        CourseOccurrence reassigned = o;
+        reassigned.course = *other;
+        reassigned.corrected = true;
+        out.append(reassigned);
+    }
+    return out;
+}
+
 namespace {
 
 // The least cost of the edits that turn `read` into `code`: a character read as one that looks
@@ -1277,7 +1360,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
         QString line = box.text;
-        line.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S');
+        line.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S').replace(u'&', u'B').replace(u'¢', u'C').replace(u'€', u'C');
         auto it = tables().coursePattern.globalMatch(line);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();

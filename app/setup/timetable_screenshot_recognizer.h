@@ -163,6 +163,15 @@ public:
                                                                const QList<Course>& courses,
                                                                const QList<ClockToken>& tokens,
                                                                const QList<CourseOccurrence>& found);
+    // Sightings whose code names a real course that meets at none of the times read above it on
+    // that weekday, nor from and to them on another, where one course of the same subject, a
+    // digit apart ("DANC 071" read for DANC 091), meets from and to them on that weekday: taken
+    // as that course, as corrected, unless that course is read as it stands elsewhere. Times
+    // read loosely count when fewer than two were read as they stand. Others are kept as read.
+    static QList<CourseOccurrence> reassignMisreadDigits(const QList<CourseOccurrence>& occurrences,
+                                                         const QList<Course>& courses,
+                                                         const QList<ClockToken>& tokens,
+                                                         const QList<ClockToken>& looseTokens);
     // Codes read with several characters wrong ("RELG O21H" for RELG 031H, "UTROS1M" for LITR
     // 041M), which no reading above finds: a free near match would as often find a course that
     // is not in the picture. The times read above such a code narrow the catalog to the courses

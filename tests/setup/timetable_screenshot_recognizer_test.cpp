@@ -279,6 +279,17 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(c.text), 0.2, 0.5)}, anchors, catalog());
         EXPECT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
     }
+    // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091); a
+    // ¢ or € a C crossed by noise.
+    const QList<Course> symbols{oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650),
+                                oneMeetingCourse("DANC 012C", 2, 660, 710)};
+    for (const auto& [text, code] : {std::pair{"GL& 091, A", "GLBL 091"}, std::pair{"DANC O12€ 01", "DANC 012C"},
+                                     std::pair{"DAN¢ 091", "DANC 091"}}) {
+        const auto found = R::findCourseOccurrences({box(QString::fromUtf8(text), 0.2, 0.5)}, anchors, symbols);
+        ASSERT_EQ(found.size(), 1) << text;
+        EXPECT_EQ(found[0].course.code, code) << text;
+        EXPECT_TRUE(found[0].corrected) << text;
+    }
     // Suffix letters: read as they stand, or misread as the digit they look like when the subject
     // is read exactly and no other course of it fits.
     const QList<Course> suffixed{oneMeetingCourse("HIST 011", 2, 540, 590), oneMeetingCourse("HIST 011U", 2, 600, 650),
@@ -505,6 +516,10 @@ TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCa
     EXPECT_EQ(suggested("CPSC 035, 03", ""), (std::pair{QStringLiteral("03"), false}));
     EXPECT_EQ(suggested("CPSC 035-O3", ""), (std::pair{QStringLiteral("03"), false}));  // O for 0
     EXPECT_EQ(suggested("CPSC 035 C", ""), (std::pair{QStringLiteral("01"), false}));   // no such label
+    // Its leading 0 opened into a C or G, or the dash before it lost.
+    for (const char* code : {"CPSC 035, G3", "CPSC 035 c3", "CPSC 03503", "CPSC O35O3"})
+        EXPECT_EQ(suggested(code, ""), (std::pair{QStringLiteral("03"), false})) << code;
+    EXPECT_EQ(suggested("CPSC 035 C3A", ""), (std::pair{QStringLiteral("01"), false}));  // a word, no label
     // The times give 01 a clear lead: a label read otherwise does not overturn it.
     EXPECT_EQ(suggested("CPSC 035, 03", "10:30 AM - 11:20 AM"), (std::pair{QStringLiteral("01"), true}));
 }
@@ -864,4 +879,74 @@ TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlik
     EXPECT_EQ(R::misreadingCost("UTR041M", "LITR041M"), 1);   // LI run into a U
     EXPECT_EQ(R::misreadingCost("RELG031", "RELG031H"), 2);   // a character lost
     EXPECT_EQ(R::misreadingCost("", "ABC"), 6);
+}
+
+TEST(TimetableScreenshotRecognizer, aCodeReadAsACourseNotMeetingAtItsTimesIsTheOneADigitApartThatDoes)
+{
+    // "DANC 071" is read on Wednesday under 1:15–4:00 PM, when DANC 091 meets and DANC 071 never
+    // does: a 9 read as a 7.
+    const QList<Course> base{oneMeetingCourse("DANC 091", 4, 795, 960), oneMeetingCourse("DANC 071", 2, 540, 600)};
+    struct Case {
+        const char* name;
+        QString time;
+        QList<Course> courses;
+        QStringList found;  // the courses found, by code
+        bool confident;     // of the first
+        QList<R::TextBox> elsewhere = {};
+    };
+    const QList<Case> cases{
+        {"a digit apart meets then", "1:15PM - 4:00PM", base, {"DANC 091"}, false},
+        {"the end damaged past reading as it stands", "1:15PM - 400°PMm", base, {"DANC 091"}, false},
+        {"the course read meets then", "1:15PM - 4:00PM",
+         {oneMeetingCourse("DANC 091", 4, 795, 960), oneMeetingCourse("DANC 071", 4, 795, 960)}, {"DANC 071"}, true},
+        // The same times on Monday: the code was read right and placed a column off.
+        {"the course read meets then on another weekday", "1:15PM - 4:00PM",
+         {oneMeetingCourse("DANC 091", 4, 795, 960), oneMeetingCourse("DANC 071", 2, 795, 960)}, {"DANC 071"}, false},
+        {"two courses a digit apart meet then", "1:15PM - 4:00PM", base + QList<Course>{oneMeetingCourse("DANC 081", 4, 795, 960)},
+         {"DANC 071"}, false},
+        {"one time alone", "1:15PM", base, {"DANC 071"}, false},
+        // DANC 091 read as it stands on Friday is not made a guess by a second sighting.
+        {"the course a digit apart read elsewhere", "1:15PM - 4:00PM",
+         {course("DANC 091", "Dance", {option("d91-01", {meeting(4, 795, 960), meeting(6, 795, 960)})}),
+          oneMeetingCourse("DANC 071", 2, 540, 600)},
+         {"DANC 071", "DANC 091"}, false, {box("1:15PM - 4:00PM", 0.8, 0.43), box("DANC 091-01", 0.8, 0.4)}},
+    };
+    for (const Case& c : cases) {
+        const auto matches = result(R::analyze(headers() + c.elsewhere
+                                                   + QList<R::TextBox>{box(c.time, 0.5, 0.43), box("DANC 071-01", 0.5, 0.4)},
+                                               c.courses))
+                                 .matches;
+        QStringList codes;
+        for (const TimetableScreenshotMatch& m : matches)
+            codes.append(m.course.code);
+        EXPECT_EQ(codes, c.found) << c.name;
+        if (!matches.isEmpty())
+            EXPECT_EQ(matches[0].isConfident, c.confident) << c.name;
+        if (matches.size() > 1)
+            EXPECT_TRUE(matches[1].isConfident) << c.name;
+    }
+}
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingACharacterFromACourseFoundStandsWhereOnlyItMeets)
+{
+    // BIOL 008 is read on Monday; Wednesday's block reads "eee", then "BIOL 006" on a second look.
+    // BIOL 006 meets on Wednesday at the time read above it, BIOL 008 never on Wednesday: the
+    // two are told apart, and BIOL 006 is a guess the student confirms.
+    const auto found = [](const QString& time, const Course& biol008) {
+        const QList<Course> courses{biol008, oneMeetingCourse("BIOL 006", 4, 795, 960)};
+        const auto r = R::analyze(headers() + QList<R::TextBox>{box("8:00AM - 8:50AM", 0.2, 0.43), box("BIOL 008", 0.2, 0.4),
+                                                                 box(time, 0.5, 0.43), box("eee", 0.5, 0.4),
+                                                                 second("BIOL 006-01", 0.5, 0.4)},
+                                  courses);
+        QStringList codes;
+        for (const TimetableScreenshotMatch& m : result(r).matches)
+            codes.append(m.course.code + (m.isConfident ? "" : "?"));
+        return codes;
+    };
+    const Course mondays = oneMeetingCourse("BIOL 008", 2, 480, 530);
+    EXPECT_EQ(found("1:15PM - 4 00PN", mondays), (QStringList{"BIOL 006?", "BIOL 008"}));
+    // Not under a time of its own, nor where BIOL 008 meets too: likelier BIOL 008 misread.
+    EXPECT_EQ(found("9:00AM - 9:50AM", mondays), QStringList{"BIOL 008"});
+    EXPECT_EQ(found("1:15PM - 4 00PN", course("BIOL 008", "Cells", {option("b8-01", {meeting(2, 480, 530), meeting(4, 480, 530)})})),
+              QStringList{"BIOL 008"});
 }
