@@ -1,10 +1,65 @@
 #include "shell/stored_todo_items.h"
 
+#include <QFuture>
+#include <QMutex>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/local_days.h"
 
+namespace {
+
+using Noted = std::optional<QList<todoitemreader::PlainTask>>;
+
+Noted scan(const QString& text)
+{
+    // Identifiers of tasks stored without one are made only for the tasks a page asks for.
+    return todoitemreader::scanPlain(text, {});
+}
+
+// The quick pass started ahead, over `text`.
+struct ScanAhead {
+    QString text;
+    QFuture<Noted> noted;
+};
+
+QMutex g_aheadMutex;
+std::optional<ScanAhead> g_ahead;
+
+// The quick pass over `text` if one was started ahead (waiting for it, or making it here when the
+// pool has not begun it), else nothing; a pass over another text is dropped.
+std::optional<Noted> takeScanAhead(const QString& text)
+{
+    std::optional<ScanAhead> ahead;
+    {
+        QMutexLocker lock(&g_aheadMutex);
+        if (!g_ahead)
+            return std::nullopt;
+        ahead.swap(g_ahead);
+    }
+    const bool same = (ahead->text.constData() == text.constData() && ahead->text.size() == text.size())
+                      || ahead->text == text;
+    if (!same)
+        return std::nullopt;
+    return ahead->noted.result();
+}
+
+}  // namespace
+
 StoredTodoItems::StoredTodoItems(QTimeZone zone) : m_zone(std::move(zone)) {}
+
+void StoredTodoItems::scanAhead(const QString& text)
+{
+    // Below this the pass costs less than handing it over. With one core to run on, the pass would
+    // only take turns with the main thread's work and add the hand-over to it.
+    if (text.size() < 16384 || QThread::idealThreadCount() < 2)
+        return;
+    QFuture<Noted> noted = QtConcurrent::run(platform::backgroundWorkPool(), [text] { return scan(text); });
+    QMutexLocker lock(&g_aheadMutex);
+    g_ahead = ScanAhead{text, std::move(noted)};
+}
 
 void StoredTodoItems::follow(const QString& text)
 {
@@ -16,8 +71,8 @@ void StoredTodoItems::follow(const QString& text)
     }
     takeText(text);
     m_items.clear();
-    // Identifiers of tasks stored without one are made only for the tasks a page asks for.
-    if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(text, {})) {
+    std::optional<Noted> ahead = takeScanAhead(text);
+    if (Noted noted = ahead ? std::move(*ahead) : scan(text)) {
         // It reads as the plain reader reads it: strictly, without blank titles once tolerant.
         m_readable = true;
         noted->removeIf([](const todoitemreader::PlainTask& task) { return task.blankTitle; });

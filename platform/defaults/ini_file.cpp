@@ -1,5 +1,6 @@
 #include "platform/defaults/ini_file.h"
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/prefault.h"
 #include "platform/foundation/regular_file.h"
 #include "platform/foundation/utf8.h"
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QFuture>
 #include <QMutex>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #ifdef __SSE2__
@@ -708,7 +711,11 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
     return out;
 }
 
-QSettings::Format formatFor(const QString& filePath)
+namespace {
+
+// The format for the file at `filePath`, and its values when it is the usual file (which are then
+// kept for QSettings' read that follows).
+QSettings::Format readFormat(const QString& filePath, std::optional<QSettings::SettingsMap>* values)
 {
     // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
     const FileRead file = readFile(filePath, FileRules{});
@@ -716,10 +723,52 @@ QSettings::Format formatFor(const QString& filePath)
         return file.problem == FileProblem::missing ? registered() : QSettings::IniFormat;
     // The usual file is read right here, for QSettings' read that follows.
     if (auto map = fastMap(file.bytes)) {
+        if (values)
+            *values = *map;
         keepReadAhead(ReadAhead{file.bytes, std::move(*map)});
         return registered();
     }
     return holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat;
+}
+
+// The read started ahead by startReadAhead(), for formatFor() of its file.
+struct StartedRead {
+    QString filePath;
+    QFuture<QSettings::Format> format;
+};
+
+QMutex startedReadMutex;
+std::optional<StartedRead> startedRead;
+
+}  // namespace
+
+void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then)
+{
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    QFuture<QSettings::Format> format = QtConcurrent::run(backgroundWorkPool(), [path, then = std::move(then)] {
+        std::optional<QSettings::SettingsMap> values;
+        const QSettings::Format format = readFormat(path, &values);
+        if (then)
+            then(values);
+        return format;
+    });
+    const QMutexLocker lock(&startedReadMutex);
+    startedRead = StartedRead{path, std::move(format)};
+}
+
+QSettings::Format formatFor(const QString& filePath)
+{
+    std::optional<StartedRead> started;
+    {
+        const QMutexLocker lock(&startedReadMutex);
+        if (startedRead && startedRead->filePath == filePath)
+            started.swap(startedRead);
+    }
+    // Waited for (or made right here when the pool has not begun it). QSettings' read that follows
+    // compares what was read with what the file holds then, as it does after a read made here.
+    if (started)
+        return started->format.result();
+    return readFormat(filePath, nullptr);
 }
 
 }  // namespace platform::inifile

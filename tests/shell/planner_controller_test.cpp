@@ -336,6 +336,35 @@ TEST(StoredTodoItems, TasksWithoutIdentifierReadOneByOneMatchAWholeRead)
     EXPECT_EQ(stored.items(), whole);
 }
 
+// A quick pass started ahead serves the text it was started for, and only that text.
+TEST(StoredTodoItems, ScanAheadServesOnlyItsOwnText)
+{
+    const auto tasksOn = [](const QString& prefix, const QDate& day) {
+        QList<TodoItem> items;
+        for (int i = 0; i < 400; ++i)
+            items.append(timedTask(prefix + QString::number(i), 540, 600, QDateTime(day, QTime(9, 0), testsupport::newYork())));
+        return items;
+    };
+    const QDate mon(2026, 9, 14), tue(2026, 9, 15);
+    const QList<TodoItem> first = tasksOn(QStringLiteral("first task of a long list "), mon);
+    const QList<TodoItem> second = tasksOn(QStringLiteral("second task of a long list "), tue);
+    const QString firstText = TodoItem::encode(first);
+    const QString secondText = TodoItem::encode(second);
+    ASSERT_GT(firstText.size(), 20000);
+
+    StoredTodoItems::scanAhead(firstText);
+    StoredTodoItems stored(testsupport::newYork());
+    stored.follow(QString(firstText.constData(), firstText.size()));  // an equal text read afresh
+    EXPECT_EQ(stored.scheduledDueOn({mon}), first);
+
+    StoredTodoItems::scanAhead(firstText);
+    StoredTodoItems other(testsupport::newYork());
+    other.follow(secondText);
+    EXPECT_EQ(other.scheduledDueOn({mon}), QList<TodoItem>());
+    EXPECT_EQ(other.scheduledDueOn({tue}), second);
+    EXPECT_EQ(other.items(), second);
+}
+
 // The planner reads the stored tasks once per stored text; a write judges the text stored at
 // that moment, also one written behind the planner's back since it last read.
 TEST(PlannerBindings, TaskWritesJudgeTheTextStoredNow)
