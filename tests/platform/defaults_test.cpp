@@ -877,8 +877,9 @@ TEST(UserDefaultsFile, ReadStartedAheadServesOnlyItsOwnFile)
         const QSettings::Format format = platform::inifile::formatFor(path);
         ASSERT_TRUE(handed.has_value());
         EXPECT_EQ(handed->has_value(), c.values);
-        if (c.values && c.before)
+        if (c.values && c.before) {
             EXPECT_EQ(difference(**handed, qtMap(dir, *c.before)), "");
+        }
         if (c.after)
             writeBytes(path, *c.after);
         const QByteArray now = c.after ? *c.after : c.before.value_or(QByteArray());
