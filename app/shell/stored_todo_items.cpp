@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/local_days.h"
@@ -23,13 +25,15 @@ Noted scan(const QString& text)
 struct ScanAhead {
     QString text;
     QFuture<Noted> noted;
+    std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
 };
 
 QMutex g_aheadMutex;
 std::optional<ScanAhead> g_ahead;
 
-// The quick pass over `text` if one was started ahead (waiting for it, or making it here when the
-// pool has not begun it), else nothing; a pass over another text is dropped.
+// The quick pass over `text` if one was started ahead and is done, else nothing: one still in
+// progress is given up rather than waited for (a busy second core could hold it longer than the
+// pass takes here), and a pass over another text is dropped.
 std::optional<Noted> takeScanAhead(const QString& text)
 {
     std::optional<ScanAhead> ahead;
@@ -38,6 +42,10 @@ std::optional<Noted> takeScanAhead(const QString& text)
         if (!g_ahead)
             return std::nullopt;
         ahead.swap(g_ahead);
+    }
+    if (!ahead->noted.isFinished()) {
+        *ahead->givenUp = true;
+        return std::nullopt;
     }
     const bool same = (ahead->text.constData() == text.constData() && ahead->text.size() == text.size())
                       || ahead->text == text;
@@ -56,9 +64,14 @@ void StoredTodoItems::scanAhead(const QString& text)
     // only take turns with the main thread's work and add the hand-over to it.
     if (text.size() < 16384 || QThread::idealThreadCount() < 2)
         return;
-    QFuture<Noted> noted = QtConcurrent::run(platform::backgroundWorkPool(), [text] { return scan(text); });
+    ScanAhead ahead{text, {}};
+    ahead.noted = QtConcurrent::run(platform::backgroundWorkPool(), [text, givenUp = ahead.givenUp]() -> Noted {
+        if (*givenUp)
+            return std::nullopt;  // no one asks for it any more
+        return scan(text);
+    });
     QMutexLocker lock(&g_aheadMutex);
-    g_ahead = ScanAhead{text, std::move(noted)};
+    g_ahead = std::move(ahead);
 }
 
 void StoredTodoItems::follow(const QString& text)

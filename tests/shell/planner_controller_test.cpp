@@ -352,17 +352,32 @@ TEST(StoredTodoItems, ScanAheadServesOnlyItsOwnText)
     const QString secondText = TodoItem::encode(second);
     ASSERT_GT(firstText.size(), 20000);
 
-    StoredTodoItems::scanAhead(firstText);
-    StoredTodoItems stored(testsupport::newYork());
-    stored.follow(QString(firstText.constData(), firstText.size()));  // an equal text read afresh
-    EXPECT_EQ(stored.scheduledDueOn({mon}), first);
-
-    StoredTodoItems::scanAhead(firstText);
-    StoredTodoItems other(testsupport::newYork());
-    other.follow(secondText);
-    EXPECT_EQ(other.scheduledDueOn({mon}), QList<TodoItem>());
-    EXPECT_EQ(other.scheduledDueOn({tue}), second);
-    EXPECT_EQ(other.items(), second);
+    // Taken done (waited for here), or given up while still in progress: either way the tasks are
+    // the followed text's own.
+    const struct {
+        const char* name;
+        bool waited;
+        const QString& followed;
+        const QList<TodoItem>& tasks;
+        QDate day;
+    } cases[] = {
+        {"same text, done", true, firstText, first, mon},
+        {"same text, maybe still in progress", false, firstText, first, mon},
+        {"another text, done", true, secondText, second, tue},
+        {"another text, maybe still in progress", false, secondText, second, tue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredTodoItems::scanAhead(firstText);
+        if (c.waited)
+            platform::backgroundWorkPool()->waitForDone();
+        StoredTodoItems stored(testsupport::newYork());
+        stored.follow(QString(c.followed.constData(), c.followed.size()));  // an equal text read afresh
+        EXPECT_EQ(stored.scheduledDueOn({mon, tue}), c.tasks);
+        EXPECT_EQ(stored.scheduledDueOn({c.day == mon ? tue : mon}), QList<TodoItem>());
+        EXPECT_EQ(stored.items(), c.tasks);
+    }
+    platform::backgroundWorkPool()->waitForDone();
 }
 
 // The planner reads the stored tasks once per stored text; a write judges the text stored at
