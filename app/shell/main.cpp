@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QThread>
 
 #include "platform/defaults/ini_file.h"
@@ -23,11 +24,13 @@ int main(int argc, char** argv)
         parser.setApplicationDescription(QStringLiteral("TamberPlan, the course planner. It takes no arguments."));
         platform::processCommandLine(parser);
     }
-    // Where a second core can take them, the settings file is read and the stored task list checked
-    // on the background pool while the style loads the fonts and the window is made. (With one
-    // core they would only take turns with that work.)
-    if (QThread::idealThreadCount() > 1) {
-        platform::inifile::startReadAhead(platform::UserDefaults::standardFilePath(), [](const auto& values) {
+    // Where a second core can take them, a large settings file (a planner with many tasks) is read
+    // and its stored task list checked on the background pool while the style loads the fonts and
+    // the window is made. (With one core they would only take turns with that work, and a small
+    // file is read in less time than handing it over takes.)
+    const QString settingsFile = platform::UserDefaults::standardFilePath();
+    if (QThread::idealThreadCount() > 1 && QFileInfo(settingsFile).size() >= 64 * 1024) {
+        platform::inifile::startReadAhead(settingsFile, [](const auto& values) {
             if (values)
                 StoredTodoItems::scanAhead(values->value(PlannerSettings::todoItems.key()).toString());
         });
