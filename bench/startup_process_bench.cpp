@@ -10,7 +10,8 @@
 //
 // Figures are medians over the rounds (TAMBER_STARTUP_ROUNDS, default 15, after one discarded
 // warm-up round); TAMBER_STARTUP_SAMPLES=1 prints every sample, and TAMBER_STARTUP_COMPARE_WITH
-// names another build of the planner to run in the same rounds (figures "other_…"). The core is
+// names another build of the planner to run in the same rounds (figures "other_…");
+// TAMBER_STARTUP_ONLY ("timetable,random_10000") keeps only the planner starts named. The core is
 // the last one this benchmark may run on (pin it with taskset -c N). With TAMBER_STARTUP_ALL_CORES
 // set, a child may run on every core this benchmark may (taskset -c N,M), so that its background
 // work overlaps its main thread's as on a machine with more than one core.
@@ -268,6 +269,17 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
                 variants.push_back({std::string(fixture) + "_" + std::to_string(count), TAMBER_APP_PATH, true, true,
                                     storedtasks::tasks(QString::fromLatin1(fixture), count), environment, {}, {}});
     }
+    // TAMBER_STARTUP_ONLY ("timetable,random_10000") keeps only the planner starts named, for
+    // more rounds of the ones in question in the same time; the baselines always run.
+    if (const QStringList only = qEnvironmentVariable("TAMBER_STARTUP_ONLY").split(u',', Qt::SkipEmptyParts);
+        !only.isEmpty()) {
+        variants.erase(std::remove_if(variants.begin() + 4, variants.end(),
+                                      [&](const Variant& v) { return !only.contains(QString::fromStdString(v.name)); }),
+                       variants.end());
+        variants.erase(std::remove_if(variants.begin() + 1, variants.begin() + 3,
+                                      [&](const Variant& v) { return !only.contains(QString::fromStdString(v.name)); }),
+                       variants.begin() + 3);
+    }
     // Another build of the planner (an older one, for before-and-after figures) joins the rounds,
     // over the same stores.
     if (const QString other = qEnvironmentVariable("TAMBER_STARTUP_COMPARE_WITH"); !other.isEmpty()) {
@@ -311,17 +323,21 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
             }
         }
     }
-    const double bareWall = median(variants[0].wall);
-    const double bareCpu = median(variants[0].cpu);
-    const double textWall = median(variants[3].wall);
-    const double textCpu = median(variants[3].cpu);
+    const auto baseline = [&](const char* name) -> const Variant& {
+        return *std::find_if(variants.begin(), variants.end(), [&](const Variant& v) { return v.name == name; });
+    };
+    const double bareWall = median(baseline("bare").wall);
+    const double bareCpu = median(baseline("bare").cpu);
+    const double textWall = median(baseline("text").wall);
+    const double textCpu = median(baseline("text").cpu);
     state.counters["core"] = cpu;
     state.counters["rounds"] = rounds;
     state.counters["failed_starts"] = failures;
     state.counters["bare_ms"] = bareWall;
     state.counters["bare_cpu_ms"] = bareCpu;
-    for (size_t k = 1; k < variants.size(); ++k) {
-        const Variant& v = variants[k];
+    for (const Variant& v : variants) {
+        if (v.name == "bare")
+            continue;
         const std::string n = v.name;
         state.counters[n + "_ms"] = median(v.wall);
         state.counters[n + "_cpu_ms"] = median(v.cpu);

@@ -1,9 +1,15 @@
 #include <QApplication>
+#include <QFileInfo>
+#include <QThread>
 
+#include "platform/defaults/ini_file.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/locale_conventions.h"
 #include "shell/app_style.h"
 #include "shell/first_frame_probe.h"
+#include "shell/planner_settings.h"
+#include "shell/stored_todo_items.h"
 #include "shell/tamber_course_optimizer_app.h"
 
 int main(int argc, char** argv)
@@ -17,6 +23,17 @@ int main(int argc, char** argv)
         QCommandLineParser parser;
         parser.setApplicationDescription(QStringLiteral("TamberPlan, the course planner. It takes no arguments."));
         platform::processCommandLine(parser);
+    }
+    // Where a second core can take them, a large settings file (a planner with many tasks) is read
+    // and its stored task list checked on the background pool while the style loads the fonts and
+    // the window is made. (With one core they would only take turns with that work, and a small
+    // file is read in less time than handing it over takes.)
+    const QString settingsFile = platform::UserDefaults::standardFilePath();
+    if (QThread::idealThreadCount() > 1 && QFileInfo(settingsFile).size() >= 64 * 1024) {
+        platform::inifile::startReadAhead(settingsFile, [](const auto& values) {
+            if (values)
+                StoredTodoItems::scanAhead(values->value(PlannerSettings::todoItems.key()).toString());
+        });
     }
     applyAppStyle(application);
     first_frame_probe::installIfRequested(application);

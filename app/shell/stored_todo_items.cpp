@@ -1,10 +1,78 @@
 #include "shell/stored_todo_items.h"
 
+#include <QFuture>
+#include <QMutex>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/local_days.h"
 
+namespace {
+
+using Noted = std::optional<QList<todoitemreader::PlainTask>>;
+
+Noted scan(const QString& text)
+{
+    // Identifiers of tasks stored without one are made only for the tasks a page asks for.
+    return todoitemreader::scanPlain(text, {});
+}
+
+// The quick pass started ahead, over `text`.
+struct ScanAhead {
+    QString text;
+    QFuture<Noted> noted;
+    std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
+};
+
+QMutex g_aheadMutex;
+std::optional<ScanAhead> g_ahead;
+
+// The quick pass over `text` if one was started ahead and is done, else nothing: one still in
+// progress is given up rather than waited for (a busy second core could hold it longer than the
+// pass takes here), and a pass over another text is dropped.
+std::optional<Noted> takeScanAhead(const QString& text)
+{
+    std::optional<ScanAhead> ahead;
+    {
+        QMutexLocker lock(&g_aheadMutex);
+        if (!g_ahead)
+            return std::nullopt;
+        ahead.swap(g_ahead);
+    }
+    if (!ahead->noted.isFinished()) {
+        *ahead->givenUp = true;
+        return std::nullopt;
+    }
+    const bool same = (ahead->text.constData() == text.constData() && ahead->text.size() == text.size())
+                      || ahead->text == text;
+    if (!same)
+        return std::nullopt;
+    return ahead->noted.result();
+}
+
+}  // namespace
+
 StoredTodoItems::StoredTodoItems(QTimeZone zone) : m_zone(std::move(zone)) {}
+
+void StoredTodoItems::scanAhead(const QString& text)
+{
+    // Below this the pass costs less than handing it over. With one core to run on, the pass would
+    // only take turns with the main thread's work and add the hand-over to it.
+    if (text.size() < 16384 || QThread::idealThreadCount() < 2)
+        return;
+    ScanAhead ahead{text, {}};
+    ahead.noted = QtConcurrent::run(platform::backgroundWorkPool(), [text, givenUp = ahead.givenUp]() -> Noted {
+        if (*givenUp)
+            return std::nullopt;  // no one asks for it any more
+        return scan(text);
+    });
+    QMutexLocker lock(&g_aheadMutex);
+    g_ahead = std::move(ahead);
+}
 
 void StoredTodoItems::follow(const QString& text)
 {
@@ -16,8 +84,8 @@ void StoredTodoItems::follow(const QString& text)
     }
     takeText(text);
     m_items.clear();
-    // Identifiers of tasks stored without one are made only for the tasks a page asks for.
-    if (std::optional<QList<todoitemreader::PlainTask>> noted = todoitemreader::scanPlain(text, {})) {
+    std::optional<Noted> ahead = takeScanAhead(text);
+    if (Noted noted = ahead ? std::move(*ahead) : scan(text)) {
         // It reads as the plain reader reads it: strictly, without blank titles once tolerant.
         m_readable = true;
         noted->removeIf([](const todoitemreader::PlainTask& task) { return task.blankTitle; });

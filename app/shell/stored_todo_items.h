@@ -27,6 +27,12 @@ public:
     // Takes `text` as the stored text; it is decoded (tolerantly, as TodoItem::decode) only when it
     // differs from the text taken last.
     void follow(const QString& text);
+    // Starts the quick pass over a long `text` on the background pool, for the next follow() of
+    // the same text (by any object) to take instead of making it: a start reads the stored list
+    // while the window's fonts load (where a second core can take the pass; with one, nothing is
+    // started). A pass not done by then is given up, not waited for. A later text replaces the one
+    // waiting.
+    static void scanAhead(const QString& text);
     // Takes `text`, just written by this process, with the tasks TodoItem::decode reads from it
     // (which the writer knows), instead of decoding it.
     void adopt(const QString& text, QList<TodoItem> items);

@@ -1,5 +1,6 @@
 #include "platform/defaults/ini_file.h"
 
+#include "platform/foundation/background_work.h"
 #include "platform/foundation/prefault.h"
 #include "platform/foundation/regular_file.h"
 #include "platform/foundation/utf8.h"
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QFuture>
 #include <QMutex>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #ifdef __SSE2__
@@ -708,18 +711,101 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
     return out;
 }
 
-QSettings::Format formatFor(const QString& filePath)
+namespace {
+
+// What a read of the file at `filePath` decides: the format, and for the usual file its bytes and
+// values (kept for QSettings' read that follows).
+struct FormatRead {
+    QSettings::Format format = QSettings::IniFormat;
+    std::optional<ReadAhead> ahead;
+};
+
+FormatRead readFormat(const QString& filePath)
 {
     // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
     const FileRead file = readFile(filePath, FileRules{});
     if (!file.ok())
-        return file.problem == FileProblem::missing ? registered() : QSettings::IniFormat;
+        return {file.problem == FileProblem::missing ? registered() : QSettings::IniFormat, std::nullopt};
     // The usual file is read right here, for QSettings' read that follows.
-    if (auto map = fastMap(file.bytes)) {
-        keepReadAhead(ReadAhead{file.bytes, std::move(*map)});
-        return registered();
+    if (auto map = fastMap(file.bytes))
+        return {registered(), ReadAhead{file.bytes, std::move(*map)}};
+    return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
+}
+
+// A read started ahead by startReadAhead(). The opening of its file never waits for a read still in
+// progress (a busy second core could hold it longer than the read itself takes): it then reads the
+// file itself, and the read ahead, given up, keeps nothing.
+struct StartedRead {
+    QString filePath;
+    QFuture<QSettings::Format> format;
+    struct State {
+        QMutex mutex;
+        bool givenUp = false;
+        bool kept = false;  // read, and kept for the opening: only `then` is left to run
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+QMutex startedReadMutex;
+std::optional<StartedRead> startedRead;
+
+}  // namespace
+
+void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then)
+{
+    StartedRead started;
+    started.filePath = QFileInfo(filePath).absoluteFilePath();
+    started.format = QtConcurrent::run(
+        backgroundWorkPool(), [path = started.filePath, state = started.state, then = std::move(then)] {
+            {
+                const QMutexLocker lock(&state->mutex);
+                if (state->givenUp)
+                    return QSettings::IniFormat;  // no one asks for it any more
+            }
+            FormatRead read = readFormat(path);
+            std::optional<QSettings::SettingsMap> values;
+            {
+                const QMutexLocker lock(&state->mutex);
+                if (state->givenUp)
+                    return read.format;
+                if (read.ahead) {
+                    values = read.ahead->map;
+                    keepReadAhead(std::move(*read.ahead));
+                }
+                state->kept = true;
+            }
+            if (then)
+                then(values);
+            return read.format;
+        });
+    const QMutexLocker lock(&startedReadMutex);
+    startedRead = std::move(started);
+}
+
+QSettings::Format formatFor(const QString& filePath)
+{
+    std::optional<StartedRead> started;
+    {
+        const QMutexLocker lock(&startedReadMutex);
+        if (startedRead && startedRead->filePath == filePath)
+            started.swap(startedRead);
     }
-    return holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat;
+    if (started) {
+        bool kept = false;
+        {
+            const QMutexLocker lock(&started->state->mutex);
+            kept = started->state->kept;
+            started->state->givenUp = !kept;
+        }
+        // QSettings' read that follows compares what was read with what the file holds then, as it
+        // does after a read made here.
+        if (kept)
+            return started->format.result();
+    }
+    FormatRead read = readFormat(filePath);
+    if (read.ahead)
+        keepReadAhead(std::move(*read.ahead));
+    return read.format;
 }
 
 }  // namespace platform::inifile

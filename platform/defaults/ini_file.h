@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QSettings>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace platform::inifile {
@@ -15,6 +16,14 @@ namespace platform::inifile {
 // The QSettings format to open a file with: the faster one when the file holds nothing but the
 // [General] section with plain keys (so no section order has to be kept), else Qt's own.
 QSettings::Format formatFor(const QString& filePath);
+
+// Starts reading the file at `filePath` on the background pool, so that a start reads its settings
+// while it builds the application: the next formatFor() of that file takes this read instead of
+// making its own, once it is done (one still in progress is given up, and formatFor() reads the
+// file itself). `then` runs on the pool once the file is read, with its values when it is the
+// usual file, unless the read was given up; formatFor() returns only after it when it takes the
+// read. A later start replaces one not taken yet.
+void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then);
 
 // Qt's INI bytes of `map` when every key is plain (letters, digits, '_', '-', '.') and every
 // value a text, number, flag, byte array or date; nullopt otherwise.

@@ -152,9 +152,14 @@ QString UserDefaults::suitesFolder()
     return configFolder() + QStringLiteral("/suites");
 }
 
+QString UserDefaults::standardFilePath()
+{
+    return configFolder() + QStringLiteral("/standard.ini");
+}
+
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults store(configFolder() + QStringLiteral("/standard.ini"));
+    static UserDefaults store(standardFilePath());
     return store;
 }
 

@@ -27,6 +27,8 @@ public:
 
     // The application's own store: <config>/TamberPlan/standard.ini.
     static UserDefaults& standard();
+    // Its file.
+    static QString standardFilePath();
     // A named suite shared between programs, e.g. "group.kelp.marsh.TamberCourseOptimizer":
     // <config>/TamberPlan/suites/<name>.ini. One object per name in this process.
     static UserDefaults& suite(const QString& name);

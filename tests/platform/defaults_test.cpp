@@ -840,3 +840,59 @@ TEST(UserDefaultsFile, ReadsTheFileAsItIsWhenOpened)
     const QSettings::Format format = platform::inifile::formatFor(path);
     EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, before)), "");
 }
+
+// A read started ahead serves the next opening of its own file, which reads what the file holds
+// then, whatever the ahead read saw; the values it hands on are those of the usual file only. A
+// read still in progress at the opening is given up: the opening reads the file itself.
+TEST(UserDefaultsFile, ReadStartedAheadServesOnlyItsOwnFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ahead.ini"));
+    const QString other = dir.filePath(QStringLiteral("other.ini"));
+    const QByteArray usual = "[General]\ntodoItems=\"[{\\\"title\\\":\\\"\xce\xb1 \xe6\x97\xa5\\\"}]\"\nm=1\n";
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> before;  // nothing: no file
+        std::optional<QByteArray> after;   // written between the read ahead and the opening
+        bool values;                       // the values are handed on
+    };
+    const Case cases[] = {
+        {"usual file", usual, std::nullopt, true},
+        {"usual file changed since", usual, QByteArray("[General]\nm=2\n"), true},
+        {"file left to Qt", QByteArray("[General]\nk=a, b\n"), std::nullopt, false},
+        {"no file", std::nullopt, std::nullopt, false},
+        {"no file, then one", std::nullopt, usual, false},
+    };
+    for (const bool waited : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (waited ? ", read done" : ", read maybe in progress"));
+            QFile::remove(path);
+            QFile::remove(other);
+            if (c.before)
+                writeBytes(path, *c.before);
+            writeBytes(other, usual);
+            std::optional<std::optional<QSettings::SettingsMap>> handed;
+            platform::inifile::startReadAhead(path, [&](const std::optional<QSettings::SettingsMap>& values) {
+                handed = values;
+            });
+            if (waited)
+                platform::backgroundWorkPool()->waitForDone();
+            // Another file's opening neither takes nor drops it.
+            const QSettings::Format otherFormat = platform::inifile::formatFor(other);
+            EXPECT_EQ(difference(settingsMap(QSettings(other, otherFormat)), qtMap(dir, usual)), "");
+            const QSettings::Format format = platform::inifile::formatFor(path);
+            if (waited) {
+                ASSERT_TRUE(handed.has_value());
+                EXPECT_EQ(handed->has_value(), c.values);
+            }
+            if (handed && *handed && c.before) {
+                EXPECT_EQ(difference(**handed, qtMap(dir, *c.before)), "");
+            }
+            if (c.after)
+                writeBytes(path, *c.after);
+            const QByteArray now = c.after ? *c.after : c.before.value_or(QByteArray());
+            EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, now)), "");
+            platform::backgroundWorkPool()->waitForDone();
+        }
+    }
+}

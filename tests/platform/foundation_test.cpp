@@ -1,10 +1,14 @@
 #include <QTimeZone>
+#include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
 #include <gtest/gtest.h>
 
 #include "catalog/time_label.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dates.h"
 #include "platform/foundation/formats.h"
+#include "platform/foundation/prefault.h"
 #include "platform/foundation/text.h"
 #include "platform/foundation/uuid.h"
 #include "support/fixtures.h"
@@ -169,4 +173,53 @@ TEST(TimeLabel, TwelveHourClockTable)
     };
     for (const auto& row : rows)
         EXPECT_EQ(timeLabel(row.minutes), QString::fromLatin1(row.text)) << row.minutes;
+}
+
+// Mapping a buffer's pages ahead (huge pages where whole ones fit) changes nothing in it or around
+// it, wherever the buffer starts and however long it is, whether written before or after.
+TEST(Prefault, KeepsEveryByteInAndAroundTheBuffer)
+{
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    constexpr std::size_t kArea = 4 * kHuge + 3 * 4096;
+    void* area = mmap(nullptr, kArea, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    auto* base = static_cast<unsigned char*>(area);
+    const auto pattern = [](std::size_t i) { return static_cast<unsigned char>((i * 131 + 7) % 251); };
+    const struct {
+        std::size_t offset;
+        std::size_t bytes;
+    } cases[] = {
+        {0, kArea},                       // from a page's start, several huge pages
+        {17, kHuge + 5},                  // mid-page start, maybe one whole huge page
+        {4096 * 3 + 1, 2 * kHuge},        // whole huge pages only if the area is aligned so
+        {100, 200 * 1024},                // below the size it bothers with
+        {kHuge - 1, kHuge + 2},           // across a huge page's border
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << "+" << c.bytes);
+        for (std::size_t i = 0; i < kArea; ++i)
+            base[i] = pattern(i);
+        platform::prefault(base + c.offset, c.bytes);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < kArea; ++i)
+            wrong += base[i] != pattern(i);
+        EXPECT_EQ(wrong, 0u);
+        // Writes after it land as written.
+        std::memset(base + c.offset, 0xAB, c.bytes);
+        wrong = 0;
+        for (std::size_t i = 0; i < kArea; ++i)
+            wrong += base[i] != (i >= c.offset && i < c.offset + c.bytes ? 0xAB : pattern(i));
+        EXPECT_EQ(wrong, 0u);
+    }
+    // A fresh area, never written, reads as zeros after it and takes writes.
+    void* fresh = mmap(nullptr, kArea, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(fresh, MAP_FAILED);
+    auto* clean = static_cast<unsigned char*>(fresh);
+    platform::prefault(clean + 5, kArea - 10);
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < kArea; ++i)
+        nonzero += clean[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    munmap(fresh, kArea);
+    munmap(area, kArea);
 }

@@ -336,6 +336,50 @@ TEST(StoredTodoItems, TasksWithoutIdentifierReadOneByOneMatchAWholeRead)
     EXPECT_EQ(stored.items(), whole);
 }
 
+// A quick pass started ahead serves the text it was started for, and only that text.
+TEST(StoredTodoItems, ScanAheadServesOnlyItsOwnText)
+{
+    const auto tasksOn = [](const QString& prefix, const QDate& day) {
+        QList<TodoItem> items;
+        for (int i = 0; i < 400; ++i)
+            items.append(timedTask(prefix + QString::number(i), 540, 600, QDateTime(day, QTime(9, 0), testsupport::newYork())));
+        return items;
+    };
+    const QDate mon(2026, 9, 14), tue(2026, 9, 15);
+    const QList<TodoItem> first = tasksOn(QStringLiteral("first task of a long list "), mon);
+    const QList<TodoItem> second = tasksOn(QStringLiteral("second task of a long list "), tue);
+    const QString firstText = TodoItem::encode(first);
+    const QString secondText = TodoItem::encode(second);
+    ASSERT_GT(firstText.size(), 20000);
+
+    // Taken done (waited for here), or given up while still in progress: either way the tasks are
+    // the followed text's own.
+    const struct {
+        const char* name;
+        bool waited;
+        const QString& followed;
+        const QList<TodoItem>& tasks;
+        QDate day;
+    } cases[] = {
+        {"same text, done", true, firstText, first, mon},
+        {"same text, maybe still in progress", false, firstText, first, mon},
+        {"another text, done", true, secondText, second, tue},
+        {"another text, maybe still in progress", false, secondText, second, tue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredTodoItems::scanAhead(firstText);
+        if (c.waited)
+            platform::backgroundWorkPool()->waitForDone();
+        StoredTodoItems stored(testsupport::newYork());
+        stored.follow(QString(c.followed.constData(), c.followed.size()));  // an equal text read afresh
+        EXPECT_EQ(stored.scheduledDueOn({mon, tue}), c.tasks);
+        EXPECT_EQ(stored.scheduledDueOn({c.day == mon ? tue : mon}), QList<TodoItem>());
+        EXPECT_EQ(stored.items(), c.tasks);
+    }
+    platform::backgroundWorkPool()->waitForDone();
+}
+
 // The planner reads the stored tasks once per stored text; a write judges the text stored at
 // that moment, also one written behind the planner's back since it last read.
 TEST(PlannerBindings, TaskWritesJudgeTheTextStoredNow)
