@@ -523,6 +523,30 @@ int expectedTodoListWidth()
     return expectedListWidth;
 }
 
+namespace {
+
+// The titles measured in idle turns: one job for the application.
+struct TitleJob : QObject {
+    QTimer timer;
+    QList<TodoItem> items;
+    qsizetype at = 0;
+    int width = -1;
+};
+
+QPointer<TitleJob>& titleJob()
+{
+    static QPointer<TitleJob> job;
+    return job;
+}
+
+}  // namespace
+
+bool measuringTodoTitlesAhead()
+{
+    const QPointer<TitleJob>& job = titleJob();
+    return job && job->timer.isActive();
+}
+
 void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
 {
     // The first visit of the list measures every task's title for its row's height, which with
@@ -530,15 +554,9 @@ void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
     // before, that visit finds them known.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    struct Job : QObject {
-        QTimer timer;
-        QList<TodoItem> items;
-        qsizetype at = 0;
-        int width = -1;
-    };
-    static QPointer<Job> job;
+    QPointer<TitleJob>& job = titleJob();
     if (!job) {
-        job = new Job;
+        job = new TitleJob;
         job->setParent(QCoreApplication::instance());
         job->timer.setInterval(0);
         QObject::connect(&job->timer, &QTimer::timeout, job, [j = job.data()] {

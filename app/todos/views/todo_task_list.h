@@ -47,6 +47,8 @@ qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, i
 // layout finds them known; a later call replaces the tasks still to go. Nothing without a GUI
 // application, which alone has fonts to measure with. Main thread only.
 void measureTodoTitlesWhileIdle(const QList<TodoItem>& items);
+// Whether titles given to measureTodoTitlesWhileIdle are still waiting to be measured.
+bool measuringTodoTitlesAhead();
 // The width a task list will be shown at, known before the list is made (from the column that
 // will hold it), or -1. Titles are measured ahead at it, and a list that has not been laid out
 // yet takes it as its width, so that its first layout finds its rows measured. Main thread only.
