@@ -157,7 +157,7 @@ HostedScreen PageKeeper::take(SchedulePage page)
     return reuse(page, kept);
 }
 
-void PageKeeper::makeAhead(SchedulePage page, QSize size)
+void PageKeeper::makeAhead(SchedulePage page, QSize size, int viewHeight)
 {
     Kept& kept = m_kept[page];
     if (kept.page)
@@ -174,8 +174,11 @@ void PageKeeper::makeAhead(SchedulePage page, QSize size)
     }
     // Until its first visit it waits as a page left waits: following no change, brought up to
     // date when it is taken.
-    if (auto* todos = qobject_cast<TodoListView*>(made.widget))
+    if (auto* todos = qobject_cast<TodoListView*>(made.widget)) {
+        if (size.isValid() && viewHeight > 0)
+            todos->makeRowsAhead(viewHeight);
         todos->keepAside();
+    }
     made.widget->hide();
     made.widget->setParent(m_holder);
 }
@@ -341,7 +344,7 @@ void PlannerHome::makeTodoPageAhead(int triesLeft)
             QTimer::singleShot(200, this, [this, triesLeft] { makeTodoPageAhead(triesLeft - 1); });
         return;
     }
-    m_keptPages->makeAhead(SchedulePage::todos, laidOutPageSize());
+    m_keptPages->makeAhead(SchedulePage::todos, laidOutPageSize(), m_scroll->viewport()->height());
 }
 
 PlannerHome::~PlannerHome()

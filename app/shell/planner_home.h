@@ -49,8 +49,9 @@ public:
     HostedScreen lend(SchedulePage page);
     bool keeps(const QWidget* page) const;
     // Makes the page of that kind now, kept aside, unless one is kept already: its first visit
-    // then finds it made. With a `size`, laid out at it, the size a home will show it at.
-    void makeAhead(SchedulePage page, QSize size = {});
+    // then finds it made. With a `size`, laid out at it, the size a home will show it at, and
+    // with a `viewHeight`, what it shows first in a view that tall made as well.
+    void makeAhead(SchedulePage page, QSize size = {}, int viewHeight = 0);
     // Takes the kept page back, out of the home that held it.
     void giveBack(QWidget* page);
     // The settings are closing through their own exit, and the home that replaces them in this

@@ -1197,7 +1197,23 @@ void TodoTaskList::place()
         return;
     m_placing = true;
     watchScrollArea();
-    const QRect view = visibleBand();
+    placeIn(visibleBand());
+    m_placing = false;
+}
+
+void TodoTaskList::makeRowsAhead(int viewHeight)
+{
+    if (isVisible() || m_placing || m_width <= 0)
+        return;
+    m_placing = true;
+    // Its parent's top at the view's top: the band a first frame shows, or a little more when the
+    // parent stands lower.
+    placeIn(QRect(0, -y() - kFirstFrameOverscan, m_width, viewHeight + 2 * kFirstFrameOverscan));
+    m_placing = false;
+}
+
+void TodoTaskList::placeIn(const QRect& view)
+{
     QHash<QUuid, int> wanted;
     QSet<QString> headers;
     for (int i = 0; i < int(m_entries.size()); ++i) {
@@ -1276,7 +1292,6 @@ void TodoTaskList::place()
         }
         m_tabOrderStale = false;
     }
-    m_placing = false;
 }
 
 void TodoTaskList::startMotion(const Positions& old, const QList<QPair<QPixmap, QRect>>& leaving)

@@ -80,6 +80,10 @@ public:
     QWidget* revealRow(const QUuid& id);
     // Row widgets that exist at the moment (the window, not the whole list).
     int realizedRowCount() const;
+    // For a list made ahead and not shown yet: makes now the rows its first frame will show
+    // when its parent is shown at the top of a view `viewHeight` tall, so that showing it
+    // makes none (shown lower, it shows fewer of them).
+    void makeRowsAhead(int viewHeight);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -132,6 +136,8 @@ private:
     void watchFirstFrame(QAbstractScrollArea* area);
     void settleAfterFirstFrame();
     void place();
+    // Makes, places and shows the rows within `view` (in the list's coordinates); hides the rest.
+    void placeIn(const QRect& view);
     TodoTaskRow* takeRow();
     void finishMotion();
     // Where rows (by task) and sections (by group id) stood before a change.
