@@ -1,5 +1,6 @@
 #include "kit/painting.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
@@ -432,12 +433,34 @@ void paintFilledEllipse(QPainter& painter, const QRectF& rect, const QColor& fil
                       });
 }
 
+namespace {
+
+// Every symbol font drawn so far, as the painter uses it (the widget's font fills in what the
+// symbol font leaves unset, its weight among others), held for the life of the process: a font
+// made for one paint lets go of its loaded engine when it goes, the font cache drops such engines
+// after a while, and the first paint after an idle spell would load each one again (a font
+// match, about a millisecond each). Fonts of the application's thread only.
+void holdSymbolFont(const QFont& used)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    static QSet<QFont> held;
+    if (held.contains(used))
+        return;
+    held.insert(used);
+    // Loaded by the held copy, which keeps it.
+    QFontMetricsF(used).height();
+}
+
+}  // namespace
+
 void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& box, double points,
                  const QColor& color)
 {
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(platform::symbolFont(points));
+    holdSymbolFont(painter.font());
     painter.setPen(color);
     painter.drawText(box, Qt::AlignCenter, platform::symbolText(symbolName));
     painter.restore();

@@ -243,6 +243,11 @@ quint64 PlannerController::todoItemsRevision() const
     return storedTodoItems().revision();
 }
 
+bool PlannerController::hasTodoItems() const
+{
+    return storedTodoItems().hasItems();
+}
+
 QList<TodoItem> PlannerController::scheduledTodoItems() const
 {
     return storedTodoItems().scheduled();

@@ -67,6 +67,8 @@ public:
     QList<TodoItem> todoItems() const;
     // Raised whenever the stored tasks change.
     quint64 todoItemsRevision() const;
+    // Whether the whole list of the stored tasks is made already (todoItems() costs nothing more).
+    bool hasTodoItems() const;
     // The displayed week, Monday first (at most 7 days, each at its start).
     QList<QDateTime> days() const;
     // `days`, without Saturday and Sunday when the agenda leaves weekends out.

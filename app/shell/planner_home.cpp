@@ -1,6 +1,7 @@
 #include "shell/planner_home.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -156,13 +157,28 @@ HostedScreen PageKeeper::take(SchedulePage page)
     return reuse(page, kept);
 }
 
-void PageKeeper::makeAhead(SchedulePage page)
+void PageKeeper::makeAhead(SchedulePage page, QSize size, int viewHeight)
 {
     Kept& kept = m_kept[page];
     if (kept.page)
         return;
     HostedScreen made = page == SchedulePage::todos ? makeTodoListPage(m_planner) : makeGradesPage(m_planner);
     kept = {made.widget, made.refresh, false};
+    // Laid out now at the size it will be shown at: shown then, it has nothing left to lay out
+    // (and a page never sized would be fitted to its size hint first, all it holds measured at
+    // a width it will not have).
+    if (size.isValid()) {
+        made.widget->resize(size);
+        if (QLayout* layout = made.widget->layout())
+            layout->activate();
+    }
+    // Until its first visit it waits as a page left waits: following no change, brought up to
+    // date when it is taken.
+    if (auto* todos = qobject_cast<TodoListView*>(made.widget)) {
+        if (size.isValid() && viewHeight > 0)
+            todos->makeRowsAhead(viewHeight);
+        todos->keepAside();
+    }
     made.widget->hide();
     made.widget->setParent(m_holder);
 }
@@ -306,13 +322,29 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
                                 state.selectedMonthDay, pageWidth, plannerLayout(this).height, devicePixelRatioF(),
                                 m_planner.clock().now().toLocalTime().date());
         }
-        // The grades page is made in a turn of its own, once the grids' first pieces are done.
+        // The grades page is made in a turn of its own, once the grids' first pieces are done,
+        // and the to-do page after it.
         if (m_keptPages && !m_isCopy)
             QTimer::singleShot(200, this, [this] {
                 if (isVisible() && m_keptPages && m_shownPage != SchedulePage::grades)
                     m_keptPages->makeAhead(SchedulePage::grades);
+                QTimer::singleShot(200, this, [this] { makeTodoPageAhead(50); });
             });
     });
+}
+
+void PlannerHome::makeTodoPageAhead(int triesLeft)
+{
+    if (!isVisible() || !m_keptPages || m_shownPage == SchedulePage::todos)
+        return;
+    // Made before the stored list is read and its titles measured in idle turns, the page would
+    // do both itself, in one turn: it waits for them.
+    if (!m_planner.hasTodoItems() || measuringTodoTitlesAhead()) {
+        if (triesLeft > 0)
+            QTimer::singleShot(200, this, [this, triesLeft] { makeTodoPageAhead(triesLeft - 1); });
+        return;
+    }
+    m_keptPages->makeAhead(SchedulePage::todos, laidOutPageSize(), m_scroll->viewport()->height());
 }
 
 PlannerHome::~PlannerHome()
@@ -387,9 +419,14 @@ bool PlannerHome::layOutOnce(QWidget* page)
     if (!content->isVisible() || page->isVisible())
         return false;
     page->setParent(content);
-    page->resize(pageWidthIn(content->width()), 1 << 15);
+    page->resize(laidOutPageSize());
     page->show();
     return true;
+}
+
+QSize PlannerHome::laidOutPageSize() const
+{
+    return {pageWidthIn(m_scroll->widget()->width()), 1 << 15};
 }
 
 void PlannerHome::refresh(bool showsBar)

@@ -49,8 +49,9 @@ public:
     HostedScreen lend(SchedulePage page);
     bool keeps(const QWidget* page) const;
     // Makes the page of that kind now, kept aside, unless one is kept already: its first visit
-    // then finds it made.
-    void makeAhead(SchedulePage page);
+    // then finds it made. With a `size`, laid out at it, the size a home will show it at, and
+    // with a `viewHeight`, what it shows first in a view that tall made as well.
+    void makeAhead(SchedulePage page, QSize size = {}, int viewHeight = 0);
     // Takes the kept page back, out of the home that held it.
     void giveBack(QWidget* page);
     // The settings are closing through their own exit, and the home that replaces them in this
@@ -97,12 +98,17 @@ protected:
 
 private:
     void showPage(SchedulePage page);
+    // Makes the to-do page ahead, kept aside for its first visit, once the stored tasks are read
+    // and their titles measured; asks again later (`triesLeft` more times) while they are not.
+    void makeTodoPageAhead(int triesLeft);
     void leavePage();
     // Shows a new page in the column laid out at its final width from the start; false when the
     // column is not on screen (the page then appears with it).
     bool layOutOnce(QWidget* page);
     // The width of a page shown in a column `columnWidth` wide.
     int pageWidthIn(int columnWidth) const;
+    // The size a page laid out once is given: the column's page width, with room to spare.
+    QSize laidOutPageSize() const;
 
     PlannerController& m_planner;
     QPointer<PageKeeper> m_keptPages;

@@ -414,6 +414,11 @@ void TodoListView::keepAside()
     }
 }
 
+void TodoListView::makeRowsAhead(int viewHeight)
+{
+    m_list->makeRowsAhead(viewHeight);
+}
+
 void TodoListView::reset()
 {
     m_keptAside = false;

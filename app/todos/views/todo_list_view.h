@@ -54,6 +54,9 @@ public:
     // Kept aside for a later visit instead of being destroyed: the windows it opened (sheets, the
     // date picker) close as they would with the page, and it stops following the lists.
     void keepAside();
+    // For a page made ahead and not shown yet: makes the task rows it will show first at the top
+    // of a view `viewHeight` tall.
+    void makeRowsAhead(int viewHeight);
     // Brings a page kept aside back in the state a new page starts in (composer, filters, no
     // sheet) and renders it from the lists as they are now, exactly as a new page would.
     void reset();

@@ -523,6 +523,30 @@ int expectedTodoListWidth()
     return expectedListWidth;
 }
 
+namespace {
+
+// The titles measured in idle turns: one job for the application.
+struct TitleJob : QObject {
+    QTimer timer;
+    QList<TodoItem> items;
+    qsizetype at = 0;
+    int width = -1;
+};
+
+QPointer<TitleJob>& titleJob()
+{
+    static QPointer<TitleJob> job;
+    return job;
+}
+
+}  // namespace
+
+bool measuringTodoTitlesAhead()
+{
+    const QPointer<TitleJob>& job = titleJob();
+    return job && job->timer.isActive();
+}
+
 void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
 {
     // The first visit of the list measures every task's title for its row's height, which with
@@ -530,15 +554,9 @@ void measureTodoTitlesWhileIdle(const QList<TodoItem>& items)
     // before, that visit finds them known.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    struct Job : QObject {
-        QTimer timer;
-        QList<TodoItem> items;
-        qsizetype at = 0;
-        int width = -1;
-    };
-    static QPointer<Job> job;
+    QPointer<TitleJob>& job = titleJob();
     if (!job) {
-        job = new Job;
+        job = new TitleJob;
         job->setParent(QCoreApplication::instance());
         job->timer.setInterval(0);
         QObject::connect(&job->timer, &QTimer::timeout, job, [j = job.data()] {
@@ -1179,7 +1197,23 @@ void TodoTaskList::place()
         return;
     m_placing = true;
     watchScrollArea();
-    const QRect view = visibleBand();
+    placeIn(visibleBand());
+    m_placing = false;
+}
+
+void TodoTaskList::makeRowsAhead(int viewHeight)
+{
+    if (isVisible() || m_placing || m_width <= 0)
+        return;
+    m_placing = true;
+    // Its parent's top at the view's top: the band a first frame shows, or a little more when the
+    // parent stands lower.
+    placeIn(QRect(0, -y() - kFirstFrameOverscan, m_width, viewHeight + 2 * kFirstFrameOverscan));
+    m_placing = false;
+}
+
+void TodoTaskList::placeIn(const QRect& view)
+{
     QHash<QUuid, int> wanted;
     QSet<QString> headers;
     for (int i = 0; i < int(m_entries.size()); ++i) {
@@ -1258,7 +1292,6 @@ void TodoTaskList::place()
         }
         m_tabOrderStale = false;
     }
-    m_placing = false;
 }
 
 void TodoTaskList::startMotion(const Positions& old, const QList<QPair<QPixmap, QRect>>& leaving)

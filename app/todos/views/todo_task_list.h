@@ -47,6 +47,8 @@ qsizetype measureTodoTitlesAhead(const QList<TodoItem>& items, qsizetype from, i
 // layout finds them known; a later call replaces the tasks still to go. Nothing without a GUI
 // application, which alone has fonts to measure with. Main thread only.
 void measureTodoTitlesWhileIdle(const QList<TodoItem>& items);
+// Whether titles given to measureTodoTitlesWhileIdle are still waiting to be measured.
+bool measuringTodoTitlesAhead();
 // The width a task list will be shown at, known before the list is made (from the column that
 // will hold it), or -1. Titles are measured ahead at it, and a list that has not been laid out
 // yet takes it as its width, so that its first layout finds its rows measured. Main thread only.
@@ -78,6 +80,10 @@ public:
     QWidget* revealRow(const QUuid& id);
     // Row widgets that exist at the moment (the window, not the whole list).
     int realizedRowCount() const;
+    // For a list made ahead and not shown yet: makes now the rows its first frame will show
+    // when its parent is shown at the top of a view `viewHeight` tall, so that showing it
+    // makes none (shown lower, it shows fewer of them).
+    void makeRowsAhead(int viewHeight);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -130,6 +136,8 @@ private:
     void watchFirstFrame(QAbstractScrollArea* area);
     void settleAfterFirstFrame();
     void place();
+    // Makes, places and shows the rows within `view` (in the list's coordinates); hides the rest.
+    void placeIn(const QRect& view);
     TodoTaskRow* takeRow();
     void finishMotion();
     // Where rows (by task) and sections (by group id) stood before a change.
