@@ -5,6 +5,9 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTransform>
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -48,13 +51,14 @@ constexpr double kLineSplitGap = 1.6;
 constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
 constexpr int kMostRereadLines = 32;
-// In very soft type, a line that starts with a letter and holds a figure (a course code), read
-// with less confidence than kDoubtfulSoftLine, is read once more at kSmallerReading of its size
-// instead of at its own: enlarged for soft type, the blurred, blocky strokes of small bold type run
-// together where the engine reads a smaller copy apart. Both readings are kept; what they say is
-// sorted out by whoever reads the lines, as with the engine's own doubtful lines. At most
-// kMostSmallerReadings lines, from the top.
-constexpr double kDoubtfulSoftLine = 0.7;
+// A line that looks like a course code (it starts with a letter and holds a figure, or starts with
+// a subject in capitals), read with less confidence than kDoubtfulCodeLine, is read once more at
+// kSmallerReading of its size: enlarged for reading, the blurred, blocky strokes of small bold
+// type run together where the engine reads a smaller copy apart, and a code read as a subject and
+// noise is often read whole smaller. Both readings are kept; what they say is sorted out by
+// whoever reads the lines, as with the engine's own doubtful lines. At most kMostSmallerReadings
+// lines, from the top. In very soft type these lines are read smaller instead of at their own size.
+constexpr double kDoubtfulCodeLine = 0.7;
 constexpr double kSmallerReading = 0.7;
 constexpr int kMostSmallerReadings = 16;
 
@@ -266,11 +270,14 @@ QRect rowAround(const RecognizedTextLine& line, const QImage& image)
     return r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
 }
 
-// A line of very soft type read smaller rather than again at its own size: a doubtful code.
+// A doubtful code, read smaller as well.
 bool readSmaller(const RecognizedTextLine& line)
 {
-    return line.confidence < kDoubtfulSoftLine && !line.secondReading && line.text.size() >= 4 && line.text.front().isLetter()
-           && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); });
+    // Three to five capitals as the first word: the subject of a code whose figures were lost.
+    static const QRegularExpression subject(QStringLiteral("^[A-Z][A-Z&]{2,4}\\b"));
+    return line.confidence < kDoubtfulCodeLine && !line.secondReading && line.text.size() >= 4 && line.text.front().isLetter()
+           && (std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); })
+               || subject.match(line.text).hasMatch());
 }
 
 // The engine's page layout sometimes takes a line of a class block together with a rule, a
@@ -319,11 +326,10 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
     }
 }
 
-// Reads the doubtful codes of very soft type once more, each cut out and made smaller, from the
-// bottom up; every reading is put after its line, marked as a second reading. The engine is left
-// on the last part cut out.
-void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution,
-                          QList<RecognizedTextLine>& lines)
+// Reads the doubtful codes once more, each cut out and made smaller, from the bottom up; every
+// reading is put after its line, marked as a second reading. The engine is left on the last part
+// cut out.
+void readCodesSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution, QList<RecognizedTextLine>& lines)
 {
     std::vector<qsizetype> chosen;
     for (qsizetype i = 0; i < lines.size() && chosen.size() < std::size_t(kMostSmallerReadings); ++i)
@@ -371,8 +377,23 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // The engine writes its complaints (a missing data file, a guessed resolution) to stderr
     // unless told otherwise; the application logs nothing.
-    const std::vector<std::string> names{"debug_file"};
-    const std::vector<std::string> values{"/dev/null"};
+    std::vector<std::string> names{"debug_file"};
+    std::vector<std::string> values{"/dev/null"};
+    // The engine takes its extra words and patterns from files, one a line, read once as it
+    // starts; an entry that is empty or holds a space could not be one word and is left out.
+    QTemporaryFile wordsFile, patternsFile;
+    const auto offer = [&](QTemporaryFile& file, const QStringList& entries, const char* name) {
+        QByteArray text;
+        for (const QString& entry : entries)
+            if (!entry.isEmpty() && std::none_of(entry.cbegin(), entry.cend(), [](QChar c) { return c.isSpace(); }))
+                text += entry.toUtf8() + '\n';
+        if (text.isEmpty() || !file.open() || file.write(text) != text.size() || !file.flush())
+            return;
+        names.emplace_back(name);
+        values.emplace_back(QFile::encodeName(file.fileName()).toStdString());
+    };
+    offer(wordsFile, options.words, "user_words_file");
+    offer(patternsFile, options.patterns, "user_patterns_file");
     const QByteArray dataPath = options.dataPath.toUtf8();
     const QByteArray language = options.language.toUtf8();
     if (api->Init(dataPath.isEmpty() ? nullptr : dataPath.constData(), language.constData(),
@@ -427,8 +448,7 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
     readDoubtfulLinesAgain(*api, image, lines, prepared.verySoft);
-    if (prepared.verySoft)
-        readSoftLinesSmaller(*api, image, resolution, lines);
+    readCodesSmaller(*api, image, resolution, lines);
     return lines;
 }
 
