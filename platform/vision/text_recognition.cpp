@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTransform>
 #include <leptonica/allheaders.h>
@@ -51,14 +50,13 @@ constexpr double kLineSplitGap = 1.6;
 constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
 constexpr int kMostRereadLines = 32;
-// A line that looks like a course code (it starts with a letter and holds a figure, or starts with
-// a subject in capitals), read with less confidence than kDoubtfulCodeLine, is read once more at
-// kSmallerReading of its size: enlarged for reading, the blurred, blocky strokes of small bold
-// type run together where the engine reads a smaller copy apart, and a code read as a subject and
-// noise is often read whole smaller. Both readings are kept; what they say is sorted out by
-// whoever reads the lines, as with the engine's own doubtful lines. At most kMostSmallerReadings
-// lines, from the top. In very soft type these lines are read smaller instead of at their own size.
-constexpr double kDoubtfulCodeLine = 0.7;
+// In very soft type, a line that starts with a letter and holds a figure (a course code), read
+// with less confidence than kDoubtfulSoftLine, is read once more at kSmallerReading of its size
+// instead of at its own: enlarged for soft type, the blurred, blocky strokes of small bold type run
+// together where the engine reads a smaller copy apart. Both readings are kept; what they say is
+// sorted out by whoever reads the lines, as with the engine's own doubtful lines. At most
+// kMostSmallerReadings lines, from the top.
+constexpr double kDoubtfulSoftLine = 0.7;
 constexpr double kSmallerReading = 0.7;
 constexpr int kMostSmallerReadings = 16;
 
@@ -270,14 +268,11 @@ QRect rowAround(const RecognizedTextLine& line, const QImage& image)
     return r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
 }
 
-// A doubtful code, read smaller as well.
+// A line of very soft type read smaller rather than again at its own size: a doubtful code.
 bool readSmaller(const RecognizedTextLine& line)
 {
-    // Three to five capitals as the first word: the subject of a code whose figures were lost.
-    static const QRegularExpression subject(QStringLiteral("^[A-Z][A-Z&]{2,4}\\b"));
-    return line.confidence < kDoubtfulCodeLine && !line.secondReading && line.text.size() >= 4 && line.text.front().isLetter()
-           && (std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); })
-               || subject.match(line.text).hasMatch());
+    return line.confidence < kDoubtfulSoftLine && !line.secondReading && line.text.size() >= 4 && line.text.front().isLetter()
+           && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 // The engine's page layout sometimes takes a line of a class block together with a rule, a
@@ -326,10 +321,11 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
     }
 }
 
-// Reads the doubtful codes once more, each cut out and made smaller, from the bottom up; every
-// reading is put after its line, marked as a second reading. The engine is left on the last part
-// cut out.
-void readCodesSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution, QList<RecognizedTextLine>& lines)
+// Reads the doubtful codes of very soft type once more, each cut out and made smaller, from the
+// bottom up; every reading is put after its line, marked as a second reading. The engine is left
+// on the last part cut out.
+void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution,
+                          QList<RecognizedTextLine>& lines)
 {
     std::vector<qsizetype> chosen;
     for (qsizetype i = 0; i < lines.size() && chosen.size() < std::size_t(kMostSmallerReadings); ++i)
@@ -448,7 +444,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
     readDoubtfulLinesAgain(*api, image, lines, prepared.verySoft);
-    readCodesSmaller(*api, image, resolution, lines);
+    if (prepared.verySoft)
+        readSoftLinesSmaller(*api, image, resolution, lines);
     return lines;
 }
 
