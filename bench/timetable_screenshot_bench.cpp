@@ -18,6 +18,8 @@
 //                                  pictures of an unchanged plan are reused)
 //   TAMBER_SCREENSHOT_SKIP=N       leave out the first N pictures of each family the second
 //                                  renderer draws (to score only pictures drawn after the work)
+//   TAMBER_SCREENSHOT_TAKE=N       with SKIP, score only the N pictures of each family after those
+//                                  left out (batches of one drawing, without drawing them again)
 //   TAMBER_SCREENSHOT_JOBS=N       read N pictures at a time (CPU times stay per thread)
 //   TAMBER_SCREENSHOT_DUMP=NAME    only that picture, with the lines the engine read in it
 //   TAMBER_SCREENSHOT_VERBOSE=1    one line per picture
@@ -130,10 +132,11 @@ QList<Prepared> rendered(bool heldOut)
         return {};
     }
     const int skip = qEnvironmentVariableIntValue("TAMBER_SCREENSHOT_SKIP");
+    const int take = qEnvironmentVariableIntValue("TAMBER_SCREENSHOT_TAKE");
     QList<Prepared> out;
     QHash<QString, int> seen;
     for (const RenderedTimetablePicture& p : std::get<QList<RenderedTimetablePicture>>(drawn))
-        if (seen[p.kind]++ >= skip)
+        if (const int n = seen[p.kind]++; n >= skip && (take <= 0 || n < skip + take))
             out.append({p.name, p.kind, p.bytes, p.sections, p.drawnText, p.fileName});
     return out;
 }

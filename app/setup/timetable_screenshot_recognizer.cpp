@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -259,13 +260,44 @@ QCoro::Task<TimetableScreenshotRecognition> TimetableScreenshotRecognizer::recog
     co_return co_await future;
 }
 
+namespace {
+
+// The grid holds little besides course codes, clock times and weekday names: the engine is told
+// the words of the codes and the weekdays, and the shapes of the numbers, unless the caller chose.
+platform::TextRecognitionOptions withGridVocabulary(platform::TextRecognitionOptions engine, const QList<Course>& courses)
+{
+    if (!engine.words.isEmpty() || !engine.patterns.isEmpty())
+        return engine;
+    QSet<QString> words;
+    for (const Course& course : courses)
+        for (const QString& part : course.code.split(u' ', Qt::SkipEmptyParts))
+            words.insert(part);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (int day = 1; day <= 7; ++day)
+        for (const QLocale::FormatType form : {QLocale::LongFormat, QLocale::ShortFormat}) {
+            const QString name = english.dayName(day, form);
+            words.insert(name);
+            words.insert(name.toUpper());
+        }
+    engine.words = QStringList(words.cbegin(), words.cend());
+    engine.words.sort();
+    // Course numbers (with a letter after some), two-figure sections, and clock times.
+    engine.patterns = {QStringLiteral("\\d\\d\\d"), QStringLiteral("\\d\\d\\d\\A"), QStringLiteral("\\d\\d"),
+                       QStringLiteral("\\d:\\d\\d"), QStringLiteral("\\d\\d:\\d\\d"),
+                       QStringLiteral("\\d:\\d\\d\\A\\A"), QStringLiteral("\\d\\d:\\d\\d\\A\\A"),
+                       QStringLiteral("\\d:\\d\\d\\a\\a"), QStringLiteral("\\d\\d:\\d\\d\\a\\a")};
+    return engine;
+}
+
+}  // namespace
+
 TimetableScreenshotRecognition TimetableScreenshotRecognizer::recognizeSynchronously(
     const QByteArray& imageData, const QList<Course>& courses, const platform::TextRecognitionOptions& engine)
 {
     const std::optional<platform::DecodedImage> image = platform::decodeImage(imageData);
     if (!image || image->bitmap.isNull())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::unreadableImage);
-    auto recognized = platform::recognizeText(image->bitmap, image->exifOrientation, engine);
+    auto recognized = platform::recognizeText(image->bitmap, image->exifOrientation, withGridVocabulary(engine, courses));
     if (auto* failure = std::get_if<platform::TextRecognitionFailure>(&recognized))
         return TimetableScreenshotRecognitionFailure{std::nullopt, failure->message};
     return analyze(boxes(std::get<QList<platform::RecognizedTextLine>>(recognized)), courses);

@@ -58,6 +58,8 @@ public:
 
     // Decoding, recognition and matching on a pool thread, never on the caller's; the caller
     // resumes on its own thread. The work runs to its end even when the caller stops waiting.
+    // Unless `engine` names words or patterns, the engine is told the words of the courses' codes
+    // and the weekday names, and the shapes of course numbers and clock times.
     static QCoro::Task<TimetableScreenshotRecognition> recognize(QByteArray imageData, QList<Course> courses,
                                                                  platform::TextRecognitionOptions engine = {});
     static TimetableScreenshotRecognition recognizeSynchronously(const QByteArray& imageData, const QList<Course>& courses,

@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QFile>
+#include <QTemporaryFile>
 #include <QTransform>
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -371,8 +373,23 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // The engine writes its complaints (a missing data file, a guessed resolution) to stderr
     // unless told otherwise; the application logs nothing.
-    const std::vector<std::string> names{"debug_file"};
-    const std::vector<std::string> values{"/dev/null"};
+    std::vector<std::string> names{"debug_file"};
+    std::vector<std::string> values{"/dev/null"};
+    // The engine takes its extra words and patterns from files, one a line, read once as it
+    // starts; an entry that is empty or holds a space could not be one word and is left out.
+    QTemporaryFile wordsFile, patternsFile;
+    const auto offer = [&](QTemporaryFile& file, const QStringList& entries, const char* name) {
+        QByteArray text;
+        for (const QString& entry : entries)
+            if (!entry.isEmpty() && std::none_of(entry.cbegin(), entry.cend(), [](QChar c) { return c.isSpace(); }))
+                text += entry.toUtf8() + '\n';
+        if (text.isEmpty() || !file.open() || file.write(text) != text.size() || !file.flush())
+            return;
+        names.emplace_back(name);
+        values.emplace_back(QFile::encodeName(file.fileName()).toStdString());
+    };
+    offer(wordsFile, options.words, "user_words_file");
+    offer(patternsFile, options.patterns, "user_patterns_file");
     const QByteArray dataPath = options.dataPath.toUtf8();
     const QByteArray language = options.language.toUtf8();
     if (api->Init(dataPath.isEmpty() ? nullptr : dataPath.constData(), language.constData(),

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <variant>
 
@@ -58,6 +59,11 @@ struct TextRecognitionOptions {
     // Folder of the language data; empty means the system's Tesseract data.
     QString dataPath;
     QString language = QStringLiteral("eng");
+    // Words the pictures are expected to hold beyond the language's own (course subjects, weekday
+    // names), and patterns of the others (\d a digit, \a a lower-case letter, \A an upper-case
+    // one; one word each, no spaces): the engine favours readings that fit them.
+    QStringList words;
+    QStringList patterns;
 };
 
 // Reads the text of `bitmap` after turning it upright. Runs synchronously on the calling thread

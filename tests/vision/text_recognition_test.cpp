@@ -193,6 +193,31 @@ TEST(TextRecognition, missingLanguageDataIsAnErrorNotACrash)
     EXPECT_FALSE(std::get<TextRecognitionFailure>(r).message.isEmpty());
 }
 
+TEST(TextRecognition, wordsAndPatternsGivenToTheEngineKeepPlainTextAsDrawn)
+{
+    // The engine's own dictionary knows no course subjects: given as words, with the shapes of
+    // course numbers and times as patterns, the codes are read as drawn and surer than without
+    // (the engine did take them), and entries that cannot be one word (empty, two words) are
+    // passed over without stopping the engine.
+    const QImage image = page({{"Tuesday", {60, 40}},
+                               {"GLBL 091A", {60, 160}},
+                               {"DANC 012C-01", {60, 280}},
+                               {"10:30AM - 11:20AM", {60, 400}}});
+    TextRecognitionOptions vocabulary;
+    vocabulary.words = {"GLBL", "DANC", "091A", "012C", "Tuesday", "", "two words"};
+    vocabulary.patterns = {"\\d\\d\\d\\A", "\\d\\d:\\d\\d\\A\\A", "\\d\\d", " "};
+    const auto plain = read(image);
+    const auto told = read(image, 1, vocabulary);
+    for (const char* text : {"Tuesday", "GLBL 091A", "DANC 012C-01", "10:30AM - 11:20AM"}) {
+        const RecognizedTextLine* before = lineContaining(plain, text);
+        const RecognizedTextLine* after = lineContaining(told, text);
+        ASSERT_TRUE(before && after) << text;
+        EXPECT_GE(after->confidence, before->confidence) << text;
+    }
+    for (const char* code : {"GLBL 091A", "DANC 012C-01"})
+        EXPECT_GT(lineContaining(told, code)->confidence, lineContaining(plain, code)->confidence) << code;
+}
+
 TEST(TextRecognition, doubtfulLinesOfVerySoftTypeAreReadAgainSmallerInTheirPlace)
 {
     // Small bold course codes shrunk to half and enlarged back, blurred and saved as a poor JPEG:
