@@ -126,6 +126,8 @@ AppTheme AppPalette::theme()
         .value_or(AppTheme::classic);
 }
 
+AppScheme AppPalette::scheme() { return {theme(), isDarkMode()}; }
+
 QColor AppPalette::accent() { return themeAccent(theme()); }
 QColor AppPalette::supporting() { return themeSupporting(theme()); }
 QColor AppPalette::canvas() { return themeCanvas(theme()); }

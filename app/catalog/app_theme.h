@@ -31,6 +31,13 @@ QColor themeCanvas(AppTheme theme, bool dark);
 QColor themeCard(AppTheme theme);
 QColor themeCard(AppTheme theme, bool dark);
 
+// What every colour of the palette is made from: the theme and the mode.
+struct AppScheme {
+    AppTheme theme = AppTheme::classic;
+    bool dark = false;
+    bool operator==(const AppScheme&) const = default;
+};
+
 // The colours to use now. Every function reads the standard user defaults afresh.
 class AppPalette {
 public:
@@ -52,6 +59,8 @@ public:
     static QColor softTint();
 
     static bool isDarkMode();
+    // The scheme the colours above are made from now: equal schemes give equal colours.
+    static AppScheme scheme();
 
 private:
     static AppTheme theme();

@@ -11,8 +11,21 @@
 #include <QTimer>
 #include <utility>
 
-// `Key` holds the picture's `size` and `dpr` and whatever else the painting reads besides its
-// contents (colours, the day); `Contents` records what it shows. Keep one per kind of view, never
+#include "catalog/app_theme.h"
+
+// What a picture is painted for besides its contents: its size, pixel ratio and colour scheme.
+// A view whose painting reads more (a selection, the day) extends it.
+struct PictureFor {
+    QSize size;
+    qreal dpr = 0;
+    AppScheme scheme;
+    bool operator==(const PictureFor&) const = default;
+};
+
+inline PictureFor pictureFor(const QSize& size, qreal dpr) { return {size, dpr, AppPalette::scheme()}; }
+
+// `Key` is a PictureFor or extends one with whatever else the painting reads besides its contents
+// (the day); `Contents` records what it shows. Keep one per kind of view, never
 // freed (pixmaps must go before the application).
 template <typename Key, typename Contents>
 class KeptPicture {

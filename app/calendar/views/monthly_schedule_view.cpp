@@ -29,34 +29,17 @@ using platform::withOpacity;
 
 namespace {
 
-// What a grid's picture was painted for besides its contents: the size, the selection, today and
-// the theme's colours.
-struct Key {
-    QSize size;
-    qreal dpr = 0;
+// What a grid's picture was painted for besides its contents: the size and colour scheme, the
+// selection and today.
+struct Key : PictureFor {
     QDate selected;
     QDate today;
-    QRgb accent = 0;
-    QRgb card = 0;
-    QRgb ink = 0;
-    QRgb secondary = 0;
-    QRgb canvas = 0;
-    bool dark = false;
     bool operator==(const Key&) const = default;
 };
 
 Key pictureKey(const QSize& size, qreal dpr, const QDate& selected, const QDate& today)
 {
-    return {size,
-            dpr,
-            selected,
-            today,
-            AppPalette::accent().rgba(),
-            AppPalette::card().rgba(),
-            AppPalette::ink().rgba(),
-            AppPalette::secondaryInk().rgba(),
-            AppPalette::canvas().rgba(),
-            AppPalette::isDarkMode()};
+    return {pictureFor(size, dpr), selected, today};
 }
 
 using PaintedGrid = KeptPicture<Key, QString>;

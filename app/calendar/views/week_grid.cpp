@@ -56,32 +56,8 @@ static QByteArray weekGridPaintedContents(const WeekGridLayout& L)
 
 namespace {
 
-// What a frame was painted for besides its contents: the size and the theme's colours.
-struct FrameKey {
-    QSize size;
-    qreal dpr = 0;
-    QRgb accent = 0;
-    QRgb supporting = 0;
-    QRgb card = 0;
-    QRgb ink = 0;
-    QRgb secondaryInk = 0;
-    QRgb warning = 0;
-    bool dark = false;
-    bool operator==(const FrameKey&) const = default;
-};
-
-FrameKey frameKey(const QSize& size, qreal dpr)
-{
-    return {size,
-            dpr,
-            AppPalette::accent().rgba(),
-            AppPalette::supporting().rgba(),
-            AppPalette::card().rgba(),
-            AppPalette::ink().rgba(),
-            AppPalette::secondaryInk().rgba(),
-            AppPalette::warning().rgba(),
-            AppPalette::isDarkMode()};
-}
+// A frame is painted for its size and the colour scheme, besides its contents.
+using FrameKey = PictureFor;
 
 using PaintedFrame = KeptPicture<FrameKey, QByteArray>;
 
@@ -199,7 +175,7 @@ protected:
         // is painted once into an image, which every other repaint (the minute tick, scrolling,
         // an expose) copies.
         const qreal dpr = devicePixelRatioF();
-        const FrameKey key = frameKey(size(), dpr);
+        const FrameKey key = pictureFor(size(), dpr);
         if (m_frame.isNull() || !(key == m_frameKey)) {
             // The page is made anew at every visit: a grid that shows just what the last one
             // painted takes its image, and one that shows something else paints into its memory.
@@ -622,7 +598,7 @@ private:
             m_layout = weekGridLayout(m_inputs, m_size.width(), m_today);
             m_inputs = {};
             m_contents = weekGridPaintedContents(m_layout);
-            m_key = frameKey(m_size, m_dpr);
+            m_key = pictureFor(m_size, m_dpr);
             if (lastPainted().holds(m_key, m_contents))
                 return false;
             m_blank.start(m_size, m_dpr);
@@ -651,7 +627,7 @@ private:
             return true;
         p.end();
         // The colours may have changed meanwhile: then the frame is of no use.
-        if (frameKey(m_size, m_dpr) == m_key)
+        if (pictureFor(m_size, m_dpr) == m_key)
             lastPainted().keep(m_key, std::move(m_contents), std::move(m_frame));
         return false;
     }
@@ -692,5 +668,5 @@ bool weekGridFrameIsPainted(const WeekGridInputs& inputs, double gridWidth, doub
                             const QDate& today)
 {
     const QSize size = weekGridCanvasSize(inputs, gridWidth, plannerWidth);
-    return lastPainted().holds(frameKey(size, dpr), weekGridPaintedContents(weekGridLayout(inputs, size.width(), today)));
+    return lastPainted().holds(pictureFor(size, dpr), weekGridPaintedContents(weekGridLayout(inputs, size.width(), today)));
 }
