@@ -1,12 +1,8 @@
 #include "shell/stored_todo_items.h"
 
-#include <QFuture>
 #include <QMutex>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/local_days.h"
@@ -24,16 +20,14 @@ Noted scan(const QString& text)
 // The quick pass started ahead, over `text`.
 struct ScanAhead {
     QString text;
-    QFuture<Noted> noted;
-    std::shared_ptr<std::atomic<bool>> givenUp = std::make_shared<std::atomic<bool>>(false);
+    platform::WorkAhead<Noted> noted;
 };
 
 QMutex g_aheadMutex;
 std::optional<ScanAhead> g_ahead;
 
 // The quick pass over `text` if one was started ahead and is done, else nothing: one still in
-// progress is given up rather than waited for (a busy second core could hold it longer than the
-// pass takes here), and a pass over another text is dropped.
+// progress is given up rather than waited for, and a pass over another text is dropped.
 std::optional<Noted> takeScanAhead(const QString& text)
 {
     std::optional<ScanAhead> ahead;
@@ -43,15 +37,10 @@ std::optional<Noted> takeScanAhead(const QString& text)
             return std::nullopt;
         ahead.swap(g_ahead);
     }
-    if (!ahead->noted.isFinished()) {
-        *ahead->givenUp = true;
-        return std::nullopt;
-    }
+    std::optional<Noted> noted = ahead->noted.take();
     const bool same = (ahead->text.constData() == text.constData() && ahead->text.size() == text.size())
                       || ahead->text == text;
-    if (!same)
-        return std::nullopt;
-    return ahead->noted.result();
+    return same ? noted : std::nullopt;
 }
 
 }  // namespace
@@ -64,12 +53,7 @@ void StoredTodoItems::scanAhead(const QString& text)
     // only take turns with the main thread's work and add the hand-over to it.
     if (text.size() < 16384 || QThread::idealThreadCount() < 2)
         return;
-    ScanAhead ahead{text, {}};
-    ahead.noted = QtConcurrent::run(platform::backgroundWorkPool(), [text, givenUp = ahead.givenUp]() -> Noted {
-        if (*givenUp)
-            return std::nullopt;  // no one asks for it any more
-        return scan(text);
-    });
+    ScanAhead ahead{text, platform::WorkAhead<Noted>::start([text](const std::atomic<bool>&) { return scan(text); })};
     QMutexLocker lock(&g_aheadMutex);
     g_ahead = std::move(ahead);
 }

@@ -11,9 +11,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QFuture>
 #include <QMutex>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #ifdef __SSE2__
@@ -732,18 +730,10 @@ FormatRead readFormat(const QString& filePath)
     return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
 }
 
-// A read started ahead by startReadAhead(). The opening of its file never waits for a read still in
-// progress (a busy second core could hold it longer than the read itself takes): it then reads the
-// file itself, and the read ahead, given up, keeps nothing.
+// A read started ahead by startReadAhead(), taken by the opening of its file only if it is done.
 struct StartedRead {
     QString filePath;
-    QFuture<QSettings::Format> format;
-    struct State {
-        QMutex mutex;
-        bool givenUp = false;
-        bool kept = false;  // read, and kept for the opening: only `then` is left to run
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
+    WorkAhead<FormatRead> read;
 };
 
 QMutex startedReadMutex;
@@ -753,31 +743,13 @@ std::optional<StartedRead> startedRead;
 
 void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then)
 {
-    StartedRead started;
-    started.filePath = QFileInfo(filePath).absoluteFilePath();
-    started.format = QtConcurrent::run(
-        backgroundWorkPool(), [path = started.filePath, state = started.state, then = std::move(then)] {
-            {
-                const QMutexLocker lock(&state->mutex);
-                if (state->givenUp)
-                    return QSettings::IniFormat;  // no one asks for it any more
-            }
-            FormatRead read = readFormat(path);
-            std::optional<QSettings::SettingsMap> values;
-            {
-                const QMutexLocker lock(&state->mutex);
-                if (state->givenUp)
-                    return read.format;
-                if (read.ahead) {
-                    values = read.ahead->map;
-                    keepReadAhead(std::move(*read.ahead));
-                }
-                state->kept = true;
-            }
-            if (then)
-                then(values);
-            return read.format;
-        });
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    StartedRead started{path, WorkAhead<FormatRead>::start([path, then = std::move(then)](const std::atomic<bool>& givenUp) {
+                            FormatRead read = readFormat(path);
+                            if (then && !givenUp)
+                                then(read.ahead ? std::optional(read.ahead->map) : std::nullopt);
+                            return read;
+                        })};
     const QMutexLocker lock(&startedReadMutex);
     startedRead = std::move(started);
 }
@@ -790,22 +762,14 @@ QSettings::Format formatFor(const QString& filePath)
         if (startedRead && startedRead->filePath == filePath)
             started.swap(startedRead);
     }
-    if (started) {
-        bool kept = false;
-        {
-            const QMutexLocker lock(&started->state->mutex);
-            kept = started->state->kept;
-            started->state->givenUp = !kept;
-        }
-        // QSettings' read that follows compares what was read with what the file holds then, as it
-        // does after a read made here.
-        if (kept)
-            return started->format.result();
-    }
-    FormatRead read = readFormat(filePath);
-    if (read.ahead)
-        keepReadAhead(std::move(*read.ahead));
-    return read.format;
+    // QSettings' read that follows compares what was read with what the file holds then, whether
+    // the read was made ahead or here.
+    std::optional<FormatRead> read = started ? started->read.take() : std::nullopt;
+    if (!read)
+        read = readFormat(filePath);
+    if (read->ahead)
+        keepReadAhead(std::move(*read->ahead));
+    return read->format;
 }
 
 }  // namespace platform::inifile
