@@ -157,6 +157,18 @@ int timesMet(const CourseMeeting& meeting, const QSet<int>& times)
     return nearlyRead ? 2 : 1;
 }
 
+// The best a course does at `times` on `weekday` (on any, for 0): 2 when a meeting starts and ends
+// there.
+int bestTimesMet(const Course& course, int weekday, const QSet<int>& times)
+{
+    int hits = 0;
+    for (const CourseOption& option : course.options)
+        for (const CourseMeeting& meeting : option.meetings)
+            if (weekday == 0 || meeting.weekday == weekday)
+                hits = std::max(hits, timesMet(meeting, times));
+    return hits;
+}
+
 // A digit of a soft picture read as another digit can turn a code into another course's, which
 // no correction reveals. A student is in one class at a time: a course whose every sighting stands
 // on a day where a course one character apart meets, with none of its own times above it that
@@ -1235,15 +1247,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 if (c.subjectCode.toUpper() != subject || other.size() != number.size()
                     || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3))
                     continue;
-                int differing = 0;
-                for (qsizetype i = 0; i < 3; ++i)
-                    differing += other[i] != number[i];
-                const bool timed = std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
-                    return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& meeting) {
-                        return meeting.weekday == o.weekday && timesMet(meeting, times) == 2;
-                    });
-                });
-                if (differing != 1 || !timed)
+                if (!oneCharacterApart(other.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2)
                     continue;
                 ambiguous = ambiguous || (candidate && candidate->code != c.code);
                 candidate = &c;
@@ -1271,16 +1275,6 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     const QList<CourseOccurrence>& occurrences, const QList<Course>& courses, const QList<ClockToken>& tokens,
     const QList<ClockToken>& looseTokens)
 {
-    // The best a course does at `times` on `weekday` (on any, for 0): 2 when a meeting starts and
-    // ends there.
-    const auto bestFit = [](const Course& c, int weekday, const QSet<int>& times) {
-        int hits = 0;
-        for (const CourseOption& option : c.options)
-            for (const CourseMeeting& meeting : option.meetings)
-                if (weekday == 0 || meeting.weekday == weekday)
-                    hits = std::max(hits, timesMet(meeting, times));
-        return hits;
-    };
     QList<CourseOccurrence> out;
     for (const CourseOccurrence& o : occurrences) {
         QSet<int> times = clockMinutesAbove(o, tokens);
@@ -1288,7 +1282,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             times.unite(clockMinutesAbove(o, looseTokens));
         // A course that meets then on another weekday was read right and placed in the wrong
         // column.
-        if (times.size() < 2 || bestFit(o.course, o.weekday, times) > 0 || bestFit(o.course, 0, times) == 2) {
+        if (times.size() < 2 || bestTimesMet(o.course, o.weekday, times) > 0 || bestTimesMet(o.course, 0, times) == 2) {
             out.append(o);
             continue;
         }
@@ -1301,10 +1295,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (c.code == o.course.code || c.subjectCode != o.course.subjectCode || n.size() != number.size()
                 || n.size() < 3 || n.mid(3) != number.mid(3))
                 continue;
-            int differing = 0;
-            for (qsizetype i = 0; i < 3; ++i)
-                differing += n[i] != number[i];
-            if (differing != 1 || bestFit(c, o.weekday, times) < 2)
+            if (!oneCharacterApart(n.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2)
                 continue;
             ambiguous = ambiguous || (other && other->code != c.code);
             other = &c;
@@ -1429,11 +1420,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             const int needed = std::clamp<int>(int(clockMinutesAbove(o, tokens).size()), 1, 2);
             QList<Near> near;
             for (const Course& c : courses) {
-                int hits = 0;
-                for (const CourseOption& option : c.options)
-                    for (const CourseMeeting& meeting : option.meetings)
-                        if (meeting.weekday == o.weekday)
-                            hits = std::max(hits, timesMet(meeting, times));
+                const int hits = bestTimesMet(c, o.weekday, times);
                 if (hits > 0)
                     near.append({&c, hits >= needed, misreadingCost(read, compact(c.code))});
             }
