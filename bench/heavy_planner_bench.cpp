@@ -324,13 +324,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing of the user's own settings or data is read or written.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
-    QDir().mkpath(home.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -340,7 +333,16 @@ int main(int argc, char** argv)
         "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\", by the actions' first words; \"Ctrl+3;Ctrl+,;Escape\" to name "
         "the settings) and TAMBER_HEAVY_REPEAT (the actions taken that many times in each round, for a profile) to "
         "change what runs; pin it to one core with taskset -c N."));
+    // Made after the command line is read: --help and a refused option end the process at once,
+    // which would leave the folder behind.
     platform::processCommandLine(parser);
+    // Nothing of the user's own settings or data is read or written.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
+    QDir().mkpath(home.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     applyAppStyle(application);
     // Ctrl+Q closes every window; the process goes on to the next start.
     application.setQuitOnLastWindowClosed(false);
