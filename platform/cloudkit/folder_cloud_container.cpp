@@ -13,6 +13,7 @@
 
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/json_text.h"
+#include "platform/foundation/regular_file.h"
 
 namespace platform::cloudkit {
 
@@ -32,10 +33,11 @@ QString signedInFile(const QString& root)
 
 std::optional<QString> signedInAccount(const QString& root)
 {
-    QFile file(signedInFile(root));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a FIFO or device in the folder must not hold up the sync.
+    const FileRead read = readFile(signedInFile(root), FileRules{.maxBytes = 64 * 1024});
+    if (!read.ok())
         return std::nullopt;
-    const QString name = QString::fromUtf8(file.read(256)).trimmed();
+    const QString name = QString::fromUtf8(read.bytes.left(256)).trimmed();
     if (!plainName(name))
         return std::nullopt;
     return name;
@@ -79,11 +81,11 @@ struct Meta {
 
 std::optional<Meta> readMeta(const QString& path, bool* exists)
 {
-    QFile file(path);
-    *exists = file.exists();
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead read = readFile(path, FileRules{.maxBytes = 1 << 20});
+    *exists = read.problem != FileProblem::missing;
+    if (!read.ok())
         return std::nullopt;
-    const QByteArray bytes = file.read(1 << 20);
+    const QByteArray& bytes = read.bytes;
     if (!jsonNestingWithin(bytes, 8))
         return std::nullopt;
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
@@ -157,10 +159,16 @@ QCoro::Task<CloudResult<CloudRecord>> FolderCloudContainer::fetchRecord(QString 
     for (auto it = meta->fields.begin(); it != meta->fields.end(); ++it) {
         const QJsonObject field = it.value().toObject();
         if (field.value(QLatin1String("asset")).isString()) {
-            // The caller gets a copy: the stored file may be replaced by the next save.
-            const QString stored = folder + QStringLiteral("/assets/") + field.value(QLatin1String("asset")).toString();
+            // An asset is named by the stored record: a name that is not plain could point outside
+            // the account's folder.
+            const QString asset = field.value(QLatin1String("asset")).toString();
+            if (!plainName(asset))
+                co_return error(error_code::internalError, QStringLiteral("the stored record is unreadable"));
+            // The caller gets a copy: the stored file may be replaced by the next save. A copy that
+            // cannot be made (the asset gone, or not a regular file) is a missing file to the caller.
             const QString copy = m_downloads->filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-            QFile::copy(stored, copy);
+            if (const FileRead stored = readFile(folder + QStringLiteral("/assets/") + asset, FileRules{}); stored.ok())
+                writeAtomically(copy, stored.bytes);
             record.fields.insert(it.key(), CloudAsset{copy});
         } else if (field.value(QLatin1String("string")).isString()) {
             record.fields.insert(it.key(), field.value(QLatin1String("string")).toString());
@@ -200,11 +208,11 @@ QCoro::Task<CloudResult<CloudRecord>> FolderCloudContainer::saveRecordIfUnchange
     QStringList written;
     for (auto it = record.fields.cbegin(); it != record.fields.cend(); ++it) {
         if (const auto* asset = std::get_if<CloudAsset>(&it.value())) {
-            QFile source(asset->filePath);
-            if (!source.open(QIODevice::ReadOnly))
+            const FileRead source = readFile(asset->filePath, FileRules{});
+            if (!source.ok())
                 co_return error(16, QStringLiteral("the asset file is missing"));  // asset file not found
             const QString name = tag + QLatin1Char('-') + QString::number(written.size());
-            if (!writeAtomically(folder + QStringLiteral("/assets/") + name, source.readAll()))
+            if (!writeAtomically(folder + QStringLiteral("/assets/") + name, source.bytes))
                 co_return error(error_code::internalError, QStringLiteral("the store cannot be written"));
             written.append(name);
             fields.insert(it.key(), QJsonObject{{QStringLiteral("asset"), name}});

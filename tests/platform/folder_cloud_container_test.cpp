@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <sys/stat.h>
+
 #include "support/await_task.h"
 
 #include "platform/cloudkit/folder_cloud_container.h"
@@ -88,4 +90,69 @@ TEST(FolderCloudContainerTest, ChangeTagsGuardWritesAcrossProcessesSharingTheFol
               error_code::unknownItem);
     ASSERT_TRUE(FolderCloudContainer::signOut(root.path()));
     EXPECT_EQ(testsupport::awaitTask(first.accountStatus()).value(), AccountStatus::noAccount);
+}
+
+// The folder is another process's as much as ours: what is found in it is read only when it is a
+// regular file, and a record's asset name may not lead out of the account's folder. Each case
+// answers at once (a FIFO opened for reading would wait for a writer forever).
+TEST(FolderCloudContainerTest, WhatIsFoundInTheFolderNeverHangsAndNeverLeadsOutOfIt)
+{
+    QTemporaryDir root, files, outside;
+    FolderCloudContainer cloud(root.path());
+    const QString signedIn = root.filePath(QStringLiteral("signed-in"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(signedIn).constData(), 0600), 0);
+    EXPECT_EQ(testsupport::awaitTask(cloud.accountStatus()).value(), AccountStatus::noAccount);
+    ASSERT_TRUE(QFile::remove(signedIn));
+    ASSERT_TRUE(FolderCloudContainer::signIn(root.path(), QStringLiteral("_alice")));
+    ASSERT_TRUE(testsupport::awaitTask(cloud.saveRecordIfUnchanged(withAsset(writeFile(files, "a", "mine"), std::nullopt))).ok());
+
+    const QString records = root.filePath(QStringLiteral("accounts/_alice/records/"));
+    const QString meta = records + QStringLiteral("TamberPlanSync-v1.json");
+    QFile stored(meta);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray good = stored.readAll();
+    stored.close();
+    const QString secret = writeFile(outside, "secret", "not the planner's");
+    const QString assetName = QString::fromUtf8(good).section(QStringLiteral("\"asset\":\""), 1).section(u'"', 0, 0);
+    ASSERT_FALSE(assetName.isEmpty());
+    const QByteArray escaping = QByteArray(good).replace(assetName.toUtf8(), QDir(root.filePath(
+        QStringLiteral("accounts/_alice/assets"))).relativeFilePath(secret).toUtf8());
+
+    // A FIFO as the record: unreadable, not a wait.
+    ASSERT_TRUE(QFile::remove(meta));
+    ASSERT_EQ(mkfifo(QFile::encodeName(meta).constData(), 0600), 0);
+    EXPECT_EQ(testsupport::awaitTask(cloud.fetchRecord(QStringLiteral("TamberPlanSync-v1"))).error().code,
+              error_code::internalError);
+    EXPECT_EQ(testsupport::awaitTask(cloud.saveRecordIfUnchanged(withAsset(writeFile(files, "b", "x"), std::nullopt)))
+                  .error()
+                  .code,
+              error_code::internalError);
+    ASSERT_TRUE(QFile::remove(meta));
+
+    // An asset name that climbs out of the folder is refused; the file it names is not copied.
+    {
+        QFile replaced(meta);
+        ASSERT_TRUE(replaced.open(QIODevice::WriteOnly));
+        replaced.write(escaping);
+    }
+    EXPECT_EQ(testsupport::awaitTask(cloud.fetchRecord(QStringLiteral("TamberPlanSync-v1"))).error().code,
+              error_code::internalError);
+
+    // A FIFO as the stored asset: the caller gets a missing file, at once.
+    {
+        QFile replaced(meta);
+        ASSERT_TRUE(replaced.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        replaced.write(good);
+    }
+    const QString asset = root.filePath(QStringLiteral("accounts/_alice/assets/")) + assetName;
+    ASSERT_TRUE(QFile::remove(asset));
+    ASSERT_EQ(mkfifo(QFile::encodeName(asset).constData(), 0600), 0);
+    const auto fetched = testsupport::awaitTask(cloud.fetchRecord(QStringLiteral("TamberPlanSync-v1")));
+    ASSERT_TRUE(fetched.ok());
+    EXPECT_EQ(assetBytes(fetched.value()), QByteArray("<missing>"));
+    // And a FIFO given as the asset to save is refused.
+    const QString fifo = files.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(testsupport::awaitTask(cloud.saveRecordIfUnchanged(withAsset(fifo, fetched.value().changeTag))).error().code,
+              16);
 }
