@@ -280,16 +280,21 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         EXPECT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
     }
     // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091); a
-    // ¢ or € a C crossed by noise.
+    // ¢ or € a C crossed by noise; a ] an I that caught a serif; a ( before a digit a 0 that lost
+    // its right side.
     const QList<Course> symbols{oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650),
-                                oneMeetingCourse("DANC 012C", 2, 660, 710)};
+                                oneMeetingCourse("DANC 012C", 2, 660, 710), oneMeetingCourse("SOCI 021", 2, 720, 770),
+                                oneMeetingCourse("SOAN 020", 2, 780, 830)};
     for (const auto& [text, code] : {std::pair{"GL& 091, A", "GLBL 091"}, std::pair{"DANC O12€ 01", "DANC 012C"},
-                                     std::pair{"DAN¢ 091", "DANC 091"}}) {
+                                     std::pair{"DAN¢ 091", "DANC 091"}, std::pair{"$0C] 021, 01", "SOCI 021"},
+                                     std::pair{"SOAN (20-01", "SOAN 020"}}) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(text), 0.2, 0.5)}, anchors, symbols);
         ASSERT_EQ(found.size(), 1) << text;
         EXPECT_EQ(found[0].course.code, code) << text;
         EXPECT_TRUE(found[0].corrected) << text;
     }
+    // A ( before a letter opens a word of a title, no number.
+    EXPECT_TRUE(R::findCourseOccurrences({box("SOAN (Lab 20", 0.2, 0.5)}, anchors, symbols).isEmpty());
     // Suffix letters: read as they stand, or misread as the digit they look like when the subject
     // is read exactly and no other course of it fits.
     const QList<Course> suffixed{oneMeetingCourse("HIST 011", 2, 540, 590), oneMeetingCourse("HIST 011U", 2, 600, 650),
@@ -516,8 +521,8 @@ TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCa
     EXPECT_EQ(suggested("CPSC 035, 03", ""), (std::pair{QStringLiteral("03"), false}));
     EXPECT_EQ(suggested("CPSC 035-O3", ""), (std::pair{QStringLiteral("03"), false}));  // O for 0
     EXPECT_EQ(suggested("CPSC 035 C", ""), (std::pair{QStringLiteral("01"), false}));   // no such label
-    // Its leading 0 opened into a C or G, or the dash before it lost.
-    for (const char* code : {"CPSC 035, G3", "CPSC 035 c3", "CPSC 03503", "CPSC O35O3"})
+    // Its leading 0 opened into a C or G, or closed into a 6, or the dash before it lost.
+    for (const char* code : {"CPSC 035, G3", "CPSC 035 c3", "CPSC 035-63", "CPSC 03503", "CPSC O35O3"})
         EXPECT_EQ(suggested(code, ""), (std::pair{QStringLiteral("03"), false})) << code;
     EXPECT_EQ(suggested("CPSC 035 C3A", ""), (std::pair{QStringLiteral("01"), false}));  // a word, no label
     // The times give 01 a clear lead: a label read otherwise does not overturn it.
@@ -780,6 +785,12 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         // One time read as it stands is enough; a damaged one beside it that fits no course
         // adds nothing it must also meet at.
         {"a good start and a damaged stray", "RELC O21H, 01", "2:00PM 915", "RELG 031H"},
+        // RELB 021A lies one look-alike farther than RELG 031H: too near, unless it meets at only
+        // one of the two times read.
+        {"a rival nearly as near meeting at both times", "RELC O21H, 01", "2:00PM - 4:45PM", std::nullopt,
+         {oneMeetingCourse("RELB 021A", 4, 840, 1005)}},
+        {"a rival nearly as near meeting at one of them", "RELC O21H, 01", "2:00PM - 4:45PM", "RELG 031H",
+         {oneMeetingCourse("RELB 021A", 4, 840, 915)}},
     };
     for (const Case& c : cases) {
         const auto r = R::analyze(headers() + c.elsewhere + QList<R::TextBox>{box(c.time, 0.5, 0.43), box(c.code, 0.5, 0.4)},
@@ -876,6 +887,7 @@ TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlik
     EXPECT_EQ(R::misreadingCost("RELG031H", "RELG031H"), 0);
     EXPECT_EQ(R::misreadingCost("RELGO31H", "RELG031H"), 1);  // O for 0
     EXPECT_EQ(R::misreadingCost("RELG021H", "RELG031H"), 2);  // a digit for another
+    EXPECT_EQ(R::misreadingCost("PHED6258", "PHED025B"), 2);  // unless they share an outline: 6 for 0, 8 for B
     EXPECT_EQ(R::misreadingCost("UTR041M", "LITR041M"), 1);   // LI run into a U
     EXPECT_EQ(R::misreadingCost("RELG031", "RELG031H"), 2);   // a character lost
     EXPECT_EQ(R::misreadingCost("", "ABC"), 6);
