@@ -1358,13 +1358,16 @@ int editCost(const QString& read, const QString& code, int lookalike, int other)
             return 0;
         return pairs.contains(QString(a) + b) || pairs.contains(QString(b) + a) ? lookalike : other;
     };
+    // A thin upright (I, L, 1) fades out of soft type altogether: losing one is a look-alike.
+    const auto lost = [&](QChar c) { return QStringLiteral("IL1").contains(c) ? lookalike : other; };
     QList<int> previous(code.size() + 1), current(code.size() + 1);
-    for (qsizetype j = 0; j <= code.size(); ++j)
-        previous[j] = int(other * j);
+    previous[0] = 0;
+    for (qsizetype j = 1; j <= code.size(); ++j)
+        previous[j] = previous[j - 1] + lost(code[j - 1]);
     for (qsizetype i = 1; i <= read.size(); ++i) {
         current[0] = int(other * i);
         for (qsizetype j = 1; j <= code.size(); ++j) {
-            current[j] = std::min({previous[j] + other, current[j - 1] + other,
+            current[j] = std::min({previous[j] + other, current[j - 1] + lost(code[j - 1]),
                                    previous[j - 1] + substitution(read[i - 1], code[j - 1])});
             // Blurred type runs an L and the I after it into one U ("UTR" for LITR).
             if (j >= 2 && read[i - 1] == u'U' && code[j - 2] == u'L' && code[j - 1] == u'I')
