@@ -235,7 +235,8 @@ QString withSymbolsAsLetters(const QString& text)
         case u'&': out[i] = u'B'; break;
         case u'¢': case u'€': out[i] = u'C'; break;
         case u'(':
-            if (i + 1 < out.size() && out[i + 1].isDigit())
+            // Unless a ) closes it: "(01)" is a section in brackets.
+            if (i + 1 < out.size() && out[i + 1].isDigit() && !QStringView(out).mid(i + 1, 4).contains(u')'))
                 out[i] = u'O';
             break;
         default: break;

@@ -293,8 +293,13 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         EXPECT_EQ(found[0].course.code, code) << text;
         EXPECT_TRUE(found[0].corrected) << text;
     }
-    // A ( before a letter opens a word of a title, no number.
+    // A ( before a letter opens a word of a title, no number; one a ) closes, a section in brackets.
     EXPECT_TRUE(R::findCourseOccurrences({box("SOAN (Lab 20", 0.2, 0.5)}, anchors, symbols).isEmpty());
+    for (const char* text : {"SOAN 020 (01)", "SOAN 020(01)"}) {
+        const auto found = R::findCourseOccurrences({box(text, 0.2, 0.5)}, anchors, symbols);
+        ASSERT_EQ(found.size(), 1) << text;
+        EXPECT_FALSE(found[0].corrected) << text;
+    }
     // Suffix letters: read as they stand, or misread as the digit they look like when the subject
     // is read exactly and no other course of it fits.
     const QList<Course> suffixed{oneMeetingCourse("HIST 011", 2, 540, 590), oneMeetingCourse("HIST 011U", 2, 600, 650),
