@@ -230,7 +230,12 @@ QString withSymbolsAsLetters(const QString& text)
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
         switch (out[i].unicode()) {
-        case u'!': case u'|': case u']': out[i] = u'I'; break;
+        case u'!': case u'|': out[i] = u'I'; break;
+        case u']':
+            // Only one that ends a word: one before a word is a mark of the grid's border.
+            if (i > 0 && out[i - 1].isLetterOrNumber())
+                out[i] = u'I';
+            break;
         case u'$': out[i] = u'S'; break;
         case u'&': out[i] = u'B'; break;
         case u'¢': case u'€': out[i] = u'C'; break;

@@ -293,9 +293,10 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         EXPECT_EQ(found[0].course.code, code) << text;
         EXPECT_TRUE(found[0].corrected) << text;
     }
-    // A ( before a letter opens a word of a title, no number; one a ) closes, a section in brackets.
+    // A ( before a letter opens a word of a title, no number; one a ) closes, a section in
+    // brackets; a ] before a word, a mark of the border.
     EXPECT_TRUE(R::findCourseOccurrences({box("SOAN (Lab 20", 0.2, 0.5)}, anchors, symbols).isEmpty());
-    for (const char* text : {"SOAN 020 (01)", "SOAN 020(01)"}) {
+    for (const char* text : {"SOAN 020 (01)", "SOAN 020(01)", "]SOAN 020, 01"}) {
         const auto found = R::findCourseOccurrences({box(text, 0.2, 0.5)}, anchors, symbols);
         ASSERT_EQ(found.size(), 1) << text;
         EXPECT_FALSE(found[0].corrected) << text;
