@@ -205,7 +205,8 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
 
 // The section label the grid prints right after a code ("PHED 005B, 02", "PHYS 111 A · Lab"): two
 // digits, read with their look-alikes, or one capital letter. Empty when none stands there.
-// A soft picture opens the 0 that leads a two-digit label into a C or G ("G2" for 02).
+// A soft picture opens the 0 that leads a two-digit label into a C or G ("G2" for 02), or closes
+// it into a 6 ("62").
 QString sectionAfter(QStringView rest)
 {
     static const QRegularExpression label{QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIlCcG][0-9OIl]|[A-Z])(?!\w))"),
@@ -216,9 +217,37 @@ QString sectionAfter(QStringView rest)
     if (m.capturedLength(1) != 2)
         return m.captured(1);
     QString digits = m.captured(1);
-    if (QStringLiteral("CcG").contains(digits[0]))
+    if (QStringLiteral("CcG6").contains(digits[0]))
         digits[0] = u'0';
     return R::normalizeCourseNumber(digits);
+}
+
+// "!", "|" and "]" are an I or a 1 whose stroke broke, ran long or caught a serif, "$" an S,
+// "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, and a "(" before a digit a 0
+// that lost its right side; swapped one for one, so every character keeps its place and rectangle.
+QString withSymbolsAsLetters(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        switch (out[i].unicode()) {
+        case u'!': case u'|': out[i] = u'I'; break;
+        case u']':
+            // Only one that ends a word: one before a word is a mark of the grid's border.
+            if (i > 0 && out[i - 1].isLetterOrNumber())
+                out[i] = u'I';
+            break;
+        case u'$': out[i] = u'S'; break;
+        case u'&': out[i] = u'B'; break;
+        case u'¢': case u'€': out[i] = u'C'; break;
+        case u'(':
+            // Unless a ) closes it: "(01)" is a section in brackets.
+            if (i + 1 < out.size() && out[i + 1].isDigit() && !QStringView(out).mid(i + 1, 4).contains(u')'))
+                out[i] = u'O';
+            break;
+        default: break;
+        }
+    }
+    return out;
 }
 
 // The first three letters of each weekday's name, Sunday first.
@@ -1144,11 +1173,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         }
     }
     for (const auto& [box, joinedAt] : readings) {
-        // "!" and "|" are an I or a 1 whose stroke broke or ran long, "$" an S, "&" a B whose
-        // bowls ran together, "¢" and "€" a C crossed by noise; swapped one for one, so every
-        // character keeps its place and rectangle.
-        QString text = box.text;
-        text.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S').replace(u'&', u'B').replace(u'¢', u'C').replace(u'€', u'C');
+        const QString text = withSymbolsAsLetters(box.text);
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
@@ -1323,14 +1348,15 @@ namespace {
 int editCost(const QString& read, const QString& code, int lookalike, int other)
 {
     // Pairs a soft or small picture turns into each other, in either direction. A digit read as
-    // another digit is a wrong character: the number is what tells courses apart.
+    // another digit is a wrong character: the number is what tells courses apart. Unless the two
+    // share their outline, as a 0 whose side closed into a 6, or an 8 opened into a 3.
     static const QSet<QString> pairs{
         QStringLiteral("O0"), QStringLiteral("D0"), QStringLiteral("Q0"), QStringLiteral("U0"), QStringLiteral("C0"),
         QStringLiteral("G0"), QStringLiteral("DO"), QStringLiteral("QO"), QStringLiteral("UO"), QStringLiteral("CO"),
         QStringLiteral("GO"), QStringLiteral("CG"), QStringLiteral("G6"), QStringLiteral("I1"), QStringLiteral("L1"),
         QStringLiteral("IL"), QStringLiteral("J1"), QStringLiteral("JI"), QStringLiteral("T1"), QStringLiteral("T7"),
         QStringLiteral("Y7"), QStringLiteral("S5"), QStringLiteral("S9"), QStringLiteral("B8"),
-        QStringLiteral("83"), QStringLiteral("B3"), QStringLiteral("R8"), QStringLiteral("RB"), QStringLiteral("Z2"),
+        QStringLiteral("83"), QStringLiteral("B3"), QStringLiteral("60"), QStringLiteral("6O"), QStringLiteral("R8"), QStringLiteral("RB"), QStringLiteral("Z2"),
         QStringLiteral("A4"), QStringLiteral("EF"), QStringLiteral("MN"), QStringLiteral("NH"), QStringLiteral("HM"),
         QStringLiteral("VY"), QStringLiteral("UV"), QStringLiteral("PR"), QStringLiteral("E8")};
     const auto substitution = [&](QChar a, QChar b) {
@@ -1338,13 +1364,16 @@ int editCost(const QString& read, const QString& code, int lookalike, int other)
             return 0;
         return pairs.contains(QString(a) + b) || pairs.contains(QString(b) + a) ? lookalike : other;
     };
+    // A thin upright (I, L, 1) fades out of soft type altogether: losing one is a look-alike.
+    const auto lost = [&](QChar c) { return QStringLiteral("IL1").contains(c) ? lookalike : other; };
     QList<int> previous(code.size() + 1), current(code.size() + 1);
-    for (qsizetype j = 0; j <= code.size(); ++j)
-        previous[j] = int(other * j);
+    previous[0] = 0;
+    for (qsizetype j = 1; j <= code.size(); ++j)
+        previous[j] = previous[j - 1] + lost(code[j - 1]);
     for (qsizetype i = 1; i <= read.size(); ++i) {
         current[0] = int(other * i);
         for (qsizetype j = 1; j <= code.size(); ++j) {
-            current[j] = std::min({previous[j] + other, current[j - 1] + other,
+            current[j] = std::min({previous[j] + other, current[j - 1] + lost(code[j - 1]),
                                    previous[j - 1] + substitution(read[i - 1], code[j - 1])});
             // Blurred type runs an L and the I after it into one U ("UTR" for LITR).
             if (j >= 2 && read[i - 1] == u'U' && code[j - 2] == u'L' && code[j - 1] == u'I')
@@ -1382,8 +1411,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     };
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
-        QString line = box.text;
-        line.replace(u'!', u'I').replace(u'|', u'I').replace(u'$', u'S').replace(u'&', u'B').replace(u'¢', u'C').replace(u'€', u'C');
+        const QString line = withSymbolsAsLetters(box.text);
         auto it = tables().coursePattern.globalMatch(line);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
@@ -1413,6 +1441,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             // end of a meeting on this weekday, or, as rivals, with one of them.
             struct Near {
                 const Course* course;
+                int hits;
                 bool fits;
                 int cost;
             };
@@ -1422,26 +1451,28 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             for (const Course& c : courses) {
                 const int hits = bestTimesMet(c, o.weekday, times);
                 if (hits > 0)
-                    near.append({&c, hits >= needed, misreadingCost(read, compact(c.code))});
+                    near.append({&c, hits, hits >= needed, misreadingCost(read, compact(c.code))});
             }
-            const Course* best = nullptr;
-            int bestCost = 0;
+            const Near* best = nullptr;
             for (const Near& n : near)
-                if (n.fits && (!best || n.cost < bestCost))
-                    best = n.course, bestCost = n.cost;
+                if (n.fits && (!best || n.cost < best->cost))
+                    best = &n;
             if (!best)
                 continue;
+            const int bestCost = best->cost;
             // The courses read elsewhere in the picture are rivals wherever they meet: a code near
             // one of them is more likely that one misread ("SPAN 006" beside SPAN 008). A course
             // read as it stands elsewhere needs no guess here, which would cost it its confidence.
+            // A rival meeting at fewer of the times read than the best is as far as one more
+            // character wrong: the times read speak against it.
             int rivalCost = std::numeric_limits<int>::max();
             for (const Near& n : near)
-                if (n.course->code != best->code)
-                    rivalCost = std::min(rivalCost, n.cost);
+                if (n.course->code != best->course->code)
+                    rivalCost = std::min(rivalCost, n.cost + (n.hits < best->hits ? 2 : 0));
             bool readElsewhere = false;
             for (const QList<CourseOccurrence>* list : std::array<const QList<CourseOccurrence>*, 2>{&found, &out})
                 for (const CourseOccurrence& p : *list) {
-                    if (p.course.code != best->code)
+                    if (p.course.code != best->course->code)
                         rivalCost = std::min(rivalCost, misreadingCost(read, compact(p.course.code)));
                     else
                         readElsewhere = readElsewhere || !p.corrected;
@@ -1451,9 +1482,9 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             // Look-alikes aside, at most one character is wrong: two digits read as two others
             // ("SPAN 006" for SPAN 044) would make a guess of any reading.
             if (bestCost > kNearCodeCost || rivalCost - bestCost < kNearCodeMargin
-                || editCost(read, compact(best->code), 0, 1) > 1)
+                || editCost(read, compact(best->course->code), 0, 1) > 1)
                 continue;
-            o.course = *best;
+            o.course = *best->course;
             out.append(o);
         }
     }

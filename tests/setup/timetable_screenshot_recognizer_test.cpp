@@ -280,15 +280,26 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
         EXPECT_EQ(found.isEmpty() ? QString() : found.first().course.code, QString::fromUtf8(c.found)) << c.text;
     }
     // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091); a
-    // ¢ or € a C crossed by noise.
+    // ¢ or € a C crossed by noise; a ] an I that caught a serif; a ( before a digit a 0 that lost
+    // its right side.
     const QList<Course> symbols{oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650),
-                                oneMeetingCourse("DANC 012C", 2, 660, 710)};
+                                oneMeetingCourse("DANC 012C", 2, 660, 710), oneMeetingCourse("SOCI 021", 2, 720, 770),
+                                oneMeetingCourse("SOAN 020", 2, 780, 830)};
     for (const auto& [text, code] : {std::pair{"GL& 091, A", "GLBL 091"}, std::pair{"DANC O12€ 01", "DANC 012C"},
-                                     std::pair{"DAN¢ 091", "DANC 091"}}) {
+                                     std::pair{"DAN¢ 091", "DANC 091"}, std::pair{"$0C] 021, 01", "SOCI 021"},
+                                     std::pair{"SOAN (20-01", "SOAN 020"}}) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(text), 0.2, 0.5)}, anchors, symbols);
         ASSERT_EQ(found.size(), 1) << text;
         EXPECT_EQ(found[0].course.code, code) << text;
         EXPECT_TRUE(found[0].corrected) << text;
+    }
+    // A ( before a letter opens a word of a title, no number; one a ) closes, a section in
+    // brackets; a ] before a word, a mark of the border.
+    EXPECT_TRUE(R::findCourseOccurrences({box("SOAN (Lab 20", 0.2, 0.5)}, anchors, symbols).isEmpty());
+    for (const char* text : {"SOAN 020 (01)", "SOAN 020(01)", "]SOAN 020, 01"}) {
+        const auto found = R::findCourseOccurrences({box(text, 0.2, 0.5)}, anchors, symbols);
+        ASSERT_EQ(found.size(), 1) << text;
+        EXPECT_FALSE(found[0].corrected) << text;
     }
     // Suffix letters: read as they stand, or misread as the digit they look like when the subject
     // is read exactly and no other course of it fits.
@@ -516,8 +527,8 @@ TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCa
     EXPECT_EQ(suggested("CPSC 035, 03", ""), (std::pair{QStringLiteral("03"), false}));
     EXPECT_EQ(suggested("CPSC 035-O3", ""), (std::pair{QStringLiteral("03"), false}));  // O for 0
     EXPECT_EQ(suggested("CPSC 035 C", ""), (std::pair{QStringLiteral("01"), false}));   // no such label
-    // Its leading 0 opened into a C or G, or the dash before it lost.
-    for (const char* code : {"CPSC 035, G3", "CPSC 035 c3", "CPSC 03503", "CPSC O35O3"})
+    // Its leading 0 opened into a C or G, or closed into a 6, or the dash before it lost.
+    for (const char* code : {"CPSC 035, G3", "CPSC 035 c3", "CPSC 035-63", "CPSC 03503", "CPSC O35O3"})
         EXPECT_EQ(suggested(code, ""), (std::pair{QStringLiteral("03"), false})) << code;
     EXPECT_EQ(suggested("CPSC 035 C3A", ""), (std::pair{QStringLiteral("01"), false}));  // a word, no label
     // The times give 01 a clear lead: a label read otherwise does not overturn it.
@@ -755,6 +766,7 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         {"look-alikes and one wrong digit, both times", "RELC O21H, 01", "2:00PM - 4:45PM", "RELG 031H"},
         {"only the start readable", "RELG O21H, 01", "2.00PM .. 445°M", "RELG 031H"},
         {"an L and I run into a U", "UTROS1M 01", "200 PM - 4.45 PM", "LITR 041M"},
+        {"an L and I faded out", "TR O41M 01", "200 PM - 4.45 PM", "LITR 041M"},
         {"a 1 read as a bar", "RELC O2|H", "2:00PM - 4:45PM", "RELG 031H"},
         {"times no near course meets at", "RELC O21H, 01", "9:00AM - 10:15AM", std::nullopt},
         {"no time above it", "RELC O21H, 01", "Hollins Hall 141", std::nullopt},
@@ -780,6 +792,12 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         // One time read as it stands is enough; a damaged one beside it that fits no course
         // adds nothing it must also meet at.
         {"a good start and a damaged stray", "RELC O21H, 01", "2:00PM 915", "RELG 031H"},
+        // RELB 021A lies one look-alike farther than RELG 031H: too near, unless it meets at only
+        // one of the two times read.
+        {"a rival nearly as near meeting at both times", "RELC O21H, 01", "2:00PM - 4:45PM", std::nullopt,
+         {oneMeetingCourse("RELB 021A", 4, 840, 1005)}},
+        {"a rival nearly as near meeting at one of them", "RELC O21H, 01", "2:00PM - 4:45PM", "RELG 031H",
+         {oneMeetingCourse("RELB 021A", 4, 840, 915)}},
     };
     for (const Case& c : cases) {
         const auto r = R::analyze(headers() + c.elsewhere + QList<R::TextBox>{box(c.time, 0.5, 0.43), box(c.code, 0.5, 0.4)},
@@ -876,7 +894,10 @@ TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlik
     EXPECT_EQ(R::misreadingCost("RELG031H", "RELG031H"), 0);
     EXPECT_EQ(R::misreadingCost("RELGO31H", "RELG031H"), 1);  // O for 0
     EXPECT_EQ(R::misreadingCost("RELG021H", "RELG031H"), 2);  // a digit for another
+    EXPECT_EQ(R::misreadingCost("PHED6258", "PHED025B"), 2);  // unless they share an outline: 6 for 0, 8 for B
     EXPECT_EQ(R::misreadingCost("UTR041M", "LITR041M"), 1);   // LI run into a U
+    EXPECT_EQ(R::misreadingCost("TR041M", "LITR041M"), 2);    // or faded out: thin uprights lost
+    EXPECT_EQ(R::misreadingCost("LITR041", "LITR041M"), 2);   // any other character lost costs more
     EXPECT_EQ(R::misreadingCost("RELG031", "RELG031H"), 2);   // a character lost
     EXPECT_EQ(R::misreadingCost("", "ABC"), 6);
 }
