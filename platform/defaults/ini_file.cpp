@@ -371,6 +371,12 @@ const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned cha
             const int plain = std::countr_zero(mask);
             out += plain;
             at += plain;
+            // An escaped quote, the most common of all in a stored JSON text, is taken right here.
+            if (*at == '\\' && end - at >= 2 && (at[1] == '"' || at[1] == '\\')) {
+                *out++ = at[1];
+                at += 2;
+                continue;
+            }
             if (takeCommonSpecial(at, end, out))
                 continue;
             return at;
