@@ -293,6 +293,26 @@ constexpr std::array<ByteKind, 256> byteKinds()
 
 constexpr std::array<ByteKind, 256> kByteKinds = byteKinds();
 
+// The UTF-8 sequences takeCommonSpecial leaves to a full decode: kept out of line, so that the
+// common cases are taken within the copying loops.
+[[gnu::noinline]] bool takeRareSequence(const unsigned char*& at, const unsigned char* end, char16_t*& out)
+{
+    int length = 0;
+    // A noncharacter and a byte order mark are left to Qt's reader (which may treat them in its
+    // own way).
+    const char32_t code = decodeUtf8(at, end, length);
+    if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)
+        return false;
+    if (code < 0x10000) {
+        *out++ = char16_t(code);
+    } else {
+        *out++ = QChar::highSurrogate(code);
+        *out++ = QChar::lowSurrogate(code);
+    }
+    at += length;
+    return true;
+}
+
 // Takes the escaped quote or backslash, or the UTF-8 sequence, at `at` into `out` as the value
 // reader's own cases do; false (nothing taken) for any other byte and for a sequence that reader
 // refuses. A stored JSON text is full of these (every quote of it is escaped), so the block copy
@@ -321,20 +341,7 @@ inline bool takeCommonSpecial(const unsigned char*& at, const unsigned char* end
         at += 3;
         return true;
     }
-    int length = 0;
-    // A noncharacter and a byte order mark are left to Qt's reader (which may treat them in its
-    // own way).
-    const char32_t code = decodeUtf8(at, end, length);
-    if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)
-        return false;
-    if (code < 0x10000) {
-        *out++ = char16_t(code);
-    } else {
-        *out++ = QChar::highSurrogate(code);
-        *out++ = QChar::lowSurrogate(code);
-    }
-    at += length;
-    return true;
+    return takeRareSequence(at, end, out);
 }
 
 // Copies the plain text (ByteKind::text, and within quotes ByteKind::separator too) at `at` into
@@ -377,9 +384,13 @@ const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned cha
                 at += 2;
                 continue;
             }
-            if (takeCommonSpecial(at, end, out))
-                continue;
-            return at;
+            // The letters of a word in another script come in a run, taken before the next block
+            // is loaded.
+            do {
+                if (!takeCommonSpecial(at, end, out))
+                    return at;
+            } while (at < end && *at >= 0x80);
+            continue;
         }
         out += 16;
         at += 16;
