@@ -19,8 +19,10 @@
 #endif
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/defaults/ini_lines.h"
@@ -747,10 +749,22 @@ FormatRead readFormat(const QString& filePath)
     return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
 }
 
+// What a read started ahead hands over as soon as it has read the file, before its `then` runs:
+// an opening that comes while `then` runs waits for `then` (which only starts more work) instead
+// of reading the whole file again. Whether the read is handed over or given up is settled under
+// `mutex`, so `then` runs exactly when the read is not given up.
+struct ReadHandOver {
+    std::mutex mutex;
+    std::condition_variable thenDone;
+    std::optional<FormatRead> read;
+    bool thenRan = false;
+};
+
 // A read started ahead by startReadAhead(), taken by the opening of its file only if it is done.
 struct StartedRead {
     QString filePath;
     WorkAhead<FormatRead> read;
+    std::shared_ptr<ReadHandOver> handOver;
 };
 
 QMutex startedReadMutex;
@@ -761,12 +775,25 @@ std::optional<StartedRead> startedRead;
 void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then)
 {
     const QString path = QFileInfo(filePath).absoluteFilePath();
-    StartedRead started{path, WorkAhead<FormatRead>::start([path, then = std::move(then)](const std::atomic<bool>& givenUp) {
-                            FormatRead read = readFormat(path);
-                            if (then && !givenUp)
-                                then(read.ahead ? std::optional(read.ahead->map) : std::nullopt);
-                            return read;
-                        })};
+    auto handOver = std::make_shared<ReadHandOver>();
+    auto work = [path, then = std::move(then), handOver](const std::atomic<bool>& givenUp) {
+        FormatRead read = readFormat(path);
+        {
+            const std::lock_guard lock(handOver->mutex);
+            if (givenUp)
+                return read;
+            handOver->read = read;
+        }
+        if (then)
+            then(read.ahead ? std::optional(read.ahead->map) : std::nullopt);
+        {
+            const std::lock_guard lock(handOver->mutex);
+            handOver->thenRan = true;
+        }
+        handOver->thenDone.notify_all();
+        return read;
+    };
+    StartedRead started{path, WorkAhead<FormatRead>::start(std::move(work)), std::move(handOver)};
     const QMutexLocker lock(&startedReadMutex);
     startedRead = std::move(started);
 }
@@ -781,7 +808,17 @@ QSettings::Format formatFor(const QString& filePath)
     }
     // QSettings' read that follows compares what was read with what the file holds then, whether
     // the read was made ahead or here.
-    std::optional<FormatRead> read = started ? started->read.take() : std::nullopt;
+    std::optional<FormatRead> read;
+    if (started) {
+        std::unique_lock lock(started->handOver->mutex);
+        if (started->handOver->read) {
+            started->handOver->thenDone.wait(lock, [&] { return started->handOver->thenRan; });
+            read = std::move(started->handOver->read);
+        } else {
+            // Still reading: given up (its `then` will not run), unless it ended just now.
+            read = started->read.take();
+        }
+    }
     if (!read)
         read = readFormat(filePath);
     if (read->ahead)
