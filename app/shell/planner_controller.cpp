@@ -288,7 +288,19 @@ QList<TodoItem> PlannerController::openTodoItemsDueBetween(const QDate& first, c
 
 qint64 PlannerController::totalMinutes() const
 {
-    return totalMinutes(weeklyScheduledTodoItems());
+    return weeklyCountAndMinutes().second;
+}
+
+std::pair<qint64, qint64> PlannerController::weeklyCountAndMinutes() const
+{
+    QList<QDate> weekDates;
+    for (const QDateTime& day : days())
+        weekDates.append(day.toTimeZone(m_zone).date());
+    const StoredTodoItems::ScheduledTotals tasks = storedTodoItems().scheduledTotalsDueOn(weekDates);
+    qint64 minutes = tasks.minutes;
+    for (const ScheduleEvent& event : m_state.events)
+        minutes += event.durationMinutes;
+    return {m_state.events.size() + tasks.count, minutes};
 }
 
 qint64 PlannerController::totalMinutes(const QList<TodoItem>& weeklyScheduled) const

@@ -89,6 +89,9 @@ public:
     qint64 totalMinutes() const;
     // The same, with the week's scheduled tasks already at hand.
     qint64 totalMinutes(const QList<TodoItem>& weeklyScheduled) const;
+    // The displayed events and the week's scheduled tasks: how many (events first) and their
+    // minutes, as the two above give them, without making the tasks.
+    std::pair<qint64, qint64> weeklyCountAndMinutes() const;
     // Catalog courses whose key is selected, in catalog order.
     QList<Course> selectedCourses() const;
     // The window of the preferred part of the day, as stored; none without a preference.

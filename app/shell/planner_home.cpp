@@ -440,10 +440,9 @@ void PlannerHome::refresh(bool showsBar)
     m_summary->setVisible(weekPage && summary);
     m_compactRow->setVisible(weekPage && !summary);
     if (weekPage) {
-        const QList<TodoItem> weekly = m_planner.weeklyScheduledTodoItems();
-        const qint64 count = state.events.size() + weekly.size();
-        m_summary->setValues({state.weekStart.toTimeZone(m_planner.zone()).date(), current, count,
-                              m_planner.totalMinutes(weekly)});
+        // Two numbers of the week's tasks: none of them is made for these.
+        const auto [count, minutes] = m_planner.weeklyCountAndMinutes();
+        m_summary->setValues({state.weekStart.toTimeZone(m_planner.zone()).date(), current, count, minutes});
         m_compact->setIsCurrentWeek(current);
     }
     m_schedulePicker->setVisible(isScheduleView(page));

@@ -241,6 +241,22 @@ qsizetype StoredTodoItems::scheduledCountDueOn(const QList<QDate>& days)
     return scheduledIndicesDueOn(days).size();
 }
 
+StoredTodoItems::ScheduledTotals StoredTodoItems::scheduledTotalsDueOn(const QList<QDate>& days)
+{
+    const QList<qsizetype> indices = scheduledIndicesDueOn(days);
+    ScheduledTotals totals;
+    totals.count = indices.size();
+    // The noted minutes are those the task is made with (the index took its time block from them);
+    // every task indexed as scheduled has both.
+    for (qsizetype i : indices) {
+        if (!m_made)
+            totals.minutes += qint64(*m_noted[i].endMinutes) - *m_noted[i].startMinutes;
+        else
+            totals.minutes += qint64(*m_items[i].endMinutes) - *m_items[i].startMinutes;
+    }
+    return totals;
+}
+
 QList<TodoItem> StoredTodoItems::openDueBetween(const QDate& first, const QDate& last)
 {
     return openDue(first, last);

@@ -55,6 +55,14 @@ public:
     QList<TodoItem> scheduledDueOn(const QList<QDate>& days);
     // How many scheduledDueOn(days) gives, without making them.
     qsizetype scheduledCountDueOn(const QList<QDate>& days);
+    // How many scheduledDueOn(days) gives and the sum of their lengths (end minus start minutes),
+    // without making them: a week's summary needs no more than these two numbers.
+    struct ScheduledTotals {
+        qsizetype count = 0;
+        qint64 minutes = 0;
+        friend bool operator==(const ScheduledTotals&, const ScheduledTotals&) = default;
+    };
+    ScheduledTotals scheduledTotalsDueOn(const QList<QDate>& days);
     // Open tasks with a due date on a day from `first` through `last`, in stored order.
     QList<TodoItem> openDueBetween(const QDate& first, const QDate& last);
     // Open tasks with a due date on `first` or any later day, in stored order.

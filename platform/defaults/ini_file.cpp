@@ -19,8 +19,10 @@
 #endif
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/defaults/ini_lines.h"
@@ -293,6 +295,26 @@ constexpr std::array<ByteKind, 256> byteKinds()
 
 constexpr std::array<ByteKind, 256> kByteKinds = byteKinds();
 
+// The UTF-8 sequences takeCommonSpecial leaves to a full decode: kept out of line, so that the
+// common cases are taken within the copying loops.
+[[gnu::noinline]] bool takeRareSequence(const unsigned char*& at, const unsigned char* end, char16_t*& out)
+{
+    int length = 0;
+    // A noncharacter and a byte order mark are left to Qt's reader (which may treat them in its
+    // own way).
+    const char32_t code = decodeUtf8(at, end, length);
+    if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)
+        return false;
+    if (code < 0x10000) {
+        *out++ = char16_t(code);
+    } else {
+        *out++ = QChar::highSurrogate(code);
+        *out++ = QChar::lowSurrogate(code);
+    }
+    at += length;
+    return true;
+}
+
 // Takes the escaped quote or backslash, or the UTF-8 sequence, at `at` into `out` as the value
 // reader's own cases do; false (nothing taken) for any other byte and for a sequence that reader
 // refuses. A stored JSON text is full of these (every quote of it is escaped), so the block copy
@@ -321,20 +343,7 @@ inline bool takeCommonSpecial(const unsigned char*& at, const unsigned char* end
         at += 3;
         return true;
     }
-    int length = 0;
-    // A noncharacter and a byte order mark are left to Qt's reader (which may treat them in its
-    // own way).
-    const char32_t code = decodeUtf8(at, end, length);
-    if (code == char32_t(-1) || isNoncharacter(code) || code == 0xFEFF)
-        return false;
-    if (code < 0x10000) {
-        *out++ = char16_t(code);
-    } else {
-        *out++ = QChar::highSurrogate(code);
-        *out++ = QChar::lowSurrogate(code);
-    }
-    at += length;
-    return true;
+    return takeRareSequence(at, end, out);
 }
 
 // Copies the plain text (ByteKind::text, and within quotes ByteKind::separator too) at `at` into
@@ -371,9 +380,19 @@ const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned cha
             const int plain = std::countr_zero(mask);
             out += plain;
             at += plain;
-            if (takeCommonSpecial(at, end, out))
+            // An escaped quote, the most common of all in a stored JSON text, is taken right here.
+            if (*at == '\\' && end - at >= 2 && (at[1] == '"' || at[1] == '\\')) {
+                *out++ = at[1];
+                at += 2;
                 continue;
-            return at;
+            }
+            // The letters of a word in another script come in a run, taken before the next block
+            // is loaded.
+            do {
+                if (!takeCommonSpecial(at, end, out))
+                    return at;
+            } while (at < end && *at >= 0x80);
+            continue;
         }
         out += 16;
         at += 16;
@@ -730,10 +749,22 @@ FormatRead readFormat(const QString& filePath)
     return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
 }
 
+// What a read started ahead hands over as soon as it has read the file, before its `then` runs:
+// an opening that comes while `then` runs waits for `then` (which only starts more work) instead
+// of reading the whole file again. Whether the read is handed over or given up is settled under
+// `mutex`, so `then` runs exactly when the read is not given up.
+struct ReadHandOver {
+    std::mutex mutex;
+    std::condition_variable thenDone;
+    std::optional<FormatRead> read;
+    bool thenRan = false;
+};
+
 // A read started ahead by startReadAhead(), taken by the opening of its file only if it is done.
 struct StartedRead {
     QString filePath;
     WorkAhead<FormatRead> read;
+    std::shared_ptr<ReadHandOver> handOver;
 };
 
 QMutex startedReadMutex;
@@ -744,12 +775,25 @@ std::optional<StartedRead> startedRead;
 void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then)
 {
     const QString path = QFileInfo(filePath).absoluteFilePath();
-    StartedRead started{path, WorkAhead<FormatRead>::start([path, then = std::move(then)](const std::atomic<bool>& givenUp) {
-                            FormatRead read = readFormat(path);
-                            if (then && !givenUp)
-                                then(read.ahead ? std::optional(read.ahead->map) : std::nullopt);
-                            return read;
-                        })};
+    auto handOver = std::make_shared<ReadHandOver>();
+    auto work = [path, then = std::move(then), handOver](const std::atomic<bool>& givenUp) {
+        FormatRead read = readFormat(path);
+        {
+            const std::lock_guard lock(handOver->mutex);
+            if (givenUp)
+                return read;
+            handOver->read = read;
+        }
+        if (then)
+            then(read.ahead ? std::optional(read.ahead->map) : std::nullopt);
+        {
+            const std::lock_guard lock(handOver->mutex);
+            handOver->thenRan = true;
+        }
+        handOver->thenDone.notify_all();
+        return read;
+    };
+    StartedRead started{path, WorkAhead<FormatRead>::start(std::move(work)), std::move(handOver)};
     const QMutexLocker lock(&startedReadMutex);
     startedRead = std::move(started);
 }
@@ -764,7 +808,17 @@ QSettings::Format formatFor(const QString& filePath)
     }
     // QSettings' read that follows compares what was read with what the file holds then, whether
     // the read was made ahead or here.
-    std::optional<FormatRead> read = started ? started->read.take() : std::nullopt;
+    std::optional<FormatRead> read;
+    if (started) {
+        std::unique_lock lock(started->handOver->mutex);
+        if (started->handOver->read) {
+            started->handOver->thenDone.wait(lock, [&] { return started->handOver->thenRan; });
+            read = std::move(started->handOver->read);
+        } else {
+            // Still reading: given up (its `then` will not run), unless it ended just now.
+            read = started->read.take();
+        }
+    }
     if (!read)
         read = readFormat(filePath);
     if (read->ahead)

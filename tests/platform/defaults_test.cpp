@@ -4,9 +4,13 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -895,4 +899,33 @@ TEST(UserDefaultsFile, ReadStartedAheadServesOnlyItsOwnFile)
             platform::backgroundWorkPool()->waitForDone();
         }
     }
+}
+
+// A read that has the file while its `then` still runs is taken: the opening waits for `then` and
+// returns after it, instead of giving the read up and reading the whole file again.
+TEST(UserDefaultsFile, ReadAheadIsTakenWhileItsThenRuns)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ahead.ini"));
+    const QByteArray usual = "[General]\nm=1\n";
+    writeBytes(path, usual);
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> thenEnded = false;
+    platform::inifile::startReadAhead(path, [&](const std::optional<QSettings::SettingsMap>&) {
+        entered.release();
+        release.acquire();
+        thenEnded = true;
+    });
+    entered.acquire();
+    std::unique_ptr<QThread> releaser(QThread::create([&] {
+        QThread::msleep(50);
+        release.release();
+    }));
+    releaser->start();
+    const QSettings::Format format = platform::inifile::formatFor(path);
+    EXPECT_TRUE(thenEnded);
+    releaser->wait();
+    EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, usual)), "");
+    platform::backgroundWorkPool()->waitForDone();
 }

@@ -336,6 +336,74 @@ TEST(StoredTodoItems, TasksWithoutIdentifierReadOneByOneMatchAWholeRead)
     EXPECT_EQ(stored.items(), whole);
 }
 
+// A week's count and minutes come from the index alone; they must equal what the made tasks give,
+// whether the tasks are still only noted, made whole, or read by the general reader, and whatever
+// script their titles are in.
+TEST(StoredTodoItems, ScheduledTotalsEqualThoseOfTheMadeTasks)
+{
+    const QDate mon(2026, 9, 14), tue(2026, 9, 15), wed(2026, 9, 16);
+    const QList<TodoItem> tasks = {
+        timedTask(QStringLiteral("Ελληνικά ανάγνωση"), 540, 600, nyTime(2026, 9, 14, 9)),
+        timedTask(QStringLiteral("日本語 の 練習"), 0, 1440, nyTime(2026, 9, 15, 23, 30)),  // Tuesday here, not in UTC
+        timedTask(QStringLiteral("Übung résumé"), 600, 601, nyTime(2026, 9, 15, 0, 0)),
+        timedTask(QStringLiteral("done"), 540, 600, nyTime(2026, 9, 14), true),
+        timedTask(QStringLiteral("broken block"), 700, 650, nyTime(2026, 9, 14)),
+        timedTask(QStringLiteral("untimed"), std::nullopt, std::nullopt, nyTime(2026, 9, 15)),
+        timedTask(QStringLiteral("start only"), 540, std::nullopt, nyTime(2026, 9, 15)),
+        timedTask(QStringLiteral("undated"), 540, 600),
+        timedTask(QStringLiteral("Ελληνικά again"), 1380, 1440, nyTime(2026, 9, 16, 22)),
+    };
+    // The same tasks without identifiers, in sorted keys as QJsonDocument writes them, and with a
+    // member the quick reader does not know (read by the general reader).
+    QJsonArray sorted;
+    QJsonArray unknownMember;
+    for (const TodoItem& task : tasks) {
+        QJsonObject object = QJsonDocument::fromJson(TodoItem::encode({task}).toUtf8()).array().first().toObject();
+        object.remove(QStringLiteral("id"));
+        sorted.append(object);
+        object.insert(QStringLiteral("extra"), 1);
+        unknownMember.append(object);
+    }
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"the writer's text", TodoItem::encode(tasks)},
+        {"sorted keys, no identifiers", QString::fromUtf8(QJsonDocument(sorted).toJson(QJsonDocument::Compact))},
+        {"a member the quick reader does not know", QString::fromUtf8(QJsonDocument(unknownMember).toJson())},
+        {"no tasks", QStringLiteral("[]")},
+        {"broken", QStringLiteral("{broken")},
+    };
+    const QList<QList<QDate>> weeks = {{mon, tue, wed}, {tue}, {wed, mon, wed}, {QDate(2026, 9, 21)}};
+    for (const auto& t : texts) {
+        for (const bool madeFirst : {false, true}) {
+            SCOPED_TRACE(std::string(t.name) + (madeFirst ? ", list made first" : ", tasks only noted"));
+            StoredTodoItems stored(testsupport::newYork());
+            stored.follow(t.text);
+            if (madeFirst)
+                stored.items();
+            StoredTodoItems fresh(testsupport::newYork());
+            fresh.follow(t.text);
+            for (const QList<QDate>& days : weeks) {
+                const StoredTodoItems::ScheduledTotals totals = stored.scheduledTotalsDueOn(days);
+                StoredTodoItems::ScheduledTotals made;
+                for (const TodoItem& task : fresh.scheduledDueOn(days)) {
+                    ++made.count;
+                    made.minutes += *task.endMinutes - *task.startMinutes;
+                }
+                EXPECT_EQ(totals.count, made.count);
+                EXPECT_EQ(totals.minutes, made.minutes);
+            }
+        }
+    }
+    // The numbers are the tasks' own, not only consistent: Monday's open block, Tuesday's two
+    // (one late in the evening), Wednesday's one.
+    StoredTodoItems stored(testsupport::newYork());
+    stored.follow(TodoItem::encode(tasks));
+    EXPECT_EQ(stored.scheduledTotalsDueOn({mon, tue}), (StoredTodoItems::ScheduledTotals{3, 60 + 1440 + 1}));
+    EXPECT_EQ(stored.scheduledTotalsDueOn({wed}), (StoredTodoItems::ScheduledTotals{1, 60}));
+}
+
 // A quick pass started ahead serves the text it was started for, and only that text.
 TEST(StoredTodoItems, ScanAheadServesOnlyItsOwnText)
 {
