@@ -6,6 +6,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <cstdlib>
+#include <malloc.h>
+#include <vector>
+#endif
 
 namespace platform {
 
@@ -37,6 +42,35 @@ void prefault(void* data, std::size_t bytes)
     madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
     (void)data;
+    (void)bytes;
+#endif
+}
+
+void growHeapAhead(std::size_t bytes)
+{
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    if (bytes < kPrefaultMinimumBytes || bytes > std::size_t(1) << 30)
+        return;
+    // The sanitizers' allocator refuses this (and takes its memory elsewhere).
+    if (mallopt(M_TOP_PAD, int(bytes)) != 1)
+        return;
+    char* const before = static_cast<char*>(sbrk(0));
+    if (before == reinterpret_cast<char*>(-1))
+        return;
+    // Blocks this small come from the top of the heap (larger ones are mapped apart): once they no
+    // longer fit there, the heap grows, by the pad as well. Freed, they go back to its top, which
+    // a trim then leaves at the pad.
+    constexpr std::size_t kBlock = 64 * 1024;
+    std::vector<void*> taken;
+    taken.reserve(bytes / kBlock + 8);
+    while (taken.size() < taken.capacity() && sbrk(0) == before)
+        taken.push_back(std::malloc(kBlock));
+    for (auto block = taken.rbegin(); block != taken.rend(); ++block)
+        std::free(*block);
+    char* const after = static_cast<char*>(sbrk(0));
+    if (after > before)
+        prefault(before, std::size_t(after - before));
+#else
     (void)bytes;
 #endif
 }

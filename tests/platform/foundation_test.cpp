@@ -1,8 +1,14 @@
 #include <QTimeZone>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "catalog/time_label.h"
 #include "platform/foundation/clock.h"
@@ -222,4 +228,32 @@ TEST(Prefault, KeepsEveryByteInAndAroundTheBuffer)
     EXPECT_EQ(nonzero, 0u);
     munmap(fresh, kArea);
     munmap(area, kArea);
+}
+
+// The heap grown ahead is the allocator's own: a start's worth of small allocations fits in it
+// without the heap growing again, and a large free afterwards does not hand it back.
+TEST(Prefault, HeapGrownAheadTakesTheStartsAllocations)
+{
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap is not glibc's own here";
+#else
+    constexpr std::size_t kAhead = std::size_t(4) << 20;
+    constexpr std::size_t kSlack = 128 * 1024;
+    platform::growHeapAhead(kAhead);
+    EXPECT_GE(mallinfo2().keepcost, kAhead - kSlack);
+    const void* const end = sbrk(0);
+    std::vector<char*> pieces;
+    for (std::size_t taken = 0, i = 0; taken < (std::size_t(3) << 20) / 2; ++i) {
+        const std::size_t size = 16 + (i * 97) % 4000;
+        pieces.push_back(static_cast<char*>(std::malloc(size)));
+        std::memset(pieces.back(), int(i), size);
+        taken += size;
+    }
+    EXPECT_EQ(sbrk(0), end);
+    for (char* piece : pieces)
+        std::free(piece);
+    // A block large enough to make the allocator trim its heap when freed: the heap stays.
+    std::free(std::malloc(100 * 1024));
+    EXPECT_EQ(sbrk(0), end);
+#endif
 }
