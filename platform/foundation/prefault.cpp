@@ -51,25 +51,34 @@ void growHeapAhead(std::size_t bytes)
 #if defined(__linux__) && defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
     if (bytes < kPrefaultMinimumBytes || bytes > std::size_t(1) << 30)
         return;
-    // The sanitizers' allocator refuses this (and takes its memory elsewhere).
-    if (mallopt(M_TOP_PAD, int(bytes)) != 1)
+    // Blocks below the size from which malloc maps a block apart come from the heap, which grows
+    // under them one after another. All but the last are freed again: they join into one free
+    // stretch that later allocations are cut from, while the last, kept for good, stands between
+    // that stretch and the top of the heap, so that no trim hands it back. (Padding the heap's
+    // growth with mallopt would do it too, but would also stop malloc from adapting the size from
+    // which it maps blocks apart, and the large lists read later would then fault afresh.)
+    constexpr std::size_t kBlock = 96 * 1024;
+    constexpr std::size_t kMostApart = kBlock + 64;  // a block's own bookkeeping
+    std::vector<char*> blocks;
+    blocks.reserve(bytes / kBlock + 1);
+    for (std::size_t taken = 0; taken < bytes; taken += kBlock) {
+        char* block = static_cast<char*>(std::malloc(kBlock));
+        if (!block)
+            break;
+        blocks.push_back(block);
+    }
+    bool consecutive = blocks.size() >= 2;
+    for (std::size_t i = 1; consecutive && i < blocks.size(); ++i)
+        consecutive = blocks[i] > blocks[i - 1] && std::size_t(blocks[i] - blocks[i - 1]) <= kMostApart;
+    if (!consecutive) {
+        // Not the heap's own growth (another allocator, or blocks this size mapped apart).
+        for (char* block : blocks)
+            std::free(block);
         return;
-    char* const before = static_cast<char*>(sbrk(0));
-    if (before == reinterpret_cast<char*>(-1))
-        return;
-    // Blocks this small come from the top of the heap (larger ones are mapped apart): once they no
-    // longer fit there, the heap grows, by the pad as well. Freed, they go back to its top, which
-    // a trim then leaves at the pad.
-    constexpr std::size_t kBlock = 64 * 1024;
-    std::vector<void*> taken;
-    taken.reserve(bytes / kBlock + 8);
-    while (taken.size() < taken.capacity() && sbrk(0) == before)
-        taken.push_back(std::malloc(kBlock));
-    for (auto block = taken.rbegin(); block != taken.rend(); ++block)
-        std::free(*block);
-    char* const after = static_cast<char*>(sbrk(0));
-    if (after > before)
-        prefault(before, std::size_t(after - before));
+    }
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+        std::free(blocks[i]);
+    prefault(blocks.front(), std::size_t(blocks.back() - blocks.front()));
 #else
     (void)bytes;
 #endif

@@ -1,5 +1,6 @@
 #include <QTimeZone>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -230,17 +231,16 @@ TEST(Prefault, KeepsEveryByteInAndAroundTheBuffer)
     munmap(area, kArea);
 }
 
-// The heap grown ahead is the allocator's own: a start's worth of small allocations fits in it
-// without the heap growing again, and a large free afterwards does not hand it back.
-TEST(Prefault, HeapGrownAheadTakesTheStartsAllocations)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Grows the heap ahead and ends the process with 0 if a start's worth of small allocations then fit
+// without the heap growing again and a large free afterwards did not hand the memory back.
+[[noreturn]] void growHeapAheadAndCheck()
 {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the heap is not glibc's own here";
-#else
     constexpr std::size_t kAhead = std::size_t(4) << 20;
-    constexpr std::size_t kSlack = 128 * 1024;
+    constexpr std::size_t kSlack = 256 * 1024;
+    const std::size_t freeBefore = mallinfo2().fordblks;
     platform::growHeapAhead(kAhead);
-    EXPECT_GE(mallinfo2().keepcost, kAhead - kSlack);
+    const std::size_t freeAhead = mallinfo2().fordblks;
     const void* const end = sbrk(0);
     std::vector<char*> pieces;
     for (std::size_t taken = 0, i = 0; taken < (std::size_t(3) << 20) / 2; ++i) {
@@ -249,11 +249,26 @@ TEST(Prefault, HeapGrownAheadTakesTheStartsAllocations)
         std::memset(pieces.back(), int(i), size);
         taken += size;
     }
-    EXPECT_EQ(sbrk(0), end);
+    const bool fitted = sbrk(0) == end;
     for (char* piece : pieces)
         std::free(piece);
-    // A block large enough to make the allocator trim its heap when freed: the heap stays.
+    // A block large enough to make the allocator trim its heap when freed.
     std::free(std::malloc(100 * 1024));
-    EXPECT_EQ(sbrk(0), end);
+    const std::size_t freeAfter = mallinfo2().fordblks;
+    std::fprintf(stderr, "free before %zu, ahead %zu, after %zu; fitted %d\n", freeBefore, freeAhead, freeAfter, fitted);
+    std::_Exit(freeAhead >= freeBefore + kAhead - kSlack && fitted && freeAfter >= freeAhead - kSlack ? 0 : 1);
+}
+#endif
+
+// The heap grown ahead is the allocator's own free memory: a start's worth of small allocations
+// fits in it without the heap growing again, and a large free afterwards does not hand it back.
+TEST(Prefault, HeapGrownAheadTakesTheStartsAllocations)
+{
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap is not glibc's own here";
+#else
+    // In a new process: what the tests before it left on the heap would decide where it grows.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(growHeapAheadAndCheck(), testing::ExitedWithCode(0), "");
 #endif
 }
