@@ -14,6 +14,11 @@
 
 namespace platform {
 
+#if defined(__linux__)
+// Older C libraries' headers lack it; kernels before 6.1 refuse it (EINVAL), and nothing changes.
+constexpr int kCollapse = 25;  // MADV_COLLAPSE
+#endif
+
 void prefault(void* data, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
@@ -78,7 +83,22 @@ void growHeapAhead(std::size_t bytes)
     }
     for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
         std::free(blocks[i]);
-    prefault(blocks.front(), std::size_t(blocks.back() - blocks.front()));
+    char* const first = blocks.front();
+    const std::size_t length = std::size_t(blocks.back() - first);
+#if defined(MADV_HUGEPAGE)
+    // Growing under the blocks, the heap wrote a little at each step, so a few of its pages are
+    // there already and would keep the rest from being mapped as huge pages: the whole huge pages
+    // within are made so at once. Heap memory in huge pages also costs far fewer misses of the
+    // address translation cache, which on a virtual machine are dear.
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t hugeFirst = (reinterpret_cast<std::uintptr_t>(first) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t hugeEnd = (reinterpret_cast<std::uintptr_t>(first) + length) & ~(huge - 1);
+    if (hugeEnd > hugeFirst) {
+        madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, kCollapse);
+    }
+#endif
+    prefault(first, length);
 #else
     (void)bytes;
 #endif
