@@ -6,6 +6,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/locale_conventions.h"
+#include "platform/foundation/prefault.h"
 #include "shell/app_style.h"
 #include "shell/first_frame_probe.h"
 #include "shell/planner_settings.h"
@@ -14,6 +15,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything allocates: the window's start takes about 1.5 MB of heap in small pieces,
+    // and 4 MB (room for a whole huge page) holds that with some to spare.
+    platform::growHeapAhead(std::size_t(4) << 20);
     QApplication application(argc, argv);
     platform::adoptSystemLocaleConventions();
     QApplication::setApplicationName(QStringLiteral("TamberPlan"));

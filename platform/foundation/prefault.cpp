@@ -6,8 +6,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <cstdlib>
+#include <malloc.h>
+#include <vector>
+#endif
 
 namespace platform {
+
+#if defined(__linux__)
+// Older C libraries' headers lack it; kernels before 6.1 refuse it (EINVAL), and nothing changes.
+constexpr int kCollapse = 25;  // MADV_COLLAPSE
+#endif
 
 void prefault(void* data, std::size_t bytes)
 {
@@ -37,6 +47,59 @@ void prefault(void* data, std::size_t bytes)
     madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
     (void)data;
+    (void)bytes;
+#endif
+}
+
+void growHeapAhead(std::size_t bytes)
+{
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    if (bytes < kPrefaultMinimumBytes || bytes > std::size_t(1) << 30)
+        return;
+    // Blocks below the size from which malloc maps a block apart come from the heap, which grows
+    // under them one after another. All but the last are freed again: they join into one free
+    // stretch that later allocations are cut from, while the last, kept for good, stands between
+    // that stretch and the top of the heap, so that no trim hands it back. (Padding the heap's
+    // growth with mallopt would do it too, but would also stop malloc from adapting the size from
+    // which it maps blocks apart, and the large lists read later would then fault afresh.)
+    constexpr std::size_t kBlock = 96 * 1024;
+    constexpr std::size_t kMostApart = kBlock + 64;  // a block's own bookkeeping
+    std::vector<char*> blocks;
+    blocks.reserve(bytes / kBlock + 1);
+    for (std::size_t taken = 0; taken < bytes; taken += kBlock) {
+        char* block = static_cast<char*>(std::malloc(kBlock));
+        if (!block)
+            break;
+        blocks.push_back(block);
+    }
+    bool consecutive = blocks.size() >= 2;
+    for (std::size_t i = 1; consecutive && i < blocks.size(); ++i)
+        consecutive = blocks[i] > blocks[i - 1] && std::size_t(blocks[i] - blocks[i - 1]) <= kMostApart;
+    if (!consecutive) {
+        // Not the heap's own growth (another allocator, or blocks this size mapped apart).
+        for (char* block : blocks)
+            std::free(block);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
+        std::free(blocks[i]);
+    char* const first = blocks.front();
+    const std::size_t length = std::size_t(blocks.back() - first);
+#if defined(MADV_HUGEPAGE)
+    // Growing under the blocks, the heap wrote a little at each step, so a few of its pages are
+    // there already and would keep the rest from being mapped as huge pages: the whole huge pages
+    // within are made so at once. Heap memory in huge pages also costs far fewer misses of the
+    // address translation cache, which on a virtual machine are dear.
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t hugeFirst = (reinterpret_cast<std::uintptr_t>(first) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t hugeEnd = (reinterpret_cast<std::uintptr_t>(first) + length) & ~(huge - 1);
+    if (hugeEnd > hugeFirst) {
+        madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, kCollapse);
+    }
+#endif
+    prefault(first, length);
+#else
     (void)bytes;
 #endif
 }

@@ -16,4 +16,14 @@ inline constexpr std::size_t kPrefaultMinimumBytes = 256 * 1024;
 // buffer's content and what later writes do are the same either way.
 void prefault(void* data, std::size_t bytes);
 
+// A start makes thousands of small allocations before its first frame, and the heap they come from
+// grows a little at a time: each new page of it is a page fault (about 1.5 MB of heap, several
+// hundred faults, for a planner's window). Called first thing in main, this grows the heap by
+// about `bytes` at once and maps that memory in one call, in huge pages where whole ones fit, so
+// that the start's allocations land on memory already there. The memory stays the heap's for the life of the process (a trim never
+// hands it back), so it costs up to `bytes` that the process may not fill. Does nothing where the
+// allocator or the system cannot do it (another C library, the sanitizers' allocator); what
+// allocations return is the same either way.
+void growHeapAhead(std::size_t bytes);
+
 }  // namespace platform

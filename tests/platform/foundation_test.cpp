@@ -1,8 +1,15 @@
 #include <QTimeZone>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 #include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "catalog/time_label.h"
 #include "platform/foundation/clock.h"
@@ -222,4 +229,46 @@ TEST(Prefault, KeepsEveryByteInAndAroundTheBuffer)
     EXPECT_EQ(nonzero, 0u);
     munmap(fresh, kArea);
     munmap(area, kArea);
+}
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Grows the heap ahead and ends the process with 0 if a start's worth of small allocations then fit
+// without the heap growing again and a large free afterwards did not hand the memory back.
+[[noreturn]] void growHeapAheadAndCheck()
+{
+    constexpr std::size_t kAhead = std::size_t(4) << 20;
+    constexpr std::size_t kSlack = 256 * 1024;
+    const std::size_t freeBefore = mallinfo2().fordblks;
+    platform::growHeapAhead(kAhead);
+    const std::size_t freeAhead = mallinfo2().fordblks;
+    const void* const end = sbrk(0);
+    std::vector<char*> pieces;
+    for (std::size_t taken = 0, i = 0; taken < (std::size_t(3) << 20) / 2; ++i) {
+        const std::size_t size = 16 + (i * 97) % 4000;
+        pieces.push_back(static_cast<char*>(std::malloc(size)));
+        std::memset(pieces.back(), int(i), size);
+        taken += size;
+    }
+    const bool fitted = sbrk(0) == end;
+    for (char* piece : pieces)
+        std::free(piece);
+    // A block large enough to make the allocator trim its heap when freed.
+    std::free(std::malloc(100 * 1024));
+    const std::size_t freeAfter = mallinfo2().fordblks;
+    std::fprintf(stderr, "free before %zu, ahead %zu, after %zu; fitted %d\n", freeBefore, freeAhead, freeAfter, fitted);
+    std::_Exit(freeAhead >= freeBefore + kAhead - kSlack && fitted && freeAfter >= freeAhead - kSlack ? 0 : 1);
+}
+#endif
+
+// The heap grown ahead is the allocator's own free memory: a start's worth of small allocations
+// fits in it without the heap growing again, and a large free afterwards does not hand it back.
+TEST(Prefault, HeapGrownAheadTakesTheStartsAllocations)
+{
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the heap is not glibc's own here";
+#else
+    // In a new process: what the tests before it left on the heap would decide where it grows.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(growHeapAheadAndCheck(), testing::ExitedWithCode(0), "");
+#endif
 }
