@@ -6,6 +6,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -50,13 +53,30 @@ std::optional<qint64> storedInstantMSecs(qint64 msecs)
 
 namespace {
 
-// How many times `c` stands in `text`. The tasks' braces are a few hundred characters apart, and
-// the library's search for a character steps over such stretches many characters at a time.
+// How many times `c` stands in `text`, counted eight characters at a time: a search from one
+// occurrence to the next costs a call per task, more than counting the whole text does.
 qsizetype occurrences(QStringView text, char16_t c)
 {
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
     qsizetype count = 0;
-    for (qsizetype at = text.indexOf(QChar(c)); at >= 0; at = text.indexOf(QChar(c), at + 1))
-        ++count;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    while (end - at >= 8) {
+        // Each lane counts down by one per match (a match compares as -1); a lane holds 65,535
+        // matches, and a block of 8,192 steps adds at most 8,192 to any lane.
+        __m128i lanes = _mm_setzero_si128();
+        const char16_t* const blockEnd = at + std::min<qsizetype>((end - at) / 8, 8192) * 8;
+        for (; at < blockEnd; at += 8)
+            lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted));
+        alignas(16) unsigned short parts[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(parts), lanes);
+        for (const unsigned short part : parts)
+            count += part;
+    }
+#endif
+    for (; at < end; ++at)
+        count += *at == c;
     return count;
 }
 
@@ -73,25 +93,44 @@ enum Member : unsigned {
     kTags = 1u << 8,
 };
 
-std::optional<Member> memberNamed(QStringView name)
+// `at` starts with `word` (`N` - 1 characters and the terminating zero), `end` being the end of
+// the text: one comparison of a few machine words, as the word's length is known here.
+template <size_t N>
+bool startsWith(const char16_t* at, const char16_t* end, const char16_t (&word)[N])
 {
-    // Every member is looked up once per task: told apart by length and first letter, then
-    // compared once.
-    const auto is = [&](QStringView text, Member member) -> std::optional<Member> {
-        if (std::equal(text.begin(), text.end(), name.begin()))
-            return member;
+    return end - at >= qsizetype(N - 1) && std::memcmp(at, word, (N - 1) * sizeof(char16_t)) == 0;
+}
+
+// The member whose name, with its closing quote, starts at `at` (just past the opening quote), and
+// the name's length with that quote; nothing for any other name. A name with an escape in it is
+// none of these: the reader takes only names as they are written.
+std::optional<std::pair<Member, int>> memberNamed(const char16_t* at, const char16_t* end)
+{
+    // Told apart by the first letter, then compared once, quote included: the name is not
+    // searched for its end first, as every member of every task is looked up.
+    const auto is = [&](const auto& word, Member member) -> std::optional<std::pair<Member, int>> {
+        if (startsWith(at, end, word))
+            return std::pair{member, int(std::size(word) - 1)};
         return std::nullopt;
     };
-    switch (name.size()) {
-    case 2: return is(u"id", kID);
-    case 4: return is(u"tags", kTags);
-    case 5: return is(u"title", kTitle);
-    case 7: return is(u"dueDate", kDueDate);
-    case 8: return is(u"courseID", kCourseID);
-    case 10: return is(u"endMinutes", kEndMinutes);
-    case 11:
-        return name.front() == u'i' ? is(u"isCompleted", kIsCompleted) : is(u"completedAt", kCompletedAt);
-    case 12: return is(u"startMinutes", kStartMinutes);
+    if (at == end)
+        return std::nullopt;
+    switch (*at) {
+    case u'i':
+        if (auto found = is(u"id\"", kID))
+            return found;
+        return is(u"isCompleted\"", kIsCompleted);
+    case u't':
+        if (auto found = is(u"title\"", kTitle))
+            return found;
+        return is(u"tags\"", kTags);
+    case u'c':
+        if (auto found = is(u"courseID\"", kCourseID))
+            return found;
+        return is(u"completedAt\"", kCompletedAt);
+    case u'd': return is(u"dueDate\"", kDueDate);
+    case u's': return is(u"startMinutes\"", kStartMinutes);
+    case u'e': return is(u"endMinutes\"", kEndMinutes);
     }
     return std::nullopt;
 }
@@ -186,7 +225,8 @@ private:
     }
     void skipSpace()
     {
-        while (m_at < m_end && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\r' || *m_at == u'\t'))
+        // Most calls find no space at all: one comparison tells.
+        while (m_at < m_end && *m_at <= u' ' && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\r' || *m_at == u'\t'))
             ++m_at;
     }
     bool take(char16_t c)
@@ -197,11 +237,12 @@ private:
         }
         return false;
     }
-    bool takeWord(QStringView word)
+    template <size_t N>
+    bool takeWord(const char16_t (&word)[N])
     {
-        if (m_end - m_at < word.size() || *m_at != word.front() || !std::equal(word.begin(), word.end(), m_at))
+        if (!startsWith(m_at, m_end, word))
             return false;
-        m_at += word.size();
+        m_at += N - 1;
         return true;
     }
 
@@ -348,18 +389,29 @@ private:
         const char16_t* start = m_at;
         bool isInteger = true;
         bool exponent = false;
-        take(u'-');
+        // The digits as one whole number, fraction included; exact in a double while there are
+        // at most 15 of them.
+        quint64 mantissa = 0;
+        int digitCount = 0;
+        int fractionDigits = 0;
+        const bool negative = take(u'-');
         if (take(u'0')) {
+            digitCount = 1;
         } else if (m_at < m_end && *m_at >= u'1' && *m_at <= u'9') {
-            while (m_at < m_end && *m_at >= u'0' && *m_at <= u'9')
-                ++m_at;
+            for (; m_at < m_end && *m_at >= u'0' && *m_at <= u'9'; ++m_at, ++digitCount)
+                mantissa = mantissa * 10 + (*m_at - u'0');
         } else {
             return std::nullopt;
         }
         if (take(u'.')) {
             isInteger = false;
-            if (!digits())
+            const char16_t* fraction = m_at;
+            for (; m_at < m_end && *m_at >= u'0' && *m_at <= u'9'; ++m_at)
+                mantissa = mantissa * 10 + (*m_at - u'0');
+            fractionDigits = int(m_at - fraction);
+            if (fractionDigits == 0)
                 return std::nullopt;
+            digitCount += fractionDigits;
         }
         if (take(u'e') || take(u'E')) {
             isInteger = false;
@@ -375,6 +427,23 @@ private:
             return std::nullopt;
         if (!needed && !exponent)
             return Number{};
+        if (!exponent && digitCount <= 15) {
+            // A whole number is the integer itself; a fraction is its digits over a power of
+            // ten, both exact in a double, and one correctly rounded division gives the nearest
+            // double, as the general conversion does. (Longer numbers are read by it.)
+            static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            Number n;
+            if (isInteger) {
+                n.isInteger = true;
+                n.integer = negative ? -qint64(mantissa) : qint64(mantissa);
+            } else {
+                n.real = double(mantissa) / kPowersOfTen[fractionDigits];
+                if (negative)
+                    n.real = -n.real;
+            }
+            return n;
+        }
         for (qsizetype i = 0; i < length; ++i)
             buffer[i] = char(start[i]);
         Number n;
@@ -408,22 +477,19 @@ private:
         unsigned seen = 0;
         Members m;
         const bool read = sequence(u'}', [&] {
-            const char16_t* nameStart = m_at;
             if (!take(u'"'))
                 return false;
-            while (m_at < m_end && *m_at != u'"' && *m_at != u'\\')
-                ++m_at;
-            if (!take(u'"'))
+            const std::optional<std::pair<Member, int>> named = memberNamed(m_at, m_end);
+            if (!named || (seen & named->first))
                 return false;
-            const std::optional<Member> member = memberNamed(QStringView(nameStart + 1, m_at - nameStart - 2));
-            if (!member || (seen & *member))
-                return false;
-            seen |= *member;
+            m_at += named->second;
+            const Member member = named->first;
+            seen |= member;
             skipSpace();
             if (!take(u':'))
                 return false;
             skipSpace();
-            return value(*member, m);
+            return value(member, m);
         });
         if (!read)
             return false;
@@ -492,6 +558,14 @@ private:
             return member != kTitle;
         switch (member) {
         case kID: {
+            // Written by our writer and QJsonDocument alike as the 36 characters alone.
+            if (m_end - m_at >= 38 && m_at[0] == u'"' && m_at[37] == u'"') {
+                if (const std::optional<QUuid> id = uuid(m_at + 1)) {
+                    m.id = id;
+                    m_at += 38;
+                    return true;
+                }
+            }
             const std::optional<Literal> text = literal();
             if (!text)
                 return false;
@@ -533,7 +607,9 @@ private:
             if (!n)
                 return false;
             if (member == kDueDate && m_found)
-                m.dueMSecs = storedMSecs(n->toDouble());
+                m.dueMSecs = n->isInteger && n->integer >= -kStoredSeconds && n->integer <= kStoredSeconds
+                                 ? std::optional<qint64>(n->integer * 1000)  // what storedMSecs makes of it
+                                 : storedMSecs(n->toDouble());
             else if (member == kDueDate)
                 m.dueDate = dueDate(n->toDouble());
             else if (m_found)
@@ -566,26 +642,41 @@ private:
         return false;
     }
 
+    // Whole seconds within the stored range: exact as doubles, and in milliseconds too.
+    static constexpr qint64 kStoredSeconds = qint64(platform::kStoredSecondsLimit);
+
     // The strict 8-4-4-4-12 form in either letter case.
     static std::optional<QUuid> uuid(QStringView text)
     {
         if (text.size() != 36)
             return std::nullopt;
+        return uuid(text.utf16());
+    }
+    // The same of the 36 characters at `text`.
+    static std::optional<QUuid> uuid(const char16_t* text)
+    {
+        if (text[8] != u'-' || text[13] != u'-' || text[18] != u'-' || text[23] != u'-')
+            return std::nullopt;
+        // Where each byte's two digits stand.
+        static constexpr int kAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
         uchar bytes[16];
-        int at = 0;
-        for (qsizetype i = 0; i < 36; ++i) {
-            if (i == 8 || i == 13 || i == 18 || i == 23) {
-                if (text[i] != u'-')
-                    return std::nullopt;
-                continue;
-            }
-            const int high = hexDigit(text[i].unicode());
-            const int low = hexDigit(text[++i].unicode());
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            bytes[at++] = uchar(high * 16 + low);
+        int invalid = 0;
+        for (int i = 0; i < 16; ++i) {
+            const int high = hexDigit(text[kAt[i]]);
+            const int low = hexDigit(text[kAt[i] + 1]);
+            invalid |= high | low;  // a digit that is none is -1
+            bytes[i] = uchar(high * 16 + low);
         }
-        return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
+        if (invalid < 0)
+            return std::nullopt;
+        const auto word = [&](int at, int count) {
+            uint value = 0;
+            for (int i = 0; i < count; ++i)
+                value = value << 8 | bytes[at + i];
+            return value;
+        };
+        return QUuid(word(0, 4), ushort(word(4, 2)), ushort(word(6, 2)), bytes[8], bytes[9], bytes[10], bytes[11],
+                     bytes[12], bytes[13], bytes[14], bytes[15]);
     }
 
     const char16_t* m_begin;
