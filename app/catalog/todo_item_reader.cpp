@@ -94,11 +94,29 @@ enum Member : unsigned {
 };
 
 // `at` starts with `word` (`N` - 1 characters and the terminating zero), `end` being the end of
-// the text: one comparison of a few machine words, as the word's length is known here.
+// the text: a few comparisons of whole machine words (the last one overlapping the one before),
+// as the word's length is known here. Every word is at least two characters long.
 template <size_t N>
 bool startsWith(const char16_t* at, const char16_t* end, const char16_t (&word)[N])
 {
-    return end - at >= qsizetype(N - 1) && std::memcmp(at, word, (N - 1) * sizeof(char16_t)) == 0;
+    constexpr size_t kBytes = (N - 1) * sizeof(char16_t);
+    static_assert(kBytes >= 4);
+    if (end - at < qsizetype(N - 1))
+        return false;
+    const auto differs = [&](size_t offset, auto unit) {
+        decltype(unit) a, b;
+        std::memcpy(&a, reinterpret_cast<const char*>(at) + offset, sizeof a);
+        std::memcpy(&b, reinterpret_cast<const char*>(word) + offset, sizeof b);
+        return a ^ b;
+    };
+    if constexpr (kBytes < 8) {
+        return (differs(0, quint32()) | differs(kBytes - 4, quint32())) == 0;
+    } else {
+        quint64 difference = differs(kBytes - 8, quint64());
+        for (size_t offset = 0; offset + 8 < kBytes; offset += 8)
+            difference |= differs(offset, quint64());
+        return difference == 0;
+    }
 }
 
 // The member whose name, with its closing quote, starts at `at` (just past the opening quote), and
@@ -657,26 +675,34 @@ private:
     {
         if (text[8] != u'-' || text[13] != u'-' || text[18] != u'-' || text[23] != u'-')
             return std::nullopt;
-        // Where each byte's two digits stand.
-        static constexpr int kAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
-        uchar bytes[16];
+        // Where the 32 digits stand.
+        static constexpr int kAt[32] = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17,
+                                        19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
+        // One test that every character is within the table, then the digits looked up unchecked.
+        char16_t any = 0;
+#pragma GCC unroll 32
+        for (int i = 0; i < 32; ++i)
+            any |= text[kAt[i]];
+        if (any >= 128)
+            return std::nullopt;
+        int digits[32];
         int invalid = 0;
-        for (int i = 0; i < 16; ++i) {
-            const int high = hexDigit(text[kAt[i]]);
-            const int low = hexDigit(text[kAt[i] + 1]);
-            invalid |= high | low;  // a digit that is none is -1
-            bytes[i] = uchar(high * 16 + low);
+#pragma GCC unroll 32
+        for (int i = 0; i < 32; ++i) {
+            digits[i] = kHexDigits[text[kAt[i]]];
+            invalid |= digits[i];  // a character that is no digit is -1
         }
         if (invalid < 0)
             return std::nullopt;
-        const auto word = [&](int at, int count) {
+        const auto number = [&](int from, int count) {
             uint value = 0;
-            for (int i = 0; i < count; ++i)
-                value = value << 8 | bytes[at + i];
+            for (int i = from; i < from + count; ++i)
+                value = value << 4 | uint(digits[i]);
             return value;
         };
-        return QUuid(word(0, 4), ushort(word(4, 2)), ushort(word(6, 2)), bytes[8], bytes[9], bytes[10], bytes[11],
-                     bytes[12], bytes[13], bytes[14], bytes[15]);
+        return QUuid(number(0, 8), ushort(number(8, 4)), ushort(number(12, 4)), uchar(number(16, 2)),
+                     uchar(number(18, 2)), uchar(number(20, 2)), uchar(number(22, 2)), uchar(number(24, 2)),
+                     uchar(number(26, 2)), uchar(number(28, 2)), uchar(number(30, 2)));
     }
 
     const char16_t* m_begin;
