@@ -675,6 +675,42 @@ private:
     {
         if (text[8] != u'-' || text[13] != u'-' || text[18] != u'-' || text[23] != u'-')
             return std::nullopt;
+#ifdef __SSE2__
+        // The 32 digits side by side, then converted eight at a time.
+        alignas(16) char16_t packed[32];
+        std::memcpy(packed, text, 8 * sizeof(char16_t));
+        std::memcpy(packed + 8, text + 9, 4 * sizeof(char16_t));
+        std::memcpy(packed + 12, text + 14, 4 * sizeof(char16_t));
+        std::memcpy(packed + 16, text + 19, 4 * sizeof(char16_t));
+        std::memcpy(packed + 20, text + 24, 12 * sizeof(char16_t));
+        __m128i nibbles[4];
+        __m128i invalid = _mm_setzero_si128();
+        for (int i = 0; i < 4; ++i) {
+            const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(packed) + i);
+            // As signed numbers, characters from U+8000 up fall outside both ranges too.
+            const __m128i decimal = _mm_sub_epi16(c, _mm_set1_epi16('0'));
+            const __m128i isDecimal =
+                _mm_andnot_si128(_mm_cmplt_epi16(decimal, _mm_setzero_si128()), _mm_cmplt_epi16(decimal, _mm_set1_epi16(10)));
+            const __m128i letter = _mm_sub_epi16(_mm_or_si128(c, _mm_set1_epi16(0x20)), _mm_set1_epi16('a'));
+            const __m128i isLetter =
+                _mm_andnot_si128(_mm_cmplt_epi16(letter, _mm_setzero_si128()), _mm_cmplt_epi16(letter, _mm_set1_epi16(6)));
+            invalid = _mm_or_si128(invalid, _mm_cmpeq_epi16(_mm_or_si128(isDecimal, isLetter), _mm_setzero_si128()));
+            nibbles[i] = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                      _mm_and_si128(isLetter, _mm_add_epi16(letter, _mm_set1_epi16(10))));
+        }
+        if (_mm_movemask_epi8(invalid))
+            return std::nullopt;
+        // Each 16-bit lane of the bytes packed from the digits holds a byte's high digit in its
+        // low half and its low digit in its high half.
+        const auto bytesOf = [](__m128i pairs) {
+            return _mm_or_si128(_mm_and_si128(_mm_slli_epi16(pairs, 4), _mm_set1_epi16(0xF0)), _mm_srli_epi16(pairs, 8));
+        };
+        alignas(16) uchar bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                        _mm_packus_epi16(bytesOf(_mm_packus_epi16(nibbles[0], nibbles[1])),
+                                         bytesOf(_mm_packus_epi16(nibbles[2], nibbles[3]))));
+        return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
+#else
         // Where the 32 digits stand.
         static constexpr int kAt[32] = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17,
                                         19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
@@ -703,6 +739,7 @@ private:
         return QUuid(number(0, 8), ushort(number(8, 4)), ushort(number(12, 4)), uchar(number(16, 2)),
                      uchar(number(18, 2)), uchar(number(20, 2)), uchar(number(22, 2)), uchar(number(24, 2)),
                      uchar(number(26, 2)), uchar(number(28, 2)), uchar(number(30, 2)));
+#endif
     }
 
     const char16_t* m_begin;
