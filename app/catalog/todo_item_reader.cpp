@@ -6,6 +6,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -50,13 +53,30 @@ std::optional<qint64> storedInstantMSecs(qint64 msecs)
 
 namespace {
 
-// How many times `c` stands in `text`. The tasks' braces are a few hundred characters apart, and
-// the library's search for a character steps over such stretches many characters at a time.
+// How many times `c` stands in `text`, counted eight characters at a time: a search from one
+// occurrence to the next costs a call per task, more than counting the whole text does.
 qsizetype occurrences(QStringView text, char16_t c)
 {
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
     qsizetype count = 0;
-    for (qsizetype at = text.indexOf(QChar(c)); at >= 0; at = text.indexOf(QChar(c), at + 1))
-        ++count;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    while (end - at >= 8) {
+        // Each lane counts down by one per match (a match compares as -1); a lane holds 65,535
+        // matches, and a block of 8,192 steps adds at most 8,192 to any lane.
+        __m128i lanes = _mm_setzero_si128();
+        const char16_t* const blockEnd = at + std::min<qsizetype>((end - at) / 8, 8192) * 8;
+        for (; at < blockEnd; at += 8)
+            lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted));
+        alignas(16) unsigned short parts[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(parts), lanes);
+        for (const unsigned short part : parts)
+            count += part;
+    }
+#endif
+    for (; at < end; ++at)
+        count += *at == c;
     return count;
 }
 
@@ -73,25 +93,62 @@ enum Member : unsigned {
     kTags = 1u << 8,
 };
 
-std::optional<Member> memberNamed(QStringView name)
+// `at` starts with `word` (`N` - 1 characters and the terminating zero), `end` being the end of
+// the text: a few comparisons of whole machine words (the last one overlapping the one before),
+// as the word's length is known here. Every word is at least two characters long.
+template <size_t N>
+bool startsWith(const char16_t* at, const char16_t* end, const char16_t (&word)[N])
 {
-    // Every member is looked up once per task: told apart by length and first letter, then
-    // compared once.
-    const auto is = [&](QStringView text, Member member) -> std::optional<Member> {
-        if (std::equal(text.begin(), text.end(), name.begin()))
-            return member;
+    constexpr size_t kBytes = (N - 1) * sizeof(char16_t);
+    static_assert(kBytes >= 4);
+    if (end - at < qsizetype(N - 1))
+        return false;
+    const auto differs = [&](size_t offset, auto unit) {
+        decltype(unit) a, b;
+        std::memcpy(&a, reinterpret_cast<const char*>(at) + offset, sizeof a);
+        std::memcpy(&b, reinterpret_cast<const char*>(word) + offset, sizeof b);
+        return a ^ b;
+    };
+    if constexpr (kBytes < 8) {
+        return (differs(0, quint32()) | differs(kBytes - 4, quint32())) == 0;
+    } else {
+        quint64 difference = differs(kBytes - 8, quint64());
+        for (size_t offset = 0; offset + 8 < kBytes; offset += 8)
+            difference |= differs(offset, quint64());
+        return difference == 0;
+    }
+}
+
+// The member whose name, with its closing quote, starts at `at` (just past the opening quote), and
+// the name's length with that quote; nothing for any other name. A name with an escape in it is
+// none of these: the reader takes only names as they are written.
+std::optional<std::pair<Member, int>> memberNamed(const char16_t* at, const char16_t* end)
+{
+    // Told apart by the first letter, then compared once, quote included: the name is not
+    // searched for its end first, as every member of every task is looked up.
+    const auto is = [&](const auto& word, Member member) -> std::optional<std::pair<Member, int>> {
+        if (startsWith(at, end, word))
+            return std::pair{member, int(std::size(word) - 1)};
         return std::nullopt;
     };
-    switch (name.size()) {
-    case 2: return is(u"id", kID);
-    case 4: return is(u"tags", kTags);
-    case 5: return is(u"title", kTitle);
-    case 7: return is(u"dueDate", kDueDate);
-    case 8: return is(u"courseID", kCourseID);
-    case 10: return is(u"endMinutes", kEndMinutes);
-    case 11:
-        return name.front() == u'i' ? is(u"isCompleted", kIsCompleted) : is(u"completedAt", kCompletedAt);
-    case 12: return is(u"startMinutes", kStartMinutes);
+    if (at == end)
+        return std::nullopt;
+    switch (*at) {
+    case u'i':
+        if (auto found = is(u"id\"", kID))
+            return found;
+        return is(u"isCompleted\"", kIsCompleted);
+    case u't':
+        if (auto found = is(u"title\"", kTitle))
+            return found;
+        return is(u"tags\"", kTags);
+    case u'c':
+        if (auto found = is(u"courseID\"", kCourseID))
+            return found;
+        return is(u"completedAt\"", kCompletedAt);
+    case u'd': return is(u"dueDate\"", kDueDate);
+    case u's': return is(u"startMinutes\"", kStartMinutes);
+    case u'e': return is(u"endMinutes\"", kEndMinutes);
     }
     return std::nullopt;
 }
@@ -186,7 +243,8 @@ private:
     }
     void skipSpace()
     {
-        while (m_at < m_end && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\r' || *m_at == u'\t'))
+        // Most calls find no space at all: one comparison tells.
+        while (m_at < m_end && *m_at <= u' ' && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\r' || *m_at == u'\t'))
             ++m_at;
     }
     bool take(char16_t c)
@@ -197,11 +255,12 @@ private:
         }
         return false;
     }
-    bool takeWord(QStringView word)
+    template <size_t N>
+    bool takeWord(const char16_t (&word)[N])
     {
-        if (m_end - m_at < word.size() || *m_at != word.front() || !std::equal(word.begin(), word.end(), m_at))
+        if (!startsWith(m_at, m_end, word))
             return false;
-        m_at += word.size();
+        m_at += N - 1;
         return true;
     }
 
@@ -348,18 +407,29 @@ private:
         const char16_t* start = m_at;
         bool isInteger = true;
         bool exponent = false;
-        take(u'-');
+        // The digits as one whole number, fraction included; exact in a double while there are
+        // at most 15 of them.
+        quint64 mantissa = 0;
+        int digitCount = 0;
+        int fractionDigits = 0;
+        const bool negative = take(u'-');
         if (take(u'0')) {
+            digitCount = 1;
         } else if (m_at < m_end && *m_at >= u'1' && *m_at <= u'9') {
-            while (m_at < m_end && *m_at >= u'0' && *m_at <= u'9')
-                ++m_at;
+            for (; m_at < m_end && *m_at >= u'0' && *m_at <= u'9'; ++m_at, ++digitCount)
+                mantissa = mantissa * 10 + (*m_at - u'0');
         } else {
             return std::nullopt;
         }
         if (take(u'.')) {
             isInteger = false;
-            if (!digits())
+            const char16_t* fraction = m_at;
+            for (; m_at < m_end && *m_at >= u'0' && *m_at <= u'9'; ++m_at)
+                mantissa = mantissa * 10 + (*m_at - u'0');
+            fractionDigits = int(m_at - fraction);
+            if (fractionDigits == 0)
                 return std::nullopt;
+            digitCount += fractionDigits;
         }
         if (take(u'e') || take(u'E')) {
             isInteger = false;
@@ -375,6 +445,23 @@ private:
             return std::nullopt;
         if (!needed && !exponent)
             return Number{};
+        if (!exponent && digitCount <= 15) {
+            // A whole number is the integer itself; a fraction is its digits over a power of
+            // ten, both exact in a double, and one correctly rounded division gives the nearest
+            // double, as the general conversion does. (Longer numbers are read by it.)
+            static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            Number n;
+            if (isInteger) {
+                n.isInteger = true;
+                n.integer = negative ? -qint64(mantissa) : qint64(mantissa);
+            } else {
+                n.real = double(mantissa) / kPowersOfTen[fractionDigits];
+                if (negative)
+                    n.real = -n.real;
+            }
+            return n;
+        }
         for (qsizetype i = 0; i < length; ++i)
             buffer[i] = char(start[i]);
         Number n;
@@ -408,22 +495,19 @@ private:
         unsigned seen = 0;
         Members m;
         const bool read = sequence(u'}', [&] {
-            const char16_t* nameStart = m_at;
             if (!take(u'"'))
                 return false;
-            while (m_at < m_end && *m_at != u'"' && *m_at != u'\\')
-                ++m_at;
-            if (!take(u'"'))
+            const std::optional<std::pair<Member, int>> named = memberNamed(m_at, m_end);
+            if (!named || (seen & named->first))
                 return false;
-            const std::optional<Member> member = memberNamed(QStringView(nameStart + 1, m_at - nameStart - 2));
-            if (!member || (seen & *member))
-                return false;
-            seen |= *member;
+            m_at += named->second;
+            const Member member = named->first;
+            seen |= member;
             skipSpace();
             if (!take(u':'))
                 return false;
             skipSpace();
-            return value(*member, m);
+            return value(member, m);
         });
         if (!read)
             return false;
@@ -492,6 +576,14 @@ private:
             return member != kTitle;
         switch (member) {
         case kID: {
+            // Written by our writer and QJsonDocument alike as the 36 characters alone.
+            if (m_end - m_at >= 38 && m_at[0] == u'"' && m_at[37] == u'"') {
+                if (const std::optional<QUuid> id = uuid(m_at + 1)) {
+                    m.id = id;
+                    m_at += 38;
+                    return true;
+                }
+            }
             const std::optional<Literal> text = literal();
             if (!text)
                 return false;
@@ -533,7 +625,9 @@ private:
             if (!n)
                 return false;
             if (member == kDueDate && m_found)
-                m.dueMSecs = storedMSecs(n->toDouble());
+                m.dueMSecs = n->isInteger && n->integer >= -kStoredSeconds && n->integer <= kStoredSeconds
+                                 ? std::optional<qint64>(n->integer * 1000)  // what storedMSecs makes of it
+                                 : storedMSecs(n->toDouble());
             else if (member == kDueDate)
                 m.dueDate = dueDate(n->toDouble());
             else if (m_found)
@@ -566,26 +660,86 @@ private:
         return false;
     }
 
+    // Whole seconds within the stored range: exact as doubles, and in milliseconds too.
+    static constexpr qint64 kStoredSeconds = qint64(platform::kStoredSecondsLimit);
+
     // The strict 8-4-4-4-12 form in either letter case.
     static std::optional<QUuid> uuid(QStringView text)
     {
         if (text.size() != 36)
             return std::nullopt;
-        uchar bytes[16];
-        int at = 0;
-        for (qsizetype i = 0; i < 36; ++i) {
-            if (i == 8 || i == 13 || i == 18 || i == 23) {
-                if (text[i] != u'-')
-                    return std::nullopt;
-                continue;
-            }
-            const int high = hexDigit(text[i].unicode());
-            const int low = hexDigit(text[++i].unicode());
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            bytes[at++] = uchar(high * 16 + low);
+        return uuid(text.utf16());
+    }
+    // The same of the 36 characters at `text`.
+    static std::optional<QUuid> uuid(const char16_t* text)
+    {
+        if (text[8] != u'-' || text[13] != u'-' || text[18] != u'-' || text[23] != u'-')
+            return std::nullopt;
+#ifdef __SSE2__
+        // The 32 digits side by side, then converted eight at a time.
+        alignas(16) char16_t packed[32];
+        std::memcpy(packed, text, 8 * sizeof(char16_t));
+        std::memcpy(packed + 8, text + 9, 4 * sizeof(char16_t));
+        std::memcpy(packed + 12, text + 14, 4 * sizeof(char16_t));
+        std::memcpy(packed + 16, text + 19, 4 * sizeof(char16_t));
+        std::memcpy(packed + 20, text + 24, 12 * sizeof(char16_t));
+        __m128i nibbles[4];
+        __m128i invalid = _mm_setzero_si128();
+        for (int i = 0; i < 4; ++i) {
+            const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(packed) + i);
+            // As signed numbers, characters from U+8000 up fall outside both ranges too.
+            const __m128i decimal = _mm_sub_epi16(c, _mm_set1_epi16('0'));
+            const __m128i isDecimal =
+                _mm_andnot_si128(_mm_cmplt_epi16(decimal, _mm_setzero_si128()), _mm_cmplt_epi16(decimal, _mm_set1_epi16(10)));
+            const __m128i letter = _mm_sub_epi16(_mm_or_si128(c, _mm_set1_epi16(0x20)), _mm_set1_epi16('a'));
+            const __m128i isLetter =
+                _mm_andnot_si128(_mm_cmplt_epi16(letter, _mm_setzero_si128()), _mm_cmplt_epi16(letter, _mm_set1_epi16(6)));
+            invalid = _mm_or_si128(invalid, _mm_cmpeq_epi16(_mm_or_si128(isDecimal, isLetter), _mm_setzero_si128()));
+            nibbles[i] = _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                                      _mm_and_si128(isLetter, _mm_add_epi16(letter, _mm_set1_epi16(10))));
         }
+        if (_mm_movemask_epi8(invalid))
+            return std::nullopt;
+        // Each 16-bit lane of the bytes packed from the digits holds a byte's high digit in its
+        // low half and its low digit in its high half.
+        const auto bytesOf = [](__m128i pairs) {
+            return _mm_or_si128(_mm_and_si128(_mm_slli_epi16(pairs, 4), _mm_set1_epi16(0xF0)), _mm_srli_epi16(pairs, 8));
+        };
+        alignas(16) uchar bytes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                        _mm_packus_epi16(bytesOf(_mm_packus_epi16(nibbles[0], nibbles[1])),
+                                         bytesOf(_mm_packus_epi16(nibbles[2], nibbles[3]))));
         return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
+#else
+        // Where the 32 digits stand.
+        static constexpr int kAt[32] = {0,  1,  2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 14, 15, 16, 17,
+                                        19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
+        // One test that every character is within the table, then the digits looked up unchecked.
+        char16_t any = 0;
+#pragma GCC unroll 32
+        for (int i = 0; i < 32; ++i)
+            any |= text[kAt[i]];
+        if (any >= 128)
+            return std::nullopt;
+        int digits[32];
+        int invalid = 0;
+#pragma GCC unroll 32
+        for (int i = 0; i < 32; ++i) {
+            digits[i] = kHexDigits[text[kAt[i]]];
+            invalid |= digits[i];  // a character that is no digit is -1
+        }
+        if (invalid < 0)
+            return std::nullopt;
+        const auto number = [&](int from, int count) {
+            uint value = 0;
+            for (int i = from; i < from + count; ++i)
+                value = value << 4 | uint(digits[i]);
+            return value;
+        };
+        return QUuid(number(0, 8), ushort(number(8, 4)), ushort(number(12, 4)), uchar(number(16, 2)),
+                     uchar(number(18, 2)), uchar(number(20, 2)), uchar(number(22, 2)), uchar(number(24, 2)),
+                     uchar(number(26, 2)), uchar(number(28, 2)), uchar(number(30, 2)));
+#endif
     }
 
     const char16_t* m_begin;

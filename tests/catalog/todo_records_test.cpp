@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <random>
 
 #include "catalog/todo_item.h"
 #include "catalog/todo_item_reader.h"
@@ -172,6 +174,62 @@ TEST(TodoItemTest, QuickReaderReadsWhatTheJsonReaderReads)
          false},
         {QStringLiteral("[{\"title\":\"x") + QChar(0xFEFF) + QStringLiteral("\",\"tags\":[\"\\ufeff\"]}]"), true},
         {QStringLiteral("[{\"title\":\"a\tb\"}]"), false},
+        // Keys in reverse order, non-Latin text, identifiers in either letter case or escaped.
+        {QString::fromUtf8(R"([{"tags":["Ελληνικά","日本語"],"endMinutes":600,"startMinutes":540,"dueDate":812345678.125,)"
+                           R"("courseID":"Übung|résumé","isCompleted":false,"title":"Ελληνικά 日本語 résumé 😀",)"
+                           R"("id":"6a1b2c3d-4e5f-4A6B-8c7D-9e0f1a2b3c4d"},)"
+                           R"({"id":"\u0036A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","title":"\u03b1\/\"\\\b\f\n\r\t"}])"),
+         true},
+        // Numbers about the length up to which digits are read without the general conversion,
+        // and about the stored range's limit.
+        {QStringLiteral(R"([{"title":"A","dueDate":123456789012345,"completedAt":0.1},)"
+                        R"({"title":"B","dueDate":1234567890123456,"completedAt":0.123456789012345},)"
+                        R"({"title":"C","dueDate":0.1234567890123456,"completedAt":99999999.99999999},)"
+                        R"({"title":"D","dueDate":1000000000000,"completedAt":-1000000000001},)"
+                        R"({"title":"E","dueDate":-1000000000000,"completedAt":9007199254740993},)"
+                        R"({"title":"F","dueDate":-1000000000001,"completedAt":12345.678901234567890123},)"
+                        R"({"title":"G","dueDate":9007199254740993,"completedAt":-0.0,"startMinutes":1000000000},)"
+                        R"({"title":"H","dueDate":812345678.123,"completedAt":-812345678.1,"endMinutes":-1000000000},)"
+                        R"({"title":"I","dueDate":-0.0,"completedAt":1.5e2},{"title":"J","dueDate":-0},)"
+                        R"({"title":"K","dueDate":99999999999999999999},{"title":"L","dueDate":1000000000000.5}])"),
+         true},
+        {QStringLiteral(R"([{"title":"A","startMinutes":1000000001}])"), false},
+        {QStringLiteral(R"([{"title":"A","endMinutes":540.5}])"), false},
+        // Names near the known ones, or written with an escape.
+        {QStringLiteral(R"([{"title":"A","tag":[]}])"), false},
+        {QStringLiteral(R"([{"titles":"A","title":"A"}])"), false},
+        {QStringLiteral(R"([{"title":"A","i":true}])"), false},
+        {QStringLiteral(R"([{"Title":"A"}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDat":1}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate ":1}])"), false},
+        {QStringLiteral(R"([{"ti\u0074le":"A"}])"), false},
+        {QStringLiteral(R"([{"":"A"}])"), false},
+        // Cut short.
+        {QStringLiteral(R"([{"title":"A","isComp)"), false},
+        {QStringLiteral(R"([{"title":"A","isCompleted":tru)"), false},
+        {QStringLiteral(R"([{"title":"A","id":"6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d)"), false},
+        {QStringLiteral(R"([{"title":"A","id":"6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d")"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate":12)"), false},
+        // Identifiers not in the strict form.
+        {QStringLiteral(R"([{"title":"A","id":"6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4g"}])"), false},
+        {QStringLiteral(R"([{"title":"A","id":"6a1b2c3d4-e5f-4a6b-8c7d-9e0f1a2b3c4d"}])"), false},
+        {QStringLiteral(R"([{"title":"A","id":"6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4"}])"), false},
+        {QStringLiteral(R"([{"title":"A","id":"6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4dd"}])"), false},
+        {QStringLiteral(R"([{"title":"A","id":"{6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"}])"), false},
+        {QStringLiteral("[{\"title\":\"A\",\"id\":\"6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4") + QChar(0x0130)
+             + QStringLiteral("\"}]"),
+         false},
+        {QStringLiteral("[{\"title\":\"A\",\"id\":\"") + QChar(0xFF16)
+             + QStringLiteral("a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d\"}]"),
+         false},
+        // Numbers outside JSON's grammar.
+        {QStringLiteral(R"([{"title":"A","dueDate":-}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate":.5}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate":+1}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate":1e}])"), false},
+        {QStringLiteral(R"([{"title":"A","dueDate":-01.5}])"), false},
+        // A byte order mark before the list.
+        {QChar(0xFEFF) + QStringLiteral(R"([{"title":"A"}])"), false},
     };
     const auto viaJson = [](const QString& text) -> std::optional<QList<TodoItem>> {
         const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8());
@@ -262,6 +320,57 @@ TEST(TodoItemTest, QuickReaderReadsEveryCharacterOfALongTitle)
             }
             EXPECT_EQ(todoitemreader::scanPlain(text, {}).has_value(), c.quick);
         }
+    }
+}
+
+// Numbers of every shape the quick reader takes (whole, with a fraction of any length, with an
+// exponent, about the limit of digits it reads itself), drawn at random, read as the JSON reader
+// reads them: dates to the millisecond, minutes as whole numbers.
+TEST(TodoItemTest, QuickReaderReadsNumbersAsTheJsonReaderDoes)
+{
+    std::mt19937 random(7);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto digits = [&](int count, bool leading) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(u'0' + (i == 0 && leading ? between(1, 9) : between(0, 9)));
+        return text;
+    };
+    const auto number = [&] {
+        QString text = between(0, 2) == 0 ? QStringLiteral("-") : QString();
+        text += between(0, 3) == 0 ? QStringLiteral("0") : digits(between(1, 19), true);
+        if (between(0, 4) > 1)
+            text += u'.' + digits(between(1, 22), false);
+        if (between(0, 9) == 0)
+            text += (between(0, 1) ? u'e' : u'E') + QString::number(between(-30, 30));
+        return text;
+    };
+    QStringList numbers;
+    QString text = QStringLiteral("[");
+    for (int i = 0; i < 4000; ++i) {
+        const QString due = number();
+        numbers.append(due);
+        text += QStringLiteral(R"({"title":"T","dueDate":%1,"completedAt":%2,"startMinutes":%3},)")
+                    .arg(due, number(), QString::number(between(-1000000000, 1000000000)));
+    }
+    text.back() = u']';
+
+    const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8());
+    ASSERT_TRUE(json.isArray());
+    const auto viaJson = TodoItem::decodeStrict(json.array());
+    const auto quick = todoitemreader::readPlain(text, [](const QJsonObject&) { return QUuid(); });
+    const auto noted = todoitemreader::scanPlain(text, {});
+    ASSERT_TRUE(viaJson && quick && noted);
+    ASSERT_EQ(quick->size(), viaJson->size());
+    ASSERT_EQ(noted->size(), viaJson->size());
+    for (qsizetype i = 0; i < viaJson->size(); ++i) {
+        SCOPED_TRACE(numbers[i].toStdString());
+        EXPECT_EQ(quick->at(i).dueDate, viaJson->at(i).dueDate);
+        EXPECT_EQ(quick->at(i).completedAt, viaJson->at(i).completedAt);
+        EXPECT_EQ(quick->at(i).startMinutes, viaJson->at(i).startMinutes);
+        EXPECT_EQ(noted->at(i).dueMSecs,
+                  todoitemreader::storedMSecs(json.array()[i].toObject().value(QStringLiteral("dueDate")).toDouble()));
+        EXPECT_EQ(noted->at(i).startMinutes, viaJson->at(i).startMinutes);
     }
 }
 

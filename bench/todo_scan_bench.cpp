@@ -1,0 +1,81 @@
+// The start's check of the stored task list alone: todoitemreader::scanPlain over the stored-task
+// fixtures of stored_task_fixtures.h at 2,000 and 10,000 tasks, and over the "random" fixture
+// rewritten indented (other spacing, line breaks and indentation between every token), each
+// figure per task. The whole-text reader (readPlain) over the same texts is the baseline the
+// check is meant to be far below.
+//
+// For instruction counts, run one iteration of one case under callgrind, counting only the scan:
+//   valgrind --tool=callgrind --toggle-collect='todoitemreader::scanPlain*'
+//     build/bench/bench_todo_scan_bench --benchmark_filter='scan/random/10000' --benchmark_min_time=0
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <benchmark/benchmark.h>
+
+#include "catalog/todo_item_reader.h"
+#include "bench_main.h"
+#include "stored_task_fixtures.h"
+
+namespace {
+
+const QString& fixture(const QString& variant, int count)
+{
+    static QHash<QString, QString> made;
+    const QString key = variant + QString::number(count);
+    auto it = made.find(key);
+    if (it == made.end()) {
+        QString text;
+        if (variant == QStringLiteral("indented"))
+            text = QString::fromUtf8(
+                QJsonDocument::fromJson(storedtasks::tasks(QStringLiteral("random"), count).toUtf8()).toJson(QJsonDocument::Indented));
+        else
+            text = storedtasks::tasks(variant, count);
+        it = made.insert(key, text);
+    }
+    return *it;
+}
+
+void scan(benchmark::State& state, const char* variant)
+{
+    const int count = int(state.range(0));
+    const QString& text = fixture(QString::fromLatin1(variant), count);
+    for (auto _ : state) {
+        auto noted = todoitemreader::scanPlain(text, {});
+        if (!noted || noted->size() != count)
+            state.SkipWithError("the fixture did not scan");
+        benchmark::DoNotOptimize(noted);
+    }
+    state.counters["per_task"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void read(benchmark::State& state, const char* variant)
+{
+    const int count = int(state.range(0));
+    const QString& text = fixture(QString::fromLatin1(variant), count);
+    int made = 0;
+    const todoitemreader::FallbackID fallback = [&](const QJsonObject&) { return QUuid::fromRfc4122(QByteArray(16, char(++made))); };
+    for (auto _ : state) {
+        auto items = todoitemreader::readPlain(text, fallback);
+        if (!items || items->size() != count)
+            state.SkipWithError("the fixture did not read");
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["per_task"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(scan, pattern, "pattern")->Name("scan/pattern")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan, random, "random")->Name("scan/random")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan, indented, "indented")->Name("scan/indented")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(read, pattern, "pattern")->Name("read/pattern")->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(read, random, "random")->Name("read/random")->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
+}
