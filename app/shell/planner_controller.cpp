@@ -253,12 +253,17 @@ QList<TodoItem> PlannerController::scheduledTodoItems() const
     return storedTodoItems().scheduled();
 }
 
+QList<QDate> PlannerController::weekDates() const
+{
+    QList<QDate> dates;
+    for (const QDateTime& day : days())
+        dates.append(day.toTimeZone(m_zone).date());
+    return dates;
+}
+
 QList<TodoItem> PlannerController::weeklyScheduledTodoItems() const
 {
-    QList<QDate> weekDates;
-    for (const QDateTime& day : days())
-        weekDates.append(day.toTimeZone(m_zone).date());
-    return storedTodoItems().scheduledDueOn(weekDates);
+    return storedTodoItems().scheduledDueOn(weekDates());
 }
 
 QList<TodoItem> PlannerController::scheduledTodoItemsDueOn(const QDate& day) const
@@ -293,10 +298,7 @@ qint64 PlannerController::totalMinutes() const
 
 std::pair<qint64, qint64> PlannerController::weeklyCountAndMinutes() const
 {
-    QList<QDate> weekDates;
-    for (const QDateTime& day : days())
-        weekDates.append(day.toTimeZone(m_zone).date());
-    const StoredTodoItems::ScheduledTotals tasks = storedTodoItems().scheduledTotalsDueOn(weekDates);
+    const StoredTodoItems::ScheduledTotals tasks = storedTodoItems().scheduledTotalsDueOn(weekDates());
     qint64 minutes = tasks.minutes;
     for (const ScheduleEvent& event : m_state.events)
         minutes += event.durationMinutes;

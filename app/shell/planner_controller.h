@@ -232,6 +232,8 @@ signals:
     void authorizationSettled();
 
 private:
+    // The local dates of `days`.
+    QList<QDate> weekDates() const;
     void startDirectionReset(bool setupFlow, bool courseDetail);
     void dropRunningSearch();
     void onStoreChanged(const QString& key);
