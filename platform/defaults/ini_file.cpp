@@ -815,8 +815,9 @@ QSettings::Format formatFor(const QString& filePath)
             started->handOver->thenDone.wait(lock, [&] { return started->handOver->thenRan; });
             read = std::move(started->handOver->read);
         } else {
-            // Still reading: given up (its `then` will not run), unless it ended just now.
-            read = started->read.take();
+            // Still reading (a read that ended would have handed itself over under this lock):
+            // given up, so its `then` will not run, and the file is read here.
+            started->read.take();
         }
     }
     if (!read)

@@ -8,7 +8,6 @@
 #endif
 #if defined(__GLIBC__)
 #include <cstdlib>
-#include <malloc.h>
 #include <vector>
 #endif
 
@@ -19,7 +18,12 @@ namespace platform {
 constexpr int kCollapse = 25;  // MADV_COLLAPSE
 #endif
 
-void prefault(void* data, std::size_t bytes)
+namespace {
+
+// prefault(), and with `collapse` the whole huge pages within also made huge at once, for memory a
+// little of which was written already (a few pages there keep the rest from being mapped as huge
+// pages).
+void populate(void* data, std::size_t bytes, bool collapse)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     if (!data || bytes < kPrefaultMinimumBytes)
@@ -40,15 +44,26 @@ void prefault(void* data, std::size_t bytes)
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
     const std::uintptr_t hugeFirst = (first + huge - 1) & ~(huge - 1);
     const std::uintptr_t hugeEnd = end & ~(huge - 1);
-    if (hugeEnd > hugeFirst)
+    if (hugeEnd > hugeFirst) {
         madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
+        if (collapse)
+            madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, kCollapse);
+    }
 #endif
     // Refused by older kernels (EINVAL): the pages then fault as they are written, as without it.
     madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)bytes;
+    (void)collapse;
 #endif
+}
+
+}  // namespace
+
+void prefault(void* data, std::size_t bytes)
+{
+    populate(data, bytes, false);
 }
 
 void growHeapAhead(std::size_t bytes)
@@ -83,22 +98,10 @@ void growHeapAhead(std::size_t bytes)
     }
     for (std::size_t i = 0; i + 1 < blocks.size(); ++i)
         std::free(blocks[i]);
-    char* const first = blocks.front();
-    const std::size_t length = std::size_t(blocks.back() - first);
-#if defined(MADV_HUGEPAGE)
-    // Growing under the blocks, the heap wrote a little at each step, so a few of its pages are
-    // there already and would keep the rest from being mapped as huge pages: the whole huge pages
-    // within are made so at once. Heap memory in huge pages also costs far fewer misses of the
-    // address translation cache, which on a virtual machine are dear.
-    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    const std::uintptr_t hugeFirst = (reinterpret_cast<std::uintptr_t>(first) + huge - 1) & ~(huge - 1);
-    const std::uintptr_t hugeEnd = (reinterpret_cast<std::uintptr_t>(first) + length) & ~(huge - 1);
-    if (hugeEnd > hugeFirst) {
-        madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
-        madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, kCollapse);
-    }
-#endif
-    prefault(first, length);
+    // Growing under the blocks, the heap wrote a little at each step, so its whole huge pages are
+    // made so at once. Heap memory in huge pages also costs far fewer misses of the address
+    // translation cache, which on a virtual machine are dear.
+    populate(blocks.front(), std::size_t(blocks.back() - blocks.front()), true);
 #else
     (void)bytes;
 #endif
