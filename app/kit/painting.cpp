@@ -163,7 +163,8 @@ QImage cardShadowTile(double corner, const CardShadow& shadow)
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(extent, extent, 2 * c + 1, 2 * c + 1), corner, corner);
+        const QRectF square(extent, extent, 2 * c + 1, 2 * c + 1);
+        paintInRowBands(p, square, corner, false, [&](QPainter& q) { q.drawRoundedRect(square, corner, corner); });
     }
     std::vector<float> a(size_t(side * side));
     for (int y = 0; y < side; ++y) {
@@ -299,9 +300,11 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill)
     paintShapesCached(painter, rect,
                       shapeCacheKey(u"capsule", {rect.x(), rect.y(), rect.width(), rect.height()}, {fill}),
                       [&](QPainter& p) {
-                          p.setPen(Qt::NoPen);
-                          p.setBrush(fill);
-                          p.drawRoundedRect(rect, r, r);
+                          paintInRowBands(p, rect, r, false, [&](QPainter& q) {
+                              q.setPen(Qt::NoPen);
+                              q.setBrush(fill);
+                              q.drawRoundedRect(rect, r, r);
+                          });
                       });
     painter.restore();
 }
@@ -397,9 +400,104 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
     }
     painter.setOpacity(opacity);
     // In bands: a fill of many rows at once would go to the thread pool as well.
-    constexpr int kBand = 64;
-    for (int y = inner.top(); !inner.isEmpty() && y <= inner.bottom(); y += kBand)
-        painter.fillRect(QRect(inner.left(), y, inner.width(), std::min(kBand, inner.bottom() + 1 - y)), solidFill);
+    if (!inner.isEmpty())
+        fillRectInRowBands(painter, inner, solidFill);
+}
+
+namespace {
+
+// A fill of more spans than this at once goes to the raster engine's thread pool.
+constexpr int kMostSpansInOneFill = 95;
+
+// Whether `painter` paints on the raster engine at a whole-pixel offset, where its rows are the
+// device's rows.
+bool paintsWholeRows(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform device = painter.deviceTransform();
+    return engine && engine->type() == QPaintEngine::Raster && device.type() <= QTransform::TxTranslate
+           && device.dx() == std::floor(device.dx()) && device.dy() == std::floor(device.dy());
+}
+
+// The most spans a band of `rows` rows can hold: each edge has a span per row, plus one for each
+// pixel it crosses sideways; at the top or bottom of a curve of radius r, an edge crosses about
+// sqrt(2rk - k²) pixels in the first k rows.
+int spansInBand(int rows, double cornerRadius, bool outline)
+{
+    const int edges = outline ? 4 : 2;
+    const double k = std::min<double>(rows, cornerRadius);
+    const double across = cornerRadius > 0 ? std::sqrt(std::max(0.0, 2 * cornerRadius * k - k * k)) : 0;
+    // Each edge is a partly covered pixel and a covered run beside it (an outline's inside is empty).
+    return int(std::ceil(edges * (across + 1) + edges * rows + rows)) + 2;
+}
+
+int rowsPerBand(double cornerRadius, bool outline)
+{
+    int rows = kMostSpansInOneFill;
+    while (rows > 1 && spansInBand(rows, cornerRadius, outline) > kMostSpansInOneFill)
+        --rows;
+    return rows;
+}
+
+}  // namespace
+
+void paintInRowBands(QPainter& painter, const QRectF& bounds, double cornerRadius, bool outline,
+                     const std::function<void(QPainter&)>& paint)
+{
+    if (bounds.isEmpty() || !paintsWholeRows(painter)) {
+        paint(painter);
+        return;
+    }
+    // The painter's offset is whole pixels, so its whole rows are the device's.
+    const int top = int(std::floor(bounds.top()));
+    const int bottom = int(std::ceil(bounds.bottom()));
+    const double radius = std::clamp(cornerRadius, 0.0, (bottom - top) / 2.0);
+    const int curvedRows = int(std::ceil(radius));
+    const int curvedBand = rowsPerBand(radius, outline);
+    const int straightBand = rowsPerBand(0, outline);
+    const int straightRows = bottom - top - 2 * curvedRows;
+    const int bands = 2 * ((curvedRows + curvedBand - 1) / curvedBand) + (straightRows + straightBand - 1) / straightBand;
+    // The whole shape has its curves at the top and at the bottom.
+    const int wholeShape = spansInBand(bottom - top, radius, outline) + int(std::ceil((outline ? 4 : 2) * radius));
+    if (bands <= 1 || wholeShape <= kMostSpansInOneFill) {
+        paint(painter);
+        return;
+    }
+    // The first band reaches up and the last down without end, and every band runs sideways without
+    // end: whatever the shape paints beyond `bounds` is painted once, as in one go.
+    constexpr int kFar = 1 << 22;
+    painter.save();
+    for (int y = top; y < bottom;) {
+        const bool curved = y < top + curvedRows || y >= bottom - curvedRows;
+        int next = y + (curved ? curvedBand : straightBand);
+        // A band does not run from the curves into the straight middle or back.
+        if (y < top + curvedRows)
+            next = std::min(next, top + curvedRows);
+        else if (y < bottom - curvedRows)
+            next = std::min(next, bottom - curvedRows);
+        next = std::min(next, bottom);
+        const int from = y == top ? -kFar : y;
+        const int to = next == bottom ? kFar : next;
+        painter.save();
+        painter.setClipRect(QRect(-kFar, from, 2 * kFar, to - from), Qt::IntersectClip);
+        paint(painter);
+        painter.restore();
+        y = next;
+    }
+    painter.restore();
+}
+
+void fillRectInRowBands(QPainter& painter, const QRectF& rect, const QBrush& brush)
+{
+    const QRect whole = rect.toRect();
+    if (QRectF(whole) == rect && paintsWholeRows(painter)) {
+        // A rectangle on whole pixels is a span a row: plain fills of fewer rows need no clip.
+        for (int y = whole.top(); y <= whole.bottom(); y += kMostSpansInOneFill)
+            painter.fillRect(QRect(whole.left(), y, whole.width(), std::min(kMostSpansInOneFill, whole.bottom() + 1 - y)),
+                             brush);
+        return;
+    }
+    paintInRowBands(painter, rect, 0, false, [&](QPainter& p) { p.fillRect(rect, brush); });
 }
 
 QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors)
