@@ -425,10 +425,11 @@ bool paintsWholeRows(const QPainter& painter)
 int spansInBand(int rows, double cornerRadius, bool outline)
 {
     const int edges = outline ? 4 : 2;
+    // Covered runs between the edges: a fill's middle, or an outline's stroke on either side.
+    const int runs = outline ? 2 : 1;
     const double k = std::min<double>(rows, cornerRadius);
     const double across = cornerRadius > 0 ? std::sqrt(std::max(0.0, 2 * cornerRadius * k - k * k)) : 0;
-    // Each edge is a partly covered pixel and a covered run beside it (an outline's inside is empty).
-    return int(std::ceil(edges * (across + 1) + edges * rows + rows)) + 2;
+    return int(std::ceil(edges * (across + 1) + (edges + runs) * rows)) + 2;
 }
 
 int rowsPerBand(double cornerRadius, bool outline)
