@@ -419,25 +419,27 @@ bool paintsWholeRows(const QPainter& painter)
            && device.dx() == std::floor(device.dx()) && device.dy() == std::floor(device.dy());
 }
 
-// The most spans a band of `rows` rows can hold: each edge has a span per row, plus one for each
-// pixel it crosses sideways; at the top or bottom of a curve of radius r, an edge crosses about
-// sqrt(2rk - k²) pixels in the first k rows.
-int spansInBand(int rows, double cornerRadius, bool outline)
+// The most spans row `y` of a shape `rows` tall can have, counted from its top. Each edge has a
+// partly covered pixel (none where a fill's straight side lies on a pixel's edge), and a curve one
+// more for every pixel it crosses sideways in the row: near the top or bottom of a curve of radius
+// r the edge runs sqrt(2rd - d²) pixels sideways in its first d rows. Between the edges are the
+// covered runs: a fill's middle, or an outline's stroke on either side. The rasteriser does not
+// always join neighbouring cells of the same coverage, so this counts a little more than a
+// finished row shows.
+int spansInRow(int y, int rows, double radius, bool outline, bool sidesOnPixels)
 {
-    const int edges = outline ? 4 : 2;
-    // Covered runs between the edges: a fill's middle, or an outline's stroke on either side.
+    const int edgesPerSide = outline ? 2 : 1;
     const int runs = outline ? 2 : 1;
-    const double k = std::min<double>(rows, cornerRadius);
-    const double across = cornerRadius > 0 ? std::sqrt(std::max(0.0, 2 * cornerRadius * k - k * k)) : 0;
-    return int(std::ceil(edges * (across + 1) + (edges + runs) * rows)) + 2;
-}
-
-int rowsPerBand(double cornerRadius, bool outline)
-{
-    int rows = kMostSpansInOneFill;
-    while (rows > 1 && spansInBand(rows, cornerRadius, outline) > kMostSpansInOneFill)
-        --rows;
-    return rows;
+    const double depth = std::min(y, rows - 1 - y);
+    double perEdge = outline || !sidesOnPixels ? 1 : 0;
+    if (depth < radius) {
+        const auto across = [radius](double d) {
+            d = std::min(d, radius);
+            return std::sqrt(std::max(0.0, 2 * radius * d - d * d));
+        };
+        perEdge = std::ceil(across(depth + 1) - across(depth)) + 1;
+    }
+    return int(2 * edgesPerSide * perEdge) + runs + 1;
 }
 
 }  // namespace
@@ -452,38 +454,36 @@ void paintInRowBands(QPainter& painter, const QRectF& bounds, double cornerRadiu
     // The painter's offset is whole pixels, so its whole rows are the device's.
     const int top = int(std::floor(bounds.top()));
     const int bottom = int(std::ceil(bounds.bottom()));
-    const double radius = std::clamp(cornerRadius, 0.0, (bottom - top) / 2.0);
-    const int curvedRows = int(std::ceil(radius));
-    const int curvedBand = rowsPerBand(radius, outline);
-    const int straightBand = rowsPerBand(0, outline);
-    const int straightRows = bottom - top - 2 * curvedRows;
-    const int bands = 2 * ((curvedRows + curvedBand - 1) / curvedBand) + (straightRows + straightBand - 1) / straightBand;
-    // The whole shape has its curves at the top and at the bottom.
-    const int wholeShape = spansInBand(bottom - top, radius, outline) + int(std::ceil((outline ? 4 : 2) * radius));
-    if (bands <= 1 || wholeShape <= kMostSpansInOneFill) {
+    const int rows = bottom - top;
+    const double radius = std::clamp(cornerRadius, 0.0, rows / 2.0);
+    const bool sidesOnPixels = bounds.left() == std::floor(bounds.left()) && bounds.right() == std::floor(bounds.right());
+    // Where each band ends: as many rows as keep their spans within one fill's worth.
+    std::vector<int> ends;
+    for (int y = 0, spans = 0; y < rows; ++y) {
+        const int row = spansInRow(y, rows, radius, outline, sidesOnPixels);
+        if (spans + row > kMostSpansInOneFill && spans > 0) {
+            ends.push_back(top + y);
+            spans = 0;
+        }
+        spans += row;
+    }
+    if (ends.empty()) {
         paint(painter);
         return;
     }
+    ends.push_back(bottom);
     // The first band reaches up and the last down without end, and every band runs sideways without
     // end: whatever the shape paints beyond `bounds` is painted once, as in one go.
     constexpr int kFar = 1 << 22;
     painter.save();
-    for (int y = top; y < bottom;) {
-        const bool curved = y < top + curvedRows || y >= bottom - curvedRows;
-        int next = y + (curved ? curvedBand : straightBand);
-        // A band does not run from the curves into the straight middle or back.
-        if (y < top + curvedRows)
-            next = std::min(next, top + curvedRows);
-        else if (y < bottom - curvedRows)
-            next = std::min(next, bottom - curvedRows);
-        next = std::min(next, bottom);
-        const int from = y == top ? -kFar : y;
-        const int to = next == bottom ? kFar : next;
+    int from = -kFar;
+    for (const int end : ends) {
+        const int to = end == bottom ? kFar : end;
         painter.save();
         painter.setClipRect(QRect(-kFar, from, 2 * kFar, to - from), Qt::IntersectClip);
         paint(painter);
         painter.restore();
-        y = next;
+        from = to;
     }
     painter.restore();
 }

@@ -86,8 +86,8 @@ QRect roundedCardInterior(const QRectF& rect, double cornerRadius);
 // them: on a busy or single core that costs a few context switches per fill, far more than the
 // fill, and the first such fill also starts a pool thread. Clipping leaves every pixel's coverage as
 // it is, so the bands give exactly the pixels of one paint. `cornerRadius` is how far the shape's
-// curved edges reach in from its top and bottom (0 for a rectangle, half the height for a circle),
-// where a row has a span for each partly covered pixel; `outline` marks a stroke, which has two
+// curved edges (circular arcs) reach in from its top and bottom (0 for a rectangle, half the height
+// for a circle), where a row has a span for each partly covered pixel; `outline` marks a stroke, which has two
 // edges on each side. Painters that are scaled, rotated, at a fractional offset or not on the raster
 // engine, and shapes too short to need it, are painted in one go.
 void paintInRowBands(QPainter& painter, const QRectF& bounds, double cornerRadius, bool outline,

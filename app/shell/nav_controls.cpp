@@ -368,6 +368,7 @@ void PagePicker::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintInRowBands(p, rect(), 18, false,
-                    [&](QPainter& q) { q.fillPath(roundedCardPath(rect(), 18), AppPalette::softTint()); });
+    // One path for every band, which converts it once.
+    const QPainterPath panel = roundedCardPath(rect(), 18);
+    paintInRowBands(p, rect(), 18, false, [&](QPainter& q) { q.fillPath(panel, AppPalette::softTint()); });
 }
