@@ -164,7 +164,8 @@ QImage cardShadowTile(double corner, const CardShadow& shadow)
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         const QRectF square(extent, extent, 2 * c + 1, 2 * c + 1);
-        paintInRowBands(p, square, corner, false, [&](QPainter& q) { q.drawRoundedRect(square, corner, corner); });
+        paintInRowBands(p, square, corner, false,
+                        [&](QPainter& q) { q.drawRoundedRect(square, corner, corner); });
     }
     std::vector<float> a(size_t(side * side));
     for (int y = 0; y < side; ++y) {
@@ -456,7 +457,8 @@ void paintInRowBands(QPainter& painter, const QRectF& bounds, double cornerRadiu
     const int bottom = int(std::ceil(bounds.bottom()));
     const int rows = bottom - top;
     const double radius = std::clamp(cornerRadius, 0.0, rows / 2.0);
-    const bool sidesOnPixels = bounds.left() == std::floor(bounds.left()) && bounds.right() == std::floor(bounds.right());
+    const bool sidesOnPixels =
+        bounds.left() == std::floor(bounds.left()) && bounds.right() == std::floor(bounds.right());
     // Where each band ends: as many rows as keep their spans within one fill's worth.
     std::vector<int> ends;
     for (int y = 0, spans = 0; y < rows; ++y) {
@@ -493,9 +495,10 @@ void fillRectInRowBands(QPainter& painter, const QRectF& rect, const QBrush& bru
     const QRect whole = rect.toRect();
     if (QRectF(whole) == rect && paintsWholeRows(painter)) {
         // A rectangle on whole pixels is a span a row: plain fills of fewer rows need no clip.
-        for (int y = whole.top(); y <= whole.bottom(); y += kMostSpansInOneFill)
-            painter.fillRect(QRect(whole.left(), y, whole.width(), std::min(kMostSpansInOneFill, whole.bottom() + 1 - y)),
-                             brush);
+        for (int y = whole.top(); y <= whole.bottom(); y += kMostSpansInOneFill) {
+            const int rows = std::min(kMostSpansInOneFill, whole.bottom() + 1 - y);
+            painter.fillRect(QRect(whole.left(), y, whole.width(), rows), brush);
+        }
         return;
     }
     paintInRowBands(painter, rect, 0, false, [&](QPainter& p) { p.fillRect(rect, brush); });

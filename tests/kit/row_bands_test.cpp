@@ -19,8 +19,8 @@ QImage noisyBackground(QSize size)
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             state = state * 1664525u + 1013904223u;
-            image.setPixelColor(x, y, QColor(int(state >> 8) & 0xff, int(state >> 16) & 0xff, int(state) & 0xff,
-                                             int(state >> 24)));
+            const auto channel = [state](int shift) { return int(state >> shift) & 0xff; };
+            image.setPixelColor(x, y, QColor(channel(8), channel(16), channel(0), channel(24)));
         }
     }
     return image;
@@ -56,11 +56,14 @@ QList<BandedShape> tallShapes(const QColor& fill)
     const auto rect = [fill](QRectF r) { return [=](QPainter& p) { p.fillRect(r, fill); }; };
     return {
         {"column of one pixel", QRectF(120, 0, 1, 300), 0, false, rect(QRectF(120, 0, 1, 300))},
-        {"column between pixels", QRectF(30.75, 10.5, 1.5, 270.25), 0, false, rect(QRectF(30.75, 10.5, 1.5, 270.25))},
+        {"column between pixels", QRectF(30.75, 10.5, 1.5, 270.25), 0, false,
+         rect(QRectF(30.75, 10.5, 1.5, 270.25))},
         {"rounded panel", QRectF(4, 6, 320, 84), 21, false, roundedFill(QRectF(4, 6, 320, 84), 21)},
-        {"tall rounded card", QRectF(10.5, 3.25, 200, 290), 24, false, roundedFill(QRectF(10.5, 3.25, 200, 290), 24)},
+        {"tall rounded card", QRectF(10.5, 3.25, 200, 290), 24, false,
+         roundedFill(QRectF(10.5, 3.25, 200, 290), 24)},
         {"capsule", QRectF(40, 100, 34, 30), 15, false, roundedFill(QRectF(40, 100, 34, 30), 15)},
-        {"circle off the pixel grid", QRectF(200.5, 120.25, 40, 40), 20, false, ellipse(QRectF(200.5, 120.25, 40, 40))},
+        {"circle off the pixel grid", QRectF(200.5, 120.25, 40, 40), 20, false,
+         ellipse(QRectF(200.5, 120.25, 40, 40))},
         {"large circle", QRectF(20, 20, 260, 260), 130, false, ellipse(QRectF(20, 20, 260, 260))},
         {"hairline outline", QRectF(2, 2, 330, 200), 24, true, ring(QRectF(2.5, 2.5, 329, 199), 24, 1)},
         {"thick outline", QRectF(8, 8, 250, 280), 24, true, ring(QRectF(10, 10, 246, 276), 24, 3)},
@@ -78,15 +81,17 @@ long voluntarySwitchesOfThisThread()
 
 TEST(KitRowBands, BandsPaintThePixelsOfOnePaint)
 {
-    const QList<QColor> fills = {QColor(Qt::white), platform::srgb(0.2, 0.45, 0.9), platform::srgb(0.91, 0.31, 0.25, 0.19),
-                                 platform::grey(1, 0.14), platform::srgb(0, 0, 0, 0.055)};
+    const QList<QColor> fills = {QColor(Qt::white), platform::srgb(0.2, 0.45, 0.9),
+                                 platform::srgb(0.91, 0.31, 0.25, 0.19), platform::grey(1, 0.14),
+                                 platform::srgb(0, 0, 0, 0.055)};
     const QImage background = noisyBackground(QSize(360, 320));
     for (const QColor& fill : fills) {
         for (const BandedShape& shape : tallShapes(fill)) {
             for (const bool antialiased : {true, false}) {
                 for (const QPoint offset : {QPoint(0, 0), QPoint(7, -13)}) {
                     SCOPED_TRACE(std::string(shape.name) + " " + fill.name(QColor::HexArgb).toStdString()
-                                 + (antialiased ? " antialiased" : " aliased") + " offset " + std::to_string(offset.y()));
+                                 + (antialiased ? " antialiased" : " aliased") + " offset "
+                                 + std::to_string(offset.y()));
                     QImage direct = background;
                     QImage banded = background;
                     for (QImage* image : {&direct, &banded}) {
