@@ -163,7 +163,9 @@ QImage cardShadowTile(double corner, const CardShadow& shadow)
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(extent, extent, 2 * c + 1, 2 * c + 1), corner, corner);
+        const QRectF square(extent, extent, 2 * c + 1, 2 * c + 1);
+        paintInRowBands(p, square, corner, false,
+                        [&](QPainter& q) { q.drawRoundedRect(square, corner, corner); });
     }
     std::vector<float> a(size_t(side * side));
     for (int y = 0; y < side; ++y) {
@@ -299,9 +301,11 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill)
     paintShapesCached(painter, rect,
                       shapeCacheKey(u"capsule", {rect.x(), rect.y(), rect.width(), rect.height()}, {fill}),
                       [&](QPainter& p) {
-                          p.setPen(Qt::NoPen);
-                          p.setBrush(fill);
-                          p.drawRoundedRect(rect, r, r);
+                          paintInRowBands(p, rect, r, false, [&](QPainter& q) {
+                              q.setPen(Qt::NoPen);
+                              q.setBrush(fill);
+                              q.drawRoundedRect(rect, r, r);
+                          });
                       });
     painter.restore();
 }
@@ -397,9 +401,107 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
     }
     painter.setOpacity(opacity);
     // In bands: a fill of many rows at once would go to the thread pool as well.
-    constexpr int kBand = 64;
-    for (int y = inner.top(); !inner.isEmpty() && y <= inner.bottom(); y += kBand)
-        painter.fillRect(QRect(inner.left(), y, inner.width(), std::min(kBand, inner.bottom() + 1 - y)), solidFill);
+    if (!inner.isEmpty())
+        fillRectInRowBands(painter, inner, solidFill);
+}
+
+namespace {
+
+// A fill of more spans than this at once goes to the raster engine's thread pool.
+constexpr int kMostSpansInOneFill = 95;
+
+// Whether `painter` paints on the raster engine at a whole-pixel offset, where its rows are the
+// device's rows.
+bool paintsWholeRows(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform device = painter.deviceTransform();
+    return engine && engine->type() == QPaintEngine::Raster && device.type() <= QTransform::TxTranslate
+           && device.dx() == std::floor(device.dx()) && device.dy() == std::floor(device.dy());
+}
+
+// The most spans row `y` of a shape `rows` tall can have, counted from its top. Each edge has a
+// partly covered pixel (none where a fill's straight side lies on a pixel's edge), and a curve one
+// more for every pixel it crosses sideways in the row: near the top or bottom of a curve of radius
+// r the edge runs sqrt(2rd - d²) pixels sideways in its first d rows. Between the edges are the
+// covered runs: a fill's middle, or an outline's stroke on either side. The rasteriser does not
+// always join neighbouring cells of the same coverage, so this counts a little more than a
+// finished row shows.
+int spansInRow(int y, int rows, double radius, bool outline, bool sidesOnPixels)
+{
+    const int edgesPerSide = outline ? 2 : 1;
+    const int runs = outline ? 2 : 1;
+    const double depth = std::min(y, rows - 1 - y);
+    double perEdge = outline || !sidesOnPixels ? 1 : 0;
+    if (depth < radius) {
+        const auto across = [radius](double d) {
+            d = std::min(d, radius);
+            return std::sqrt(std::max(0.0, 2 * radius * d - d * d));
+        };
+        perEdge = std::ceil(across(depth + 1) - across(depth)) + 1;
+    }
+    return int(2 * edgesPerSide * perEdge) + runs + 1;
+}
+
+}  // namespace
+
+void paintInRowBands(QPainter& painter, const QRectF& bounds, double cornerRadius, bool outline,
+                     const std::function<void(QPainter&)>& paint)
+{
+    if (bounds.isEmpty() || !paintsWholeRows(painter)) {
+        paint(painter);
+        return;
+    }
+    // The painter's offset is whole pixels, so its whole rows are the device's.
+    const int top = int(std::floor(bounds.top()));
+    const int bottom = int(std::ceil(bounds.bottom()));
+    const int rows = bottom - top;
+    const double radius = std::clamp(cornerRadius, 0.0, rows / 2.0);
+    const bool sidesOnPixels =
+        bounds.left() == std::floor(bounds.left()) && bounds.right() == std::floor(bounds.right());
+    // Where each band ends: as many rows as keep their spans within one fill's worth.
+    std::vector<int> ends;
+    for (int y = 0, spans = 0; y < rows; ++y) {
+        const int row = spansInRow(y, rows, radius, outline, sidesOnPixels);
+        if (spans + row > kMostSpansInOneFill && spans > 0) {
+            ends.push_back(top + y);
+            spans = 0;
+        }
+        spans += row;
+    }
+    if (ends.empty()) {
+        paint(painter);
+        return;
+    }
+    ends.push_back(bottom);
+    // The first band reaches up and the last down without end, and every band runs sideways without
+    // end: whatever the shape paints beyond `bounds` is painted once, as in one go.
+    constexpr int kFar = 1 << 22;
+    painter.save();
+    int from = -kFar;
+    for (const int end : ends) {
+        const int to = end == bottom ? kFar : end;
+        painter.save();
+        painter.setClipRect(QRect(-kFar, from, 2 * kFar, to - from), Qt::IntersectClip);
+        paint(painter);
+        painter.restore();
+        from = to;
+    }
+    painter.restore();
+}
+
+void fillRectInRowBands(QPainter& painter, const QRectF& rect, const QBrush& brush)
+{
+    const QRect whole = rect.toRect();
+    if (QRectF(whole) == rect && paintsWholeRows(painter)) {
+        // A rectangle on whole pixels is a span a row: plain fills of fewer rows need no clip.
+        for (int y = whole.top(); y <= whole.bottom(); y += kMostSpansInOneFill) {
+            const int rows = std::min(kMostSpansInOneFill, whole.bottom() + 1 - y);
+            painter.fillRect(QRect(whole.left(), y, whole.width(), rows), brush);
+        }
+        return;
+    }
+    paintInRowBands(painter, rect, 0, false, [&](QPainter& p) { p.fillRect(rect, brush); });
 }
 
 QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors)

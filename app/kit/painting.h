@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class QBrush;
 class QPainter;
 
 // A shadow cast by a card: colour (with its opacity), blur radius in points, offset.
@@ -78,6 +79,22 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
 // The whole pixels in the middle rows of a roundedCardPath that the path covers completely:
 // between its corners, less the partly covered edge columns.
 QRect roundedCardInterior(const QRectF& rect, double cornerRadius);
+
+// Paints what `paint` draws inside `bounds` in horizontal bands of whole device rows, each clipped
+// to its band. Qt's raster engine hands every fill or blend of more than 95 spans (a span is a run
+// within one row, so a tall shape has at least one a row) to its thread pool in pieces and waits
+// for them: on a busy or single core that costs a few context switches a fill, more than the fill
+// itself, and the first such fill also starts a pool thread. Clipping leaves every pixel's coverage
+// as it is, so the bands give exactly the pixels of one paint.
+//
+// `cornerRadius` is how far the shape's curved edges (circular arcs) reach in from its top and
+// bottom: 0 for a rectangle, half the height for a circle or a capsule. `outline` marks a stroke,
+// which has two edges on each side. Painters that are scaled, rotated, at a fractional offset or
+// not on the raster engine, and shapes with too few spans to need it, are painted in one go.
+void paintInRowBands(QPainter& painter, const QRectF& bounds, double cornerRadius, bool outline,
+                     const std::function<void(QPainter&)>& paint);
+// A rectangle filled through paintInRowBands (a plain fill in pieces when it lies on whole pixels).
+void fillRectInRowBands(QPainter& painter, const QRectF& rect, const QBrush& brush);
 
 // A key for paintShapesCached: the kind of shape, then the numbers and colours that draw it.
 QString shapeCacheKey(QStringView kind, std::initializer_list<double> numbers, std::initializer_list<QColor> colors);

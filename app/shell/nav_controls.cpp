@@ -239,7 +239,7 @@ void PlannerSidebar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), AppPalette::card());
-    p.fillRect(QRect(width() - 1, 0, 1, height()), cardOutlineColor());
+    fillRectInRowBands(p, QRect(width() - 1, 0, 1, height()), cardOutlineColor());
 }
 
 // PrimaryNavigationBar
@@ -368,5 +368,7 @@ void PagePicker::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(roundedCardPath(rect(), 18), AppPalette::softTint());
+    // One path for every band, which converts it once.
+    const QPainterPath panel = roundedCardPath(rect(), 18);
+    paintInRowBands(p, rect(), 18, false, [&](QPainter& q) { q.fillPath(panel, AppPalette::softTint()); });
 }

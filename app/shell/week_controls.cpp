@@ -133,7 +133,8 @@ void WeekSummaryCard::paintEvent(QPaintEvent*)
     paintCardBackground(p, card, 24, AppPalette::card(), CardShadow{platform::grey(0, 0.055), 22, QPointF(0, 10)});
     p.setPen(QPen(cardOutlineColor(), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(roundedCardPath(card.adjusted(0.5, 0.5, -0.5, -0.5), 24));
+    const QPainterPath outline = roundedCardPath(card.adjusted(0.5, 0.5, -0.5, -0.5), 24);
+    paintInRowBands(p, card, 24, true, [&](QPainter& q) { q.drawPath(outline); });
 }
 
 // CompactWeekNavigation
@@ -269,5 +270,7 @@ void DayPicker::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(roundedCardPath(rect(), 21), AppPalette::softTint());
+    // One path for every band, which converts it once.
+    const QPainterPath panel = roundedCardPath(rect(), 21);
+    paintInRowBands(p, rect(), 21, false, [&](QPainter& q) { q.fillPath(panel, AppPalette::softTint()); });
 }

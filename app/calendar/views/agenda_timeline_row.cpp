@@ -95,7 +95,7 @@ void AgendaTimelineRow::paintRow(QPainter& p, const AgendaRowLayout& L) const
     if (!L.connector.isEmpty()) {
         const QColor line = AppPalette::isDarkMode() ? platform::grey(1, 0.14)
                                                       : platform::withOpacity(AppPalette::accent(), 0.19);
-        p.fillRect(L.connector, line);
+        fillRectInRowBands(p, L.connector, line);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(accent);
@@ -120,7 +120,7 @@ void AgendaTimelineRow::paintRow(QPainter& p, const AgendaRowLayout& L) const
     }
     p.setPen(Qt::NoPen);
     p.setBrush(platform::withOpacity(accent, 0.12));
-    p.drawEllipse(L.icon);
+    paintInRowBands(p, L.icon, L.icon.height() / 2, false, [&](QPainter& q) { q.drawEllipse(L.icon); });
     paintSymbol(p, c.icon, L.icon, symbolPointsBesideText(18), accent);
 }
 
