@@ -514,9 +514,10 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
     }
     // A row of three or more such words, one or more column widths apart, whose letters fit a
     // run of weekdays rising left to right: each a letter from its weekday, or one of them two
-    // letters when others are read right, no more letters off in all than there are words, and
-    // every header read as a weekday in its own column. Only one run may fit that well ("The" is a letter
-    // from Tue and Thu, the row tells which). The misread ones of such a row are anchors.
+    // letters when others are read right, no more letters off in all than there are words (one
+    // more in a row of four or more), and every header read as a weekday in its own column. Only
+    // one run may fit that well ("The" is a letter from Tue and Thu, the row tells which). The
+    // misread ones of such a row are anchors.
     QList<DayAnchor> out;
     QSet<qsizetype> used;
     for (qsizetype i = 0; i < headers.size(); ++i) {
@@ -568,7 +569,9 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
                 cost += d;
                 far += d == 2;
             }
-            if (!fits || far > 1 || cost > int(row.size()))
+            // Four words or more pin the run down well enough to bear one letter more.
+            const int allowed = int(row.size()) + (row.size() >= 4 ? 1 : 0);
+            if (!fits || far > 1 || cost > allowed)
                 continue;
             if (!best || cost < bestCost) {
                 best = first, bestCost = cost, tied = false;

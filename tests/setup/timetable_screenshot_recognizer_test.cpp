@@ -124,6 +124,10 @@ TEST(TimetableScreenshotRecognizer, aRowOfHeadersVouchesForItsMisreadOnes)
     EXPECT_EQ(R::misreadDayAnchors(row({"Man", "Wed", "The"}, 0.95, {0.2, 0.5, 0.65})),
               (QList<R::DayAnchor>{{2, 0.2}, {5, 0.65}}));
     EXPECT_TRUE(R::misreadDayAnchors(row({"Man", "Wwe", "The"})).isEmpty());
+    // Four words bear one letter more: every one of them off, one by two ("Vor" for Mon) and a
+    // lost column between them.
+    EXPECT_EQ(R::misreadDayAnchors(row({"Vor", "Tee", "The", "Fr"}, 0.95, {0.2, 0.35, 0.65, 0.8})),
+              (QList<R::DayAnchor>{{2, 0.2}, {3, 0.35}, {5, 0.65}, {6, 0.8}}));
     EXPECT_TRUE(R::misreadDayAnchors(row({"Tee", "Wwe", "The"})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Room", "Hall", "Lab"})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Tue", "Tue", "Tue"})).isEmpty());
