@@ -626,19 +626,26 @@ std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
     }
     if (crowded.size() >= 3)
         columns = crowded;
-    if (columns.size() < 3)
-        return std::nullopt;
-    double width = 1;
-    for (qsizetype k = 1; k < columns.size(); ++k)
-        width = std::min(width, columns[k] - columns[k - 1]);
-    if (width < 0.04)
-        return std::nullopt;
-    for (qsizetype k = 1; k < columns.size(); ++k) {
-        const double steps = (columns[k] - columns[k - 1]) / width;
-        if (std::abs(steps - std::lround(steps)) > 0.15)
+    const auto evenlySpaced = [](const QList<double>& lefts) -> std::optional<TimeColumns> {
+        if (lefts.size() < 3)
             return std::nullopt;
-    }
-    return TimeColumns{width, columns.size()};
+        double width = 1;
+        for (qsizetype k = 1; k < lefts.size(); ++k)
+            width = std::min(width, lefts[k] - lefts[k - 1]);
+        if (width < 0.04)
+            return std::nullopt;
+        for (qsizetype k = 1; k < lefts.size(); ++k) {
+            const double steps = (lefts[k] - lefts[k - 1]) / width;
+            if (std::abs(steps - std::lround(steps)) > 0.15)
+                return std::nullopt;
+        }
+        return TimeColumns{width, lefts.size()};
+    };
+    // The hours down the grid's left edge ("10:00 AM") start lines with a time too, left of
+    // every column and not a column's width from the first: without them the rest may fit.
+    if (const std::optional<TimeColumns> all = evenlySpaced(columns))
+        return all;
+    return columns.size() > 3 ? evenlySpaced(columns.mid(1)) : std::nullopt;
 }
 
 }  // namespace

@@ -162,6 +162,11 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     // A header read as it stands is kept out, and the pair must agree with it.
     EXPECT_EQ(R::pairedDayAnchors(headers("Mon", 0.2, "The", 0.65), {{2, 0.2}}), (QList<R::DayAnchor>{{5, 0.65}}));
     EXPECT_TRUE(R::pairedDayAnchors(headers("Man", 0.2, "The", 0.65), {{3, 0.2}}).isEmpty());
+    // The hours down the left edge start lines with a time too, off the columns' spacing.
+    QList<R::TextBox> hours;
+    for (const double y : {0.8, 0.7, 0.6, 0.5})
+        hours.append(R::makeBox(QStringLiteral("10:00 AM"), QRectF(0.03, y, 0.05, 0.02)));
+    EXPECT_EQ(R::pairedDayAnchors(hours + headers("Man", 0.2, "The", 0.65), {}), (QList<R::DayAnchor>{{2, 0.2}, {5, 0.65}}));
     // Not a whole number of columns apart, fitting two runs of weekdays ("Tun" and "The" two
     // columns apart: Tue and Thu, or Sun and Tue), words no weekday is near, words of two rows, or no times to tell the columns
     // by: nothing.
