@@ -222,6 +222,53 @@ QString sectionAfter(QStringView rest)
     return R::normalizeCourseNumber(digits);
 }
 
+// A part of a section's label after its number ("Lab C", "Problem WB") as the initial of its kind
+// and its name: "LC", "PWB".
+QString sectionPartKey(QStringView part)
+{
+    const QList<QStringView> words = part.trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2 || words.first().isEmpty())
+        return {};
+    return words.first().first().toUpper() + words.last().toString().toUpper();
+}
+
+// The parts of a section's label read after the code and its number ("- Lab C - Problem X",
+// "Lad B - Problem 8", "LabE"), as sectionPartKey gives them: a word and the one or two
+// characters after it, or a word with its name run into it in capitals. Names are letters, so
+// an 8 is a B and a 0 a D.
+QStringList sectionPartsAfter(QStringView rest)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : rest.left(60)) {
+        if (c.isLetterOrNumber()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            words.append(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    const auto name = [](QString text) {
+        text = text.toUpper();
+        for (QChar& c : text)
+            c = c == u'8' ? u'B' : c == u'0' ? u'D' : c;
+        return text;
+    };
+    QStringList out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
+        if (w.size() < 2 || !w[0].isLetter() || !w[1].isLetter())
+            continue;
+        if (i + 1 < words.size() && words[i + 1].size() <= 2)
+            out.append(w[0].toUpper() + name(words[i + 1]));
+        else if (w.size() >= 4 && w.back().isUpper() && w[w.size() - 2].isLower())
+            out.append(w[0].toUpper() + name(w.right(1)));
+    }
+    return out;
+}
+
 // "!", "|" and "]" are an I or a 1 whose stroke broke, ran long or caught a serif, "$" an S,
 // "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, and a "(" before a digit a 0
 // that lost its right side; swapped one for one, so every character keeps its place and rectangle.
@@ -1211,12 +1258,17 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 section.isEmpty() && number.size() == derivedNumber(*course).size() + 2 && number.back().isDigit()
                 && number[number.size() - 2].isDigit())
                 section = number.right(2);
+            const QStringList parts = sectionPartsAfter(QStringView(text).mid(m.capturedEnd(0)));
             if (seen == occurrences.end()) {
-                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section});
+                occurrences.append(
+                    CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section, parts});
             } else {
                 seen->corrected = seen->corrected || corrected;
                 if (seen->sectionRead.isEmpty())
                     seen->sectionRead = section;
+                for (const QString& part : parts)
+                    if (!seen->partsRead.contains(part))
+                        seen->partsRead.append(part);
             }
         }
         if (joinedAt >= 0)
@@ -1616,16 +1668,30 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
     });
 
     // The section label read after the code breaks what the times leave close, never a clear lead
-    // (three points or more): a label is as easily misread as a time.
+    // (three points or more): a label is as easily misread as a time. A label in parts ("01 · Lab
+    // C · Problem X") agrees in as many parts as were read; the sections agreeing most win the
+    // tie, unless every section agrees as much (all of a course's labs share their "01").
+    const auto agreement = [&](const CourseOption& option) {
+        const QStringList parts = option.sectionLabel.split(u'·');
+        const QString first = parts.first().trimmed();
+        const QString label = first.size() == 2 ? normalizeCourseNumber(first) : first.toUpper();
+        int most = 0;
+        for (const CourseOccurrence& o : occurrences) {
+            int agreeing = !label.isEmpty() && o.sectionRead == label ? 1 : 0;
+            for (qsizetype k = 1; k < parts.size(); ++k)
+                agreeing += o.partsRead.contains(sectionPartKey(parts[k])) ? 1 : 0;
+            most = std::max(most, agreeing);
+        }
+        return most;
+    };
     QList<Scored> suggested = scored;
-    for (Scored& s : suggested) {
-        const QString label = s.option.sectionLabel.size() == 2 ? normalizeCourseNumber(s.option.sectionLabel)
-                                                                : s.option.sectionLabel.toUpper();
-        if (!label.isEmpty() && std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
-                return o.sectionRead == label;
-            }))
-            s.score += 2;
-    }
+    QList<int> agreeing;
+    for (const Scored& s : suggested)
+        agreeing.append(agreement(s.option));
+    const int most = *std::max_element(agreeing.cbegin(), agreeing.cend());
+    if (most > *std::min_element(agreeing.cbegin(), agreeing.cend()))
+        for (qsizetype k = 0; k < suggested.size(); ++k)
+            suggested[k].score += agreeing[k] == most ? 2 : 0;
     std::stable_sort(suggested.begin(), suggested.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
 
     TimetableScreenshotMatch result;

@@ -9,6 +9,7 @@
 #include <QRegularExpressionMatch>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <variant>
 
@@ -95,6 +96,7 @@ public:
         double centerY = 0;
         bool corrected = false;  // the code was read with a look-alike or a wrong letter
         QString sectionRead;     // the section label read just after the code ("02", "A"), if any
+        QStringList partsRead;   // the parts of a label read after it ("Lab C" as "LC"), if any
     };
     // A catalog course found for a code as read, and whether the reading had to be corrected to
     // find it (anything but letter case and spacing differs from the catalog's code).

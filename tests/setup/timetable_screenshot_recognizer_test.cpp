@@ -544,6 +544,34 @@ TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCa
     EXPECT_EQ(suggested("CPSC 035, 03", "10:30 AM - 11:20 AM"), (std::pair{QStringLiteral("01"), true}));
 }
 
+TEST(TimetableScreenshotRecognizer, aSectionLabelInPartsBreaksACloseCallByThePartsRead)
+{
+    // Three labs of one lecture, all "01", meeting alike on Monday: only the parts after the
+    // number tell them apart.
+    const Course phys = course("PHYS 003", "Physics",
+                               {option("a", {meeting(2, 570, 620)}, "", QStringLiteral("01 · Lab A · Problem X")),
+                                option("b", {meeting(2, 570, 620)}, "", QStringLiteral("01 · Lab B · Problem X")),
+                                option("c", {meeting(2, 570, 620)}, "", QStringLiteral("01 · Lab C · Problem Y"))});
+    const auto suggested = [&](const QString& code) {
+        const auto matches = result(R::analyze(headers() + QList<R::TextBox>{box(code, 0.2, 0.5)}, {phys})).matches;
+        return matches.isEmpty() ? QString() : matches[0].suggestedOption.id;
+    };
+    const struct {
+        const char* read;
+        const char* id;
+    } cases[] = {
+        {"PHYS 003, 01 - Lab B - Problem X", "b"},
+        {"PHYS 003,01 + Lad 8 + Problem X", "b"},  // a misread kind keeps its initial; 8 for B
+        {"PHYS 003.01 - LabC", "c"},               // the name run into its kind
+        {"PHYS 003, 01 - Problem Y", "c"},
+        {"PHYS 003, 01 - Problem X", "a"},         // a and b agree alike: listed by label
+        {"PHYS 003, 01", "a"},                     // every section agrees as much
+        {"PHYS 003, 01 - tab C", "a"},             // a kind misread at its initial counts not
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(suggested(QString::fromUtf8(c.read)), QString::fromUtf8(c.id)) << c.read;
+}
+
 TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSeenOnItsDays)
 {
     // Sections listed as "10", "2", "1": two on Monday at different hours, one on Tuesday.
