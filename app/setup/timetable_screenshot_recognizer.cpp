@@ -695,6 +695,54 @@ std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
     return columns.size() > 3 ? evenlySpaced(columns.mid(1)) : std::nullopt;
 }
 
+// Two headers read badly where the times below do not give the columns' width (too few columns
+// of them, or their hours in the way): two words of the row above every time read, which only
+// one pair of weekdays, rising left to right, fits a letter off at most ("Toe" and "The": Tue and
+// Thu, as "Toe" is no Thursday). Only with no header read at all.
+QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
+{
+    // How high the highest line holding a time reaches (y grows upwards: its rectangle's bottom).
+    double timesReach = -1;
+    for (const R::TextBox& box : boxes)
+        if (tables().timePattern.match(box.text).hasMatch() || tables().timeWithoutColonPattern.match(box.text).hasMatch())
+            timesReach = std::max(timesReach, box.bounds.bottom());
+    if (timesReach < 0)
+        return {};
+    struct Word {
+        QString key;
+        QRectF bounds;
+    };
+    QList<Word> words;
+    for (const R::TextBox& box : boxes)
+        if (const std::optional<QString> letters = headerLetters(box); letters && box.bounds.top() > timesReach)
+            words.append({letters->left(3), box.bounds});
+    const QStringList& names = weekdayKeys();
+    const auto near = [&](const Word& w, int day) { return R::editDistance(w.key, names[day - 1]) <= 1; };
+    QList<R::DayAnchor> out;
+    int fits = 0;
+    for (qsizetype i = 0; i < words.size() && fits < 2; ++i)
+        for (qsizetype j = 0; j < words.size() && fits < 2; ++j) {
+            const QRectF& a = words[i].bounds;
+            const QRectF& b = words[j].bounds;
+            if (!(b.center().x() > a.center().x())
+                || std::abs(b.center().y() - a.center().y()) > std::max(a.height(), b.height()) / 2)
+                continue;
+            for (int first = 1; first < 7 && fits < 2; ++first)
+                for (int second = first + 1; second <= 7 && fits < 2; ++second) {
+                    // Columns twice as wide as a header at least, and Monday to Friday, which
+                    // every week shows, inside the picture.
+                    const double width = (b.center().x() - a.center().x()) / (second - first);
+                    const double monday = a.center().x() - (first - 2) * width;
+                    if (!near(words[i], first) || !near(words[j], second) || width < 2 * std::max(a.width(), b.width())
+                        || monday < 0 || monday + 4 * width > 1)
+                        continue;
+                    if (++fits == 1)
+                        out = {R::DayAnchor{first, a.center().x()}, R::DayAnchor{second, b.center().x()}};
+                }
+        }
+    return fits == 1 ? out : QList<R::DayAnchor>{};
+}
+
 }  // namespace
 
 QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
@@ -702,7 +750,7 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
 {
     const std::optional<TimeColumns> pitch = timeColumns(boxes);
     if (!pitch)
-        return {};
+        return found.isEmpty() ? pairAboveTheTimes(boxes) : QList<DayAnchor>{};
     const double width = pitch->width;
     const QStringList& names = weekdayKeys();
     struct Word {

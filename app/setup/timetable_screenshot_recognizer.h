@@ -124,7 +124,9 @@ public:
     // Weekday headers read so badly that the rows above find fewer than two: two short words of
     // one row ("Man" and "The"), each a letter from a weekday, whose distance is a whole number
     // of columns, the column width taken from where the clock times below start. Taken only
-    // when one run of weekdays fits them, and agrees with the header in `found`, if any.
+    // when one run of weekdays fits them, and agrees with the header in `found`, if any. Without
+    // such a width, and with `found` empty: two words of the row above every time, when only one
+    // pair of weekdays with Monday to Friday inside the picture fits them ("Toe" and "The").
     static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
     // Weekday headers in capitals read in two pieces, the head misread ("FRET DAY", "5 RC DAY"):
     // the head, in the line or just left of it, within two letters of one weekday's alone.

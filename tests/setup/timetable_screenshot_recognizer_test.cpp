@@ -178,6 +178,31 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     EXPECT_TRUE(R::pairedDayAnchors({box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)}, {}).isEmpty());
 }
 
+TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyAboveTheTimesAreTakenWhenOnePairOfWeekdaysFits)
+{
+    // Times in two columns only: no width to place the headers by.
+    QList<R::TextBox> times;
+    for (const double left : {0.28, 0.58})
+        times.append(R::makeBox(QStringLiteral("9:00 AM - 9:50 AM"), QRectF(left, 0.8, 0.1, 0.02)));
+    const auto pair = [&](const char* a, double ax, const char* b, double bx, double y = 0.9) {
+        return R::pairedDayAnchors(times + QList<R::TextBox>{box(a, ax, y, 0.03), box(b, bx, y, 0.03)}, {});
+    };
+    // "Toe" is a letter from Tuesday alone, "The" from Tuesday and Thursday: Tue and Thu.
+    EXPECT_EQ(pair("Toe", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_EQ(pair("Toe", 0.35, "Thy", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_EQ(pair("The", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    // Two pairs fit ("Tun" and "The": Tue and Thu, or Sun and Thu), Monday to Friday would not
+    // fit in the picture ("we" as Wednesday, "The" as Thursday a third of it away), or the words
+    // stand below a time (a title's "The"): nothing.
+    EXPECT_TRUE(pair("Tun", 0.35, "The", 0.65).isEmpty());
+    EXPECT_TRUE(pair("we", 0.28, "The", 0.6).isEmpty());
+    EXPECT_TRUE(pair("Toe", 0.35, "The", 0.65, 0.7).isEmpty());
+    // A header read as it stands is placed by the rows above, or the times' columns, not this.
+    EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Toe", 0.35, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)},
+                                    {{3, 0.35}})
+                    .isEmpty());
+}
+
 TEST(TimetableScreenshotRecognizer, aHeaderInCapitalsReadInTwoPiecesIsPlacedByItsHead)
 {
     const struct {
