@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 
 #include "platform/foundation/background_work.h"
@@ -500,7 +501,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     }
     QList<TimetableScreenshotMatch> matches;
     for (const QList<CourseOccurrence>& group : groups)
-        if (auto m = match(group, tokens))
+        if (auto m = match(group, tokens, looseTokens))
             matches.append(*m);
     doubtLookalikes(matches, groups, tokens);
     platform::stableSortLocalized(matches, [](const TimetableScreenshotMatch& m) { return m.course.code; });
@@ -1688,7 +1689,8 @@ int TimetableScreenshotRecognizer::score(const CourseOption& option, const QList
 }
 
 std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(const QList<CourseOccurrence>& occurrences,
-                                                                             const QList<ClockToken>& tokens)
+                                                                             const QList<ClockToken>& tokens,
+                                                                             const QList<ClockToken>& looseTokens)
 {
     if (occurrences.isEmpty())
         return std::nullopt;
@@ -1732,14 +1734,30 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
         }
         return most;
     };
+    // Times read only loosely (a colon lost, an 8 read as a B) break a close call the same way, by
+    // a point: the sections meeting at most of them on the weekdays they were read.
+    QList<QSet<int>> looseAbove;
+    for (const CourseOccurrence& o : occurrences)
+        looseAbove.append(clockMinutesAbove(o, looseTokens).subtract(clockMinutesAbove(o, tokens)));
+    const auto looseAgreement = [&](const CourseOption& option) {
+        int hits = 0;
+        for (qsizetype k = 0; k < occurrences.size(); ++k)
+            for (const CourseMeeting& m : option.meetings)
+                if (m.weekday == occurrences[k].weekday)
+                    hits += int(looseAbove[k].contains(m.startMinutes % 720)) + int(looseAbove[k].contains(m.endMinutes % 720));
+        return hits;
+    };
     QList<Scored> suggested = scored;
-    QList<int> agreeing;
-    for (const Scored& s : suggested)
-        agreeing.append(agreement(s.option));
-    const int most = *std::max_element(agreeing.cbegin(), agreeing.cend());
-    if (most > *std::min_element(agreeing.cbegin(), agreeing.cend()))
-        for (qsizetype k = 0; k < suggested.size(); ++k)
-            suggested[k].score += agreeing[k] == most ? 2 : 0;
+    for (const auto& [measure, bonus] : {std::pair<std::function<int(const CourseOption&)>, int>{agreement, 2},
+                                         std::pair<std::function<int(const CourseOption&)>, int>{looseAgreement, 1}}) {
+        QList<int> agreeing;
+        for (const Scored& s : suggested)
+            agreeing.append(measure(s.option));
+        const int most = *std::max_element(agreeing.cbegin(), agreeing.cend());
+        if (most > *std::min_element(agreeing.cbegin(), agreeing.cend()))
+            for (qsizetype k = 0; k < suggested.size(); ++k)
+                suggested[k].score += agreeing[k] == most ? bonus : 0;
+    }
     std::stable_sort(suggested.begin(), suggested.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
 
     TimetableScreenshotMatch result;

@@ -203,6 +203,8 @@ public:
     static QList<ClockToken> findLooseClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);
     // The match of one course's occurrences (in order); none for a course without sections.
+    // Times read loosely (`looseTokens`) only break a close call among sections.
     static std::optional<TimetableScreenshotMatch> match(const QList<CourseOccurrence>& occurrences,
-                                                         const QList<ClockToken>& tokens);
+                                                         const QList<ClockToken>& tokens,
+                                                         const QList<ClockToken>& looseTokens = {});
 };

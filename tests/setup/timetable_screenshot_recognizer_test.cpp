@@ -619,6 +619,14 @@ TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSee
     EXPECT_FALSE(untimed->isConfident);
     EXPECT_EQ(ids(*untimed), QStringList({"b", "a", "c"}));
     EXPECT_EQ(untimed->suggestedOption.id, "b");
+    // 10:30 read only loosely breaks the tie, without making the choice sure; against a clear
+    // lead by a time read as it stands, it changes nothing.
+    const auto loosely = R::match(monday, {}, {{630, 2, 0.2, 0.52}});
+    EXPECT_EQ(loosely->suggestedOption.id, "a");
+    EXPECT_FALSE(loosely->isConfident);
+    const auto outweighed = R::match(monday, {{180, 2, 0.2, 0.52}}, {{630, 2, 0.2, 0.53}});
+    EXPECT_EQ(outweighed->suggestedOption.id, "b");
+    EXPECT_TRUE(outweighed->isConfident);
 
     // A course with one section is confident whatever its times, unless its code stands on a
     // weekday that section does not meet (another course's code misread as this one's); one
