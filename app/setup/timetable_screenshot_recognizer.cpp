@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 
 #include "platform/foundation/background_work.h"
@@ -220,6 +221,53 @@ QString sectionAfter(QStringView rest)
     if (QStringLiteral("CcG6").contains(digits[0]))
         digits[0] = u'0';
     return R::normalizeCourseNumber(digits);
+}
+
+// A part of a section's label after its number ("Lab C", "Problem WB") as the initial of its kind
+// and its name: "LC", "PWB".
+QString sectionPartKey(QStringView part)
+{
+    const QList<QStringView> words = part.trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2 || words.first().isEmpty())
+        return {};
+    return words.first().first().toUpper() + words.last().toString().toUpper();
+}
+
+// The parts of a section's label read after the code and its number ("- Lab C - Problem X",
+// "Lad B - Problem 8", "LabE"), as sectionPartKey gives them: a word and the one or two
+// characters after it, or a word with its name run into it in capitals. Names are letters, so
+// an 8 is a B and a 0 a D.
+QStringList sectionPartsAfter(QStringView rest)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : rest.left(60)) {
+        if (c.isLetterOrNumber()) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            words.append(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    const auto name = [](QString text) {
+        text = text.toUpper();
+        for (QChar& c : text)
+            c = c == u'8' ? u'B' : c == u'0' ? u'D' : c;
+        return text;
+    };
+    QStringList out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
+        if (w.size() < 2 || !w[0].isLetter() || !w[1].isLetter())
+            continue;
+        if (i + 1 < words.size() && words[i + 1].size() <= 2)
+            out.append(w[0].toUpper() + name(words[i + 1]));
+        else if (w.size() >= 4 && w.back().isUpper() && w[w.size() - 2].isLower())
+            out.append(w[0].toUpper() + name(w.right(1)));
+    }
+    return out;
 }
 
 // "!", "|" and "]" are an I or a 1 whose stroke broke, ran long or caught a serif, "$" an S,
@@ -453,7 +501,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     }
     QList<TimetableScreenshotMatch> matches;
     for (const QList<CourseOccurrence>& group : groups)
-        if (auto m = match(group, tokens))
+        if (auto m = match(group, tokens, looseTokens))
             matches.append(*m);
     doubtLookalikes(matches, groups, tokens);
     platform::stableSortLocalized(matches, [](const TimetableScreenshotMatch& m) { return m.course.code; });
@@ -514,9 +562,10 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
     }
     // A row of three or more such words, one or more column widths apart, whose letters fit a
     // run of weekdays rising left to right: each a letter from its weekday, or one of them two
-    // letters when others are read right, no more letters off in all than there are words, and
-    // every header read as a weekday in its own column. Only one run may fit that well ("The" is a letter
-    // from Tue and Thu, the row tells which). The misread ones of such a row are anchors.
+    // letters when others are read right, no more letters off in all than there are words (one
+    // more in a row of four or more), and every header read as a weekday in its own column. Only
+    // one run may fit that well ("The" is a letter from Tue and Thu, the row tells which). The
+    // misread ones of such a row are anchors.
     QList<DayAnchor> out;
     QSet<qsizetype> used;
     for (qsizetype i = 0; i < headers.size(); ++i) {
@@ -568,7 +617,9 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
                 cost += d;
                 far += d == 2;
             }
-            if (!fits || far > 1 || cost > int(row.size()))
+            // Four words or more pin the run down well enough to bear one letter more.
+            const int allowed = int(row.size()) + (row.size() >= 4 ? 1 : 0);
+            if (!fits || far > 1 || cost > allowed)
                 continue;
             if (!best || cost < bestCost) {
                 best = first, bestCost = cost, tied = false;
@@ -623,19 +674,74 @@ std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
     }
     if (crowded.size() >= 3)
         columns = crowded;
-    if (columns.size() < 3)
-        return std::nullopt;
-    double width = 1;
-    for (qsizetype k = 1; k < columns.size(); ++k)
-        width = std::min(width, columns[k] - columns[k - 1]);
-    if (width < 0.04)
-        return std::nullopt;
-    for (qsizetype k = 1; k < columns.size(); ++k) {
-        const double steps = (columns[k] - columns[k - 1]) / width;
-        if (std::abs(steps - std::lround(steps)) > 0.15)
+    const auto evenlySpaced = [](const QList<double>& lefts) -> std::optional<TimeColumns> {
+        if (lefts.size() < 3)
             return std::nullopt;
-    }
-    return TimeColumns{width, columns.size()};
+        double width = 1;
+        for (qsizetype k = 1; k < lefts.size(); ++k)
+            width = std::min(width, lefts[k] - lefts[k - 1]);
+        if (width < 0.04)
+            return std::nullopt;
+        for (qsizetype k = 1; k < lefts.size(); ++k) {
+            const double steps = (lefts[k] - lefts[k - 1]) / width;
+            if (std::abs(steps - std::lround(steps)) > 0.15)
+                return std::nullopt;
+        }
+        return TimeColumns{width, lefts.size()};
+    };
+    // The hours down the grid's left edge ("10:00 AM") start lines with a time too, left of
+    // every column and not a column's width from the first: without them the rest may fit.
+    if (const std::optional<TimeColumns> all = evenlySpaced(columns))
+        return all;
+    return columns.size() > 3 ? evenlySpaced(columns.mid(1)) : std::nullopt;
+}
+
+// Two headers read badly where the times below do not give the columns' width (too few columns
+// of them, or their hours in the way): two words of the row above every time read, which only
+// one pair of weekdays, rising left to right, fits a letter off at most ("Toe" and "The": Tue and
+// Thu, as "Toe" is no Thursday). Only with no header read at all.
+QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
+{
+    // How high the highest line holding a time reaches (y grows upwards: its rectangle's bottom).
+    double timesReach = -1;
+    for (const R::TextBox& box : boxes)
+        if (tables().timePattern.match(box.text).hasMatch() || tables().timeWithoutColonPattern.match(box.text).hasMatch())
+            timesReach = std::max(timesReach, box.bounds.bottom());
+    if (timesReach < 0)
+        return {};
+    struct Word {
+        QString key;
+        QRectF bounds;
+    };
+    QList<Word> words;
+    for (const R::TextBox& box : boxes)
+        if (const std::optional<QString> letters = headerLetters(box); letters && box.bounds.top() > timesReach)
+            words.append({letters->left(3), box.bounds});
+    const QStringList& names = weekdayKeys();
+    const auto near = [&](const Word& w, int day) { return R::editDistance(w.key, names[day - 1]) <= 1; };
+    QList<R::DayAnchor> out;
+    int fits = 0;
+    for (qsizetype i = 0; i < words.size() && fits < 2; ++i)
+        for (qsizetype j = 0; j < words.size() && fits < 2; ++j) {
+            const QRectF& a = words[i].bounds;
+            const QRectF& b = words[j].bounds;
+            if (!(b.center().x() > a.center().x())
+                || std::abs(b.center().y() - a.center().y()) > std::max(a.height(), b.height()) / 2)
+                continue;
+            for (int first = 1; first < 7 && fits < 2; ++first)
+                for (int second = first + 1; second <= 7 && fits < 2; ++second) {
+                    // Columns twice as wide as a header at least, and Monday to Friday, which
+                    // every week shows, inside the picture.
+                    const double width = (b.center().x() - a.center().x()) / (second - first);
+                    const double monday = a.center().x() - (first - 2) * width;
+                    if (!near(words[i], first) || !near(words[j], second) || width < 2 * std::max(a.width(), b.width())
+                        || monday < 0 || monday + 4 * width > 1)
+                        continue;
+                    if (++fits == 1)
+                        out = {R::DayAnchor{first, a.center().x()}, R::DayAnchor{second, b.center().x()}};
+                }
+        }
+    return fits == 1 ? out : QList<R::DayAnchor>{};
 }
 
 }  // namespace
@@ -645,7 +751,7 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
 {
     const std::optional<TimeColumns> pitch = timeColumns(boxes);
     if (!pitch)
-        return {};
+        return found.isEmpty() ? pairAboveTheTimes(boxes) : QList<DayAnchor>{};
     const double width = pitch->width;
     const QStringList& names = weekdayKeys();
     struct Word {
@@ -1201,12 +1307,17 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 section.isEmpty() && number.size() == derivedNumber(*course).size() + 2 && number.back().isDigit()
                 && number[number.size() - 2].isDigit())
                 section = number.right(2);
+            const QStringList parts = sectionPartsAfter(QStringView(text).mid(m.capturedEnd(0)));
             if (seen == occurrences.end()) {
-                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section});
+                occurrences.append(
+                    CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section, parts});
             } else {
                 seen->corrected = seen->corrected || corrected;
                 if (seen->sectionRead.isEmpty())
                     seen->sectionRead = section;
+                for (const QString& part : parts)
+                    if (!seen->partsRead.contains(part))
+                        seen->partsRead.append(part);
             }
         }
         if (joinedAt >= 0)
@@ -1578,7 +1689,8 @@ int TimetableScreenshotRecognizer::score(const CourseOption& option, const QList
 }
 
 std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(const QList<CourseOccurrence>& occurrences,
-                                                                             const QList<ClockToken>& tokens)
+                                                                             const QList<ClockToken>& tokens,
+                                                                             const QList<ClockToken>& looseTokens)
 {
     if (occurrences.isEmpty())
         return std::nullopt;
@@ -1606,15 +1718,45 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
     });
 
     // The section label read after the code breaks what the times leave close, never a clear lead
-    // (three points or more): a label is as easily misread as a time.
+    // (three points or more): a label is as easily misread as a time. A label in parts ("01 · Lab
+    // C · Problem X") agrees in as many parts as were read; the sections agreeing most win the
+    // tie, unless every section agrees as much (all of a course's labs share their "01").
+    const auto agreement = [&](const CourseOption& option) {
+        const QStringList parts = option.sectionLabel.split(u'·');
+        const QString first = parts.first().trimmed();
+        const QString label = first.size() == 2 ? normalizeCourseNumber(first) : first.toUpper();
+        int most = 0;
+        for (const CourseOccurrence& o : occurrences) {
+            int agreeing = !label.isEmpty() && o.sectionRead == label ? 1 : 0;
+            for (qsizetype k = 1; k < parts.size(); ++k)
+                agreeing += o.partsRead.contains(sectionPartKey(parts[k])) ? 1 : 0;
+            most = std::max(most, agreeing);
+        }
+        return most;
+    };
+    // Times read only loosely (a colon lost, an 8 read as a B) break a close call the same way, by
+    // a point: the sections meeting at most of them on the weekdays they were read.
+    QList<QSet<int>> looseAbove;
+    for (const CourseOccurrence& o : occurrences)
+        looseAbove.append(clockMinutesAbove(o, looseTokens).subtract(clockMinutesAbove(o, tokens)));
+    const auto looseAgreement = [&](const CourseOption& option) {
+        int hits = 0;
+        for (qsizetype k = 0; k < occurrences.size(); ++k)
+            for (const CourseMeeting& m : option.meetings)
+                if (m.weekday == occurrences[k].weekday)
+                    hits += int(looseAbove[k].contains(m.startMinutes % 720)) + int(looseAbove[k].contains(m.endMinutes % 720));
+        return hits;
+    };
     QList<Scored> suggested = scored;
-    for (Scored& s : suggested) {
-        const QString label = s.option.sectionLabel.size() == 2 ? normalizeCourseNumber(s.option.sectionLabel)
-                                                                : s.option.sectionLabel.toUpper();
-        if (!label.isEmpty() && std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
-                return o.sectionRead == label;
-            }))
-            s.score += 2;
+    for (const auto& [measure, bonus] : {std::pair<std::function<int(const CourseOption&)>, int>{agreement, 2},
+                                         std::pair<std::function<int(const CourseOption&)>, int>{looseAgreement, 1}}) {
+        QList<int> agreeing;
+        for (const Scored& s : suggested)
+            agreeing.append(measure(s.option));
+        const int most = *std::max_element(agreeing.cbegin(), agreeing.cend());
+        if (most > *std::min_element(agreeing.cbegin(), agreeing.cend()))
+            for (qsizetype k = 0; k < suggested.size(); ++k)
+                suggested[k].score += agreeing[k] == most ? bonus : 0;
     }
     std::stable_sort(suggested.begin(), suggested.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
 

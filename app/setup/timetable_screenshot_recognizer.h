@@ -9,6 +9,7 @@
 #include <QRegularExpressionMatch>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <variant>
 
@@ -95,6 +96,7 @@ public:
         double centerY = 0;
         bool corrected = false;  // the code was read with a look-alike or a wrong letter
         QString sectionRead;     // the section label read just after the code ("02", "A"), if any
+        QStringList partsRead;   // the parts of a label read after it ("Lab C" as "LC"), if any
     };
     // A catalog course found for a code as read, and whether the reading had to be corrected to
     // find it (anything but letter case and spacing differs from the catalog's code).
@@ -122,7 +124,9 @@ public:
     // Weekday headers read so badly that the rows above find fewer than two: two short words of
     // one row ("Man" and "The"), each a letter from a weekday, whose distance is a whole number
     // of columns, the column width taken from where the clock times below start. Taken only
-    // when one run of weekdays fits them, and agrees with the header in `found`, if any.
+    // when one run of weekdays fits them, and agrees with the header in `found`, if any. Without
+    // such a width, and with `found` empty: two words of the row above every time, when only one
+    // pair of weekdays with Monday to Friday inside the picture fits them ("Toe" and "The").
     static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
     // Weekday headers in capitals read in two pieces, the head misread ("FRET DAY", "5 RC DAY"):
     // the head, in the line or just left of it, within two letters of one weekday's alone.
@@ -199,6 +203,8 @@ public:
     static QList<ClockToken> findLooseClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);
     // The match of one course's occurrences (in order); none for a course without sections.
+    // Times read loosely (`looseTokens`) only break a close call among sections.
     static std::optional<TimetableScreenshotMatch> match(const QList<CourseOccurrence>& occurrences,
-                                                         const QList<ClockToken>& tokens);
+                                                         const QList<ClockToken>& tokens,
+                                                         const QList<ClockToken>& looseTokens = {});
 };

@@ -124,6 +124,10 @@ TEST(TimetableScreenshotRecognizer, aRowOfHeadersVouchesForItsMisreadOnes)
     EXPECT_EQ(R::misreadDayAnchors(row({"Man", "Wed", "The"}, 0.95, {0.2, 0.5, 0.65})),
               (QList<R::DayAnchor>{{2, 0.2}, {5, 0.65}}));
     EXPECT_TRUE(R::misreadDayAnchors(row({"Man", "Wwe", "The"})).isEmpty());
+    // Four words bear one letter more: every one of them off, one by two ("Vor" for Mon) and a
+    // lost column between them.
+    EXPECT_EQ(R::misreadDayAnchors(row({"Vor", "Tee", "The", "Fr"}, 0.95, {0.2, 0.35, 0.65, 0.8})),
+              (QList<R::DayAnchor>{{2, 0.2}, {3, 0.35}, {5, 0.65}, {6, 0.8}}));
     EXPECT_TRUE(R::misreadDayAnchors(row({"Tee", "Wwe", "The"})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Room", "Hall", "Lab"})).isEmpty());
     EXPECT_TRUE(R::misreadDayAnchors(row({"Tue", "Tue", "Tue"})).isEmpty());
@@ -158,6 +162,11 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     // A header read as it stands is kept out, and the pair must agree with it.
     EXPECT_EQ(R::pairedDayAnchors(headers("Mon", 0.2, "The", 0.65), {{2, 0.2}}), (QList<R::DayAnchor>{{5, 0.65}}));
     EXPECT_TRUE(R::pairedDayAnchors(headers("Man", 0.2, "The", 0.65), {{3, 0.2}}).isEmpty());
+    // The hours down the left edge start lines with a time too, off the columns' spacing.
+    QList<R::TextBox> hours;
+    for (const double y : {0.8, 0.7, 0.6, 0.5})
+        hours.append(R::makeBox(QStringLiteral("10:00 AM"), QRectF(0.03, y, 0.05, 0.02)));
+    EXPECT_EQ(R::pairedDayAnchors(hours + headers("Man", 0.2, "The", 0.65), {}), (QList<R::DayAnchor>{{2, 0.2}, {5, 0.65}}));
     // Not a whole number of columns apart, fitting two runs of weekdays ("Tun" and "The" two
     // columns apart: Tue and Thu, or Sun and Tue), words no weekday is near, words of two rows, or no times to tell the columns
     // by: nothing.
@@ -167,6 +176,31 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.85, 0.03)}, {})
                     .isEmpty());
     EXPECT_TRUE(R::pairedDayAnchors({box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)}, {}).isEmpty());
+}
+
+TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyAboveTheTimesAreTakenWhenOnePairOfWeekdaysFits)
+{
+    // Times in two columns only: no width to place the headers by.
+    QList<R::TextBox> times;
+    for (const double left : {0.28, 0.58})
+        times.append(R::makeBox(QStringLiteral("9:00 AM - 9:50 AM"), QRectF(left, 0.8, 0.1, 0.02)));
+    const auto pair = [&](const char* a, double ax, const char* b, double bx, double y = 0.9) {
+        return R::pairedDayAnchors(times + QList<R::TextBox>{box(a, ax, y, 0.03), box(b, bx, y, 0.03)}, {});
+    };
+    // "Toe" is a letter from Tuesday alone, "The" from Tuesday and Thursday: Tue and Thu.
+    EXPECT_EQ(pair("Toe", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_EQ(pair("Toe", 0.35, "Thy", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_EQ(pair("The", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    // Two pairs fit ("Tun" and "The": Tue and Thu, or Sun and Thu), Monday to Friday would not
+    // fit in the picture ("we" as Wednesday, "The" as Thursday a third of it away), or the words
+    // stand below a time (a title's "The"): nothing.
+    EXPECT_TRUE(pair("Tun", 0.35, "The", 0.65).isEmpty());
+    EXPECT_TRUE(pair("we", 0.28, "The", 0.6).isEmpty());
+    EXPECT_TRUE(pair("Toe", 0.35, "The", 0.65, 0.7).isEmpty());
+    // A header read as it stands is placed by the rows above, or the times' columns, not this.
+    EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Toe", 0.35, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)},
+                                    {{3, 0.35}})
+                    .isEmpty());
 }
 
 TEST(TimetableScreenshotRecognizer, aHeaderInCapitalsReadInTwoPiecesIsPlacedByItsHead)
@@ -535,6 +569,34 @@ TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCa
     EXPECT_EQ(suggested("CPSC 035, 03", "10:30 AM - 11:20 AM"), (std::pair{QStringLiteral("01"), true}));
 }
 
+TEST(TimetableScreenshotRecognizer, aSectionLabelInPartsBreaksACloseCallByThePartsRead)
+{
+    // Three labs of one lecture, all "01", meeting alike on Monday: only the parts after the
+    // number tell them apart.
+    const Course phys = course("PHYS 003", "Physics",
+                               {option("a", {meeting(2, 570, 620)}, "", QStringLiteral("01 · Lab A · Problem X")),
+                                option("b", {meeting(2, 570, 620)}, "", QStringLiteral("01 · Lab B · Problem X")),
+                                option("c", {meeting(2, 570, 620)}, "", QStringLiteral("01 · Lab C · Problem Y"))});
+    const auto suggested = [&](const QString& code) {
+        const auto matches = result(R::analyze(headers() + QList<R::TextBox>{box(code, 0.2, 0.5)}, {phys})).matches;
+        return matches.isEmpty() ? QString() : matches[0].suggestedOption.id;
+    };
+    const struct {
+        const char* read;
+        const char* id;
+    } cases[] = {
+        {"PHYS 003, 01 - Lab B - Problem X", "b"},
+        {"PHYS 003,01 + Lad 8 + Problem X", "b"},  // a misread kind keeps its initial; 8 for B
+        {"PHYS 003.01 - LabC", "c"},               // the name run into its kind
+        {"PHYS 003, 01 - Problem Y", "c"},
+        {"PHYS 003, 01 - Problem X", "a"},         // a and b agree alike: listed by label
+        {"PHYS 003, 01", "a"},                     // every section agrees as much
+        {"PHYS 003, 01 - tab C", "a"},             // a kind misread at its initial counts not
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(suggested(QString::fromUtf8(c.read)), QString::fromUtf8(c.id)) << c.read;
+}
+
 TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSeenOnItsDays)
 {
     // Sections listed as "10", "2", "1": two on Monday at different hours, one on Tuesday.
@@ -557,6 +619,14 @@ TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSee
     EXPECT_FALSE(untimed->isConfident);
     EXPECT_EQ(ids(*untimed), QStringList({"b", "a", "c"}));
     EXPECT_EQ(untimed->suggestedOption.id, "b");
+    // 10:30 read only loosely breaks the tie, without making the choice sure; against a clear
+    // lead by a time read as it stands, it changes nothing.
+    const auto loosely = R::match(monday, {}, {{630, 2, 0.2, 0.52}});
+    EXPECT_EQ(loosely->suggestedOption.id, "a");
+    EXPECT_FALSE(loosely->isConfident);
+    const auto outweighed = R::match(monday, {{180, 2, 0.2, 0.52}}, {{630, 2, 0.2, 0.53}});
+    EXPECT_EQ(outweighed->suggestedOption.id, "b");
+    EXPECT_TRUE(outweighed->isConfident);
 
     // A course with one section is confident whatever its times, unless its code stands on a
     // weekday that section does not meet (another course's code misread as this one's); one
