@@ -241,9 +241,15 @@ private:
             skipSpace();
         }
     }
-    void skipSpace()
+    // Called between every two tokens, and nearly always where there is no space at all (the
+    // writers write none): that case is one comparison, made where the call stands.
+    [[gnu::always_inline]] void skipSpace()
     {
-        // Most calls find no space at all: one comparison tells.
+        if (m_at < m_end && *m_at <= u' ') [[unlikely]]
+            skipSpaceCharacters();
+    }
+    [[gnu::noinline]] void skipSpaceCharacters()
+    {
         while (m_at < m_end && *m_at <= u' ' && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\r' || *m_at == u'\t'))
             ++m_at;
     }
@@ -484,7 +490,7 @@ private:
             ++m_at;
         return m_at != start;
     }
-    bool null() { return takeWord(u"null"); }
+    bool null() { return m_at < m_end && *m_at == u'n' && takeWord(u"null"); }
 
     // Reads one task onto the end of `items`.
     bool task(QList<TodoItem>& items)
