@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "catalog/todo_item_reader.h"
+#include "platform/defaults/ini_file.h"
 #include "bench_main.h"
 #include "stored_task_fixtures.h"
 
@@ -64,8 +65,33 @@ void read(benchmark::State& state, const char* variant)
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The decode of the settings file that holds the list, before the check: the list is one long
+// quoted value there, every quote of it escaped.
+void decode(benchmark::State& state, const char* variant)
+{
+    const int count = int(state.range(0));
+    QSettings::SettingsMap map;
+    map.insert(QStringLiteral("todoItems"), fixture(QString::fromLatin1(variant), count));
+    map.insert(QStringLiteral("todoTags"), storedtasks::tagsText());
+    const std::optional<QByteArray> bytes = platform::inifile::fastBytes(map);
+    if (!bytes) {
+        state.SkipWithError("the fixture was not written");
+        return;
+    }
+    for (auto _ : state) {
+        auto read = platform::inifile::fastMap(*bytes);
+        if (!read || read->size() != map.size())
+            state.SkipWithError("the fixture did not decode");
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["per_task"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(decode, pattern, "pattern")->Name("decode/pattern")->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decode, random, "random")->Name("decode/random")->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, pattern, "pattern")->Name("scan/pattern")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, random, "random")->Name("scan/random")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, indented, "indented")->Name("scan/indented")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
