@@ -2,7 +2,8 @@
 // fixtures of stored_task_fixtures.h at 2,000 and 10,000 tasks, and over the "random" fixture
 // rewritten indented (other spacing, line breaks and indentation between every token), each
 // figure per task. The whole-text reader (readPlain) over the same texts is the baseline the
-// check is meant to be far below.
+// check is meant to be far below. decode/* times the step before the check: the settings file
+// holding the list (one long quoted value, every quote escaped) decoded by the settings reader.
 //
 // For instruction counts, run one iteration of one case under callgrind, counting only the scan:
 //   valgrind --tool=callgrind --toggle-collect='todoitemreader::scanPlain*'
@@ -92,6 +93,7 @@ void decode(benchmark::State& state, const char* variant)
 
 BENCHMARK_CAPTURE(decode, pattern, "pattern")->Name("decode/pattern")->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(decode, random, "random")->Name("decode/random")->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decode, indented, "indented")->Name("decode/indented")->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, pattern, "pattern")->Name("scan/pattern")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, random, "random")->Name("scan/random")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, indented, "indented")->Name("scan/indented")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);

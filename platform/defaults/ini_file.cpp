@@ -347,6 +347,24 @@ inline bool takeCommonSpecial(const unsigned char*& at, const unsigned char* end
     return takeRareSequence(at, end, out);
 }
 
+// The character an escape of one letter stands for (\a \b \f \n \r \t \v \" \\), as the value
+// reader takes it; 0 for any other escape.
+inline char16_t simpleEscape(unsigned char e)
+{
+    switch (e) {
+    case 'a': return u'\a';
+    case 'b': return u'\b';
+    case 'f': return u'\f';
+    case 'n': return u'\n';
+    case 'r': return u'\r';
+    case 't': return u'\t';
+    case 'v': return u'\v';
+    case '"': return u'"';
+    case '\\': return u'\\';
+    default: return 0;
+    }
+}
+
 #ifdef __SSE2__
 // The bytes of a block of sixteen that are not plain text (ByteKind::text, and within quotes
 // ByteKind::separator too), one bit each.
@@ -373,9 +391,13 @@ inline bool takeUpToSpecial(unsigned special, const unsigned char*& at, const un
     const int plain = std::countr_zero(special);
     out += plain;
     at += plain;
-    // An escaped quote, the most common of all in a stored JSON text, is taken right here.
-    if (*at == '\\' && end - at >= 2 && (at[1] == '"' || at[1] == '\\')) {
-        *out++ = at[1];
+    // An escaped quote, the most common of all in a stored JSON text, is taken right here, and so
+    // are the other escapes of one letter (a text written with line breaks holds one per line).
+    if (*at == '\\' && end - at >= 2) {
+        const char16_t c = simpleEscape(at[1]);
+        if (c == 0)
+            return false;
+        *out++ = c;
         at += 2;
         return true;
     }

@@ -828,7 +828,7 @@ TEST(UserDefaultsFile, LongEscapedTextsReadBackAsWritten)
     const QString pieces[] = {QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("\\\""), QStringLiteral("\"\\"),
                               QStringLiteral("{\"id\":\""), QStringLiteral("\",\""), QStringLiteral("abcdefgh"),
                               QStringLiteral("x"), QStringLiteral(" "), QStringLiteral(";"), QStringLiteral("\n"),
-                              QStringLiteral("\t"), QString(QChar(0x01)), QStringLiteral("\u00e9t\u00e9"),
+                              QStringLiteral("\t"), QStringLiteral("\r\a\b\f\v"), QString(QChar(0x01)), QStringLiteral("\u00e9t\u00e9"),
                               QStringLiteral("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"),
                               QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("\U0001F600"), QStringLiteral("\u2013")};
     static const char damage[] = {'"', '\\', 'x', '0', 'a', ';', '\n', char(0xC3), char(0x80), '\0'};
