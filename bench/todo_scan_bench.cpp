@@ -2,7 +2,8 @@
 // fixtures of stored_task_fixtures.h at 2,000 and 10,000 tasks, and over the "random" fixture
 // rewritten indented (other spacing, line breaks and indentation between every token), each
 // figure per task. The whole-text reader (readPlain) over the same texts is the baseline the
-// check is meant to be far below.
+// check is meant to be far below. decode/* times the step before the check: the settings file
+// holding the list (one long quoted value, every quote escaped) decoded by the settings reader.
 //
 // For instruction counts, run one iteration of one case under callgrind, counting only the scan:
 //   valgrind --tool=callgrind --toggle-collect='todoitemreader::scanPlain*'
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "catalog/todo_item_reader.h"
+#include "platform/defaults/ini_file.h"
 #include "bench_main.h"
 #include "stored_task_fixtures.h"
 
@@ -64,8 +66,34 @@ void read(benchmark::State& state, const char* variant)
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The decode of the settings file that holds the list, before the check: the list is one long
+// quoted value there, every quote of it escaped.
+void decode(benchmark::State& state, const char* variant)
+{
+    const int count = int(state.range(0));
+    QSettings::SettingsMap map;
+    map.insert(QStringLiteral("todoItems"), fixture(QString::fromLatin1(variant), count));
+    map.insert(QStringLiteral("todoTags"), storedtasks::tagsText());
+    const std::optional<QByteArray> bytes = platform::inifile::fastBytes(map);
+    if (!bytes) {
+        state.SkipWithError("the fixture was not written");
+        return;
+    }
+    for (auto _ : state) {
+        auto read = platform::inifile::fastMap(*bytes);
+        if (!read || read->size() != map.size())
+            state.SkipWithError("the fixture did not decode");
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["per_task"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(decode, pattern, "pattern")->Name("decode/pattern")->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decode, random, "random")->Name("decode/random")->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(decode, indented, "indented")->Name("decode/indented")->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, pattern, "pattern")->Name("scan/pattern")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, random, "random")->Name("scan/random")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, indented, "indented")->Name("scan/indented")->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);

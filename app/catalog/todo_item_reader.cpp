@@ -80,6 +80,18 @@ qsizetype occurrences(QStringView text, char16_t c)
     return count;
 }
 
+// About how many tasks `text` holds, for the room made for their notes ahead: the braces of its
+// first part, scaled to the whole and then some. Counting every brace of a long text reads all of
+// it once more before it is read (several megabytes that a start's caches no longer hold); a list
+// that holds more tasks than this grows as any list does.
+qsizetype expectedTasks(QStringView text)
+{
+    constexpr qsizetype kSample = 64 * 1024;
+    if (text.size() <= 2 * kSample)
+        return occurrences(text, u'{');
+    return occurrences(text.first(kSample), u'{') * (text.size() / kSample + 1);
+}
+
 // The members a task may have, one bit each, so a repeated member is noticed.
 enum Member : unsigned {
     kID = 1u << 0,
@@ -241,9 +253,15 @@ private:
             skipSpace();
         }
     }
-    void skipSpace()
+    // Called between every two tokens, and nearly always where there is no space at all (the
+    // writers write none): that case is one comparison, made where the call stands.
+    [[gnu::always_inline]] void skipSpace()
     {
-        // Most calls find no space at all: one comparison tells.
+        if (m_at < m_end && *m_at <= u' ') [[unlikely]]
+            skipSpaceCharacters();
+    }
+    [[gnu::noinline]] void skipSpaceCharacters()
+    {
         while (m_at < m_end && *m_at <= u' ' && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\r' || *m_at == u'\t'))
             ++m_at;
     }
@@ -484,7 +502,7 @@ private:
             ++m_at;
         return m_at != start;
     }
-    bool null() { return takeWord(u"null"); }
+    bool null() { return m_at < m_end && *m_at == u'n' && takeWord(u"null"); }
 
     // Reads one task onto the end of `items`.
     bool task(QList<TodoItem>& items)
@@ -788,7 +806,7 @@ std::optional<QList<PlainTask>> scanPlain(QStringView text, const FallbackID& fa
     if (!withinPlainLimit(text))
         return std::nullopt;
     QList<PlainTask> found;
-    found.reserve(occurrences(text, u'{'));
+    found.reserve(expectedTasks(text));
     platform::prefault(found.data(), size_t(found.capacity()) * sizeof(PlainTask));
     if (!Reader(text, fallbackID, &found).scan())
         return std::nullopt;

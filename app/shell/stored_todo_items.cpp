@@ -159,6 +159,9 @@ void StoredTodoItems::buildIndex()
         // The noted due dates are numbers: no instant is made for the index.
         for (qsizetype i = 0; i < m_noted.size(); ++i) {
             const todoitemreader::PlainTask& task = m_noted[i];
+            // Most stored tasks are done: the index has nothing of them, not even their instant.
+            if (task.isCompleted)
+                continue;
             note(i, task.isCompleted, task.dueMSecs ? todoitemreader::storedInstantMSecs(*task.dueMSecs) : std::nullopt,
                  task.startMinutes, task.endMinutes);
         }

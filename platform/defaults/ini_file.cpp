@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 #include <array>
 #include <bit>
@@ -346,6 +347,68 @@ inline bool takeCommonSpecial(const unsigned char*& at, const unsigned char* end
     return takeRareSequence(at, end, out);
 }
 
+// The character an escape of one letter stands for (\a \b \f \n \r \t \v \" \\), as the value
+// reader takes it; 0 for any other escape.
+inline char16_t simpleEscape(unsigned char e)
+{
+    switch (e) {
+    case 'a': return u'\a';
+    case 'b': return u'\b';
+    case 'f': return u'\f';
+    case 'n': return u'\n';
+    case 'r': return u'\r';
+    case 't': return u'\t';
+    case 'v': return u'\v';
+    case '"': return u'"';
+    case '\\': return u'\\';
+    default: return 0;
+    }
+}
+
+#ifdef __SSE2__
+// The bytes of a block of sixteen that are not plain text (ByteKind::text, and within quotes
+// ByteKind::separator too), one bit each.
+inline unsigned specialBytes(__m128i bytes, bool quoted)
+{
+    // Signed: the bytes from 0x80 on count as below the space, as the control bytes do.
+    __m128i other = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+    other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    if (!quoted) {
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')));
+    }
+    return unsigned(_mm_movemask_epi8(other));
+}
+
+// Of a block written whole to `out` whose bytes `special` are not all plain: moves past its plain
+// bytes up to the first special one, and takes that one as takeCommonSpecial does (a run of
+// UTF-8 sequences whole, as the letters of a word in another script come in a run); false when
+// it cannot be taken here.
+inline bool takeUpToSpecial(unsigned special, const unsigned char*& at, const unsigned char* end, char16_t*& out)
+{
+    const int plain = std::countr_zero(special);
+    out += plain;
+    at += plain;
+    // An escaped quote, the most common of all in a stored JSON text, is taken right here, and so
+    // are the other escapes of one letter (a text written with line breaks holds one per line).
+    if (*at == '\\' && end - at >= 2) {
+        const char16_t c = simpleEscape(at[1]);
+        if (c == 0)
+            return false;
+        *out++ = c;
+        at += 2;
+        return true;
+    }
+    do {
+        if (!takeCommonSpecial(at, end, out))
+            return false;
+    } while (at < end && *at >= 0x80);
+    return true;
+}
+#endif
+
 // Copies the plain text (ByteKind::text, and within quotes ByteKind::separator too) at `at` into
 // `out`, sixteen bytes at a time while sixteen are left, and the common escapes and UTF-8
 // sequences between (takeCommonSpecial); returns the first byte it does not take, or one within
@@ -356,42 +419,13 @@ const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned cha
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i semicolon = _mm_set1_epi8(';');
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i equals = _mm_set1_epi8('=');
     while (end - at >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        // Signed: the bytes from 0x80 on count as below the space, as the control bytes do.
-        __m128i other = _mm_cmplt_epi8(bytes, space);
-        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, backslash));
-        other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, quote));
-        if (!quoted) {
-            other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, semicolon));
-            other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, comma));
-            other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, equals));
-        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        const unsigned mask = unsigned(_mm_movemask_epi8(other));
-        if (mask != 0) {
-            const int plain = std::countr_zero(mask);
-            out += plain;
-            at += plain;
-            // An escaped quote, the most common of all in a stored JSON text, is taken right here.
-            if (*at == '\\' && end - at >= 2 && (at[1] == '"' || at[1] == '\\')) {
-                *out++ = at[1];
-                at += 2;
-                continue;
-            }
-            // The letters of a word in another script come in a run, taken before the next block
-            // is loaded.
-            do {
-                if (!takeCommonSpecial(at, end, out))
-                    return at;
-            } while (at < end && *at >= 0x80);
+        if (const unsigned special = specialBytes(bytes, quoted)) {
+            if (!takeUpToSpecial(special, at, end, out))
+                return at;
             continue;
         }
         out += 16;
@@ -404,6 +438,107 @@ const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned cha
 #endif
     return at;
 }
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define TAMBER_INI_COMPACT_ESCAPES 1
+
+// For each set of kept positions among eight bytes (bit i: byte i is kept), the shuffle that
+// moves the kept bytes to the front in order, and how many they are.
+struct Compaction {
+    alignas(16) std::array<unsigned char, 16> shuffle;
+    int kept;
+};
+
+constexpr std::array<Compaction, 256> kCompactions = [] {
+    std::array<Compaction, 256> table{};
+    for (unsigned keep = 0; keep < 256; ++keep) {
+        int to = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            if (keep & (1u << i))
+                table[keep].shuffle[size_t(to++)] = static_cast<unsigned char>(i);
+        }
+        table[keep].kept = to;
+        for (int rest = to; rest < 16; ++rest)
+            table[keep].shuffle[size_t(rest)] = 0x80;
+    }
+    return table;
+}();
+
+bool canCompactEscapes()
+{
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+// copyPlainBlocks for a processor that can shuffle bytes (SSSE3). A stored JSON text escapes every
+// quote it holds, so its blocks hold an escape every few bytes: a block whose only bytes besides
+// plain text are escaped quotes and backslashes is taken whole, its escapes' backslashes dropped
+// and the rest written out in order. An escape that the block's last byte starts leaves that byte
+// to the next block. Any other block is taken as copyPlainBlocks takes it.
+[[gnu::target("ssse3")]] const unsigned char* copyEscapedBlocks(const unsigned char* at, const unsigned char* end,
+                                                                bool quoted, char16_t*& out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    while (end - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned special = specialBytes(bytes, quoted);
+        if (special == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            out += 16;
+            at += 16;
+            continue;
+        }
+        const unsigned backslashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+        const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+        // The escapes' first bytes: in the usual block every backslash stands right before a
+        // quote, and every quote right after a backslash; others are told apart one at a time.
+        unsigned starts = backslashes;
+        unsigned length = 16;
+        if ((backslashes << 1 & 0xFFFFu) != (quotes & ~1u) || (quotes & 1u) != 0) {
+            starts = 0;
+            for (unsigned rest = backslashes; rest != 0;) {
+                const int p = std::countr_zero(rest);
+                if (p == 15) {
+                    length = 15;
+                    break;
+                }
+                if (at[p + 1] != '"' && at[p + 1] != '\\')
+                    break;
+                starts |= 1u << p;
+                // A backslash escaped starts no escape.
+                rest &= ~(3u << p);
+            }
+        } else if (backslashes & 0x8000u) {
+            length = 15;
+            starts &= 0x7FFFu;
+        }
+        const unsigned inBlock = (1u << length) - 1;
+        if ((special & inBlock & ~(starts | starts << 1)) != 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            if (!takeUpToSpecial(special, at, end, out))
+                return at;
+            continue;
+        }
+        const unsigned keep = ~starts & inBlock;
+        const Compaction& low = kCompactions[keep & 0xFFu];
+        const Compaction& high = kCompactions[keep >> 8];
+        // Eight units each, the second over what the first wrote past its kept bytes: within the
+        // block's own room, as the text never outgrows the bytes read.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_unpacklo_epi8(_mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(low.shuffle.data()))), zero));
+        out += low.kept;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_unpacklo_epi8(_mm_shuffle_epi8(_mm_srli_si128(bytes, 8),
+                                                            _mm_load_si128(reinterpret_cast<const __m128i*>(high.shuffle.data()))),
+                                           zero));
+        out += high.kept;
+        at += length;
+    }
+    return at;
+}
+#endif
 
 // The value of one `key=value` line of the usual file, as Qt's reader gives it; nullopt for any
 // value this format never writes. The value is either bare (no '"', ';', ',' or '=', and no space
@@ -430,10 +565,17 @@ std::optional<QVariant> fastValue(QByteArrayView value)
     const auto* const data = reinterpret_cast<const unsigned char*>(value.data());
     const unsigned char* const end = data + (quoted ? n - 1 : n);
     const unsigned char* at = data + (quoted ? 1 : 0);
+#ifdef TAMBER_INI_COMPACT_ESCAPES
+    const bool compact = canCompactEscapes();
+#endif
     while (at < end) {
         // Most bytes are plain text: copied sixteen at a time while a whole block is, then in a
         // tight loop of their own.
+#ifdef TAMBER_INI_COMPACT_ESCAPES
+        at = compact ? copyEscapedBlocks(at, end, quoted, out) : copyPlainBlocks(at, end, quoted, out);
+#else
         at = copyPlainBlocks(at, end, quoted, out);
+#endif
         if (at == end)
             break;
         while (kByteKinds[*at] == ByteKind::text) {

@@ -819,6 +819,57 @@ TEST(UserDefaultsFile, FastReaderReadsEveryByteAtEveryPlaceOfALongValue)
     EXPECT_GE(fast, 500);
 }
 
+// Long texts dense with quotes and backslashes (a stored JSON list escapes every quote it holds)
+// and with letters of other scripts, written by the fast writer: read back as written, and as
+// Qt's reader reads them, at every alignment of their escapes within the reader's blocks;
+// damaged copies are either read as Qt reads them or left to Qt's reader.
+TEST(UserDefaultsFile, LongEscapedTextsReadBackAsWritten)
+{
+    const QString pieces[] = {QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("\\\""), QStringLiteral("\"\\"),
+                              QStringLiteral("{\"id\":\""), QStringLiteral("\",\""), QStringLiteral("abcdefgh"),
+                              QStringLiteral("x"), QStringLiteral(" "), QStringLiteral(";"), QStringLiteral("\n"),
+                              QStringLiteral("\t"), QStringLiteral("\r\a\b\f\v"), QString(QChar(0x01)), QStringLiteral("\u00e9t\u00e9"),
+                              QStringLiteral("\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"),
+                              QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("\U0001F600"), QStringLiteral("\u2013")};
+    static const char damage[] = {'"', '\\', 'x', '0', 'a', ';', '\n', char(0xC3), char(0x80), '\0'};
+    QRandomGenerator rng(1618);
+    QTemporaryDir dir;
+    const QuietMessages quiet;
+    int damagedReadFast = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        QSettings::SettingsMap map;
+        for (const QString& key : {QStringLiteral("a"), QStringLiteral("todoItems"), QStringLiteral("z")}) {
+            QString text;
+            if (rng.bounded(4) == 0)
+                text += QChar(0xFEFF);
+            for (int n = int(rng.bounded(10, 80)); n > 0; --n)
+                text += pieces[rng.bounded(int(std::size(pieces)))];
+            map.insert(key, text);
+        }
+        const auto written = platform::inifile::fastBytes(map);
+        ASSERT_TRUE(written.has_value());
+        const auto read = platform::inifile::fastMap(*written);
+        if (!written->contains("\xef\xbb\xbf")) {
+            ASSERT_TRUE(read.has_value()) << written->toStdString();
+            ASSERT_EQ(difference(*read, map), "") << written->toStdString();
+            ASSERT_EQ(difference(qtMap(dir, *written), map), "") << written->toStdString();
+        } else {
+            // A byte order mark is left to Qt's reader (which drops one that starts a value).
+            ASSERT_FALSE(read.has_value()) << written->toStdString();
+        }
+        for (int variant = 0; variant < 4; ++variant) {
+            QByteArray bytes = *written;
+            bytes[rng.bounded(10, int(bytes.size()))] = damage[rng.bounded(int(std::size(damage)))];
+            if (const auto damaged = platform::inifile::fastMap(bytes)) {
+                ASSERT_EQ(difference(*damaged, qtMap(dir, bytes)), "") << bytes.toStdString();
+                ++damagedReadFast;
+            }
+        }
+    }
+    EXPECT_GT(damagedReadFast, 100);
+}
+
 // The file the format was chosen by may change before the store reads it: the store reads what is
 // there then, not what was looked at.
 TEST(UserDefaultsFile, ReadsTheFileAsItIsWhenOpened)
