@@ -117,12 +117,15 @@ FileRead readFile(const QString& path, const FileRules& rules)
     }
     // The file may grow while it is read: never past one byte beyond the limit.
     const qint64 cap = rules.maxBytes == std::numeric_limits<qint64>::max() ? rules.maxBytes : rules.maxBytes + 1;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(std::min<qint64>(qint64(st.st_size) + 1, cap)));
+    // Read straight into the result, sized for the file and one byte more (to see that it ended);
+    // a file that grows meanwhile gets more room a piece at a time.
+    QByteArray bytes(qsizetype(std::min<qint64>(qint64(st.st_size) + 1, cap)), Qt::Uninitialized);
     prefault(bytes.data(), size_t(std::min<qint64>(qint64(st.st_size), cap)));
-    char buffer[65536];
-    while (bytes.size() < cap) {
-        const ssize_t n = ::read(fd.get(), buffer, size_t(std::min<qint64>(qint64(sizeof buffer), cap - bytes.size())));
+    qsizetype filled = 0;
+    while (filled < cap) {
+        if (filled == bytes.size())
+            bytes.resize(qsizetype(std::min<qint64>(qint64(filled) + 65536, cap)));
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -132,8 +135,9 @@ FileRead readFile(const QString& path, const FileRules& rules)
         }
         if (n == 0)
             break;
-        bytes.append(buffer, qsizetype(n));
+        filled += qsizetype(n);
     }
+    bytes.truncate(filled);
     if (bytes.size() > rules.maxBytes) {
         out.problem = FileProblem::tooLarge;
         return out;

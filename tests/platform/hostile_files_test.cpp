@@ -205,3 +205,28 @@ TEST(HostileFiles, RemovingTakesOnlyAFileOrALink)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("fifo"), QStringLiteral("folder")}));
 }
+
+TEST(HostileFiles, AFileIsReadWholeUpToItsLimitAndRefusedOneByteBeyond)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Sizes around the pieces the reader works in, each at its limit and one byte over it.
+    for (const qsizetype size : {0, 1, 4095, 65535, 65536, 65537, 200003}) {
+        QByteArray content(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            content[i] = char((i * 131 + size) % 251);
+        const QString path = dir.filePath(QStringLiteral("file-%1").arg(size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), size);
+        file.close();
+
+        const FileRead whole = readFile(path, FileRules{size});
+        EXPECT_TRUE(whole.ok()) << size;
+        EXPECT_EQ(whole.bytes, content) << size;
+        EXPECT_EQ(readFile(path, FileRules{}).bytes, content) << size;
+        if (size > 0) {
+            EXPECT_EQ(readFile(path, FileRules{size - 1}).problem, FileProblem::tooLarge) << size;
+        }
+    }
+}
