@@ -64,9 +64,14 @@ constexpr int kMostSmallerReadings = 16;
 // the words expected is read again across the whole picture, as one line. At most kMostWholeRows
 // rows, from the top; a word is short at up to kShortWord letters, and far from the next one more
 // than kFarApart of its height away.
+// The engine scales a line to a fixed height before reading it, so its work grows with the
+// line's length over its height: a row is read whole only when its words are kLeastWholeRowHeight
+// pixels tall or more and the row at most kLongestWholeRow times as long as it is high.
 constexpr int kMostWholeRows = 2;
 constexpr qsizetype kShortWord = 5;
 constexpr double kFarApart = 3.0;
+constexpr int kLeastWholeRowHeight = 10;
+constexpr int kLongestWholeRow = 100;
 
 struct Symbol {
     QString text;
@@ -408,9 +413,11 @@ bool readHeaderRowsWhole(tesseract::TessBaseAPI& api, const QImage& image, int r
             apart = apart || gap > kFarApart * height;
         }
         const auto known = std::count_if(row.cbegin(), row.cend(), [&](qsizetype k) { return isExpected(lines[k]); });
-        if (!apart || known == qsizetype(row.size()))
+        if (!apart || known == qsizetype(row.size()) || height < kLeastWholeRowHeight)
             continue;
         const QRect strip(0, first.top(), image.width(), first.height());
+        if (strip.width() > kLongestWholeRow * strip.height())
+            continue;
         done.append(strip);
         ++rows;
         const QImage part = image.copy(strip);
