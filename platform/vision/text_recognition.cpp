@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QTransform>
 #include <leptonica/allheaders.h>
@@ -59,6 +60,18 @@ constexpr int kMostRereadLines = 32;
 constexpr double kDoubtfulSoftLine = 0.7;
 constexpr double kSmallerReading = 0.7;
 constexpr int kMostSmallerReadings = 16;
+// A row of short words far apart (weekday headers, one to a column) in which a word is none of
+// the words expected is read again across the whole picture, as one line. At most kMostWholeRows
+// rows, from the top; a word is short at up to kShortWord letters, and far from the next one more
+// than kFarApart of its height away.
+// The engine scales a line to a fixed height before reading it, so its work grows with the
+// line's length over its height: a row is read whole only when its words are kLeastWholeRowHeight
+// pixels tall or more and the row at most kLongestWholeRow times as long as it is high.
+constexpr int kMostWholeRows = 2;
+constexpr qsizetype kShortWord = 5;
+constexpr double kFarApart = 3.0;
+constexpr int kLeastWholeRowHeight = 10;
+constexpr int kLongestWholeRow = 100;
 
 struct Symbol {
     QString text;
@@ -356,6 +369,90 @@ void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, doub
     }
 }
 
+// A single short word of letters, as a weekday header is.
+bool isShortWord(const RecognizedTextLine& line)
+{
+    const QString word = line.text.trimmed();
+    return word.size() >= 2 && word.size() <= kShortWord
+           && std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// Weekday headers stand one short word to a column. Read word by word, a small blurred header is a
+// blob the engine's line recogniser cannot tell from noise ("we" for Tue); read across the whole
+// row as one line, each word has its neighbours around it and comes out right far more often. So
+// a row of short words far apart where one of them is not an expected word is read again whole.
+// When that reading finds an expected word where the row had none, its short words take the place
+// of the row's unexpected ones; the expected ones stay. At most kMostWholeRows rows, from the top.
+// True when the engine was given another picture (the caller gives it the page again).
+bool readHeaderRowsWhole(tesseract::TessBaseAPI& api, const QImage& image, int resolution,
+                         QList<RecognizedTextLine>& lines, const QSet<QString>& expected)
+{
+    if (expected.isEmpty())
+        return false;
+    const auto isExpected = [&](const RecognizedTextLine& l) { return expected.contains(l.text.trimmed()); };
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    int rows = 0;
+    QList<QRect> done;
+    for (qsizetype i = 0; i < lines.size() && rows < kMostWholeRows; ++i) {
+        if (lines[i].secondReading || !isShortWord(lines[i]))
+            continue;
+        const QRect first = rowAround(lines[i], image);
+        if (std::any_of(done.cbegin(), done.cend(), [&](const QRect& r) { return r.contains(first.center()); }))
+            continue;
+        // The short words in this row, and whether two of them stand far apart.
+        const QRectF box = lines[i].boundingBox;
+        const double height = box.height() * image.height();
+        std::vector<qsizetype> row;
+        bool apart = false;
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const RecognizedTextLine& l = lines[k];
+            if (l.secondReading || !isShortWord(l) || std::abs(l.boundingBox.center().y() - box.center().y()) > box.height() / 2)
+                continue;
+            row.push_back(k);
+            const double gap = std::max(l.boundingBox.left() - box.right(), box.left() - l.boundingBox.right()) * image.width();
+            apart = apart || gap > kFarApart * height;
+        }
+        const auto known = std::count_if(row.cbegin(), row.cend(), [&](qsizetype k) { return isExpected(lines[k]); });
+        if (!apart || known == qsizetype(row.size()) || height < kLeastWholeRowHeight)
+            continue;
+        const QRect strip(0, first.top(), image.width(), first.height());
+        if (strip.width() > kLongestWholeRow * strip.height())
+            continue;
+        done.append(strip);
+        ++rows;
+        const QImage part = image.copy(strip);
+        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
+        api.SetSourceResolution(resolution);
+        if (api.Recognize(nullptr) != 0)
+            continue;
+        QList<RecognizedTextLine> again;
+        QList<QRect> ignored;
+        readResults(api, image.width(), image.height(), again, ignored, strip.topLeft());
+        QList<RecognizedTextLine> kept;
+        for (const qsizetype k : row)
+            if (isExpected(lines[k]))
+                kept.append(lines[k]);
+        again.removeIf([&](const RecognizedTextLine& l) {
+            return !isShortWord(l) || std::any_of(kept.cbegin(), kept.cend(), [&](const RecognizedTextLine& k) {
+                       return k.boundingBox.left() < l.boundingBox.right() && l.boundingBox.left() < k.boundingBox.right();
+                   });
+        });
+        if (std::count_if(again.cbegin(), again.cend(), isExpected) <= 0)
+            continue;
+        // The new words go where the row's first one stood, before the words that stay.
+        qsizetype at = std::min(i, row.front());
+        for (auto k = row.crbegin(); k != row.crend(); ++k)
+            if (!isExpected(lines[*k])) {
+                lines.removeAt(*k);
+                at -= *k < at;
+            }
+        for (qsizetype k = 0; k < again.size(); ++k)
+            lines.insert(at + k, again[k]);
+        i = at + again.size() - 1;
+    }
+    return rows > 0;
+}
+
 }  // namespace
 
 std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
@@ -443,6 +540,11 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         }
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
+    if (readHeaderRowsWhole(*api, image, std::clamp(int(std::lround(resolution)), 48, 1200), lines,
+                            QSet<QString>(options.words.cbegin(), options.words.cend()))) {
+        api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+        api->SetSourceResolution(std::clamp(int(std::lround(resolution)), 48, 1200));
+    }
     readDoubtfulLinesAgain(*api, image, lines, prepared.verySoft);
     if (prepared.verySoft)
         readSoftLinesSmaller(*api, image, resolution, lines);

@@ -278,3 +278,58 @@ TEST(TextRecognition, doubtfulLinesOfVerySoftTypeAreReadAgainSmallerInTheirPlace
     EXPECT_FALSE(anyReads(false, "41M"));
     EXPECT_TRUE(anyReads(true, "41M"));
 }
+
+TEST(TextRecognition, aRowOfBlurredWeekdayHeadersIsReadWholeInTheirPlace)
+{
+    // Small grey weekday names on a grey band, one to a column, shrunk, blurred and saved as a poor
+    // JPEG: read a word at a time, most of them come out as noise ("we", "The"). Read across the
+    // row as one line, most come back as the expected words, as first readings where drawn.
+    const QStringList days{"Mon", "Tue", "Wed", "Thu", "Fri"};
+    QImage sharp(1440, 300, QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter p(&sharp);
+        p.fillRect(QRect(100, 60, 1300, 34), QColor(232, 234, 238));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(10);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(60, 60, 60));
+        for (int i = 0; i < days.size(); ++i)
+            p.drawText(QRect(100 + 260 * i, 60, 260, 34), Qt::AlignCenter, days[i]);
+        font.setPixelSize(13);
+        p.setFont(font);
+        for (int i = 0; i < 4; ++i)
+            p.drawText(130 + 300 * i, 160 + 30 * (i % 2), QStringLiteral("PSYC 02%1, 01").arg(i));
+    }
+    const QImage shrunk = sharp.scaled(sharp.size() * 0.6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage blurred = shrunk.copy();
+    for (int y = 1; y + 1 < shrunk.height(); ++y)
+        for (int x = 1; x + 1 < shrunk.width(); ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += qGray(shrunk.pixel(x + dx, y + dy)) * (dx ? 1 : 2) * (dy ? 1 : 2);
+            blurred.setPixel(x, y, qRgb(sum / 16, sum / 16, sum / 16));
+        }
+    const QImage soft = QImage::fromData(encoded(blurred, "JPEG", 55), "JPEG");
+    ASSERT_FALSE(soft.isNull());
+    TextRecognitionOptions vocabulary;
+    vocabulary.words = days;
+
+    const QList<RecognizedTextLine> lines = read(soft, 1, vocabulary);
+    int read = 0;
+    for (int i = 0; i < days.size(); ++i) {
+        const auto at = std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) {
+            return !l.secondReading && l.text == days[i];
+        });
+        if (at == lines.cend())
+            continue;
+        ++read;
+        EXPECT_NEAR(at->boundingBox.center().x(), (230 + 260 * i) / 1440.0, 0.03) << qPrintable(days[i]);
+        EXPECT_NEAR(at->boundingBox.center().y(), 1.0 - 77 / 300.0, 0.03) << qPrintable(days[i]);
+    }
+    // Word by word, two of them.
+    EXPECT_GE(read, 4);
+}
