@@ -40,6 +40,24 @@ QByteArray encoded(const QImage& image, const char* format, int quality = -1)
     return bytes;
 }
 
+// `sharp` as soft type comes from a shrunk screenshot: shrunk by `scale` and back, blurred by a
+// 3×3 kernel and saved as a poor JPEG.
+QImage softened(const QImage& sharp, double scale)
+{
+    const QImage shrunk = sharp.scaled(sharp.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage blurred = shrunk.copy();
+    for (int y = 1; y + 1 < shrunk.height(); ++y)
+        for (int x = 1; x + 1 < shrunk.width(); ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += qGray(shrunk.pixel(x + dx, y + dy)) * (dx ? 1 : 2) * (dy ? 1 : 2);
+            blurred.setPixel(x, y, qRgb(sum / 16, sum / 16, sum / 16));
+        }
+    return QImage::fromData(encoded(blurred, "JPEG", 55), "JPEG");
+}
+
 // A JPEG with an EXIF segment that records `orientation`.
 QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
 {
@@ -237,18 +255,7 @@ TEST(TextRecognition, doubtfulLinesOfVerySoftTypeAreReadAgainSmallerInTheirPlace
         for (int i = 0; i < codes.size(); ++i)
             p.drawText(30 + (i % 2) * 300, 40 + 40 * i, codes[i]);
     }
-    const QImage shrunk = sharp.scaled(sharp.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage blurred = shrunk.copy();
-    for (int y = 1; y + 1 < shrunk.height(); ++y)
-        for (int x = 1; x + 1 < shrunk.width(); ++x) {
-            int sum = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    sum += qGray(shrunk.pixel(x + dx, y + dy)) * (dx ? 1 : 2) * (dy ? 1 : 2);
-            blurred.setPixel(x, y, qRgb(sum / 16, sum / 16, sum / 16));
-        }
-    const QImage soft = QImage::fromData(encoded(blurred, "JPEG", 55), "JPEG");
+    const QImage soft = softened(sharp, 0.5);
     ASSERT_FALSE(soft.isNull());
 
     const QList<RecognizedTextLine> lines = read(soft);
@@ -302,18 +309,7 @@ TEST(TextRecognition, aRowOfBlurredWeekdayHeadersIsReadWholeInTheirPlace)
         for (int i = 0; i < 4; ++i)
             p.drawText(130 + 300 * i, 160 + 30 * (i % 2), QStringLiteral("PSYC 02%1, 01").arg(i));
     }
-    const QImage shrunk = sharp.scaled(sharp.size() * 0.6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage blurred = shrunk.copy();
-    for (int y = 1; y + 1 < shrunk.height(); ++y)
-        for (int x = 1; x + 1 < shrunk.width(); ++x) {
-            int sum = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    sum += qGray(shrunk.pixel(x + dx, y + dy)) * (dx ? 1 : 2) * (dy ? 1 : 2);
-            blurred.setPixel(x, y, qRgb(sum / 16, sum / 16, sum / 16));
-        }
-    const QImage soft = QImage::fromData(encoded(blurred, "JPEG", 55), "JPEG");
+    const QImage soft = softened(sharp, 0.6);
     ASSERT_FALSE(soft.isNull());
     TextRecognitionOptions vocabulary;
     vocabulary.words = days;
