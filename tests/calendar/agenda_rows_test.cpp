@@ -154,7 +154,9 @@ TEST(AgendaRows, KeptLayoutsEqualFreshOnes)
             EXPECT_EQ(row.heightForWidth(width), freshHeight(content, width))
                 << width << " " << content.lines[0].text.toStdString();
         EXPECT_EQ(row.sizeHint().height(), freshHeight(content, 360));
-        EXPECT_EQ(row.minimumSizeHint().height(), freshHeight(content, 220));
+        // The minimum claims no more height than the row has at its widest: more would hold a list
+        // of rows taller than its rows.
+        EXPECT_LE(row.minimumSizeHint().height(), freshHeight(content, 1400));
         row.resize(618, 200);
         EXPECT_EQ(row.rowLayout().lines, agendaRowLayout(content, 618).lines);
     }

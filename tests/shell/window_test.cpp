@@ -263,6 +263,54 @@ TEST(PlannerWindow, AgendaRowFollowsAnEditedTask)
     EXPECT_TRUE(taskRow()->content().lines.last().text.startsWith(QStringLiteral("General")));
 }
 
+// The agenda's rows take the height their texts need at the width they are shown at, and the
+// scrolling column ends at the last of them: a long day of titles that would wrap very tall at
+// the rows' narrowest width leaves no blank page to scroll into, wide or narrow.
+TEST(PlannerWindow, AgendaScrollsToItsLastRowAndNoFurther)
+{
+    const QStringList titles{
+        QStringLiteral("Προετοιμασία για την εξέταση της θερμοδυναμικής και των διαφορικών εξισώσεων"),
+        QStringLiteral("期末レポートの下書きを完成させて、参考文献の一覧を指導教員に送る"),
+        QStringLiteral("Révision détaillée des systèmes à événements discrets, chapitres dix à douze"),
+        QStringLiteral("Gym"),
+        QStringLiteral("复习线性代数第四章"),
+        QStringLiteral("Lab"),
+    };
+    QList<TodoItem> tasks;
+    for (int i = 0; i < 36; ++i) {
+        TodoItem task;
+        task.title = titles[i % titles.size()];
+        task.dueDate = testsupport::nyTime(2026, 9, 9, 12, 0);  // today on the fixed clock
+        task.startMinutes = 420 + i * 20;
+        task.endMinutes = 440 + i * 20;
+        tasks.append(task);
+    }
+    Window w(shelltest::weekdayChoices(2));
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode(tasks));
+    w.settle();
+    w.settle();  // the new rows' layout request
+
+    for (const int width : {1180, 640, 420}) {
+        SCOPED_TRACE(width);
+        w.window->setMinimumSize(0, 0);  // the narrow phone-like width lies below the desktop minimum
+        w.window->resize(width, w.window->height());
+        w.settle();
+        w.settle();
+        auto* agenda = w.content().findChild<AgendaPage*>();
+        ASSERT_NE(agenda, nullptr);
+        const QList<QWidget*> rows = agenda->rows();
+        ASSERT_GE(rows.size(), tasks.size());
+        for (QWidget* row : rows)
+            EXPECT_EQ(row->height(), row->heightForWidth(row->width())) << row->objectName().toStdString();
+        QScrollArea* scroll = w.content().home()->scrollArea();
+        QWidget* content = scroll->widget();
+        ASSERT_GT(content->height(), scroll->viewport()->height());
+        const int lastBottom = rows.last()->mapTo(content, QPoint(0, rows.last()->height())).y();
+        EXPECT_EQ(content->height(), lastBottom + content->layout()->contentsMargins().bottom());
+        EXPECT_EQ(content->width(), scroll->viewport()->width());
+    }
+}
+
 TEST(AppEntry, CoordinatorMadeWithTheWindowAndToldThePhase)
 {
     testsupport::TempDefaults defaults;

@@ -18,7 +18,10 @@ AgendaTimelineRow::AgendaTimelineRow(std::function<void()> onSelect, QWidget* pa
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The height follows the width (heightForWidth): a layout gives each row the height for the
+    // width it gets. Fixed, the row would claim its height at the narrowest width as its minimum,
+    // and a list of rows would be held that tall at every width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     repaintOnThemeChange(this);
@@ -36,7 +39,11 @@ QSize AgendaTimelineRow::sizeHint() const
 
 QSize AgendaTimelineRow::minimumSizeHint() const
 {
-    return QSize(220, heightForWidth(220));
+    // No row is shorter than its card at any width. The height at the narrowest width would be
+    // far taller (its text column wraps at a few letters) and, summed over a long day, leave a
+    // window's height of blank page below the last row at the widths the rows are shown at.
+    using M = AgendaRowMetrics;
+    return QSize(220, int(M::iconBox + 2 * M::cardPadding));
 }
 
 AgendaRowLayout AgendaTimelineRow::rowLayout() const
@@ -58,7 +65,7 @@ AgendaRowLayout AgendaTimelineRow::layoutAt(double width) const
     for (const auto& [w, layout] : std::as_const(m_layouts))
         if (w == width)
             return layout;
-    constexpr qsizetype kept = 4;  // the hint, the minimum, the real width and one resize
+    constexpr qsizetype kept = 4;  // the hint, the real width and a resize or two
     if (m_layouts.size() >= kept)
         m_layouts.removeFirst();
     m_layouts.append({width, agendaRowLayout(m_laidOutContent, width)});

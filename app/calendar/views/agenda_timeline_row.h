@@ -31,8 +31,8 @@ private:
     AgendaRowLayout layoutAt(double width) const;
     void paintRow(QPainter& p, const AgendaRowLayout& layout) const;
     std::function<void()> m_onSelect;
-    // A layout pass asks for the height at the same few widths many times (size hint, minimum,
-    // the real width); each answer is kept with the content and fonts it was made from.
+    // A layout pass asks for the height at the same few widths many times (size hint, the real
+    // width); each answer is kept with the content and fonts it was made from.
     mutable AgendaRowContent m_laidOutContent;
     mutable quint64 m_laidOutFonts = 0;
     mutable QList<std::pair<double, AgendaRowLayout>> m_layouts;
