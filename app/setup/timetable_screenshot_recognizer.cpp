@@ -243,13 +243,15 @@ QString sectionPartKey(QStringView part)
 // The parts of a section's label read after the code and its number ("- Lab C - Problem X",
 // "Lad B - Problem 8", "LabE"), as sectionPartKey gives them: a word and the one or two
 // characters after it, or a word with its name run into it in capitals. Names are letters, so
-// an 8 is a B and a 0 a D.
+// an 8 is a B, a 0 a D and a "£" an E whose foot curled.
 QStringList sectionPartsAfter(QStringView rest)
 {
     QStringList words;
     QString word;
     for (const QChar c : rest.left(60)) {
-        if (c.isLetterOrNumber()) {
+        if (c == u'£') {
+            word += u'E';
+        } else if (c.isLetterOrNumber()) {
             word += c;
         } else if (!word.isEmpty()) {
             words.append(word);
@@ -278,8 +280,7 @@ QStringList sectionPartsAfter(QStringView rest)
 }
 
 // "!", "|" and "]" are an I or a 1 whose stroke broke, ran long or caught a serif, "$" an S,
-// "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, "£" an E whose foot curled,
-// and a "(" before a digit a 0
+// "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, and a "(" before a digit a 0
 // that lost its right side; swapped one for one, so every character keeps its place and rectangle.
 QString withSymbolsAsLetters(const QString& text)
 {
@@ -295,7 +296,6 @@ QString withSymbolsAsLetters(const QString& text)
         case u'$': out[i] = u'S'; break;
         case u'&': out[i] = u'B'; break;
         case u'¢': case u'€': out[i] = u'C'; break;
-        case u'£': out[i] = u'E'; break;
         case u'(':
             // Unless a ) closes it: "(01)" is a section in brackets.
             if (i + 1 < out.size() && out[i + 1].isDigit() && !QStringView(out).mid(i + 1, 4).contains(u')'))
