@@ -204,23 +204,30 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
             matches[b].isConfident = false;
 }
 
+// A two-digit section label read with its look-alikes. A soft picture opens the 0 that leads it
+// into a C or G ("G2" for 02), or closes it into a 6 ("62"), and the dash before it runs into it
+// as a 4 ("42"): no label starts with any of those.
+QString sectionLabelDigits(QString digits)
+{
+    if (QStringLiteral("CcG64").contains(digits[0]))
+        digits[0] = u'0';
+    return R::normalizeCourseNumber(digits);
+}
+
 // The section label the grid prints right after a code ("PHED 005B, 02", "PHYS 111 A · Lab"): two
-// digits, read with their look-alikes, or one capital letter. Empty when none stands there.
-// A soft picture opens the 0 that leads a two-digit label into a C or G ("G2" for 02), or closes
-// it into a 6 ("62").
+// digits, or one capital letter, or one digit, a label 01 to 09 whose 0 was lost ("2" for 02).
+// Empty when none stands there.
 QString sectionAfter(QStringView rest)
 {
-    static const QRegularExpression label{QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIlCcG][0-9OIl]|[A-Z])(?!\w))"),
-                                          QRegularExpression::UseUnicodePropertiesOption};
+    static const QRegularExpression label{
+        QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIlCcG][0-9OIl]|[A-Z]|[1-9])(?!\w))"),
+        QRegularExpression::UseUnicodePropertiesOption};
     const QRegularExpressionMatch m = label.match(rest.toString());
     if (!m.hasMatch())
         return {};
     if (m.capturedLength(1) != 2)
-        return m.captured(1);
-    QString digits = m.captured(1);
-    if (QStringLiteral("CcG6").contains(digits[0]))
-        digits[0] = u'0';
-    return R::normalizeCourseNumber(digits);
+        return m.captured(1).front().isDigit() ? u'0' + m.captured(1) : m.captured(1);
+    return sectionLabelDigits(m.captured(1));
 }
 
 // A part of a section's label after its number ("Lab C", "Problem WB") as the initial of its kind
@@ -236,13 +243,15 @@ QString sectionPartKey(QStringView part)
 // The parts of a section's label read after the code and its number ("- Lab C - Problem X",
 // "Lad B - Problem 8", "LabE"), as sectionPartKey gives them: a word and the one or two
 // characters after it, or a word with its name run into it in capitals. Names are letters, so
-// an 8 is a B and a 0 a D.
+// an 8 is a B, a 0 a D and a "£" an E whose foot curled.
 QStringList sectionPartsAfter(QStringView rest)
 {
     QStringList words;
     QString word;
     for (const QChar c : rest.left(60)) {
-        if (c.isLetterOrNumber()) {
+        if (c == u'£') {
+            word += u'E';
+        } else if (c.isLetterOrNumber()) {
             word += c;
         } else if (!word.isEmpty()) {
             words.append(word);
@@ -1306,7 +1315,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (const QString number = normalizeCourseNumber(m.captured(2));
                 section.isEmpty() && number.size() == derivedNumber(*course).size() + 2 && number.back().isDigit()
                 && number[number.size() - 2].isDigit())
-                section = number.right(2);
+                section = sectionLabelDigits(number.right(2));
             const QStringList parts = sectionPartsAfter(QStringView(text).mid(m.capturedEnd(0)));
             if (seen == occurrences.end()) {
                 occurrences.append(
@@ -1721,6 +1730,20 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
     // (three points or more): a label is as easily misread as a time. A label in parts ("01 · Lab
     // C · Problem X") agrees in as many parts as were read; the sections agreeing most win the
     // tie, unless every section agrees as much (all of a course's labs share their "01").
+    // A part whose kind was misread into a word no label of the course starts with ("Ore 8" for
+    // Drill B) still tells its name.
+    QSet<QChar> kinds;
+    for (const CourseOption& option : course.options) {
+        const QStringList parts = option.sectionLabel.split(u'·');
+        for (qsizetype k = 1; k < parts.size(); ++k)
+            if (const QString key = sectionPartKey(parts[k]); !key.isEmpty())
+                kinds.insert(key.front());
+    }
+    const auto partAgrees = [&](const QStringList& read, const QString& key) {
+        return !key.isEmpty() && std::any_of(read.cbegin(), read.cend(), [&](const QString& r) {
+            return r == key || (!kinds.contains(r.front()) && QStringView(r).mid(1) == QStringView(key).mid(1));
+        });
+    };
     const auto agreement = [&](const CourseOption& option) {
         const QStringList parts = option.sectionLabel.split(u'·');
         const QString first = parts.first().trimmed();
@@ -1729,7 +1752,7 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
         for (const CourseOccurrence& o : occurrences) {
             int agreeing = !label.isEmpty() && o.sectionRead == label ? 1 : 0;
             for (qsizetype k = 1; k < parts.size(); ++k)
-                agreeing += o.partsRead.contains(sectionPartKey(parts[k])) ? 1 : 0;
+                agreeing += partAgrees(o.partsRead, sectionPartKey(parts[k])) ? 1 : 0;
             most = std::max(most, agreeing);
         }
         return most;

@@ -562,7 +562,9 @@ TEST(TimetableScreenshotRecognizer, theSectionReadAfterTheCodeBreaksOnlyACloseCa
     EXPECT_EQ(suggested("CPSC 035-O3", ""), (std::pair{QStringLiteral("03"), false}));  // O for 0
     EXPECT_EQ(suggested("CPSC 035 C", ""), (std::pair{QStringLiteral("01"), false}));   // no such label
     // Its leading 0 opened into a C or G, or closed into a 6, or the dash before it lost.
-    for (const char* code : {"CPSC 035, G3", "CPSC 035 c3", "CPSC 035-63", "CPSC 03503", "CPSC O35O3"})
+    // Or the dash ran into it as a 4, or it was lost altogether.
+    for (const char* code : {"CPSC 035, G3", "CPSC 035 c3", "CPSC 035-63", "CPSC 03503", "CPSC O35O3", "CPSC 03563",
+                             "CPSC 035.43", "CPSC 03543", "CPSC 035 3"})
         EXPECT_EQ(suggested(code, ""), (std::pair{QStringLiteral("03"), false})) << code;
     EXPECT_EQ(suggested("CPSC 035 C3A", ""), (std::pair{QStringLiteral("01"), false}));  // a word, no label
     // The times give 01 a clear lead: a label read otherwise does not overturn it.
@@ -591,7 +593,9 @@ TEST(TimetableScreenshotRecognizer, aSectionLabelInPartsBreaksACloseCallByThePar
         {"PHYS 003, 01 - Problem Y", "c"},
         {"PHYS 003, 01 - Problem X", "a"},         // a and b agree alike: listed by label
         {"PHYS 003, 01", "a"},                     // every section agrees as much
-        {"PHYS 003, 01 - tab C", "a"},             // a kind misread at its initial counts not
+        {"PHYS 003, 01 - tab C", "c"},             // a kind misread into no kind of the course: the name
+        {"PHYS 003, 01 - Problem £", "a"},         // a curled E is no name of these sections
+        {"PHYS 003, 01 - Pab C - Problem X", "a"}, // misread into another kind of the course: counts not
     };
     for (const auto& c : cases)
         EXPECT_EQ(suggested(QString::fromUtf8(c.read)), QString::fromUtf8(c.id)) << c.read;
