@@ -648,6 +648,12 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::m
 
 namespace {
 
+// Whether `text` holds a clock time, with its colon or without ("10:30 AM", "1030 AM").
+bool holdsClockTime(const QString& text)
+{
+    return tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch();
+}
+
 // The width of the grid's columns, from where the clock times start, and how many columns hold
 // times. None when fewer than three columns of times were read or they are not evenly spaced.
 struct TimeColumns {
@@ -663,7 +669,7 @@ std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
         const QString text = box.text.trimmed();
         if (text.isEmpty() || !text.front().isDigit())
             continue;
-        if (tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch())
+        if (holdsClockTime(text))
             lefts.append(box.bounds.left());
     }
     std::sort(lefts.begin(), lefts.end());
@@ -714,7 +720,7 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
     // How high the highest line holding a time reaches (y grows upwards: its rectangle's bottom).
     double timesReach = -1;
     for (const R::TextBox& box : boxes)
-        if (tables().timePattern.match(box.text).hasMatch() || tables().timeWithoutColonPattern.match(box.text).hasMatch())
+        if (holdsClockTime(box.text))
             timesReach = std::max(timesReach, box.bounds.bottom());
     if (timesReach < 0)
         return {};

@@ -407,6 +407,22 @@ inline bool takeUpToSpecial(unsigned special, const unsigned char*& at, const un
     } while (at < end && *at >= 0x80);
     return true;
 }
+
+// One block of sixteen bytes `bytes` at `at`, whose bytes `special` are not plain, as
+// copyPlainBlocks takes it: written whole, then `at` and `out` moved past all sixteen, or past its
+// plain bytes and what takeUpToSpecial takes after them (false when that cannot be taken here).
+inline bool copyPlainBlock(__m128i bytes, unsigned special, const unsigned char*& at, const unsigned char* end,
+                           char16_t*& out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+    if (special != 0)
+        return takeUpToSpecial(special, at, end, out);
+    out += 16;
+    at += 16;
+    return true;
+}
 #endif
 
 // Copies the plain text (ByteKind::text, and within quotes ByteKind::separator too) at `at` into
@@ -418,18 +434,10 @@ inline bool takeUpToSpecial(unsigned special, const unsigned char*& at, const un
 const unsigned char* copyPlainBlocks(const unsigned char* at, const unsigned char* end, bool quoted, char16_t*& out)
 {
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
     while (end - at >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        if (const unsigned special = specialBytes(bytes, quoted)) {
-            if (!takeUpToSpecial(special, at, end, out))
-                return at;
-            continue;
-        }
-        out += 16;
-        at += 16;
+        if (!copyPlainBlock(bytes, specialBytes(bytes, quoted), at, end, out))
+            return at;
     }
 #else
     Q_UNUSED(end);
@@ -483,10 +491,7 @@ bool canCompactEscapes()
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const unsigned special = specialBytes(bytes, quoted);
         if (special == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-            out += 16;
-            at += 16;
+            copyPlainBlock(bytes, 0, at, end, out);
             continue;
         }
         const unsigned backslashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
@@ -515,9 +520,7 @@ bool canCompactEscapes()
         }
         const unsigned inBlock = (1u << length) - 1;
         if ((special & inBlock & ~(starts | starts << 1)) != 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-            if (!takeUpToSpecial(special, at, end, out))
+            if (!copyPlainBlock(bytes, special, at, end, out))
                 return at;
             continue;
         }

@@ -437,7 +437,7 @@ bool readHeaderRowsWhole(tesseract::TessBaseAPI& api, const QImage& image, int r
                        return k.boundingBox.left() < l.boundingBox.right() && l.boundingBox.left() < k.boundingBox.right();
                    });
         });
-        if (std::count_if(again.cbegin(), again.cend(), isExpected) <= 0)
+        if (std::none_of(again.cbegin(), again.cend(), isExpected))
             continue;
         // The new words go where the row's first one stood, before the words that stay.
         qsizetype at = std::min(i, row.front());
@@ -507,7 +507,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     // The engine's local threshold works over a window given in inches: the picture's resolution,
     // grown with its enlargement, keeps that window a few glyphs wide whatever the scale.
     const double resolution = 96 * prepared.scale;
-    api->SetSourceResolution(std::clamp(int(std::lround(resolution)), 48, 1200));
+    const int sourceResolution = std::clamp(int(std::lround(resolution)), 48, 1200);
+    api->SetSourceResolution(sourceResolution);
     if (api->Recognize(nullptr) != 0)
         return TextRecognitionFailure{QStringLiteral("The text in this image could not be recognized.")};
 
@@ -540,10 +541,10 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         }
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
-    if (readHeaderRowsWhole(*api, image, std::clamp(int(std::lround(resolution)), 48, 1200), lines,
+    if (readHeaderRowsWhole(*api, image, sourceResolution, lines,
                             QSet<QString>(options.words.cbegin(), options.words.cend()))) {
         api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
-        api->SetSourceResolution(std::clamp(int(std::lround(resolution)), 48, 1200));
+        api->SetSourceResolution(sourceResolution);
     }
     readDoubtfulLinesAgain(*api, image, lines, prepared.verySoft);
     if (prepared.verySoft)
