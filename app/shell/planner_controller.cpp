@@ -82,6 +82,9 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
             }
             m_todoWriter.take(std::move(seed));
             m_todoWriterRevision = revision;
+            // A list the start index did not answer for is indexed for the next start.
+            if (!m_todoItems.followsHeld())
+                StoredTodoItems::refreshStartIndex(get(S::todoItems), m_zone);
         }
     });
     connect(&m_todoWriterRoom, &QFutureWatcherBase::finished, this, [this] {
@@ -174,6 +177,10 @@ QList<QDateTime> PlannerController::fullWeekDays() const
 
 StoredTodoItems& PlannerController::storedTodoItems() const
 {
+    // While the store holds the list undecoded (a start whose index fits it), its answers come
+    // from the index and nothing reads the list.
+    if (const auto held = m_store.heldValue(S::todoItems.key()); held && m_todoItems.followHeld(*held))
+        return m_todoItems;
     m_todoItems.follow(get(S::todoItems));
     return m_todoItems;
 }
@@ -184,10 +191,14 @@ void PlannerController::prepareTodoWriter()
     if (m_todoWriterRevision == revision || m_todoWriterSeedRevision == revision)
         return;
     m_todoWriterSeedRevision = revision;
-    // The text is read there too: the start makes the whole list only when a page asks for it.
-    m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems)] {
-        return TodoListWriter::prepare(text, TodoItem::decode(text), true);
-    }));
+    // The text is read there too: the start makes the whole list only when a page asks for it. A
+    // list the store still holds undecoded is decoded there as well.
+    const std::optional<platform::inifile::HeldValue> held = m_store.heldValue(S::todoItems.key());
+    m_todoWriterSeed.setFuture(
+        QtConcurrent::run(platform::backgroundWorkPool(), [held, text = held ? QString() : get(S::todoItems)] {
+            const QString read = held ? held->value().toString() : text;
+            return TodoListWriter::prepare(read, TodoItem::decode(read), true);
+        }));
 }
 
 void PlannerController::prepareTodoWriterRoom()
@@ -230,6 +241,7 @@ void PlannerController::storeTodoItems(const QList<TodoItem>& items)
         stored.adopt(written->text, *written->readBack);
     m_todoWriterRevision = stored.revision();
     prepareTodoWriterRoom();
+    StoredTodoItems::refreshStartIndex(written->text, m_zone);
     m_store.storeRecordText(S::todoItems.key(), written->text, [readable](const QString&) { return readable; });
 }
 

@@ -18,6 +18,10 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <condition_variable>
@@ -663,8 +667,97 @@ std::optional<QVariant> fastValue(QByteArrayView value)
 
 }  // namespace
 
+namespace {
+
+// The value the fast reader keeps undecoded when its bytes match (holdValue()).
+struct Hold {
+    QByteArray key;  // Latin-1, as keys stand in the file
+    ValueStamp stamp;
+};
+QMutex holdMutex;
+std::optional<Hold> hold;
+
+std::optional<Hold> currentHold()
+{
+    const QMutexLocker lock(&holdMutex);
+    return hold;
+}
+
+}  // namespace
+
+struct HeldValue::Shared {
+    QByteArray file;
+    qsizetype begin = 0;
+    qsizetype length = 0;
+    ValueStamp stamp;
+    std::once_flag decoded;
+    QVariant value;
+};
+
+struct HeldValueMaker {
+    static HeldValue make(const QByteArray& file, qsizetype begin, qsizetype length, const ValueStamp& stamp)
+    {
+        HeldValue kept;
+        kept.d = std::make_shared<HeldValue::Shared>();
+        kept.d->file = file;
+        kept.d->begin = begin;
+        kept.d->length = length;
+        kept.d->stamp = stamp;
+        return kept;
+    }
+};
+
+QByteArrayView HeldValue::bytes() const
+{
+    return d ? QByteArrayView(d->file).sliced(d->begin, d->length) : QByteArrayView();
+}
+
+ValueStamp HeldValue::stamp() const
+{
+    return d ? d->stamp : ValueStamp{};
+}
+
+QVariant HeldValue::value() const
+{
+    if (!d)
+        return {};
+    std::call_once(d->decoded, [this] {
+        // The stamp matched bytes known to read as a text, so this reads; an empty text stands in
+        // should it ever not.
+        const std::optional<QVariant> read = fastValue(bytes());
+        d->value = read ? *read : QVariant(QString());
+    });
+    return d->value;
+}
+
+bool operator==(const HeldValue& a, const HeldValue& b)
+{
+    return a.d == b.d || a.value() == b.value();
+}
+
+namespace {
+
+// The fast reader's map of `bytes`; with `owner` (the bytes as one array), the value named by
+// holdValue() is held instead of decoded when its bytes match.
+std::optional<QSettings::SettingsMap> fastMapOf(QByteArrayView bytes, const QByteArray* owner);
+
+}  // namespace
+
+std::optional<QSettings::SettingsMap> fastMapHolding(const QByteArray& bytes)
+{
+    return fastMapOf(bytes, &bytes);
+}
+
 std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
 {
+    return fastMapOf(bytes, nullptr);
+}
+
+namespace {
+
+std::optional<QSettings::SettingsMap> fastMapOf(QByteArrayView bytes, const QByteArray* owner)
+{
+    const std::optional<Hold> held = owner ? currentHold() : std::nullopt;
     static constexpr QByteArrayView header("[General]");
     if (!bytes.startsWith(header) || (bytes.size() > header.size() && bytes[header.size()] != '\n'))
         return std::nullopt;
@@ -682,7 +775,14 @@ std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
             ++equals;
         if (equals == at || equals == end || data[equals] != '=')
             return std::nullopt;
-        auto value = fastValue(QByteArrayView(data + equals + 1, end - equals - 1));
+        const QByteArrayView valueBytes(data + equals + 1, end - equals - 1);
+        std::optional<QVariant> value;
+        if (held && held->stamp.length == valueBytes.size() && QByteArrayView(data + at, equals - at) == held->key
+            && stampOf(valueBytes) == held->stamp) {
+            value = QVariant::fromValue(HeldValueMaker::make(*owner, equals + 1, valueBytes.size(), held->stamp));
+        } else {
+            value = fastValue(valueBytes);
+        }
         if (!value)
             return std::nullopt;
         QString name = QString::fromLatin1(data + at, equals - at);
@@ -693,6 +793,177 @@ std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
     }
     return map;
 }
+
+}  // namespace
+
+namespace {
+
+// The stamp's hash must be the same in every process (Qt's seeded hashes are not), and cheap over
+// megabytes, as a start takes it of the whole stored list.
+quint64 mix64(quint64 x)
+{
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+void portableStamp(const unsigned char* p, size_t n, quint64 out[2])
+{
+    quint64 a = 0x243F6A8885A308D3ull ^ n;
+    quint64 b = 0x13198A2E03707344ull;
+    for (; n >= 16; p += 16, n -= 16) {
+        quint64 x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, p + 8, 8);
+        a = (std::rotl(a, 23) ^ x) * 0x9E3779B97F4A7C15ull;
+        b = (std::rotl(b, 29) ^ y) * 0xC2B2AE3D27D4EB4Full;
+    }
+    unsigned char tail[16] = {};
+    std::memcpy(tail, p, n);
+    quint64 x, y;
+    std::memcpy(&x, tail, 8);
+    std::memcpy(&y, tail + 8, 8);
+    a = mix64(a ^ x ^ mix64(b));
+    b = mix64(b ^ y ^ a);
+    out[0] = a;
+    out[1] = b;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TAMBER_INI_AES_STAMP 1
+// Two lanes of state, each block of 32 bytes taken in by one AES round per lane, and four rounds
+// to finish.
+[[gnu::target("aes,sse4.1")]] void aesStamp(const unsigned char* p, size_t n, quint64 out[2])
+{
+    const __m128i k1 = _mm_set_epi64x(0xA4093822299F31D0ll, 0x082EFA98EC4E6C89ll);
+    const __m128i k2 = _mm_set_epi64x(0x452821E638D01377ll, 0xBE5466CF34E90C6Cll);
+    __m128i a = _mm_set_epi64x(0x243F6A8885A308D3ll, qint64(n));
+    __m128i b = _mm_set_epi64x(0x13198A2E03707344ll, ~qint64(n));
+    for (; n >= 32; p += 32, n -= 32) {
+        a = _mm_aesenc_si128(_mm_xor_si128(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), k1);
+        b = _mm_aesenc_si128(_mm_xor_si128(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))), k2);
+    }
+    alignas(16) unsigned char tail[32] = {};
+    std::memcpy(tail, p, n);
+    a = _mm_aesenc_si128(_mm_xor_si128(a, _mm_load_si128(reinterpret_cast<const __m128i*>(tail))), k1);
+    b = _mm_aesenc_si128(_mm_xor_si128(b, _mm_load_si128(reinterpret_cast<const __m128i*>(tail + 16))), k2);
+    for (int round = 0; round < 4; ++round) {
+        const __m128i mixed = _mm_aesenc_si128(_mm_xor_si128(a, b), k1);
+        b = _mm_aesenc_si128(_mm_xor_si128(b, mixed), k2);
+        a = mixed;
+    }
+    out[0] = quint64(_mm_extract_epi64(a, 0)) ^ quint64(_mm_extract_epi64(b, 1));
+    out[1] = quint64(_mm_extract_epi64(a, 1)) ^ quint64(_mm_extract_epi64(b, 0));
+}
+
+bool canStampWithAes()
+{
+    static const bool supported = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+#endif
+
+}  // namespace
+
+ValueStamp stampOf(QByteArrayView valueBytes)
+{
+    ValueStamp stamp;
+    stamp.length = valueBytes.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(valueBytes.data());
+#ifdef TAMBER_INI_AES_STAMP
+    if (canStampWithAes()) {
+        aesStamp(data, size_t(valueBytes.size()), stamp.hash);
+        return stamp;
+    }
+#endif
+    portableStamp(data, size_t(valueBytes.size()), stamp.hash);
+    return stamp;
+}
+
+void holdValue(const QString& key, const ValueStamp& stamp)
+{
+    if (stamp.length >= 0) {
+        // Held values read as text wherever a variant is asked for one.
+        static const bool converts = QMetaType::registerConverter<HeldValue, QString>(
+            [](const HeldValue& held) { return held.value().toString(); });
+        Q_UNUSED(converts);
+    }
+    const QMutexLocker lock(&holdMutex);
+    if (stamp.length < 0)
+        hold.reset();
+    else
+        hold = Hold{key.toLatin1(), stamp};
+}
+
+QVariant unheld(const QVariant& value)
+{
+    if (value.typeId() == qMetaTypeId<HeldValue>())
+        return value.value<HeldValue>().value();
+    return value;
+}
+
+QByteArray textValueBytes(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 4 + 2);
+    appendEscaped(out, *valueText(QVariant(text)));
+    return out;
+}
+
+std::optional<QVariant> readValueBytes(QByteArrayView valueBytes)
+{
+    return fastValue(valueBytes);
+}
+
+std::optional<QString> quotedPieceText(QByteArrayView piece)
+{
+    QByteArray quoted;
+    quoted.reserve(piece.size() + 2);
+    quoted += '"';
+    quoted += piece;
+    quoted += '"';
+    std::optional<QVariant> read = fastValue(quoted);
+    if (!read || read->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return read->toString();
+}
+
+QList<qsizetype> byteOffsetsOf(QByteArrayView valueBytes, const QList<qsizetype>& textPositions)
+{
+    QList<qsizetype> offsets;
+    offsets.reserve(textPositions.size());
+    const auto* const data = reinterpret_cast<const unsigned char*>(valueBytes.data());
+    const qsizetype n = valueBytes.size();
+    qsizetype at = (n > 0 && data[0] == '"') ? 1 : 0;
+    qsizetype units = 0;
+    for (const qsizetype position : textPositions) {
+        while (units < position && at < n) {
+            const unsigned char c = data[at];
+            if (c == '\\' && at + 1 < n) {
+                at += 2;
+                if (data[at - 1] == 'x') {
+                    for (int digits = 0; digits < 4 && at < n && isHexDigit(data[at]); ++digits)
+                        ++at;
+                }
+                ++units;
+            } else if (c < 0x80) {
+                ++at;
+                ++units;
+            } else {
+                // A well-formed sequence: its length from its first byte; four bytes make two units.
+                const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                at += length;
+                units += length == 4 ? 2 : 1;
+            }
+        }
+        offsets.append(at);
+    }
+    return offsets;
+}
+
 
 namespace {
 
@@ -763,7 +1034,7 @@ bool read(QIODevice& device, QSettings::SettingsMap& map)
     }
     if (bytes.isEmpty())
         return true;
-    if (auto fast = fastMap(bytes)) {
+    if (auto fast = fastMapHolding(bytes)) {
         map = std::move(*fast);
         return true;
     }
@@ -810,8 +1081,17 @@ bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
     return device.write(bytes) == bytes.size();
 }
 
-bool write(QIODevice& device, const QSettings::SettingsMap& map)
+bool write(QIODevice& device, const QSettings::SettingsMap& given)
 {
+    // A value still held is written as what it reads as.
+    QSettings::SettingsMap unheldMap;
+    const bool holds = std::any_of(given.cbegin(), given.cend(),
+                                   [](const QVariant& v) { return v.typeId() == qMetaTypeId<HeldValue>(); });
+    if (holds) {
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            unheldMap.insert(it.key(), unheld(it.value()));
+    }
+    const QSettings::SettingsMap& map = holds ? unheldMap : given;
     if (const auto bytes = fastBytes(map))
         return device.write(*bytes) == bytes->size();
     return writeWithQt(device, map);
@@ -889,7 +1169,7 @@ FormatRead readFormat(const QString& filePath)
     if (!file.ok())
         return {file.problem == FileProblem::missing ? registered() : QSettings::IniFormat, std::nullopt};
     // The usual file is read right here, for QSettings' read that follows.
-    if (auto map = fastMap(file.bytes))
+    if (auto map = fastMapHolding(file.bytes))
         return {registered(), ReadAhead{file.bytes, std::move(*map)}};
     return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
 }
