@@ -84,9 +84,13 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
             m_todoWriterRevision = revision;
             // A list the start index did not answer for is indexed for the next start.
             if (!m_todoItems.followsHeld())
-                StoredTodoItems::refreshStartIndex(get(S::todoItems), m_zone);
+                indexTodoItemsLater();
         }
     });
+    m_startIndexWrite.setSingleShot(true);
+    m_startIndexWrite.setInterval(1500);
+    connect(&m_startIndexWrite, &QTimer::timeout, this,
+            [this] { StoredTodoItems::refreshStartIndex(get(S::todoItems), m_zone); });
     connect(&m_todoWriterRoom, &QFutureWatcherBase::finished, this, [this] {
         if (std::optional<TodoListWriter::Room> room = takeResult(m_todoWriterRoom))
             m_todoWriter.give(std::move(*room));
@@ -95,7 +99,18 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
     });
 }
 
-PlannerController::~PlannerController() = default;
+PlannerController::~PlannerController()
+{
+    // The list written last is indexed before the planner goes, so the next start finds its index.
+    if (m_startIndexWrite.isActive())
+        StoredTodoItems::writeStartIndexNow(get(S::todoItems), m_zone);
+}
+
+void PlannerController::indexTodoItemsLater()
+{
+    if (StoredTodoItems::startIndexWanted())
+        m_startIndexWrite.start();
+}
 
 ClassReminderScheduling& PlannerController::classReminders() const
 {
@@ -241,7 +256,7 @@ void PlannerController::storeTodoItems(const QList<TodoItem>& items)
         stored.adopt(written->text, *written->readBack);
     m_todoWriterRevision = stored.revision();
     prepareTodoWriterRoom();
-    StoredTodoItems::refreshStartIndex(written->text, m_zone);
+    indexTodoItemsLater();
     m_store.storeRecordText(S::todoItems.key(), written->text, [readable](const QString&) { return readable; });
 }
 

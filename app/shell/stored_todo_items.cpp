@@ -449,6 +449,24 @@ void StoredTodoItems::prepareStart(const QString& path, const QString& key)
     g_indexPath = path;
 }
 
+bool StoredTodoItems::startIndexWanted()
+{
+    const QMutexLocker lock(&g_startMutex);
+    return !g_indexPath.isEmpty();
+}
+
+void StoredTodoItems::writeStartIndexNow(const QString& text, const QTimeZone& zone)
+{
+    QString path;
+    {
+        const QMutexLocker lock(&g_startMutex);
+        path = g_indexPath;
+    }
+    ++g_indexGeneration;  // one started before is not written after this
+    if (!path.isEmpty())
+        writeStartIndex(path, text, zone);
+}
+
 void StoredTodoItems::refreshStartIndex(const QString& text, const QTimeZone& zone)
 {
     QString path;

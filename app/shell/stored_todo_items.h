@@ -67,6 +67,10 @@ public:
     // background pool, to the path prepareStart was given (nothing without one). A later text
     // supersedes one not written yet.
     static void refreshStartIndex(const QString& text, const QTimeZone& zone);
+    // The same, written before it returns.
+    static void writeStartIndexNow(const QString& text, const QTimeZone& zone);
+    // Whether prepareStart was given a path to write to.
+    static bool startIndexWanted();
     // Writes the start index of the stored `text` for days in `zone` to `path`, atomically (a
     // link there is replaced, never written through; a FIFO or anything else that is no regular
     // file stays, and nothing is written). False when the text is not in the shape both fast

@@ -310,8 +310,8 @@ TEST_F(StartIndexTest, ThePlannerIndexesTheListItReadsAndWrites)
         totals = controller->weeklyCountAndMinutes();
         ASSERT_FALSE(week.isEmpty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return controller->hasTodoItems(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(indexPath()); }, 5000));
         platform::backgroundWorkPool()->waitForDone();
-        ASSERT_TRUE(QFileInfo::exists(indexPath()));
     }
     QList<TodoItem> edited;
     {
@@ -321,7 +321,7 @@ TEST_F(StartIndexTest, ThePlannerIndexesTheListItReadsAndWrites)
         EXPECT_EQ(controller->weeklyScheduledTodoItems(), week);
         EXPECT_EQ(controller->weeklyCountAndMinutes(), totals);
         EXPECT_FALSE(controller->hasTodoItems());
-        // An edit writes the list: the index follows it.
+        // An edit writes the list: the index follows it (here written as the planner goes).
         edited = controller->todoItems();
         edited.append(task(QStringLiteral("added"), 800, 860, nyTime(2026, 9, 17)));
         controller->todoItemsBinding().set(edited);
