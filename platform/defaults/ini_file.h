@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/defaults/value_stamp.h"
+
 namespace platform::inifile {
 
 // The QSettings format to open a file with: the faster one when the file holds nothing but the
@@ -40,15 +42,6 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map);
 // noncharacter, a key twice, lists, unknown escapes or typed forms), which is then Qt's own
 // reader's to read.
 std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes);
-
-// What tells one value's bytes in the file from another's: their length and a 128-bit hash of
-// them (not a cryptographic one: it guards against change, not against an adversary).
-struct ValueStamp {
-    qsizetype length = -1;
-    quint64 hash[2] = {0, 0};
-    friend bool operator==(const ValueStamp&, const ValueStamp&) = default;
-};
-ValueStamp stampOf(QByteArrayView valueBytes);
 
 // A value the fast reader kept as its bytes stand in the file instead of decoding it: a long
 // stored list whose text the start may not need at all. It is decoded when first asked for (once,
