@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <QThread>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -323,7 +324,7 @@ namespace {
 // The file: a header, the open tasks as fixed records, and a hash of all that before it (a file
 // cut short or changed reads as none). Native byte order: the cache stays on one machine.
 constexpr char kIndexMagic[8] = {'T', 'P', 'S', 'T', 'I', 'D', 'X', '\n'};
-constexpr quint32 kIndexVersion = 1;
+constexpr quint32 kIndexVersion = 2;
 constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
 constexpr qint64 kIndexMaxBytes = qint64(64) << 20;
 
@@ -334,6 +335,11 @@ struct IndexHeader {
     qint64 valueLength;
     quint64 hash[2];
     qint64 count;
+    // The zone's rules as the index's days were worked out with them (zoneRulesPrint()).
+    qint64 zoneWrittenAt;  // ms since the epoch
+    qint32 zoneFirstMonth;  // year * 12 + month - 1 of the first month sampled
+    qint32 zoneMonths;
+    quint64 zoneRules;
 };
 
 struct IndexRecord {
@@ -353,6 +359,39 @@ quint64 indexChecksum(QByteArrayView bytes)
     return stamp.hash[0] ^ std::rotl(stamp.hash[1], 17);
 }
 
+// The zone's id names its rules but not their version: a new time-zone database can move a zone's
+// offsets under the same id, and the days worked out before would then be wrong. So the index
+// notes the zone's UTC offset at the first of every month its due dates span (the months nearest
+// the writing kept, should they be many) and at the moment it was written, and is used only where
+// the zone gives the same offsets at those instants.
+constexpr qint32 kZoneMaxMonths = 240;
+
+qint32 monthOf(qint64 msecs)
+{
+    const QDate day = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).date();
+    return day.year() * 12 + day.month() - 1;
+}
+
+quint64 zoneRulesPrint(const QTimeZone& zone, qint64 writtenAt, qint32 firstMonth, qint32 months)
+{
+    constexpr qint64 kEpochJulianDay = 2440588;
+    QVarLengthArray<qint32, kZoneMaxMonths + 1> offsets;
+    const auto offsetAt = [&](qint64 msecs) {
+        offsets.append(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)));
+    };
+    offsetAt(writtenAt);
+    for (qint32 k = 0; k < months; ++k) {
+        const qint32 month = firstMonth + k;
+        const QDate first(month / 12, month % 12 + 1, 1);
+        if (!first.isValid())
+            break;
+        offsetAt((first.toJulianDay() - kEpochJulianDay) * 86'400'000);
+    }
+    const platform::inifile::ValueStamp stamp = platform::inifile::stampOf(QByteArrayView(
+        reinterpret_cast<const char*>(offsets.constData()), offsets.size() * qsizetype(sizeof(qint32))));
+    return stamp.hash[0] ^ std::rotl(stamp.hash[1], 29);
+}
+
 platform::FileRules indexRules()
 {
     platform::FileRules rules;
@@ -365,7 +404,16 @@ platform::FileRules indexRules()
 struct StartIndex {
     QByteArray zoneId;
     platform::inifile::ValueStamp stamp;
+    qint64 zoneWrittenAt = 0;
+    qint32 zoneFirstMonth = 0;
+    qint32 zoneMonths = 0;
+    quint64 zoneRules = 0;
     QList<StoredTodoItems::IndexedTask> tasks;
+
+    bool fits(const QTimeZone& zone) const
+    {
+        return zoneId == zone.id() && zoneRules == zoneRulesPrint(zone, zoneWrittenAt, zoneFirstMonth, zoneMonths);
+    }
 };
 
 QMutex g_startMutex;
@@ -381,7 +429,8 @@ std::optional<StartIndex> parseIndex(const QByteArray& bytes)
         return std::nullopt;
     std::memcpy(&header, bytes.constData(), sizeof header);
     if (std::memcmp(header.magic, kIndexMagic, sizeof kIndexMagic) != 0 || header.version != kIndexVersion
-        || header.count < 0 || header.valueLength < 2 || header.zoneIdLength > 256)
+        || header.count < 0 || header.valueLength < 2 || header.zoneIdLength > 256 || header.zoneMonths < 0
+        || header.zoneMonths > kZoneMaxMonths)
         return std::nullopt;
     const qsizetype records = qsizetype(sizeof header) + qsizetype(header.zoneIdLength);
     if (header.count > (bytes.size() - records) / qsizetype(sizeof(IndexRecord))
@@ -396,6 +445,10 @@ std::optional<StartIndex> parseIndex(const QByteArray& bytes)
     index.stamp.length = header.valueLength;
     index.stamp.hash[0] = header.hash[0];
     index.stamp.hash[1] = header.hash[1];
+    index.zoneWrittenAt = header.zoneWrittenAt;
+    index.zoneFirstMonth = header.zoneFirstMonth;
+    index.zoneMonths = header.zoneMonths;
+    index.zoneRules = header.zoneRules;
     index.tasks.reserve(header.count);
     qint64 lastPosition = -1;
     qint64 lastEnd = 0;
@@ -437,10 +490,15 @@ QString StoredTodoItems::startIndexPath()
 
 void StoredTodoItems::prepareStart(const QString& path, const QString& key)
 {
+    prepareStart(path, key, QTimeZone::systemTimeZone());
+}
+
+void StoredTodoItems::prepareStart(const QString& path, const QString& key, const QTimeZone& zone)
+{
     std::optional<StartIndex> index;
     if (const platform::FileRead file = platform::readFile(path, indexRules()); file.ok()) {
         index = parseIndex(file.bytes);
-        if (index && index->zoneId != QTimeZone::systemTimeZoneId())
+        if (index && !index->fits(zone))
             index.reset();
     }
     platform::inifile::holdValue(key, index ? index->stamp : platform::inifile::ValueStamp{});
@@ -498,6 +556,7 @@ bool StoredTodoItems::writeStartIndex(const QString& path, const QString& text, 
     todoitemreader::NotedFallbackIDs fallbackIDs;
     QList<IndexRecord> records;
     QList<qsizetype> textPositions;
+    std::optional<qint64> earliestDue, latestDue;
     for (qsizetype i = 0; i < noted->size(); ++i) {
         const todoitemreader::PlainTask& task = (*noted)[i];
         if (task.isCompleted)
@@ -512,6 +571,10 @@ bool StoredTodoItems::writeStartIndex(const QString& path, const QString& text, 
             if (!made)
                 return false;
             id = *made;
+        }
+        if (dueAt) {
+            earliestDue = earliestDue ? std::min(*earliestDue, *dueAt) : *dueAt;
+            latestDue = latestDue ? std::max(*latestDue, *dueAt) : *dueAt;
         }
         IndexRecord record{};
         record.position = i;
@@ -538,6 +601,19 @@ bool StoredTodoItems::writeStartIndex(const QString& path, const QString& text, 
     header.hash[0] = stamp.hash[0];
     header.hash[1] = stamp.hash[1];
     header.count = records.size();
+    header.zoneWrittenAt = QDateTime::currentMSecsSinceEpoch();
+    if (earliestDue) {
+        const qint32 first = monthOf(*earliestDue);
+        const qint32 last = monthOf(*latestDue);
+        header.zoneFirstMonth = first;
+        header.zoneMonths = last - first + 1;
+        if (header.zoneMonths > kZoneMaxMonths) {
+            const qint32 now = std::clamp(monthOf(header.zoneWrittenAt), first, last);
+            header.zoneFirstMonth = std::clamp(now - kZoneMaxMonths / 2, first, last - kZoneMaxMonths + 1);
+            header.zoneMonths = kZoneMaxMonths;
+        }
+    }
+    header.zoneRules = zoneRulesPrint(zone, header.zoneWrittenAt, header.zoneFirstMonth, header.zoneMonths);
     QByteArray bytes;
     bytes.reserve(qsizetype(sizeof header) + zoneId.size() + records.size() * qsizetype(sizeof(IndexRecord)) + 8);
     bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
@@ -556,10 +632,13 @@ bool StoredTodoItems::followHeld(const platform::inifile::HeldValue& held)
     std::optional<StartIndex> index;
     {
         const QMutexLocker lock(&g_startMutex);
-        if (!g_start || g_start->stamp != held.stamp() || g_start->zoneId != m_zone.id())
+        if (!g_start || g_start->stamp != held.stamp())
             return false;
         index = g_start;
     }
+    // Checked outside the lock: the zone's offsets are worked out here.
+    if (!index->fits(m_zone))
+        return false;
     takeText(QString());
     m_heldMode = true;
     m_held = held;

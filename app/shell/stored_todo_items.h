@@ -12,9 +12,10 @@
 // A start need not even check the list: a small start index, kept in the cache folder and written
 // whenever the list is known whole, holds of the open tasks what the first pages ask (due day,
 // time block, where the task stands in the settings file's bytes). While the settings file holds
-// exactly the bytes it was made of (their length and hash, the time zone and the index's format
-// agree), the settings' reader keeps the list's value undecoded and the answers come from the
-// index, each task the pages show made from its own bytes. Anything else takes the usual way.
+// exactly the bytes it was made of (their length and hash, the time zone with the offsets it had
+// then, and the index's format agree), the settings' reader keeps the list's value undecoded and
+// the answers come from the index, each task the pages show made from its own bytes. Anything
+// else takes the usual way.
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -63,6 +64,9 @@ public:
     // should its bytes be the indexed ones. Called before the settings are opened; a later call
     // replaces it. `path` is also where refreshStartIndex() writes.
     static void prepareStart(const QString& path, const QString& key);
+    // The same for days in `zone` (the system's above): an index made with other rules for the
+    // zone (another id, or the same id with other offsets) is not used.
+    static void prepareStart(const QString& path, const QString& key, const QTimeZone& zone);
     // Writes the start index of `text` (the stored list, known whole) for days in `zone` on the
     // background pool, to the path prepareStart was given (nothing without one). A later text
     // supersedes one not written yet.

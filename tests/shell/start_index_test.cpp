@@ -64,9 +64,12 @@ protected:
     }
 
     // A start: the index read, then the settings opened.
-    std::unique_ptr<platform::UserDefaults> start(const QString& settings)
+    std::unique_ptr<platform::UserDefaults> start(const QString& settings, const QTimeZone& zone = {})
     {
-        StoredTodoItems::prepareStart(indexPath(), kKey);
+        if (zone.isValid())
+            StoredTodoItems::prepareStart(indexPath(), kKey, zone);
+        else
+            StoredTodoItems::prepareStart(indexPath(), kKey);
         const QString copy = m_dir.filePath(QStringLiteral("read%1.ini").arg(++m_files));
         QFile::copy(settings, copy);
         return std::make_unique<platform::UserDefaults>(copy);
@@ -109,6 +112,16 @@ QString withoutIdentifiers(const QList<TodoItem>& tasks)
         array.append(object);
     }
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// One zone id with the rules of two time-zone databases: offsets moved by an hour.
+QTimeZone rulesBefore()
+{
+    return QTimeZone("Tamber/Moved", -5 * 3600, QStringLiteral("Moved"), QStringLiteral("MVT"));
+}
+QTimeZone rulesAfter()
+{
+    return QTimeZone("Tamber/Moved", -4 * 3600, QStringLiteral("Moved"), QStringLiteral("MVT"));
 }
 
 const QList<TodoItem>& mixedTasks()
@@ -218,6 +231,7 @@ TEST_F(StartIndexTest, AnythingThatDoesNotFitFallsBack)
         const char* name;
         QString stored;
         std::function<void()> arrange;
+        QTimeZone zone;  // the start's zone; the system's when invalid
     } cases[] = {
         {"no index", text, [&] { QFile::remove(indexPath()); }},
         {"an index of another text", other, putIndex},
@@ -246,12 +260,18 @@ TEST_F(StartIndexTest, AnythingThatDoesNotFitFallsBack)
              ASSERT_EQ(mkfifo(QFile::encodeName(indexPath()).constData(), 0600), 0);
          }},
         {"a list the fast reader refuses", bom, [&] { putIndex(); }},
+        {"an index made with the zone's former offsets", text,
+         [&] {
+             QFile::remove(indexPath());
+             StoredTodoItems::writeStartIndex(indexPath(), text, rulesBefore());
+         },
+         rulesAfter()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString settings = writeSettings(c.stored);
         c.arrange();
-        const auto store = start(settings);
+        const auto store = start(settings, c.zone);
         EXPECT_FALSE(store->heldValue(kKey));
         EXPECT_EQ(store->string(kKey), c.stored);
         StoredTodoItems stored(testsupport::newYork());
@@ -268,6 +288,16 @@ TEST_F(StartIndexTest, AnythingThatDoesNotFitFallsBack)
     ASSERT_TRUE(store->heldValue(kKey));
     StoredTodoItems berlin{QTimeZone("Europe/Berlin")};
     EXPECT_FALSE(berlin.followHeld(*store->heldValue(kKey)));
+    // Nor one made with the reader's zone id but other offsets; the same rules are.
+    QFile::remove(indexPath());
+    ASSERT_TRUE(StoredTodoItems::writeStartIndex(indexPath(), text, rulesBefore()));
+    const auto moved = start(settings, rulesBefore());
+    ASSERT_TRUE(moved->heldValue(kKey));
+    StoredTodoItems after{rulesAfter()};
+    EXPECT_FALSE(after.followHeld(*moved->heldValue(kKey)));
+    StoredTodoItems before{rulesBefore()};
+    EXPECT_TRUE(before.followHeld(*moved->heldValue(kKey)));
+    QFile::remove(indexPath());
 
     // No index is written for a text the fast reader refuses, nor through a FIFO or a link.
     EXPECT_FALSE(StoredTodoItems::writeStartIndex(indexPath(), bom, testsupport::newYork()));
