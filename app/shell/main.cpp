@@ -47,6 +47,13 @@ int main(int argc, char** argv)
     applyAppStyle(application);
     first_frame_probe::installIfRequested(application);
 
-    TamberCourseOptimizerApp app(application);
-    return app.exec();
+    int code = 0;
+    {
+        TamberCourseOptimizerApp app(application);
+        code = app.exec();
+    }
+    // The window is gone: a start index still being written is finished, or the next start would
+    // read the list instead.
+    StoredTodoItems::waitForStartIndexWrites();
+    return code;
 }

@@ -101,9 +101,10 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
 
 PlannerController::~PlannerController()
 {
-    // The list written last is indexed before the planner goes, so the next start finds its index.
+    // The list written last is indexed as the planner goes, so the next start finds its index; on
+    // the background pool, as ever (the program waits for it once its window is gone).
     if (m_startIndexWrite.isActive())
-        StoredTodoItems::writeStartIndexNow(get(S::todoItems), m_zone);
+        StoredTodoItems::refreshStartIndex(get(S::todoItems), m_zone);
 }
 
 void PlannerController::indexTodoItemsLater()

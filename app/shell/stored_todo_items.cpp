@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWaitCondition>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
@@ -361,10 +362,11 @@ quint64 indexChecksum(QByteArrayView bytes)
 
 // The zone's id names its rules but not their version: a new time-zone database can move a zone's
 // offsets under the same id, and the days worked out before would then be wrong. So the index
-// notes the zone's UTC offset at the first of every month its due dates span (the months nearest
-// the writing kept, should they be many) and at the moment it was written, and is used only where
-// the zone gives the same offsets at those instants.
-constexpr qint32 kZoneMaxMonths = 240;
+// notes the zone's UTC offset at the first of every month its due dates span and at the moment it
+// was written, and is used only where the zone gives the same offsets at those instants. Should the
+// span be longer than eight years, the eight around the writing are checked: each offset costs a
+// start about two thousand instructions, and it checks them twice.
+constexpr qint32 kZoneMaxMonths = 96;
 
 qint32 monthOf(qint64 msecs)
 {
@@ -420,6 +422,12 @@ QMutex g_startMutex;
 std::optional<StartIndex> g_start;
 QString g_indexPath;
 std::atomic<quint64> g_indexGeneration = 0;
+// One write at a time, so that an older list never lands after a newer one; and how many are
+// still to run, for waitForStartIndexWrites().
+QMutex g_writeMutex;
+QMutex g_pendingMutex;
+QWaitCondition g_pendingDone;
+int g_pendingWrites = 0;
 
 // The index in `bytes`, when it is whole and sound.
 std::optional<StartIndex> parseIndex(const QByteArray& bytes)
@@ -513,18 +521,6 @@ bool StoredTodoItems::startIndexWanted()
     return !g_indexPath.isEmpty();
 }
 
-void StoredTodoItems::writeStartIndexNow(const QString& text, const QTimeZone& zone)
-{
-    QString path;
-    {
-        const QMutexLocker lock(&g_startMutex);
-        path = g_indexPath;
-    }
-    ++g_indexGeneration;  // one started before is not written after this
-    if (!path.isEmpty())
-        writeStartIndex(path, text, zone);
-}
-
 void StoredTodoItems::refreshStartIndex(const QString& text, const QTimeZone& zone)
 {
     QString path;
@@ -535,10 +531,27 @@ void StoredTodoItems::refreshStartIndex(const QString& text, const QTimeZone& zo
     if (path.isEmpty())
         return;
     const quint64 generation = ++g_indexGeneration;
+    {
+        const QMutexLocker lock(&g_pendingMutex);
+        ++g_pendingWrites;
+    }
     platform::backgroundWorkPool()->start([path, text, zone, generation] {
-        if (g_indexGeneration == generation)
-            writeStartIndex(path, text, zone);
+        {
+            const QMutexLocker lock(&g_writeMutex);
+            if (g_indexGeneration == generation)
+                writeStartIndex(path, text, zone);
+        }
+        const QMutexLocker lock(&g_pendingMutex);
+        if (--g_pendingWrites == 0)
+            g_pendingDone.wakeAll();
     });
+}
+
+void StoredTodoItems::waitForStartIndexWrites()
+{
+    const QMutexLocker lock(&g_pendingMutex);
+    while (g_pendingWrites > 0)
+        g_pendingDone.wait(&g_pendingMutex);
 }
 
 bool StoredTodoItems::writeStartIndex(const QString& path, const QString& text, const QTimeZone& zone)

@@ -71,8 +71,8 @@ public:
     // background pool, to the path prepareStart was given (nothing without one). A later text
     // supersedes one not written yet.
     static void refreshStartIndex(const QString& text, const QTimeZone& zone);
-    // The same, written before it returns.
-    static void writeStartIndexNow(const QString& text, const QTimeZone& zone);
+    // Returns once every write refreshStartIndex started has ended (for the end of the process).
+    static void waitForStartIndexWrites();
     // Whether prepareStart was given a path to write to.
     static bool startIndexWanted();
     // Writes the start index of the stored `text` for days in `zone` to `path`, atomically (a
