@@ -368,10 +368,10 @@ quint64 indexChecksum(QByteArrayView bytes)
 // start about two thousand instructions, and it checks them twice.
 constexpr qint32 kZoneMaxMonths = 96;
 
-qint32 monthOf(qint64 msecs)
+qint64 monthOf(qint64 msecs)
 {
     const QDate day = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).date();
-    return day.year() * 12 + day.month() - 1;
+    return qint64(day.year()) * 12 + day.month() - 1;
 }
 
 quint64 zoneRulesPrint(const QTimeZone& zone, qint64 writtenAt, qint32 firstMonth, qint32 months)
@@ -616,15 +616,15 @@ bool StoredTodoItems::writeStartIndex(const QString& path, const QString& text, 
     header.count = records.size();
     header.zoneWrittenAt = QDateTime::currentMSecsSinceEpoch();
     if (earliestDue) {
-        const qint32 first = monthOf(*earliestDue);
-        const qint32 last = monthOf(*latestDue);
-        header.zoneFirstMonth = first;
-        header.zoneMonths = last - first + 1;
-        if (header.zoneMonths > kZoneMaxMonths) {
-            const qint32 now = std::clamp(monthOf(header.zoneWrittenAt), first, last);
-            header.zoneFirstMonth = std::clamp(now - kZoneMaxMonths / 2, first, last - kZoneMaxMonths + 1);
-            header.zoneMonths = kZoneMaxMonths;
+        // (Stored in 32 bits: whatever months they name, the check samples the very same ones.)
+        qint64 first = monthOf(*earliestDue);
+        const qint64 last = monthOf(*latestDue);
+        if (last - first + 1 > kZoneMaxMonths) {
+            const qint64 now = std::clamp(monthOf(header.zoneWrittenAt), first, last);
+            first = std::clamp(now - kZoneMaxMonths / 2, first, last - kZoneMaxMonths + 1);
         }
+        header.zoneFirstMonth = qint32(first);
+        header.zoneMonths = qint32(std::min<qint64>(last - first + 1, kZoneMaxMonths));
     }
     header.zoneRules = zoneRulesPrint(zone, header.zoneWrittenAt, header.zoneFirstMonth, header.zoneMonths);
     QByteArray bytes;
