@@ -24,8 +24,10 @@
 // and "dense" (every task in this term) on request. Every figure is a median over the rounds
 // (TAMBER_HEAVY_ROUNDS, default 5), and the slices of each store's first round are printed alone
 // as well (its visits are the only first ones in the process); the task counts and fixtures can
-// be narrowed with TAMBER_HEAVY_TASKS ("0,2000") and TAMBER_HEAVY_VARIANTS ("random,dense"). Pin
-// it to one core: taskset -c N bench_heavy_planner_bench.
+// be narrowed with TAMBER_HEAVY_TASKS ("0,2000") and TAMBER_HEAVY_VARIANTS ("random,dense"). With
+// TAMBER_HEAVY_INDEX set, every start reads the start index beside the store as the program does
+// (the first, unmeasured start writes it), and the planner keeps it up to date. Pin it to one
+// core: taskset -c N bench_heavy_planner_bench.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,6 +58,7 @@
 #include "kit/settings_kit.h"
 #include "shell/app_style.h"
 #include "shell/main_window.h"
+#include "shell/stored_todo_items.h"
 #include "shell/tamber_course_optimizer_app.h"
 
 namespace {
@@ -267,6 +270,9 @@ struct Run {
 void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
 {
     stored.use();
+    if (qEnvironmentVariableIsSet("TAMBER_HEAVY_INDEX"))
+        StoredTodoItems::prepareStart(stored.dir.filePath(QStringLiteral("cache/start-index")),
+                                      QStringLiteral("todoItems"));
     LoopMeter meter;
     const double startedAt = threadCpuMs();
     auto store = std::make_unique<platform::UserDefaults>(stored.path());
@@ -307,6 +313,8 @@ void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
     store.reset();
     run.at("quit").busy.push_back(threadCpuMs() - quitAt);
     run.at("quit").slice.push_back(meter.longest());
+    // As the program does once its window is gone: an index still being written is finished.
+    StoredTodoItems::waitForStartIndexWrites();
     runFor(100);
 }
 

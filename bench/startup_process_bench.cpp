@@ -30,7 +30,10 @@
 // import or the first sync adds on the main thread), each in a fresh forked process.
 //
 // The planners run on a private settings folder that is rebuilt before every start, so every
-// start sees the same store. QT_QPA_PLATFORM is passed through (offscreen when unset).
+// start sees the same store. QT_QPA_PLATFORM is passed through (offscreen when unset). A start
+// with stored tasks finds the start index that the planner's own writer makes of them, as a user's
+// second and later starts do; with TAMBER_STARTUP_NO_INDEX set, no start finds one (the first start
+// after an upgrade).
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -63,6 +66,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/modules/feature_module.h"
 #include "shell/first_frame_probe.h"
+#include "shell/stored_todo_items.h"
 #include "bench_main.h"
 
 extern char** environ;
@@ -213,6 +217,10 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     const QString config = root.filePath(QStringLiteral("config"));
     const QString data = root.filePath(QStringLiteral("data"));
     const QString runtime = root.filePath(QStringLiteral("runtime"));
+    const QString cache = root.filePath(QStringLiteral("cache"));
+    // Where the planner (organisation and application both "TamberPlan") keeps its start index.
+    const QString startIndex = cache + QStringLiteral("/TamberPlan/TamberPlan/start-index");
+    const bool withIndex = !qEnvironmentVariableIsSet("TAMBER_STARTUP_NO_INDEX");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -232,6 +240,9 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
             }
             store.sync();
         }
+        QDir(cache + QStringLiteral("/TamberPlan")).removeRecursively();
+        if (withIndex && storedTimetable && !tasks.isEmpty())
+            StoredTodoItems::writeStartIndex(startIndex, tasks, QTimeZone::systemTimeZone());
     };
     const std::string platformName =
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
@@ -241,16 +252,20 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
         "XDG_CONFIG_HOME=" + config.toStdString(),
         "XDG_DATA_HOME=" + data.toStdString(),
         "XDG_RUNTIME_DIR=" + runtime.toStdString(),
+        "XDG_CACHE_HOME=" + cache.toStdString(),
     };
 
     // For profiling one start by hand: write the stored-timetable store into a folder and stop;
-    // TAMBER_STARTUP_WRITE_TASKS ("pattern_10000") adds a fixture's tasks to it.
+    // TAMBER_STARTUP_WRITE_TASKS ("pattern_10000") adds a fixture's tasks to it, and their start
+    // index as "start-index" beside the folder TamberPlan (for <cache>/TamberPlan/TamberPlan/).
     if (const QString keep = qEnvironmentVariable("TAMBER_STARTUP_WRITE_STORE"); !keep.isEmpty()) {
         const QStringList tasks = qEnvironmentVariable("TAMBER_STARTUP_WRITE_TASKS").split(u'_');
         prepareStore(true, tasks.size() == 2 ? storedtasks::tasks(tasks[0], tasks[1].toInt()) : QString());
         QDir().mkpath(keep + QStringLiteral("/TamberPlan"));
         QFile::remove(keep + QStringLiteral("/TamberPlan/standard.ini"));
         QFile::copy(config + QStringLiteral("/TamberPlan/standard.ini"), keep + QStringLiteral("/TamberPlan/standard.ini"));
+        QFile::remove(keep + QStringLiteral("/start-index"));
+        QFile::copy(startIndex, keep + QStringLiteral("/start-index"));
         state.SkipWithError("store written");
         return;
     }

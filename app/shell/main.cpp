@@ -28,6 +28,9 @@ int main(int argc, char** argv)
         parser.setApplicationDescription(QStringLiteral("TamberPlan, the course planner. It takes no arguments."));
         platform::processCommandLine(parser);
     }
+    // Before the settings are opened: a start index that fits the stored task list lets the
+    // settings keep that list undecoded, and the first pages read none of it.
+    StoredTodoItems::prepareStart(StoredTodoItems::startIndexPath(), PlannerSettings::todoItems.key());
     // Where a second core can take them, a large settings file (a planner with many tasks) is read
     // and its stored task list checked on the background pool while the style loads the fonts and
     // the window is made. (With one core they would only take turns with that work, and a small
@@ -35,13 +38,22 @@ int main(int argc, char** argv)
     const QString settingsFile = platform::UserDefaults::standardFilePath();
     if (QThread::idealThreadCount() > 1 && QFileInfo(settingsFile).size() >= 64 * 1024) {
         platform::inifile::startReadAhead(settingsFile, [](const auto& values) {
-            if (values)
-                StoredTodoItems::scanAhead(values->value(PlannerSettings::todoItems.key()).toString());
+            // (A list held undecoded is answered from the start index: nothing to check ahead.)
+            if (const QVariant list = values ? values->value(PlannerSettings::todoItems.key()) : QVariant();
+                list.typeId() == QMetaType::QString)
+                StoredTodoItems::scanAhead(list.toString());
         });
     }
     applyAppStyle(application);
     first_frame_probe::installIfRequested(application);
 
-    TamberCourseOptimizerApp app(application);
-    return app.exec();
+    int code = 0;
+    {
+        TamberCourseOptimizerApp app(application);
+        code = app.exec();
+    }
+    // The window is gone: a start index still being written is finished, or the next start would
+    // read the list instead.
+    StoredTodoItems::waitForStartIndexWrites();
+    return code;
 }

@@ -82,8 +82,15 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
             }
             m_todoWriter.take(std::move(seed));
             m_todoWriterRevision = revision;
+            // A list the start index did not answer for is indexed for the next start.
+            if (!m_todoItems.followsHeld())
+                indexTodoItemsLater();
         }
     });
+    m_startIndexWrite.setSingleShot(true);
+    m_startIndexWrite.setInterval(1500);
+    connect(&m_startIndexWrite, &QTimer::timeout, this,
+            [this] { StoredTodoItems::refreshStartIndex(get(S::todoItems), m_zone); });
     connect(&m_todoWriterRoom, &QFutureWatcherBase::finished, this, [this] {
         if (std::optional<TodoListWriter::Room> room = takeResult(m_todoWriterRoom))
             m_todoWriter.give(std::move(*room));
@@ -92,7 +99,19 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
     });
 }
 
-PlannerController::~PlannerController() = default;
+PlannerController::~PlannerController()
+{
+    // The list written last is indexed as the planner goes, so the next start finds its index; on
+    // the background pool, as ever (the program waits for it once its window is gone).
+    if (m_startIndexWrite.isActive())
+        StoredTodoItems::refreshStartIndex(get(S::todoItems), m_zone);
+}
+
+void PlannerController::indexTodoItemsLater()
+{
+    if (StoredTodoItems::startIndexWanted())
+        m_startIndexWrite.start();
+}
 
 ClassReminderScheduling& PlannerController::classReminders() const
 {
@@ -174,6 +193,10 @@ QList<QDateTime> PlannerController::fullWeekDays() const
 
 StoredTodoItems& PlannerController::storedTodoItems() const
 {
+    // While the store holds the list undecoded (a start whose index fits it), its answers come
+    // from the index and nothing reads the list.
+    if (const auto held = m_store.heldValue(S::todoItems.key()); held && m_todoItems.followHeld(*held))
+        return m_todoItems;
     m_todoItems.follow(get(S::todoItems));
     return m_todoItems;
 }
@@ -184,10 +207,14 @@ void PlannerController::prepareTodoWriter()
     if (m_todoWriterRevision == revision || m_todoWriterSeedRevision == revision)
         return;
     m_todoWriterSeedRevision = revision;
-    // The text is read there too: the start makes the whole list only when a page asks for it.
-    m_todoWriterSeed.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [text = get(S::todoItems)] {
-        return TodoListWriter::prepare(text, TodoItem::decode(text), true);
-    }));
+    // The text is read there too: the start makes the whole list only when a page asks for it. A
+    // list the store still holds undecoded is decoded there as well.
+    const std::optional<platform::inifile::HeldValue> held = m_store.heldValue(S::todoItems.key());
+    m_todoWriterSeed.setFuture(
+        QtConcurrent::run(platform::backgroundWorkPool(), [held, text = held ? QString() : get(S::todoItems)] {
+            const QString read = held ? held->value().toString() : text;
+            return TodoListWriter::prepare(read, TodoItem::decode(read), true);
+        }));
 }
 
 void PlannerController::prepareTodoWriterRoom()
@@ -230,6 +257,7 @@ void PlannerController::storeTodoItems(const QList<TodoItem>& items)
         stored.adopt(written->text, *written->readBack);
     m_todoWriterRevision = stored.revision();
     prepareTodoWriterRoom();
+    indexTodoItemsLater();
     m_store.storeRecordText(S::todoItems.key(), written->text, [readable](const QString&) { return readable; });
 }
 

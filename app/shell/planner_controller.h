@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QTimeZone>
 #include <functional>
 #include <optional>
@@ -290,6 +291,10 @@ private:
     std::optional<quint64> m_todoWriterSeedRevision;
     // The writer's room for its next write, made in the background after each write.
     QFutureWatcher<TodoListWriter::Room> m_todoWriterRoom;
+    // The start index of the stored list is written once the list has been left alone for a
+    // moment (a burst of edits is indexed once, and no edit's turn shares its core with that).
+    QTimer m_startIndexWrite;
+    void indexTodoItemsLater();
     InactiveWidgetSnapshot m_inactiveWidget;
     InactivePlannerSync m_inactiveSync;
 

@@ -8,6 +8,14 @@
 // list is made when it is first asked for, unless the task writer's background reading of the
 // same text hands it over first. (The window's first frame, which shows one week, then
 // waits for no list of thousands of tasks.)
+//
+// A start need not even check the list: a small start index, kept in the cache folder and written
+// whenever the list is known whole, holds of the open tasks what the first pages ask (due day,
+// time block, where the task stands in the settings file's bytes). While the settings file holds
+// exactly the bytes it was made of (their length and hash, the time zone with the offsets it had
+// then, and the index's format agree), the settings' reader keeps the list's value undecoded and
+// the answers come from the index, each task the pages show made from its own bytes. Anything
+// else takes the usual way.
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -18,6 +26,7 @@
 
 #include "catalog/todo_item.h"
 #include "catalog/todo_item_reader.h"
+#include "platform/defaults/ini_file.h"
 
 class StoredTodoItems {
 public:
@@ -48,6 +57,47 @@ public:
     // Raised for every new text.
     quint64 revision() const { return m_revision; }
 
+    // The start index's file in the application's cache folder.
+    static QString startIndexPath();
+    // Reads the start index at `path`, made for the list stored under `key`; when it is sound and
+    // made for the system's time zone, the settings' reader is told to hold that value undecoded
+    // should its bytes be the indexed ones. Called before the settings are opened; a later call
+    // replaces it. `path` is also where refreshStartIndex() writes.
+    static void prepareStart(const QString& path, const QString& key);
+    // The same for days in `zone` (the system's above): an index made with other rules for the
+    // zone (another id, or the same id with other offsets) is not used.
+    static void prepareStart(const QString& path, const QString& key, const QTimeZone& zone);
+    // Writes the start index of `text` (the stored list, known whole) for days in `zone` on the
+    // background pool, to the path prepareStart was given (nothing without one). A later text
+    // supersedes one not written yet.
+    static void refreshStartIndex(const QString& text, const QTimeZone& zone);
+    // Returns once every write refreshStartIndex started has ended (for the end of the process).
+    static void waitForStartIndexWrites();
+    // Whether prepareStart was given a path to write to.
+    static bool startIndexWanted();
+    // Writes the start index of the stored `text` for days in `zone` to `path`, atomically (a
+    // link there is replaced, never written through; a FIFO or anything else that is no regular
+    // file stays, and nothing is written). False when the text is not in the shape both fast
+    // readers take, or the write failed. Pure work: any thread.
+    static bool writeStartIndex(const QString& path, const QString& text, const QTimeZone& zone);
+    // Takes the stored list held undecoded in the settings (`held`), answering from the index
+    // prepareStart read; true when this follows `held` (already, or now), false when the index
+    // does not fit it (the caller then follows the decoded text).
+    bool followHeld(const platform::inifile::HeldValue& held);
+    // Whether the list taken last was answered from the start index.
+    bool followsHeld() const { return m_heldMode; }
+
+    // What the start index notes of an open task.
+    struct IndexedTask {
+        qsizetype position = 0;  // in items()
+        qsizetype begin = 0;     // its object's bytes within the settings value's
+        qsizetype length = 0;
+        std::optional<QDate> dueDay;
+        std::optional<int> startMinutes;
+        std::optional<int> endMinutes;
+        QUuid id;  // the identifier made for it when it is stored without one, else null
+    };
+
     // Open tasks with a valid time block (start in 0…1439, end in 1…1440, start before end), in
     // stored order.
     const QList<TodoItem>& scheduled();
@@ -74,6 +124,8 @@ private:
     void buildIndex();
     QList<qsizetype> scheduledIndicesDueOn(const QList<QDate>& days);
     QList<TodoItem> pick(QList<qsizetype> indices) const;
+    std::optional<TodoItem> pickHeld(qsizetype position) const;
+    const IndexedTask* heldTask(qsizetype position) const;
     QList<TodoItem> openDue(const QDate& first, const std::optional<QDate>& last);
 
     QTimeZone m_zone;
@@ -90,6 +142,10 @@ private:
     mutable todoitemreader::NotedFallbackIDs m_fallbackIDs;  // of the noted tasks stored without one
     mutable bool m_made = true;
     mutable QList<TodoItem> m_items;
+    // Answering from the start index: the held value and the index's open tasks (by position).
+    bool m_heldMode = false;
+    platform::inifile::HeldValue m_held;
+    QList<IndexedTask> m_heldTasks;
 
     // Built on the first question after a new text.
     bool m_indexed = false;

@@ -18,6 +18,8 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
+
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <condition_variable>
@@ -663,8 +665,97 @@ std::optional<QVariant> fastValue(QByteArrayView value)
 
 }  // namespace
 
+namespace {
+
+// The value the fast reader keeps undecoded when its bytes match (holdValue()).
+struct Hold {
+    QByteArray key;  // Latin-1, as keys stand in the file
+    ValueStamp stamp;
+};
+QMutex holdMutex;
+std::optional<Hold> hold;
+
+std::optional<Hold> currentHold()
+{
+    const QMutexLocker lock(&holdMutex);
+    return hold;
+}
+
+}  // namespace
+
+struct HeldValue::Shared {
+    QByteArray file;
+    qsizetype begin = 0;
+    qsizetype length = 0;
+    ValueStamp stamp;
+    std::once_flag decoded;
+    QVariant value;
+};
+
+struct HeldValueMaker {
+    static HeldValue make(const QByteArray& file, qsizetype begin, qsizetype length, const ValueStamp& stamp)
+    {
+        HeldValue kept;
+        kept.d = std::make_shared<HeldValue::Shared>();
+        kept.d->file = file;
+        kept.d->begin = begin;
+        kept.d->length = length;
+        kept.d->stamp = stamp;
+        return kept;
+    }
+};
+
+QByteArrayView HeldValue::bytes() const
+{
+    return d ? QByteArrayView(d->file).sliced(d->begin, d->length) : QByteArrayView();
+}
+
+ValueStamp HeldValue::stamp() const
+{
+    return d ? d->stamp : ValueStamp{};
+}
+
+QVariant HeldValue::value() const
+{
+    if (!d)
+        return {};
+    std::call_once(d->decoded, [this] {
+        // The stamp matched bytes known to read as a text, so this reads; an empty text stands in
+        // should it ever not.
+        const std::optional<QVariant> read = fastValue(bytes());
+        d->value = read ? *read : QVariant(QString());
+    });
+    return d->value;
+}
+
+bool operator==(const HeldValue& a, const HeldValue& b)
+{
+    return a.d == b.d || a.value() == b.value();
+}
+
+namespace {
+
+// The fast reader's map of `bytes`; with `owner` (the bytes as one array), the value named by
+// holdValue() is held instead of decoded when its bytes match.
+std::optional<QSettings::SettingsMap> fastMapOf(QByteArrayView bytes, const QByteArray* owner);
+
+}  // namespace
+
+std::optional<QSettings::SettingsMap> fastMapHolding(const QByteArray& bytes)
+{
+    return fastMapOf(bytes, &bytes);
+}
+
 std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
 {
+    return fastMapOf(bytes, nullptr);
+}
+
+namespace {
+
+std::optional<QSettings::SettingsMap> fastMapOf(QByteArrayView bytes, const QByteArray* owner)
+{
+    const std::optional<Hold> held = owner ? currentHold() : std::nullopt;
     static constexpr QByteArrayView header("[General]");
     if (!bytes.startsWith(header) || (bytes.size() > header.size() && bytes[header.size()] != '\n'))
         return std::nullopt;
@@ -682,7 +773,14 @@ std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
             ++equals;
         if (equals == at || equals == end || data[equals] != '=')
             return std::nullopt;
-        auto value = fastValue(QByteArrayView(data + equals + 1, end - equals - 1));
+        const QByteArrayView valueBytes(data + equals + 1, end - equals - 1);
+        std::optional<QVariant> value;
+        if (held && held->stamp.length == valueBytes.size() && QByteArrayView(data + at, equals - at) == held->key
+            && stampOf(valueBytes) == held->stamp) {
+            value = QVariant::fromValue(HeldValueMaker::make(*owner, equals + 1, valueBytes.size(), held->stamp));
+        } else {
+            value = fastValue(valueBytes);
+        }
         if (!value)
             return std::nullopt;
         QString name = QString::fromLatin1(data + at, equals - at);
@@ -693,6 +791,90 @@ std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
     }
     return map;
 }
+
+}  // namespace
+
+void holdValue(const QString& key, const ValueStamp& stamp)
+{
+    if (stamp.length >= 0) {
+        // Held values read as text wherever a variant is asked for one.
+        static const bool converts = QMetaType::registerConverter<HeldValue, QString>(
+            [](const HeldValue& held) { return held.value().toString(); });
+        Q_UNUSED(converts);
+    }
+    const QMutexLocker lock(&holdMutex);
+    if (stamp.length < 0)
+        hold.reset();
+    else
+        hold = Hold{key.toLatin1(), stamp};
+}
+
+QVariant unheld(const QVariant& value)
+{
+    if (value.typeId() == qMetaTypeId<HeldValue>())
+        return value.value<HeldValue>().value();
+    return value;
+}
+
+QByteArray textValueBytes(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 4 + 2);
+    appendEscaped(out, *valueText(QVariant(text)));
+    return out;
+}
+
+std::optional<QVariant> readValueBytes(QByteArrayView valueBytes)
+{
+    return fastValue(valueBytes);
+}
+
+std::optional<QString> quotedPieceText(QByteArrayView piece)
+{
+    QByteArray quoted;
+    quoted.reserve(piece.size() + 2);
+    quoted += '"';
+    quoted += piece;
+    quoted += '"';
+    std::optional<QVariant> read = fastValue(quoted);
+    if (!read || read->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return read->toString();
+}
+
+QList<qsizetype> byteOffsetsOf(QByteArrayView valueBytes, const QList<qsizetype>& textPositions)
+{
+    QList<qsizetype> offsets;
+    offsets.reserve(textPositions.size());
+    const auto* const data = reinterpret_cast<const unsigned char*>(valueBytes.data());
+    const qsizetype n = valueBytes.size();
+    qsizetype at = (n > 0 && data[0] == '"') ? 1 : 0;
+    qsizetype units = 0;
+    for (const qsizetype position : textPositions) {
+        while (units < position && at < n) {
+            const unsigned char c = data[at];
+            if (c == '\\' && at + 1 < n) {
+                at += 2;
+                if (data[at - 1] == 'x') {
+                    for (int digits = 0; digits < 4 && at < n && isHexDigit(data[at]); ++digits)
+                        ++at;
+                }
+                ++units;
+            } else if (c < 0x80) {
+                ++at;
+                ++units;
+            } else {
+                // A well-formed sequence: its length from its first byte; four bytes make two units.
+                const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                at += length;
+                units += length == 4 ? 2 : 1;
+            }
+        }
+        offsets.append(at);
+    }
+    return offsets;
+}
+
 
 namespace {
 
@@ -763,7 +945,7 @@ bool read(QIODevice& device, QSettings::SettingsMap& map)
     }
     if (bytes.isEmpty())
         return true;
-    if (auto fast = fastMap(bytes)) {
+    if (auto fast = fastMapHolding(bytes)) {
         map = std::move(*fast);
         return true;
     }
@@ -810,8 +992,17 @@ bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
     return device.write(bytes) == bytes.size();
 }
 
-bool write(QIODevice& device, const QSettings::SettingsMap& map)
+bool write(QIODevice& device, const QSettings::SettingsMap& given)
 {
+    // A value still held is written as what it reads as.
+    QSettings::SettingsMap unheldMap;
+    const bool holds = std::any_of(given.cbegin(), given.cend(),
+                                   [](const QVariant& v) { return v.typeId() == qMetaTypeId<HeldValue>(); });
+    if (holds) {
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            unheldMap.insert(it.key(), unheld(it.value()));
+    }
+    const QSettings::SettingsMap& map = holds ? unheldMap : given;
     if (const auto bytes = fastBytes(map))
         return device.write(*bytes) == bytes->size();
     return writeWithQt(device, map);
@@ -889,7 +1080,7 @@ FormatRead readFormat(const QString& filePath)
     if (!file.ok())
         return {file.problem == FileProblem::missing ? registered() : QSettings::IniFormat, std::nullopt};
     // The usual file is read right here, for QSettings' read that follows.
-    if (auto map = fastMap(file.bytes))
+    if (auto map = fastMapHolding(file.bytes))
         return {registered(), ReadAhead{file.bytes, std::move(*map)}};
     return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
 }

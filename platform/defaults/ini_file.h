@@ -8,8 +8,13 @@
 #include <QByteArrayView>
 #include <QSettings>
 #include <QString>
+#include <QMetaType>
+#include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "platform/defaults/value_stamp.h"
 
 namespace platform::inifile {
 
@@ -38,4 +43,51 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map);
 // reader's to read.
 std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes);
 
+// A value the fast reader kept as its bytes stand in the file instead of decoding it: a long
+// stored list whose text the start may not need at all. It is decoded when first asked for (once,
+// on any thread), to exactly what the fast reader would have made of it. Copies share the bytes
+// and the decoded value.
+class HeldValue {
+public:
+    HeldValue() = default;
+    // The value's bytes as they stand after the '=' of its line (quotes and escapes included).
+    QByteArrayView bytes() const;
+    ValueStamp stamp() const;
+    // The value as the fast reader reads it.
+    QVariant value() const;
+    // Whether both are one hold (the same bytes read once); equal texts held twice are not.
+    bool isSameHold(const HeldValue& other) const { return d == other.d; }
+    friend bool operator==(const HeldValue& a, const HeldValue& b);
+
+private:
+    struct Shared;
+    friend struct HeldValueMaker;
+    std::shared_ptr<Shared> d;
+};
+
+// Tells the fast reader to keep the value of `key` undecoded (a HeldValue in the settings' map)
+// whenever its bytes have `stamp`: the caller knows from an earlier read that exactly these bytes
+// read as a text through the fast reader. One key per process; a later call replaces it, and an
+// invalid stamp ends it.
+void holdValue(const QString& key, const ValueStamp& stamp);
+// fastMap of a whole file's bytes, with the value named by holdValue() held when its bytes match.
+std::optional<QSettings::SettingsMap> fastMapHolding(const QByteArray& bytes);
+// The value itself for a held one, else `value`.
+QVariant unheld(const QVariant& value);
+
+// The bytes the writer puts after `key=` for the text `text` (as fastBytes writes it).
+QByteArray textValueBytes(const QString& text);
+// What the fast reader reads from the bytes of one value; nullopt where it leaves the file to
+// Qt's reader.
+std::optional<QVariant> readValueBytes(QByteArrayView valueBytes);
+// The text of a piece of a quoted value (its bytes between two characters, escapes whole), as the
+// fast reader decodes it within the value; nullopt where it would not.
+std::optional<QString> quotedPieceText(QByteArrayView piece);
+// For positions in the text that the quoted value `valueBytes` reads as (ascending, each at a
+// character boundary, the value read by the fast reader), where the character at each stands in
+// `valueBytes`.
+QList<qsizetype> byteOffsetsOf(QByteArrayView valueBytes, const QList<qsizetype>& textPositions);
+
 }  // namespace platform::inifile
+
+Q_DECLARE_METATYPE(platform::inifile::HeldValue)

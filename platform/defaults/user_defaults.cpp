@@ -181,6 +181,19 @@ UserDefaults& UserDefaults::suite(const QString& name)
     return *it->second;
 }
 
+QVariant UserDefaults::stored(const QString& key) const
+{
+    return inifile::unheld(m_settings->value(key));
+}
+
+std::optional<inifile::HeldValue> UserDefaults::heldValue(const QString& key) const
+{
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() != qMetaTypeId<inifile::HeldValue>())
+        return std::nullopt;
+    return v.value<inifile::HeldValue>();
+}
+
 bool UserDefaults::contains(const QString& key) const
 {
     return m_settings->contains(key);
@@ -188,7 +201,7 @@ bool UserDefaults::contains(const QString& key) const
 
 QVariant UserDefaults::value(const QString& key) const
 {
-    return m_settings->value(key);
+    return stored(key);
 }
 
 QStringList UserDefaults::keys() const
@@ -198,7 +211,7 @@ QStringList UserDefaults::keys() const
 
 QString UserDefaults::string(const QString& key, const QString& fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = stored(key);
     if (!v.isValid())
         return fallback;
     if (v.typeId() == QMetaType::QString)
@@ -213,7 +226,7 @@ QString UserDefaults::string(const QString& key, const QString& fallback) const
 
 bool UserDefaults::boolean(const QString& key, bool fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = stored(key);
     if (!v.isValid())
         return fallback;
     if (v.typeId() == QMetaType::Bool)
@@ -231,7 +244,7 @@ bool UserDefaults::boolean(const QString& key, bool fallback) const
 
 double UserDefaults::number(const QString& key, double fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = stored(key);
     if (!v.isValid())
         return fallback;
     bool ok = false;
@@ -247,7 +260,7 @@ double UserDefaults::number(const QString& key, double fallback) const
 
 qint64 UserDefaults::integer(const QString& key, qint64 fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = stored(key);
     if (!v.isValid())
         return fallback;
     bool ok = false;
@@ -291,7 +304,7 @@ void UserDefaults::set(const QString& key, const QVariant& value)
         remove(key);
         return;
     }
-    const QVariant old = m_settings->value(key);
+    const QVariant old = stored(key);
     if (old.isValid() && sameStoredValue(old, value))
         return;
     m_settings->setValue(key, value);
@@ -312,7 +325,7 @@ QHash<QString, QVariant> UserDefaults::snapshot() const
 {
     QHash<QString, QVariant> out;
     for (const QString& k : m_settings->allKeys())
-        out.insert(k, m_settings->value(k));
+        out.insert(k, stored(k));
     return out;
 }
 
@@ -350,7 +363,7 @@ void UserDefaults::setPreservingUnreadable(const QString& key, const QString& ne
 {
     // The raw value is what is kept: the typed text read gives "" for a list or a map, and saving
     // that would keep nothing.
-    const QVariant old = m_settings->value(key);
+    const QVariant old = stored(key);
     const auto oldText = storedText(old);
     const bool empty = !old.isValid() || (oldText && oldText->isEmpty());
     if (!empty && !(oldText && *oldText == newText))
@@ -360,7 +373,7 @@ void UserDefaults::setPreservingUnreadable(const QString& key, const QString& ne
 
 bool UserDefaults::holdsUnreadable(const QString& key, const std::function<bool(const QString&)>& decodes) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = stored(key);
     if (!v.isValid())
         return false;
     const auto text = storedText(v);

@@ -15,6 +15,9 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "platform/defaults/ini_file.h"
 
 namespace platform {
 
@@ -40,6 +43,9 @@ public:
     bool contains(const QString& key) const;
     QVariant value(const QString& key) const;
     QStringList keys() const;
+    // The value of `key` as it stands in the file, while it is held there undecoded
+    // (inifile::holdValue) and nothing replaced it since; value() and string() decode it.
+    std::optional<inifile::HeldValue> heldValue(const QString& key) const;
 
     // Typed reads: a missing value, or one stored with a type that does not convert cleanly,
     // reads as `fallback`.
@@ -77,6 +83,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void writeInBackground();
     QHash<QString, QVariant> snapshot() const;
+    QVariant stored(const QString& key) const;
     struct BackgroundWrites;
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;

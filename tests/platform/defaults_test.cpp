@@ -980,3 +980,26 @@ TEST(UserDefaultsFile, ReadAheadIsTakenWhileItsThenRuns)
     EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, usual)), "");
     platform::backgroundWorkPool()->waitForDone();
 }
+
+// A stamp stands for the very bytes of a settings value: a start trusts a held value because its
+// stamp matches. Any one-byte change, anywhere (in the blocks the hash takes whole and in the tail
+// it pads), and a change of length that padding would hide, must change it.
+TEST(ValueStamp, TellsEveryChangedByteAndLengthApart)
+{
+    QByteArray bytes(1000, 'x');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + i % 26);
+    const platform::inifile::ValueStamp stamp = platform::inifile::stampOf(bytes);
+    EXPECT_EQ(platform::inifile::stampOf(QByteArray(bytes)), stamp);  // the same bytes elsewhere
+    for (const qsizetype at : {qsizetype(0), qsizetype(15), qsizetype(16), qsizetype(31), qsizetype(500),
+                               bytes.size() - 9, bytes.size() - 1}) {
+        QByteArray changed = bytes;
+        changed[at] = char(changed[at] ^ 1);
+        EXPECT_NE(platform::inifile::stampOf(changed), stamp) << at;
+    }
+    QByteArray padded = bytes;
+    padded.append('\0');
+    EXPECT_NE(platform::inifile::stampOf(padded), stamp);
+    EXPECT_NE(platform::inifile::stampOf(QByteArray("a")), platform::inifile::stampOf(QByteArray("a\0", 2)));
+    EXPECT_NE(platform::inifile::stampOf(QByteArray()), platform::inifile::stampOf(QByteArray(1, '\0')));
+}
