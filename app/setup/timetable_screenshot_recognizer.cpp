@@ -654,32 +654,46 @@ bool holdsClockTime(const QString& text)
     return tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch();
 }
 
+// Whether a line starts as a course code does: a word in capitals, a space, and a number with a
+// digit among its first three characters, however misread the rest ("PH 045,03", "HEST
+// 0220.01", "SOC! 007"). The first line of a block, like its times; a header ("TUESOAY") never.
+bool startsAsCode(const QString& text)
+{
+    static const QRegularExpression code{QStringLiteral(R"(^[A-Z][A-Z0-9!$|]{1,4} (?=[0-9A-Z]{3})[A-Z]{0,2}[0-9])")};
+    return code.match(text).hasMatch();
+}
+
 // The width of the grid's columns, from where the clock times start, and how many columns hold
 // times. None when fewer than three columns of times were read or they are not evenly spaced.
+// `withCodes`: the lines that start as a code count too, as a block's code stands flush with
+// its times; where few times were read, the codes still show the columns.
 struct TimeColumns {
     double width = 0;
     qsizetype count = 0;
 };
-std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
+std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes, bool withCodes = false)
 {
     // Lines that start with a time, by their left edge; a lone one may be the end of a meeting
     // read apart from its start, so gatherings of one line count only when too few others do.
-    QList<double> lefts;
+    // A code starts a block: one alone counts as two times.
+    QList<std::pair<double, int>> lefts;  // left edge, weight
     for (const R::TextBox& box : boxes) {
         const QString text = box.text.trimmed();
-        if (text.isEmpty() || !text.front().isDigit())
+        if (text.isEmpty())
             continue;
-        if (holdsClockTime(text))
-            lefts.append(box.bounds.left());
+        if (text.front().isDigit() && holdsClockTime(text))
+            lefts.append({box.bounds.left(), 1});
+        else if (withCodes && startsAsCode(text))
+            lefts.append({box.bounds.left(), 2});
     }
     std::sort(lefts.begin(), lefts.end());
     QList<std::pair<double, int>> gatherings;  // mean left edge, lines
     for (qsizetype i = 0; i < lefts.size(); ++i) {
-        if (i == 0 || lefts[i] - lefts[i - 1] > 0.015)
+        if (i == 0 || lefts[i].first - lefts[i - 1].first > 0.015)
             gatherings.append({0, 0});
         auto& [mean, n] = gatherings.last();
-        mean = (mean * n + lefts[i]) / (n + 1);
-        ++n;
+        mean = (mean * n + lefts[i].first * lefts[i].second) / (n + lefts[i].second);
+        n += lefts[i].second;
     }
     QList<double> columns, crowded;
     for (const auto& [mean, n] : gatherings) {
@@ -873,7 +887,10 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
         }))
         return {};
     // Four columns of times or more: among as few as three, the narrowest gap may span two columns.
-    const std::optional<TimeColumns> pitch = timeColumns(boxes);
+    // Too few times read, the codes' columns with them.
+    std::optional<TimeColumns> pitch = timeColumns(boxes);
+    if (!pitch || pitch->count < 4)
+        pitch = timeColumns(boxes, true);
     if (!pitch || pitch->count < 4)
         return {};
     const DayAnchor& a = found.first();

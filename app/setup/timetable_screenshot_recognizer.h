@@ -132,7 +132,8 @@ public:
     // the head, in the line or just left of it, within two letters of one weekday's alone.
     static QList<DayAnchor> splitDayAnchors(const QList<TextBox>& boxes);
     // With the headers of one weekday alone placed: its neighbour, one column width away, the
-    // width taken from four or more columns of clock times below. Nothing otherwise.
+    // width taken from four or more columns of clock times below (of times and the codes flush
+    // with them, when fewer times were read). Nothing otherwise.
     static QList<DayAnchor> pitchedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place

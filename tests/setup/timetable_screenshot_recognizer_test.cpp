@@ -240,6 +240,19 @@ TEST(TimetableScreenshotRecognizer, oneWeekdayPlacedFindsItsNeighbourByTheColumn
     // Two weekdays placed need no help; with times in three columns the narrowest gap may be two.
     EXPECT_TRUE(R::pitchedDayAnchors(times, {{5, 0.65}, {2, 0.2}}).isEmpty());
     EXPECT_TRUE(R::pitchedDayAnchors(times.mid(1), {{5, 0.65}}).isEmpty());
+    // Times in one column only, but codes flush with them in all four, however misread; lines
+    // that only look like a code (a header in capitals, a title, a code without a digit) do not
+    // count.
+    QList<R::TextBox> codes{times.first()};
+    for (const auto& [text, left] :
+         {std::pair{"MATH 027", 0.13}, {"PH 045,03", 0.28}, {"HEST 0220.01", 0.43}, {"SOC! 007, 01", 0.58}})
+        codes.append(R::makeBox(QString::fromUtf8(text), QRectF(left, 0.77, 0.1, 0.02)));
+    EXPECT_EQ(R::pitchedDayAnchors(codes, {{5, 0.65}}), (QList<R::DayAnchor>{{6, 0.8}}));
+    for (const char* lookalike : {"TUESOAY", "Fall 2026", "FMST OSS 01"}) {
+        QList<R::TextBox> fewer = codes;
+        fewer.last() = R::makeBox(QString::fromUtf8(lookalike), QRectF(0.58, 0.77, 0.1, 0.02));
+        EXPECT_TRUE(R::pitchedDayAnchors(fewer, {{5, 0.65}}).isEmpty()) << lookalike;
+    }
 
     // A grid whose only header read is "FRET DAY": its codes are placed in their columns; with
     // no header at all, nothing is.
