@@ -1661,7 +1661,7 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
 {
     static const QHash<QChar, QChar> digits{{u'O', u'0'}, {u'o', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'B', u'8'},
                                             {u'S', u'5'}, {u's', u'5'}, {u'$', u'5'}, {u'I', u'1'}, {u'l', u'1'},
-                                            {u'|', u'1'}, {u'!', u'1'}, {u'Z', u'2'}, {u'z', u'2'}};
+                                            {u'L', u'1'}, {u'|', u'1'}, {u'!', u'1'}, {u'Z', u'2'}, {u'z', u'2'}};
     QList<ClockToken> tokens;
     for (const TextBox& box : boxes) {
         if (std::none_of(box.text.cbegin(), box.text.cend(), [](QChar c) { return c.isDigit(); }))
@@ -1672,9 +1672,14 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
             qsizetype to = from;
             while (to < text.size() && !text[to].isSpace())
                 ++to;
-            if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); }))
+            if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); })) {
                 for (qsizetype i = from; i < to; ++i)
                     text[i] = digits.value(text[i], text[i]);
+                // A colon whose dots ran into a comma ("4,00 PM"), between an hour and its minutes.
+                for (qsizetype i = from + 1; i + 2 < to; ++i)
+                    if (text[i] == u',' && text[i - 1].isDigit() && text[i + 1].isDigit() && text[i + 2].isDigit())
+                        text[i] = u':';
+            }
             from = to + 1;
         }
         for (const QRegularExpression* pattern :

@@ -523,6 +523,27 @@ TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
     EXPECT_TRUE(R::findClockTokens({box("10:30", 0.5, 0.5)}, {}).isEmpty());
 }
 
+TEST(TimetableScreenshotRecognizer, damagedClockTimesAreReadLooselyInWordsWithADigit)
+{
+    const QList<R::DayAnchor> anchors{{2, 0.5}};
+    const struct {
+        const char* text;
+        QList<int> minutes;
+    } cases[] = {{"CPM 415M", {255}},     {"9 1SAM", {555}},    {"B00 AM", {480}},
+                 // An upright 1 read as a capital L, a colon whose dots ran into a comma.
+                 {"1L:15AM-13230 PM", {675}}, {"1:15 PM- 4,00 PM", {75, 240}},
+                 // A comma that stands after a course number, and letters in a word without a digit.
+                 {"DANC 071,01", {}},     {"TLISAM", {}}};
+    for (const auto& c : cases) {
+        QList<int> minutes;
+        for (const R::ClockToken& t : R::findLooseClockTokens({box(c.text, 0.5, 0.5)}, anchors))
+            minutes.append(t.minutes);
+        std::sort(minutes.begin(), minutes.end());
+        minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());  // read by two patterns
+        EXPECT_EQ(minutes, c.minutes) << c.text;
+    }
+}
+
 TEST(TimetableScreenshotRecognizer, sectionsScoreOnWeekdaysAndTimesSeen)
 {
     const QList<R::DetectedMeeting> seen{{2, {630, 680}}, {4, {630}}};
