@@ -1579,7 +1579,11 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             };
             if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
                 continue;
-            const QString read = compact(text);
+            // No course number runs past three digits and two suffix letters: more is the
+            // section run in when the dash before it was lost ("LITR OX3MOt" for LITR 033M-01).
+            QString read = compact(text);
+            if (compact(m.capturedView(2)).size() > 5)
+                read.chop(2);
             // The courses meeting here: with both times read (or the one read) as the start and
             // end of a meeting on this weekday, or, as rivals, with one of them.
             struct Near {

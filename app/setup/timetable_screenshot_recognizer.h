@@ -184,7 +184,8 @@ public:
     // is not in the picture. The times read above such a code narrow the catalog to the courses
     // with a section meeting on that weekday from and to them (at the one time, when only one
     // was read); the code is taken, as corrected, when one of those lies within a few misread
-    // characters of it (look-alikes counting less, at most one character wrong outright) and
+    // characters of it (look-alikes counting less, at most one character wrong outright, a
+    // section run into a number too long for any course left out) and
     // every other course meeting at those times, and every course read elsewhere in the
     // picture, lies clearly farther. Nothing is taken in a block whose code `found` already
     // holds, nor for a course `found` holds as read.

@@ -876,6 +876,7 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         {"an L and I run into a U", "UTROS1M 01", "200 PM - 4.45 PM", "LITR 041M"},
         {"an L and I faded out", "TR O41M 01", "200 PM - 4.45 PM", "LITR 041M"},
         {"a 1 read as a bar", "RELC O2|H", "2:00PM - 4:45PM", "RELG 031H"},
+        {"the section run in, the dash lost", "RELC O21HOt", "2:00PM - 4:45PM", "RELG 031H"},
         {"times no near course meets at", "RELC O21H, 01", "9:00AM - 10:15AM", std::nullopt},
         {"no time above it", "RELC O21H, 01", "Hollins Hall 141", std::nullopt},
         {"a second course meeting then just as near", "RELC O21H, 01", "2.00PM .. 445°M", std::nullopt,
