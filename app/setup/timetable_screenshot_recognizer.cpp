@@ -1610,8 +1610,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             // The courses read elsewhere in the picture are rivals wherever they meet: a code near
             // one of them is more likely that one misread ("SPAN 006" beside SPAN 008). A course
             // read as it stands elsewhere needs no guess here, which would cost it its confidence.
-            // A rival meeting at fewer of the times read than the best is as far as one more
-            // character wrong: the times read speak against it.
+            // A rival meeting at fewer of the times read than the best, read elsewhere or not, is
+            // as far as one more character wrong: the times read speak against it.
             int rivalCost = std::numeric_limits<int>::max();
             for (const Near& n : near)
                 if (n.course->code != best->course->code)
@@ -1620,7 +1620,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             for (const QList<CourseOccurrence>* list : std::array<const QList<CourseOccurrence>*, 2>{&found, &out})
                 for (const CourseOccurrence& p : *list) {
                     if (p.course.code != best->course->code)
-                        rivalCost = std::min(rivalCost, misreadingCost(read, compact(p.course.code)));
+                        rivalCost = std::min(rivalCost, misreadingCost(read, compact(p.course.code))
+                                                            + (bestTimesMet(p.course, o.weekday, times) < best->hits ? 2 : 0));
                     else
                         readElsewhere = readElsewhere || !p.corrected;
                 }

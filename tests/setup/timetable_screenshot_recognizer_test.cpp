@@ -893,6 +893,14 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
          {box("8:00AM - 9:50AM", 0.2, 0.43), box("SPAN 046, 01", 0.2, 0.4)}},
         {"the same, not read elsewhere", "SPAN 04G, 01", "7.00PM - 8.30PM", "SPAN 044",
          {oneMeetingCourse("SPAN 046", 2, 480, 590)}},
+        // RELG 024A, read on Monday, lies one wrong character farther than RELG 031H: far enough
+        // when it does not meet at the times read, too near when it does.
+        {"a course read elsewhere not meeting then", "RELC O21H, 01", "2:00PM - 4:45PM", "RELG 031H",
+         {oneMeetingCourse("RELG 024A", 2, 480, 590)},
+         {box("8:00AM - 9:50AM", 0.2, 0.43), box("RELG 024A, 01", 0.2, 0.4)}},
+        {"a course read elsewhere meeting then too", "RELC O21H, 01", "2:00PM - 4:45PM", std::nullopt,
+         {course("RELG 024A", "Ritual", {option("r24-01", {meeting(2, 480, 590), meeting(4, 840, 1005)})})},
+         {box("8:00AM - 9:50AM", 0.2, 0.43), box("RELG 024A, 01", 0.2, 0.4)}},
         // Times damaged past reading ("CPM 445M", "Z.0OPM - 4A5PM") still tell the end, 4:45;
         // under damaged times no near course meets at, nothing.
         {"only a damaged end", "RELC O21H, 01", "CPM 445M", "RELG 031H"},
@@ -915,7 +923,7 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         QList<TimetableScreenshotMatch> guessed;
         if (ok)
             for (const TimetableScreenshotMatch& m : ok->matches)
-                if (m.course.code != u"SPAN 046")
+                if (m.course.code != u"SPAN 046" && m.course.code != u"RELG 024A")
                     guessed.append(m);
         if (!c.found) {
             EXPECT_TRUE(guessed.isEmpty()) << c.name << ": " << qPrintable(guessed.value(0).course.code);
