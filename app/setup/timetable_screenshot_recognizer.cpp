@@ -204,6 +204,43 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
             matches[b].isConfident = false;
 }
 
+// A code read exactly proves less than it seems when the catalog holds a course one character
+// apart ("CHEM 044" and CHEM 046) that also meets on the weekday it was read: a soft picture turns
+// one into the other, and the weekday cannot tell them apart. Only the times can: a course whose
+// every sighting stands on such a day, with none of its own start or end times there read above
+// it, stays for the student to confirm. (A course with several sections already needs a time to
+// be confident; a lone section would otherwise earn it from the weekday alone.)
+void doubtUntimedLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList<R::CourseOccurrence>>& groups,
+                            const QList<R::ClockToken>& tokens, const QList<Course>& courses)
+{
+    const auto meetsOn = [](const Course& c, int weekday) {
+        return std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
+            return std::any_of(option.meetings.cbegin(), option.meetings.cend(),
+                               [&](const CourseMeeting& m) { return m.weekday == weekday; });
+        });
+    };
+    for (TimetableScreenshotMatch& match : matches) {
+        const auto group = std::find_if(groups.cbegin(), groups.cend(), [&](const QList<R::CourseOccurrence>& g) {
+            return g.first().course.id() == match.id();
+        });
+        if (!match.isConfident || group == groups.cend())
+            continue;
+        const bool doubted = std::all_of(group->cbegin(), group->cend(), [&](const R::CourseOccurrence& o) {
+            QSet<int> own;
+            for (const CourseMeeting& m : match.suggestedOption.meetings)
+                if (m.weekday == o.weekday)
+                    own << m.startMinutes % 720 << m.endMinutes % 720;
+            if (clockMinutesAbove(o, tokens).intersects(own))
+                return false;
+            return std::any_of(courses.cbegin(), courses.cend(), [&](const Course& c) {
+                return c.id() != match.id() && oneCharacterApart(c.code, match.course.code) && meetsOn(c, o.weekday);
+            });
+        });
+        if (doubted)
+            match.isConfident = false;
+    }
+}
+
 // A two-digit section label read with its look-alikes. A soft picture opens the 0 that leads it
 // into a C or G ("G2" for 02), or closes it into a 6 ("62"), and the dash before it runs into it
 // as a 4 ("42"): no label starts with any of those.
@@ -513,6 +550,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
         if (auto m = match(group, tokens, looseTokens))
             matches.append(*m);
     doubtLookalikes(matches, groups, tokens);
+    doubtUntimedLookalikes(matches, groups, tokens, courses);
     platform::stableSortLocalized(matches, [](const TimetableScreenshotMatch& m) { return m.course.code; });
     if (matches.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);

@@ -795,6 +795,34 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromAnotherInItsPlaceIsNotConfi
     EXPECT_TRUE(own[1].isConfident);
 }
 
+TEST(TimetableScreenshotRecognizer, aLoneSectionReadWhereACourseOneDigitApartAlsoMeetsNeedsItsTimes)
+{
+    // PHYS 024 meets Monday morning and Thursday evening; PHYS 026, not in the picture, meets
+    // Thursday afternoon. A soft picture turns one code into the other, so on Thursday only a
+    // time read above the code vouches for it.
+    const QList<Course> courses{
+        course("PHYS 024", "Optics", {option("p24-01", {meeting(2, 570, 620), meeting(5, 1140, 1215)})}),
+        course("PHYS 026", "Thermal Physics", {option("p26-01", {meeting(5, 810, 975)})})};
+    const struct Case {
+        const char* name;
+        double x;
+        QString above;
+        bool confident;
+    } cases[] = {
+        {"Thursday, no time read", 0.65, "Brightwater Hall 144", false},
+        {"Thursday, its own times read", 0.65, "7:00 PM - 8:15 PM", true},
+        {"Monday, where only it meets", 0.2, "Kessler Hall 306", true},
+    };
+    for (const Case& c : cases) {
+        const auto matches =
+            result(R::analyze(headers() + QList<R::TextBox>{box(c.above, c.x, 0.43), box("PHYS 024, 01", c.x, 0.4)}, courses))
+                .matches;
+        ASSERT_EQ(matches.size(), 1) << c.name;
+        EXPECT_EQ(matches[0].course.code, "PHYS 024") << c.name;
+        EXPECT_EQ(matches[0].isConfident, c.confident) << c.name;
+    }
+}
+
 TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTimesAboveItFit)
 {
     // "DANC 016A" is no course; DANC 018A and DANC 011A are a digit away, and only DANC 018A meets
