@@ -204,6 +204,43 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
             matches[b].isConfident = false;
 }
 
+// A code read exactly proves less than it seems when the catalog holds a course one character
+// apart ("CHEM 044" and CHEM 046) that also meets on the weekday it was read: a soft picture turns
+// one into the other, and the weekday cannot tell them apart. Only the times can: a course whose
+// every sighting stands on such a day, with none of its own start or end times there read above
+// it, stays for the student to confirm. (A course with several sections already needs a time to
+// be confident; a lone section would otherwise earn it from the weekday alone.)
+void doubtUntimedLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList<R::CourseOccurrence>>& groups,
+                            const QList<R::ClockToken>& tokens, const QList<Course>& courses)
+{
+    const auto meetsOn = [](const Course& c, int weekday) {
+        return std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
+            return std::any_of(option.meetings.cbegin(), option.meetings.cend(),
+                               [&](const CourseMeeting& m) { return m.weekday == weekday; });
+        });
+    };
+    for (TimetableScreenshotMatch& match : matches) {
+        const auto group = std::find_if(groups.cbegin(), groups.cend(), [&](const QList<R::CourseOccurrence>& g) {
+            return g.first().course.id() == match.id();
+        });
+        if (!match.isConfident || group == groups.cend())
+            continue;
+        const bool doubted = std::all_of(group->cbegin(), group->cend(), [&](const R::CourseOccurrence& o) {
+            QSet<int> own;
+            for (const CourseMeeting& m : match.suggestedOption.meetings)
+                if (m.weekday == o.weekday)
+                    own << m.startMinutes % 720 << m.endMinutes % 720;
+            if (clockMinutesAbove(o, tokens).intersects(own))
+                return false;
+            return std::any_of(courses.cbegin(), courses.cend(), [&](const Course& c) {
+                return c.id() != match.id() && oneCharacterApart(c.code, match.course.code) && meetsOn(c, o.weekday);
+            });
+        });
+        if (doubted)
+            match.isConfident = false;
+    }
+}
+
 // A two-digit section label read with its look-alikes. A soft picture opens the 0 that leads it
 // into a C or G ("G2" for 02), or closes it into a 6 ("62"), and the dash before it runs into it
 // as a 4 ("42"): no label starts with any of those.
@@ -513,6 +550,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
         if (auto m = match(group, tokens, looseTokens))
             matches.append(*m);
     doubtLookalikes(matches, groups, tokens);
+    doubtUntimedLookalikes(matches, groups, tokens, courses);
     platform::stableSortLocalized(matches, [](const TimetableScreenshotMatch& m) { return m.course.code; });
     if (matches.isEmpty())
         return TimetableScreenshotRecognitionFailure::of(TimetableScreenshotRecognitionError::noCourses);
@@ -654,32 +692,46 @@ bool holdsClockTime(const QString& text)
     return tables().timePattern.match(text).hasMatch() || tables().timeWithoutColonPattern.match(text).hasMatch();
 }
 
+// Whether a line starts as a course code does: a word in capitals, a space, and a number with a
+// digit among its first three characters, however misread the rest ("PH 045,03", "HEST
+// 0220.01", "SOC! 007"). The first line of a block, like its times; a header ("TUESOAY") never.
+bool startsAsCode(const QString& text)
+{
+    static const QRegularExpression code{QStringLiteral(R"(^[A-Z][A-Z0-9!$|]{1,4} (?=[0-9A-Z]{3})[A-Z]{0,2}[0-9])")};
+    return code.match(text).hasMatch();
+}
+
 // The width of the grid's columns, from where the clock times start, and how many columns hold
 // times. None when fewer than three columns of times were read or they are not evenly spaced.
+// `withCodes`: the lines that start as a code count too, as a block's code stands flush with
+// its times; where few times were read, the codes still show the columns.
 struct TimeColumns {
     double width = 0;
     qsizetype count = 0;
 };
-std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes)
+std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes, bool withCodes = false)
 {
     // Lines that start with a time, by their left edge; a lone one may be the end of a meeting
     // read apart from its start, so gatherings of one line count only when too few others do.
-    QList<double> lefts;
+    // A code starts a block: one alone counts as two times.
+    QList<std::pair<double, int>> lefts;  // left edge, weight
     for (const R::TextBox& box : boxes) {
         const QString text = box.text.trimmed();
-        if (text.isEmpty() || !text.front().isDigit())
+        if (text.isEmpty())
             continue;
-        if (holdsClockTime(text))
-            lefts.append(box.bounds.left());
+        if (text.front().isDigit() && holdsClockTime(text))
+            lefts.append({box.bounds.left(), 1});
+        else if (withCodes && startsAsCode(text))
+            lefts.append({box.bounds.left(), 2});
     }
     std::sort(lefts.begin(), lefts.end());
     QList<std::pair<double, int>> gatherings;  // mean left edge, lines
     for (qsizetype i = 0; i < lefts.size(); ++i) {
-        if (i == 0 || lefts[i] - lefts[i - 1] > 0.015)
+        if (i == 0 || lefts[i].first - lefts[i - 1].first > 0.015)
             gatherings.append({0, 0});
         auto& [mean, n] = gatherings.last();
-        mean = (mean * n + lefts[i]) / (n + 1);
-        ++n;
+        mean = (mean * n + lefts[i].first * lefts[i].second) / (n + lefts[i].second);
+        n += lefts[i].second;
     }
     QList<double> columns, crowded;
     for (const auto& [mean, n] : gatherings) {
@@ -873,7 +925,10 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
         }))
         return {};
     // Four columns of times or more: among as few as three, the narrowest gap may span two columns.
-    const std::optional<TimeColumns> pitch = timeColumns(boxes);
+    // Too few times read, the codes' columns with them.
+    std::optional<TimeColumns> pitch = timeColumns(boxes);
+    if (!pitch || pitch->count < 4)
+        pitch = timeColumns(boxes, true);
     if (!pitch || pitch->count < 4)
         return {};
     const DayAnchor& a = found.first();
@@ -1562,7 +1617,11 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             };
             if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
                 continue;
-            const QString read = compact(text);
+            // No course number runs past three digits and two suffix letters: more is the
+            // section run in when the dash before it was lost ("LITR OX3MOt" for LITR 033M-01).
+            QString read = compact(text);
+            if (compact(m.capturedView(2)).size() > 5)
+                read.chop(2);
             // The courses meeting here: with both times read (or the one read) as the start and
             // end of a meeting on this weekday, or, as rivals, with one of them.
             struct Near {
@@ -1589,8 +1648,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             // The courses read elsewhere in the picture are rivals wherever they meet: a code near
             // one of them is more likely that one misread ("SPAN 006" beside SPAN 008). A course
             // read as it stands elsewhere needs no guess here, which would cost it its confidence.
-            // A rival meeting at fewer of the times read than the best is as far as one more
-            // character wrong: the times read speak against it.
+            // A rival meeting at fewer of the times read than the best, read elsewhere or not, is
+            // as far as one more character wrong: the times read speak against it.
             int rivalCost = std::numeric_limits<int>::max();
             for (const Near& n : near)
                 if (n.course->code != best->course->code)
@@ -1599,7 +1658,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             for (const QList<CourseOccurrence>* list : std::array<const QList<CourseOccurrence>*, 2>{&found, &out})
                 for (const CourseOccurrence& p : *list) {
                     if (p.course.code != best->course->code)
-                        rivalCost = std::min(rivalCost, misreadingCost(read, compact(p.course.code)));
+                        rivalCost = std::min(rivalCost, misreadingCost(read, compact(p.course.code))
+                                                            + (bestTimesMet(p.course, o.weekday, times) < best->hits ? 2 : 0));
                     else
                         readElsewhere = readElsewhere || !p.corrected;
                 }
@@ -1644,7 +1704,7 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
 {
     static const QHash<QChar, QChar> digits{{u'O', u'0'}, {u'o', u'0'}, {u'D', u'0'}, {u'Q', u'0'}, {u'B', u'8'},
                                             {u'S', u'5'}, {u's', u'5'}, {u'$', u'5'}, {u'I', u'1'}, {u'l', u'1'},
-                                            {u'|', u'1'}, {u'!', u'1'}, {u'Z', u'2'}, {u'z', u'2'}};
+                                            {u'L', u'1'}, {u'|', u'1'}, {u'!', u'1'}, {u'Z', u'2'}, {u'z', u'2'}};
     QList<ClockToken> tokens;
     for (const TextBox& box : boxes) {
         if (std::none_of(box.text.cbegin(), box.text.cend(), [](QChar c) { return c.isDigit(); }))
@@ -1655,9 +1715,14 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
             qsizetype to = from;
             while (to < text.size() && !text[to].isSpace())
                 ++to;
-            if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); }))
+            if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); })) {
                 for (qsizetype i = from; i < to; ++i)
                     text[i] = digits.value(text[i], text[i]);
+                // A colon whose dots ran into a comma ("4,00 PM"), between an hour and its minutes.
+                for (qsizetype i = from + 1; i + 2 < to; ++i)
+                    if (text[i] == u',' && text[i - 1].isDigit() && text[i + 1].isDigit() && text[i + 2].isDigit())
+                        text[i] = u':';
+            }
             from = to + 1;
         }
         for (const QRegularExpression* pattern :

@@ -132,7 +132,8 @@ public:
     // the head, in the line or just left of it, within two letters of one weekday's alone.
     static QList<DayAnchor> splitDayAnchors(const QList<TextBox>& boxes);
     // With the headers of one weekday alone placed: its neighbour, one column width away, the
-    // width taken from four or more columns of clock times below. Nothing otherwise.
+    // width taken from four or more columns of clock times below (of times and the codes flush
+    // with them, when fewer times were read). Nothing otherwise.
     static QList<DayAnchor> pitchedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
     // The anchors with a header that was not read put back. A grid's columns are equally wide,
     // so two headers of different weekdays (one read header and its neighbour will do) place
@@ -183,7 +184,8 @@ public:
     // is not in the picture. The times read above such a code narrow the catalog to the courses
     // with a section meeting on that weekday from and to them (at the one time, when only one
     // was read); the code is taken, as corrected, when one of those lies within a few misread
-    // characters of it (look-alikes counting less, at most one character wrong outright) and
+    // characters of it (look-alikes counting less, at most one character wrong outright, a
+    // section run into a number too long for any course left out) and
     // every other course meeting at those times, and every course read elsewhere in the
     // picture, lies clearly farther. Nothing is taken in a block whose code `found` already
     // holds, nor for a course `found` holds as read.
@@ -196,9 +198,10 @@ public:
     // insertions, deletions and substitutions cost 2, a character read as one that looks like it 1.
     static int misreadingCost(const QString& read, const QString& code);
     static QList<ClockToken> findClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
-    // Clock times read from damaged text ("CPM 415M", "9 1SAM"): in every word holding a digit,
-    // the letters a digit is misread as are read back as that digit, and three or four digits
-    // alone count as a time. Too loose to score sections with; they only help choose among the
+    // Clock times read from damaged text ("CPM 415M", "9 1SAM", "1L:15AM", "4,00 PM"): in every
+    // word holding a digit, the letters a digit is misread as are read back as that digit, a
+    // comma between an hour and its minutes as the colon, and three or four digits alone count
+    // as a time. Too loose to score sections with; they only help choose among the
     // courses near a code that was read wrong.
     static QList<ClockToken> findLooseClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);

@@ -240,6 +240,19 @@ TEST(TimetableScreenshotRecognizer, oneWeekdayPlacedFindsItsNeighbourByTheColumn
     // Two weekdays placed need no help; with times in three columns the narrowest gap may be two.
     EXPECT_TRUE(R::pitchedDayAnchors(times, {{5, 0.65}, {2, 0.2}}).isEmpty());
     EXPECT_TRUE(R::pitchedDayAnchors(times.mid(1), {{5, 0.65}}).isEmpty());
+    // Times in one column only, but codes flush with them in all four, however misread; lines
+    // that only look like a code (a header in capitals, a title, a code without a digit) do not
+    // count.
+    QList<R::TextBox> codes{times.first()};
+    for (const auto& [text, left] :
+         {std::pair{"MATH 027", 0.13}, {"PH 045,03", 0.28}, {"HEST 0220.01", 0.43}, {"SOC! 007, 01", 0.58}})
+        codes.append(R::makeBox(QString::fromUtf8(text), QRectF(left, 0.77, 0.1, 0.02)));
+    EXPECT_EQ(R::pitchedDayAnchors(codes, {{5, 0.65}}), (QList<R::DayAnchor>{{6, 0.8}}));
+    for (const char* lookalike : {"TUESOAY", "Fall 2026", "FMST OSS 01"}) {
+        QList<R::TextBox> fewer = codes;
+        fewer.last() = R::makeBox(QString::fromUtf8(lookalike), QRectF(0.58, 0.77, 0.1, 0.02));
+        EXPECT_TRUE(R::pitchedDayAnchors(fewer, {{5, 0.65}}).isEmpty()) << lookalike;
+    }
 
     // A grid whose only header read is "FRET DAY": its codes are placed in their columns; with
     // no header at all, nothing is.
@@ -510,6 +523,27 @@ TEST(TimetableScreenshotRecognizer, clockTimesAreReadOnATwelveHourDial)
     EXPECT_TRUE(R::findClockTokens({box("10:30", 0.5, 0.5)}, {}).isEmpty());
 }
 
+TEST(TimetableScreenshotRecognizer, damagedClockTimesAreReadLooselyInWordsWithADigit)
+{
+    const QList<R::DayAnchor> anchors{{2, 0.5}};
+    const struct {
+        const char* text;
+        QList<int> minutes;
+    } cases[] = {{"CPM 415M", {255}},     {"9 1SAM", {555}},    {"B00 AM", {480}},
+                 // An upright 1 read as a capital L, a colon whose dots ran into a comma.
+                 {"1L:15AM-13230 PM", {675}}, {"1:15 PM- 4,00 PM", {75, 240}},
+                 // A comma that stands after a course number, and letters in a word without a digit.
+                 {"DANC 071,01", {}},     {"TLISAM", {}}};
+    for (const auto& c : cases) {
+        QList<int> minutes;
+        for (const R::ClockToken& t : R::findLooseClockTokens({box(c.text, 0.5, 0.5)}, anchors))
+            minutes.append(t.minutes);
+        std::sort(minutes.begin(), minutes.end());
+        minutes.erase(std::unique(minutes.begin(), minutes.end()), minutes.end());  // read by two patterns
+        EXPECT_EQ(minutes, c.minutes) << c.text;
+    }
+}
+
 TEST(TimetableScreenshotRecognizer, sectionsScoreOnWeekdaysAndTimesSeen)
 {
     const QList<R::DetectedMeeting> seen{{2, {630, 680}}, {4, {630}}};
@@ -761,6 +795,34 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromAnotherInItsPlaceIsNotConfi
     EXPECT_TRUE(own[1].isConfident);
 }
 
+TEST(TimetableScreenshotRecognizer, aLoneSectionReadWhereACourseOneDigitApartAlsoMeetsNeedsItsTimes)
+{
+    // PHYS 024 meets Monday morning and Thursday evening; PHYS 026, not in the picture, meets
+    // Thursday afternoon. A soft picture turns one code into the other, so on Thursday only a
+    // time read above the code vouches for it.
+    const QList<Course> courses{
+        course("PHYS 024", "Optics", {option("p24-01", {meeting(2, 570, 620), meeting(5, 1140, 1215)})}),
+        course("PHYS 026", "Thermal Physics", {option("p26-01", {meeting(5, 810, 975)})})};
+    const struct Case {
+        const char* name;
+        double x;
+        QString above;
+        bool confident;
+    } cases[] = {
+        {"Thursday, no time read", 0.65, "Brightwater Hall 144", false},
+        {"Thursday, its own times read", 0.65, "7:00 PM - 8:15 PM", true},
+        {"Monday, where only it meets", 0.2, "Kessler Hall 306", true},
+    };
+    for (const Case& c : cases) {
+        const auto matches =
+            result(R::analyze(headers() + QList<R::TextBox>{box(c.above, c.x, 0.43), box("PHYS 024, 01", c.x, 0.4)}, courses))
+                .matches;
+        ASSERT_EQ(matches.size(), 1) << c.name;
+        EXPECT_EQ(matches[0].course.code, "PHYS 024") << c.name;
+        EXPECT_EQ(matches[0].isConfident, c.confident) << c.name;
+    }
+}
+
 TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTimesAboveItFit)
 {
     // "DANC 016A" is no course; DANC 018A and DANC 011A are a digit away, and only DANC 018A meets
@@ -842,6 +904,7 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         {"an L and I run into a U", "UTROS1M 01", "200 PM - 4.45 PM", "LITR 041M"},
         {"an L and I faded out", "TR O41M 01", "200 PM - 4.45 PM", "LITR 041M"},
         {"a 1 read as a bar", "RELC O2|H", "2:00PM - 4:45PM", "RELG 031H"},
+        {"the section run in, the dash lost", "RELC O21HOt", "2:00PM - 4:45PM", "RELG 031H"},
         {"times no near course meets at", "RELC O21H, 01", "9:00AM - 10:15AM", std::nullopt},
         {"no time above it", "RELC O21H, 01", "Hollins Hall 141", std::nullopt},
         {"a second course meeting then just as near", "RELC O21H, 01", "2.00PM .. 445°M", std::nullopt,
@@ -858,6 +921,14 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
          {box("8:00AM - 9:50AM", 0.2, 0.43), box("SPAN 046, 01", 0.2, 0.4)}},
         {"the same, not read elsewhere", "SPAN 04G, 01", "7.00PM - 8.30PM", "SPAN 044",
          {oneMeetingCourse("SPAN 046", 2, 480, 590)}},
+        // RELG 024A, read on Monday, lies one wrong character farther than RELG 031H: far enough
+        // when it does not meet at the times read, too near when it does.
+        {"a course read elsewhere not meeting then", "RELC O21H, 01", "2:00PM - 4:45PM", "RELG 031H",
+         {oneMeetingCourse("RELG 024A", 2, 480, 590)},
+         {box("8:00AM - 9:50AM", 0.2, 0.43), box("RELG 024A, 01", 0.2, 0.4)}},
+        {"a course read elsewhere meeting then too", "RELC O21H, 01", "2:00PM - 4:45PM", std::nullopt,
+         {course("RELG 024A", "Ritual", {option("r24-01", {meeting(2, 480, 590), meeting(4, 840, 1005)})})},
+         {box("8:00AM - 9:50AM", 0.2, 0.43), box("RELG 024A, 01", 0.2, 0.4)}},
         // Times damaged past reading ("CPM 445M", "Z.0OPM - 4A5PM") still tell the end, 4:45;
         // under damaged times no near course meets at, nothing.
         {"only a damaged end", "RELC O21H, 01", "CPM 445M", "RELG 031H"},
@@ -880,7 +951,7 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         QList<TimetableScreenshotMatch> guessed;
         if (ok)
             for (const TimetableScreenshotMatch& m : ok->matches)
-                if (m.course.code != u"SPAN 046")
+                if (m.course.code != u"SPAN 046" && m.course.code != u"RELG 024A")
                     guessed.append(m);
         if (!c.found) {
             EXPECT_TRUE(guessed.isEmpty()) << c.name << ": " << qPrintable(guessed.value(0).course.code);
