@@ -19,6 +19,7 @@
 #include "planner_fakes.h"
 #include "shell/planner_controller.h"
 #include "shell/stored_todo_items.h"
+#include "shell/shell_fixtures.h"
 #include "support/fixtures.h"
 
 namespace S = PlannerSettings;
@@ -26,6 +27,8 @@ using testsupport::nyTime;
 using testsupport::TempDefaults;
 
 namespace {
+
+using shelltest::timedTask;
 
 Course catalogCourse(const QString& code)
 {
@@ -77,18 +80,6 @@ void settle()
 {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-}
-
-TodoItem timedTask(const QString& title, std::optional<int> start, std::optional<int> end,
-                   std::optional<QDateTime> due = std::nullopt, bool completed = false)
-{
-    TodoItem item;
-    item.title = title;
-    item.startMinutes = start;
-    item.endMinutes = end;
-    item.dueDate = due;
-    item.isCompleted = completed;
-    return item;
 }
 
 }  // namespace

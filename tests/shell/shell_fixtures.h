@@ -12,6 +12,19 @@
 
 namespace shelltest {
 
+// A task with a time block (or none), due at `due`.
+inline TodoItem timedTask(const QString& title, std::optional<int> start, std::optional<int> end,
+                          std::optional<QDateTime> due = std::nullopt, bool completed = false)
+{
+    TodoItem item;
+    item.title = title;
+    item.startMinutes = start;
+    item.endMinutes = end;
+    item.dueDate = due;
+    item.isCompleted = completed;
+    return item;
+}
+
 // The first `count` catalog courses whose first section meets on weekdays, with that section.
 inline QList<ScheduledCourseChoice> weekdayChoices(int count)
 {

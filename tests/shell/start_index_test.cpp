@@ -19,25 +19,16 @@
 #include "planner_fakes.h"
 #include "shell/planner_controller.h"
 #include "shell/stored_todo_items.h"
+#include "shell/shell_fixtures.h"
 #include "support/fixtures.h"
 
 using testsupport::nyTime;
 
 namespace {
 
-const QString kKey = QStringLiteral("todoItems");
+using shelltest::timedTask;
 
-TodoItem task(const QString& title, std::optional<int> start, std::optional<int> end,
-              std::optional<QDateTime> due = std::nullopt, bool completed = false)
-{
-    TodoItem item;
-    item.title = title;
-    item.startMinutes = start;
-    item.endMinutes = end;
-    item.dueDate = due;
-    item.isCompleted = completed;
-    return item;
-}
+const QString kKey = QStringLiteral("todoItems");
 
 // Settings files and a start index in a folder of their own. The settings' reader keeps files it
 // has read, so every store opens a copy of its own.
@@ -128,19 +119,19 @@ const QList<TodoItem>& mixedTasks()
 {
     static const QList<TodoItem> tasks = [] {
         QList<TodoItem> out = {
-            task(QStringLiteral("Read ch. 3"), 540, 600, nyTime(2026, 9, 14, 9)),
-            task(QStringLiteral("done"), 540, 600, nyTime(2026, 9, 14), true),
-            task(QStringLiteral("   "), 600, 660, nyTime(2026, 9, 14)),  // blank: dropped by the reader
-            task(QStringLiteral("no time"), std::nullopt, std::nullopt, nyTime(2026, 9, 15)),
-            task(QStringLiteral("Ελληνικά ανάγνωση"), 0, 1440, nyTime(2026, 9, 15, 23, 30)),
-            task(QStringLiteral("日本語の練習 📚🎓"), 600, 601, nyTime(2026, 9, 16)),
-            task(QStringLiteral("quotes \"a\" \\ back\\slash, {braces}; a=b\nline\ttab"), 700, 760,
+            timedTask(QStringLiteral("Read ch. 3"), 540, 600, nyTime(2026, 9, 14, 9)),
+            timedTask(QStringLiteral("done"), 540, 600, nyTime(2026, 9, 14), true),
+            timedTask(QStringLiteral("   "), 600, 660, nyTime(2026, 9, 14)),  // blank: dropped by the reader
+            timedTask(QStringLiteral("no time"), std::nullopt, std::nullopt, nyTime(2026, 9, 15)),
+            timedTask(QStringLiteral("Ελληνικά ανάγνωση"), 0, 1440, nyTime(2026, 9, 15, 23, 30)),
+            timedTask(QStringLiteral("日本語の練習 📚🎓"), 600, 601, nyTime(2026, 9, 16)),
+            timedTask(QStringLiteral("quotes \"a\" \\ back\\slash, {braces}; a=b\nline\ttab"), 700, 760,
                  nyTime(2026, 9, 16, 12)),
-            task(QStringLiteral("Übung résumé"), 1380, 1440, nyTime(2026, 9, 17, 22)),
-            task(QStringLiteral("undated block"), 540, 600),
-            task(QStringLiteral("broken block"), 700, 650, nyTime(2026, 9, 16)),
-            task(QStringLiteral("next week"), 540, 600, nyTime(2026, 9, 21)),
-            task(QStringLiteral("Same"), 540, 600, nyTime(2026, 9, 16)),
+            timedTask(QStringLiteral("Übung résumé"), 1380, 1440, nyTime(2026, 9, 17, 22)),
+            timedTask(QStringLiteral("undated block"), 540, 600),
+            timedTask(QStringLiteral("broken block"), 700, 650, nyTime(2026, 9, 16)),
+            timedTask(QStringLiteral("next week"), 540, 600, nyTime(2026, 9, 21)),
+            timedTask(QStringLiteral("Same"), 540, 600, nyTime(2026, 9, 16)),
         };
         out.append(out.last());  // an identical task: the identifiers made count it
         out[1].completedAt = nyTime(2026, 9, 14, 12);
@@ -163,8 +154,8 @@ TEST_F(StartIndexTest, AnswersFromTheIndexEqualAFreshRead)
     } texts[] = {
         {"the writer's text", TodoItem::encode(mixedTasks())},
         {"no identifiers, sorted keys", withoutIdentifiers(mixedTasks())},
-        {"one task", TodoItem::encode({task(QStringLiteral("only"), 540, 600, nyTime(2026, 9, 16))})},
-        {"a title starting with U+FEFF", TodoItem::encode({task(QStringLiteral("\uFEFFmark"), 540, 600,
+        {"one task", TodoItem::encode({timedTask(QStringLiteral("only"), 540, 600, nyTime(2026, 9, 16))})},
+        {"a title starting with U+FEFF", TodoItem::encode({timedTask(QStringLiteral("\uFEFFmark"), 540, 600,
                                                                 nyTime(2026, 9, 16))})},
     };
     for (const auto& t : texts) {
@@ -207,7 +198,7 @@ TEST_F(StartIndexTest, AnythingThatDoesNotFitFallsBack)
     const QString other = TodoItem::encode(changed);
     // A title starting with U+FEFF as the character itself (the writer escapes it): the settings'
     // fast reader leaves such a file to Qt's reader.
-    QString bom = TodoItem::encode({task(QStringLiteral("\uFEFFstarts with a byte order mark"), 540, 600,
+    QString bom = TodoItem::encode({timedTask(QStringLiteral("\uFEFFstarts with a byte order mark"), 540, 600,
                                          nyTime(2026, 9, 16))});
     bom.replace(QStringLiteral("\\ufeff"), QStringLiteral("\uFEFF"), Qt::CaseInsensitive);
     ASSERT_TRUE(bom.contains(QChar(0xFEFF)));
@@ -353,7 +344,7 @@ TEST_F(StartIndexTest, ThePlannerIndexesTheListItReadsAndWrites)
         EXPECT_FALSE(controller->hasTodoItems());
         // An edit writes the list: the index follows it (here written as the planner goes).
         edited = controller->todoItems();
-        edited.append(task(QStringLiteral("added"), 800, 860, nyTime(2026, 9, 17)));
+        edited.append(timedTask(QStringLiteral("added"), 800, 860, nyTime(2026, 9, 17)));
         controller->todoItemsBinding().set(edited);
         week = controller->weeklyScheduledTodoItems();
         totals = controller->weeklyCountAndMinutes();
