@@ -19,6 +19,11 @@ namespace {
 constexpr qint64 kSourcePixelBudget = 12'000'000;
 // Enlarging small type stops at this many pixels, to keep one picture within about a second.
 constexpr qint64 kEnginePixelBudget = 9'000'000;
+// A picture's own pixels are worked over here, and the enlarged copy by the engine, whose work on
+// a page (its threshold, its layout) grows with the pixels while its line recogniser scales each
+// line to a height of its own anyway. The two together stay within this many pixels: a photo of
+// a screen, large to begin with, is enlarged less than a small screenshot, and reads as well.
+constexpr qint64 kWorkPixelBudget = 10'600'000;
 // A colour within this much (largest channel difference) of the page's is page; solid areas
 // further from it are blocks, whose own fill becomes their ground.
 constexpr int kBlockTolerance = 24;
@@ -572,7 +577,9 @@ PreparedImage prepareForRecognition(const QImage& upright)
     } else if (std::min(w, h) < 1100) {
         factor = 2.0;  // too few marks to measure: small screenshots hold small type
     }
-    factor = std::min(factor, std::sqrt(double(kEnginePixelBudget) / (double(w) * h)));
+    const double pixels = double(w) * h;
+    const double enginePixels = std::min(double(kEnginePixelBudget), double(kWorkPixelBudget) - pixels);
+    factor = enginePixels > pixels ? std::min(factor, std::sqrt(enginePixels / pixels)) : 1.0;
     if (factor < 1.15)
         factor = 1.0;
     QImage result(w, h, QImage::Format_Grayscale8);

@@ -188,6 +188,23 @@ TEST(ImagePreparation, aLeaningPageIsMeasuredAndTurnedBack)
     EXPECT_EQ(platform::detail::leanOfRows(page), 0.0);
 }
 
+TEST(ImagePreparation, aLargePictureOfSmallTypeIsEnlargedLessThanASmallOne)
+{
+    // The same small type in a screenshot and across a screen photographed whole: the screenshot
+    // is enlarged the whole way; the large picture, which would come to some twenty million
+    // pixels, less, so that it and the engine's copy stay within about ten and a half million.
+    const auto typeIn = [](QSize size, int rows) {
+        return linesOfType(size, 11, false, QColor(0x33, 0x37, 0x3d),
+                           QStringLiteral("ECON 004 Lecture MWF 9:00 AM - 9:50 AM"), rows, QPoint(40, 40), 35);
+    };
+    const auto small = prepareForRecognition(typeIn(QSize(800, 500), 12));
+    const auto large = prepareForRecognition(typeIn(QSize(2600, 1500), 40));
+    EXPECT_GT(small.scale, 2.0);
+    EXPECT_GT(large.scale, 1.15);
+    EXPECT_LT(large.scale, 1.5);
+    EXPECT_LE(qint64(large.gray.width()) * large.gray.height() + 2600 * 1500, 10'700'000);
+}
+
 TEST(ImagePreparation, smallTypeIsNotTakenForADashedRule)
 {
     // A browser zoomed out: lower-case type a few pixels tall whose letters, bridged like the
