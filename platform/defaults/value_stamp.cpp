@@ -33,7 +33,8 @@ void portableStamp(const unsigned char* p, size_t n, quint64 out[2])
         b = (std::rotl(b, 29) ^ y) * 0xC2B2AE3D27D4EB4Full;
     }
     unsigned char tail[16] = {};
-    std::memcpy(tail, p, n);
+    if (n > 0)  // an empty value may come with no bytes at all
+        std::memcpy(tail, p, n);
     quint64 x, y;
     std::memcpy(&x, tail, 8);
     std::memcpy(&y, tail + 8, 8);
@@ -58,7 +59,8 @@ void portableStamp(const unsigned char* p, size_t n, quint64 out[2])
         b = _mm_aesenc_si128(_mm_xor_si128(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))), k2);
     }
     alignas(16) unsigned char tail[32] = {};
-    std::memcpy(tail, p, n);
+    if (n > 0)
+        std::memcpy(tail, p, n);
     a = _mm_aesenc_si128(_mm_xor_si128(a, _mm_load_si128(reinterpret_cast<const __m128i*>(tail))), k1);
     b = _mm_aesenc_si128(_mm_xor_si128(b, _mm_load_si128(reinterpret_cast<const __m128i*>(tail + 16))), k2);
     for (int round = 0; round < 4; ++round) {
