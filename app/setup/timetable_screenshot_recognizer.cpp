@@ -170,6 +170,34 @@ int bestTimesMet(const Course& course, int weekday, const QSet<int>& times)
     return hits;
 }
 
+// Whether `course` has a meeting on `weekday` (at one of `times`, when given).
+bool meetsOn(const Course& course, int weekday, const QSet<int>* times = nullptr)
+{
+    return std::any_of(course.options.cbegin(), course.options.cend(), [&](const CourseOption& option) {
+        return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& m) {
+            return m.weekday == weekday && (!times || timesMet(m, *times) > 0);
+        });
+    });
+}
+
+// The clock minutes (on a 12-hour dial, as read) where `meetings` start and end on `weekday`.
+QSet<int> meetingMinutesOn(const QList<CourseMeeting>& meetings, int weekday)
+{
+    QSet<int> minutes;
+    for (const CourseMeeting& m : meetings)
+        if (m.weekday == weekday)
+            minutes << m.startMinutes % 720 << m.endMinutes % 720;
+    return minutes;
+}
+
+// The sightings of the course `match` names.
+QList<QList<R::CourseOccurrence>>::const_iterator sightingsOf(const TimetableScreenshotMatch& match,
+                                                               const QList<QList<R::CourseOccurrence>>& groups)
+{
+    return std::find_if(groups.cbegin(), groups.cend(),
+                        [&](const QList<R::CourseOccurrence>& g) { return g.first().course.id() == match.id(); });
+}
+
 // A digit of a soft picture read as another digit can turn a code into another course's, which
 // no correction reveals. A student is in one class at a time: a course whose every sighting stands
 // on a day where a course one character apart meets, with none of its own times above it that
@@ -180,9 +208,7 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
 {
     QList<bool> doubted(matches.size(), false);
     for (qsizetype b = 0; b < matches.size(); ++b) {
-        const auto group = std::find_if(groups.cbegin(), groups.cend(), [&](const QList<R::CourseOccurrence>& g) {
-            return g.first().course.id() == matches[b].id();
-        });
+        const auto group = sightingsOf(matches[b], groups);
         if (!matches[b].isConfident || group == groups.cend())
             continue;
         for (qsizetype a = 0; a < matches.size() && !doubted[b]; ++a) {
@@ -190,10 +216,7 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
                 continue;
             const QList<CourseMeeting>& other = matches[a].suggestedOption.meetings;
             doubted[b] = std::all_of(group->cbegin(), group->cend(), [&](const R::CourseOccurrence& o) {
-                QSet<int> times;
-                for (const CourseMeeting& m : other)
-                    if (m.weekday == o.weekday)
-                        times << m.startMinutes % 720 << m.endMinutes % 720;
+                const QSet<int> times = meetingMinutesOn(other, o.weekday);
                 const QSet<int> read = clockMinutesAbove(o, tokens);
                 return !times.isEmpty() && (read.isEmpty() || read.intersects(times));
             });
@@ -213,24 +236,12 @@ void doubtLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList
 void doubtUntimedLookalikes(QList<TimetableScreenshotMatch>& matches, const QList<QList<R::CourseOccurrence>>& groups,
                             const QList<R::ClockToken>& tokens, const QList<Course>& courses)
 {
-    const auto meetsOn = [](const Course& c, int weekday) {
-        return std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
-            return std::any_of(option.meetings.cbegin(), option.meetings.cend(),
-                               [&](const CourseMeeting& m) { return m.weekday == weekday; });
-        });
-    };
     for (TimetableScreenshotMatch& match : matches) {
-        const auto group = std::find_if(groups.cbegin(), groups.cend(), [&](const QList<R::CourseOccurrence>& g) {
-            return g.first().course.id() == match.id();
-        });
+        const auto group = sightingsOf(match, groups);
         if (!match.isConfident || group == groups.cend())
             continue;
         const bool doubted = std::all_of(group->cbegin(), group->cend(), [&](const R::CourseOccurrence& o) {
-            QSet<int> own;
-            for (const CourseMeeting& m : match.suggestedOption.meetings)
-                if (m.weekday == o.weekday)
-                    own << m.startMinutes % 720 << m.endMinutes % 720;
-            if (clockMinutesAbove(o, tokens).intersects(own))
+            if (clockMinutesAbove(o, tokens).intersects(meetingMinutesOn(match.suggestedOption.meetings, o.weekday)))
                 return false;
             return std::any_of(courses.cbegin(), courses.cend(), [&](const Course& c) {
                 return c.id() != match.id() && oneCharacterApart(c.code, match.course.code) && meetsOn(c, o.weekday);
@@ -492,18 +503,11 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
         // it, or in the same place, is more likely it misread than another course.
         // Unless the weekday and the times above it tell the two apart: the second meets there,
         // and the first never on that weekday.
-        const auto meetsOn = [&](const Course& c, const QSet<int>* times) {
-            return std::any_of(c.options.cbegin(), c.options.cend(), [&](const CourseOption& option) {
-                return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& m) {
-                    return m.weekday == o.weekday && (!times || timesMet(m, *times) > 0);
-                });
-            });
-        };
         const QSet<int> timesAbove = clockMinutesAbove(o, tokens);
         const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
             return p.course.code == o.course.code
                    || (oneCharacterApart(p.course.code, o.course.code)
-                       && !(meetsOn(o.course, &timesAbove) && !meetsOn(p.course, nullptr)))
+                       && !(meetsOn(o.course, o.weekday, &timesAbove) && !meetsOn(p.course, o.weekday)))
                    || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
         });
         if (known) {

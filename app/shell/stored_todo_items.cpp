@@ -72,17 +72,15 @@ void StoredTodoItems::follow(const QString& text)
 {
     // The store hands out the text it holds, so an unchanged text is the very same one and is
     // recognised without reading it; an equal text read afresh from disk is compared.
-    if (m_heldMode && m_text.isNull()) {
-        // The held list, now decoded by someone: the same list, answered as before.
-        const QString held = m_held.value().toString();
-        if ((text.constData() == held.constData() && text.size() == held.size()) || text == held) {
-            m_text = held;
+    // A list still held counts as followed: once someone decodes it, it is the same list, answered
+    // as before.
+    const bool held = m_heldMode && m_text.isNull();
+    if (held || m_followed) {
+        const QString known = currentText();
+        if ((text.constData() == known.constData() && text.size() == known.size()) || text == known) {
+            m_text = held ? known : text;
             return;
         }
-    } else if (m_followed
-               && ((text.constData() == m_text.constData() && text.size() == m_text.size()) || text == m_text)) {
-        m_text = text;
-        return;
     }
     takeText(text);
     m_items.clear();
@@ -103,12 +101,16 @@ void StoredTodoItems::follow(const QString& text)
     m_items = TodoItem::decode(std::move(strict));
 }
 
+QString StoredTodoItems::currentText() const
+{
+    return m_heldMode && m_text.isNull() ? m_held.value().toString() : m_text;
+}
+
 const QList<TodoItem>& StoredTodoItems::items() const
 {
     if (!m_made) {
         m_made = true;
-        m_items = TodoItem::decode(
-            TodoItem::decodeStrict(m_heldMode && m_text.isNull() ? m_held.value().toString() : m_text));
+        m_items = TodoItem::decode(TodoItem::decodeStrict(currentText()));
         m_noted.clear();
         m_picked.clear();
     }
@@ -389,9 +391,8 @@ quint64 zoneRulesPrint(const QTimeZone& zone, qint64 writtenAt, qint32 firstMont
             break;
         offsetAt((first.toJulianDay() - kEpochJulianDay) * 86'400'000);
     }
-    const platform::inifile::ValueStamp stamp = platform::inifile::stampOf(QByteArrayView(
-        reinterpret_cast<const char*>(offsets.constData()), offsets.size() * qsizetype(sizeof(qint32))));
-    return stamp.hash[0] ^ std::rotl(stamp.hash[1], 29);
+    return indexChecksum(QByteArrayView(reinterpret_cast<const char*>(offsets.constData()),
+                                        offsets.size() * qsizetype(sizeof(qint32))));
 }
 
 platform::FileRules indexRules()

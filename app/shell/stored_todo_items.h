@@ -124,6 +124,8 @@ private:
     void buildIndex();
     QList<qsizetype> scheduledIndicesDueOn(const QList<QDate>& days);
     QList<TodoItem> pick(QList<qsizetype> indices) const;
+    // The text taken last: the held list's, decoded, while it is held.
+    QString currentText() const;
     std::optional<TodoItem> pickHeld(qsizetype position) const;
     const IndexedTask* heldTask(qsizetype position) const;
     QList<TodoItem> openDue(const QDate& first, const std::optional<QDate>& last);

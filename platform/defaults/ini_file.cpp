@@ -737,22 +737,6 @@ namespace {
 
 // The fast reader's map of `bytes`; with `owner` (the bytes as one array), the value named by
 // holdValue() is held instead of decoded when its bytes match.
-std::optional<QSettings::SettingsMap> fastMapOf(QByteArrayView bytes, const QByteArray* owner);
-
-}  // namespace
-
-std::optional<QSettings::SettingsMap> fastMapHolding(const QByteArray& bytes)
-{
-    return fastMapOf(bytes, &bytes);
-}
-
-std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
-{
-    return fastMapOf(bytes, nullptr);
-}
-
-namespace {
-
 std::optional<QSettings::SettingsMap> fastMapOf(QByteArrayView bytes, const QByteArray* owner)
 {
     const std::optional<Hold> held = owner ? currentHold() : std::nullopt;
@@ -793,6 +777,16 @@ std::optional<QSettings::SettingsMap> fastMapOf(QByteArrayView bytes, const QByt
 }
 
 }  // namespace
+
+std::optional<QSettings::SettingsMap> fastMapHolding(const QByteArray& bytes)
+{
+    return fastMapOf(bytes, &bytes);
+}
+
+std::optional<QSettings::SettingsMap> fastMap(QByteArrayView bytes)
+{
+    return fastMapOf(bytes, nullptr);
+}
 
 void holdValue(const QString& key, const ValueStamp& stamp)
 {

@@ -222,7 +222,7 @@ TEST_F(StartIndexTest, AnythingThatDoesNotFitFallsBack)
         const char* name;
         QString stored;
         std::function<void()> arrange;
-        QTimeZone zone;  // the start's zone; the system's when invalid
+        QTimeZone zone = {};  // the start's zone; the system's when invalid
     } cases[] = {
         {"no index", text, [&] { QFile::remove(indexPath()); }},
         {"an index of another text", other, putIndex},
