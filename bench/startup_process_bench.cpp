@@ -29,16 +29,20 @@
 // featureModuleFirstLoad/* time the first load of each feature module (what the first screenshot
 // import or the first sync adds on the main thread), each in a fresh forked process.
 //
-// The planners run on a private settings folder that is rebuilt before every start, so every
-// start sees the same store. QT_QPA_PLATFORM is passed through (offscreen when unset). A start
-// with stored tasks finds the start index that the planner's own writer makes of them, as a user's
-// second and later starts do; with TAMBER_STARTUP_NO_INDEX set, no start finds one (the first start
-// after an upgrade).
+// The planners run on private folders, so every start sees the same store: a settings file
+// written once per kind of start a few seconds before the first (as a user's was written at some
+// earlier quit; TAMBER_STARTUP_FRESH_STORE writes it anew just before every start), and data and
+// cache folders rebuilt before each start ("rewritten_stores" counts starts that changed their
+// settings file). QT_QPA_PLATFORM is passed through (offscreen when unset). A start with stored
+// tasks finds the start index that the planner's own writer makes of them, as a user's second and
+// later starts do; with TAMBER_STARTUP_NO_INDEX set, no start finds one (the first start after an
+// upgrade).
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -64,6 +68,7 @@
 #include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/regular_file.h"
 #include "platform/modules/feature_module.h"
 #include "shell/first_frame_probe.h"
 #include "shell/stored_todo_items.h"
@@ -206,6 +211,7 @@ struct Variant {
     std::vector<std::string> environment;
     std::vector<double> wall;
     std::vector<double> cpu;
+    QString configDir = {};  // its own settings folder (planner starts)
 };
 
 void BM_ColdStartToFirstFrame(benchmark::State& state)
@@ -224,22 +230,32 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // Every planner start sees the same store: the folders are rebuilt before each one.
-    const auto prepareStore = [&](bool storedTimetable, const QString& tasks = {}) {
-        QDir(config).removeRecursively();
-        QDir(data).removeRecursively();
-        QDir().mkpath(config + QStringLiteral("/TamberPlan"));
-        QDir().mkpath(data);
-        if (storedTimetable) {
-            platform::UserDefaults store(config + QStringLiteral("/TamberPlan/standard.ini"));
-            store.set(QStringLiteral("savedSchedule"), timetable);
-            store.set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
-            if (!tasks.isEmpty()) {
-                store.set(QStringLiteral("todoItems"), tasks);
-                store.set(QStringLiteral("todoTags"), storedtasks::tagsText());
-            }
-            store.sync();
+    // Every planner start sees the same store. Its settings file is written once per kind of start,
+    // into a folder of its own, and left alone for a while before the first start: a user's file
+    // was written at some earlier quit, not just now, and the planner does not read a settled file
+    // twice. The other folders (data, cache with the start index) are rebuilt before each start.
+    // With TAMBER_STARTUP_FRESH_STORE set, the settings file too is written anew before each start
+    // (a file written a moment before, as right after an import).
+    const bool freshStore = qEnvironmentVariableIsSet("TAMBER_STARTUP_FRESH_STORE");
+    const auto writeSettings = [&](const QString& configDir, bool storedTimetable, const QString& tasks) {
+        QDir(configDir).removeRecursively();
+        QDir().mkpath(configDir + QStringLiteral("/TamberPlan"));
+        if (!storedTimetable)
+            return;
+        platform::UserDefaults store(configDir + QStringLiteral("/TamberPlan/standard.ini"));
+        store.set(QStringLiteral("savedSchedule"), timetable);
+        store.set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
+        if (!tasks.isEmpty()) {
+            store.set(QStringLiteral("todoItems"), tasks);
+            store.set(QStringLiteral("todoTags"), storedtasks::tagsText());
         }
+        store.sync();
+    };
+    const auto prepareStore = [&](const QString& configDir, bool storedTimetable, const QString& tasks = {}) {
+        if (freshStore)
+            writeSettings(configDir, storedTimetable, tasks);
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
         QDir(cache + QStringLiteral("/TamberPlan")).removeRecursively();
         if (withIndex && storedTimetable && !tasks.isEmpty())
             StoredTodoItems::writeStartIndex(startIndex, tasks, QTimeZone::systemTimeZone());
@@ -260,7 +276,9 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     // index as "start-index" beside the folder TamberPlan (for <cache>/TamberPlan/TamberPlan/).
     if (const QString keep = qEnvironmentVariable("TAMBER_STARTUP_WRITE_STORE"); !keep.isEmpty()) {
         const QStringList tasks = qEnvironmentVariable("TAMBER_STARTUP_WRITE_TASKS").split(u'_');
-        prepareStore(true, tasks.size() == 2 ? storedtasks::tasks(tasks[0], tasks[1].toInt()) : QString());
+        const QString taskList = tasks.size() == 2 ? storedtasks::tasks(tasks[0], tasks[1].toInt()) : QString();
+        writeSettings(config, true, taskList);
+        prepareStore(config, true, taskList);
         QDir().mkpath(keep + QStringLiteral("/TamberPlan"));
         QFile::remove(keep + QStringLiteral("/TamberPlan/standard.ini"));
         QFile::copy(config + QStringLiteral("/TamberPlan/standard.ini"), keep + QStringLiteral("/TamberPlan/standard.ini"));
@@ -308,6 +326,30 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
             variants.push_back(std::move(copy));
         }
     }
+    // Each planner start's settings folder.
+    for (Variant& v : variants) {
+        if (!v.planner)
+            continue;
+        v.configDir = config + QStringLiteral("-") + QString::fromStdString(v.name);
+        for (std::string& e : v.environment)
+            if (e.rfind("XDG_CONFIG_HOME=", 0) == 0)
+                e = "XDG_CONFIG_HOME=" + v.configDir.toStdString();
+        if (!freshStore)
+            writeSettings(v.configDir, v.storedTimetable, v.tasks);
+    }
+    if (!freshStore)
+        QThread::msleep((platform::kSettledSeconds + 1) * 1000);
+    // A start that rewrites its settings file leaves the next one a file written just before it.
+    const auto settingsIdentity = [](const Variant& v) {
+        const int fd = open(QFile::encodeName(v.configDir + QStringLiteral("/TamberPlan/standard.ini")).constData(),
+                            O_RDONLY | O_CLOEXEC);
+        const std::optional<platform::FileIdentity> identity = platform::fileIdentity(fd);
+        if (fd >= 0)
+            close(fd);
+        return identity;
+    };
+    int rewrittenStores = 0;
+
     // Page-cache-cold starts: every start first drops the cached pages of what the starts read.
     const bool evict = qEnvironmentVariableIsSet("TAMBER_STARTUP_EVICT");
     QStringList programs;
@@ -323,10 +365,13 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
             for (size_t k = 0; k < variants.size(); ++k) {
                 Variant& v = variants[(size_t(round + 1) + k) % variants.size()];
                 if (v.planner)
-                    prepareStore(v.storedTimetable, v.tasks);
+                    prepareStore(v.configDir, v.storedTimetable, v.tasks);
+                const auto identityBefore = v.planner ? settingsIdentity(v) : std::nullopt;
                 if (evict)
                     evictFromPageCache(coldFiles);
                 const std::optional<Sample> sample = startOnce(v.program, cpu, v.environment);
+                if (v.planner && settingsIdentity(v) != identityBefore)
+                    ++rewrittenStores;
                 if (!sample) {
                     ++failures;
                     continue;
@@ -348,6 +393,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     state.counters["core"] = cpu;
     state.counters["rounds"] = rounds;
     state.counters["failed_starts"] = failures;
+    state.counters["rewritten_stores"] = rewrittenStores;
     state.counters["bare_ms"] = bareWall;
     state.counters["bare_cpu_ms"] = bareCpu;
     for (const Variant& v : variants) {

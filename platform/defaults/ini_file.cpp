@@ -880,6 +880,7 @@ namespace {
 struct ReadAhead {
     QByteArray bytes;
     QSettings::SettingsMap map;
+    std::optional<FileIdentity> identity;  // when settled (see FileRead)
 };
 
 QMutex readAheadMutex;
@@ -930,6 +931,13 @@ bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
     QByteArray bytes;
     if (std::optional<ReadAhead> ahead = takeReadAhead()) {
+        // A file that was settled when it was read and is the same file in the same state now
+        // holds the same bytes: a large file is not read a second time.
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        if (ahead->identity && file && file->pos() == 0 && fileIdentity(file->handle()) == ahead->identity) {
+            map = std::move(ahead->map);
+            return true;
+        }
         if (readsAs(device, ahead->bytes, bytes)) {
             map = std::move(ahead->map);
             return true;
@@ -1075,7 +1083,7 @@ FormatRead readFormat(const QString& filePath)
         return {file.problem == FileProblem::missing ? registered() : QSettings::IniFormat, std::nullopt};
     // The usual file is read right here, for QSettings' read that follows.
     if (auto map = fastMapHolding(file.bytes))
-        return {registered(), ReadAhead{file.bytes, std::move(*map)}};
+        return {registered(), ReadAhead{file.bytes, std::move(*map), file.settledIdentity}};
     return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
 }
 

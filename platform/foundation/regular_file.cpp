@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,15 @@ Looked look(const QByteArray& native, const FileRules& rules)
     return out;
 }
 
+FileIdentity identityOf(const struct stat& st)
+{
+    return FileIdentity{quint64(st.st_dev),
+                        quint64(st.st_ino),
+                        qint64(st.st_size),
+                        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                        qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd) : m_fd(fd) {}
@@ -74,6 +84,14 @@ private:
 };
 
 }  // namespace
+
+std::optional<FileIdentity> fileIdentity(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
 
 FileProblem checkFile(const QString& path, const FileRules& rules)
 {
@@ -142,6 +160,11 @@ FileRead readFile(const QString& path, const FileRules& rules)
         out.problem = FileProblem::tooLarge;
         return out;
     }
+    const FileIdentity identity = identityOf(st);
+    timespec now {};
+    if (identity.size == filled && fileIdentity(fd.get()) == identity && ::clock_gettime(CLOCK_REALTIME, &now) == 0
+        && identity.changedNs <= (qint64(now.tv_sec) - kSettledSeconds) * 1000000000 + now.tv_nsec)
+        out.settledIdentity = identity;
     out.bytes = std::move(bytes);
     return out;
 }

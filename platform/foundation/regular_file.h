@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <limits>
+#include <optional>
 
 namespace platform {
 
@@ -32,12 +33,33 @@ enum class FileProblem {
     failed,  // the system refused (see systemText)
 };
 
+// What tells one state of a file from another without reading it: any write changes the change
+// time (which no program can set back) and a replacement changes the inode.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct FileRead {
     FileProblem problem = FileProblem::none;
     QByteArray bytes;
     QString systemText;
+    // Set only when the file stayed the same while it was read and was last changed long enough
+    // before (kSettledSeconds) that a later write cannot fall within the same tick of the file
+    // system's clock: then an equal identity later means the same bytes.
+    std::optional<FileIdentity> settledIdentity;
     bool ok() const { return problem == FileProblem::none; }
 };
+
+// The coarsest timestamp granularity of the file systems a user's folders live on (two seconds).
+inline constexpr int kSettledSeconds = 2;
+
+// The identity of the open file `fd`, if it can be looked at.
+std::optional<FileIdentity> fileIdentity(int fd);
 
 struct FileWrite {
     FileProblem problem = FileProblem::none;

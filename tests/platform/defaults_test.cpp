@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "platform/defaults/ini_file.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/background_work.h"
+#include "platform/foundation/regular_file.h"
 #include "support/fixtures.h"
 
 using platform::UserDefaults;
@@ -894,6 +896,44 @@ TEST(UserDefaultsFile, ReadsTheFileAsItIsWhenOpened)
     writeBytes(path, before);
     const QSettings::Format format = platform::inifile::formatFor(path);
     EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, before)), "");
+}
+
+// A settled file (last changed some seconds ago) is not read a second time when it is opened in
+// the same state; any write since, in place or by a replacement, even of the same size and right
+// after the first read, is still seen. A file changed a moment ago is compared byte by byte.
+TEST(UserDefaultsFile, ASettledFileIsReadOnceAndAChangeSinceIsSeen)
+{
+    QTemporaryDir dir;
+    const QByteArray before = "[General]\nk=" + QByteArray(100000, 'a') + "\nm=1\n";
+    const QByteArray sameSize = "[General]\nk=" + QByteArray(100000, 'a') + "\nm=2\n";
+    enum class Change { none, inPlace, replaced };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {{"unchanged", Change::none}, {"written in place", Change::inPlace}, {"replaced", Change::replaced}};
+    QStringList paths;
+    for (const Case& c : cases) {
+        paths.append(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ini")));
+        writeBytes(paths.last(), before);
+    }
+    EXPECT_FALSE(platform::readFile(paths.first(), {}).settledIdentity.has_value());
+    QThread::msleep(platform::kSettledSeconds * 1000 + 100);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString& path = paths[i];
+        EXPECT_TRUE(platform::readFile(path, {}).settledIdentity.has_value());
+        const QSettings::Format format = platform::inifile::formatFor(path);
+        if (cases[i].change == Change::inPlace) {
+            writeBytes(path, sameSize);
+        } else if (cases[i].change == Change::replaced) {
+            const QString next = path + QStringLiteral(".new");
+            writeBytes(next, sameSize);
+            ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+        }
+        const QByteArray now = cases[i].change == Change::none ? before : sameSize;
+        EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, now)), "");
+    }
 }
 
 // A read started ahead serves the next opening of its own file, which reads what the file holds
