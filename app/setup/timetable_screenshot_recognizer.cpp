@@ -478,7 +478,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
         (box.recognizedText.secondReading ? secondReadings : firstReadings).append(box);
     QList<DayAnchor> found = findDayAnchors(firstReadings) + misreadDayAnchors(firstReadings);
     if (found.size() < 2)
-        found += pairedDayAnchors(firstReadings, found);
+        found += pairedDayAnchors(firstReadings, found, secondReadings);
     // Headers in capitals whose DAY was read apart from the rest ("FRET DAY"), and, with only one
     // weekday placed, its neighbour one column width away.
     if (found.size() < 2) {
@@ -487,6 +487,12 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
                 found.append(d);
         found += pitchedDayAnchors(firstReadings, found);
     }
+    // A lone header read a letter wrong, with nothing else of its row read, counts only with its
+    // neighbour placed by the columns below: alone it would put every code in its column.
+    if (found.isEmpty())
+        if (const std::optional<DayAnchor> lone = loneDayAnchor(firstReadings))
+            if (const QList<DayAnchor> next = pitchedDayAnchors(firstReadings, {*lone}); !next.isEmpty())
+                found = QList<DayAnchor>{*lone} + next;
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
@@ -767,17 +773,36 @@ std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes, bool with
     return columns.size() > 3 ? evenlySpaced(columns.mid(1)) : std::nullopt;
 }
 
-// Two headers read badly where the times below do not give the columns' width (too few columns
-// of them, or their hours in the way): two words of the row above every time read, which only
-// one pair of weekdays, rising left to right, fits a letter off at most ("Toe" and "The": Tue and
-// Thu, as "Toe" is no Thursday). Only with no header read at all.
-QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
+// How high the highest line holding a time reaches (y grows upwards: its rectangle's bottom);
+// -1 without times. The weekday headers stand above it.
+double highestTime(const QList<R::TextBox>& boxes)
 {
-    // How high the highest line holding a time reaches (y grows upwards: its rectangle's bottom).
-    double timesReach = -1;
+    double reach = -1;
     for (const R::TextBox& box : boxes)
         if (holdsClockTime(box.text))
-            timesReach = std::max(timesReach, box.bounds.bottom());
+            reach = std::max(reach, box.bounds.bottom());
+    return reach;
+}
+
+// Whether two placings of a pair of headers are one: a doubtful header read twice gives its pair
+// twice.
+bool samePair(const QList<R::DayAnchor>& a, const QList<R::DayAnchor>& b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const R::DayAnchor& x, const R::DayAnchor& y) {
+        return x.weekday == y.weekday && std::abs(x.centerX - y.centerX) < 0.02;
+    });
+}
+
+// Two headers read badly where the times below do not give the columns' width (too few columns
+// of them, their hours in the way, or times in every other column only): two words of the row
+// above every time read, which only
+// one pair of weekdays, rising left to right, fits a letter off at most ("Toe" and "The": Tue and
+// Thu, as "Toe" is no Thursday). Only with no header read at all.
+// `timesWidth`, when known: the width the times' columns gave, that the pair's must divide.
+QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes, const QList<R::TextBox>& rereadings,
+                                      double timesWidth = 0)
+{
+    const double timesReach = highestTime(boxes);
     if (timesReach < 0)
         return {};
     struct Word {
@@ -785,9 +810,10 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
         QRectF bounds;
     };
     QList<Word> words;
-    for (const R::TextBox& box : boxes)
-        if (const std::optional<QString> letters = headerLetters(box); letters && box.bounds.top() > timesReach)
-            words.append({letters->left(3), box.bounds});
+    for (const QList<R::TextBox>* list : {&boxes, &rereadings})
+        for (const R::TextBox& box : *list)
+            if (const std::optional<QString> letters = headerLetters(box); letters && box.bounds.top() > timesReach)
+                words.append({letters->left(3), box.bounds});
     const QStringList& names = weekdayKeys();
     const auto near = [&](const Word& w, int day) { return R::editDistance(w.key, names[day - 1]) <= 1; };
     QList<R::DayAnchor> out;
@@ -805,11 +831,16 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
                     // every week shows, inside the picture.
                     const double width = (b.center().x() - a.center().x()) / (second - first);
                     const double monday = a.center().x() - (first - 2) * width;
+                    const double multiple = timesWidth / width;
                     if (!near(words[i], first) || !near(words[j], second) || width < 2 * std::max(a.width(), b.width())
-                        || monday < 0 || monday + 4 * width > 1)
+                        || monday < 0 || monday + 4 * width > 1
+                        || (timesWidth > 0 && (multiple < 1.5 || std::abs(multiple - std::round(multiple)) > 0.15)))
+                        continue;
+                    const QList<R::DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
+                    if (fits > 0 && samePair(pair, out))
                         continue;
                     if (++fits == 1)
-                        out = {R::DayAnchor{first, a.center().x()}, R::DayAnchor{second, b.center().x()}};
+                        out = pair;
                 }
         }
     return fits == 1 ? out : QList<R::DayAnchor>{};
@@ -818,11 +849,11 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
 }  // namespace
 
 QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
-    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+    const QList<TextBox>& boxes, const QList<DayAnchor>& found, const QList<TextBox>& rereadings)
 {
     const std::optional<TimeColumns> pitch = timeColumns(boxes);
     if (!pitch)
-        return found.isEmpty() ? pairAboveTheTimes(boxes) : QList<DayAnchor>{};
+        return found.isEmpty() ? pairAboveTheTimes(boxes, rereadings) : QList<DayAnchor>{};
     const double width = pitch->width;
     const QStringList& names = weekdayKeys();
     struct Word {
@@ -830,9 +861,10 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
         QRectF bounds;
     };
     QList<Word> words;
-    for (const TextBox& box : boxes)
-        if (const std::optional<QString> letters = headerLetters(box))
-            words.append({letters->left(3), box.bounds});
+    for (const QList<TextBox>* list : {&boxes, &rereadings})
+        for (const TextBox& box : *list)
+            if (const std::optional<QString> letters = headerLetters(box))
+                words.append({letters->left(3), box.bounds});
     // Two words of one row, a whole number of columns apart, each a letter at most from the
     // weekday of its column, agreeing with any header read; only one such pair may fit.
     QList<DayAnchor> out;
@@ -855,18 +887,52 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
                 const bool agrees = std::all_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) {
                     return std::abs(f.centerX - (a.center().x() + (f.weekday - first) * width)) < 0.2 * width;
                 });
-                if (!near(words[i], first) || !near(words[j], second) || !agrees)
+                const QList<DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
+                if (!near(words[i], first) || !near(words[j], second) || !agrees || (fits > 0 && samePair(pair, out)))
                     continue;
                 if (++fits > 1)
                     break;
-                out = {DayAnchor{first, a.center().x()}, DayAnchor{second, b.center().x()}};
+                out = pair;
             }
         }
+    // Times read in every other column only give twice the width: with no pair fitting the
+    // width, and no header read, the row above the times may still place two whose columns it
+    // is a multiple of.
+    if (fits == 0 && found.isEmpty())
+        return pairAboveTheTimes(boxes, rereadings, width);
     if (fits != 1)
         return {};
     out.removeIf([&](const DayAnchor& d) {
         return std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; });
     });
+    return out;
+}
+
+std::optional<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::loneDayAnchor(
+    const QList<TextBox>& boxes)
+{
+    const double timesReach = highestTime(boxes);
+    if (timesReach < 0)
+        return std::nullopt;
+    const QStringList& names = weekdayKeys();
+    std::optional<DayAnchor> out;
+    for (const TextBox& box : boxes) {
+        const std::optional<QString> letters = headerLetters(box);
+        if (!letters || box.bounds.top() <= timesReach)
+            continue;
+        const QString key = letters->left(3);
+        QList<int> near;
+        for (int day = 1; day <= 7; ++day)
+            if (editDistance(key, names[day - 1]) <= 1)
+                near.append(day);
+        if (near.isEmpty())
+            continue;
+        // Two letters are too little to tell a header from a stray mark, and a second word near a
+        // weekday leaves which one is the header in doubt.
+        if (key.size() < 3 || near.size() > 1 || out)
+            return std::nullopt;
+        out = DayAnchor{near.first(), box.bounds.center().x()};
+    }
     return out;
 }
 

@@ -201,6 +201,29 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyAboveTheTimesAreTakenWhen
     EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Toe", 0.35, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)},
                                     {{3, 0.35}})
                     .isEmpty());
+
+    // Times in every other column (Monday, Wednesday, Friday) give twice the columns' width,
+    // which the pair's must divide: Tue and Thu one such width apart are still placed, words
+    // whose columns do not divide it are not.
+    QList<R::TextBox> alternate;
+    for (const double left : {0.13, 0.43, 0.73})
+        alternate.append(R::makeBox(QStringLiteral("9:00 AM - 9:50 AM"), QRectF(left, 0.8, 0.1, 0.02)));
+    const auto above = [&](const char* a, double ax, const char* b, double bx) {
+        return R::pairedDayAnchors(alternate + QList<R::TextBox>{box(a, ax, 0.9, 0.03), box(b, bx, 0.9, 0.03)}, {});
+    };
+    EXPECT_EQ(above("Toe", 0.35, "Ths", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_TRUE(above("Toe", 0.35, "Ths", 0.60).isEmpty());
+
+    // A doubtful header read again: the second reading's word counts as well ("We" fits no pair
+    // with "The", "Vue" does), and the same pair from both readings of one header is one fit.
+    const QList<R::TextBox> columns = times + QList<R::TextBox>{box("The", 0.65, 0.9, 0.03)};
+    EXPECT_TRUE(R::pairedDayAnchors(columns + QList<R::TextBox>{box("We", 0.35, 0.9, 0.03)}, {}).isEmpty());
+    R::TextBox reread = box("Vue", 0.35, 0.9, 0.03);
+    reread.recognizedText.secondReading = true;
+    EXPECT_EQ(R::pairedDayAnchors(columns + QList<R::TextBox>{box("We", 0.35, 0.9, 0.03)}, {}, {reread}),
+              (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_EQ(R::pairedDayAnchors(columns + QList<R::TextBox>{box("Toe", 0.35, 0.9, 0.03)}, {}, {reread}),
+              (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
 }
 
 TEST(TimetableScreenshotRecognizer, aHeaderInCapitalsReadInTwoPiecesIsPlacedByItsHead)
@@ -264,6 +287,40 @@ TEST(TimetableScreenshotRecognizer, oneWeekdayPlacedFindsItsNeighbourByTheColumn
     EXPECT_EQ(result(placed).matches[0].detectedMeetingCount, 1);
     EXPECT_TRUE(result(placed).matches[0].isConfident);  // seen on Tuesday, when it meets
     EXPECT_EQ(failure(R::analyze(grid, catalog())), Error::noCourses);
+}
+
+TEST(TimetableScreenshotRecognizer, aLoneHeaderReadALetterWrongIsPlacedWithItsNeighbour)
+{
+    // Columns 0.15 wide from Monday at 0.2, times in Monday to Thursday.
+    QList<R::TextBox> times;
+    for (const double left : {0.13, 0.28, 0.43, 0.58})
+        times.append(R::makeBox(QStringLiteral("9:00 AM - 10:15 AM"), QRectF(left, 0.8, 0.1, 0.02)));
+    const struct {
+        QList<R::TextBox> words;
+        int weekday;  // 0: none
+    } cases[] = {
+        {{box("Wet", 0.5, 0.9, 0.03)}, 4},
+        {{box("Wet", 0.5, 0.9, 0.03), box("Fall 2026 Schedule Details", 0.2, 0.97, 0.3)}, 4},
+        {{box("The", 0.65, 0.9, 0.03)}, 0},                             // Tue or Thu
+        {{box("We", 0.5, 0.9, 0.03)}, 0},                               // too little
+        {{box("Wet", 0.5, 0.7, 0.03)}, 0},                              // below a time: a title
+        {{box("Wet", 0.5, 0.9, 0.03), box("Frl", 0.8, 0.9, 0.03)}, 0},  // which is the header?
+        {{box("Room", 0.5, 0.9, 0.03)}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<R::DayAnchor> lone = R::loneDayAnchor(times + c.words);
+        EXPECT_EQ(lone ? lone->weekday : 0, c.weekday) << qPrintable(c.words.first().text);
+    }
+
+    // A grid whose only header read is "Wet": its codes are placed in their columns; without the
+    // columns below to place its neighbour by, nothing is.
+    const QList<R::TextBox> grid = times + QList<R::TextBox>{box("MATH 027", 0.35, 0.77), box("Wet", 0.5, 0.9, 0.03)};
+    const auto placed = R::analyze(grid, catalog());
+    ASSERT_EQ(placed.index(), 0u);
+    ASSERT_EQ(result(placed).matches.size(), 1);
+    EXPECT_EQ(result(placed).matches[0].course.code, "MATH 027");
+    EXPECT_TRUE(result(placed).matches[0].isConfident);  // seen on Tuesday, when it meets
+    EXPECT_EQ(failure(R::analyze(grid.mid(2), catalog())), Error::noCourses);
 }
 
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
