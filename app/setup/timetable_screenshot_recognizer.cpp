@@ -180,6 +180,16 @@ bool meetsOn(const Course& course, int weekday, const QSet<int>* times = nullptr
     });
 }
 
+// Whether `course` has a meeting on `weekday` that starts and ends at two of `times`.
+bool meetsFromTo(const Course& course, int weekday, const QSet<int>& times)
+{
+    return std::any_of(course.options.cbegin(), course.options.cend(), [&](const CourseOption& option) {
+        return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& m) {
+            return m.weekday == weekday && times.contains(m.startMinutes % 720) && times.contains(m.endMinutes % 720);
+        });
+    });
+}
+
 // The clock minutes (on a 12-hour dial, as read) where `meetings` start and end on `weekday`.
 QSet<int> meetingMinutesOn(const QList<CourseMeeting>& meetings, int weekday)
 {
@@ -501,7 +511,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     const QList<ClockToken> looseTokens = findLooseClockTokens(boxes, anchors);
     QList<CourseOccurrence> occurrences =
         reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens);
-    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
+    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences, looseTokens);
     occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
@@ -1496,7 +1506,7 @@ std::optional<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreensh
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findMisreadDigitOccurrences(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
-    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found)
+    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found, const QList<ClockToken>& looseTokens)
 {
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
@@ -1513,7 +1523,12 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (!placed)
                 continue;
             CourseOccurrence o = *placed;
-            const QSet<int> times = clockMinutesAbove(o, tokens);
+            // Short of a start and an end read as they stand, times read from damaged text count,
+            // but then both must be read: a loose time one digit off is no evidence at all.
+            QSet<int> times = clockMinutesAbove(o, tokens);
+            const bool loosely = times.size() < 2;
+            if (loosely)
+                times.unite(clockMinutesAbove(o, looseTokens));
             // Courses of the subject as read whose number differs in one digit, whose section
             // meets on this weekday from and to the times read above the code.
             const Course* candidate = nullptr;
@@ -1523,7 +1538,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 if (c.subjectCode.toUpper() != subject || other.size() != number.size()
                     || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3))
                     continue;
-                if (!oneCharacterApart(other.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2)
+                if (!oneCharacterApart(other.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2
+                    || (loosely && !meetsFromTo(c, o.weekday, times)))
                     continue;
                 ambiguous = ambiguous || (candidate && candidate->code != c.code);
                 candidate = &c;

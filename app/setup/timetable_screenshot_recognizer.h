@@ -173,12 +173,14 @@ public:
     // Codes no reading finds, whose subject was read and whose number is one digit off a
     // course of that subject ("DANC 016A" for DANC 018A): a digit read as another digit. Taken,
     // as corrected, only where one such course has a section meeting on that weekday from and to
-    // the times read above the code; none that `found` already holds there.
+    // the times read above the code; none that `found` already holds there. Times read loosely
+    // count when fewer than two were read as they stand.
     static QList<CourseOccurrence> findMisreadDigitOccurrences(const QList<TextBox>& boxes,
                                                                const QList<DayAnchor>& anchors,
                                                                const QList<Course>& courses,
                                                                const QList<ClockToken>& tokens,
-                                                               const QList<CourseOccurrence>& found);
+                                                               const QList<CourseOccurrence>& found,
+                                                               const QList<ClockToken>& looseTokens = {});
     // Sightings whose code names a real course that meets at none of the times read above it on
     // that weekday, nor from and to them on another, where one course of the same subject, a
     // digit apart ("DANC 071" read for DANC 091), meets from and to them on that weekday: taken

@@ -916,6 +916,19 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTime
                                      std::pair{"DANC 066A", "9:00 AM - 10:30 AM"},
                                      std::pair{"DENC 016A", "9:00 AM - 10:30 AM"}})
         EXPECT_EQ(read(QString::fromUtf8(code), QString::fromUtf8(time)).index(), 1u) << code << " " << time;
+
+    // The end read only loosely ("1030 4M") counts with the start read right, but must then be
+    // read exactly: a loose time a digit off ("1050") places nothing. (DANC 011A, starting then
+    // too, keeps the looser search for near codes from deciding.)
+    const QList<Course> rivals{course("DANC 011A", "Jazz", {option("d11-01", {meeting(4, 540, 590)})}),
+                               courses[1]};
+    const auto loose = [&](const char* time) {
+        return R::analyze(headers() + QList<R::TextBox>{box(QString::fromUtf8(time), 0.5, 0.43), box("DANC 016A, 01", 0.5, 0.4)},
+                          rivals);
+    };
+    ASSERT_EQ(loose("9:00 AM - 1030 4M").index(), 0u);
+    EXPECT_EQ(std::get<TimetableScreenshotImportResult>(loose("9:00 AM - 1030 4M")).matches.value(0).course.code, "DANC 018A");
+    EXPECT_EQ(failure(loose("9:00 AM - 1050 4M")), Error::noCourses);
 }
 
 TEST(TimetableScreenshotRecognizer, aSecondReadingOnlyAddsCodesTheFirstDidNotFind)
