@@ -794,13 +794,31 @@ double highestTime(const QList<R::TextBox>& boxes)
     return reach;
 }
 
-// Whether two placings of a pair of headers are one: a doubtful header read twice gives its pair
-// twice.
-bool samePair(const QList<R::DayAnchor>& a, const QList<R::DayAnchor>& b)
+// Whether two letters are what is left of a short header whose first letter was lost and one
+// other misread ("le", "we" or "ae" for Tue): its last two, one of them wrong.
+bool headerTail(const QString& key, int weekday)
 {
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const R::DayAnchor& x, const R::DayAnchor& y) {
-        return x.weekday == y.weekday && std::abs(x.centerX - y.centerX) < 0.02;
+    return key.size() == 2 && R::editDistance(key, weekdayKeys()[weekday - 1].mid(1)) == 1;
+}
+
+// Whether a pair of headers places the columns where the anchors `placed` do, to a fifth of a
+// column: a doubtful header read twice gives its pair twice, and three headers of one row give
+// three pairs of one grid.
+bool sameGrid(const QList<R::DayAnchor>& pair, const QList<R::DayAnchor>& placed)
+{
+    const double width = (pair[1].centerX - pair[0].centerX) / (pair[1].weekday - pair[0].weekday);
+    const double origin = pair[0].centerX - width * pair[0].weekday;
+    return std::all_of(placed.cbegin(), placed.cend(), [&](const R::DayAnchor& a) {
+        return std::abs(a.centerX - (origin + width * a.weekday)) < 0.2 * width;
     });
+}
+
+// Adds to `placed` the headers of `pair` whose weekday it lacks.
+void addPair(QList<R::DayAnchor>& placed, const QList<R::DayAnchor>& pair)
+{
+    for (const R::DayAnchor& a : pair)
+        if (std::none_of(placed.cbegin(), placed.cend(), [&](const R::DayAnchor& p) { return p.weekday == a.weekday; }))
+            placed.append(a);
 }
 
 // Two headers read badly where the times below do not give the columns' width (too few columns
@@ -825,7 +843,9 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes, const QLis
             if (const std::optional<QString> letters = headerLetters(box); letters && box.bounds.top() > timesReach)
                 words.append({letters->left(3), box.bounds});
     const QStringList& names = weekdayKeys();
-    const auto near = [&](const Word& w, int day) { return R::editDistance(w.key, names[day - 1]) <= 1; };
+    const auto near = [&](const Word& w, int day) {
+        return R::editDistance(w.key, names[day - 1]) <= 1 || headerTail(w.key, day);
+    };
     QList<R::DayAnchor> out;
     int fits = 0;
     for (qsizetype i = 0; i < words.size() && fits < 2; ++i)
@@ -847,8 +867,10 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes, const QLis
                         || (timesWidth > 0 && (multiple < 1.5 || std::abs(multiple - std::round(multiple)) > 0.15)))
                         continue;
                     const QList<R::DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
-                    if (fits > 0 && samePair(pair, out))
+                    if (fits > 0 && sameGrid(pair, out)) {
+                        addPair(out, pair);
                         continue;
+                    }
                     if (++fits == 1)
                         out = pair;
                 }
@@ -869,12 +891,14 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
     struct Word {
         QString key;
         QRectF bounds;
+        bool top;  // above every time: only there may two letters be a header's tail
     };
+    const double timesReach = highestTime(boxes);
     QList<Word> words;
     for (const QList<TextBox>* list : {&boxes, &rereadings})
         for (const TextBox& box : *list)
             if (const std::optional<QString> letters = headerLetters(box))
-                words.append({letters->left(3), box.bounds});
+                words.append({letters->left(3), box.bounds, box.bounds.top() > timesReach});
     // Two words of one row, a whole number of columns apart, each a letter at most from the
     // weekday of its column, agreeing with any header read; only one such pair may fit.
     QList<DayAnchor> out;
@@ -892,14 +916,18 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
                 const int second = first + steps;
                 const auto near = [&](const Word& w, int day) {
                     const int d = editDistance(w.key, names[day - 1]);
-                    return d == 0 || (d == 1 && !names.contains(w.key));
+                    return d == 0 || (d == 1 && !names.contains(w.key)) || (w.top && headerTail(w.key, day));
                 };
                 const bool agrees = std::all_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) {
                     return std::abs(f.centerX - (a.center().x() + (f.weekday - first) * width)) < 0.2 * width;
                 });
                 const QList<DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
-                if (!near(words[i], first) || !near(words[j], second) || !agrees || (fits > 0 && samePair(pair, out)))
+                if (!near(words[i], first) || !near(words[j], second) || !agrees)
                     continue;
+                if (fits > 0 && sameGrid(pair, out)) {
+                    addPair(out, pair);
+                    continue;
+                }
                 if (++fits > 1)
                     break;
                 out = pair;

@@ -130,7 +130,9 @@ public:
     // same when the width fits no pair but is a multiple of theirs (times read in every other
     // column give twice it). The second readings of doubtful lines (`rereadings`) offer their
     // words as well: a header misread once ("We") may come back right enough the second time
-    // ("Vue").
+    // ("Vue"). Above every time, two letters may be a short header's tail, its head lost and one
+    // letter wrong ("le" for Tue). Pairs that place the columns alike are one fit, and give all
+    // their weekdays.
     static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found,
                                              const QList<TextBox>& rereadings = {});
     // A weekday header read a letter wrong ("Wet") where nothing else of its row was read: the one

@@ -176,6 +176,11 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.85, 0.03)}, {})
                     .isEmpty());
     EXPECT_TRUE(R::pairedDayAnchors({box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)}, {}).isEmpty());
+    // Two letters left of a header that lost its head ("le" for Tue) count above every time
+    // only; lower down they are any short word of a title or room.
+    EXPECT_EQ(R::pairedDayAnchors(headers("le", 0.35, "The", 0.65), {}), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("le", 0.35, 0.7, 0.03), box("The", 0.65, 0.7, 0.03)}, {})
+                    .isEmpty());
 }
 
 TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyAboveTheTimesAreTakenWhenOnePairOfWeekdaysFits)
@@ -191,11 +196,17 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyAboveTheTimesAreTakenWhen
     EXPECT_EQ(pair("Toe", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
     EXPECT_EQ(pair("Toe", 0.35, "Thy", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
     EXPECT_EQ(pair("The", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_EQ(pair("we", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));  // Tue's tail
+    // Three headers of one row give three pairs of one grid: all three are placed.
+    EXPECT_EQ(R::pairedDayAnchors(times + QList<R::TextBox>{box("Man", 0.2, 0.9, 0.03), box("le", 0.35, 0.9, 0.03),
+                                                            box("The", 0.65, 0.9, 0.03)},
+                                  {}),
+              (QList<R::DayAnchor>{{2, 0.2}, {3, 0.35}, {5, 0.65}}));
     // Two pairs fit ("Tun" and "The": Tue and Thu, or Sun and Thu), Monday to Friday would not
-    // fit in the picture ("we" as Wednesday, "The" as Thursday a third of it away), or the words
+    // fit in the picture ("Wod" as Wednesday, "The" as Thursday a third of it away), or the words
     // stand below a time (a title's "The"): nothing.
     EXPECT_TRUE(pair("Tun", 0.35, "The", 0.65).isEmpty());
-    EXPECT_TRUE(pair("we", 0.28, "The", 0.6).isEmpty());
+    EXPECT_TRUE(pair("Wod", 0.28, "The", 0.6).isEmpty());
     EXPECT_TRUE(pair("Toe", 0.35, "The", 0.65, 0.7).isEmpty());
     // A header read as it stands is placed by the rows above, or the times' columns, not this.
     EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Toe", 0.35, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)},
@@ -214,13 +225,13 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyAboveTheTimesAreTakenWhen
     EXPECT_EQ(above("Toe", 0.35, "Ths", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
     EXPECT_TRUE(above("Toe", 0.35, "Ths", 0.60).isEmpty());
 
-    // A doubtful header read again: the second reading's word counts as well ("We" fits no pair
+    // A doubtful header read again: the second reading's word counts as well ("Wo" fits no pair
     // with "The", "Vue" does), and the same pair from both readings of one header is one fit.
     const QList<R::TextBox> columns = times + QList<R::TextBox>{box("The", 0.65, 0.9, 0.03)};
-    EXPECT_TRUE(R::pairedDayAnchors(columns + QList<R::TextBox>{box("We", 0.35, 0.9, 0.03)}, {}).isEmpty());
+    EXPECT_TRUE(R::pairedDayAnchors(columns + QList<R::TextBox>{box("Wo", 0.35, 0.9, 0.03)}, {}).isEmpty());
     R::TextBox reread = box("Vue", 0.35, 0.9, 0.03);
     reread.recognizedText.secondReading = true;
-    EXPECT_EQ(R::pairedDayAnchors(columns + QList<R::TextBox>{box("We", 0.35, 0.9, 0.03)}, {}, {reread}),
+    EXPECT_EQ(R::pairedDayAnchors(columns + QList<R::TextBox>{box("Wo", 0.35, 0.9, 0.03)}, {}, {reread}),
               (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
     EXPECT_EQ(R::pairedDayAnchors(columns + QList<R::TextBox>{box("Toe", 0.35, 0.9, 0.03)}, {}, {reread}),
               (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
