@@ -823,10 +823,9 @@ void addPair(QList<R::DayAnchor>& placed, const QList<R::DayAnchor>& pair)
 
 // Two headers read badly where the times below do not give the columns' width (too few columns
 // of them, their hours in the way, or times in every other column only): two words of the row
-// above every time read, which only
-// one pair of weekdays, rising left to right, fits a letter off at most ("Toe" and "The": Tue and
-// Thu, as "Toe" is no Thursday). Only with no header read at all.
-// `timesWidth`, when known: the width the times' columns gave, that the pair's must divide.
+// above every time read, which only one pair of weekdays, rising left to right, fits a letter off
+// at most ("Toe" and "The": Tue and Thu, as "Toe" is no Thursday). Only with no header read at
+// all. `timesWidth`, when known: the width the times' columns gave, that the pair's must divide.
 QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes, const QList<R::TextBox>& rereadings,
                                       double timesWidth = 0)
 {
