@@ -21,7 +21,8 @@
 //   TAMBER_SCREENSHOT_TAKE=N       with SKIP, score only the N pictures of each family after those
 //                                  left out (batches of one drawing, without drawing them again)
 //   TAMBER_SCREENSHOT_JOBS=N       read N pictures at a time (CPU times stay per thread)
-//   TAMBER_SCREENSHOT_DUMP=NAME    only that picture, with the lines the engine read in it
+//   TAMBER_SCREENSHOT_DUMP=NAME    only that picture, with the lines the engine read in it (second
+//                                  readings of doubtful lines marked "2nd")
 //   TAMBER_SCREENSHOT_VERBOSE=1    one line per picture
 //   TAMBER_SCREENSHOT_MISSES=1     with VERBOSE, under a picture of the second renderer: what the
 //                                  engine read where a missed course's code and time were drawn
@@ -210,8 +211,8 @@ void dumpLines(const Prepared& p)
     const auto lines = readLines(p.bytes);
     if (const auto* ok = std::get_if<QList<platform::RecognizedTextLine>>(&lines))
         for (const platform::RecognizedTextLine& l : *ok)
-            std::printf("  %.3f %.3f %.3f %.3f  %3.0f%%  %s\n", l.boundingBox.x(), l.boundingBox.y(), l.boundingBox.width(),
-                        l.boundingBox.height(), l.confidence * 100, qPrintable(l.text));
+            std::printf("  %.3f %.3f %.3f %.3f  %3.0f%% %s %s\n", l.boundingBox.x(), l.boundingBox.y(), l.boundingBox.width(),
+                        l.boundingBox.height(), l.confidence * 100, l.secondReading ? "2nd" : "   ", qPrintable(l.text));
     for (const TimetableGridSection& s : p.sections) {
         QStringList meetings;
         for (const CourseMeeting& m : s.option.meetings)

@@ -180,6 +180,16 @@ bool meetsOn(const Course& course, int weekday, const QSet<int>* times = nullptr
     });
 }
 
+// Whether `course` has a meeting on `weekday` that starts and ends at two of `times`.
+bool meetsFromTo(const Course& course, int weekday, const QSet<int>& times)
+{
+    return std::any_of(course.options.cbegin(), course.options.cend(), [&](const CourseOption& option) {
+        return std::any_of(option.meetings.cbegin(), option.meetings.cend(), [&](const CourseMeeting& m) {
+            return m.weekday == weekday && times.contains(m.startMinutes % 720) && times.contains(m.endMinutes % 720);
+        });
+    });
+}
+
 // The clock minutes (on a 12-hour dial, as read) where `meetings` start and end on `weekday`.
 QSet<int> meetingMinutesOn(const QList<CourseMeeting>& meetings, int weekday)
 {
@@ -478,7 +488,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
         (box.recognizedText.secondReading ? secondReadings : firstReadings).append(box);
     QList<DayAnchor> found = findDayAnchors(firstReadings) + misreadDayAnchors(firstReadings);
     if (found.size() < 2)
-        found += pairedDayAnchors(firstReadings, found);
+        found += pairedDayAnchors(firstReadings, found, secondReadings);
     // Headers in capitals whose DAY was read apart from the rest ("FRET DAY"), and, with only one
     // weekday placed, its neighbour one column width away.
     if (found.size() < 2) {
@@ -487,6 +497,12 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
                 found.append(d);
         found += pitchedDayAnchors(firstReadings, found);
     }
+    // A lone header read a letter wrong, with nothing else of its row read, counts only with its
+    // neighbour placed by the columns below: alone it would put every code in its column.
+    if (found.isEmpty())
+        if (const std::optional<DayAnchor> lone = loneDayAnchor(firstReadings))
+            if (const QList<DayAnchor> next = pitchedDayAnchors(firstReadings, {*lone}); !next.isEmpty())
+                found = QList<DayAnchor>{*lone} + next;
     std::stable_sort(found.begin(), found.end(), [](const DayAnchor& a, const DayAnchor& b) { return a.centerX < b.centerX; });
     const QList<DayAnchor> anchors = completeDayAnchors(found);
     const QList<ClockToken> tokens = findClockTokens(firstReadings, anchors);
@@ -495,7 +511,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     const QList<ClockToken> looseTokens = findLooseClockTokens(boxes, anchors);
     QList<CourseOccurrence> occurrences =
         reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens);
-    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences);
+    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences, looseTokens);
     occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
@@ -767,17 +783,53 @@ std::optional<TimeColumns> timeColumns(const QList<R::TextBox>& boxes, bool with
     return columns.size() > 3 ? evenlySpaced(columns.mid(1)) : std::nullopt;
 }
 
-// Two headers read badly where the times below do not give the columns' width (too few columns
-// of them, or their hours in the way): two words of the row above every time read, which only
-// one pair of weekdays, rising left to right, fits a letter off at most ("Toe" and "The": Tue and
-// Thu, as "Toe" is no Thursday). Only with no header read at all.
-QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
+// How high the highest line holding a time reaches (y grows upwards: its rectangle's bottom);
+// -1 without times. The weekday headers stand above it.
+double highestTime(const QList<R::TextBox>& boxes)
 {
-    // How high the highest line holding a time reaches (y grows upwards: its rectangle's bottom).
-    double timesReach = -1;
+    double reach = -1;
     for (const R::TextBox& box : boxes)
         if (holdsClockTime(box.text))
-            timesReach = std::max(timesReach, box.bounds.bottom());
+            reach = std::max(reach, box.bounds.bottom());
+    return reach;
+}
+
+// Whether two letters are what is left of a short header whose first letter was lost and one
+// other misread ("le", "we" or "ae" for Tue): its last two, one of them wrong.
+bool headerTail(const QString& key, int weekday)
+{
+    return key.size() == 2 && R::editDistance(key, weekdayKeys()[weekday - 1].mid(1)) == 1;
+}
+
+// Whether a pair of headers places the columns where the anchors `placed` do, to a fifth of a
+// column: a doubtful header read twice gives its pair twice, and three headers of one row give
+// three pairs of one grid.
+bool sameGrid(const QList<R::DayAnchor>& pair, const QList<R::DayAnchor>& placed)
+{
+    const double width = (pair[1].centerX - pair[0].centerX) / (pair[1].weekday - pair[0].weekday);
+    const double origin = pair[0].centerX - width * pair[0].weekday;
+    return std::all_of(placed.cbegin(), placed.cend(), [&](const R::DayAnchor& a) {
+        return std::abs(a.centerX - (origin + width * a.weekday)) < 0.2 * width;
+    });
+}
+
+// Adds to `placed` the headers of `pair` whose weekday it lacks.
+void addPair(QList<R::DayAnchor>& placed, const QList<R::DayAnchor>& pair)
+{
+    for (const R::DayAnchor& a : pair)
+        if (std::none_of(placed.cbegin(), placed.cend(), [&](const R::DayAnchor& p) { return p.weekday == a.weekday; }))
+            placed.append(a);
+}
+
+// Two headers read badly where the times below do not give the columns' width (too few columns
+// of them, their hours in the way, or times in every other column only): two words of the row
+// above every time read, which only one pair of weekdays, rising left to right, fits a letter off
+// at most ("Toe" and "The": Tue and Thu, as "Toe" is no Thursday). Only with no header read at
+// all. `timesWidth`, when known: the width the times' columns gave, that the pair's must divide.
+QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes, const QList<R::TextBox>& rereadings,
+                                      double timesWidth = 0)
+{
+    const double timesReach = highestTime(boxes);
     if (timesReach < 0)
         return {};
     struct Word {
@@ -785,11 +837,14 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
         QRectF bounds;
     };
     QList<Word> words;
-    for (const R::TextBox& box : boxes)
-        if (const std::optional<QString> letters = headerLetters(box); letters && box.bounds.top() > timesReach)
-            words.append({letters->left(3), box.bounds});
+    for (const QList<R::TextBox>* list : {&boxes, &rereadings})
+        for (const R::TextBox& box : *list)
+            if (const std::optional<QString> letters = headerLetters(box); letters && box.bounds.top() > timesReach)
+                words.append({letters->left(3), box.bounds});
     const QStringList& names = weekdayKeys();
-    const auto near = [&](const Word& w, int day) { return R::editDistance(w.key, names[day - 1]) <= 1; };
+    const auto near = [&](const Word& w, int day) {
+        return R::editDistance(w.key, names[day - 1]) <= 1 || headerTail(w.key, day);
+    };
     QList<R::DayAnchor> out;
     int fits = 0;
     for (qsizetype i = 0; i < words.size() && fits < 2; ++i)
@@ -805,11 +860,18 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
                     // every week shows, inside the picture.
                     const double width = (b.center().x() - a.center().x()) / (second - first);
                     const double monday = a.center().x() - (first - 2) * width;
+                    const double multiple = timesWidth / width;
                     if (!near(words[i], first) || !near(words[j], second) || width < 2 * std::max(a.width(), b.width())
-                        || monday < 0 || monday + 4 * width > 1)
+                        || monday < 0 || monday + 4 * width > 1
+                        || (timesWidth > 0 && (multiple < 1.5 || std::abs(multiple - std::round(multiple)) > 0.15)))
                         continue;
+                    const QList<R::DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
+                    if (fits > 0 && sameGrid(pair, out)) {
+                        addPair(out, pair);
+                        continue;
+                    }
                     if (++fits == 1)
-                        out = {R::DayAnchor{first, a.center().x()}, R::DayAnchor{second, b.center().x()}};
+                        out = pair;
                 }
         }
     return fits == 1 ? out : QList<R::DayAnchor>{};
@@ -818,21 +880,24 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes)
 }  // namespace
 
 QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::pairedDayAnchors(
-    const QList<TextBox>& boxes, const QList<DayAnchor>& found)
+    const QList<TextBox>& boxes, const QList<DayAnchor>& found, const QList<TextBox>& rereadings)
 {
     const std::optional<TimeColumns> pitch = timeColumns(boxes);
     if (!pitch)
-        return found.isEmpty() ? pairAboveTheTimes(boxes) : QList<DayAnchor>{};
+        return found.isEmpty() ? pairAboveTheTimes(boxes, rereadings) : QList<DayAnchor>{};
     const double width = pitch->width;
     const QStringList& names = weekdayKeys();
     struct Word {
         QString key;
         QRectF bounds;
+        bool top;  // above every time: only there may two letters be a header's tail
     };
+    const double timesReach = highestTime(boxes);
     QList<Word> words;
-    for (const TextBox& box : boxes)
-        if (const std::optional<QString> letters = headerLetters(box))
-            words.append({letters->left(3), box.bounds});
+    for (const QList<TextBox>* list : {&boxes, &rereadings})
+        for (const TextBox& box : *list)
+            if (const std::optional<QString> letters = headerLetters(box))
+                words.append({letters->left(3), box.bounds, box.bounds.top() > timesReach});
     // Two words of one row, a whole number of columns apart, each a letter at most from the
     // weekday of its column, agreeing with any header read; only one such pair may fit.
     QList<DayAnchor> out;
@@ -850,23 +915,61 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
                 const int second = first + steps;
                 const auto near = [&](const Word& w, int day) {
                     const int d = editDistance(w.key, names[day - 1]);
-                    return d == 0 || (d == 1 && !names.contains(w.key));
+                    return d == 0 || (d == 1 && !names.contains(w.key)) || (w.top && headerTail(w.key, day));
                 };
                 const bool agrees = std::all_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) {
                     return std::abs(f.centerX - (a.center().x() + (f.weekday - first) * width)) < 0.2 * width;
                 });
+                const QList<DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
                 if (!near(words[i], first) || !near(words[j], second) || !agrees)
                     continue;
+                if (fits > 0 && sameGrid(pair, out)) {
+                    addPair(out, pair);
+                    continue;
+                }
                 if (++fits > 1)
                     break;
-                out = {DayAnchor{first, a.center().x()}, DayAnchor{second, b.center().x()}};
+                out = pair;
             }
         }
+    // Times read in every other column only give twice the width: with no pair fitting the
+    // width, and no header read, the row above the times may still place two whose columns it
+    // is a multiple of.
+    if (fits == 0 && found.isEmpty())
+        return pairAboveTheTimes(boxes, rereadings, width);
     if (fits != 1)
         return {};
     out.removeIf([&](const DayAnchor& d) {
         return std::any_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) { return f.weekday == d.weekday; });
     });
+    return out;
+}
+
+std::optional<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::loneDayAnchor(
+    const QList<TextBox>& boxes)
+{
+    const double timesReach = highestTime(boxes);
+    if (timesReach < 0)
+        return std::nullopt;
+    const QStringList& names = weekdayKeys();
+    std::optional<DayAnchor> out;
+    for (const TextBox& box : boxes) {
+        const std::optional<QString> letters = headerLetters(box);
+        if (!letters || box.bounds.top() <= timesReach)
+            continue;
+        const QString key = letters->left(3);
+        QList<int> near;
+        for (int day = 1; day <= 7; ++day)
+            if (editDistance(key, names[day - 1]) <= 1)
+                near.append(day);
+        if (near.isEmpty())
+            continue;
+        // Two letters are too little to tell a header from a stray mark, and a second word near a
+        // weekday leaves which one is the header in doubt.
+        if (key.size() < 3 || near.size() > 1 || out)
+            return std::nullopt;
+        out = DayAnchor{near.first(), box.bounds.center().x()};
+    }
     return out;
 }
 
@@ -1430,7 +1533,7 @@ std::optional<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreensh
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findMisreadDigitOccurrences(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
-    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found)
+    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found, const QList<ClockToken>& looseTokens)
 {
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
@@ -1447,7 +1550,12 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (!placed)
                 continue;
             CourseOccurrence o = *placed;
-            const QSet<int> times = clockMinutesAbove(o, tokens);
+            // Short of a start and an end read as they stand, times read from damaged text count,
+            // but then both must be read: a loose time one digit off is no evidence at all.
+            QSet<int> times = clockMinutesAbove(o, tokens);
+            const bool loosely = times.size() < 2;
+            if (loosely)
+                times.unite(clockMinutesAbove(o, looseTokens));
             // Courses of the subject as read whose number differs in one digit, whose section
             // meets on this weekday from and to the times read above the code.
             const Course* candidate = nullptr;
@@ -1457,7 +1565,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 if (c.subjectCode.toUpper() != subject || other.size() != number.size()
                     || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3))
                     continue;
-                if (!oneCharacterApart(other.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2)
+                if (!oneCharacterApart(other.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2
+                    || (loosely && !meetsFromTo(c, o.weekday, times)))
                     continue;
                 ambiguous = ambiguous || (candidate && candidate->code != c.code);
                 candidate = &c;

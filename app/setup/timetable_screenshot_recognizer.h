@@ -126,8 +126,19 @@ public:
     // of columns, the column width taken from where the clock times below start. Taken only
     // when one run of weekdays fits them, and agrees with the header in `found`, if any. Without
     // such a width, and with `found` empty: two words of the row above every time, when only one
-    // pair of weekdays with Monday to Friday inside the picture fits them ("Toe" and "The").
-    static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found);
+    // pair of weekdays with Monday to Friday inside the picture fits them ("Toe" and "The"); the
+    // same when the width fits no pair but is a multiple of theirs (times read in every other
+    // column give twice it). The second readings of doubtful lines (`rereadings`) offer their
+    // words as well: a header misread once ("We") may come back right enough the second time
+    // ("Vue"). Above every time, two letters may be a short header's tail, its head lost and one
+    // letter wrong ("le" for Tue). Pairs that place the columns alike are one fit, and give all
+    // their weekdays.
+    static QList<DayAnchor> pairedDayAnchors(const QList<TextBox>& boxes, const QList<DayAnchor>& found,
+                                             const QList<TextBox>& rereadings = {});
+    // A weekday header read a letter wrong ("Wet") where nothing else of its row was read: the one
+    // word above every time read that lies a letter from a weekday, of three letters or more and
+    // near one weekday alone. None when another word there is near a weekday too.
+    static std::optional<DayAnchor> loneDayAnchor(const QList<TextBox>& boxes);
     // Weekday headers in capitals read in two pieces, the head misread ("FRET DAY", "5 RC DAY"):
     // the head, in the line or just left of it, within two letters of one weekday's alone.
     static QList<DayAnchor> splitDayAnchors(const QList<TextBox>& boxes);
@@ -164,12 +175,14 @@ public:
     // Codes no reading finds, whose subject was read and whose number is one digit off a
     // course of that subject ("DANC 016A" for DANC 018A): a digit read as another digit. Taken,
     // as corrected, only where one such course has a section meeting on that weekday from and to
-    // the times read above the code; none that `found` already holds there.
+    // the times read above the code; none that `found` already holds there. Times read loosely
+    // count when fewer than two were read as they stand.
     static QList<CourseOccurrence> findMisreadDigitOccurrences(const QList<TextBox>& boxes,
                                                                const QList<DayAnchor>& anchors,
                                                                const QList<Course>& courses,
                                                                const QList<ClockToken>& tokens,
-                                                               const QList<CourseOccurrence>& found);
+                                                               const QList<CourseOccurrence>& found,
+                                                               const QList<ClockToken>& looseTokens = {});
     // Sightings whose code names a real course that meets at none of the times read above it on
     // that weekday, nor from and to them on another, where one course of the same subject, a
     // digit apart ("DANC 071" read for DANC 091), meets from and to them on that weekday: taken

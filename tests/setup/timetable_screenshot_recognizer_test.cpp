@@ -176,6 +176,11 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyArePlacedByTheColumnsOfTh
     EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.85, 0.03)}, {})
                     .isEmpty());
     EXPECT_TRUE(R::pairedDayAnchors({box("Man", 0.2, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)}, {}).isEmpty());
+    // Two letters left of a header that lost its head ("le" for Tue) count above every time
+    // only; lower down they are any short word of a title or room.
+    EXPECT_EQ(R::pairedDayAnchors(headers("le", 0.35, "The", 0.65), {}), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("le", 0.35, 0.7, 0.03), box("The", 0.65, 0.7, 0.03)}, {})
+                    .isEmpty());
 }
 
 TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyAboveTheTimesAreTakenWhenOnePairOfWeekdaysFits)
@@ -191,16 +196,45 @@ TEST(TimetableScreenshotRecognizer, twoHeadersReadBadlyAboveTheTimesAreTakenWhen
     EXPECT_EQ(pair("Toe", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
     EXPECT_EQ(pair("Toe", 0.35, "Thy", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
     EXPECT_EQ(pair("The", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_EQ(pair("we", 0.35, "The", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));  // Tue's tail
+    // Three headers of one row give three pairs of one grid: all three are placed.
+    EXPECT_EQ(R::pairedDayAnchors(times + QList<R::TextBox>{box("Man", 0.2, 0.9, 0.03), box("le", 0.35, 0.9, 0.03),
+                                                            box("The", 0.65, 0.9, 0.03)},
+                                  {}),
+              (QList<R::DayAnchor>{{2, 0.2}, {3, 0.35}, {5, 0.65}}));
     // Two pairs fit ("Tun" and "The": Tue and Thu, or Sun and Thu), Monday to Friday would not
-    // fit in the picture ("we" as Wednesday, "The" as Thursday a third of it away), or the words
+    // fit in the picture ("Wod" as Wednesday, "The" as Thursday a third of it away), or the words
     // stand below a time (a title's "The"): nothing.
     EXPECT_TRUE(pair("Tun", 0.35, "The", 0.65).isEmpty());
-    EXPECT_TRUE(pair("we", 0.28, "The", 0.6).isEmpty());
+    EXPECT_TRUE(pair("Wod", 0.28, "The", 0.6).isEmpty());
     EXPECT_TRUE(pair("Toe", 0.35, "The", 0.65, 0.7).isEmpty());
     // A header read as it stands is placed by the rows above, or the times' columns, not this.
     EXPECT_TRUE(R::pairedDayAnchors(times + QList<R::TextBox>{box("Toe", 0.35, 0.9, 0.03), box("The", 0.65, 0.9, 0.03)},
                                     {{3, 0.35}})
                     .isEmpty());
+
+    // Times in every other column (Monday, Wednesday, Friday) give twice the columns' width,
+    // which the pair's must divide: Tue and Thu one such width apart are still placed, words
+    // whose columns do not divide it are not.
+    QList<R::TextBox> alternate;
+    for (const double left : {0.13, 0.43, 0.73})
+        alternate.append(R::makeBox(QStringLiteral("9:00 AM - 9:50 AM"), QRectF(left, 0.8, 0.1, 0.02)));
+    const auto above = [&](const char* a, double ax, const char* b, double bx) {
+        return R::pairedDayAnchors(alternate + QList<R::TextBox>{box(a, ax, 0.9, 0.03), box(b, bx, 0.9, 0.03)}, {});
+    };
+    EXPECT_EQ(above("Toe", 0.35, "Ths", 0.65), (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_TRUE(above("Toe", 0.35, "Ths", 0.60).isEmpty());
+
+    // A doubtful header read again: the second reading's word counts as well ("Wo" fits no pair
+    // with "The", "Vue" does), and the same pair from both readings of one header is one fit.
+    const QList<R::TextBox> columns = times + QList<R::TextBox>{box("The", 0.65, 0.9, 0.03)};
+    EXPECT_TRUE(R::pairedDayAnchors(columns + QList<R::TextBox>{box("Wo", 0.35, 0.9, 0.03)}, {}).isEmpty());
+    R::TextBox reread = box("Vue", 0.35, 0.9, 0.03);
+    reread.recognizedText.secondReading = true;
+    EXPECT_EQ(R::pairedDayAnchors(columns + QList<R::TextBox>{box("Wo", 0.35, 0.9, 0.03)}, {}, {reread}),
+              (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
+    EXPECT_EQ(R::pairedDayAnchors(columns + QList<R::TextBox>{box("Toe", 0.35, 0.9, 0.03)}, {}, {reread}),
+              (QList<R::DayAnchor>{{3, 0.35}, {5, 0.65}}));
 }
 
 TEST(TimetableScreenshotRecognizer, aHeaderInCapitalsReadInTwoPiecesIsPlacedByItsHead)
@@ -264,6 +298,40 @@ TEST(TimetableScreenshotRecognizer, oneWeekdayPlacedFindsItsNeighbourByTheColumn
     EXPECT_EQ(result(placed).matches[0].detectedMeetingCount, 1);
     EXPECT_TRUE(result(placed).matches[0].isConfident);  // seen on Tuesday, when it meets
     EXPECT_EQ(failure(R::analyze(grid, catalog())), Error::noCourses);
+}
+
+TEST(TimetableScreenshotRecognizer, aLoneHeaderReadALetterWrongIsPlacedWithItsNeighbour)
+{
+    // Columns 0.15 wide from Monday at 0.2, times in Monday to Thursday.
+    QList<R::TextBox> times;
+    for (const double left : {0.13, 0.28, 0.43, 0.58})
+        times.append(R::makeBox(QStringLiteral("9:00 AM - 10:15 AM"), QRectF(left, 0.8, 0.1, 0.02)));
+    const struct {
+        QList<R::TextBox> words;
+        int weekday;  // 0: none
+    } cases[] = {
+        {{box("Wet", 0.5, 0.9, 0.03)}, 4},
+        {{box("Wet", 0.5, 0.9, 0.03), box("Fall 2026 Schedule Details", 0.2, 0.97, 0.3)}, 4},
+        {{box("The", 0.65, 0.9, 0.03)}, 0},                             // Tue or Thu
+        {{box("We", 0.5, 0.9, 0.03)}, 0},                               // too little
+        {{box("Wet", 0.5, 0.7, 0.03)}, 0},                              // below a time: a title
+        {{box("Wet", 0.5, 0.9, 0.03), box("Frl", 0.8, 0.9, 0.03)}, 0},  // which is the header?
+        {{box("Room", 0.5, 0.9, 0.03)}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<R::DayAnchor> lone = R::loneDayAnchor(times + c.words);
+        EXPECT_EQ(lone ? lone->weekday : 0, c.weekday) << qPrintable(c.words.first().text);
+    }
+
+    // A grid whose only header read is "Wet": its codes are placed in their columns; without the
+    // columns below to place its neighbour by, nothing is.
+    const QList<R::TextBox> grid = times + QList<R::TextBox>{box("MATH 027", 0.35, 0.77), box("Wet", 0.5, 0.9, 0.03)};
+    const auto placed = R::analyze(grid, catalog());
+    ASSERT_EQ(placed.index(), 0u);
+    ASSERT_EQ(result(placed).matches.size(), 1);
+    EXPECT_EQ(result(placed).matches[0].course.code, "MATH 027");
+    EXPECT_TRUE(result(placed).matches[0].isConfident);  // seen on Tuesday, when it meets
+    EXPECT_EQ(failure(R::analyze(grid.mid(2), catalog())), Error::noCourses);
 }
 
 TEST(TimetableScreenshotRecognizer, aPositionMidwayBelongsToTheLeftColumn)
@@ -859,6 +927,19 @@ TEST(TimetableScreenshotRecognizer, aCodeOneDigitFromNoneIsTakenOnlyWhereTheTime
                                      std::pair{"DANC 066A", "9:00 AM - 10:30 AM"},
                                      std::pair{"DENC 016A", "9:00 AM - 10:30 AM"}})
         EXPECT_EQ(read(QString::fromUtf8(code), QString::fromUtf8(time)).index(), 1u) << code << " " << time;
+
+    // The end read only loosely ("1030 4M") counts with the start read right, but must then be
+    // read exactly: a loose time a digit off ("1050") places nothing. (DANC 011A, starting then
+    // too, keeps the looser search for near codes from deciding.)
+    const QList<Course> rivals{course("DANC 011A", "Jazz", {option("d11-01", {meeting(4, 540, 590)})}),
+                               courses[1]};
+    const auto loose = [&](const char* time) {
+        return R::analyze(headers() + QList<R::TextBox>{box(QString::fromUtf8(time), 0.5, 0.43), box("DANC 016A, 01", 0.5, 0.4)},
+                          rivals);
+    };
+    ASSERT_EQ(loose("9:00 AM - 1030 4M").index(), 0u);
+    EXPECT_EQ(std::get<TimetableScreenshotImportResult>(loose("9:00 AM - 1030 4M")).matches.value(0).course.code, "DANC 018A");
+    EXPECT_EQ(failure(loose("9:00 AM - 1050 4M")), Error::noCourses);
 }
 
 TEST(TimetableScreenshotRecognizer, aSecondReadingOnlyAddsCodesTheFirstDidNotFind)
