@@ -475,15 +475,14 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
         return y >= band.top() && y <= band.bottom() + 1;
     };
     int read = 0;
-    for (const QRect& found : detail::greyBands(image)) {
+    for (const QRect& band : detail::greyBands(image)) {
         if (read >= kMostGreyBands)
             break;
         const auto known = std::count_if(lines.cbegin(), lines.cend(),
-                                         [&](const RecognizedTextLine& l) { return inBand(l, found) && isExpected(l); });
+                                         [&](const RecognizedTextLine& l) { return inBand(l, band) && isExpected(l); });
         if (known >= kKnownInBand)
             continue;
         ++read;
-        const QRect& band = found;
         const QImage part = detail::onWhiteGround(image.copy(band));
         api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
@@ -499,7 +498,7 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
         QList<RecognizedTextLine> kept;
         qsizetype at = -1;
         for (qsizetype k = 0; k < lines.size();) {
-            if (!inBand(lines[k], found)) {
+            if (!inBand(lines[k], band)) {
                 ++k;
                 continue;
             }
@@ -517,6 +516,8 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
                 return k.boundingBox.left() < l.boundingBox.right() && l.boundingBox.left() < k.boundingBox.right();
             });
         });
+        if (again.isEmpty())
+            continue;
         if (at < 0) {
             const double top = again.first().boundingBox.bottom();
             at = std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) {
