@@ -656,4 +656,104 @@ QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
     return out;
 }
 
+namespace {
+
+// Grey ground, as greyBands and onWhiteGround take it: lighter than ink and darker than the page.
+constexpr int kGreyGroundLow = 150;
+constexpr int kGreyGroundHigh = 248;
+
+// The rows of `band` that its glyph-like marks span (the band's own edges and rules left out),
+// the band's whole width; empty when it holds none. The engine's line recogniser scales a line to
+// a fixed height, so a rule above or below the words would shrink them.
+QRect glyphRowsIn(const QImage& gray, const QRect& band)
+{
+    const int w = band.width(), h = band.height();
+    std::vector<uint8_t> ink(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = gray.constScanLine(band.y() + y) + band.x();
+        for (int x = 0; x < w; ++x)
+            ink[std::size_t(y) * w + x] = row[x] < 128;
+    }
+    int top = h, bottom = -1;
+    const int least = std::max(6, h / 10);
+    for (const Component& c : components(ink, w, h, [](int, int) {})) {
+        // Words whose letters ran together count too; long rules and the band's edges do not.
+        if (c.height() < least || c.height() * 10 > h * 7 || c.width() > 15 * c.height() || c.count < 8)
+            continue;
+        top = std::min(top, c.y0);
+        bottom = std::max(bottom, c.y1);
+    }
+    if (bottom < top)
+        return {};
+    const int pad = std::max(3, (bottom - top + 1) / 4);
+    return QRect(band.x(), band.y() + top, w, bottom - top + 1).adjusted(0, -pad, 0, pad).intersected(band);
+}
+
+}  // namespace
+
+QList<QRect> greyBands(const QImage& gray)
+{
+    // A band is grey in at least this share of each of its rows, text and all; it is at least
+    // kLeastBandHeight rows tall and at most a sixth of the picture (a grey page is no band).
+    constexpr double kGreyShare = 0.4;
+    constexpr int kLeastBandHeight = 12;
+    constexpr int kBridgedRows = 2;
+    const int w = gray.width(), h = gray.height();
+    if (w < 1 || h < 1 || gray.format() != QImage::Format_Grayscale8)
+        return {};
+    std::vector<uint8_t> grey(std::size_t(h), 0), inked(std::size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = gray.constScanLine(y);
+        int n = 0, ink = 0;
+        for (int x = 0; x < w; x += 2) {
+            n += row[x] >= kGreyGroundLow && row[x] <= kGreyGroundHigh;
+            ink += row[x] < 128;
+        }
+        grey[std::size_t(y)] = 2 * n >= kGreyShare * w;
+        inked[std::size_t(y)] = ink > 0;
+    }
+    QList<QRect> out;
+    for (int y = 0; y < h;) {
+        if (!grey[std::size_t(y)]) {
+            ++y;
+            continue;
+        }
+        int end = y, ink = 0;
+        for (int k = y; k < h && k - end <= kBridgedRows + 1; ++k)
+            if (grey[std::size_t(k)])
+                end = k;
+        for (int k = y; k <= end; ++k)
+            ink += inked[std::size_t(k)];
+        const int height = end - y + 1;
+        if (height >= kLeastBandHeight && height <= h / 6 && ink * 4 >= height)
+            if (const QRect text = glyphRowsIn(gray, QRect(0, y, w, height)); !text.isEmpty())
+                out.append(text);
+        y = end + 1;
+    }
+    return out;
+}
+
+QImage onWhiteGround(const QImage& part)
+{
+    // What lies within this much of the ground's grey (compression and blur) is ground.
+    constexpr int kGroundSpread = 16;
+    std::array<int, 256> histogram{};
+    for (int y = 0; y < part.height(); ++y) {
+        const uchar* row = part.constScanLine(y);
+        for (int x = 0; x < part.width(); ++x)
+            ++histogram[row[x]];
+    }
+    const auto mode = std::max_element(histogram.begin() + kGreyGroundLow, histogram.begin() + kGreyGroundHigh + 1);
+    const int ground = int(mode - histogram.begin());
+    const int top = std::max(1, ground - kGroundSpread);
+    QImage out(part.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < part.height(); ++y) {
+        const uchar* from = part.constScanLine(y);
+        uchar* to = out.scanLine(y);
+        for (int x = 0; x < part.width(); ++x)
+            to[x] = from[x] >= top ? 255 : uchar(from[x] * 255 / top);
+    }
+    return out;
+}
+
 }  // namespace platform::detail

@@ -31,4 +31,13 @@ PreparedImage prepareForRecognition(const QImage& upright);
 // engine's page layout passed over. Rectangles in the picture's pixels, with a margin, top first.
 QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords);
 
+// Bands of light grey ground running across most of a prepared picture (a header band whose fill
+// lay too near the page's colour to count as a block of its own keeps its grey), each holding
+// some ink. Rectangles in the picture's pixels, the whole width, top first.
+QList<QRect> greyBands(const QImage& gray);
+
+// A part of a prepared picture with its grey ground made white and what is darker stretched
+// toward black, so the engine sees the band's words as it sees those on the page.
+QImage onWhiteGround(const QImage& part);
+
 }  // namespace platform::detail

@@ -72,6 +72,10 @@ constexpr qsizetype kShortWord = 5;
 constexpr double kFarApart = 3.0;
 constexpr int kLeastWholeRowHeight = 10;
 constexpr int kLongestWholeRow = 100;
+// Grey bands (image_preparation.h) in which fewer than kKnownInBand expected words were read are
+// read again alone on a white ground; at most kMostGreyBands of them, from the top.
+constexpr int kKnownInBand = 2;
+constexpr int kMostGreyBands = 2;
 
 struct Symbol {
     QString text;
@@ -453,6 +457,79 @@ bool readHeaderRowsWhole(tesseract::TessBaseAPI& api, const QImage& image, int r
     return rows > 0;
 }
 
+// A header band of light grey whose fill lay too near the page's to be taken for a block keeps
+// its grey ground, and on it the engine's page layout reads little or nothing of the weekday
+// names. Such a band where fewer than kKnownInBand expected words were read is cut out, its
+// ground made white, and read alone; when that reading finds more expected words, its lines take
+// the place of the band's unexpected ones and the expected ones stay. At most kMostGreyBands
+// bands, from the top. True when the engine was given another picture.
+bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int resolution,
+                        QList<RecognizedTextLine>& lines, const QSet<QString>& expected)
+{
+    if (expected.isEmpty())
+        return false;
+    const auto isExpected = [&](const RecognizedTextLine& l) { return expected.contains(l.text.trimmed()); };
+    const double height = image.height();
+    const auto inBand = [&](const RecognizedTextLine& l, const QRect& band) {
+        const double y = (1.0 - l.boundingBox.center().y()) * height;
+        return y >= band.top() && y <= band.bottom() + 1;
+    };
+    int read = 0;
+    for (const QRect& band : detail::greyBands(image)) {
+        if (read >= kMostGreyBands)
+            break;
+        const auto known = std::count_if(lines.cbegin(), lines.cend(),
+                                         [&](const RecognizedTextLine& l) { return inBand(l, band) && isExpected(l); });
+        if (known >= kKnownInBand)
+            continue;
+        ++read;
+        const QImage part = detail::onWhiteGround(image.copy(band));
+        api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
+        api.SetSourceResolution(resolution);
+        if (api.Recognize(nullptr) != 0)
+            continue;
+        QList<RecognizedTextLine> again;
+        QList<QRect> ignored;
+        readResults(api, image.width(), image.height(), again, ignored, band.topLeft());
+        again.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
+        if (std::count_if(again.cbegin(), again.cend(), isExpected) <= known)
+            continue;
+        QList<RecognizedTextLine> kept;
+        qsizetype at = -1;
+        for (qsizetype k = 0; k < lines.size();) {
+            if (!inBand(lines[k], band)) {
+                ++k;
+                continue;
+            }
+            if (at < 0)
+                at = k;
+            if (isExpected(lines[k])) {
+                kept.append(lines[k]);
+                ++k;
+            } else {
+                lines.removeAt(k);
+            }
+        }
+        again.removeIf([&](const RecognizedTextLine& l) {
+            return std::any_of(kept.cbegin(), kept.cend(), [&](const RecognizedTextLine& k) {
+                return k.boundingBox.left() < l.boundingBox.right() && l.boundingBox.left() < k.boundingBox.right();
+            });
+        });
+        if (again.isEmpty())
+            continue;
+        if (at < 0) {
+            const double top = again.first().boundingBox.bottom();
+            at = std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) {
+                     return l.boundingBox.bottom() < top;
+                 }) - lines.cbegin();
+        }
+        for (qsizetype k = 0; k < again.size(); ++k)
+            lines.insert(at + k, again[k]);
+    }
+    return read > 0;
+}
+
 }  // namespace
 
 std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
@@ -541,8 +618,9 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         }
     }
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
-    if (readHeaderRowsWhole(*api, image, sourceResolution, lines,
-                            QSet<QString>(options.words.cbegin(), options.words.cend()))) {
+    const QSet<QString> expected(options.words.cbegin(), options.words.cend());
+    const bool bandsRead = readGreyBandsAgain(*api, image, sourceResolution, lines, expected);
+    if (readHeaderRowsWhole(*api, image, sourceResolution, lines, expected) || bandsRead) {
         api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
         api->SetSourceResolution(sourceResolution);
     }

@@ -329,3 +329,49 @@ TEST(ImagePreparation, theFaintRulesOfASoftPictureAreErasedToo)
     // The type above stays.
     EXPECT_LE(darkest(prepared, QRect(40, 30, 190, 12)), 80);
 }
+
+TEST(ImagePreparation, aGreyBandIsFoundAtTheRowsOfItsWordsAndReadOnWhite)
+{
+    // A prepared page: a light grey band with rules along its edges and bold words in it, and
+    // below it words on the white page. Only the band counts, cut to its words' rows, as a rule
+    // above or below would shrink the words in the engine's line recogniser.
+    QImage gray(1200, 600, QImage::Format_Grayscale8);
+    gray.fill(255);
+    {
+        QPainter p(&gray);
+        p.fillRect(QRect(0, 100, 1200, 70), QColor(230, 230, 230));
+        p.setPen(QPen(QColor(120, 120, 120), 2));
+        p.drawLine(0, 101, 1200, 101);
+        p.drawLine(0, 168, 1200, 168);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(24);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(20, 20, 20));
+        for (int i = 0; i < 5; ++i)
+            p.drawText(QRect(240 * i, 100, 240, 70), Qt::AlignCenter, QStringLiteral("MONDAY"));
+        p.drawText(60, 400, QStringLiteral("PSYC 020, 01"));
+    }
+    const QList<QRect> bands = platform::detail::greyBands(gray);
+    ASSERT_EQ(bands.size(), 1);
+    EXPECT_EQ(bands[0].width(), 1200);
+    EXPECT_GT(bands[0].top(), 103);
+    EXPECT_LT(bands[0].bottom(), 166);
+    EXPECT_LT(bands[0].top(), 125);
+    EXPECT_GT(bands[0].bottom(), 145);
+
+    // On white, the band's grey is page and its words stay dark.
+    const QImage part = platform::detail::onWhiteGround(gray.copy(bands[0]));
+    int greyLeft = 0, darkest = 255;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) {
+            greyLeft += gray.constScanLine(bands[0].top() + y)[x] == 230 && part.constScanLine(y)[x] != 255;
+            darkest = std::min(darkest, int(part.constScanLine(y)[x]));
+        }
+    EXPECT_EQ(greyLeft, 0);
+    EXPECT_LT(darkest, 40);
+
+    QImage plain(1200, 600, QImage::Format_Grayscale8);
+    plain.fill(255);
+    EXPECT_TRUE(platform::detail::greyBands(plain).isEmpty());
+}

@@ -329,3 +329,53 @@ TEST(TextRecognition, aRowOfBlurredWeekdayHeadersIsReadWholeInTheirPlace)
     // Word by word, two of them.
     EXPECT_GE(read, 4);
 }
+
+TEST(TextRecognition, weekdayNamesOnALightGreyBandAreReadInTheirColumns)
+{
+    // Heavy, tightly set capitals on a band a shade too near the page to count as a block of its
+    // own, ruled above and below, the picture shrunk, blurred and saved as a poor JPEG: the
+    // letters of each name run together on a grey ground the page reading makes little of. Read
+    // alone on white, the names come out in their columns.
+    const QStringList days{"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY"};
+    QImage sharp(1440, 400, QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter p(&sharp);
+        p.fillRect(QRect(80, 60, 1200, 40), QColor(236, 238, 241));
+        p.setPen(QPen(QColor(200, 200, 204), 1));
+        p.drawLine(80, 60, 1280, 60);
+        p.drawLine(80, 100, 1280, 100);
+        for (int i = 0; i <= 5; ++i)
+            p.drawLine(80 + 240 * i, 60, 80 + 240 * i, 380);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        font.setLetterSpacing(QFont::PercentageSpacing, 85);
+        font.setWeight(QFont::Black);
+        p.setFont(font);
+        p.setPen(QColor(30, 30, 30));
+        for (int i = 0; i < days.size(); ++i)
+            p.drawText(QRect(80 + 240 * i, 60, 240, 40), Qt::AlignCenter, days[i]);
+        font.setPixelSize(13);
+        font.setLetterSpacing(QFont::PercentageSpacing, 100);
+        font.setWeight(QFont::Bold);
+        p.setFont(font);
+        for (int i = 0; i < 4; ++i)
+            p.drawText(100 + 240 * i, 180 + 40 * (i % 2), QStringLiteral("PSYC 02%1, 01").arg(i));
+    }
+    const QImage soft = softened(sharp, 0.6);
+    ASSERT_FALSE(soft.isNull());
+    TextRecognitionOptions vocabulary;
+    vocabulary.words = days;
+
+    const QList<RecognizedTextLine> lines = read(soft, 1, vocabulary);
+    int read = 0;
+    for (int i = 0; i < days.size(); ++i) {
+        const auto at = std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) { return l.text == days[i]; });
+        if (at == lines.cend())
+            continue;
+        ++read;
+        EXPECT_NEAR(at->boundingBox.center().x(), (200 + 240 * i) / 1440.0, 0.03) << qPrintable(days[i]);
+        EXPECT_NEAR(at->boundingBox.center().y(), 1.0 - 80 / 400.0, 0.03) << qPrintable(days[i]);
+    }
+    EXPECT_GE(read, 4);
+}
