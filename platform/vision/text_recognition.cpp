@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,21 @@ void readResults(tesseract::TessBaseAPI& api, int imageWidth, int imageHeight, Q
     flushLine();
 }
 
+// The engine's reading of `part`, a piece of `image` cut out at `origin` and resized by `scale`,
+// placed back into `image`; nothing when the engine failed.
+std::optional<QList<RecognizedTextLine>> readPart(tesseract::TessBaseAPI& api, const QImage& part, int resolution,
+                                                  const QImage& image, QPoint origin, double scale = 1.0)
+{
+    api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
+    api.SetSourceResolution(resolution);
+    if (api.Recognize(nullptr) != 0)
+        return std::nullopt;
+    QList<RecognizedTextLine> lines;
+    QList<QRect> ignored;
+    readResults(api, image.width(), image.height(), lines, ignored, origin, scale);
+    return lines;
+}
+
 // The rectangle of a line in the prepared picture, with half its height around it.
 QRect rowAround(const RecognizedTextLine& line, const QImage& image)
 {
@@ -356,13 +372,11 @@ void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, doub
         if (size.width() < 8 || size.height() < 8)
             continue;
         const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
-        api.SetSourceResolution(std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200));
-        if (api.Recognize(nullptr) != 0)
+        const auto read = readPart(api, part, std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200),
+                                   image, row.topLeft(), kSmallerReading);
+        if (!read)
             continue;
-        QList<RecognizedTextLine> again;
-        QList<QRect> ignored;
-        readResults(api, image.width(), image.height(), again, ignored, row.topLeft(), kSmallerReading);
+        QList<RecognizedTextLine> again = *read;
         qsizetype at = i;
         for (RecognizedTextLine& l : again) {
             if (l.text.trimmed().isEmpty())
@@ -425,13 +439,10 @@ bool readHeaderRowsWhole(tesseract::TessBaseAPI& api, const QImage& image, int r
         done.append(strip);
         ++rows;
         const QImage part = image.copy(strip);
-        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
-        api.SetSourceResolution(resolution);
-        if (api.Recognize(nullptr) != 0)
+        const auto read = readPart(api, part, resolution, image, strip.topLeft());
+        if (!read)
             continue;
-        QList<RecognizedTextLine> again;
-        QList<QRect> ignored;
-        readResults(api, image.width(), image.height(), again, ignored, strip.topLeft());
+        QList<RecognizedTextLine> again = *read;
         QList<RecognizedTextLine> kept;
         for (const qsizetype k : row)
             if (isExpected(lines[k]))
@@ -485,13 +496,10 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
         ++read;
         const QImage part = detail::onWhiteGround(image.copy(band));
         api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        api.SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
-        api.SetSourceResolution(resolution);
-        if (api.Recognize(nullptr) != 0)
+        const auto read = readPart(api, part, resolution, image, band.topLeft());
+        if (!read)
             continue;
-        QList<RecognizedTextLine> again;
-        QList<QRect> ignored;
-        readResults(api, image.width(), image.height(), again, ignored, band.topLeft());
+        QList<RecognizedTextLine> again = *read;
         again.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
         if (std::count_if(again.cbegin(), again.cend(), isExpected) <= known)
             continue;
