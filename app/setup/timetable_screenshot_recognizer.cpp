@@ -920,9 +920,9 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
                 const bool agrees = std::all_of(found.cbegin(), found.cend(), [&](const DayAnchor& f) {
                     return std::abs(f.centerX - (a.center().x() + (f.weekday - first) * width)) < 0.2 * width;
                 });
-                const QList<DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
                 if (!near(words[i], first) || !near(words[j], second) || !agrees)
                     continue;
+                const QList<DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
                 if (fits > 0 && sameGrid(pair, out)) {
                     addPair(out, pair);
                     continue;

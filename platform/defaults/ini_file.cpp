@@ -934,11 +934,9 @@ bool read(QIODevice& device, QSettings::SettingsMap& map)
         // A file that was settled when it was read and is the same file in the same state now
         // holds the same bytes: a large file is not read a second time.
         const auto* file = qobject_cast<const QFileDevice*>(&device);
-        if (ahead->identity && file && file->pos() == 0 && fileIdentity(file->handle()) == ahead->identity) {
-            map = std::move(ahead->map);
-            return true;
-        }
-        if (readsAs(device, ahead->bytes, bytes)) {
+        const bool settledSame =
+            ahead->identity && file && file->pos() == 0 && fileIdentity(file->handle()) == ahead->identity;
+        if (settledSame || readsAs(device, ahead->bytes, bytes)) {
             map = std::move(ahead->map);
             return true;
         }

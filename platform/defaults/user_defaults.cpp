@@ -181,11 +181,6 @@ UserDefaults& UserDefaults::suite(const QString& name)
     return *it->second;
 }
 
-QVariant UserDefaults::stored(const QString& key) const
-{
-    return inifile::unheld(m_settings->value(key));
-}
-
 std::optional<inifile::HeldValue> UserDefaults::heldValue(const QString& key) const
 {
     const QVariant v = m_settings->value(key);
@@ -201,7 +196,8 @@ bool UserDefaults::contains(const QString& key) const
 
 QVariant UserDefaults::value(const QString& key) const
 {
-    return stored(key);
+    // A value the reader still holds undecoded reads as what it stands for.
+    return inifile::unheld(m_settings->value(key));
 }
 
 QStringList UserDefaults::keys() const
@@ -211,7 +207,7 @@ QStringList UserDefaults::keys() const
 
 QString UserDefaults::string(const QString& key, const QString& fallback) const
 {
-    const QVariant v = stored(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     if (v.typeId() == QMetaType::QString)
@@ -226,7 +222,7 @@ QString UserDefaults::string(const QString& key, const QString& fallback) const
 
 bool UserDefaults::boolean(const QString& key, bool fallback) const
 {
-    const QVariant v = stored(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     if (v.typeId() == QMetaType::Bool)
@@ -244,7 +240,7 @@ bool UserDefaults::boolean(const QString& key, bool fallback) const
 
 double UserDefaults::number(const QString& key, double fallback) const
 {
-    const QVariant v = stored(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     bool ok = false;
@@ -260,7 +256,7 @@ double UserDefaults::number(const QString& key, double fallback) const
 
 qint64 UserDefaults::integer(const QString& key, qint64 fallback) const
 {
-    const QVariant v = stored(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     bool ok = false;
@@ -304,7 +300,7 @@ void UserDefaults::set(const QString& key, const QVariant& value)
         remove(key);
         return;
     }
-    const QVariant old = stored(key);
+    const QVariant old = UserDefaults::value(key);
     if (old.isValid() && sameStoredValue(old, value))
         return;
     m_settings->setValue(key, value);
@@ -325,7 +321,7 @@ QHash<QString, QVariant> UserDefaults::snapshot() const
 {
     QHash<QString, QVariant> out;
     for (const QString& k : m_settings->allKeys())
-        out.insert(k, stored(k));
+        out.insert(k, value(k));
     return out;
 }
 
@@ -363,7 +359,7 @@ void UserDefaults::setPreservingUnreadable(const QString& key, const QString& ne
 {
     // The raw value is what is kept: the typed text read gives "" for a list or a map, and saving
     // that would keep nothing.
-    const QVariant old = stored(key);
+    const QVariant old = value(key);
     const auto oldText = storedText(old);
     const bool empty = !old.isValid() || (oldText && oldText->isEmpty());
     if (!empty && !(oldText && *oldText == newText))
@@ -373,7 +369,7 @@ void UserDefaults::setPreservingUnreadable(const QString& key, const QString& ne
 
 bool UserDefaults::holdsUnreadable(const QString& key, const std::function<bool(const QString&)>& decodes) const
 {
-    const QVariant v = stored(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return false;
     const auto text = storedText(v);

@@ -83,7 +83,6 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void writeInBackground();
     QHash<QString, QVariant> snapshot() const;
-    QVariant stored(const QString& key) const;
     struct BackgroundWrites;
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;

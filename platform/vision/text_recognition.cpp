@@ -291,6 +291,17 @@ std::optional<QList<RecognizedTextLine>> readPart(tesseract::TessBaseAPI& api, c
     return lines;
 }
 
+// Drops from `again` the lines that stand across (share some width with) one of `kept`: a second
+// reading keeps the words read right the first time.
+void dropAcross(QList<RecognizedTextLine>& again, const QList<RecognizedTextLine>& kept)
+{
+    again.removeIf([&](const RecognizedTextLine& l) {
+        return std::any_of(kept.cbegin(), kept.cend(), [&](const RecognizedTextLine& k) {
+            return k.boundingBox.left() < l.boundingBox.right() && l.boundingBox.left() < k.boundingBox.right();
+        });
+    });
+}
+
 // The rectangle of a line in the prepared picture, with half its height around it.
 QRect rowAround(const RecognizedTextLine& line, const QImage& image)
 {
@@ -372,11 +383,11 @@ void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, doub
         if (size.width() < 8 || size.height() < 8)
             continue;
         const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const auto read = readPart(api, part, std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200),
-                                   image, row.topLeft(), kSmallerReading);
-        if (!read)
+        auto reading = readPart(api, part, std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200), image,
+                                row.topLeft(), kSmallerReading);
+        if (!reading)
             continue;
-        QList<RecognizedTextLine> again = *read;
+        QList<RecognizedTextLine> again = std::move(*reading);
         qsizetype at = i;
         for (RecognizedTextLine& l : again) {
             if (l.text.trimmed().isEmpty())
@@ -439,19 +450,16 @@ bool readHeaderRowsWhole(tesseract::TessBaseAPI& api, const QImage& image, int r
         done.append(strip);
         ++rows;
         const QImage part = image.copy(strip);
-        const auto read = readPart(api, part, resolution, image, strip.topLeft());
-        if (!read)
+        auto reading = readPart(api, part, resolution, image, strip.topLeft());
+        if (!reading)
             continue;
-        QList<RecognizedTextLine> again = *read;
+        QList<RecognizedTextLine> again = std::move(*reading);
         QList<RecognizedTextLine> kept;
         for (const qsizetype k : row)
             if (isExpected(lines[k]))
                 kept.append(lines[k]);
-        again.removeIf([&](const RecognizedTextLine& l) {
-            return !isShortWord(l) || std::any_of(kept.cbegin(), kept.cend(), [&](const RecognizedTextLine& k) {
-                       return k.boundingBox.left() < l.boundingBox.right() && l.boundingBox.left() < k.boundingBox.right();
-                   });
-        });
+        again.removeIf([](const RecognizedTextLine& l) { return !isShortWord(l); });
+        dropAcross(again, kept);
         if (std::none_of(again.cbegin(), again.cend(), isExpected))
             continue;
         // The new words go where the row's first one stood, before the words that stay.
@@ -485,6 +493,7 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
         const double y = (1.0 - l.boundingBox.center().y()) * height;
         return y >= band.top() && y <= band.bottom() + 1;
     };
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     int read = 0;
     for (const QRect& band : detail::greyBands(image)) {
         if (read >= kMostGreyBands)
@@ -495,11 +504,10 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
             continue;
         ++read;
         const QImage part = detail::onWhiteGround(image.copy(band));
-        api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        const auto read = readPart(api, part, resolution, image, band.topLeft());
-        if (!read)
+        auto reading = readPart(api, part, resolution, image, band.topLeft());
+        if (!reading)
             continue;
-        QList<RecognizedTextLine> again = *read;
+        QList<RecognizedTextLine> again = std::move(*reading);
         again.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
         if (std::count_if(again.cbegin(), again.cend(), isExpected) <= known)
             continue;
@@ -519,11 +527,7 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
                 lines.removeAt(k);
             }
         }
-        again.removeIf([&](const RecognizedTextLine& l) {
-            return std::any_of(kept.cbegin(), kept.cend(), [&](const RecognizedTextLine& k) {
-                return k.boundingBox.left() < l.boundingBox.right() && l.boundingBox.left() < k.boundingBox.right();
-            });
-        });
+        dropAcross(again, kept);
         if (again.isEmpty())
             continue;
         if (at < 0) {
