@@ -1,12 +1,14 @@
 #include "kit/painting.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QRawFont>
 #include <QSet>
 #include <QThread>
 #include <QGuiApplication>
@@ -554,6 +556,77 @@ void holdSymbolFont(const QFont& used)
     QFontMetricsF(used).height();
 }
 
+// The icon font's face for one font as the painter resolved it, size included, held for the life
+// of the process. Each size Qt loads as a font of its own is matched anew against the system's
+// fonts and rendering rules (a quarter of a millisecond or so, several sizes in a first frame);
+// a face of the same style loaded once and re-sized renders the same glyphs without that match.
+// Invalid where re-sizing is not available.
+QRawFont sizedSymbolFace(const QFont& font)
+{
+    static QHash<QFont, QRawFont> sized;
+    if (const auto it = sized.constFind(font); it != sized.constEnd())
+        return *it;
+    QFont style = font;
+    style.setPixelSize(1);
+    static QHash<QFont, QRawFont> styles;
+    QRawFont face;
+    if (const auto it = styles.constFind(style); it != styles.constEnd()) {
+        face = *it;
+        face.setPixelSize(font.pixelSize());
+    } else {
+        face = QRawFont::fromFont(font);
+        styles.insert(style, face);
+    }
+    if (!face.isValid() || face.pixelSize() != font.pixelSize())
+        face = QRawFont();
+    sized.insert(font, face);
+    return face;
+}
+
+// Draws `text` in the painter's font centred in `box` exactly as drawText(box, Qt::AlignCenter)
+// would (the same glyphs, advances, line box and clip), from a re-sized face. Only in the
+// application's thread on a raster device whose painter at most moves what it draws: scaled or
+// turned glyphs, other threads and other devices (PDF) are left to drawText. False when not drawn.
+bool drawSymbolFromSizedFace(QPainter& painter, const QRectF& box, const QString& text)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return false;
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster
+        || painter.deviceTransform().type() > QTransform::TxTranslate || painter.device()->devicePixelRatio() != 1.0)
+        return false;
+    const QFont& font = painter.font();
+    if (font.pixelSize() <= 0)
+        return false;
+    const QRawFont face = sizedSymbolFace(font);
+    if (!face.isValid())
+        return false;
+    const QList<quint32> glyphs = face.glyphIndexesForString(text);
+    if (glyphs.isEmpty())
+        return false;
+    // Text lays out in 1/64 pixel steps; the same sums land the glyph on the same pixels.
+    const auto step = [](qreal v) { return std::round(v * 64) / 64; };
+    const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    qreal width = 0;
+    for (const QPointF& advance : advances) {
+        positions.append(QPointF(width, 0));
+        width += step(advance.x());
+    }
+    const qreal ascent = step(face.ascent());
+    const qreal height = ascent + step(face.descent());
+    const QRectF line(box.x() + (box.width() - width) / 2, box.y() + (box.height() - height) / 2, width, height);
+    QGlyphRun run;
+    run.setRawFont(face);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    // drawText clips to the box only when the line does not fit in it.
+    if (!box.contains(line))
+        painter.setClipRect(box, Qt::IntersectClip);
+    painter.drawGlyphRun(QPointF(line.x(), line.y() + ascent), run);
+    return true;
+}
+
 }  // namespace
 
 void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& box, double points,
@@ -562,9 +635,12 @@ void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& box
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(platform::symbolFont(points));
-    holdSymbolFont(painter.font());
     painter.setPen(color);
-    painter.drawText(box, Qt::AlignCenter, platform::symbolText(symbolName));
+    const QString text = platform::symbolText(symbolName);
+    if (!drawSymbolFromSizedFace(painter, box, text)) {
+        holdSymbolFont(painter.font());
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
     painter.restore();
 }
 
