@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kit/painting.h"
 #include "platform/ui/symbols.h"
 
@@ -17,29 +19,15 @@ struct Case {
     qreal pixelRatio;
 };
 
-// The symbol drawn as text in the icon font, the way a label would draw it.
-QImage drawnAsText(const QString& name, const QRectF& box, double points, const QPointF& offset, qreal ratio)
+// A transparent picture painted by `paint` on a painter moved by `offset`.
+QImage painted(const QPointF& offset, qreal ratio, const std::function<void(QPainter&)>& paint)
 {
     QImage image(QSize(72, 72) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.translate(offset);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(platform::symbolFont(points));
-    p.setPen(QColor(30, 90, 200));
-    p.drawText(box, Qt::AlignCenter, platform::symbolText(name));
-    return image;
-}
-
-QImage drawnAsSymbol(const QString& name, const QRectF& box, double points, const QPointF& offset, qreal ratio)
-{
-    QImage image(QSize(72, 72) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.translate(offset);
-    paintSymbol(p, name, box, points, QColor(30, 90, 200));
+    paint(p);
     return image;
 }
 
@@ -67,8 +55,16 @@ TEST(KitSymbolPainting, SymbolsLandWhereTheirTextWould)
         for (const Case& c : cases) {
             for (const double points : {6.0, 9.6, 13.0, 15.6, 18.0, 20.4, 23.0, 30.0, 37.0}) {
                 for (const QString& name : names) {
-                    const QImage expected = drawnAsText(name, c.box, points, c.offset, c.pixelRatio);
-                    const QImage drawn = drawnAsSymbol(name, c.box, points, c.offset, c.pixelRatio);
+                    // The symbol drawn as text in the icon font, the way a label would draw it.
+                    const QImage expected = painted(c.offset, c.pixelRatio, [&](QPainter& p) {
+                        p.setRenderHint(QPainter::TextAntialiasing);
+                        p.setFont(platform::symbolFont(points));
+                        p.setPen(QColor(30, 90, 200));
+                        p.drawText(c.box, Qt::AlignCenter, platform::symbolText(name));
+                    });
+                    const QImage drawn = painted(c.offset, c.pixelRatio, [&](QPainter& p) {
+                        paintSymbol(p, name, c.box, points, QColor(30, 90, 200));
+                    });
                     ASSERT_EQ(drawn, expected) << c.what << ", " << name.toStdString() << " at " << points
                                                << " points, weight " << int(weight);
                     ++compared;
