@@ -1093,6 +1093,7 @@ struct ReadHandOver {
     std::mutex mutex;
     std::condition_variable thenDone;
     std::optional<FormatRead> read;
+    bool reading = false;
     bool thenRan = false;
 };
 
@@ -1113,6 +1114,12 @@ void startReadAhead(const QString& filePath, std::function<void(const std::optio
     const QString path = QFileInfo(filePath).absoluteFilePath();
     auto handOver = std::make_shared<ReadHandOver>();
     auto work = [path, then = std::move(then), handOver](const std::atomic<bool>& givenUp) {
+        {
+            const std::lock_guard lock(handOver->mutex);
+            if (givenUp)
+                return FormatRead{};
+            handOver->reading = true;
+        }
         FormatRead read = readFormat(path);
         {
             const std::lock_guard lock(handOver->mutex);
@@ -1147,12 +1154,14 @@ QSettings::Format formatFor(const QString& filePath)
     std::optional<FormatRead> read;
     if (started) {
         std::unique_lock lock(started->handOver->mutex);
-        if (started->handOver->read) {
+        if (started->handOver->reading) {
+            // Read (or being read) already: what is left of that read takes less time than a
+            // whole read here would, and it is handed over, its `then` run, as soon as it ends.
             started->handOver->thenDone.wait(lock, [&] { return started->handOver->thenRan; });
             read = std::move(started->handOver->read);
         } else {
-            // Still reading (a read that ended would have handed itself over under this lock):
-            // given up, so its `then` will not run, and the file is read here.
+            // Not begun (the pool's thread is still to start it): given up under this lock, so
+            // it will not begin, and the file is read here.
             started->read.take();
         }
     }

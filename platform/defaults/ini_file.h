@@ -24,10 +24,10 @@ QSettings::Format formatFor(const QString& filePath);
 
 // Starts reading the file at `filePath` on the background pool, so that a start reads its settings
 // while it builds the application: the next formatFor() of that file takes this read instead of
-// making its own, once the file is read (a read still in progress is given up, and formatFor()
-// reads the file itself). `then` runs on the pool once the file is read, with its values when it is the
-// usual file, unless the read was given up; formatFor() returns only after it when it takes the
-// read. A later start replaces one not taken yet.
+// making its own, waiting for the rest of it when it has begun (a read the pool has not begun yet
+// is given up, and formatFor() reads the file itself). `then` runs on the pool once the file is
+// read, with its values when it is the usual file, unless the read was given up; formatFor()
+// returns only after it when it takes the read. A later start replaces one not taken yet.
 void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then);
 
 // Qt's INI bytes of `map` when every key is plain (letters, digits, '_', '-', '.') and every

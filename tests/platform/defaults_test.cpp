@@ -938,7 +938,7 @@ TEST(UserDefaultsFile, ASettledFileIsReadOnceAndAChangeSinceIsSeen)
 
 // A read started ahead serves the next opening of its own file, which reads what the file holds
 // then, whatever the ahead read saw; the values it hands on are those of the usual file only. A
-// read still in progress at the opening is given up: the opening reads the file itself.
+// read still in progress at the opening is either waited for or, not begun yet, given up.
 TEST(UserDefaultsFile, ReadStartedAheadServesOnlyItsOwnFile)
 {
     QTemporaryDir dir;
@@ -1019,6 +1019,34 @@ TEST(UserDefaultsFile, ReadAheadIsTakenWhileItsThenRuns)
     releaser->wait();
     EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, usual)), "");
     platform::backgroundWorkPool()->waitForDone();
+}
+
+// A read the pool has not begun when the file is opened is given up for good: the opening reads
+// the file itself, and the read neither begins later nor runs its `then`.
+TEST(UserDefaultsFile, ReadAheadNotBegunIsGivenUp)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ahead.ini"));
+    const QByteArray usual = "[General]\nm=1\n";
+    writeBytes(path, usual);
+    // Every thread of the pool held, so the read waits in its queue.
+    QThreadPool* pool = platform::backgroundWorkPool();
+    QSemaphore held;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool->start([&] {
+            held.release();
+            release.acquire();
+        });
+    held.acquire(threads);
+    std::atomic<bool> thenRan = false;
+    platform::inifile::startReadAhead(path, [&](const std::optional<QSettings::SettingsMap>&) { thenRan = true; });
+    const QSettings::Format format = platform::inifile::formatFor(path);
+    EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, usual)), "");
+    release.release(threads);
+    pool->waitForDone();
+    EXPECT_FALSE(thenRan);
 }
 
 // A stamp stands for the very bytes of a settings value: a start trusts a held value because its
