@@ -1912,8 +1912,10 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
 
     // The section label read after the code breaks what the times leave close, never a clear lead
     // (three points or more): a label is as easily misread as a time. A label in parts ("01 · Lab
-    // C · Problem X") agrees in as many parts as were read; the sections agreeing most win the
-    // tie, unless every section agrees as much (all of a course's labs share their "01").
+    // C · Problem X") agrees in as many parts as were read, in any of the course's blocks: one
+    // block may lose the number and another the part ("Of Problem 8", "04 Problem 6"). The
+    // sections agreeing most win the tie, unless every section agrees as much (all of a course's
+    // labs share their "01").
     // A part whose kind was misread into a word no label of the course starts with ("Ore 8" for
     // Drill B) still tells its name.
     QSet<QChar> kinds;
@@ -1932,14 +1934,15 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
         const QStringList parts = option.sectionLabel.split(u'·');
         const QString first = parts.first().trimmed();
         const QString label = first.size() == 2 ? normalizeCourseNumber(first) : first.toUpper();
-        int most = 0;
-        for (const CourseOccurrence& o : occurrences) {
-            int agreeing = !label.isEmpty() && o.sectionRead == label ? 1 : 0;
-            for (qsizetype k = 1; k < parts.size(); ++k)
-                agreeing += partAgrees(o.partsRead, sectionPartKey(parts[k])) ? 1 : 0;
-            most = std::max(most, agreeing);
+        const auto anyBlock = [&](const auto& agrees) {
+            return std::any_of(occurrences.cbegin(), occurrences.cend(), agrees) ? 1 : 0;
+        };
+        int agreeing = anyBlock([&](const CourseOccurrence& o) { return !label.isEmpty() && o.sectionRead == label; });
+        for (qsizetype k = 1; k < parts.size(); ++k) {
+            const QString key = sectionPartKey(parts[k]);
+            agreeing += anyBlock([&](const CourseOccurrence& o) { return partAgrees(o.partsRead, key); });
         }
-        return most;
+        return agreeing;
     };
     // Times read only loosely (a colon lost, an 8 read as a B) break a close call the same way, by
     // a point: the sections meeting at most of them on the weekdays they were read.

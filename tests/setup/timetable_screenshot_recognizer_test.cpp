@@ -703,6 +703,24 @@ TEST(TimetableScreenshotRecognizer, aSectionLabelInPartsBreaksACloseCallByThePar
         EXPECT_EQ(suggested(QString::fromUtf8(c.read)), QString::fromUtf8(c.id)) << c.read;
 }
 
+TEST(TimetableScreenshotRecognizer, theLabelPartsReadInDifferentBlocksOfACourseAddUp)
+{
+    // Lectures on Monday and Wednesday alike for all four; one block loses the number, the other
+    // the problem's name. Neither alone tells 02 · Problem B from 01 · Problem B or 02 · Problem A.
+    const auto sections = [](const char* id, const char* label) {
+        return option(id, {meeting(2, 570, 620), meeting(4, 570, 620)}, "", QString::fromUtf8(label));
+    };
+    const Course math = course("MATH 015", "Calculus",
+                               {sections("1a", "01 · Problem A"), sections("1b", "01 · Problem B"),
+                                sections("2a", "02 · Problem A"), sections("2b", "02 · Problem B")});
+    const auto matches = result(R::analyze(headers() + QList<R::TextBox>{box("MATH O15. Of Problem 8", 0.2, 0.5),
+                                                                         box("MATH 015. 02 Problem 6", 0.5, 0.5)},
+                                           {math}))
+                             .matches;
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].suggestedOption.id, QStringLiteral("2b"));
+}
+
 TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSeenOnItsDays)
 {
     // Sections listed as "10", "2", "1": two on Monday at different hours, one on Tuesday.
