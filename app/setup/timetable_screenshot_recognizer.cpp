@@ -1303,6 +1303,18 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         return out;
     };
 
+    // A subject read a thin upright short at the pattern's split ("HST 0110" for HIST 011U, "MUS"
+    // for MUSI): an I or an L fades out of soft type altogether. Both in their look-alike form;
+    // the number must still be read, look-alikes aside.
+    const auto shortOf = [](const QString& subject, const QString& read) {
+        if (read.size() != 3 || subject.size() != read.size() + 1)
+            return false;
+        for (qsizetype i = 0; i < subject.size(); ++i)
+            if (subject[i] == u'I' && QString(subject).remove(i, 1) == read)
+                return true;
+        return false;
+    };
+
     // Look-alikes on both sides against the catalog's subjects; then the same with one stray
     // character after the number dropped (a comma or an edge read as a letter).
     for (const bool dropLast : {false, true}) {
@@ -1317,7 +1329,9 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
                 for (const QString& number : numberReadings(read)) {
                     const QString digits = lookalikeNumber(number);
                     for (const Course& c : courses) {
-                        if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits
+                        const QString catalogSubject = lookalikeSubject(c.subjectCode);
+                        if ((catalogSubject != subject && !(split.isPattern && shortOf(catalogSubject, subject)))
+                            || lookalikeNumber(derivedNumber(c)) != digits
                             || (split.lettersOnly && c.subjectCode.toUpper() != split.subject))
                             continue;
                         // The fewer characters changed, the likelier; the pattern's own split breaks ties.

@@ -518,6 +518,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"UNG 001", "LING 001", true},
         {"UTR O30, 01", "LITR 030D", true},    // ... and the suffix letter lost
         {"UTR 031", "", false},                // no LITR 031x
+        {"HST 0OBX", "HIST 008X", true},       // a thin upright faded out of the subject
+        {"PHD 0OSA", "", false},               // ... but an E does not fade so
         {"POLS 0107-01", "POLS 010Y", true},   // a suffix Y read as 7
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
