@@ -1446,11 +1446,34 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     // The engine sometimes ends a line between a code's subject and its number ("ENGL" and
     // "009D,"): a line is also read joined to the next one that stands right after it on the
     // same row, for the codes that span the join.
-    QList<std::pair<TextBox, qsizetype>> readings;  // a line, and where a joined second line starts
+    // Soft type can also open a gap inside a number, which the engine reads as a space ("Russ 01
+    // 3" for RUSS 013): under a subject of the catalog, read as it stands, a number in two pieces
+    // is read again closed up, as a correction.
+    struct Reading {
+        TextBox box;
+        qsizetype joinedAt = -1;  // where a joined second line, or a number's second piece, starts
+        bool mended = false;      // a gap in a number closed
+    };
+    static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIl]{1,2}) ([0-9OIl][0-9A-Z]{0,2})\b)")};
+    QSet<QString> subjects;
+    for (const Course& c : courses)
+        subjects.insert(c.subjectCode.toUpper());
+    QList<Reading> readings;
     for (const TextBox& box : boxes) {
-        readings.append({box, -1});
+        readings.append({box});
         if (box.text.isEmpty())
             continue;
+        if (const QRegularExpressionMatch m = splitNumber.match(box.text);
+            m.hasMatch() && subjects.contains(m.captured(1).toUpper()) && m.capturedLength(2) + m.capturedLength(3) >= 3) {
+            const qsizetype gap = m.capturedStart(3) - 1;
+            platform::RecognizedTextLine line = box.recognizedText;
+            line.text = QString(box.text).remove(gap, 1);
+            if (line.characterBoxes.size() == box.text.size())
+                line.characterBoxes.remove(gap);
+            else
+                line.characterBoxes.clear();
+            readings.append({TextBox{line, line.text, box.bounds}, gap, true});
+        }
         const double charWidth = box.bounds.width() / box.text.size();
         for (const TextBox& next : boxes) {
             const double gap = next.bounds.left() - box.bounds.right();
@@ -1469,7 +1492,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             break;
         }
     }
-    for (const auto& [box, joinedAt] : readings) {
+    for (const auto& [box, joinedAt, mended] : readings) {
         const QString text = withSymbolsAsLetters(box.text);
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
@@ -1481,8 +1504,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (!reading)
                 continue;
             const Course* course = &reading->course;
-            const bool corrected =
-                reading->corrected || QStringView(box.text).mid(m.capturedStart(0), m.capturedLength(0)) != m.capturedView(0);
+            const bool corrected = reading->corrected || mended
+                                   || QStringView(box.text).mid(m.capturedStart(0), m.capturedLength(0)) != m.capturedView(0);
             const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
             const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
             if (!weekday)

@@ -520,6 +520,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"UTR 031", "", false},                // no LITR 031x
         {"HST 0OBX", "HIST 008X", true},       // a thin upright faded out of the subject
         {"PHD 0OSA", "", false},               // ... but an E does not fade so
+        {"span 01 1", "SPAN 011", true},       // a gap opened inside the number
+        {"HIST O0 8X, 01", "HIST 008X", true},
+        {"SPAM 01 1", "", false},              // ... only under a subject read as it stands
         {"POLS 0107-01", "POLS 010Y", true},   // a suffix Y read as 7
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
