@@ -1303,6 +1303,18 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         return out;
     };
 
+    // A subject read a thin upright short at the pattern's split ("HST 0110" for HIST 011U, "MUS"
+    // for MUSI): an I or an L fades out of soft type altogether. Both in their look-alike form;
+    // the number must still be read, look-alikes aside.
+    const auto shortOf = [](const QString& subject, const QString& read) {
+        if (read.size() != 3 || subject.size() != read.size() + 1)
+            return false;
+        for (qsizetype i = 0; i < subject.size(); ++i)
+            if (subject[i] == u'I' && QString(subject).remove(i, 1) == read)
+                return true;
+        return false;
+    };
+
     // Look-alikes on both sides against the catalog's subjects; then the same with one stray
     // character after the number dropped (a comma or an edge read as a letter).
     for (const bool dropLast : {false, true}) {
@@ -1317,7 +1329,9 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
                 for (const QString& number : numberReadings(read)) {
                     const QString digits = lookalikeNumber(number);
                     for (const Course& c : courses) {
-                        if (lookalikeSubject(c.subjectCode) != subject || lookalikeNumber(derivedNumber(c)) != digits
+                        const QString catalogSubject = lookalikeSubject(c.subjectCode);
+                        if ((catalogSubject != subject && !(split.isPattern && shortOf(catalogSubject, subject)))
+                            || lookalikeNumber(derivedNumber(c)) != digits
                             || (split.lettersOnly && c.subjectCode.toUpper() != split.subject))
                             continue;
                         // The fewer characters changed, the likelier; the pattern's own split breaks ties.
@@ -1432,11 +1446,34 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     // The engine sometimes ends a line between a code's subject and its number ("ENGL" and
     // "009D,"): a line is also read joined to the next one that stands right after it on the
     // same row, for the codes that span the join.
-    QList<std::pair<TextBox, qsizetype>> readings;  // a line, and where a joined second line starts
+    // Soft type can also open a gap inside a number, which the engine reads as a space ("Russ 01
+    // 3" for RUSS 013): under a subject of the catalog, read as it stands, a number in two pieces
+    // is read again closed up, as a correction.
+    struct Reading {
+        TextBox box;
+        qsizetype joinedAt = -1;  // where a joined second line, or a number's second piece, starts
+        bool mended = false;      // a gap in a number closed
+    };
+    static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIl]{1,2}) ([0-9OIl][0-9A-Z]{0,2})\b)")};
+    QSet<QString> subjects;
+    for (const Course& c : courses)
+        subjects.insert(c.subjectCode.toUpper());
+    QList<Reading> readings;
     for (const TextBox& box : boxes) {
-        readings.append({box, -1});
+        readings.append({box});
         if (box.text.isEmpty())
             continue;
+        if (const QRegularExpressionMatch m = splitNumber.match(box.text);
+            m.hasMatch() && subjects.contains(m.captured(1).toUpper()) && m.capturedLength(2) + m.capturedLength(3) >= 3) {
+            const qsizetype gap = m.capturedStart(3) - 1;
+            platform::RecognizedTextLine line = box.recognizedText;
+            line.text = QString(box.text).remove(gap, 1);
+            if (line.characterBoxes.size() == box.text.size())
+                line.characterBoxes.remove(gap);
+            else
+                line.characterBoxes.clear();
+            readings.append({TextBox{line, line.text, box.bounds}, gap, true});
+        }
         const double charWidth = box.bounds.width() / box.text.size();
         for (const TextBox& next : boxes) {
             const double gap = next.bounds.left() - box.bounds.right();
@@ -1455,7 +1492,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             break;
         }
     }
-    for (const auto& [box, joinedAt] : readings) {
+    for (const auto& [box, joinedAt, mended] : readings) {
         const QString text = withSymbolsAsLetters(box.text);
         auto it = tables().coursePattern.globalMatch(text);
         while (it.hasNext()) {
@@ -1467,8 +1504,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (!reading)
                 continue;
             const Course* course = &reading->course;
-            const bool corrected =
-                reading->corrected || QStringView(box.text).mid(m.capturedStart(0), m.capturedLength(0)) != m.capturedView(0);
+            const bool corrected = reading->corrected || mended
+                                   || QStringView(box.text).mid(m.capturedStart(0), m.capturedLength(0)) != m.capturedView(0);
             const QRectF rect = rangeRect(box, m.capturedStart(0), m.capturedLength(0));
             const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
             if (!weekday)
@@ -1912,8 +1949,10 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
 
     // The section label read after the code breaks what the times leave close, never a clear lead
     // (three points or more): a label is as easily misread as a time. A label in parts ("01 · Lab
-    // C · Problem X") agrees in as many parts as were read; the sections agreeing most win the
-    // tie, unless every section agrees as much (all of a course's labs share their "01").
+    // C · Problem X") agrees in as many parts as were read, in any of the course's blocks: one
+    // block may lose the number and another the part ("Of Problem 8", "04 Problem 6"). The
+    // sections agreeing most win the tie, unless every section agrees as much (all of a course's
+    // labs share their "01").
     // A part whose kind was misread into a word no label of the course starts with ("Ore 8" for
     // Drill B) still tells its name.
     QSet<QChar> kinds;
@@ -1932,14 +1971,15 @@ std::optional<TimetableScreenshotMatch> TimetableScreenshotRecognizer::match(con
         const QStringList parts = option.sectionLabel.split(u'·');
         const QString first = parts.first().trimmed();
         const QString label = first.size() == 2 ? normalizeCourseNumber(first) : first.toUpper();
-        int most = 0;
-        for (const CourseOccurrence& o : occurrences) {
-            int agreeing = !label.isEmpty() && o.sectionRead == label ? 1 : 0;
-            for (qsizetype k = 1; k < parts.size(); ++k)
-                agreeing += partAgrees(o.partsRead, sectionPartKey(parts[k])) ? 1 : 0;
-            most = std::max(most, agreeing);
+        const auto anyBlock = [&](const auto& agrees) {
+            return std::any_of(occurrences.cbegin(), occurrences.cend(), agrees) ? 1 : 0;
+        };
+        int agreeing = anyBlock([&](const CourseOccurrence& o) { return !label.isEmpty() && o.sectionRead == label; });
+        for (qsizetype k = 1; k < parts.size(); ++k) {
+            const QString key = sectionPartKey(parts[k]);
+            agreeing += anyBlock([&](const CourseOccurrence& o) { return partAgrees(o.partsRead, key); });
         }
-        return most;
+        return agreeing;
     };
     // Times read only loosely (a colon lost, an 8 read as a B) break a close call the same way, by
     // a point: the sections meeting at most of them on the weekdays they were read.

@@ -518,6 +518,11 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"UNG 001", "LING 001", true},
         {"UTR O30, 01", "LITR 030D", true},    // ... and the suffix letter lost
         {"UTR 031", "", false},                // no LITR 031x
+        {"HST 0OBX", "HIST 008X", true},       // a thin upright faded out of the subject
+        {"PHD 0OSA", "", false},               // ... but an E does not fade so
+        {"span 01 1", "SPAN 011", true},       // a gap opened inside the number
+        {"HIST O0 8X, 01", "HIST 008X", true},
+        {"SPAM 01 1", "", false},              // ... only under a subject read as it stands
         {"POLS 0107-01", "POLS 010Y", true},   // a suffix Y read as 7
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
@@ -701,6 +706,24 @@ TEST(TimetableScreenshotRecognizer, aSectionLabelInPartsBreaksACloseCallByThePar
     };
     for (const auto& c : cases)
         EXPECT_EQ(suggested(QString::fromUtf8(c.read)), QString::fromUtf8(c.id)) << c.read;
+}
+
+TEST(TimetableScreenshotRecognizer, theLabelPartsReadInDifferentBlocksOfACourseAddUp)
+{
+    // Lectures on Monday and Wednesday alike for all four; one block loses the number, the other
+    // the problem's name. Neither alone tells 02 · Problem B from 01 · Problem B or 02 · Problem A.
+    const auto sections = [](const char* id, const char* label) {
+        return option(id, {meeting(2, 570, 620), meeting(4, 570, 620)}, "", QString::fromUtf8(label));
+    };
+    const Course math = course("MATH 015", "Calculus",
+                               {sections("1a", "01 · Problem A"), sections("1b", "01 · Problem B"),
+                                sections("2a", "02 · Problem A"), sections("2b", "02 · Problem B")});
+    const auto matches = result(R::analyze(headers() + QList<R::TextBox>{box("MATH O15. Of Problem 8", 0.2, 0.5),
+                                                                         box("MATH 015. 02 Problem 6", 0.5, 0.5)},
+                                           {math}))
+                             .matches;
+    ASSERT_EQ(matches.size(), 1);
+    EXPECT_EQ(matches[0].suggestedOption.id, QStringLiteral("2b"));
 }
 
 TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSeenOnItsDays)
