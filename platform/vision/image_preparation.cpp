@@ -608,7 +608,8 @@ QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
     }
     std::vector<QRect> glyphs;
     for (const Component& c : components(ink, w, h, [](int, int) {})) {
-        if (c.height() < 6 || c.height() > std::max(12, h / 10) || c.width() > 4 * c.height() || c.count < 8)
+        // A word whose letters ran together (bold capitals in soft type) counts as one wide mark.
+        if (c.height() < 6 || c.height() > std::max(12, h / 10) || c.width() > 15 * c.height() || c.count < 8)
             continue;
         const QRect box(c.x0, c.y0, c.width(), c.height());
         const QPoint centre = box.center();
