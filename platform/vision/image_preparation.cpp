@@ -593,8 +593,11 @@ PreparedImage prepareForRecognition(const QImage& upright)
     return out;
 }
 
-QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
+QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords, bool wordsRunTogether)
 {
+    // A mark wider than this many times its height is a rule or a bar, not a glyph; in very soft
+    // type, the bold capitals of a word run into one mark up to a word wide.
+    const int widest = wordsRunTogether ? 15 : 4;
     // More rows than a week of class blocks holds are noise, not text that was missed.
     constexpr qsizetype kMostRows = 48;
     const int w = gray.width(), h = gray.height();
@@ -608,8 +611,7 @@ QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
     }
     std::vector<QRect> glyphs;
     for (const Component& c : components(ink, w, h, [](int, int) {})) {
-        // A word whose letters ran together (bold capitals in soft type) counts as one wide mark.
-        if (c.height() < 6 || c.height() > std::max(12, h / 10) || c.width() > 15 * c.height() || c.count < 8)
+        if (c.height() < 6 || c.height() > std::max(12, h / 10) || c.width() > widest * c.height() || c.count < 8)
             continue;
         const QRect box(c.x0, c.y0, c.width(), c.height());
         const QPoint centre = box.center();

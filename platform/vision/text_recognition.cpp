@@ -648,7 +648,7 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     // The page layout of the engine passes over some short words standing alone in a row of
     // boxes (weekday headers between rules, an hour label); what it left unread is read again,
     // one line at a time, and put in its place from the top down.
-    const QList<QRect> unread = detail::unreadTextRows(image, wordBoxes);
+    const QList<QRect> unread = detail::unreadTextRows(image, wordBoxes, prepared.verySoft);
     QList<QRect> stillUnread;
     if (!unread.isEmpty()) {
         api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);

@@ -378,8 +378,9 @@ TEST(ImagePreparation, aGreyBandIsFoundAtTheRowsOfItsWordsAndReadOnWhite)
 
 TEST(ImagePreparation, aWordWhoseLettersRanTogetherIsFoundUnreadButARuleIsNot)
 {
-    // A prepared page: two header words whose bold capitals ran into one blob each (six and ten
-    // times as wide as tall), one of them read already, and a long thick bar, which is no word.
+    // A prepared page of very soft type: two header words whose bold capitals ran into one blob
+    // each (six and ten times as wide as tall), one of them read already, and a long thick bar,
+    // which is no word. In crisp type, a blob six times as wide as tall is no glyph.
     QImage gray(1200, 400, QImage::Format_Grayscale8);
     gray.fill(255);
     {
@@ -388,8 +389,9 @@ TEST(ImagePreparation, aWordWhoseLettersRanTogetherIsFoundUnreadButARuleIsNot)
         p.fillRect(QRect(700, 60, 200, 20), QColor(20, 20, 20));
         p.fillRect(QRect(100, 300, 1000, 20), QColor(20, 20, 20));
     }
-    const QList<QRect> unread = platform::detail::unreadTextRows(gray, {QRect(690, 55, 220, 30)});
+    const QList<QRect> unread = platform::detail::unreadTextRows(gray, {QRect(690, 55, 220, 30)}, true);
     ASSERT_EQ(unread.size(), 1);
     EXPECT_TRUE(unread[0].contains(QRect(100, 60, 120, 20)));
     EXPECT_LT(unread[0].right(), 700);
+    EXPECT_TRUE(platform::detail::unreadTextRows(gray, {QRect(690, 55, 220, 30)}).isEmpty());
 }
