@@ -61,8 +61,8 @@ constexpr int kMostRereadLines = 32;
 constexpr double kDoubtfulSoftLine = 0.7;
 constexpr double kSmallerReading = 0.7;
 constexpr int kMostSmallerReadings = 16;
-// Rows the page layout left unread, and in which a reading at their own size found nothing either,
-// are read smaller too in very soft type; at most kMostUnreadSmaller of them.
+// Rows the page layout left unread that hold a word whose letters ran together are read smaller
+// in very soft type; at most kMostUnreadSmaller of them.
 constexpr int kMostUnreadSmaller = 8;
 // A row of short words far apart (weekday headers, one to a column) in which a word is none of
 // the words expected is read again across the whole picture, as one line. At most kMostWholeRows
@@ -557,10 +557,10 @@ void insertFromTheTop(QList<RecognizedTextLine>& lines, const RecognizedTextLine
 
 // In very soft type, the bold capitals of a header (MONDAY) run together into one blob a word
 // long; the engine's page layout passes over it, and read alone at its own size, the line
-// recogniser still finds nothing in it. A smaller copy parts the letters again, as it does for the
-// soft codes. So the rows left unread where a reading at their own size found nothing are read
-// once more, each cut out and made smaller; at most kMostUnreadSmaller of them, from the top.
-// True when the engine was given another picture.
+// recogniser often finds nothing in it. A smaller copy parts the letters again, as it does for the
+// soft codes. So the unread rows holding such a blob are read cut out and made smaller, and not at
+// their own size; at most kMostUnreadSmaller of them, from the top. True when the engine was
+// given another picture.
 bool readUnreadRowsSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution,
                            const QList<QRect>& rows, QList<RecognizedTextLine>& lines)
 {
@@ -648,8 +648,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     // The page layout of the engine passes over some short words standing alone in a row of
     // boxes (weekday headers between rules, an hour label); what it left unread is read again,
     // one line at a time, and put in its place from the top down.
-    const QList<QRect> unread = detail::unreadTextRows(image, wordBoxes, prepared.verySoft);
-    QList<QRect> stillUnread;
+    QList<QRect> runTogether;
+    const QList<QRect> unread = detail::unreadTextRows(image, wordBoxes, prepared.verySoft ? &runTogether : nullptr);
     if (!unread.isEmpty()) {
         api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         for (const QRect& row : unread) {
@@ -661,13 +661,11 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
             QList<RecognizedTextLine> more;
             QList<QRect> ignored;
             readResults(*api, image.width(), image.height(), more, ignored);
-            if (std::all_of(more.cbegin(), more.cend(), [](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); }))
-                stillUnread.append(row);
             for (const RecognizedTextLine& line : more)
                 insertFromTheTop(lines, line);
         }
     }
-    const bool unreadReadSmaller = prepared.verySoft && readUnreadRowsSmaller(*api, image, resolution, stillUnread, lines);
+    const bool unreadReadSmaller = readUnreadRowsSmaller(*api, image, resolution, runTogether, lines);
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
     const QSet<QString> expected(options.words.cbegin(), options.words.cend());
     const bool bandsRead = readGreyBandsAgain(*api, image, sourceResolution, lines, expected);

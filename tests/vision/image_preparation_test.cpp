@@ -389,9 +389,10 @@ TEST(ImagePreparation, aWordWhoseLettersRanTogetherIsFoundUnreadButARuleIsNot)
         p.fillRect(QRect(700, 60, 200, 20), QColor(20, 20, 20));
         p.fillRect(QRect(100, 300, 1000, 20), QColor(20, 20, 20));
     }
-    const QList<QRect> unread = platform::detail::unreadTextRows(gray, {QRect(690, 55, 220, 30)}, true);
-    ASSERT_EQ(unread.size(), 1);
-    EXPECT_TRUE(unread[0].contains(QRect(100, 60, 120, 20)));
-    EXPECT_LT(unread[0].right(), 700);
+    QList<QRect> runTogether;
+    EXPECT_TRUE(platform::detail::unreadTextRows(gray, {QRect(690, 55, 220, 30)}, &runTogether).isEmpty());
+    ASSERT_EQ(runTogether.size(), 1);
+    EXPECT_TRUE(runTogether[0].contains(QRect(100, 60, 120, 20)));
+    EXPECT_LT(runTogether[0].right(), 700);
     EXPECT_TRUE(platform::detail::unreadTextRows(gray, {QRect(690, 55, 220, 30)}).isEmpty());
 }
