@@ -565,6 +565,7 @@ bool readUnreadRowsSmaller(tesseract::TessBaseAPI& api, const QImage& image, dou
                            const QList<QRect>& rows, QList<RecognizedTextLine>& lines)
 {
     bool read = false;
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     const int smallerResolution = std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200);
     for (qsizetype i = 0; i < rows.size() && i < kMostUnreadSmaller; ++i) {
         const QRect& row = rows[i];
