@@ -593,8 +593,13 @@ PreparedImage prepareForRecognition(const QImage& upright)
     return out;
 }
 
-QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
+QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords, QList<QRect>* runTogether)
 {
+    // A mark wider than this many times its height is a rule or a bar, not a glyph; where words
+    // whose letters ran together are asked for, a mark up to kWidestWord times is one of them.
+    constexpr int kWidestGlyph = 4;
+    constexpr int kWidestWord = 15;
+    const int widest = runTogether ? kWidestWord : kWidestGlyph;
     // More rows than a week of class blocks holds are noise, not text that was missed.
     constexpr qsizetype kMostRows = 48;
     const int w = gray.width(), h = gray.height();
@@ -608,7 +613,7 @@ QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
     }
     std::vector<QRect> glyphs;
     for (const Component& c : components(ink, w, h, [](int, int) {})) {
-        if (c.height() < 6 || c.height() > std::max(12, h / 10) || c.width() > 4 * c.height() || c.count < 8)
+        if (c.height() < 6 || c.height() > std::max(12, h / 10) || c.width() > widest * c.height() || c.count < 8)
             continue;
         const QRect box(c.x0, c.y0, c.width(), c.height());
         const QPoint centre = box.center();
@@ -622,6 +627,7 @@ QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
         QRect box;
         int marks = 0;
         int glyphHeight = 0;
+        bool word = false;  // holds a mark as wide as a word whose letters ran together
     };
     std::vector<Row> rows;
     for (const QRect& g : glyphs) {
@@ -638,8 +644,9 @@ QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
             joined->box = joined->box.united(g);
             ++joined->marks;
             joined->glyphHeight = std::max(joined->glyphHeight, g.height());
+            joined->word = joined->word || g.width() > kWidestGlyph * g.height();
         } else {
-            rows.push_back({g, 1, g.height()});
+            rows.push_back({g, 1, g.height(), g.width() > kWidestGlyph * g.height()});
         }
     }
     QList<QRect> out;
@@ -648,11 +655,15 @@ QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords)
         if (r.marks < 2 && r.box.width() < r.box.height() * 3 / 2)
             continue;
         const int pad = std::max(4, r.glyphHeight / 2);
-        out.append(r.box.adjusted(-pad, -pad, pad, pad).intersected(QRect(0, 0, w, h)));
+        (r.word ? *runTogether : out).append(r.box.adjusted(-pad, -pad, pad, pad).intersected(QRect(0, 0, w, h)));
     }
-    std::sort(out.begin(), out.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-    if (out.size() > kMostRows)
-        out.resize(kMostRows);
+    for (QList<QRect>* list : {&out, runTogether}) {
+        if (!list)
+            continue;
+        std::sort(list->begin(), list->end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        if (list->size() > kMostRows)
+            list->resize(kMostRows);
+    }
     return out;
 }
 

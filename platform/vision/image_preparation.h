@@ -29,7 +29,9 @@ PreparedImage prepareForRecognition(const QImage& upright);
 
 // Rows of glyph-like marks in a prepared picture that none of `readWords` covers: text the
 // engine's page layout passed over. Rectangles in the picture's pixels, with a margin, top first.
-QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords);
+// Given `runTogether`, marks as wide as a word whose letters ran together (bold capitals in very
+// soft type) count too, and the rows holding one go there instead, top first.
+QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords, QList<QRect>* runTogether = nullptr);
 
 // Bands of light grey ground running across most of a prepared picture (a header band whose fill
 // lay too near the page's colour to count as a block of its own keeps its grey), each holding

@@ -61,6 +61,9 @@ constexpr int kMostRereadLines = 32;
 constexpr double kDoubtfulSoftLine = 0.7;
 constexpr double kSmallerReading = 0.7;
 constexpr int kMostSmallerReadings = 16;
+// Rows the page layout left unread that hold a word whose letters ran together are read smaller
+// in very soft type; at most kMostUnreadSmaller of them.
+constexpr int kMostUnreadSmaller = 8;
 // A row of short words far apart (weekday headers, one to a column) in which a word is none of
 // the words expected is read again across the whole picture, as one line. At most kMostWholeRows
 // rows, from the top; a word is short at up to kShortWord letters, and far from the next one more
@@ -542,6 +545,44 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
     return read > 0;
 }
 
+// Puts `line` before the first of `lines` that lies wholly below its top.
+void insertFromTheTop(QList<RecognizedTextLine>& lines, const RecognizedTextLine& line)
+{
+    const double top = line.boundingBox.bottom();
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const RecognizedTextLine& l) {
+        return l.boundingBox.bottom() < top;
+    });
+    lines.insert(at, line);
+}
+
+// In very soft type, the bold capitals of a header (MONDAY) run together into one blob a word
+// long; the engine's page layout passes over it, and read alone at its own size, the line
+// recogniser often finds nothing in it. A smaller copy parts the letters again, as it does for the
+// soft codes. So the unread rows holding such a blob are read cut out and made smaller, and not at
+// their own size; at most kMostUnreadSmaller of them, from the top. True when the engine was
+// given another picture.
+bool readUnreadRowsSmaller(tesseract::TessBaseAPI& api, const QImage& image, double resolution,
+                           const QList<QRect>& rows, QList<RecognizedTextLine>& lines)
+{
+    bool read = false;
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    const int smallerResolution = std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200);
+    for (qsizetype i = 0; i < rows.size() && i < kMostUnreadSmaller; ++i) {
+        const QRect& row = rows[i];
+        const QSize size(int(row.width() * kSmallerReading), int(row.height() * kSmallerReading));
+        if (size.width() < 8 || size.height() < 8)
+            continue;
+        read = true;
+        const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const auto reading = readPart(api, part, smallerResolution, image, row.topLeft(), kSmallerReading);
+        if (!reading)
+            continue;
+        for (const RecognizedTextLine& line : *reading)
+            insertFromTheTop(lines, line);
+    }
+    return read;
+}
+
 }  // namespace
 
 std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
@@ -608,7 +649,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     // The page layout of the engine passes over some short words standing alone in a row of
     // boxes (weekday headers between rules, an hour label); what it left unread is read again,
     // one line at a time, and put in its place from the top down.
-    const QList<QRect> unread = detail::unreadTextRows(image, wordBoxes);
+    QList<QRect> runTogether;
+    const QList<QRect> unread = detail::unreadTextRows(image, wordBoxes, prepared.verySoft ? &runTogether : nullptr);
     if (!unread.isEmpty()) {
         api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         for (const QRect& row : unread) {
@@ -620,19 +662,15 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
             QList<RecognizedTextLine> more;
             QList<QRect> ignored;
             readResults(*api, image.width(), image.height(), more, ignored);
-            for (const RecognizedTextLine& line : more) {
-                const double top = line.boundingBox.bottom();
-                const auto at = std::find_if(lines.begin(), lines.end(), [&](const RecognizedTextLine& l) {
-                    return l.boundingBox.bottom() < top;
-                });
-                lines.insert(at, line);
-            }
+            for (const RecognizedTextLine& line : more)
+                insertFromTheTop(lines, line);
         }
     }
+    const bool unreadReadSmaller = readUnreadRowsSmaller(*api, image, resolution, runTogether, lines);
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
     const QSet<QString> expected(options.words.cbegin(), options.words.cend());
     const bool bandsRead = readGreyBandsAgain(*api, image, sourceResolution, lines, expected);
-    if (readHeaderRowsWhole(*api, image, sourceResolution, lines, expected) || bandsRead) {
+    if (readHeaderRowsWhole(*api, image, sourceResolution, lines, expected) || bandsRead || unreadReadSmaller) {
         api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
         api->SetSourceResolution(sourceResolution);
     }

@@ -375,3 +375,24 @@ TEST(ImagePreparation, aGreyBandIsFoundAtTheRowsOfItsWordsAndReadOnWhite)
     plain.fill(255);
     EXPECT_TRUE(platform::detail::greyBands(plain).isEmpty());
 }
+
+TEST(ImagePreparation, aWordWhoseLettersRanTogetherIsFoundUnreadButARuleIsNot)
+{
+    // A prepared page of very soft type: two header words whose bold capitals ran into one blob
+    // each (six and ten times as wide as tall), one of them read already, and a long thick bar,
+    // which is no word. In crisp type, a blob six times as wide as tall is no glyph.
+    QImage gray(1200, 400, QImage::Format_Grayscale8);
+    gray.fill(255);
+    {
+        QPainter p(&gray);
+        p.fillRect(QRect(100, 60, 120, 20), QColor(20, 20, 20));
+        p.fillRect(QRect(700, 60, 200, 20), QColor(20, 20, 20));
+        p.fillRect(QRect(100, 300, 1000, 20), QColor(20, 20, 20));
+    }
+    QList<QRect> runTogether;
+    EXPECT_TRUE(platform::detail::unreadTextRows(gray, {QRect(690, 55, 220, 30)}, &runTogether).isEmpty());
+    ASSERT_EQ(runTogether.size(), 1);
+    EXPECT_TRUE(runTogether[0].contains(QRect(100, 60, 120, 20)));
+    EXPECT_LT(runTogether[0].right(), 700);
+    EXPECT_TRUE(platform::detail::unreadTextRows(gray, {QRect(690, 55, 220, 30)}).isEmpty());
+}
