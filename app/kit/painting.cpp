@@ -27,6 +27,13 @@
 
 namespace {
 
+// Painting's caches (pictures, loaded font faces) belong to the application's thread; painting
+// done elsewhere goes without them.
+bool onApplicationThread()
+{
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
 // Four floats in one register; each lane is computed exactly as a lone float would be.
 typedef float Floats4 __attribute__((vector_size(16)));
 
@@ -345,10 +352,7 @@ void paintShapesCached(QPainter& painter, const QRectF& bounds, const QString& k
     const bool wholePixelOffset = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx())
                                   && device.dy() == std::floor(device.dy());
     const QPaintEngine* engine = painter.paintEngine();
-    // Pictures and the cache of them belong to the application's thread; an image painted
-    // elsewhere draws directly.
-    const bool onGuiThread = qApp && QThread::currentThread() == qApp->thread();
-    if (!onGuiThread || !wholePixelOffset || !engine || engine->type() != QPaintEngine::Raster
+    if (!onApplicationThread() || !wholePixelOffset || !engine || engine->type() != QPaintEngine::Raster
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || bounds.isEmpty()) {
         paint(painter);
         return;
@@ -546,7 +550,7 @@ namespace {
 // match, about a millisecond each). Fonts of the application's thread only.
 void holdSymbolFont(const QFont& used)
 {
-    if (!qApp || QThread::currentThread() != qApp->thread())
+    if (!onApplicationThread())
         return;
     static QSet<QFont> held;
     if (held.contains(used))
@@ -589,7 +593,7 @@ QRawFont sizedSymbolFace(const QFont& font)
 // turned glyphs, other threads and other devices (PDF) are left to drawText. False when not drawn.
 bool drawSymbolFromSizedFace(QPainter& painter, const QRectF& box, const QString& text)
 {
-    if (!qApp || QThread::currentThread() != qApp->thread())
+    if (!onApplicationThread())
         return false;
     if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster
         || painter.deviceTransform().type() > QTransform::TxTranslate || painter.device()->devicePixelRatio() != 1.0)

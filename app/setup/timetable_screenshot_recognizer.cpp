@@ -813,12 +813,45 @@ bool sameGrid(const QList<R::DayAnchor>& pair, const QList<R::DayAnchor>& placed
     });
 }
 
-// Adds to `placed` the headers of `pair` whose weekday it lacks.
-void addPair(QList<R::DayAnchor>& placed, const QList<R::DayAnchor>& pair)
+// Counts `pair` among the `fits` found so far, kept in `placed` while there is one: a pair placing
+// the columns as the first does is no rival and adds the headers of weekdays `placed` lacks.
+void countPair(QList<R::DayAnchor>& placed, int& fits, const QList<R::DayAnchor>& pair)
 {
-    for (const R::DayAnchor& a : pair)
-        if (std::none_of(placed.cbegin(), placed.cend(), [&](const R::DayAnchor& p) { return p.weekday == a.weekday; }))
-            placed.append(a);
+    if (fits > 0 && sameGrid(pair, placed)) {
+        for (const R::DayAnchor& a : pair)
+            if (std::none_of(placed.cbegin(), placed.cend(), [&](const R::DayAnchor& p) { return p.weekday == a.weekday; }))
+                placed.append(a);
+        return;
+    }
+    if (++fits == 1)
+        placed = pair;
+}
+
+// A word that may be a weekday header: its first three letters, where it lies, and whether it
+// stands above every time read, or no time was read (only there may two letters be a header's
+// tail).
+struct HeaderWord {
+    QString key;
+    QRectF bounds;
+    bool top = false;
+};
+
+// The words of `boxes` and of their second readings, `rereadings`, that may be headers.
+QList<HeaderWord> headerWords(const QList<R::TextBox>& boxes, const QList<R::TextBox>& rereadings)
+{
+    const double timesReach = highestTime(boxes);
+    QList<HeaderWord> words;
+    for (const QList<R::TextBox>* list : {&boxes, &rereadings})
+        for (const R::TextBox& box : *list)
+            if (const std::optional<QString> letters = headerLetters(box))
+                words.append({letters->left(3), box.bounds, box.bounds.top() > timesReach});
+    return words;
+}
+
+// Whether two words stand on one row: their middles less than half the taller's height apart.
+bool oneRow(const QRectF& a, const QRectF& b)
+{
+    return std::abs(b.center().y() - a.center().y()) <= std::max(a.height(), b.height()) / 2;
 }
 
 // Two headers read badly where the times below do not give the columns' width (too few columns
@@ -829,20 +862,12 @@ void addPair(QList<R::DayAnchor>& placed, const QList<R::DayAnchor>& pair)
 QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes, const QList<R::TextBox>& rereadings,
                                       double timesWidth = 0)
 {
-    const double timesReach = highestTime(boxes);
-    if (timesReach < 0)
+    if (highestTime(boxes) < 0)
         return {};
-    struct Word {
-        QString key;
-        QRectF bounds;
-    };
-    QList<Word> words;
-    for (const QList<R::TextBox>* list : {&boxes, &rereadings})
-        for (const R::TextBox& box : *list)
-            if (const std::optional<QString> letters = headerLetters(box); letters && box.bounds.top() > timesReach)
-                words.append({letters->left(3), box.bounds});
+    QList<HeaderWord> words = headerWords(boxes, rereadings);
+    words.removeIf([](const HeaderWord& w) { return !w.top; });
     const QStringList& names = weekdayKeys();
-    const auto near = [&](const Word& w, int day) {
+    const auto near = [&](const HeaderWord& w, int day) {
         return R::editDistance(w.key, names[day - 1]) <= 1 || headerTail(w.key, day);
     };
     QList<R::DayAnchor> out;
@@ -851,8 +876,7 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes, const QLis
         for (qsizetype j = 0; j < words.size() && fits < 2; ++j) {
             const QRectF& a = words[i].bounds;
             const QRectF& b = words[j].bounds;
-            if (!(b.center().x() > a.center().x())
-                || std::abs(b.center().y() - a.center().y()) > std::max(a.height(), b.height()) / 2)
+            if (!(b.center().x() > a.center().x()) || !oneRow(a, b))
                 continue;
             for (int first = 1; first < 7 && fits < 2; ++first)
                 for (int second = first + 1; second <= 7 && fits < 2; ++second) {
@@ -865,13 +889,7 @@ QList<R::DayAnchor> pairAboveTheTimes(const QList<R::TextBox>& boxes, const QLis
                         || monday < 0 || monday + 4 * width > 1
                         || (timesWidth > 0 && (multiple < 1.5 || std::abs(multiple - std::round(multiple)) > 0.15)))
                         continue;
-                    const QList<R::DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
-                    if (fits > 0 && sameGrid(pair, out)) {
-                        addPair(out, pair);
-                        continue;
-                    }
-                    if (++fits == 1)
-                        out = pair;
+                    countPair(out, fits, {{first, a.center().x()}, {second, b.center().x()}});
                 }
         }
     return fits == 1 ? out : QList<R::DayAnchor>{};
@@ -887,17 +905,7 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
         return found.isEmpty() ? pairAboveTheTimes(boxes, rereadings) : QList<DayAnchor>{};
     const double width = pitch->width;
     const QStringList& names = weekdayKeys();
-    struct Word {
-        QString key;
-        QRectF bounds;
-        bool top;  // above every time: only there may two letters be a header's tail
-    };
-    const double timesReach = highestTime(boxes);
-    QList<Word> words;
-    for (const QList<TextBox>* list : {&boxes, &rereadings})
-        for (const TextBox& box : *list)
-            if (const std::optional<QString> letters = headerLetters(box))
-                words.append({letters->left(3), box.bounds, box.bounds.top() > timesReach});
+    const QList<HeaderWord> words = headerWords(boxes, rereadings);
     // Two words of one row, a whole number of columns apart, each a letter at most from the
     // weekday of its column, agreeing with any header read; only one such pair may fit.
     QList<DayAnchor> out;
@@ -908,12 +916,11 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
             const QRectF& b = words[j].bounds;
             const double apart = (b.center().x() - a.center().x()) / width;
             const int steps = int(std::lround(apart));
-            if (steps < 1 || steps > 6 || std::abs(apart - steps) > 0.2
-                || std::abs(b.center().y() - a.center().y()) > std::max(a.height(), b.height()) / 2)
+            if (steps < 1 || steps > 6 || std::abs(apart - steps) > 0.2 || !oneRow(a, b))
                 continue;
             for (int first = 1; first + steps <= 7; ++first) {
                 const int second = first + steps;
-                const auto near = [&](const Word& w, int day) {
+                const auto near = [&](const HeaderWord& w, int day) {
                     const int d = editDistance(w.key, names[day - 1]);
                     return d == 0 || (d == 1 && !names.contains(w.key)) || (w.top && headerTail(w.key, day));
                 };
@@ -922,14 +929,9 @@ QList<TimetableScreenshotRecognizer::DayAnchor> TimetableScreenshotRecognizer::p
                 });
                 if (!near(words[i], first) || !near(words[j], second) || !agrees)
                     continue;
-                const QList<DayAnchor> pair{{first, a.center().x()}, {second, b.center().x()}};
-                if (fits > 0 && sameGrid(pair, out)) {
-                    addPair(out, pair);
-                    continue;
-                }
-                if (++fits > 1)
+                countPair(out, fits, {{first, a.center().x()}, {second, b.center().x()}});
+                if (fits > 1)
                     break;
-                out = pair;
             }
         }
     // Times read in every other column only give twice the width: with no pair fitting the

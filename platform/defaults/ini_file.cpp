@@ -1085,10 +1085,10 @@ FormatRead readFormat(const QString& filePath)
     return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
 }
 
-// What a read started ahead hands over as soon as it has read the file, before its `then` runs:
-// an opening that comes while `then` runs waits for `then` (which only starts more work) instead
-// of reading the whole file again. Whether the read is handed over or given up is settled under
-// `mutex`, so `then` runs exactly when the read is not given up.
+// What a read started ahead hands over once it has read the file, before its `then` runs: an
+// opening that comes while it reads, or while `then` runs, waits for `then` (which only starts more
+// work) instead of reading the whole file again. Whether the read begins or is given up is settled
+// under `mutex`, so `then` runs exactly when the read is not given up.
 struct ReadHandOver {
     std::mutex mutex;
     std::condition_variable thenDone;
@@ -1097,7 +1097,7 @@ struct ReadHandOver {
     bool thenRan = false;
 };
 
-// A read started ahead by startReadAhead(), taken by the opening of its file only if it is done.
+// A read started ahead by startReadAhead(), taken by the opening of its file if it has begun.
 struct StartedRead {
     QString filePath;
     WorkAhead<FormatRead> read;
@@ -1120,11 +1120,10 @@ void startReadAhead(const QString& filePath, std::function<void(const std::optio
                 return FormatRead{};
             handOver->reading = true;
         }
+        // Begun, the read is never given up (only one not begun is): it is always handed over.
         FormatRead read = readFormat(path);
         {
             const std::lock_guard lock(handOver->mutex);
-            if (givenUp)
-                return read;
             handOver->read = read;
         }
         if (then)

@@ -294,6 +294,22 @@ std::optional<QList<RecognizedTextLine>> readPart(tesseract::TessBaseAPI& api, c
     return lines;
 }
 
+// The engine's reading of `row` of `image` cut out and made smaller by kSmallerReading (soft type's
+// letters part again), placed back into `image`; nothing when the row is too small to read so or
+// the engine failed. `given` turns true when the engine was given the smaller part.
+std::optional<QList<RecognizedTextLine>> readRowSmaller(tesseract::TessBaseAPI& api, const QImage& image,
+                                                        double resolution, const QRect& row, bool* given = nullptr)
+{
+    const QSize size(int(row.width() * kSmallerReading), int(row.height() * kSmallerReading));
+    if (size.width() < 8 || size.height() < 8)
+        return std::nullopt;
+    if (given)
+        *given = true;
+    const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return readPart(api, part, std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200), image,
+                    row.topLeft(), kSmallerReading);
+}
+
 // Drops from `again` the lines that stand across (share some width with) one of `kept`: a second
 // reading keeps the words read right the first time.
 void dropAcross(QList<RecognizedTextLine>& again, const QList<RecognizedTextLine>& kept)
@@ -381,13 +397,7 @@ void readSoftLinesSmaller(tesseract::TessBaseAPI& api, const QImage& image, doub
     api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     for (auto it = chosen.crbegin(); it != chosen.crend(); ++it) {
         const qsizetype i = *it;
-        const QRect row = rowAround(lines[i], image);
-        const QSize size(int(row.width() * kSmallerReading), int(row.height() * kSmallerReading));
-        if (size.width() < 8 || size.height() < 8)
-            continue;
-        const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        auto reading = readPart(api, part, std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200), image,
-                                row.topLeft(), kSmallerReading);
+        auto reading = readRowSmaller(api, image, resolution, rowAround(lines[i], image));
         if (!reading)
             continue;
         QList<RecognizedTextLine> again = std::move(*reading);
@@ -479,6 +489,21 @@ bool readHeaderRowsWhole(tesseract::TessBaseAPI& api, const QImage& image, int r
     return rows > 0;
 }
 
+// Where a line whose top is `top` goes among `lines`, which run from the top down: before the first
+// that lies wholly below it. (Boxes count up from the picture's foot.)
+qsizetype placeFromTheTop(const QList<RecognizedTextLine>& lines, double top)
+{
+    return std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) {
+               return l.boundingBox.bottom() < top;
+           }) - lines.cbegin();
+}
+
+// Puts `line` among `lines` where it stands from the top down.
+void insertFromTheTop(QList<RecognizedTextLine>& lines, const RecognizedTextLine& line)
+{
+    lines.insert(placeFromTheTop(lines, line.boundingBox.bottom()), line);
+}
+
 // A header band of light grey whose fill lay too near the page's to be taken for a block keeps
 // its grey ground, and on it the engine's page layout reads little or nothing of the weekday
 // names. Such a band where fewer than kKnownInBand expected words were read is cut out, its
@@ -533,27 +558,14 @@ bool readGreyBandsAgain(tesseract::TessBaseAPI& api, const QImage& image, int re
         dropAcross(again, kept);
         if (again.isEmpty())
             continue;
-        if (at < 0) {
-            const double top = again.first().boundingBox.bottom();
-            at = std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) {
-                     return l.boundingBox.bottom() < top;
-                 }) - lines.cbegin();
-        }
+        if (at < 0)
+            at = placeFromTheTop(lines, again.first().boundingBox.bottom());
         for (qsizetype k = 0; k < again.size(); ++k)
             lines.insert(at + k, again[k]);
     }
     return read > 0;
 }
 
-// Puts `line` before the first of `lines` that lies wholly below its top.
-void insertFromTheTop(QList<RecognizedTextLine>& lines, const RecognizedTextLine& line)
-{
-    const double top = line.boundingBox.bottom();
-    const auto at = std::find_if(lines.begin(), lines.end(), [&](const RecognizedTextLine& l) {
-        return l.boundingBox.bottom() < top;
-    });
-    lines.insert(at, line);
-}
 
 // In very soft type, the bold capitals of a header (MONDAY) run together into one blob a word
 // long; the engine's page layout passes over it, and read alone at its own size, the line
@@ -566,15 +578,8 @@ bool readUnreadRowsSmaller(tesseract::TessBaseAPI& api, const QImage& image, dou
 {
     bool read = false;
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    const int smallerResolution = std::clamp(int(std::lround(resolution * kSmallerReading)), 48, 1200);
     for (qsizetype i = 0; i < rows.size() && i < kMostUnreadSmaller; ++i) {
-        const QRect& row = rows[i];
-        const QSize size(int(row.width() * kSmallerReading), int(row.height() * kSmallerReading));
-        if (size.width() < 8 || size.height() < 8)
-            continue;
-        read = true;
-        const QImage part = image.copy(row).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const auto reading = readPart(api, part, smallerResolution, image, row.topLeft(), kSmallerReading);
+        const auto reading = readRowSmaller(api, image, resolution, rows[i], &read);
         if (!reading)
             continue;
         for (const RecognizedTextLine& line : *reading)

@@ -286,6 +286,26 @@ TEST(TextRecognition, doubtfulLinesOfVerySoftTypeAreReadAgainSmallerInTheirPlace
     EXPECT_TRUE(anyReads(true, "41M"));
 }
 
+// How many of `names` were read exactly (as first readings only, when `firstOnly`), each expected
+// centred at `first` moved right by `step` per name, in pixels of a picture of `size`; a name read
+// elsewhere fails the test.
+static int namesReadInTheirColumns(const QList<RecognizedTextLine>& lines, const QStringList& names, QPointF first,
+                            double step, QSize size, bool firstOnly)
+{
+    int read = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const auto at = std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) {
+            return !(firstOnly && l.secondReading) && l.text == names[i];
+        });
+        if (at == lines.cend())
+            continue;
+        ++read;
+        EXPECT_NEAR(at->boundingBox.center().x(), (first.x() + step * i) / size.width(), 0.03) << qPrintable(names[i]);
+        EXPECT_NEAR(at->boundingBox.center().y(), 1.0 - first.y() / size.height(), 0.03) << qPrintable(names[i]);
+    }
+    return read;
+}
+
 TEST(TextRecognition, aRowOfBlurredWeekdayHeadersIsReadWholeInTheirPlace)
 {
     // Small grey weekday names on a grey band, one to a column, shrunk, blurred and saved as a poor
@@ -315,19 +335,8 @@ TEST(TextRecognition, aRowOfBlurredWeekdayHeadersIsReadWholeInTheirPlace)
     vocabulary.words = days;
 
     const QList<RecognizedTextLine> lines = read(soft, 1, vocabulary);
-    int read = 0;
-    for (int i = 0; i < days.size(); ++i) {
-        const auto at = std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) {
-            return !l.secondReading && l.text == days[i];
-        });
-        if (at == lines.cend())
-            continue;
-        ++read;
-        EXPECT_NEAR(at->boundingBox.center().x(), (230 + 260 * i) / 1440.0, 0.03) << qPrintable(days[i]);
-        EXPECT_NEAR(at->boundingBox.center().y(), 1.0 - 77 / 300.0, 0.03) << qPrintable(days[i]);
-    }
     // Word by word, two of them.
-    EXPECT_GE(read, 4);
+    EXPECT_GE(namesReadInTheirColumns(lines, days, QPointF(230, 77), 260, sharp.size(), true), 4);
 }
 
 TEST(TextRecognition, weekdayNamesOnALightGreyBandAreReadInTheirColumns)
@@ -368,14 +377,5 @@ TEST(TextRecognition, weekdayNamesOnALightGreyBandAreReadInTheirColumns)
     vocabulary.words = days;
 
     const QList<RecognizedTextLine> lines = read(soft, 1, vocabulary);
-    int read = 0;
-    for (int i = 0; i < days.size(); ++i) {
-        const auto at = std::find_if(lines.cbegin(), lines.cend(), [&](const RecognizedTextLine& l) { return l.text == days[i]; });
-        if (at == lines.cend())
-            continue;
-        ++read;
-        EXPECT_NEAR(at->boundingBox.center().x(), (200 + 240 * i) / 1440.0, 0.03) << qPrintable(days[i]);
-        EXPECT_NEAR(at->boundingBox.center().y(), 1.0 - 80 / 400.0, 0.03) << qPrintable(days[i]);
-    }
-    EXPECT_GE(read, 4);
+    EXPECT_GE(namesReadInTheirColumns(lines, days, QPointF(200, 80), 240, sharp.size(), false), 4);
 }
