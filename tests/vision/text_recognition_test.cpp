@@ -416,8 +416,8 @@ TEST(TextRecognition, inSoftTypeALessSureSecondReadingOfADoubtfulLineStaysBeside
         return l.secondReading && l.text.contains(QStringLiteral("LITR 041"));
     });
     ASSERT_NE(second, lines.cend());
-    // It stands right after the first reading of its line, which lost the letter and was less sure
-    // of it by no more than it is itself.
+    // It stands right after the first reading of its line, which lost the letter, and is not surer
+    // than that reading by the margin a second reading of crisp type must clear to be kept.
     ASSERT_NE(second, lines.cbegin());
     const RecognizedTextLine& first = *(second - 1);
     EXPECT_FALSE(first.secondReading);
