@@ -566,6 +566,7 @@ PreparedImage prepareForRecognition(const QImage& upright)
     // screen type, which both would only coarsen.
     const double softness = edgeSoftness(gray, w, h);
     const bool soft = softness >= kSoftEdges;
+    out.soft = soft;
     out.verySoft = softness >= kVerySoftEdges;
     if (soft)
         sharpen(gray, w, h, out.verySoft ? kVerySoftSharpening : 1);

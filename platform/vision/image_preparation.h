@@ -22,7 +22,8 @@ struct PreparedImage {
     double scale = 1.0;  // size of `gray` relative to the part of the upright picture read
     QRect area;          // that part: the screen of a photo of one, otherwise the whole picture
     double lean = 0;     // degrees the page leant (counter-clockwise), turned back before reading
-    bool verySoft = false;  // type shrunk, blurred and compressed together (see the edges' width)
+    bool soft = false;      // type shrunk, blurred or photographed (see the edges' width)
+    bool verySoft = false;  // type shrunk, blurred and compressed together
 };
 
 PreparedImage prepareForRecognition(const QImage& upright);

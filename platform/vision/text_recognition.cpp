@@ -343,10 +343,15 @@ bool readSmaller(const RecognizedTextLine& line)
 // confidence). Such lines are read again alone, each in its own rectangle as a little block of
 // text (it may hold two lines run together); a surer second reading is put after the first,
 // marked as such, and the first stays: a doubtful reading may still be the right one.
+// In soft type the engine's confidence no longer tells the two readings apart: blurred strokes
+// are read with the same middling confidence whether a letter came out right or turned into its
+// look-alike, and a second reading less sure than the first is as often the right one. There a
+// second reading that says something else is kept whatever its confidence; it stays a second
+// reading, which whoever reads the lines takes as a guess, never as a certainty.
 // In very soft type, the lines read smaller instead (the first kMostSmallerReadings for which
 // readSmaller holds) are passed over.
 void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines,
-                            bool verySoft)
+                            bool soft, bool verySoft)
 {
     const int width = image.width(), height = image.height();
     int reread = 0, smaller = 0;
@@ -375,7 +380,9 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
             confidence += l.confidence * double(l.text.size());
             letters += double(l.text.size());
         }
-        if (confidence / letters < line.confidence + kSurerReading)
+        const bool surer = confidence / letters >= line.confidence + kSurerReading;
+        const bool other = again.size() > 1 || again.first().text.simplified() != line.text.simplified();
+        if (!(surer || (soft && other)))
             continue;
         for (RecognizedTextLine& l : again) {
             l.secondReading = true;
@@ -679,7 +686,7 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
         api->SetSourceResolution(sourceResolution);
     }
-    readDoubtfulLinesAgain(*api, image, lines, prepared.verySoft);
+    readDoubtfulLinesAgain(*api, image, lines, prepared.soft, prepared.verySoft);
     if (prepared.verySoft)
         readSoftLinesSmaller(*api, image, resolution, lines);
     return lines;

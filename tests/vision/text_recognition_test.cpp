@@ -379,3 +379,49 @@ TEST(TextRecognition, weekdayNamesOnALightGreyBandAreReadInTheirColumns)
     const QList<RecognizedTextLine> lines = read(soft, 1, vocabulary);
     EXPECT_GE(namesReadInTheirColumns(lines, days, QPointF(200, 80), 240, sharp.size(), false), 4);
 }
+
+TEST(TextRecognition, inSoftTypeALessSureSecondReadingOfADoubtfulLineStaysBesideTheFirst)
+{
+    // Class blocks with a dark bar down their left edge, in small bold type shrunk and enlarged
+    // back, blurred and saved as a poor JPEG. One code ("LITR 041M") comes out of the page with its
+    // thin I lost and little confidence; read again alone it keeps its I, with no more confidence
+    // than the first reading had. Blurred type is read with the same middling confidence whether a
+    // letter is right or not, so that second reading is kept.
+    const QStringList codes{"PSYC 038-01", "CHIN 020-01", "HIST 044U-01", "RELG 031H-01", "LITR 041M-01", "PHED 008A-01",
+                            "DANC 081-01", "CHEM 032-01", "SPAN 011-01",  "ASTR 016-01",  "PHIL 024-01",  "GLBL 020-01"};
+    QImage sharp(900, 320, QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter p(&sharp);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(11);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(30, 30, 30));
+        const QList<QColor> fills{QColor(200, 225, 250), QColor(250, 220, 200), QColor(210, 240, 210)};
+        for (int i = 0; i < codes.size(); ++i) {
+            const QRect block(20 + (i % 3) * 290, 20 + 60 * (i / 3), 270, 54);
+            p.fillRect(block, fills[i % 3]);
+            p.fillRect(QRect(block.left(), block.top(), 3, block.height()), QColor(60, 90, 160));
+            p.drawText(block.adjusted(6, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("10:30AM - 11:45AM"));
+            p.drawText(block.adjusted(6, 19, 0, 0), Qt::AlignLeft | Qt::AlignTop, codes[i]);
+            p.drawText(block.adjusted(6, 34, 0, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Hall 201"));
+        }
+    }
+    const QImage soft = softened(sharp, 0.6);
+    ASSERT_FALSE(soft.isNull());
+
+    const QList<RecognizedTextLine> lines = read(soft);
+    const auto second = std::find_if(lines.cbegin(), lines.cend(), [](const RecognizedTextLine& l) {
+        return l.secondReading && l.text.contains(QStringLiteral("LITR 041"));
+    });
+    ASSERT_NE(second, lines.cend());
+    // It stands right after the first reading of its line, which lost the letter, and is not surer
+    // than that reading by the margin a second reading of crisp type must clear to be kept.
+    ASSERT_NE(second, lines.cbegin());
+    const RecognizedTextLine& first = *(second - 1);
+    EXPECT_FALSE(first.secondReading);
+    EXPECT_FALSE(first.text.contains(QStringLiteral("LITR"))) << qPrintable(first.text);
+    EXPECT_TRUE(first.boundingBox.intersects(second->boundingBox));
+    EXPECT_LT(second->confidence, first.confidence + 0.15) << qPrintable(first.text) << " / " << qPrintable(second->text);
+}
