@@ -338,8 +338,10 @@ QStringList sectionPartsAfter(QStringView rest)
 }
 
 // "!", "|" and "]" are an I or a 1 whose stroke broke, ran long or caught a serif, "$" an S,
-// "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, and a "(" before a digit a 0
-// that lost its right side; swapped one for one, so every character keeps its place and rectangle.
+// "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, a "(" before a digit a 0
+// that lost its right side, and a "_" the comma or dash between a code and its section sunk to
+// the foot of the line ("ANTH 102_A"); swapped one for one, so every character keeps its place
+// and rectangle.
 QString withSymbolsAsLetters(const QString& text)
 {
     QString out = text;
@@ -354,6 +356,7 @@ QString withSymbolsAsLetters(const QString& text)
         case u'$': out[i] = u'S'; break;
         case u'&': out[i] = u'B'; break;
         case u'¢': case u'€': out[i] = u'C'; break;
+        case u'_': out[i] = u','; break;
         case u'(':
             // Unless a ) closes it: "(01)" is a section in brackets.
             if (i + 1 < out.size() && out[i + 1].isDigit() && !QStringView(out).mid(i + 1, 4).contains(u')'))
@@ -1456,7 +1459,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         qsizetype joinedAt = -1;  // where a joined second line, or a number's second piece, starts
         bool mended = false;      // a gap in a number closed
     };
-    static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIl]{1,2}) ([0-9OIl][0-9A-Z]{0,2})\b)")};
+    // The piece after the gap may start with a 5 read as an S ("DANC 01 $B" for DANC 015B).
+    static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIl]{1,2}) ([0-9OIlS][0-9A-Z]{0,2})\b)")};
     QSet<QString> subjects;
     for (const Course& c : courses)
         subjects.insert(c.subjectCode.toUpper());
@@ -1465,7 +1469,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         readings.append({box});
         if (box.text.isEmpty())
             continue;
-        if (const QRegularExpressionMatch m = splitNumber.match(box.text);
+        if (const QRegularExpressionMatch m = splitNumber.match(withSymbolsAsLetters(box.text));
             m.hasMatch() && subjects.contains(m.captured(1).toUpper()) && m.capturedLength(2) + m.capturedLength(3) >= 3) {
             const qsizetype gap = m.capturedStart(3) - 1;
             platform::RecognizedTextLine line = box.recognizedText;
@@ -1748,10 +1752,19 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         auto it = tables().coursePattern.globalMatch(line);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            // A code has a digit, or is in capitals; a word of a title ("Physics") is neither.
+            // A code has a digit, or is in capitals; a word of a title ("Physics") is neither. A
+            // soft picture may turn a number's digits into the small letters they resemble ("JPNS
+            // ost" for JPNS 061): after a subject in capitals and a space, a number whose first
+            // three are all such letters is read too.
             const QStringView text = m.capturedView(0);
+            const auto digitLike = [](QChar c) { return QStringLiteral("oilsbdtzgq").contains(c); };
+            const QStringView number = m.capturedView(2);
+            const bool smallNumber = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2)
+                                     && std::none_of(m.capturedView(1).cbegin(), m.capturedView(1).cend(),
+                                                     [](QChar c) { return c.isLower(); })
+                                     && std::all_of(number.cbegin(), number.cbegin() + 3, digitLike);
             if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })
-                && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLower(); }))
+                && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLower(); }) && !smallNumber)
                 continue;
             if (readCourse(m.captured(1), m.captured(2), courses))
                 continue;
@@ -1867,6 +1880,11 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
             qsizetype to = from;
             while (to < text.size() && !text[to].isSpace())
                 ++to;
+            // An "&" is an 8 whose bowls ran together, in a word of its own as well ("7:00 PM -& 15
+            // PM"): no clock line holds one otherwise.
+            for (qsizetype i = from; i < to; ++i)
+                if (text[i] == u'&')
+                    text[i] = u'8';
             if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); })) {
                 for (qsizetype i = from; i < to; ++i)
                     text[i] = digits.value(text[i], text[i]);
@@ -1874,6 +1892,14 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
                 for (qsizetype i = from + 1; i + 2 < to; ++i)
                     if (text[i] == u',' && text[i - 1].isDigit() && text[i + 1].isDigit() && text[i + 2].isDigit())
                         text[i] = u':';
+                // The P of a PM closed into a 9 after a time that lost its colon ("8159M").
+                if (to - from >= 5 && (text[to - 1] == u'M' || text[to - 1] == u'm') && text[to - 2] == u'9') {
+                    qsizetype run = 0;
+                    while (to - 3 - run >= from && text[to - 3 - run].isDigit())
+                        ++run;
+                    if (run == 3 || run == 4)
+                        text[to - 2] = u'P';
+                }
             }
             from = to + 1;
         }

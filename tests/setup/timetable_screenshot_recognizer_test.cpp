@@ -411,7 +411,8 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
     // A ( before a letter opens a word of a title, no number; one a ) closes, a section in
     // brackets; a ] before a word, a mark of the border.
     EXPECT_TRUE(R::findCourseOccurrences({box("SOAN (Lab 20", 0.2, 0.5)}, anchors, symbols).isEmpty());
-    for (const char* text : {"SOAN 020 (01)", "SOAN 020(01)", "]SOAN 020, 01"}) {
+    // A "_" is the comma before the section sunk to the foot of the line: it ends the number.
+    for (const char* text : {"SOAN 020 (01)", "SOAN 020(01)", "]SOAN 020, 01", "SOAN 020_01"}) {
         const auto found = R::findCourseOccurrences({box(text, 0.2, 0.5)}, anchors, symbols);
         ASSERT_EQ(found.size(), 1) << text;
         EXPECT_FALSE(found[0].corrected) << text;
@@ -523,6 +524,7 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"span 01 1", "SPAN 011", true},       // a gap opened inside the number
         {"HIST O0 8X, 01", "HIST 008X", true},
         {"SPAM 01 1", "", false},              // ... only under a subject read as it stands
+        {"ENGL 0 $1M", "ENGL 051M", true},     // ... the piece after it may start with a 5 read as S
         {"POLS 0107-01", "POLS 010Y", true},   // a suffix Y read as 7
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
@@ -605,6 +607,8 @@ TEST(TimetableScreenshotRecognizer, damagedClockTimesAreReadLooselyInWordsWithAD
     } cases[] = {{"CPM 415M", {255}},     {"9 1SAM", {555}},    {"B00 AM", {480}},
                  // An upright 1 read as a capital L, a colon whose dots ran into a comma.
                  {"1L:15AM-13230 PM", {675}}, {"1:15 PM- 4,00 PM", {75, 240}},
+                 // An 8 whose bowls ran into an "&", alone as well; the P of a PM closed into a 9.
+                 {"7:00 PM -& 15 Pm", {420, 495}}, {"700? -8159M", {420, 495}},
                  // A comma that stands after a course number, and letters in a word without a digit.
                  {"DANC 071,01", {}},     {"TLISAM", {}}};
     for (const auto& c : cases) {
@@ -1015,6 +1019,9 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
          {oneMeetingCourse("RELG 011H", 4, 840, 915)}},
         {"a subject read wrong as well", "RGLB O21H, 01", "2:00PM - 4:45PM", std::nullopt},
         {"a word of a title", "Religion", "2:00PM - 4:45PM", std::nullopt},
+        // Digits read as the small letters they resemble, one of them wrong ("ost" for 061).
+        {"a number in small letters", "RELG osth, 01", "2:00PM - 4:45PM", "RELG 031H"},
+        {"... only after a subject in capitals", "Relg osth, 01", "2:00PM - 4:45PM", std::nullopt},
         // "SPAN 006" at 7:00 has two digits wrong for SPAN 044, which meets at 7:00 PM: too many.
         {"two wrong digits", "SPAN 006, 01", "7.00AM - 9 SOAM", std::nullopt},
         // "SPAN 04G" is a wrong digit from SPAN 044, which meets then, but a look-alike from
