@@ -339,9 +339,9 @@ QStringList sectionPartsAfter(QStringView rest)
 
 // "!", "|" and "]" are an I or a 1 whose stroke broke, ran long or caught a serif, "$" an S,
 // "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, a "(" before a digit a 0
-// that lost its right side, and a "_" the comma or dash between a code and its section sunk to
-// the foot of the line ("ANTH 102_A"); swapped one for one, so every character keeps its place
-// and rectangle.
+// that lost its right side, a ")" after the first two digits of a number a 3 that lost its left,
+// and a "_" the comma or dash between a code and its section sunk to the foot of the line ("ANTH
+// 102_A"); swapped one for one, so every character keeps its place and rectangle.
 QString withSymbolsAsLetters(const QString& text)
 {
     QString out = text;
@@ -357,6 +357,13 @@ QString withSymbolsAsLetters(const QString& text)
         case u'&': out[i] = u'B'; break;
         case u'¢': case u'€': out[i] = u'C'; break;
         case u'_': out[i] = u','; break;
+        case u')':
+            // The third character of a number, after two digits and no "(": a 3 that lost its
+            // left side ("MATH 04)" for MATH 043).
+            if (i >= 2 && QStringLiteral("0123456789O").contains(out[i - 1]) && QStringLiteral("0123456789O").contains(out[i - 2])
+                && (i == 2 || (!out[i - 3].isLetterOrNumber() && out[i - 3] != u'(')))
+                out[i] = u'3';
+            break;
         case u'(':
             // Unless a ) closes it: "(01)" is a section in brackets.
             if (i + 1 < out.size() && out[i + 1].isDigit() && !QStringView(out).mid(i + 1, 4).contains(u')'))
@@ -1453,12 +1460,14 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     // same row, for the codes that span the join.
     // Soft type can also open a gap inside a number, which the engine reads as a space ("Russ 01
     // 3" for RUSS 013): under a subject of the catalog, read as it stands, a number in two pieces
-    // is read again closed up, as a correction.
+    // is read again closed up, as a correction. So inside a subject ("PHE D 005B"): two pieces of
+    // letters before a number that closed up spell a subject of the catalog.
     struct Reading {
         TextBox box;
         qsizetype joinedAt = -1;  // where a joined second line, or a number's second piece, starts
-        bool mended = false;      // a gap in a number closed
+        bool mended = false;      // a gap in a number or a subject closed
     };
+    static const QRegularExpression splitSubject{QStringLiteral(R"(\b([A-Za-z]{1,3}) ([A-Za-z]{1,3}) (?=[0-9OIl]))")};
     // The piece after the gap may start with a 5 read as an S ("DANC 01 $B" for DANC 015B).
     static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIl]{1,2}) ([0-9OIlS][0-9A-Z]{0,2})\b)")};
     QSet<QString> subjects;
@@ -1469,9 +1478,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         readings.append({box});
         if (box.text.isEmpty())
             continue;
-        if (const QRegularExpressionMatch m = splitNumber.match(withSymbolsAsLetters(box.text));
-            m.hasMatch() && subjects.contains(m.captured(1).toUpper()) && m.capturedLength(2) + m.capturedLength(3) >= 3) {
-            const qsizetype gap = m.capturedStart(3) - 1;
+        const auto closeGap = [&](qsizetype gap) {
             platform::RecognizedTextLine line = box.recognizedText;
             line.text = QString(box.text).remove(gap, 1);
             if (line.characterBoxes.size() == box.text.size())
@@ -1479,7 +1486,13 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             else
                 line.characterBoxes.clear();
             readings.append({TextBox{line, line.text, box.bounds}, gap, true});
-        }
+        };
+        if (const QRegularExpressionMatch m = splitNumber.match(withSymbolsAsLetters(box.text));
+            m.hasMatch() && subjects.contains(m.captured(1).toUpper()) && m.capturedLength(2) + m.capturedLength(3) >= 3)
+            closeGap(m.capturedStart(3) - 1);
+        if (const QRegularExpressionMatch m = splitSubject.match(box.text);
+            m.hasMatch() && subjects.contains((m.captured(1) + m.captured(2)).toUpper()))
+            closeGap(m.capturedStart(2) - 1);
         const double charWidth = box.bounds.width() / box.text.size();
         for (const TextBox& next : boxes) {
             const double gap = next.bounds.left() - box.bounds.right();
@@ -1498,6 +1511,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             break;
         }
     }
+    QList<bool> mendedOnly;  // beside each occurrence: found only where a gap was closed
     for (const auto& [box, joinedAt, mended] : readings) {
         const QString text = withSymbolsAsLetters(box.text);
         auto it = tables().coursePattern.globalMatch(text);
@@ -1531,7 +1545,9 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (seen == occurrences.end()) {
                 occurrences.append(
                     CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section, parts});
+                mendedOnly.append(mended);
             } else {
+                mendedOnly[seen - occurrences.begin()] = mendedOnly[seen - occurrences.begin()] && mended;
                 seen->corrected = seen->corrected || corrected;
                 if (seen->sectionRead.isEmpty())
                     seen->sectionRead = section;
@@ -1556,11 +1572,21 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             const bool seen = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
                 return o.weekday == *weekday && std::abs(o.centerY - rect.center().y()) < kDuplicateSightingGap;
             });
-            if (!seen)
+            if (!seen) {
                 occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), rect.center().y(), true});
+                mendedOnly.append(false);
+            }
         }
     }
-    return occurrences;
+    // A course read as it stands elsewhere needs no gap closed to find it here, which would cost
+    // it its confidence.
+    QList<CourseOccurrence> kept;
+    for (qsizetype k = 0; k < occurrences.size(); ++k)
+        if (!mendedOnly[k] || std::none_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
+                return o.course.code == occurrences[k].course.code && !o.corrected;
+            }))
+            kept.append(occurrences[k]);
+    return kept;
 }
 
 // Where an unread code stands: the weekday of its column and its centre, as a sighting to correct.
@@ -1757,7 +1783,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             // ost" for JPNS 061): after a subject in capitals and a space, a number whose first
             // three are all such letters is read too.
             const QStringView text = m.capturedView(0);
-            const auto digitLike = [](QChar c) { return QStringLiteral("oilsbdtzgq").contains(c); };
+            const auto digitLike = [](QChar c) { return QStringLiteral("oiulsbdtzgq").contains(c); };
             const QStringView number = m.capturedView(2);
             const bool smallNumber = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2)
                                      && std::none_of(m.capturedView(1).cbegin(), m.capturedView(1).cend(),

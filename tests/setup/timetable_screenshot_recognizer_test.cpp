@@ -396,13 +396,13 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
     }
     // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091); a
     // ¢ or € a C crossed by noise; a ] an I that caught a serif; a ( before a digit a 0 that lost
-    // its right side.
+    // its right side; a ) after two digits a 3 that lost its left.
     const QList<Course> symbols{oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650),
                                 oneMeetingCourse("DANC 012C", 2, 660, 710), oneMeetingCourse("SOCI 021", 2, 720, 770),
-                                oneMeetingCourse("SOAN 020", 2, 780, 830)};
+                                oneMeetingCourse("SOAN 020", 2, 780, 830), oneMeetingCourse("MATH 043", 2, 840, 890)};
     for (const auto& [text, code] : {std::pair{"GL& 091, A", "GLBL 091"}, std::pair{"DANC O12€ 01", "DANC 012C"},
                                      std::pair{"DAN¢ 091", "DANC 091"}, std::pair{"$0C] 021, 01", "SOCI 021"},
-                                     std::pair{"SOAN (20-01", "SOAN 020"}}) {
+                                     std::pair{"SOAN (20-01", "SOAN 020"}, std::pair{"MATH O4) 01", "MATH 043"}}) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(text), 0.2, 0.5)}, anchors, symbols);
         ASSERT_EQ(found.size(), 1) << text;
         EXPECT_EQ(found[0].course.code, code) << text;
@@ -525,6 +525,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"HIST O0 8X, 01", "HIST 008X", true},
         {"SPAM 01 1", "", false},              // ... only under a subject read as it stands
         {"ENGL 0 $1M", "ENGL 051M", true},     // ... the piece after it may start with a 5 read as S
+        {"PHE D 005A, 01", "PHED 005A", true}, // a gap opened inside the subject
+        {"SP AM 001", "", false},              // ... only where the pieces spell a subject
         {"POLS 0107-01", "POLS 010Y", true},   // a suffix Y read as 7
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
@@ -1088,6 +1090,13 @@ TEST(TimetableScreenshotRecognizer, aCodeReadRightElsewhereIsNotGuessedAgain)
     ASSERT_EQ(matches.size(), 1);
     EXPECT_TRUE(matches[0].isConfident);
     EXPECT_EQ(matches[0].detectedMeetingCount, 1);
+    // Nor is a gap closed inside its subject ("PHE D 005A") where it is read as it stands elsewhere.
+    const QList<Course> phed{course("PHED 005A", "Swimming", {option("p5-01", {meeting(2, 960, 1020), meeting(4, 960, 1020)})})};
+    const auto mended = result(R::analyze(headers() + QList<R::TextBox>{box("PHED 005A, 01", 0.2, 0.4), box("PHE D 005A, 01", 0.5, 0.4)},
+                                          phed))
+                            .matches;
+    ASSERT_EQ(mended.size(), 1);
+    EXPECT_TRUE(mended[0].isConfident);
 }
 
 TEST(TimetableScreenshotRecognizer, aSecondReadingNamingNoCourseIsPlacedByTheTimesToo)
