@@ -1260,7 +1260,7 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         if (compact(c.code) == token)
             return CourseReading{c, false};
 
-    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBDT").contains(c); };
+    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBDTF").contains(c); };
     auto isLetterLike = [](QChar c) { return c.isLetter() || QStringLiteral("0158").contains(c); };
     // A word in capitals read where a code stands ("LINGOOL" for LING001): its number may have
     // come back as letters alone, but then only a catalog subject read exactly may precede it.
@@ -1289,10 +1289,14 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         splits.append({subject, number, k == patternSplit, lettersOnly});
     }
     // A 9 comes back as an S as often as a 5 does: a number read with an S is also tried with a
-    // 9 in its place. A T is a 1 whose foot ran into a bar, or a 7: it is tried as both.
+    // 9 in its place. A T is a 1 whose foot ran into a bar, or a 7: it is tried as both. An F is
+    // a 9 whose bowl opened ("OF1" for 091).
     auto numberReadings = [](const QString& number) {
         QStringList out{number};
         for (qsizetype i = 0; i < std::min<qsizetype>(3, number.size()); ++i) {
+            if (number[i] == u'F')
+                for (QString& reading : out)
+                    reading[i] = u'9';
             if (number[i] == u'S')
                 for (qsizetype n = out.size(), j = 0; j < n; ++j)
                     out.append(QString(out[j]).replace(i, 1, u'9'));
@@ -1468,8 +1472,9 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         bool mended = false;      // a gap in a number or a subject closed
     };
     static const QRegularExpression splitSubject{QStringLiteral(R"(\b([A-Za-z]{1,3}) ([A-Za-z]{1,3}) (?=[0-9OIl]))")};
-    // The piece after the gap may start with a 5 read as an S ("DANC 01 $B" for DANC 015B).
-    static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIl]{1,2}) ([0-9OIlS][0-9A-Z]{0,2})\b)")};
+    // The piece after the gap may start with a 5 read as an S ("DANC 01 $B" for DANC 015B), the
+    // one before it hold a 9 read as an F ("HIST OF 1G").
+    static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIlF]{1,2}) ([0-9OIlS][0-9A-Z]{0,2})\b)")};
     QSet<QString> subjects;
     for (const Course& c : courses)
         subjects.insert(c.subjectCode.toUpper());

@@ -500,6 +500,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"PHED 0124", "PHED 012A", true}, // a suffix letter read as the digit it resembles
         {"PHED 0054", "PHED 005A", true},
         {"PEACOS1", "PEAC 091", true},    // 9 read as S
+        {"PEAC OF1.A", "PEAC 091", true}, // ... or, its bowl opened, as F
+        {"PEAC OF 1, A", "PEAC 091", true},
         {"PHYS OS1", "", false},          // PHYS 051 or PHYS 091?
         {"LINGOOL", "LING 001", true},    // no space, and the number read as letters
         {"ASTROOL", "ASTR 001", true},
