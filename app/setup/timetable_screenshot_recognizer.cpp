@@ -530,6 +530,30 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
         // Unless the weekday and the times above it tell the two apart: the second meets there,
         // and the first never on that weekday.
         const QSet<int> timesAbove = clockMinutesAbove(o, tokens);
+        // A first reading that had to be corrected into a course not meeting at any of the times
+        // above the block, read again as one meeting from and to them there: the correction went
+        // astray, and the second reading names the block (as a guess the student confirms).
+        QSet<int> timesThere = timesAbove;
+        if (timesThere.size() < 2)
+            timesThere.unite(clockMinutesAbove(o, looseTokens));
+        const auto astray = std::find_if(occurrences.begin(), occurrences.end(), [&](const CourseOccurrence& p) {
+            return p.corrected && p.course.code != o.course.code && p.weekday == o.weekday
+                   && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap
+                   && bestTimesMet(p.course, o.weekday, timesThere) == 0 && bestTimesMet(o.course, o.weekday, timesThere) == 2;
+        });
+        if (astray != occurrences.end()) {
+            // A course read as it stands elsewhere needs no guess here, which would cost it its
+            // confidence: the wrong correction is only dropped.
+            if (std::any_of(occurrences.cbegin(), occurrences.cend(),
+                            [&](const CourseOccurrence& p) { return p.course.code == o.course.code && !p.corrected; })) {
+                occurrences.erase(astray);
+            } else {
+                astray->course = o.course;
+                astray->sectionRead = o.sectionRead;
+                astray->partsRead = o.partsRead;
+            }
+            continue;
+        }
         const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
             return p.course.code == o.course.code
                    || (oneCharacterApart(p.course.code, o.course.code)

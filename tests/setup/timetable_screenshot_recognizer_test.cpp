@@ -1238,3 +1238,36 @@ TEST(TimetableScreenshotRecognizer, aSecondReadingACharacterFromACourseFoundStan
     EXPECT_EQ(found("1:15PM - 4 00PN", course("BIOL 008", "Cells", {option("b8-01", {meeting(2, 480, 530), meeting(4, 480, 530)})})),
               QStringList{"BIOL 008"});
 }
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingMeetingAtTheTimesReplacesAFirstCorrectedIntoOneThatDoesNot)
+{
+    // Thursday's block reads "MUSI OS0A" first, corrected into MUSI 050, then "MUS1 040A" on a
+    // second look. MUSI 040A meets there from and to the times read above, MUSI 050 never on
+    // Thursday: the correction went astray.
+    const QList<Course> courses{oneMeetingCourse("MUSI 050", 4, 810, 975), oneMeetingCourse("MUSI 040A", 5, 1020, 1080)};
+    const auto found = [&](const QString& time) {
+        QStringList codes;
+        for (const TimetableScreenshotMatch& m : result(R::analyze(headers() + QList<R::TextBox>{box(time, 0.65, 0.43),
+                                                                                                 box("MUSI OS0A 01", 0.65, 0.4),
+                                                                                                 second("MUS1 040A, 01", 0.65, 0.4)},
+                                                                 courses))
+                                                     .matches)
+            codes.append(m.course.code + (m.isConfident ? "" : "?"));
+        return codes;
+    };
+    EXPECT_EQ(found("5,00 PM - 6:00 PM"), QStringList{"MUSI 040A?"});
+    // Under times neither meets at, or only one of MUSI 040A's, the first reading stands.
+    EXPECT_EQ(found("9:00 AM - 9:50 AM"), QStringList{"MUSI 050?"});
+    EXPECT_EQ(found("6:00 PM"), QStringList{"MUSI 050?"});
+    // MUSI 040A read as it stands on Tuesday keeps its confidence: the wrong guess is only dropped.
+    const QList<Course> twice{oneMeetingCourse("MUSI 050", 4, 810, 975),
+                              course("MUSI 040A", "Piano", {option("m40-01", {meeting(3, 1020, 1080), meeting(5, 1020, 1080)})})};
+    const auto both = result(R::analyze(headers() + QList<R::TextBox>{box("5:00 PM - 6:00 PM", 0.35, 0.43), box("MUSI 040A, 01", 0.35, 0.4),
+                                                                       box("5,00 PM - 6:00 PM", 0.65, 0.43), box("MUSI OS0A 01", 0.65, 0.4),
+                                                                       second("MUS1 040A, 01", 0.65, 0.4)},
+                                         twice))
+                          .matches;
+    ASSERT_EQ(both.size(), 1);
+    EXPECT_EQ(both[0].course.code, "MUSI 040A");
+    EXPECT_TRUE(both[0].isConfident);
+}
