@@ -1750,7 +1750,7 @@ int editCost(const QString& read, const QString& code, int lookalike, int other)
         QStringLiteral("Y7"), QStringLiteral("S5"), QStringLiteral("S9"), QStringLiteral("B8"),
         QStringLiteral("83"), QStringLiteral("B3"), QStringLiteral("60"), QStringLiteral("6O"), QStringLiteral("R8"), QStringLiteral("RB"), QStringLiteral("Z2"),
         QStringLiteral("A4"), QStringLiteral("EF"), QStringLiteral("MN"), QStringLiteral("NH"), QStringLiteral("HM"),
-        QStringLiteral("VY"), QStringLiteral("UV"), QStringLiteral("PR"), QStringLiteral("E8")};
+        QStringLiteral("VY"), QStringLiteral("UV"), QStringLiteral("PR"), QStringLiteral("E8"), QStringLiteral("F9")};
     const auto substitution = [&](QChar a, QChar b) {
         if (a == b)
             return 0;
@@ -1839,8 +1839,14 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 continue;
             // No course number runs past three digits and two suffix letters: more is the
             // section run in when the dash before it was lost ("LITR OX3MOt" for LITR 033M-01).
+            // Nor does a number end in a suffix letter and two digits: with the space lost as
+            // well, those two are the section ("UTRO41M01").
             QString read = compact(text);
-            if (compact(m.capturedView(2)).size() > 5)
+            const auto sectionDigit = [](QChar c) { return c.isDigit() || c == u'O'; };
+            if (compact(m.capturedView(2)).size() > 5
+                || (read.size() >= 7 && read[read.size() - 4].isDigit() && read[read.size() - 3].isLetter()
+                    && !sectionDigit(read[read.size() - 3]) && sectionDigit(read[read.size() - 2])
+                    && sectionDigit(read.back())))
                 read.chop(2);
             // The courses meeting here: with both times read (or the one read) as the start and
             // end of a meeting on this weekday, or, as rivals, with one of them.

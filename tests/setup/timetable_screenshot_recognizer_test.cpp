@@ -1017,6 +1017,7 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         {"an L and I faded out", "TR O41M 01", "200 PM - 4.45 PM", "LITR 041M"},
         {"a 1 read as a bar", "RELC O2|H", "2:00PM - 4:45PM", "RELG 031H"},
         {"the section run in, the dash lost", "RELC O21HOt", "2:00PM - 4:45PM", "RELG 031H"},
+        {"... and the space", "UTRO41M01", "200 PM - 4.45 PM", "LITR 041M"},
         {"times no near course meets at", "RELC O21H, 01", "9:00AM - 10:15AM", std::nullopt},
         {"no time above it", "RELC O21H, 01", "Hollins Hall 141", std::nullopt},
         {"a second course meeting then just as near", "RELC O21H, 01", "2.00PM .. 445°M", std::nullopt,
@@ -1162,6 +1163,7 @@ TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlik
     EXPECT_EQ(R::misreadingCost("RELGO31H", "RELG031H"), 1);  // O for 0
     EXPECT_EQ(R::misreadingCost("RELG021H", "RELG031H"), 2);  // a digit for another
     EXPECT_EQ(R::misreadingCost("PHED6258", "PHED025B"), 2);  // unless they share an outline: 6 for 0, 8 for B
+    EXPECT_EQ(R::misreadingCost("PEACOF1", "PEAC091"), 2);    // ... or a 9's bowl opened into an F
     EXPECT_EQ(R::misreadingCost("UTR041M", "LITR041M"), 1);   // LI run into a U
     EXPECT_EQ(R::misreadingCost("TR041M", "LITR041M"), 2);    // or faded out: thin uprights lost
     EXPECT_EQ(R::misreadingCost("LITR041", "LITR041M"), 2);   // any other character lost costs more
