@@ -1489,13 +1489,22 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     // Soft type can also open a gap inside a number, which the engine reads as a space ("Russ 01
     // 3" for RUSS 013): under a subject of the catalog, read as it stands, a number in two pieces
     // is read again closed up, as a correction. So inside a subject ("PHE D 005B"): two pieces of
-    // letters before a number that closed up spell a subject of the catalog.
+    // letters before a number that closed up spell a subject of the catalog. And a number's
+    // leading 0 whose side closed reads as a 6 ("ENVS 620" for ENVS 020), which no number of the
+    // catalog starts with: the line is read again with the 0. So is a subject whose I and L ran
+    // into one E at its end ("PHE 012" for PHIL 012), with the two read back.
     struct Reading {
         TextBox box;
         qsizetype joinedAt = -1;  // where a joined second line, or a number's second piece, starts
         bool mended = false;      // a gap in a number or a subject closed
     };
     static const QRegularExpression splitSubject{QStringLiteral(R"(\b([A-Za-z]{1,3}) ([A-Za-z]{1,3}) (?=[0-9OIl]))")};
+    static const QRegularExpression closedZero{QStringLiteral(R"(\b[A-Z]{2,5} ?(6)[0-9OIl]{2})")};
+    static const QRegularExpression mergedIL{QStringLiteral(R"(\b([A-Z]{1,3})E (?=[0-9OIl]))")};
+    QSet<QChar> leadingDigits;
+    for (const Course& c : courses)
+        if (const QString number = derivedNumber(c); !number.isEmpty())
+            leadingDigits.insert(number.front());
     // The piece after the gap may start with a 5 read as an S ("DANC 01 $B" for DANC 015B), the
     // one before it hold a 9 read as an F ("HIST OF 1G").
     static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIlF]{1,2}) ([0-9OIlS][0-9A-Z]{0,2})\b)")};
@@ -1522,6 +1531,23 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         if (const QRegularExpressionMatch m = splitSubject.match(box.text);
             m.hasMatch() && subjects.contains((m.captured(1) + m.captured(2)).toUpper()))
             closeGap(m.capturedStart(2) - 1);
+        if (const QRegularExpressionMatch m = mergedIL.match(box.text);
+            m.hasMatch() && subjects.contains(m.captured(1) + QStringLiteral("IL"))) {
+            const qsizetype at = m.capturedEnd(1);
+            platform::RecognizedTextLine line = box.recognizedText;
+            line.text = QString(box.text).replace(at, 1, QStringLiteral("IL"));
+            if (line.characterBoxes.size() == box.text.size())
+                line.characterBoxes.insert(at, line.characterBoxes[at]);
+            else
+                line.characterBoxes.clear();
+            readings.append({TextBox{line, line.text, box.bounds}, at, true});
+        }
+        if (const QRegularExpressionMatch m = closedZero.match(box.text); m.hasMatch() && !leadingDigits.contains(u'6')) {
+            TextBox opened = box;
+            opened.text[m.capturedStart(1)] = u'0';
+            opened.recognizedText.text = opened.text;
+            readings.append({opened, m.capturedStart(1), true});
+        }
         const double charWidth = box.bounds.width() / box.text.size();
         for (const TextBox& next : boxes) {
             const double gap = next.bounds.left() - box.bounds.right();
@@ -1767,8 +1793,11 @@ int editCost(const QString& read, const QString& code, int lookalike, int other)
         for (qsizetype j = 1; j <= code.size(); ++j) {
             current[j] = std::min({previous[j] + other, current[j - 1] + lost(code[j - 1]),
                                    previous[j - 1] + substitution(read[i - 1], code[j - 1])});
-            // Blurred type runs an L and the I after it into one U ("UTR" for LITR).
-            if (j >= 2 && read[i - 1] == u'U' && code[j - 2] == u'L' && code[j - 1] == u'I')
+            // Blurred type runs an L and the I after it into one U ("UTR" for LITR), an I and
+            // the L after it into one E ("PHE" for PHIL).
+            if (j >= 2
+                && ((read[i - 1] == u'U' && code[j - 2] == u'L' && code[j - 1] == u'I')
+                    || (read[i - 1] == u'E' && code[j - 2] == u'I' && code[j - 1] == u'L')))
                 current[j] = std::min(current[j], previous[j - 2] + lookalike);
         }
         std::swap(previous, current);

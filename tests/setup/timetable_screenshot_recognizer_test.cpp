@@ -465,7 +465,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("ENGL 081R", 6, 780, 830), oneMeetingCourse("HIST 001A", 2, 840, 890),
                                 oneMeetingCourse("POLS 010Y", 3, 840, 890), oneMeetingCourse("ENGL 101E", 4, 840, 890),
                                 oneMeetingCourse("ENGL 051M", 5, 840, 890), oneMeetingCourse("ENGL 102B", 6, 840, 890),
-                                oneMeetingCourse("ENGL 102E", 2, 900, 950)};
+                                oneMeetingCourse("ENGL 102E", 2, 900, 950), oneMeetingCourse("PHIL 012", 3, 900, 950),
+                                oneMeetingCourse("THEA 012", 4, 900, 950)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -519,6 +520,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"SPAN 0O1 01", "SPAN 001", true},
         {"UTR 0300, 01", "LITR 030D", true},   // blurred LI run into a U
         {"UNG 001", "LING 001", true},
+        {"PHE 01201", "PHIL 012", true},       // ... an I and the L after it into an E
+        {"ECON 604", "ECON 004", true},        // a leading 0 closed into a 6
         {"UTR O30, 01", "LITR 030D", true},    // ... and the suffix letter lost
         {"UTR 031", "", false},                // no LITR 031x
         {"HST 0OBX", "HIST 008X", true},       // a thin upright faded out of the subject
@@ -1165,6 +1168,7 @@ TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlik
     EXPECT_EQ(R::misreadingCost("PHED6258", "PHED025B"), 2);  // unless they share an outline: 6 for 0, 8 for B
     EXPECT_EQ(R::misreadingCost("PEACOF1", "PEAC091"), 2);    // ... or a 9's bowl opened into an F
     EXPECT_EQ(R::misreadingCost("UTR041M", "LITR041M"), 1);   // LI run into a U
+    EXPECT_EQ(R::misreadingCost("PHE012", "PHIL012"), 1);     // IL run into an E
     EXPECT_EQ(R::misreadingCost("TR041M", "LITR041M"), 2);    // or faded out: thin uprights lost
     EXPECT_EQ(R::misreadingCost("LITR041", "LITR041M"), 2);   // any other character lost costs more
     EXPECT_EQ(R::misreadingCost("RELG031", "RELG031H"), 2);   // a character lost
