@@ -360,7 +360,8 @@ QString withSymbolsAsLetters(const QString& text)
         case u')':
             // The third character of a number, after two digits and no "(": a 3 that lost its
             // left side ("MATH 04)" for MATH 043).
-            if (i >= 2 && QStringLiteral("0123456789O").contains(out[i - 1]) && QStringLiteral("0123456789O").contains(out[i - 2])
+            if (const QString digits = QStringLiteral("0123456789O");
+                i >= 2 && digits.contains(out[i - 1]) && digits.contains(out[i - 2])
                 && (i == 2 || (!out[i - 3].isLetterOrNumber() && out[i - 3] != u'(')))
                 out[i] = u'3';
             break;
@@ -1496,7 +1497,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     struct Reading {
         TextBox box;
         qsizetype joinedAt = -1;  // where a joined second line, or a number's second piece, starts
-        bool mended = false;      // a gap in a number or a subject closed
+        bool mended = false;      // read again mended: a gap closed, a 0 or an IL read back
     };
     static const QRegularExpression splitSubject{QStringLiteral(R"(\b([A-Za-z]{1,3}) ([A-Za-z]{1,3}) (?=[0-9OIl]))")};
     static const QRegularExpression closedZero{QStringLiteral(R"(\b[A-Z]{2,5} ?(6)[0-9OIl]{2})")};
@@ -1566,7 +1567,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             break;
         }
     }
-    QList<bool> mendedOnly;  // beside each occurrence: found only where a gap was closed
+    QList<bool> mendedOnly;  // beside each occurrence: found only in a line read again mended
     for (const auto& [box, joinedAt, mended] : readings) {
         const QString text = withSymbolsAsLetters(box.text);
         auto it = tables().coursePattern.globalMatch(text);
@@ -1633,8 +1634,8 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             }
         }
     }
-    // A course read as it stands elsewhere needs no gap closed to find it here, which would cost
-    // it its confidence.
+    // A course read as it stands elsewhere needs no mended line to find it here, which would
+    // cost it its confidence.
     QList<CourseOccurrence> kept;
     for (qsizetype k = 0; k < occurrences.size(); ++k)
         if (!mendedOnly[k] || std::none_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
