@@ -338,8 +338,10 @@ QStringList sectionPartsAfter(QStringView rest)
 }
 
 // "!", "|" and "]" are an I or a 1 whose stroke broke, ran long or caught a serif, "$" an S,
-// "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, and a "(" before a digit a 0
-// that lost its right side; swapped one for one, so every character keeps its place and rectangle.
+// "&" a B whose bowls ran together, "¢" and "€" a C crossed by noise, a "(" before a digit a 0
+// that lost its right side, a ")" after the first two digits of a number a 3 that lost its left,
+// and a "_" the comma or dash between a code and its section sunk to the foot of the line ("ANTH
+// 102_A"); swapped one for one, so every character keeps its place and rectangle.
 QString withSymbolsAsLetters(const QString& text)
 {
     QString out = text;
@@ -354,6 +356,15 @@ QString withSymbolsAsLetters(const QString& text)
         case u'$': out[i] = u'S'; break;
         case u'&': out[i] = u'B'; break;
         case u'¢': case u'€': out[i] = u'C'; break;
+        case u'_': out[i] = u','; break;
+        case u')':
+            // The third character of a number, after two digits and no "(": a 3 that lost its
+            // left side ("MATH 04)" for MATH 043).
+            if (const QString digits = QStringLiteral("0123456789O");
+                i >= 2 && digits.contains(out[i - 1]) && digits.contains(out[i - 2])
+                && (i == 2 || (!out[i - 3].isLetterOrNumber() && out[i - 3] != u'(')))
+                out[i] = u'3';
+            break;
         case u'(':
             // Unless a ) closes it: "(01)" is a section in brackets.
             if (i + 1 < out.size() && out[i + 1].isDigit() && !QStringView(out).mid(i + 1, 4).contains(u')'))
@@ -520,6 +531,30 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
         // Unless the weekday and the times above it tell the two apart: the second meets there,
         // and the first never on that weekday.
         const QSet<int> timesAbove = clockMinutesAbove(o, tokens);
+        // A first reading that had to be corrected into a course not meeting at any of the times
+        // above the block, read again as one meeting from and to them there: the correction went
+        // astray, and the second reading names the block (as a guess the student confirms).
+        QSet<int> timesThere = timesAbove;
+        if (timesThere.size() < 2)
+            timesThere.unite(clockMinutesAbove(o, looseTokens));
+        const auto astray = std::find_if(occurrences.begin(), occurrences.end(), [&](const CourseOccurrence& p) {
+            return p.corrected && p.course.code != o.course.code && p.weekday == o.weekday
+                   && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap
+                   && bestTimesMet(p.course, o.weekday, timesThere) == 0 && bestTimesMet(o.course, o.weekday, timesThere) == 2;
+        });
+        if (astray != occurrences.end()) {
+            // A course read as it stands elsewhere needs no guess here, which would cost it its
+            // confidence: the wrong correction is only dropped.
+            if (std::any_of(occurrences.cbegin(), occurrences.cend(),
+                            [&](const CourseOccurrence& p) { return p.course.code == o.course.code && !p.corrected; })) {
+                occurrences.erase(astray);
+            } else {
+                astray->course = o.course;
+                astray->sectionRead = o.sectionRead;
+                astray->partsRead = o.partsRead;
+            }
+            continue;
+        }
         const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
             return p.course.code == o.course.code
                    || (oneCharacterApart(p.course.code, o.course.code)
@@ -1250,7 +1285,7 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         if (compact(c.code) == token)
             return CourseReading{c, false};
 
-    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBDT").contains(c); };
+    auto isDigitLike = [](QChar c) { return c.isDigit() || QStringLiteral("OILSBDTF").contains(c); };
     auto isLetterLike = [](QChar c) { return c.isLetter() || QStringLiteral("0158").contains(c); };
     // A word in capitals read where a code stands ("LINGOOL" for LING001): its number may have
     // come back as letters alone, but then only a catalog subject read exactly may precede it.
@@ -1279,10 +1314,14 @@ std::optional<TimetableScreenshotRecognizer::CourseReading> TimetableScreenshotR
         splits.append({subject, number, k == patternSplit, lettersOnly});
     }
     // A 9 comes back as an S as often as a 5 does: a number read with an S is also tried with a
-    // 9 in its place. A T is a 1 whose foot ran into a bar, or a 7: it is tried as both.
+    // 9 in its place. A T is a 1 whose foot ran into a bar, or a 7: it is tried as both. An F is
+    // a 9 whose bowl opened ("OF1" for 091).
     auto numberReadings = [](const QString& number) {
         QStringList out{number};
         for (qsizetype i = 0; i < std::min<qsizetype>(3, number.size()); ++i) {
+            if (number[i] == u'F')
+                for (QString& reading : out)
+                    reading[i] = u'9';
             if (number[i] == u'S')
                 for (qsizetype n = out.size(), j = 0; j < n; ++j)
                     out.append(QString(out[j]).replace(i, 1, u'9'));
@@ -1450,13 +1489,26 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     // same row, for the codes that span the join.
     // Soft type can also open a gap inside a number, which the engine reads as a space ("Russ 01
     // 3" for RUSS 013): under a subject of the catalog, read as it stands, a number in two pieces
-    // is read again closed up, as a correction.
+    // is read again closed up, as a correction. So inside a subject ("PHE D 005B"): two pieces of
+    // letters before a number that closed up spell a subject of the catalog. And a number's
+    // leading 0 whose side closed reads as a 6 ("ENVS 620" for ENVS 020), which no number of the
+    // catalog starts with: the line is read again with the 0. So is a subject whose I and L ran
+    // into one E at its end ("PHE 012" for PHIL 012), with the two read back.
     struct Reading {
         TextBox box;
         qsizetype joinedAt = -1;  // where a joined second line, or a number's second piece, starts
-        bool mended = false;      // a gap in a number closed
+        bool mended = false;      // read again mended: a gap closed, a 0 or an IL read back
     };
-    static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIl]{1,2}) ([0-9OIl][0-9A-Z]{0,2})\b)")};
+    static const QRegularExpression splitSubject{QStringLiteral(R"(\b([A-Za-z]{1,3}) ([A-Za-z]{1,3}) (?=[0-9OIl]))")};
+    static const QRegularExpression closedZero{QStringLiteral(R"(\b[A-Z]{2,5} ?(6)[0-9OIl]{2})")};
+    static const QRegularExpression mergedIL{QStringLiteral(R"(\b([A-Z]{1,3})E (?=[0-9OIl]))")};
+    QSet<QChar> leadingDigits;
+    for (const Course& c : courses)
+        if (const QString number = derivedNumber(c); !number.isEmpty())
+            leadingDigits.insert(number.front());
+    // The piece after the gap may start with a 5 read as an S ("DANC 01 $B" for DANC 015B), the
+    // one before it hold a 9 read as an F ("HIST OF 1G").
+    static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIlF]{1,2}) ([0-9OIlS][0-9A-Z]{0,2})\b)")};
     QSet<QString> subjects;
     for (const Course& c : courses)
         subjects.insert(c.subjectCode.toUpper());
@@ -1465,9 +1517,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         readings.append({box});
         if (box.text.isEmpty())
             continue;
-        if (const QRegularExpressionMatch m = splitNumber.match(box.text);
-            m.hasMatch() && subjects.contains(m.captured(1).toUpper()) && m.capturedLength(2) + m.capturedLength(3) >= 3) {
-            const qsizetype gap = m.capturedStart(3) - 1;
+        const auto closeGap = [&](qsizetype gap) {
             platform::RecognizedTextLine line = box.recognizedText;
             line.text = QString(box.text).remove(gap, 1);
             if (line.characterBoxes.size() == box.text.size())
@@ -1475,6 +1525,29 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             else
                 line.characterBoxes.clear();
             readings.append({TextBox{line, line.text, box.bounds}, gap, true});
+        };
+        if (const QRegularExpressionMatch m = splitNumber.match(withSymbolsAsLetters(box.text));
+            m.hasMatch() && subjects.contains(m.captured(1).toUpper()) && m.capturedLength(2) + m.capturedLength(3) >= 3)
+            closeGap(m.capturedStart(3) - 1);
+        if (const QRegularExpressionMatch m = splitSubject.match(box.text);
+            m.hasMatch() && subjects.contains((m.captured(1) + m.captured(2)).toUpper()))
+            closeGap(m.capturedStart(2) - 1);
+        if (const QRegularExpressionMatch m = mergedIL.match(box.text);
+            m.hasMatch() && subjects.contains(m.captured(1) + QStringLiteral("IL"))) {
+            const qsizetype at = m.capturedEnd(1);
+            platform::RecognizedTextLine line = box.recognizedText;
+            line.text = QString(box.text).replace(at, 1, QStringLiteral("IL"));
+            if (line.characterBoxes.size() == box.text.size())
+                line.characterBoxes.insert(at, line.characterBoxes[at]);
+            else
+                line.characterBoxes.clear();
+            readings.append({TextBox{line, line.text, box.bounds}, at, true});
+        }
+        if (const QRegularExpressionMatch m = closedZero.match(box.text); m.hasMatch() && !leadingDigits.contains(u'6')) {
+            TextBox opened = box;
+            opened.text[m.capturedStart(1)] = u'0';
+            opened.recognizedText.text = opened.text;
+            readings.append({opened, m.capturedStart(1), true});
         }
         const double charWidth = box.bounds.width() / box.text.size();
         for (const TextBox& next : boxes) {
@@ -1494,6 +1567,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             break;
         }
     }
+    QList<bool> mendedOnly;  // beside each occurrence: found only in a line read again mended
     for (const auto& [box, joinedAt, mended] : readings) {
         const QString text = withSymbolsAsLetters(box.text);
         auto it = tables().coursePattern.globalMatch(text);
@@ -1527,7 +1601,9 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (seen == occurrences.end()) {
                 occurrences.append(
                     CourseOccurrence{*course, *weekday, rect.center().x(), centerY, corrected, section, parts});
+                mendedOnly.append(mended);
             } else {
+                mendedOnly[seen - occurrences.begin()] = mendedOnly[seen - occurrences.begin()] && mended;
                 seen->corrected = seen->corrected || corrected;
                 if (seen->sectionRead.isEmpty())
                     seen->sectionRead = section;
@@ -1552,11 +1628,21 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             const bool seen = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
                 return o.weekday == *weekday && std::abs(o.centerY - rect.center().y()) < kDuplicateSightingGap;
             });
-            if (!seen)
+            if (!seen) {
                 occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), rect.center().y(), true});
+                mendedOnly.append(false);
+            }
         }
     }
-    return occurrences;
+    // A course read as it stands elsewhere needs no mended line to find it here, which would
+    // cost it its confidence.
+    QList<CourseOccurrence> kept;
+    for (qsizetype k = 0; k < occurrences.size(); ++k)
+        if (!mendedOnly[k] || std::none_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& o) {
+                return o.course.code == occurrences[k].course.code && !o.corrected;
+            }))
+            kept.append(occurrences[k]);
+    return kept;
 }
 
 // Where an unread code stands: the weekday of its column and its centre, as a sighting to correct.
@@ -1691,7 +1777,7 @@ int editCost(const QString& read, const QString& code, int lookalike, int other)
         QStringLiteral("Y7"), QStringLiteral("S5"), QStringLiteral("S9"), QStringLiteral("B8"),
         QStringLiteral("83"), QStringLiteral("B3"), QStringLiteral("60"), QStringLiteral("6O"), QStringLiteral("R8"), QStringLiteral("RB"), QStringLiteral("Z2"),
         QStringLiteral("A4"), QStringLiteral("EF"), QStringLiteral("MN"), QStringLiteral("NH"), QStringLiteral("HM"),
-        QStringLiteral("VY"), QStringLiteral("UV"), QStringLiteral("PR"), QStringLiteral("E8")};
+        QStringLiteral("VY"), QStringLiteral("UV"), QStringLiteral("PR"), QStringLiteral("E8"), QStringLiteral("F9")};
     const auto substitution = [&](QChar a, QChar b) {
         if (a == b)
             return 0;
@@ -1708,8 +1794,11 @@ int editCost(const QString& read, const QString& code, int lookalike, int other)
         for (qsizetype j = 1; j <= code.size(); ++j) {
             current[j] = std::min({previous[j] + other, current[j - 1] + lost(code[j - 1]),
                                    previous[j - 1] + substitution(read[i - 1], code[j - 1])});
-            // Blurred type runs an L and the I after it into one U ("UTR" for LITR).
-            if (j >= 2 && read[i - 1] == u'U' && code[j - 2] == u'L' && code[j - 1] == u'I')
+            // Blurred type runs an L and the I after it into one U ("UTR" for LITR), an I and
+            // the L after it into one E ("PHE" for PHIL).
+            if (j >= 2
+                && ((read[i - 1] == u'U' && code[j - 2] == u'L' && code[j - 1] == u'I')
+                    || (read[i - 1] == u'E' && code[j - 2] == u'I' && code[j - 1] == u'L')))
                 current[j] = std::min(current[j], previous[j - 2] + lookalike);
         }
         std::swap(previous, current);
@@ -1748,10 +1837,19 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         auto it = tables().coursePattern.globalMatch(line);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            // A code has a digit, or is in capitals; a word of a title ("Physics") is neither.
+            // A code has a digit, or is in capitals; a word of a title ("Physics") is neither. A
+            // soft picture may turn a number's digits into the small letters they resemble ("JPNS
+            // ost" for JPNS 061): after a subject in capitals and a space, a number whose first
+            // three are all such letters is read too.
             const QStringView text = m.capturedView(0);
+            const auto digitLike = [](QChar c) { return QStringLiteral("oiulsbdtzgq").contains(c); };
+            const QStringView number = m.capturedView(2);
+            const bool smallNumber = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2)
+                                     && std::none_of(m.capturedView(1).cbegin(), m.capturedView(1).cend(),
+                                                     [](QChar c) { return c.isLower(); })
+                                     && std::all_of(number.cbegin(), number.cbegin() + 3, digitLike);
             if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })
-                && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLower(); }))
+                && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLower(); }) && !smallNumber)
                 continue;
             if (readCourse(m.captured(1), m.captured(2), courses))
                 continue;
@@ -1771,8 +1869,14 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 continue;
             // No course number runs past three digits and two suffix letters: more is the
             // section run in when the dash before it was lost ("LITR OX3MOt" for LITR 033M-01).
+            // Nor does a number end in a suffix letter and two digits: with the space lost as
+            // well, those two are the section ("UTRO41M01").
             QString read = compact(text);
-            if (compact(m.capturedView(2)).size() > 5)
+            const auto sectionDigit = [](QChar c) { return c.isDigit() || c == u'O'; };
+            if (compact(m.capturedView(2)).size() > 5
+                || (read.size() >= 7 && read[read.size() - 4].isDigit() && read[read.size() - 3].isLetter()
+                    && !sectionDigit(read[read.size() - 3]) && sectionDigit(read[read.size() - 2])
+                    && sectionDigit(read.back())))
                 read.chop(2);
             // The courses meeting here: with both times read (or the one read) as the start and
             // end of a meeting on this weekday, or, as rivals, with one of them.
@@ -1867,6 +1971,11 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
             qsizetype to = from;
             while (to < text.size() && !text[to].isSpace())
                 ++to;
+            // An "&" is an 8 whose bowls ran together, in a word of its own as well ("7:00 PM -& 15
+            // PM"): no clock line holds one otherwise.
+            for (qsizetype i = from; i < to; ++i)
+                if (text[i] == u'&')
+                    text[i] = u'8';
             if (std::any_of(text.cbegin() + from, text.cbegin() + to, [](QChar c) { return c.isDigit(); })) {
                 for (qsizetype i = from; i < to; ++i)
                     text[i] = digits.value(text[i], text[i]);
@@ -1874,6 +1983,14 @@ QList<TimetableScreenshotRecognizer::ClockToken> TimetableScreenshotRecognizer::
                 for (qsizetype i = from + 1; i + 2 < to; ++i)
                     if (text[i] == u',' && text[i - 1].isDigit() && text[i + 1].isDigit() && text[i + 2].isDigit())
                         text[i] = u':';
+                // The P of a PM closed into a 9 after a time that lost its colon ("8159M").
+                if (to - from >= 5 && (text[to - 1] == u'M' || text[to - 1] == u'm') && text[to - 2] == u'9') {
+                    qsizetype run = 0;
+                    while (to - 3 - run >= from && text[to - 3 - run].isDigit())
+                        ++run;
+                    if (run == 3 || run == 4)
+                        text[to - 2] = u'P';
+                }
             }
             from = to + 1;
         }

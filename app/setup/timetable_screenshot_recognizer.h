@@ -213,9 +213,10 @@ public:
     static QList<ClockToken> findClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     // Clock times read from damaged text ("CPM 415M", "9 1SAM", "1L:15AM", "4,00 PM"): in every
     // word holding a digit, the letters a digit is misread as are read back as that digit, a
-    // comma between an hour and its minutes as the colon, and three or four digits alone count
-    // as a time. Too loose to score sections with; they only help choose among the
-    // courses near a code that was read wrong.
+    // comma between an hour and its minutes as the colon, a 9 between such a time and its M as
+    // the P ("8159M"), and three or four digits alone count as a time; an "&" is an 8 anywhere.
+    // Too loose to score sections with; they only help choose among the courses near a code that
+    // was read wrong.
     static QList<ClockToken> findLooseClockTokens(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors);
     static int score(const CourseOption& option, const QList<DetectedMeeting>& meetings);
     // The match of one course's occurrences (in order); none for a course without sections.

@@ -396,13 +396,13 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
     }
     // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091); a
     // ¢ or € a C crossed by noise; a ] an I that caught a serif; a ( before a digit a 0 that lost
-    // its right side.
+    // its right side; a ) after two digits a 3 that lost its left.
     const QList<Course> symbols{oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650),
                                 oneMeetingCourse("DANC 012C", 2, 660, 710), oneMeetingCourse("SOCI 021", 2, 720, 770),
-                                oneMeetingCourse("SOAN 020", 2, 780, 830)};
+                                oneMeetingCourse("SOAN 020", 2, 780, 830), oneMeetingCourse("MATH 043", 2, 840, 890)};
     for (const auto& [text, code] : {std::pair{"GL& 091, A", "GLBL 091"}, std::pair{"DANC O12€ 01", "DANC 012C"},
                                      std::pair{"DAN¢ 091", "DANC 091"}, std::pair{"$0C] 021, 01", "SOCI 021"},
-                                     std::pair{"SOAN (20-01", "SOAN 020"}}) {
+                                     std::pair{"SOAN (20-01", "SOAN 020"}, std::pair{"MATH O4) 01", "MATH 043"}}) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(text), 0.2, 0.5)}, anchors, symbols);
         ASSERT_EQ(found.size(), 1) << text;
         EXPECT_EQ(found[0].course.code, code) << text;
@@ -411,7 +411,8 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
     // A ( before a letter opens a word of a title, no number; one a ) closes, a section in
     // brackets; a ] before a word, a mark of the border.
     EXPECT_TRUE(R::findCourseOccurrences({box("SOAN (Lab 20", 0.2, 0.5)}, anchors, symbols).isEmpty());
-    for (const char* text : {"SOAN 020 (01)", "SOAN 020(01)", "]SOAN 020, 01"}) {
+    // A "_" is the comma before the section sunk to the foot of the line: it ends the number.
+    for (const char* text : {"SOAN 020 (01)", "SOAN 020(01)", "]SOAN 020, 01", "SOAN 020_01"}) {
         const auto found = R::findCourseOccurrences({box(text, 0.2, 0.5)}, anchors, symbols);
         ASSERT_EQ(found.size(), 1) << text;
         EXPECT_FALSE(found[0].corrected) << text;
@@ -464,7 +465,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
                                 oneMeetingCourse("ENGL 081R", 6, 780, 830), oneMeetingCourse("HIST 001A", 2, 840, 890),
                                 oneMeetingCourse("POLS 010Y", 3, 840, 890), oneMeetingCourse("ENGL 101E", 4, 840, 890),
                                 oneMeetingCourse("ENGL 051M", 5, 840, 890), oneMeetingCourse("ENGL 102B", 6, 840, 890),
-                                oneMeetingCourse("ENGL 102E", 2, 900, 950)};
+                                oneMeetingCourse("ENGL 102E", 2, 900, 950), oneMeetingCourse("PHIL 012", 3, 900, 950),
+                                oneMeetingCourse("THEA 012", 4, 900, 950)};
     const QList<R::DayAnchor> anchors{{2, 0.2}};
     const struct {
         const char* text;
@@ -499,6 +501,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"PHED 0124", "PHED 012A", true}, // a suffix letter read as the digit it resembles
         {"PHED 0054", "PHED 005A", true},
         {"PEACOS1", "PEAC 091", true},    // 9 read as S
+        {"PEAC OF1.A", "PEAC 091", true}, // ... or, its bowl opened, as F
+        {"PEAC OF 1, A", "PEAC 091", true},
         {"PHYS OS1", "", false},          // PHYS 051 or PHYS 091?
         {"LINGOOL", "LING 001", true},    // no space, and the number read as letters
         {"ASTROOL", "ASTR 001", true},
@@ -516,6 +520,8 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"SPAN 0O1 01", "SPAN 001", true},
         {"UTR 0300, 01", "LITR 030D", true},   // blurred LI run into a U
         {"UNG 001", "LING 001", true},
+        {"PHE 01201", "PHIL 012", true},       // ... an I and the L after it into an E
+        {"ECON 604", "ECON 004", true},        // a leading 0 closed into a 6
         {"UTR O30, 01", "LITR 030D", true},    // ... and the suffix letter lost
         {"UTR 031", "", false},                // no LITR 031x
         {"HST 0OBX", "HIST 008X", true},       // a thin upright faded out of the subject
@@ -523,6 +529,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
         {"span 01 1", "SPAN 011", true},       // a gap opened inside the number
         {"HIST O0 8X, 01", "HIST 008X", true},
         {"SPAM 01 1", "", false},              // ... only under a subject read as it stands
+        {"ENGL 0 $1M", "ENGL 051M", true},     // ... the piece after it may start with a 5 read as S
+        {"PHE D 005A, 01", "PHED 005A", true}, // a gap opened inside the subject
+        {"SP AM 001", "", false},              // ... only where the pieces spell a subject
         {"POLS 0107-01", "POLS 010Y", true},   // a suffix Y read as 7
         {"$0AN 050", "SOAN 050", true},        // S read as a dollar sign
         {"ENGL 0818-01", "ENGL 081R", true},   // a suffix R read as 8
@@ -605,6 +614,8 @@ TEST(TimetableScreenshotRecognizer, damagedClockTimesAreReadLooselyInWordsWithAD
     } cases[] = {{"CPM 415M", {255}},     {"9 1SAM", {555}},    {"B00 AM", {480}},
                  // An upright 1 read as a capital L, a colon whose dots ran into a comma.
                  {"1L:15AM-13230 PM", {675}}, {"1:15 PM- 4,00 PM", {75, 240}},
+                 // An 8 whose bowls ran into an "&", alone as well; the P of a PM closed into a 9.
+                 {"7:00 PM -& 15 Pm", {420, 495}}, {"700? -8159M", {420, 495}},
                  // A comma that stands after a course number, and letters in a word without a digit.
                  {"DANC 071,01", {}},     {"TLISAM", {}}};
     for (const auto& c : cases) {
@@ -1009,12 +1020,16 @@ TEST(TimetableScreenshotRecognizer, aCodeSeveralCharactersOffIsPlacedByTheCourse
         {"an L and I faded out", "TR O41M 01", "200 PM - 4.45 PM", "LITR 041M"},
         {"a 1 read as a bar", "RELC O2|H", "2:00PM - 4:45PM", "RELG 031H"},
         {"the section run in, the dash lost", "RELC O21HOt", "2:00PM - 4:45PM", "RELG 031H"},
+        {"... and the space", "UTRO41M01", "200 PM - 4.45 PM", "LITR 041M"},
         {"times no near course meets at", "RELC O21H, 01", "9:00AM - 10:15AM", std::nullopt},
         {"no time above it", "RELC O21H, 01", "Hollins Hall 141", std::nullopt},
         {"a second course meeting then just as near", "RELC O21H, 01", "2.00PM .. 445°M", std::nullopt,
          {oneMeetingCourse("RELG 011H", 4, 840, 915)}},
         {"a subject read wrong as well", "RGLB O21H, 01", "2:00PM - 4:45PM", std::nullopt},
         {"a word of a title", "Religion", "2:00PM - 4:45PM", std::nullopt},
+        // Digits read as the small letters they resemble, one of them wrong ("ost" for 061).
+        {"a number in small letters", "RELG osth, 01", "2:00PM - 4:45PM", "RELG 031H"},
+        {"... only after a subject in capitals", "Relg osth, 01", "2:00PM - 4:45PM", std::nullopt},
         // "SPAN 006" at 7:00 has two digits wrong for SPAN 044, which meets at 7:00 PM: too many.
         {"two wrong digits", "SPAN 006, 01", "7.00AM - 9 SOAM", std::nullopt},
         // "SPAN 04G" is a wrong digit from SPAN 044, which meets then, but a look-alike from
@@ -1081,6 +1096,13 @@ TEST(TimetableScreenshotRecognizer, aCodeReadRightElsewhereIsNotGuessedAgain)
     ASSERT_EQ(matches.size(), 1);
     EXPECT_TRUE(matches[0].isConfident);
     EXPECT_EQ(matches[0].detectedMeetingCount, 1);
+    // Nor is a gap closed inside its subject ("PHE D 005A") where it is read as it stands elsewhere.
+    const QList<Course> phed{course("PHED 005A", "Swimming", {option("p5-01", {meeting(2, 960, 1020), meeting(4, 960, 1020)})})};
+    const auto mended = result(R::analyze(headers() + QList<R::TextBox>{box("PHED 005A, 01", 0.2, 0.4), box("PHE D 005A, 01", 0.5, 0.4)},
+                                          phed))
+                            .matches;
+    ASSERT_EQ(mended.size(), 1);
+    EXPECT_TRUE(mended[0].isConfident);
 }
 
 TEST(TimetableScreenshotRecognizer, aSecondReadingNamingNoCourseIsPlacedByTheTimesToo)
@@ -1144,7 +1166,9 @@ TEST(TimetableScreenshotRecognizer, misreadingsCostLessWhenTheCharactersLookAlik
     EXPECT_EQ(R::misreadingCost("RELGO31H", "RELG031H"), 1);  // O for 0
     EXPECT_EQ(R::misreadingCost("RELG021H", "RELG031H"), 2);  // a digit for another
     EXPECT_EQ(R::misreadingCost("PHED6258", "PHED025B"), 2);  // unless they share an outline: 6 for 0, 8 for B
+    EXPECT_EQ(R::misreadingCost("PEACOF1", "PEAC091"), 2);    // ... or a 9's bowl opened into an F
     EXPECT_EQ(R::misreadingCost("UTR041M", "LITR041M"), 1);   // LI run into a U
+    EXPECT_EQ(R::misreadingCost("PHE012", "PHIL012"), 1);     // IL run into an E
     EXPECT_EQ(R::misreadingCost("TR041M", "LITR041M"), 2);    // or faded out: thin uprights lost
     EXPECT_EQ(R::misreadingCost("LITR041", "LITR041M"), 2);   // any other character lost costs more
     EXPECT_EQ(R::misreadingCost("RELG031", "RELG031H"), 2);   // a character lost
@@ -1219,4 +1243,37 @@ TEST(TimetableScreenshotRecognizer, aSecondReadingACharacterFromACourseFoundStan
     EXPECT_EQ(found("9:00AM - 9:50AM", mondays), QStringList{"BIOL 008"});
     EXPECT_EQ(found("1:15PM - 4 00PN", course("BIOL 008", "Cells", {option("b8-01", {meeting(2, 480, 530), meeting(4, 480, 530)})})),
               QStringList{"BIOL 008"});
+}
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingMeetingAtTheTimesReplacesAFirstCorrectedIntoOneThatDoesNot)
+{
+    // Thursday's block reads "MUSI OS0A" first, corrected into MUSI 050, then "MUS1 040A" on a
+    // second look. MUSI 040A meets there from and to the times read above, MUSI 050 never on
+    // Thursday: the correction went astray.
+    const QList<Course> courses{oneMeetingCourse("MUSI 050", 4, 810, 975), oneMeetingCourse("MUSI 040A", 5, 1020, 1080)};
+    const auto found = [&](const QString& time) {
+        QStringList codes;
+        for (const TimetableScreenshotMatch& m : result(R::analyze(headers() + QList<R::TextBox>{box(time, 0.65, 0.43),
+                                                                                                 box("MUSI OS0A 01", 0.65, 0.4),
+                                                                                                 second("MUS1 040A, 01", 0.65, 0.4)},
+                                                                 courses))
+                                                     .matches)
+            codes.append(m.course.code + (m.isConfident ? "" : "?"));
+        return codes;
+    };
+    EXPECT_EQ(found("5,00 PM - 6:00 PM"), QStringList{"MUSI 040A?"});
+    // Under times neither meets at, or only one of MUSI 040A's, the first reading stands.
+    EXPECT_EQ(found("9:00 AM - 9:50 AM"), QStringList{"MUSI 050?"});
+    EXPECT_EQ(found("6:00 PM"), QStringList{"MUSI 050?"});
+    // MUSI 040A read as it stands on Tuesday keeps its confidence: the wrong guess is only dropped.
+    const QList<Course> twice{oneMeetingCourse("MUSI 050", 4, 810, 975),
+                              course("MUSI 040A", "Piano", {option("m40-01", {meeting(3, 1020, 1080), meeting(5, 1020, 1080)})})};
+    const auto both = result(R::analyze(headers() + QList<R::TextBox>{box("5:00 PM - 6:00 PM", 0.35, 0.43), box("MUSI 040A, 01", 0.35, 0.4),
+                                                                       box("5,00 PM - 6:00 PM", 0.65, 0.43), box("MUSI OS0A 01", 0.65, 0.4),
+                                                                       second("MUS1 040A, 01", 0.65, 0.4)},
+                                         twice))
+                          .matches;
+    ASSERT_EQ(both.size(), 1);
+    EXPECT_EQ(both[0].course.code, "MUSI 040A");
+    EXPECT_TRUE(both[0].isConfident);
 }
