@@ -48,10 +48,10 @@ QImage rotated(const QImage& image, int degrees)
 constexpr double kLineSplitGap = 1.6;
 // A line read with less confidence than this is read once more on its own; the second reading
 // is kept when it is surer by at least kSurerReading (its lines weighed by their length). In soft
-// type a line that may hold a code counts as doubtful up to kDoubtfulSoftLine: there the figures
-// of a code turn into look-alike letters ("OF1H" for 031H) with the middling confidence the engine
-// gives right readings too. At most kMostRereadLines are read again, to bound the time a poor
-// picture takes.
+// type a code with a letter where its figures stand counts as doubtful up to kDoubtfulSoftLine:
+// there figures turn into look-alike letters ("OF1H" for 031H) with the middling confidence the
+// engine gives right readings too. At most kMostRereadLines are read again, to bound the time a
+// poor picture takes.
 constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
 constexpr int kMostRereadLines = 32;
@@ -341,6 +341,22 @@ bool codeLike(const RecognizedTextLine& line)
            && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
+// A code whose figures came out partly as look-alike letters ("RELG OF1H" for 031H): a subject of
+// two to five capitals, then a letter among the three characters that should be its figures, and
+// a figure after it.
+bool figuresReadAsLetters(const RecognizedTextLine& line)
+{
+    const QString text = line.text.simplified();
+    const qsizetype space = text.indexOf(u' ');
+    if (space < 2 || space > 5 || !std::all_of(text.cbegin(), text.cbegin() + space, [](QChar c) { return c.isUpper(); }))
+        return false;
+    QString rest = text.mid(space + 1);
+    rest.remove(u' ');
+    const QStringView figures = QStringView(rest).left(3);
+    return figures.size() == 3 && std::any_of(figures.cbegin(), figures.cend(), [](QChar c) { return c.isLetter(); })
+           && std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 // A line of very soft type read smaller rather than again at its own size: a doubtful code.
 bool readSmaller(const RecognizedTextLine& line)
 {
@@ -369,7 +385,7 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
         const RecognizedTextLine& line = lines[i];
         if (verySoft && readSmaller(line) && smaller++ < kMostSmallerReadings)
             continue;
-        if (line.secondReading || line.confidence >= (soft && codeLike(line) ? kDoubtfulSoftLine : kDoubtfulLine))
+        if (line.secondReading || line.confidence >= (soft && figuresReadAsLetters(line) ? kDoubtfulSoftLine : kDoubtfulLine))
             continue;
         const QRect row = rowAround(line, image);
         if (row.width() < 2 || row.height() < 2)
