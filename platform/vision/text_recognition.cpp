@@ -47,8 +47,11 @@ QImage rotated(const QImage& image, int degrees)
 // separate lines: the weekday headers of a grid share a row but belong to different columns.
 constexpr double kLineSplitGap = 1.6;
 // A line read with less confidence than this is read once more on its own; the second reading
-// is kept when it is surer by at least kSurerReading (its lines weighed by their length). At
-// most kMostRereadLines are read again, to bound the time a poor picture takes.
+// is kept when it is surer by at least kSurerReading (its lines weighed by their length). In soft
+// type a code with a letter where its figures stand counts as doubtful up to kDoubtfulSoftLine:
+// there figures turn into look-alike letters ("OF1H" for 031H) with the middling confidence the
+// engine gives right readings too. At most kMostRereadLines are read again, to bound the time a
+// poor picture takes.
 constexpr double kDoubtfulLine = 0.5;
 constexpr double kSurerReading = 0.15;
 constexpr int kMostRereadLines = 32;
@@ -331,11 +334,33 @@ QRect rowAround(const RecognizedTextLine& line, const QImage& image)
     return r.adjusted(-pad, -pad, pad, pad).intersected(image.rect());
 }
 
+// A line that may hold a course code: it starts with a letter and holds a figure.
+bool codeLike(const RecognizedTextLine& line)
+{
+    return line.text.size() >= 4 && line.text.front().isLetter()
+           && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// A code whose figures came out partly as look-alike letters ("RELG OF1H" for 031H): a subject of
+// two to five capitals, then a letter among the three characters that should be its figures, and
+// a figure after it.
+bool figuresReadAsLetters(const RecognizedTextLine& line)
+{
+    const QString text = line.text.simplified();
+    const qsizetype space = text.indexOf(u' ');
+    if (space < 2 || space > 5 || !std::all_of(text.cbegin(), text.cbegin() + space, [](QChar c) { return c.isUpper(); }))
+        return false;
+    QString rest = text.mid(space + 1);
+    rest.remove(u' ');
+    const QStringView figures = QStringView(rest).left(3);
+    return figures.size() == 3 && std::any_of(figures.cbegin(), figures.cend(), [](QChar c) { return c.isLetter(); })
+           && std::any_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 // A line of very soft type read smaller rather than again at its own size: a doubtful code.
 bool readSmaller(const RecognizedTextLine& line)
 {
-    return line.confidence < kDoubtfulSoftLine && !line.secondReading && line.text.size() >= 4 && line.text.front().isLetter()
-           && std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) { return c.isDigit(); });
+    return line.confidence < kDoubtfulSoftLine && !line.secondReading && codeLike(line);
 }
 
 // The engine's page layout sometimes takes a line of a class block together with a rule, a
@@ -360,7 +385,7 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
         const RecognizedTextLine& line = lines[i];
         if (verySoft && readSmaller(line) && smaller++ < kMostSmallerReadings)
             continue;
-        if (line.confidence >= kDoubtfulLine || line.secondReading)
+        if (line.secondReading || line.confidence >= (soft && figuresReadAsLetters(line) ? kDoubtfulSoftLine : kDoubtfulLine))
             continue;
         const QRect row = rowAround(line, image);
         if (row.width() < 2 || row.height() < 2)

@@ -380,21 +380,17 @@ TEST(TextRecognition, weekdayNamesOnALightGreyBandAreReadInTheirColumns)
     EXPECT_GE(namesReadInTheirColumns(lines, days, QPointF(200, 80), 240, sharp.size(), false), 4);
 }
 
-TEST(TextRecognition, inSoftTypeALessSureSecondReadingOfADoubtfulLineStaysBesideTheFirst)
+// Class blocks with a dark bar down their left edge, each holding a time, one of `codes` and a
+// room, in bold type of `pixelSize` shrunk by 0.6 and enlarged back, blurred and saved as a poor
+// JPEG.
+static QImage softClassBlocks(const QStringList& codes, int pixelSize)
 {
-    // Class blocks with a dark bar down their left edge, in small bold type shrunk and enlarged
-    // back, blurred and saved as a poor JPEG. One code ("LITR 041M") comes out of the page with its
-    // thin I lost and little confidence; read again alone it keeps its I, with no more confidence
-    // than the first reading had. Blurred type is read with the same middling confidence whether a
-    // letter is right or not, so that second reading is kept.
-    const QStringList codes{"PSYC 038-01", "CHIN 020-01", "HIST 044U-01", "RELG 031H-01", "LITR 041M-01", "PHED 008A-01",
-                            "DANC 081-01", "CHEM 032-01", "SPAN 011-01",  "ASTR 016-01",  "PHIL 024-01",  "GLBL 020-01"};
     QImage sharp(900, 320, QImage::Format_RGB32);
     sharp.fill(Qt::white);
     {
         QPainter p(&sharp);
         QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(11);
+        font.setPixelSize(pixelSize);
         font.setBold(true);
         p.setFont(font);
         p.setPen(QColor(30, 30, 30));
@@ -408,7 +404,19 @@ TEST(TextRecognition, inSoftTypeALessSureSecondReadingOfADoubtfulLineStaysBeside
             p.drawText(block.adjusted(6, 34, 0, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Hall 201"));
         }
     }
-    const QImage soft = softened(sharp, 0.6);
+    return softened(sharp, 0.6);
+}
+
+static const QStringList kBlockCodes{"PSYC 038-01", "CHIN 020-01", "HIST 044U-01", "RELG 031H-01", "LITR 041M-01", "PHED 008A-01",
+                                     "DANC 081-01", "CHEM 032-01", "SPAN 011-01",  "ASTR 016-01",  "PHIL 024-01",  "GLBL 020-01"};
+
+TEST(TextRecognition, inSoftTypeALessSureSecondReadingOfADoubtfulLineStaysBesideTheFirst)
+{
+    // One code ("LITR 041M") comes out of the page with its thin I lost and little confidence; read
+    // again alone it keeps its I, with no more confidence than the first reading had. Blurred type
+    // is read with the same middling confidence whether a letter is right or not, so that second
+    // reading is kept.
+    const QImage soft = softClassBlocks(kBlockCodes, 11);
     ASSERT_FALSE(soft.isNull());
 
     const QList<RecognizedTextLine> lines = read(soft);
@@ -424,4 +432,25 @@ TEST(TextRecognition, inSoftTypeALessSureSecondReadingOfADoubtfulLineStaysBeside
     EXPECT_FALSE(first.text.contains(QStringLiteral("LITR"))) << qPrintable(first.text);
     EXPECT_TRUE(first.boundingBox.intersects(second->boundingBox));
     EXPECT_LT(second->confidence, first.confidence + 0.15) << qPrintable(first.text) << " / " << qPrintable(second->text);
+}
+
+TEST(TextRecognition, inSoftTypeACodeReadWithMiddlingConfidenceIsReadAgain)
+{
+    // In smaller soft type the page reads "RELG 031H" with its 0 and 3 turned into the letters O
+    // and F, yet with more than the confidence below which a line counts as doubtful: blurred codes
+    // whose figures became look-alike letters are read that sure. It is read again alone, and that
+    // reading stands beside it.
+    const QImage soft = softClassBlocks(kBlockCodes, 10);
+    ASSERT_FALSE(soft.isNull());
+
+    const QList<RecognizedTextLine> lines = read(soft);
+    const auto first = std::find_if(lines.cbegin(), lines.cend(), [](const RecognizedTextLine& l) {
+        return !l.secondReading && l.text.startsWith(QStringLiteral("RELG"));
+    });
+    ASSERT_NE(first, lines.cend());
+    EXPECT_FALSE(first->text.startsWith(QStringLiteral("RELG 031H"))) << qPrintable(first->text);
+    EXPECT_GE(first->confidence, 0.5) << qPrintable(first->text);
+    ASSERT_NE(first + 1, lines.cend());
+    EXPECT_TRUE((first + 1)->secondReading) << qPrintable((first + 1)->text);
+    EXPECT_TRUE((first + 1)->boundingBox.intersects(first->boundingBox));
 }
