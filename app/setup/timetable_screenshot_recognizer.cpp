@@ -1502,10 +1502,9 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     static const QRegularExpression splitSubject{QStringLiteral(R"(\b([A-Za-z]{1,3}) ([A-Za-z]{1,3}) (?=[0-9OIl]))")};
     static const QRegularExpression closedZero{QStringLiteral(R"(\b[A-Z]{2,5} ?(6)[0-9OIl]{2})")};
     static const QRegularExpression mergedIL{QStringLiteral(R"(\b([A-Z]{1,3})E (?=[0-9OIl]))")};
-    QSet<QChar> leadingDigits;
-    for (const Course& c : courses)
-        if (const QString number = derivedNumber(c); !number.isEmpty())
-            leadingDigits.insert(number.front());
+    const bool numbersStartWithSix = std::any_of(courses.cbegin(), courses.cend(), [](const Course& c) {
+        return derivedNumber(c).startsWith(u'6');
+    });
     // The piece after the gap may start with a 5 read as an S ("DANC 01 $B" for DANC 015B), the
     // one before it hold a 9 read as an F ("HIST OF 1G").
     static const QRegularExpression splitNumber{QStringLiteral(R"(\b([A-Za-z]{4}) ([0-9OIlF]{1,2}) ([0-9OIlS][0-9A-Z]{0,2})\b)")};
@@ -1517,38 +1516,34 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         readings.append({box});
         if (box.text.isEmpty())
             continue;
-        const auto closeGap = [&](qsizetype gap) {
+        // The line read again with `removed` characters at `at` replaced by `inserted`, each
+        // inserted character in the rectangle of the first one replaced.
+        const auto mend = [&](qsizetype at, qsizetype removed, const QString& inserted) {
             platform::RecognizedTextLine line = box.recognizedText;
-            line.text = QString(box.text).remove(gap, 1);
-            if (line.characterBoxes.size() == box.text.size())
-                line.characterBoxes.remove(gap);
-            else
-                line.characterBoxes.clear();
-            readings.append({TextBox{line, line.text, box.bounds}, gap, true});
+            line.text = QString(box.text).replace(at, removed, inserted);
+            if (removed != inserted.size()) {
+                if (line.characterBoxes.size() == box.text.size()) {
+                    const auto first = line.characterBoxes[at];
+                    line.characterBoxes.remove(at, removed);
+                    line.characterBoxes.insert(at, inserted.size(), first);
+                } else {
+                    line.characterBoxes.clear();
+                }
+            }
+            readings.append({TextBox{line, line.text, box.bounds}, at, true});
         };
         if (const QRegularExpressionMatch m = splitNumber.match(withSymbolsAsLetters(box.text));
             m.hasMatch() && subjects.contains(m.captured(1).toUpper()) && m.capturedLength(2) + m.capturedLength(3) >= 3)
-            closeGap(m.capturedStart(3) - 1);
+            mend(m.capturedStart(3) - 1, 1, {});
         if (const QRegularExpressionMatch m = splitSubject.match(box.text);
             m.hasMatch() && subjects.contains((m.captured(1) + m.captured(2)).toUpper()))
-            closeGap(m.capturedStart(2) - 1);
+            mend(m.capturedStart(2) - 1, 1, {});
         if (const QRegularExpressionMatch m = mergedIL.match(box.text);
-            m.hasMatch() && subjects.contains(m.captured(1) + QStringLiteral("IL"))) {
-            const qsizetype at = m.capturedEnd(1);
-            platform::RecognizedTextLine line = box.recognizedText;
-            line.text = QString(box.text).replace(at, 1, QStringLiteral("IL"));
-            if (line.characterBoxes.size() == box.text.size())
-                line.characterBoxes.insert(at, line.characterBoxes[at]);
-            else
-                line.characterBoxes.clear();
-            readings.append({TextBox{line, line.text, box.bounds}, at, true});
-        }
-        if (const QRegularExpressionMatch m = closedZero.match(box.text); m.hasMatch() && !leadingDigits.contains(u'6')) {
-            TextBox opened = box;
-            opened.text[m.capturedStart(1)] = u'0';
-            opened.recognizedText.text = opened.text;
-            readings.append({opened, m.capturedStart(1), true});
-        }
+            m.hasMatch() && subjects.contains(m.captured(1) + QStringLiteral("IL")))
+            mend(m.capturedEnd(1), 1, QStringLiteral("IL"));
+        if (!numbersStartWithSix)
+            if (const QRegularExpressionMatch m = closedZero.match(box.text); m.hasMatch())
+                mend(m.capturedStart(1), 1, QStringLiteral("0"));
         const double charWidth = box.bounds.width() / box.text.size();
         for (const TextBox& next : boxes) {
             const double gap = next.bounds.left() - box.bounds.right();
