@@ -351,7 +351,8 @@ PlannerSyncWriteBack::StoredTasks PlannerSyncCoordinator::storedTasks() const
     const auto tasks = m_parsedRoots.constFind(kTasksKey);
     if (tasks == m_parsedRoots.cend())
         return {};
-    return {tasks->text, tasks->parsed, tasks->parsed.isArray() || tasks->list.has_value()};
+    return {tasks->text, tasks->parsed, tasks->parsed.isArray() || tasks->list.has_value(),
+            tasks->list ? std::optional(tasks->list->spans) : std::nullopt};
 }
 
 void PlannerSyncCoordinator::apply(const SettingsTexts& texts, const QHash<QString, PlannerSyncWriteBack::Verdict>& verdicts)

@@ -167,18 +167,19 @@ bool PlannerSyncWriteBack::tasksPass(const QString& text, const TaskSpans& tasks
 }
 
 SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(const SyncJSON::Object& snapshot,
-                                                                                QSet<QString>& passedTasks)
+                                                                                QSet<QString>& passedTasks,
+                                                                                SyncListReading::Spans* taskSpans)
 {
     Texts texts;
     for (const QString& key : SyncSchema::keys()) {
         QString text;
-        TaskSpans taskSpans;
+        TaskSpans writtenSpans;
         bool tasksWritten = false;
         if (const auto found = snapshot.find(key); found != snapshot.end()) {
             if (key == QLatin1String("todoItems") && found->second.isArray()) {
                 // Written task by task (the list's text is the tasks' texts joined), so that
                 // tasks checked before need not be read again.
-                const auto written = taskElementTexts(found->second, text, taskSpans);
+                const auto written = taskElementTexts(found->second, text, writtenSpans);
                 if (!written)
                     return SyncFailure::invalidData();
                 tasksWritten = true;
@@ -201,7 +202,7 @@ SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(
                     "The synced timetable uses a different course catalog. Update TamberPlan on all devices "
                     "before syncing."));
         } else if (key == QLatin1String("todoItems")) {
-            passes = tasksWritten ? tasksPass(text, taskSpans, passedTasks) : tasksPass(text);
+            passes = tasksWritten ? tasksPass(text, writtenSpans, passedTasks) : tasksPass(text);
         } else if (key == kExclusionsRoot) {
             // The same for blocked times, whose lenient reader drops the invalid ones.
             const auto strict = TimeExclusion::decodeStrict(text);
@@ -212,6 +213,8 @@ SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(
         }
         if (!passes)
             return SyncFailure::invalidData();
+        if (tasksWritten && taskSpans)
+            *taskSpans = std::move(writtenSpans);
         texts.insert(key, text);
     }
     return texts;
@@ -230,19 +233,29 @@ bool PlannerSyncWriteBack::storedTextDecodes(const QString& key, const QString& 
     // tasks judged before or from Qt's reading, instead of parsing the text once more.
     if (key == kTasksRoot && tasks.isArray && tasks.text == text) {
         if (readableStoredTasks)
-            return storedTasksDecode(text, *readableStoredTasks);
+            return storedTasksDecode(text, tasks.spans, *readableStoredTasks);
         if (tasks.parsed.isArray())
             return TodoItem::decodeStrict(tasks.parsed.array()).has_value();
     }
     return rootDecodes(key, text);
 }
 
-bool PlannerSyncWriteBack::storedTasksDecode(QStringView text, QSet<QString>& readableTasks)
+bool PlannerSyncWriteBack::storedTasksDecode(QStringView text, const std::optional<SyncListReading::Spans>& spans,
+                                             QSet<QString>& readableTasks)
 {
     // The strict reader judges each task on its own, and a JSON element reads the same alone in
     // a list as among others (see tasksPass): the list passes when every task passes. The
-    // elements of the array are found between the commas outside strings at its first level.
+    // elements of the array are found between the commas outside strings at its first level,
+    // unless the reading of the text already found them.
     QList<QStringView> tasks;
+    if (spans) {
+        tasks.reserve(spans->size());
+        for (const auto& [start, length] : *spans) {
+            if (length > 0)
+                tasks.append(text.sliced(start, length));
+        }
+        return tasksDecode(tasks, readableTasks);
+    }
     int depth = 0;
     qsizetype start = -1;
     const auto close = [&](qsizetype end) {
@@ -268,9 +281,15 @@ bool PlannerSyncWriteBack::storedTasksDecode(QStringView text, QSet<QString>& re
             start = i + 1;
         }
     }
+    return tasksDecode(tasks, readableTasks);
+}
+
+bool PlannerSyncWriteBack::tasksDecode(const QList<QStringView>& tasks, QSet<QString>& readableTasks)
+{
     QStringList unknown;
-    for (const QStringView task : std::as_const(tasks)) {
-        if (!readableTasks.contains(task.toString()))
+    for (const QStringView task : tasks) {
+        // Looked up without a copy; valid while the text is.
+        if (!readableTasks.contains(QString::fromRawData(task.data(), task.size())))
             unknown.append(task.toString());
     }
     if (unknown.isEmpty())
@@ -280,7 +299,7 @@ bool PlannerSyncWriteBack::storedTasksDecode(QStringView text, QSet<QString>& re
     // Kept to about the tasks of the latest list.
     if (readableTasks.size() + unknown.size() > 2 * tasks.size() + 64) {
         readableTasks.clear();
-        for (const QStringView task : std::as_const(tasks))
+        for (const QStringView task : tasks)
             readableTasks.insert(task.toString());
     } else {
         for (QString& task : unknown)
@@ -297,7 +316,8 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
     plan.recordTexts = std::move(input.recordTexts);
     const SyncDocument& merged = *input.merged;
     const SyncJSON::Object snapshot = merged.snapshot();
-    plan.texts = validatedSnapshot(snapshot, plan.passedTasks);
+    SyncListReading::Spans taskSpans;
+    plan.texts = validatedSnapshot(snapshot, plan.passedTasks, &taskSpans);
     if (!plan.texts)
         return plan;
     const Texts& texts = plan.texts.value();
@@ -342,7 +362,10 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
             Remembered remembered{it.key(), it.value(), capturedValue(it.key(), value->second), std::nullopt};
             // A list's text is the next capture's starting point: where its elements lie.
             if (value->second.isArray() && SyncSchema::listKeys().contains(it.key())) {
-                auto spans = SyncListReading::elementSpans(it.value());
+                // The task list was just written task by task: where its tasks lie is known.
+                auto spans = it.key() == kTasksRoot && taskSpans.size() == value->second.toArray().size()
+                                 ? std::optional(taskSpans)
+                                 : SyncListReading::elementSpans(it.value());
                 if (spans && spans->size() == value->second.toArray().size())
                     remembered.list = SyncListReading{value->second, std::move(*spans)};
             }

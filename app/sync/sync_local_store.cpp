@@ -146,11 +146,14 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
     }
     // Qt's writer puts an object's members in key order; "document" comes before "texts".
     std::sort(keys.begin(), keys.end());
+    // Room for the longest escaping of every text (appendQtJsonString makes room for that much
+    // before it writes): the journal, megabytes long with a long task list, is then never moved
+    // as it grows. What is not written is never touched.
     qsizetype size = escapedDocument.size() + 64;
     for (const QString& key : std::as_const(keys))
-        size += key.size() + texts.value(key).size() + 8;
+        size += 6 * (key.size() + texts.value(key).size()) + 8;
     QByteArray out;
-    out.reserve(size + size / 8);
+    out.reserve(size);
     out += "{\"document\":\"";
     out += escapedDocument;
     out += '"';

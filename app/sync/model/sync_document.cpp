@@ -684,15 +684,22 @@ struct Item {
     const SyncRecord* record;
 };
 
+// Items come in key order (the records' own order), so ordering them by creation with a stable
+// sort leaves equal creations in key order: the order by creation, then key, without comparing
+// long keys. A list made on one device in one go is mostly in order already.
 SyncJSON itemsOf(QList<Item> items)
 {
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.record->created.tick != b.record->created.tick)
-            return a.record->created.tick < b.record->created.tick;
-        if (const int c = compareCodePoints(a.record->created.device, b.record->created.device); c != 0)
-            return c < 0;
-        return compareCodePoints(*a.key, *b.key) < 0;
-    });
+    const auto byCreation = [](const Item& a, const Item& b) {
+        const SyncStamp& x = a.record->created;
+        const SyncStamp& y = b.record->created;
+        if (x.tick != y.tick)
+            return x.tick < y.tick;
+        // A document's devices are mostly one text shared by its stamps.
+        const bool same = x.device.constData() == y.device.constData() && x.device.size() == y.device.size();
+        return !same && compareCodePoints(x.device, y.device) < 0;
+    };
+    if (!std::is_sorted(items.cbegin(), items.cend(), byCreation))
+        std::stable_sort(items.begin(), items.end(), byCreation);
     SyncJSON::Array out;
     out.reserve(items.size());
     for (const Item& item : items)
