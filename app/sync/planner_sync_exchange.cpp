@@ -191,6 +191,7 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     input.passedTasks = m_passedTasks;
     input.readableStoredTasks = m_readableStoredTasks;
     input.recordTexts = std::exchange(m_recordTexts, std::make_shared<SyncRecordTexts>());
+    input.taskTexts = std::exchange(m_taskTexts, {});
     input.stored = storedRoots();
     input.storedTasks = storedTasks();
     input.journalPath = m_local.journalPath();
@@ -209,6 +210,7 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
         co_return overtaken();
     }
     m_recordTexts = std::move(plan.recordTexts);
+    m_taskTexts = std::move(plan.taskTexts);
     m_passedTasks = std::move(plan.passedTasks);
     m_readableStoredTasks = std::move(plan.readableStoredTasks);
     if (const auto checked = checkGeneration(generation, cancel); !checked) {

@@ -108,21 +108,39 @@ bool PlannerSyncWriteBack::holdsUnicodeEscape(QStringView text)
     return false;
 }
 
-bool PlannerSyncWriteBack::taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks)
+bool PlannerSyncWriteBack::taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks,
+                                            TaskTexts* taskTexts)
 {
     const SyncJSON::Array& array = list.toArray();
     tasks.reserve(array.size());
     text.reserve(array.size() * 192 + 2);
     text += u'[';
+    TaskTexts written;
+    if (taskTexts)
+        written.reserve(array.size());
     for (const SyncJSON& element : array) {
         if (!tasks.isEmpty())
             text += u',';
         const qsizetype start = text.size();
-        if (!element.writeTo(text))
+        if (taskTexts && element.isObject()) {
+            // A task written before is its text again (the same value, so the same text).
+            const SyncJSON::Object* const task = &element.toObject();
+            if (const auto known = taskTexts->find(task); known != taskTexts->end()) {
+                text += known->text;
+                written.insert(task, known.value());
+            } else {
+                if (!element.writeTo(text))
+                    return false;
+                written.insert(task, {element, text.sliced(start)});
+            }
+        } else if (!element.writeTo(text)) {
             return false;
+        }
         tasks.append({start, text.size() - start});
     }
     text += u']';
+    if (taskTexts)
+        *taskTexts = std::move(written);
     return true;
 }
 
@@ -168,7 +186,8 @@ bool PlannerSyncWriteBack::tasksPass(const QString& text, const TaskSpans& tasks
 
 SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(const SyncJSON::Object& snapshot,
                                                                                 QSet<QString>& passedTasks,
-                                                                                SyncListReading::Spans* taskSpans)
+                                                                                SyncListReading::Spans* taskSpans,
+                                                                                TaskTexts* taskTexts)
 {
     Texts texts;
     for (const QString& key : SyncSchema::keys()) {
@@ -179,7 +198,7 @@ SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(
             if (key == QLatin1String("todoItems") && found->second.isArray()) {
                 // Written task by task (the list's text is the tasks' texts joined), so that
                 // tasks checked before need not be read again.
-                const auto written = taskElementTexts(found->second, text, writtenSpans);
+                const auto written = taskElementTexts(found->second, text, writtenSpans, taskTexts);
                 if (!written)
                     return SyncFailure::invalidData();
                 tasksWritten = true;
@@ -314,10 +333,13 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
     plan.passedTasks = std::move(input.passedTasks);
     plan.readableStoredTasks = std::move(input.readableStoredTasks);
     plan.recordTexts = std::move(input.recordTexts);
+    plan.taskTexts = std::move(input.taskTexts);
     const SyncDocument& merged = *input.merged;
-    const SyncJSON::Object snapshot = merged.snapshot();
+    // Tasks unchanged since the last write-back come out as the same values, whose texts are
+    // known.
+    const SyncJSON::Object snapshot = merged.snapshot(*plan.recordTexts);
     SyncListReading::Spans taskSpans;
-    plan.texts = validatedSnapshot(snapshot, plan.passedTasks, &taskSpans);
+    plan.texts = validatedSnapshot(snapshot, plan.passedTasks, &taskSpans, &plan.taskTexts);
     if (!plan.texts)
         return plan;
     const Texts& texts = plan.texts.value();

@@ -21,14 +21,25 @@
 class PlannerSyncWriteBack {
 public:
     using Texts = QHash<QString, QString>;
+    // The canonical texts of the tasks of the last list written, by the task's value (which each
+    // entry holds, so that its address stays its own): an unchanged task keeps its very value
+    // from one snapshot to the next (SyncDocument::snapshot with record texts).
+    struct TaskText {
+        SyncJSON task;
+        QString text;
+    };
+    using TaskTexts = QHash<const SyncJSON::Object*, TaskText>;
 
     // The settings texts of a snapshot, every synced root, each checked with its reader: a
     // failure (invalid data, or the catalog message) when one does not pass. `passedTasks`
     // holds the canonical texts of single tasks that passed before; it is brought up to date.
     // `taskSpans`, when given, receives where each task lies in the task list's text (none when
     // that text was not written task by task).
+    // `taskTexts`, when given, holds the texts of the tasks written before; it is brought up to
+    // date.
     static SyncResult<Texts> validatedSnapshot(const SyncJSON::Object& snapshot, QSet<QString>& passedTasks,
-                                               SyncListReading::Spans* taskSpans = nullptr);
+                                               SyncListReading::Spans* taskSpans = nullptr,
+                                               TaskTexts* taskTexts = nullptr);
     // Whether the planner's own strict reader takes a root's text; an empty text means "no
     // data" for the timetable and the gradebooks.
     static bool rootDecodes(const QString& key, const QString& text);
@@ -54,6 +65,7 @@ public:
         QSet<QString> passedTasks;
         QSet<QString> readableStoredTasks;
         std::shared_ptr<SyncRecordTexts> recordTexts;
+        TaskTexts taskTexts;
         // The stored values of the synced roots (SyncSchema::keys() order), and the task list as
         // it was captured.
         QList<QVariant> stored;
@@ -89,6 +101,7 @@ public:
         QSet<QString> passedTasks;
         QSet<QString> readableStoredTasks;
         std::shared_ptr<SyncRecordTexts> recordTexts;
+        TaskTexts taskTexts;
     };
     static Plan prepare(Input input);
 
@@ -103,7 +116,7 @@ private:
     // The canonical text of a task list, and where in it each task's text lies (start,
     // length); false on a number that JSON cannot hold.
     using TaskSpans = SyncListReading::Spans;
-    static bool taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks);
+    static bool taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks, TaskTexts* taskTexts);
     // Whether the planner's readers take a task list, read whole or task by task.
     static bool tasksPass(const QString& text);
     static bool tasksPass(const QString& text, const TaskSpans& tasks, QSet<QString>& passedTasks);

@@ -8,6 +8,7 @@
 
 #include "catalog/todo_item.h"
 #include "platform/foundation/background_work.h"
+#include "sync/planner_sync_write_back.h"
 #include "coordinator_fixtures.h"
 
 using namespace synctest;
@@ -767,6 +768,52 @@ TEST(SyncCoordinatorExchange, TwoDevicesConverge)
     a.settle();
     EXPECT_EQ(a.text(kTasks), b.text(kTasks));
     EXPECT_TRUE(a.text(kTasks).contains(QStringLiteral("From B, edited")));
+}
+
+// Exchange after exchange with edits on both sides (a rename, a task added, one removed, a title
+// back to an earlier one), each device keeps what it made for its last write-back: what it
+// stores and writes must still be what the merged document stands for, made afresh.
+TEST(SyncCoordinatorExchange, RepeatedWriteBacksStoreWhatTheDocumentStandsFor)
+{
+    SyncDevice a;
+    SyncDevice b(a.cloud);
+    a.defaults->set(kTasks, taskList({{1, "One"}, {2, "Two"}, {3, "Three"}}));
+    a.start().enableICloud();
+    a.settle();
+    b.start().enableICloud();
+    b.settle();
+    struct Round {
+        QString onA;
+        QString onB;
+    };
+    const Round rounds[] = {
+        {taskList({{1, "One, edited"}, {2, "Two"}, {3, "Three"}}), taskList({{1, "One"}, {2, "Two"}, {3, "Three, on B"}})},
+        {taskList({{1, "One, edited"}, {2, "Two"}, {3, "Three, on B"}, {4, "Four"}}),
+         taskList({{1, "One, edited"}, {3, "Three, on B"}})},
+        {taskList({{1, "One"}, {3, "Three, on B"}, {4, "Four"}}), taskList({{1, "One, edited"}, {3, "Three"}, {4, "Four"}})},
+    };
+    const auto check = [](SyncDevice& d, int round) {
+        ASSERT_FALSE(d.c().hasError()) << round << ' ' << qPrintable(d.c().statusMessage());
+        QSet<QString> none;
+        const auto fresh = PlannerSyncWriteBack::validatedSnapshot(d.c().document().snapshot(), none);
+        ASSERT_TRUE(fresh) << round;
+        EXPECT_EQ(d.text(kTasks), fresh.value().value(kTasks)) << round;
+        EXPECT_EQ(fileBytes(d.documentPath()), d.c().document().encodedUncapped().value()) << round;
+    };
+    for (int round = 0; round < int(std::size(rounds)); ++round) {
+        b.set(kTasks, rounds[round].onB);
+        b.c().syncNow();
+        b.settle();
+        check(b, round);
+        a.set(kTasks, rounds[round].onA);
+        a.c().syncNow();
+        a.settle();
+        check(a, round);
+        b.c().syncNow();
+        b.settle();
+        check(b, round);
+        EXPECT_EQ(a.text(kTasks), b.text(kTasks)) << round;
+    }
 }
 
 // The write-back is made from the settings as they were when the merge began; an edit made

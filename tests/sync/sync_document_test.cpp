@@ -164,15 +164,19 @@ TEST(SyncDocumentTest, EncodedIsSortedCompactAndReadsBack)
     EXPECT_EQ(infinite.encoded().failure().kind(), SyncFailure::Case::message);
 }
 
-// A device keeps the texts of the records it last wrote and reuses them for unchanged ones:
-// the result is the same text as writing the whole document, through captures, merges,
-// deletions, promotions and a write that fails on a number that is not finite.
+// A device keeps the texts of the records it last wrote (and their list elements) and reuses
+// them for unchanged ones: the result is the same text, and the same snapshot, as made from the
+// whole document, through captures, merges, deletions, promotions and a write that fails on a
+// number that is not finite.
 TEST(SyncDocumentTest, EncodedWithKeptRecordTextsIsTheSameText)
 {
     SyncRecordTexts texts;
     SyncDocument local;
     SyncDocument other;
     const auto same = [&](const SyncDocument& document) {
+        // The snapshot goes first, as the write-back takes it: the encoding after it must still
+        // see every changed record.
+        ASSERT_EQ(document.snapshot(texts), document.snapshot());
         const auto whole = document.encodedUncapped();
         const auto reused = document.encodedUncapped(texts);
         ASSERT_EQ(whole.ok(), reused.ok());

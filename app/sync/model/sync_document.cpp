@@ -196,10 +196,9 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
         while (entry != entries.end() && less(entry->first, key))
             entry = entries.erase(entry);
         if (entry == entries.end() || entry->first != key) {
-            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}});
+            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}, {}, false});
         } else if (!(entry->second.record == record)) {
-            entry->second.record = record;
-            entry->second.text.clear();
+            entry->second = SyncRecordTexts::Entry{record, {}, {}, {}, false};
         }
         if (entry->second.text.isEmpty()) {
             written.clear();
@@ -682,7 +681,13 @@ namespace {
 struct Item {
     const QString* key;
     const SyncRecord* record;
+    const SyncJSON* element;  // made before, or null
 };
+
+SyncJSON elementOf(const SyncRecord& record)
+{
+    return SyncJSON::object(SyncSchema::unpacked(record.values()));
+}
 
 // Items come in key order (the records' own order), so ordering them by creation with a stable
 // sort leaves equal creations in key order: the order by creation, then key, without comparing
@@ -703,7 +708,7 @@ SyncJSON itemsOf(QList<Item> items)
     SyncJSON::Array out;
     out.reserve(items.size());
     for (const Item& item : items)
-        out.append(SyncJSON::object(SyncSchema::unpacked(item.record->values())));
+        out.append(item.element ? *item.element : elementOf(*item.record));
     return SyncJSON::array(std::move(out));
 }
 
@@ -718,6 +723,39 @@ struct Gradebook {
 
 SyncJSON::Object SyncDocument::snapshot() const
 {
+    return snapshot(nullptr);
+}
+
+SyncJSON::Object SyncDocument::snapshot(SyncRecordTexts& texts) const
+{
+    return snapshot(&texts);
+}
+
+SyncJSON::Object SyncDocument::snapshot(SyncRecordTexts* texts) const
+{
+    // The element of a list item from `texts`, kept or made there. Asked for in key order, so
+    // one walk over the entries finds them; entries of other records are left to the encoder.
+    SyncMap<SyncRecordTexts::Entry>::iterator entry;
+    if (texts)
+        entry = texts->m_entries.begin();
+    const CodePointLess less;
+    const auto element = [&](const QString& key, const SyncRecord& record) -> const SyncJSON* {
+        if (!texts)
+            return nullptr;
+        auto& entries = texts->m_entries;
+        while (entry != entries.end() && less(entry->first, key))
+            ++entry;
+        if (entry == entries.end() || entry->first != key)
+            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}, {}, false});
+        else if (!(entry->second.record == record))
+            entry->second = SyncRecordTexts::Entry{record, {}, {}, {}, false};
+        if (!entry->second.hasElement) {
+            entry->second.element = elementOf(record);
+            entry->second.hasElement = true;
+        }
+        return &(entry++)->second.element;
+    };
+
     SyncJSON::Object out;
     QHash<QString, QList<Item>> lists;
     QHash<QString, Gradebook> books;
@@ -745,7 +783,7 @@ SyncJSON::Object SyncDocument::snapshot() const
         } else if (const auto list = std::find(SyncSchema::listKeys().cbegin(), SyncSchema::listKeys().cend(), root);
                    list != SyncSchema::listKeys().cend()) {
             if (parts.size() >= 2 && parts[1] == QLatin1StringView("items"))
-                lists[*list].append(Item{&key, &record});
+                lists[*list].append(Item{&key, &record, element(key, record)});
         } else if (SyncSchema::gradeKeys().contains(root)) {
             Gradebook& book = books[root.toString()];
             book.present = true;
@@ -754,7 +792,7 @@ SyncJSON::Object SyncDocument::snapshot() const
             if (parts[1] == QLatin1StringView("meta")) {
                 book.meta = &record;
             } else if (SyncSchema::gradeLists().contains(parts[1])) {
-                book.lists[parts[1].toString()].append(Item{&key, &record});
+                book.lists[parts[1].toString()].append(Item{&key, &record, element(key, record)});
             } else if (parts.size() == 3 && SyncSchema::gradeMaps().contains(parts[1])) {
                 const auto value = record.fields.find(valueName);
                 if (value != record.fields.end() && value->second.value)
