@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -240,6 +241,10 @@ TEST(SyncDocumentTest, DecodeRefusesBadShapesKeysAndTicks)
     const QString lower = uuid(7).toLower();
     const QString tagKey = QStringLiteral("todoTags/items/") + lower;
     const QString maxTick = QStringLiteral("9223372036854775805");
+    // The identifier with its first letter in full width: it lowers to a letter outside ASCII.
+    QString wide = uuid(7);
+    const qsizetype letter = wide.indexOf(QRegularExpression(QStringLiteral("[A-F]")));
+    wide[letter] = QChar(char16_t(0xFF21 + (wide[letter].unicode() - u'A')));
     struct Case {
         const char* name;
         QByteArray data;
@@ -265,6 +270,8 @@ TEST(SyncDocumentTest, DecodeRefusesBadShapesKeysAndTicks)
         {"identifier not a UUID", oneRecord(QStringLiteral("todoTags/items/abc"), idField(QStringLiteral("abc"))),
          SyncFailure::Case::invalidData},
         {"id of another element", oneRecord(tagKey, idField(uuid(8))), SyncFailure::Case::invalidData},
+        {"id with a full-width letter", oneRecord(tagKey, idField(wide)), SyncFailure::Case::invalidData},
+        {"id with a blank after it", oneRecord(tagKey, idField(uuid(7) + u' ')), SyncFailure::Case::invalidData},
         {"id missing", oneRecord(tagKey, "{}"), SyncFailure::Case::invalidData},
         {"id cleared", oneRecord(tagKey, QStringLiteral("{\"id\":{\"stamp\":%1}}").arg(stamp(1))),
          SyncFailure::Case::invalidData},

@@ -319,19 +319,34 @@ bool tickWithin(qint64 tick, qint64 upper)
     return tick >= 0 && tick <= upper;
 }
 
-bool identifierMatches(const SyncRecord& record, const QString& part)
+bool identifierMatches(const SyncRecord& record, QStringView part)
 {
-    if (!platform::parseUuid(part))
+    if (!platform::parseUuid(QString::fromRawData(part.data(), part.size())))
         return false;
     const auto id = record.fields.find(QStringLiteral("id"));
     if (id == record.fields.end() || !id->second.value || !id->second.value->isString())
         return false;
-    return id->second.value->toString().toLower() == part;
+    // The identifier in lower case must be the part, which is ASCII: lowering never shortens a
+    // text, and no character but an ASCII one lowers to a hexadecimal digit or a hyphen, so the
+    // identifier must be as long and lower to it unit by unit.
+    const QString& text = id->second.value->toString();
+    if (text.size() != part.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return false;
+        if (c >= u'A' && c <= u'Z')
+            c |= 0x20;
+        if (c != part[i].unicode())
+            return false;
+    }
+    return true;
 }
 
-bool shapeIsValid(const QStringList& parts, const SyncRecord& record)
+bool shapeIsValid(const QList<QStringView>& parts, const SyncRecord& record)
 {
-    const QString& root = parts.first();
+    const QStringView root = parts.first();
     if (root == QLatin1StringView("savedSchedule"))
         return parts.size() == 1;
     if (SyncSchema::listKeys().contains(root))
@@ -348,7 +363,16 @@ bool shapeIsValid(const QStringList& parts, const SyncRecord& record)
 
 bool recordIsValid(const QString& key, const SyncRecord& record)
 {
-    const QStringList parts = SyncSchema::parts(key);
+    // The parts of most keys are read in place; only keys with escapes are unescaped.
+    QStringList unescaped;
+    QList<QStringView> parts;
+    if (key.contains(u'~')) {
+        unescaped = SyncSchema::parts(key);
+        for (const QString& part : std::as_const(unescaped))
+            parts.append(part);
+    } else {
+        parts = QStringView(key).split(u'/');
+    }
     if (parts.size() > 3 || !SyncSchema::keys().contains(parts.first()))
         return false;
     const qint64 modified = record.modified.tick;
