@@ -144,6 +144,36 @@ bool PlannerSyncWriteBack::taskElementTexts(const SyncJSON& list, QString& text,
     return true;
 }
 
+std::optional<QByteArray> PlannerSyncWriteBack::escapedTaskList(const SyncJSON& list, TaskTexts& taskTexts)
+{
+    // Escaping goes unit by unit (a surrogate pair never spans two tasks, and a task's text starts
+    // with its brace, never with a byte order mark), and the brackets and commas between the
+    // tasks need none: the list's escaped text is its tasks' escaped texts joined.
+    const SyncJSON::Array& array = list.toArray();
+    qsizetype size = 2 + array.size();
+    for (const SyncJSON& element : array) {
+        const auto known = element.isObject() ? taskTexts.find(&element.toObject()) : taskTexts.end();
+        if (known == taskTexts.end())
+            return std::nullopt;
+        if (known->escaped.isEmpty()) {
+            QByteArray quoted;
+            appendQtJsonString(quoted, known->text);
+            known->escaped = quoted.sliced(1, quoted.size() - 2);
+        }
+        size += known->escaped.size();
+    }
+    QByteArray out;
+    out.reserve(size);
+    out += '[';
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += taskTexts.find(&array[i].toObject())->escaped;
+    }
+    out += ']';
+    return out;
+}
+
 bool PlannerSyncWriteBack::tasksPass(const QString& text)
 {
     // The strict reader takes the text, and the lenient one keeps every task of it: the lenient
@@ -352,7 +382,14 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
         return plan;
     }
     plan.encoded = std::move(encoded).value();
-    plan.journal = SyncLocalStore::prepare(input.journalPath, SyncLocalStore::journalBytes(plan.encoded, escaped, texts));
+    // The task list, the longest text, is escaped for the journal from its tasks' escaped texts.
+    QHash<QString, QByteArray> escapedTexts;
+    if (const auto tasks = snapshot.find(kTasksRoot); tasks != snapshot.end() && tasks->second.isArray()) {
+        if (auto escapedTasks = escapedTaskList(tasks->second, plan.taskTexts))
+            escapedTexts.insert(kTasksRoot, std::move(*escapedTasks));
+    }
+    plan.journal = SyncLocalStore::prepare(
+        input.journalPath, SyncLocalStore::journalBytes(plan.encoded, escaped, texts, escapedTexts));
     plan.document = SyncLocalStore::prepare(input.documentPath, plan.encoded);
 
     // A stored text that its reader does not take is kept beside the new one when it is

@@ -27,6 +27,7 @@ public:
     struct TaskText {
         SyncJSON task;
         QString text;
+        QByteArray escaped;  // the text escaped as the inside of a JSON string; made when asked for
     };
     using TaskTexts = QHash<const SyncJSON::Object*, TaskText>;
 
@@ -117,6 +118,9 @@ private:
     // length); false on a number that JSON cannot hold.
     using TaskSpans = SyncListReading::Spans;
     static bool taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks, TaskTexts* taskTexts);
+    // The task list's text escaped as the inside of a JSON string, joined from its tasks' escaped
+    // texts (made for those that have none yet); nullopt unless every task is in `taskTexts`.
+    static std::optional<QByteArray> escapedTaskList(const SyncJSON& list, TaskTexts& taskTexts);
     // Whether the planner's readers take a task list, read whole or task by task.
     static bool tasksPass(const QString& text);
     static bool tasksPass(const QString& text, const TaskSpans& tasks, QSet<QString>& passedTasks);
