@@ -207,6 +207,8 @@ private:
     QFutureWatcher<std::shared_ptr<CaptureWork>> m_capture;
     // Canonical texts of single tasks that the planner's readers took in a checked list.
     QSet<QString> m_passedTasks;
+    // The texts of the tasks of the list last written back, by the tasks' values.
+    PlannerSyncWriteBack::TaskTexts m_taskTexts;
     // Texts of single tasks of a stored list that the strict reader took.
     QSet<QString> m_readableStoredTasks;
     bool m_credentialBusy = false;

@@ -191,6 +191,7 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     input.passedTasks = m_passedTasks;
     input.readableStoredTasks = m_readableStoredTasks;
     input.recordTexts = std::exchange(m_recordTexts, std::make_shared<SyncRecordTexts>());
+    input.taskTexts = std::exchange(m_taskTexts, {});
     input.stored = storedRoots();
     input.storedTasks = storedTasks();
     input.journalPath = m_local.journalPath();
@@ -209,6 +210,7 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
         co_return overtaken();
     }
     m_recordTexts = std::move(plan.recordTexts);
+    m_taskTexts = std::move(plan.taskTexts);
     m_passedTasks = std::move(plan.passedTasks);
     m_readableStoredTasks = std::move(plan.readableStoredTasks);
     if (const auto checked = checkGeneration(generation, cancel); !checked) {
@@ -351,7 +353,8 @@ PlannerSyncWriteBack::StoredTasks PlannerSyncCoordinator::storedTasks() const
     const auto tasks = m_parsedRoots.constFind(kTasksKey);
     if (tasks == m_parsedRoots.cend())
         return {};
-    return {tasks->text, tasks->parsed, tasks->parsed.isArray() || tasks->list.has_value()};
+    return {tasks->text, tasks->parsed, tasks->parsed.isArray() || tasks->list.has_value(),
+            tasks->list ? std::optional(tasks->list->spans) : std::nullopt};
 }
 
 void PlannerSyncCoordinator::apply(const SettingsTexts& texts, const QHash<QString, PlannerSyncWriteBack::Verdict>& verdicts)

@@ -108,22 +108,70 @@ bool PlannerSyncWriteBack::holdsUnicodeEscape(QStringView text)
     return false;
 }
 
-bool PlannerSyncWriteBack::taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks)
+bool PlannerSyncWriteBack::taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks,
+                                            TaskTexts* taskTexts)
 {
     const SyncJSON::Array& array = list.toArray();
     tasks.reserve(array.size());
     text.reserve(array.size() * 192 + 2);
     text += u'[';
+    TaskTexts written;
+    if (taskTexts)
+        written.reserve(array.size());
     for (const SyncJSON& element : array) {
         if (!tasks.isEmpty())
             text += u',';
         const qsizetype start = text.size();
-        if (!element.writeTo(text))
+        if (taskTexts && element.isObject()) {
+            // A task written before is its text again (the same value, so the same text).
+            const SyncJSON::Object* const task = &element.toObject();
+            if (const auto known = taskTexts->find(task); known != taskTexts->end()) {
+                text += known->text;
+                written.insert(task, known.value());
+            } else {
+                if (!element.writeTo(text))
+                    return false;
+                written.insert(task, {element, text.sliced(start)});
+            }
+        } else if (!element.writeTo(text)) {
             return false;
+        }
         tasks.append({start, text.size() - start});
     }
     text += u']';
+    if (taskTexts)
+        *taskTexts = std::move(written);
     return true;
+}
+
+std::optional<QByteArray> PlannerSyncWriteBack::escapedTaskList(const SyncJSON& list, TaskTexts& taskTexts)
+{
+    // Escaping goes unit by unit (a surrogate pair never spans two tasks, and a task's text starts
+    // with its brace, never with a byte order mark), and the brackets and commas between the
+    // tasks need none: the list's escaped text is its tasks' escaped texts joined.
+    const SyncJSON::Array& array = list.toArray();
+    qsizetype size = 2 + array.size();
+    for (const SyncJSON& element : array) {
+        const auto known = element.isObject() ? taskTexts.find(&element.toObject()) : taskTexts.end();
+        if (known == taskTexts.end())
+            return std::nullopt;
+        if (known->escaped.isEmpty()) {
+            QByteArray quoted;
+            appendQtJsonString(quoted, known->text);
+            known->escaped = quoted.sliced(1, quoted.size() - 2);
+        }
+        size += known->escaped.size();
+    }
+    QByteArray out;
+    out.reserve(size);
+    out += '[';
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += taskTexts.find(&array[i].toObject())->escaped;
+    }
+    out += ']';
+    return out;
 }
 
 bool PlannerSyncWriteBack::tasksPass(const QString& text)
@@ -167,18 +215,20 @@ bool PlannerSyncWriteBack::tasksPass(const QString& text, const TaskSpans& tasks
 }
 
 SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(const SyncJSON::Object& snapshot,
-                                                                                QSet<QString>& passedTasks)
+                                                                                QSet<QString>& passedTasks,
+                                                                                SyncListReading::Spans* taskSpans,
+                                                                                TaskTexts* taskTexts)
 {
     Texts texts;
     for (const QString& key : SyncSchema::keys()) {
         QString text;
-        TaskSpans taskSpans;
+        TaskSpans writtenSpans;
         bool tasksWritten = false;
         if (const auto found = snapshot.find(key); found != snapshot.end()) {
             if (key == QLatin1String("todoItems") && found->second.isArray()) {
                 // Written task by task (the list's text is the tasks' texts joined), so that
                 // tasks checked before need not be read again.
-                const auto written = taskElementTexts(found->second, text, taskSpans);
+                const auto written = taskElementTexts(found->second, text, writtenSpans, taskTexts);
                 if (!written)
                     return SyncFailure::invalidData();
                 tasksWritten = true;
@@ -201,7 +251,7 @@ SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(
                     "The synced timetable uses a different course catalog. Update TamberPlan on all devices "
                     "before syncing."));
         } else if (key == QLatin1String("todoItems")) {
-            passes = tasksWritten ? tasksPass(text, taskSpans, passedTasks) : tasksPass(text);
+            passes = tasksWritten ? tasksPass(text, writtenSpans, passedTasks) : tasksPass(text);
         } else if (key == kExclusionsRoot) {
             // The same for blocked times, whose lenient reader drops the invalid ones.
             const auto strict = TimeExclusion::decodeStrict(text);
@@ -212,6 +262,8 @@ SyncResult<PlannerSyncWriteBack::Texts> PlannerSyncWriteBack::validatedSnapshot(
         }
         if (!passes)
             return SyncFailure::invalidData();
+        if (tasksWritten && taskSpans)
+            *taskSpans = std::move(writtenSpans);
         texts.insert(key, text);
     }
     return texts;
@@ -230,19 +282,29 @@ bool PlannerSyncWriteBack::storedTextDecodes(const QString& key, const QString& 
     // tasks judged before or from Qt's reading, instead of parsing the text once more.
     if (key == kTasksRoot && tasks.isArray && tasks.text == text) {
         if (readableStoredTasks)
-            return storedTasksDecode(text, *readableStoredTasks);
+            return storedTasksDecode(text, tasks.spans, *readableStoredTasks);
         if (tasks.parsed.isArray())
             return TodoItem::decodeStrict(tasks.parsed.array()).has_value();
     }
     return rootDecodes(key, text);
 }
 
-bool PlannerSyncWriteBack::storedTasksDecode(QStringView text, QSet<QString>& readableTasks)
+bool PlannerSyncWriteBack::storedTasksDecode(QStringView text, const std::optional<SyncListReading::Spans>& spans,
+                                             QSet<QString>& readableTasks)
 {
     // The strict reader judges each task on its own, and a JSON element reads the same alone in
     // a list as among others (see tasksPass): the list passes when every task passes. The
-    // elements of the array are found between the commas outside strings at its first level.
+    // elements of the array are found between the commas outside strings at its first level,
+    // unless the reading of the text already found them.
     QList<QStringView> tasks;
+    if (spans) {
+        tasks.reserve(spans->size());
+        for (const auto& [start, length] : *spans) {
+            if (length > 0)
+                tasks.append(text.sliced(start, length));
+        }
+        return tasksDecode(tasks, readableTasks);
+    }
     int depth = 0;
     qsizetype start = -1;
     const auto close = [&](qsizetype end) {
@@ -268,9 +330,15 @@ bool PlannerSyncWriteBack::storedTasksDecode(QStringView text, QSet<QString>& re
             start = i + 1;
         }
     }
+    return tasksDecode(tasks, readableTasks);
+}
+
+bool PlannerSyncWriteBack::tasksDecode(const QList<QStringView>& tasks, QSet<QString>& readableTasks)
+{
     QStringList unknown;
-    for (const QStringView task : std::as_const(tasks)) {
-        if (!readableTasks.contains(task.toString()))
+    for (const QStringView task : tasks) {
+        // Looked up without a copy; valid while the text is.
+        if (!readableTasks.contains(QString::fromRawData(task.data(), task.size())))
             unknown.append(task.toString());
     }
     if (unknown.isEmpty())
@@ -280,7 +348,7 @@ bool PlannerSyncWriteBack::storedTasksDecode(QStringView text, QSet<QString>& re
     // Kept to about the tasks of the latest list.
     if (readableTasks.size() + unknown.size() > 2 * tasks.size() + 64) {
         readableTasks.clear();
-        for (const QStringView task : std::as_const(tasks))
+        for (const QStringView task : tasks)
             readableTasks.insert(task.toString());
     } else {
         for (QString& task : unknown)
@@ -295,9 +363,13 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
     plan.passedTasks = std::move(input.passedTasks);
     plan.readableStoredTasks = std::move(input.readableStoredTasks);
     plan.recordTexts = std::move(input.recordTexts);
+    plan.taskTexts = std::move(input.taskTexts);
     const SyncDocument& merged = *input.merged;
-    const SyncJSON::Object snapshot = merged.snapshot();
-    plan.texts = validatedSnapshot(snapshot, plan.passedTasks);
+    // Tasks unchanged since the last write-back come out as the same values, whose texts are
+    // known.
+    const SyncJSON::Object snapshot = merged.snapshot(*plan.recordTexts);
+    SyncListReading::Spans taskSpans;
+    plan.texts = validatedSnapshot(snapshot, plan.passedTasks, &taskSpans, &plan.taskTexts);
     if (!plan.texts)
         return plan;
     const Texts& texts = plan.texts.value();
@@ -310,7 +382,14 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
         return plan;
     }
     plan.encoded = std::move(encoded).value();
-    plan.journal = SyncLocalStore::prepare(input.journalPath, SyncLocalStore::journalBytes(plan.encoded, escaped, texts));
+    // The task list, the longest text, is escaped for the journal from its tasks' escaped texts.
+    QHash<QString, QByteArray> escapedTexts;
+    if (const auto tasks = snapshot.find(kTasksRoot); tasks != snapshot.end() && tasks->second.isArray()) {
+        if (auto escapedTasks = escapedTaskList(tasks->second, plan.taskTexts))
+            escapedTexts.insert(kTasksRoot, std::move(*escapedTasks));
+    }
+    plan.journal = SyncLocalStore::prepare(
+        input.journalPath, SyncLocalStore::journalBytes(plan.encoded, escaped, texts, escapedTexts));
     plan.document = SyncLocalStore::prepare(input.documentPath, plan.encoded);
 
     // A stored text that its reader does not take is kept beside the new one when it is
@@ -342,7 +421,10 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
             Remembered remembered{it.key(), it.value(), capturedValue(it.key(), value->second), std::nullopt};
             // A list's text is the next capture's starting point: where its elements lie.
             if (value->second.isArray() && SyncSchema::listKeys().contains(it.key())) {
-                auto spans = SyncListReading::elementSpans(it.value());
+                // The task list was just written task by task: where its tasks lie is known.
+                auto spans = it.key() == kTasksRoot && taskSpans.size() == value->second.toArray().size()
+                                 ? std::optional(taskSpans)
+                                 : SyncListReading::elementSpans(it.value());
                 if (spans && spans->size() == value->second.toArray().size())
                     remembered.list = SyncListReading{value->second, std::move(*spans)};
             }

@@ -21,11 +21,26 @@
 class PlannerSyncWriteBack {
 public:
     using Texts = QHash<QString, QString>;
+    // The canonical texts of the tasks of the last list written, by the task's value (which each
+    // entry holds, so that its address stays its own): an unchanged task keeps its very value
+    // from one snapshot to the next (SyncDocument::snapshot with record texts).
+    struct TaskText {
+        SyncJSON task;
+        QString text;
+        QByteArray escaped;  // the text escaped as the inside of a JSON string; made when asked for
+    };
+    using TaskTexts = QHash<const SyncJSON::Object*, TaskText>;
 
     // The settings texts of a snapshot, every synced root, each checked with its reader: a
     // failure (invalid data, or the catalog message) when one does not pass. `passedTasks`
     // holds the canonical texts of single tasks that passed before; it is brought up to date.
-    static SyncResult<Texts> validatedSnapshot(const SyncJSON::Object& snapshot, QSet<QString>& passedTasks);
+    // `taskSpans`, when given, receives where each task lies in the task list's text (none when
+    // that text was not written task by task).
+    // `taskTexts`, when given, holds the texts of the tasks written before; it is brought up to
+    // date.
+    static SyncResult<Texts> validatedSnapshot(const SyncJSON::Object& snapshot, QSet<QString>& passedTasks,
+                                               SyncListReading::Spans* taskSpans = nullptr,
+                                               TaskTexts* taskTexts = nullptr);
     // Whether the planner's own strict reader takes a root's text; an empty text means "no
     // data" for the timetable and the gradebooks.
     static bool rootDecodes(const QString& key, const QString& text);
@@ -37,11 +52,13 @@ public:
     static bool holdsUnicodeEscape(QStringView text);
 
     // The stored task list as last read: its text, Qt's reading of it when the whole text was
-    // parsed, and whether the text is known to be a JSON array.
+    // parsed, whether the text is known to be a JSON array, and where its elements lie in it
+    // when that is known.
     struct StoredTasks {
         QString text;
         QJsonDocument parsed;
         bool isArray = false;
+        std::optional<SyncListReading::Spans> spans;
     };
     // What the main thread hands over: copies of what the work reads and the caches it updates.
     struct Input {
@@ -49,6 +66,7 @@ public:
         QSet<QString> passedTasks;
         QSet<QString> readableStoredTasks;
         std::shared_ptr<SyncRecordTexts> recordTexts;
+        TaskTexts taskTexts;
         // The stored values of the synced roots (SyncSchema::keys() order), and the task list as
         // it was captured.
         QList<QVariant> stored;
@@ -84,6 +102,7 @@ public:
         QSet<QString> passedTasks;
         QSet<QString> readableStoredTasks;
         std::shared_ptr<SyncRecordTexts> recordTexts;
+        TaskTexts taskTexts;
     };
     static Plan prepare(Input input);
 
@@ -97,12 +116,20 @@ public:
 private:
     // The canonical text of a task list, and where in it each task's text lies (start,
     // length); false on a number that JSON cannot hold.
-    using TaskSpans = QList<std::pair<qsizetype, qsizetype>>;
-    static bool taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks);
+    using TaskSpans = SyncListReading::Spans;
+    static bool taskElementTexts(const SyncJSON& list, QString& text, TaskSpans& tasks, TaskTexts* taskTexts);
+    // The task list's text escaped as the inside of a JSON string, joined from its tasks' escaped
+    // texts (made for those that have none yet); nullopt unless every task is in `taskTexts`.
+    static std::optional<QByteArray> escapedTaskList(const SyncJSON& list, TaskTexts& taskTexts);
     // Whether the planner's readers take a task list, read whole or task by task.
     static bool tasksPass(const QString& text);
     static bool tasksPass(const QString& text, const TaskSpans& tasks, QSet<QString>& passedTasks);
     // Whether the strict reader takes a stored task list that is known to be a JSON array,
     // judged task by task.
-    static bool storedTasksDecode(QStringView text, QSet<QString>& readableTasks);
+    // `spans`, when given, are the elements' places in it.
+    static bool storedTasksDecode(QStringView text, const std::optional<SyncListReading::Spans>& spans,
+                                  QSet<QString>& readableTasks);
+    // Whether the strict reader takes every one of the tasks' texts, judged together; the texts
+    // it took before (`readableTasks`, brought up to date) are not read again.
+    static bool tasksDecode(const QList<QStringView>& tasks, QSet<QString>& readableTasks);
 };

@@ -130,6 +130,13 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
 QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
                                         const QHash<QString, QString>& texts)
 {
+    return journalBytes(encodedDocument, escapedDocument, texts, {});
+}
+
+QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
+                                        const QHash<QString, QString>& texts,
+                                        const QHash<QString, QByteArray>& escapedTexts)
+{
     QStringList keys = texts.keys();
     const bool asciiKeys = std::all_of(keys.cbegin(), keys.cend(), [](const QString& key) {
         return std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
@@ -146,11 +153,16 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
     }
     // Qt's writer puts an object's members in key order; "document" comes before "texts".
     std::sort(keys.begin(), keys.end());
+    // Room for the longest escaping of every text (appendQtJsonString makes room for that much
+    // before it writes): the journal, megabytes long with a long task list, is then never moved
+    // as it grows. What is not written is never touched.
     qsizetype size = escapedDocument.size() + 64;
-    for (const QString& key : std::as_const(keys))
-        size += key.size() + texts.value(key).size() + 8;
+    for (const QString& key : std::as_const(keys)) {
+        const auto escaped = escapedTexts.constFind(key);
+        size += 6 * key.size() + (escaped != escapedTexts.cend() ? escaped->size() : 6 * texts.value(key).size()) + 8;
+    }
     QByteArray out;
-    out.reserve(size + size / 8);
+    out.reserve(size);
     out += "{\"document\":\"";
     out += escapedDocument;
     out += '"';
@@ -162,7 +174,13 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
         first = false;
         appendQtJsonString(out, key);
         out += ':';
-        appendQtJsonString(out, texts.value(key));
+        if (const auto escaped = escapedTexts.constFind(key); escaped != escapedTexts.cend()) {
+            out += '"';
+            out += *escaped;
+            out += '"';
+        } else {
+            appendQtJsonString(out, texts.value(key));
+        }
     }
     out += "}}";
     return out;

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include "catalog/todo_item.h"
 #include "platform/foundation/background_work.h"
+#include "sync/model/sync_schema.h"
+#include "sync/planner_sync_write_back.h"
 #include "coordinator_fixtures.h"
 
 using namespace synctest;
@@ -767,6 +770,97 @@ TEST(SyncCoordinatorExchange, TwoDevicesConverge)
     a.settle();
     EXPECT_EQ(a.text(kTasks), b.text(kTasks));
     EXPECT_TRUE(a.text(kTasks).contains(QStringLiteral("From B, edited")));
+}
+
+// Exchange after exchange with edits on both sides (a rename, a task added, one removed, a title
+// back to an earlier one), each device keeps what it made for its last write-back: what it
+// stores and writes must still be what the merged document stands for, made afresh.
+TEST(SyncCoordinatorExchange, RepeatedWriteBacksStoreWhatTheDocumentStandsFor)
+{
+    SyncDevice a;
+    SyncDevice b(a.cloud);
+    a.defaults->set(kTasks, taskList({{1, "One"}, {2, "Two"}, {3, "Three"}}));
+    a.start().enableICloud();
+    a.settle();
+    b.start().enableICloud();
+    b.settle();
+    struct Round {
+        QString onA;
+        QString onB;
+    };
+    const Round rounds[] = {
+        {taskList({{1, "One, edited"}, {2, "Two"}, {3, "Three"}}), taskList({{1, "One"}, {2, "Two"}, {3, "Three, on B"}})},
+        {taskList({{1, "One, edited"}, {2, "Two"}, {3, "Three, on B"}, {4, "Four"}}),
+         taskList({{1, "One, edited"}, {3, "Three, on B"}})},
+        {taskList({{1, "One"}, {3, "Three, on B"}, {4, "Four"}}), taskList({{1, "One, edited"}, {3, "Three"}, {4, "Four"}})},
+    };
+    const auto check = [](SyncDevice& d, int round) {
+        ASSERT_FALSE(d.c().hasError()) << round << ' ' << qPrintable(d.c().statusMessage());
+        QSet<QString> none;
+        const auto fresh = PlannerSyncWriteBack::validatedSnapshot(d.c().document().snapshot(), none);
+        ASSERT_TRUE(fresh) << round;
+        EXPECT_EQ(d.text(kTasks), fresh.value().value(kTasks)) << round;
+        EXPECT_EQ(fileBytes(d.documentPath()), d.c().document().encodedUncapped().value()) << round;
+    };
+    for (int round = 0; round < int(std::size(rounds)); ++round) {
+        b.set(kTasks, rounds[round].onB);
+        b.c().syncNow();
+        b.settle();
+        check(b, round);
+        a.set(kTasks, rounds[round].onA);
+        a.c().syncNow();
+        a.settle();
+        check(a, round);
+        b.c().syncNow();
+        b.settle();
+        check(b, round);
+        EXPECT_EQ(a.text(kTasks), b.text(kTasks)) << round;
+    }
+}
+
+// The journal that a write-back prepares holds the task list escaped from the tasks' texts kept
+// from write-back to write-back: the bytes are those of escaping the whole texts, with titles
+// that need escapes (quotes, reverse solidus, control characters) and characters beyond ASCII
+// and beyond the basic plane, through edits that keep some tasks and change others.
+TEST(SyncWriteBack, JournalFromKeptTaskTextsIsTheWholeTextsEscaped)
+{
+    QTemporaryDir dir;
+    const QString titles[] = {
+        QStringLiteral(R"(Plain)"), QStringLiteral(R"(\"Quoted\" and back\\slash)"),
+        QStringLiteral(R"(Tab\tand line\nbreak \u0001)"), QStringLiteral(R"(Été 宿題 😀 \ud83d\udcda)"),
+    };
+    const auto tasks = [&titles](int round) {
+        QStringList items;
+        for (int n = 0; n < 4; ++n)
+            items << QStringLiteral(R"({"id":"%1","title":"%2%3","isCompleted":false,"tags":[]})")
+                         .arg(uuid(n + 1), titles[(n + round) % 4], n == round % 4 ? QStringLiteral(" again") : QString());
+        return QStringLiteral(R"({"todoItems":[%1]})").arg(items.join(u','));
+    };
+    SyncDocument document;
+    PlannerSyncWriteBack::Plan plan;
+    plan.recordTexts = std::make_shared<SyncRecordTexts>();
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(document.capture(roots(qPrintable(tasks(round))), QStringLiteral("A"), false,
+                                     atMillis(1000 * (round + 1))))
+            << round;
+        PlannerSyncWriteBack::Input input;
+        input.merged = std::make_shared<const SyncDocument>(document);
+        input.passedTasks = std::move(plan.passedTasks);
+        input.recordTexts = std::move(plan.recordTexts);
+        input.taskTexts = std::move(plan.taskTexts);
+        input.stored = QList<QVariant>(SyncSchema::keys().size());
+        input.journalPath = dir.filePath(QStringLiteral("write-back.json"));
+        input.documentPath = dir.filePath(QStringLiteral("document.json"));
+        plan = PlannerSyncWriteBack::prepare(std::move(input));
+        ASSERT_TRUE(plan.texts) << round;
+        ASSERT_TRUE(plan.journal.written) << round;
+        QFile journal(plan.journal.replacement.temporaryPath);
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly)) << round;
+        EXPECT_EQ(journal.readAll(), SyncLocalStore::journalBytes(plan.encoded, plan.texts.value())) << round;
+        journal.close();
+        SyncLocalStore::discardPrepared(plan.journal);
+        SyncLocalStore::discardPrepared(plan.document);
+    }
 }
 
 // The write-back is made from the settings as they were when the merge began; an edit made

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -164,15 +165,19 @@ TEST(SyncDocumentTest, EncodedIsSortedCompactAndReadsBack)
     EXPECT_EQ(infinite.encoded().failure().kind(), SyncFailure::Case::message);
 }
 
-// A device keeps the texts of the records it last wrote and reuses them for unchanged ones:
-// the result is the same text as writing the whole document, through captures, merges,
-// deletions, promotions and a write that fails on a number that is not finite.
+// A device keeps the texts of the records it last wrote (and their list elements) and reuses
+// them for unchanged ones: the result is the same text, and the same snapshot, as made from the
+// whole document, through captures, merges, deletions, promotions and a write that fails on a
+// number that is not finite.
 TEST(SyncDocumentTest, EncodedWithKeptRecordTextsIsTheSameText)
 {
     SyncRecordTexts texts;
     SyncDocument local;
     SyncDocument other;
     const auto same = [&](const SyncDocument& document) {
+        // The snapshot goes first, as the write-back takes it: the encoding after it must still
+        // see every changed record.
+        ASSERT_EQ(document.snapshot(texts), document.snapshot());
         const auto whole = document.encodedUncapped();
         const auto reused = document.encodedUncapped(texts);
         ASSERT_EQ(whole.ok(), reused.ok());
@@ -236,6 +241,10 @@ TEST(SyncDocumentTest, DecodeRefusesBadShapesKeysAndTicks)
     const QString lower = uuid(7).toLower();
     const QString tagKey = QStringLiteral("todoTags/items/") + lower;
     const QString maxTick = QStringLiteral("9223372036854775805");
+    // The identifier with its first letter in full width: it lowers to a letter outside ASCII.
+    QString wide = uuid(7);
+    const qsizetype letter = wide.indexOf(QRegularExpression(QStringLiteral("[A-F]")));
+    wide[letter] = QChar(char16_t(0xFF21 + (wide[letter].unicode() - u'A')));
     struct Case {
         const char* name;
         QByteArray data;
@@ -261,6 +270,8 @@ TEST(SyncDocumentTest, DecodeRefusesBadShapesKeysAndTicks)
         {"identifier not a UUID", oneRecord(QStringLiteral("todoTags/items/abc"), idField(QStringLiteral("abc"))),
          SyncFailure::Case::invalidData},
         {"id of another element", oneRecord(tagKey, idField(uuid(8))), SyncFailure::Case::invalidData},
+        {"id with a full-width letter", oneRecord(tagKey, idField(wide)), SyncFailure::Case::invalidData},
+        {"id with a blank after it", oneRecord(tagKey, idField(uuid(7) + u' ')), SyncFailure::Case::invalidData},
         {"id missing", oneRecord(tagKey, "{}"), SyncFailure::Case::invalidData},
         {"id cleared", oneRecord(tagKey, QStringLiteral("{\"id\":{\"stamp\":%1}}").arg(stamp(1))),
          SyncFailure::Case::invalidData},

@@ -183,17 +183,21 @@ std::optional<SplitAnswer> splitContent(const QByteArray& body)
                     textBegin = p + 1;
                     split.alphabet.resize(end - textBegin);
                     char* to = split.alphabet.data();
-                    for (q = textBegin; q < end && *q != '"'; ++q) {
-                        if (kBase64Alphabet[static_cast<unsigned char>(*q)]) {
-                            *to++ = *q;
-                        } else if (*q == '\\' && q + 1 < end && q[1] == 'n') {
+                    // Runs of base64 characters (GitHub's lines) are copied whole.
+                    for (q = textBegin;;) {
+                        const char* const run = q;
+                        while (q < end && kBase64Alphabet[static_cast<unsigned char>(*q)])
                             ++q;
-                        } else {
+                        std::memcpy(to, run, size_t(q - run));
+                        to += q - run;
+                        if (q >= end)
                             return std::nullopt;
-                        }
+                        if (*q == '"')
+                            break;
+                        if (*q != '\\' || q + 1 >= end || q[1] != 'n')
+                            return std::nullopt;
+                        q += 2;
                     }
-                    if (q >= end)
-                        return std::nullopt;
                     textEnd = q;
                     split.alphabet.truncate(to - split.alphabet.constData());
                     split.textWasEmpty = textEnd == textBegin;

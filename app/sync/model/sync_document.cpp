@@ -196,10 +196,9 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
         while (entry != entries.end() && less(entry->first, key))
             entry = entries.erase(entry);
         if (entry == entries.end() || entry->first != key) {
-            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}});
+            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}, {}, false});
         } else if (!(entry->second.record == record)) {
-            entry->second.record = record;
-            entry->second.text.clear();
+            entry->second = SyncRecordTexts::Entry{record, {}, {}, {}, false};
         }
         if (entry->second.text.isEmpty()) {
             written.clear();
@@ -320,19 +319,34 @@ bool tickWithin(qint64 tick, qint64 upper)
     return tick >= 0 && tick <= upper;
 }
 
-bool identifierMatches(const SyncRecord& record, const QString& part)
+bool identifierMatches(const SyncRecord& record, QStringView part)
 {
-    if (!platform::parseUuid(part))
+    if (!platform::parseUuid(QString::fromRawData(part.data(), part.size())))
         return false;
     const auto id = record.fields.find(QStringLiteral("id"));
     if (id == record.fields.end() || !id->second.value || !id->second.value->isString())
         return false;
-    return id->second.value->toString().toLower() == part;
+    // The identifier in lower case must be the part, which is ASCII: lowering never shortens a
+    // text, and no character but an ASCII one lowers to a hexadecimal digit or a hyphen, so the
+    // identifier must be as long and lower to it unit by unit.
+    const QString& text = id->second.value->toString();
+    if (text.size() != part.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return false;
+        if (c >= u'A' && c <= u'Z')
+            c |= 0x20;
+        if (c != part[i].unicode())
+            return false;
+    }
+    return true;
 }
 
-bool shapeIsValid(const QStringList& parts, const SyncRecord& record)
+bool shapeIsValid(const QList<QStringView>& parts, const SyncRecord& record)
 {
-    const QString& root = parts.first();
+    const QStringView root = parts.first();
     if (root == QLatin1StringView("savedSchedule"))
         return parts.size() == 1;
     if (SyncSchema::listKeys().contains(root))
@@ -349,7 +363,16 @@ bool shapeIsValid(const QStringList& parts, const SyncRecord& record)
 
 bool recordIsValid(const QString& key, const SyncRecord& record)
 {
-    const QStringList parts = SyncSchema::parts(key);
+    // The parts of most keys are read in place; only keys with escapes are unescaped.
+    QStringList unescaped;
+    QList<QStringView> parts;
+    if (key.contains(u'~')) {
+        unescaped = SyncSchema::parts(key);
+        for (const QString& part : std::as_const(unescaped))
+            parts.append(part);
+    } else {
+        parts = QStringView(key).split(u'/');
+    }
     if (parts.size() > 3 || !SyncSchema::keys().contains(parts.first()))
         return false;
     const qint64 modified = record.modified.tick;
@@ -682,21 +705,34 @@ namespace {
 struct Item {
     const QString* key;
     const SyncRecord* record;
+    const SyncJSON* element;  // made before, or null
 };
 
+SyncJSON elementOf(const SyncRecord& record)
+{
+    return SyncJSON::object(SyncSchema::unpacked(record.values()));
+}
+
+// Items come in key order (the records' own order), so ordering them by creation with a stable
+// sort leaves equal creations in key order: the order by creation, then key, without comparing
+// long keys. A list made on one device in one go is mostly in order already.
 SyncJSON itemsOf(QList<Item> items)
 {
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.record->created.tick != b.record->created.tick)
-            return a.record->created.tick < b.record->created.tick;
-        if (const int c = compareCodePoints(a.record->created.device, b.record->created.device); c != 0)
-            return c < 0;
-        return compareCodePoints(*a.key, *b.key) < 0;
-    });
+    const auto byCreation = [](const Item& a, const Item& b) {
+        const SyncStamp& x = a.record->created;
+        const SyncStamp& y = b.record->created;
+        if (x.tick != y.tick)
+            return x.tick < y.tick;
+        // A document's devices are mostly one text shared by its stamps.
+        const bool same = x.device.constData() == y.device.constData() && x.device.size() == y.device.size();
+        return !same && compareCodePoints(x.device, y.device) < 0;
+    };
+    if (!std::is_sorted(items.cbegin(), items.cend(), byCreation))
+        std::stable_sort(items.begin(), items.end(), byCreation);
     SyncJSON::Array out;
     out.reserve(items.size());
     for (const Item& item : items)
-        out.append(SyncJSON::object(SyncSchema::unpacked(item.record->values())));
+        out.append(item.element ? *item.element : elementOf(*item.record));
     return SyncJSON::array(std::move(out));
 }
 
@@ -711,6 +747,39 @@ struct Gradebook {
 
 SyncJSON::Object SyncDocument::snapshot() const
 {
+    return snapshot(nullptr);
+}
+
+SyncJSON::Object SyncDocument::snapshot(SyncRecordTexts& texts) const
+{
+    return snapshot(&texts);
+}
+
+SyncJSON::Object SyncDocument::snapshot(SyncRecordTexts* texts) const
+{
+    // The element of a list item from `texts`, kept or made there. Asked for in key order, so
+    // one walk over the entries finds them; entries of other records are left to the encoder.
+    SyncMap<SyncRecordTexts::Entry>::iterator entry;
+    if (texts)
+        entry = texts->m_entries.begin();
+    const CodePointLess less;
+    const auto element = [&](const QString& key, const SyncRecord& record) -> const SyncJSON* {
+        if (!texts)
+            return nullptr;
+        auto& entries = texts->m_entries;
+        while (entry != entries.end() && less(entry->first, key))
+            ++entry;
+        if (entry == entries.end() || entry->first != key)
+            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}, {}, false});
+        else if (!(entry->second.record == record))
+            entry->second = SyncRecordTexts::Entry{record, {}, {}, {}, false};
+        if (!entry->second.hasElement) {
+            entry->second.element = elementOf(record);
+            entry->second.hasElement = true;
+        }
+        return &(entry++)->second.element;
+    };
+
     SyncJSON::Object out;
     QHash<QString, QList<Item>> lists;
     QHash<QString, Gradebook> books;
@@ -738,7 +807,7 @@ SyncJSON::Object SyncDocument::snapshot() const
         } else if (const auto list = std::find(SyncSchema::listKeys().cbegin(), SyncSchema::listKeys().cend(), root);
                    list != SyncSchema::listKeys().cend()) {
             if (parts.size() >= 2 && parts[1] == QLatin1StringView("items"))
-                lists[*list].append(Item{&key, &record});
+                lists[*list].append(Item{&key, &record, element(key, record)});
         } else if (SyncSchema::gradeKeys().contains(root)) {
             Gradebook& book = books[root.toString()];
             book.present = true;
@@ -747,7 +816,7 @@ SyncJSON::Object SyncDocument::snapshot() const
             if (parts[1] == QLatin1StringView("meta")) {
                 book.meta = &record;
             } else if (SyncSchema::gradeLists().contains(parts[1])) {
-                book.lists[parts[1].toString()].append(Item{&key, &record});
+                book.lists[parts[1].toString()].append(Item{&key, &record, element(key, record)});
             } else if (parts.size() == 3 && SyncSchema::gradeMaps().contains(parts[1])) {
                 const auto value = record.fields.find(valueName);
                 if (value != record.fields.end() && value->second.value)

@@ -51,6 +51,8 @@ private:
         SyncRecord record;
         QByteArray text;     // "key":{…} as UTF-8
         QByteArray escaped;  // the text escaped as the inside of a JSON string; made when asked for
+        SyncJSON element;    // a list item's element in the snapshot; made when asked for
+        bool hasElement = false;
     };
     SyncMap<Entry> m_entries;
     qsizetype m_textSize = 0;     // of the last whole text, to reserve room for the next
@@ -106,9 +108,13 @@ public:
 
     // The planner roots rebuilt from the live records.
     SyncJSON::Object snapshot() const;
+    // The same, reusing the list elements of records unchanged since `texts` was last used
+    // (they are then the very same values), and keeping those of this document's in `texts`.
+    SyncJSON::Object snapshot(SyncRecordTexts& texts) const;
 
     friend bool operator==(const SyncDocument&, const SyncDocument&) = default;
 
 private:
     SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts, QByteArray* escaped) const;
+    SyncJSON::Object snapshot(SyncRecordTexts* texts) const;
 };

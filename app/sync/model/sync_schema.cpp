@@ -120,7 +120,11 @@ bool flattenList(SyncMap<SyncFlatRecord>& out, const QString& root, const QStrin
         if (!appendElementIdentifier(key, element))
             return false;
         // Keys under one root and list are unique unless two identifiers differ only in case.
-        if (!out.emplace(std::move(key), SyncFlatRecord{{}, &element.toObject(), pack ? &root : nullptr}).second)
+        // A list is mostly in key order already (its elements made in one go): each then goes
+        // after the last without a search.
+        const size_t before = out.size();
+        out.emplace_hint(out.end(), std::move(key), SyncFlatRecord{{}, &element.toObject(), pack ? &root : nullptr});
+        if (out.size() == before)
             return false;
     }
     return true;
