@@ -281,8 +281,12 @@ QString sectionAfter(QStringView rest)
         QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIlCcG][0-9OIl]|[A-Z]|[1-9])(?!\w))"),
         QRegularExpression::UseUnicodePropertiesOption};
     const QRegularExpressionMatch m = label.match(rest.toString());
-    if (!m.hasMatch())
-        return {};
+    // A lone 0 or O is a D whose straight side bowed ("DANC 012A-0"): no label is an O, and a
+    // two-figure label that lost a figure keeps the one after its 0.
+    static const QRegularExpression bowedD{QStringLiteral(R"(^\s*[-.,:;°·]?\s*[0O](?!\w))"),
+                                           QRegularExpression::UseUnicodePropertiesOption};
+    if (!m.hasMatch() || m.captured(1) == u"O")
+        return bowedD.match(rest.toString()).hasMatch() ? QStringLiteral("D") : QString();
     if (m.capturedLength(1) != 2)
         return m.captured(1).front().isDigit() ? u'0' + m.captured(1) : m.captured(1);
     return sectionLabelDigits(m.captured(1));
@@ -354,6 +358,11 @@ QString withSymbolsAsLetters(const QString& text)
                 out[i] = u'I';
             break;
         case u'$': out[i] = u'S'; break;
+        case u'@':
+            // Before a digit: a 0 whose ring caught a smudge ("PHIL @24-01").
+            if (i + 1 < out.size() && out[i + 1].isDigit())
+                out[i] = u'O';
+            break;
         case u'&': out[i] = u'B'; break;
         case u'¢': case u'€': out[i] = u'C'; break;
         case u'_': out[i] = u','; break;
@@ -528,19 +537,26 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
         // A course the first reading found keeps what that reading gave; a code a character from
         // it, or in the same place, is more likely it misread than another course.
-        // Unless the weekday and the times above it tell the two apart: the second meets there,
-        // and the first never on that weekday.
-        const QSet<int> timesAbove = clockMinutesAbove(o, tokens);
-        // A first reading that had to be corrected into a course not meeting at any of the times
-        // above the block, read again as one meeting from and to them there: the correction went
-        // astray, and the second reading names the block (as a guess the student confirms).
-        QSet<int> timesThere = timesAbove;
+        // Unless the weekday and the times above it (read loosely too, short of two) tell the
+        // two apart: the second meets there, and the first never on that weekday.
+        QSet<int> timesThere = clockMinutesAbove(o, tokens);
         if (timesThere.size() < 2)
             timesThere.unite(clockMinutesAbove(o, looseTokens));
+        // A first reading that had to be corrected into a course not meeting at any of the times
+        // above the block, read again as one meeting from and to them there: the correction went
+        // astray, and the second reading names the block (as a guess the student confirms). So
+        // did a first reading as it stands of a course that never meets on that weekday, read
+        // again as one a character apart that meets there (at the times there, if any were
+        // read): a digit of a soft picture read as another names a real course too.
         const auto astray = std::find_if(occurrences.begin(), occurrences.end(), [&](const CourseOccurrence& p) {
-            return p.corrected && p.course.code != o.course.code && p.weekday == o.weekday
-                   && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap
-                   && bestTimesMet(p.course, o.weekday, timesThere) == 0 && bestTimesMet(o.course, o.weekday, timesThere) == 2;
+            if (p.course.code == o.course.code || p.weekday != o.weekday
+                || std::abs(p.centerY - o.centerY) >= kDuplicateSightingGap)
+                return false;
+            if (p.corrected)
+                return bestTimesMet(p.course, o.weekday, timesThere) == 0
+                       && bestTimesMet(o.course, o.weekday, timesThere) == 2;
+            return oneCharacterApart(p.course.code, o.course.code) && !meetsOn(p.course, o.weekday)
+                   && meetsOn(o.course, o.weekday, timesThere.isEmpty() ? nullptr : &timesThere);
         });
         if (astray != occurrences.end()) {
             // A course read as it stands elsewhere needs no guess here, which would cost it its
@@ -550,15 +566,25 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
                 occurrences.erase(astray);
             } else {
                 astray->course = o.course;
+                astray->corrected = true;
                 astray->sectionRead = o.sectionRead;
                 astray->partsRead = o.partsRead;
             }
             continue;
         }
+        // Nor is it that course when that course was read in another block of this column: one
+        // course holds one block of a day.
+        const auto inAnotherBlock = [&](const QString& code) {
+            return std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
+                return p.course.code == code && p.weekday == o.weekday
+                       && std::abs(p.centerY - o.centerY) >= kDuplicateSightingGap;
+            });
+        };
         const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
             return p.course.code == o.course.code
                    || (oneCharacterApart(p.course.code, o.course.code)
-                       && !(meetsOn(o.course, o.weekday, &timesAbove) && !meetsOn(p.course, o.weekday)))
+                       && !(meetsOn(o.course, o.weekday, &timesThere) && !meetsOn(p.course, o.weekday))
+                       && !inAnotherBlock(p.course.code))
                    || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
         });
         if (known) {
@@ -1714,14 +1740,18 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     const QList<CourseOccurrence>& occurrences, const QList<Course>& courses, const QList<ClockToken>& tokens,
     const QList<ClockToken>& looseTokens)
 {
+    static constexpr std::array weekdays{1, 2, 3, 4, 5, 6, 7};
     QList<CourseOccurrence> out;
     for (const CourseOccurrence& o : occurrences) {
         QSet<int> times = clockMinutesAbove(o, tokens);
         if (times.size() < 2)
             times.unite(clockMinutesAbove(o, looseTokens));
-        // A course that meets then on another weekday was read right and placed in the wrong
-        // column.
-        if (times.size() < 2 || bestTimesMet(o.course, o.weekday, times) > 0 || bestTimesMet(o.course, 0, times) == 2) {
+        // A course that meets from and to them on another weekday was read right and placed in
+        // the wrong column. Both must be read for that: with one time nearly read, a digit
+        // misread in the code is likelier than a column misplaced.
+        const bool otherColumn = std::any_of(weekdays.cbegin(), weekdays.cend(),
+                                             [&](int day) { return meetsFromTo(o.course, day, times); });
+        if (times.size() < 2 || bestTimesMet(o.course, o.weekday, times) > 0 || otherColumn) {
             out.append(o);
             continue;
         }
