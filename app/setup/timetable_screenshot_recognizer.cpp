@@ -32,6 +32,12 @@ constexpr double kTimeSideReach = 0.085;
 // when every other course meeting then lies this much farther.
 constexpr int kNearCodeCost = 6;
 constexpr int kNearCodeMargin = 3;
+// A title counts as read under a code when a line just below it (by less than this much of the
+// picture's height) is this near the start of the title, in edits per letter read, and every
+// other course in question this much farther.
+constexpr double kTitleBelowReach = 0.04;
+constexpr double kTitleNear = 0.55;
+constexpr double kTitleMargin = 0.2;
 
 // Built once per process on first use (thread-safe static initialisation), then only read.
 struct Tables {
@@ -198,6 +204,67 @@ QSet<int> meetingMinutesOn(const QList<CourseMeeting>& meetings, int weekday)
         if (m.weekday == weekday)
             minutes << m.startMinutes % 720 << m.endMinutes % 720;
     return minutes;
+}
+
+// The lower-case letters of a text, the rest left out.
+QString lettersOf(QStringView text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.isLetter())
+            out += c.toLower();
+    return out;
+}
+
+// How far the lines just below a sighting of a code read from the start of `title` (a block cuts
+// its title at its edge): the fewest edits per letter read, over the lines of eight letters or
+// more in its column, the second readings of doubtful lines among them. 1 without such a line.
+double titleDistance(const QList<R::TextBox>& boxes, const R::CourseOccurrence& o, const QString& title)
+{
+    const QString wanted = lettersOf(title);
+    double best = 1;
+    for (const R::TextBox& box : boxes) {
+        const QPointF center = box.bounds.center();
+        if (!(center.y() < o.centerY && o.centerY - center.y() < kTitleBelowReach)
+            || std::abs(center.x() - o.centerX) >= kTimeSideReach)
+            continue;
+        const QString read = lettersOf(box.text);
+        if (read.size() < 8)
+            continue;
+        // Edits that turn the line into some start of the title.
+        QList<int> previous(wanted.size() + 1), current(wanted.size() + 1);
+        for (qsizetype j = 0; j <= wanted.size(); ++j)
+            previous[j] = int(j);
+        for (qsizetype i = 1; i <= read.size(); ++i) {
+            current[0] = int(i);
+            for (qsizetype j = 1; j <= wanted.size(); ++j)
+                current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (read[i - 1] == wanted[j - 1] ? 0 : 1)});
+            std::swap(previous, current);
+        }
+        best = std::min(best, double(*std::min_element(previous.cbegin(), previous.cend())) / double(read.size()));
+    }
+    return best;
+}
+
+// Of courses the times and the code leave open, the one whose title is read under the code, when
+// every other's reads clearly farther; none otherwise. The course whose code was misread is told
+// by the title the grid prints under it as surely as by the code.
+const Course* readByTitle(const QList<R::TextBox>& boxes, const R::CourseOccurrence& o, const QList<const Course*>& candidates)
+{
+    const Course* best = nullptr;
+    double bestDistance = 1, rivalDistance = 1;
+    for (const Course* c : candidates) {
+        const double d = titleDistance(boxes, o, c->title);
+        if (!best || d < bestDistance) {
+            if (best)
+                rivalDistance = bestDistance;
+            best = c;
+            bestDistance = d;
+        } else {
+            rivalDistance = std::min(rivalDistance, d);
+        }
+    }
+    return best && bestDistance <= kTitleNear && rivalDistance - bestDistance >= kTitleMargin ? best : nullptr;
 }
 
 // The sightings of the course `match` names.
@@ -530,8 +597,8 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     // choose among the courses near a code read wrong.
     const QList<ClockToken> looseTokens = findLooseClockTokens(boxes, anchors);
     QList<CourseOccurrence> occurrences =
-        reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens);
-    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences, looseTokens);
+        reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens, boxes);
+    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences, looseTokens, boxes);
     occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
@@ -1679,11 +1746,14 @@ std::optional<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreensh
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findMisreadDigitOccurrences(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
-    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found, const QList<ClockToken>& looseTokens)
+    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found, const QList<ClockToken>& looseTokens,
+    const QList<TextBox>& titles)
 {
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
-        auto it = tables().coursePattern.globalMatch(box.text);
+        // With its symbols read as the letters they stand for, one for one ("MUS! 071").
+        const TextBox line{box.recognizedText, withSymbolsAsLetters(box.text), box.bounds};
+        auto it = tables().coursePattern.globalMatch(line.text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             const QString subject = m.captured(1).toUpper();
@@ -1692,7 +1762,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 || !std::all_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); })
                 || readCourse(m.captured(1), m.captured(2), courses))
                 continue;
-            const std::optional<CourseOccurrence> placed = unreadCodePlace(box, m, anchors);
+            const std::optional<CourseOccurrence> placed = unreadCodePlace(line, m, anchors);
             if (!placed)
                 continue;
             CourseOccurrence o = *placed;
@@ -1703,21 +1773,24 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (loosely)
                 times.unite(clockMinutesAbove(o, looseTokens));
             // Courses of the subject as read whose number differs in one digit, whose section
-            // meets on this weekday from and to the times read above the code.
-            const Course* candidate = nullptr;
-            bool ambiguous = false;
+            // meets on this weekday from and to the times read above the code. When several do,
+            // or none, the title read under the code tells which it is, if it does.
+            QList<const Course*> apart, timed;
             for (const Course& c : courses) {
                 const QString other = derivedNumber(c);
                 if (c.subjectCode.toUpper() != subject || other.size() != number.size()
-                    || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3))
+                    || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3)
+                    || !oneCharacterApart(other.left(3), number.left(3)))
                     continue;
-                if (!oneCharacterApart(other.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2
-                    || (loosely && !meetsFromTo(c, o.weekday, times)))
-                    continue;
-                ambiguous = ambiguous || (candidate && candidate->code != c.code);
-                candidate = &c;
+                apart.append(&c);
+                if (bestTimesMet(c, o.weekday, times) >= 2 && (!loosely || meetsFromTo(c, o.weekday, times)))
+                    timed.append(&c);
             }
-            if (!candidate || ambiguous)
+            const bool oneTimed = !timed.isEmpty() && std::all_of(timed.cbegin(), timed.cend(), [&](const Course* c) {
+                return c->code == timed.first()->code;
+            });
+            const Course* candidate = oneTimed ? timed.first() : readByTitle(titles, o, timed.isEmpty() ? apart : timed);
+            if (!candidate)
                 continue;
             const auto seen = [&](const CourseOccurrence& p) {
                 return p.course.code == candidate->code && p.weekday == o.weekday
@@ -1738,7 +1811,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::reassignMisreadDigits(
     const QList<CourseOccurrence>& occurrences, const QList<Course>& courses, const QList<ClockToken>& tokens,
-    const QList<ClockToken>& looseTokens)
+    const QList<ClockToken>& looseTokens, const QList<TextBox>& titles)
 {
     static constexpr std::array weekdays{1, 2, 3, 4, 5, 6, 7};
     QList<CourseOccurrence> out;
@@ -1757,8 +1830,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
         }
         // A digit read as another turns one number into another; the suffix letters stay.
         const QString number = derivedNumber(o.course);
-        const Course* other = nullptr;
-        bool ambiguous = false;
+        QList<const Course*> others;
         for (const Course& c : courses) {
             const QString n = derivedNumber(c);
             if (c.code == o.course.code || c.subjectCode != o.course.subjectCode || n.size() != number.size()
@@ -1766,12 +1838,19 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 continue;
             if (!oneCharacterApart(n.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2)
                 continue;
-            ambiguous = ambiguous || (other && other->code != c.code);
-            other = &c;
+            others.append(&c);
+        }
+        // Several meeting then: the title read under the code tells which, unless it reads as the
+        // course's own title.
+        const Course* other = others.isEmpty() ? nullptr : others.first();
+        if (std::any_of(others.cbegin(), others.cend(), [&](const Course* c) { return c->code != other->code; })) {
+            other = readByTitle(titles, o, others + QList<const Course*>{&o.course});
+            if (other == &o.course)
+                other = nullptr;
         }
         // A course read as it stands elsewhere needs no guess here, which would cost it its
         // confidence; the sighting stays as read, and in doubt.
-        if (!other || ambiguous || std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
+        if (!other || std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
                 return p.course.code == other->code && !p.corrected;
             })) {
             out.append(o);

@@ -1344,3 +1344,35 @@ TEST(TimetableScreenshotRecognizer, aLoneZeroReadForASectionLabelIsAD)
         EXPECT_EQ(matches[0].suggestedOption.sectionLabel, label) << code;
     }
 }
+
+TEST(TimetableScreenshotRecognizer, theTitleUnderACodeTellsWhichCourseADigitApartItIs)
+{
+    // "PHED 031A" is read on Thursday under 8:00–9:15 AM, when PHED 031A never meets and both
+    // PHED 021A and PHED 033A do: the times alone leave it open, the title under the code does not.
+    const QList<Course> phed{course("PHED 031A", "Self-Defense Fundamentals - Fall I", {option("p31", {meeting(5, 1020, 1080)})}),
+                             course("PHED 021A", "Volleyball Fundamentals -Fall I", {option("p21", {meeting(5, 480, 555)})}),
+                             course("PHED 033A", "Mindful Movement-Fall II", {option("p33", {meeting(5, 480, 555)})})};
+    // "ENVS 071" names no course; with no time read, the title is all there is.
+    const QList<Course> envs{oneMeetingCourse("ENVS 031", 3, 630, 705), oneMeetingCourse("ENVS 051", 3, 840, 1005),
+                             course("ENVS 091", "Capstone Seminar in Environmental Studies", {option("e91", {meeting(2, 795, 1035)})})};
+    const auto found = [](const QList<Course>& courses, const QString& time, const QString& code, const QString& title) {
+        QList<R::TextBox> read = headers() + QList<R::TextBox>{box(time, 0.65, 0.43), box(code, 0.65, 0.4)};
+        if (!title.isEmpty())
+            read.append(box(title, 0.67, 0.383, 0.14, 0.012));
+        QStringList codes;
+        const TimetableScreenshotRecognition recognition = R::analyze(read, courses);
+        if (const auto* r = std::get_if<TimetableScreenshotImportResult>(&recognition))
+            for (const TimetableScreenshotMatch& m : r->matches)
+                codes.append(m.course.code + (m.isConfident ? "" : "?"));
+        return codes;
+    };
+    EXPECT_EQ(found(phed, "8:00 AM - 9:15 AM", "PHED 031A, 01", "Mind ul Movement- fal ti"), QStringList{"PHED 033A?"});
+    EXPECT_EQ(found(phed, "8:00 AM - 9:15 AM", "PHED 031A, 01", ""), QStringList{"PHED 031A?"});
+    // A title that reads as neither, or as the course read itself, leaves it as read.
+    EXPECT_EQ(found(phed, "8:00 AM - 9:15 AM", "PHED 031A, 01", "Fenwick Fieldhouse MAT ROOM"), QStringList{"PHED 031A?"});
+    EXPECT_EQ(found(phed, "8:00 AM - 9:15 AM", "PHED 031A, 01", "Self-Defense Fundamentais"), QStringList{"PHED 031A?"});
+    EXPECT_EQ(found(envs, "", "ENVS 071. A- Seminar 8", "Capstone temerwr «© Erevtrorenental Sted"), QStringList{"ENVS 091?"});
+    EXPECT_EQ(found(envs, "", "ENVS 071. A- Seminar 8", "Birightwst or pal 144"), QStringList{});
+    // Too few letters to tell a title by.
+    EXPECT_EQ(found(envs, "", "ENVS 071. A- Seminar 8", "Capst"), QStringList{});
+}
