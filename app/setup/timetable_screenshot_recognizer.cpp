@@ -600,6 +600,7 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
         reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens, boxes);
     occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences, looseTokens, boxes);
     occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
+    occurrences += findTitledOccurrences(firstReadings, anchors, courses, occurrences, boxes);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
         // A course the first reading found keeps what that reading gave; a code a character from
@@ -2031,6 +2032,46 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 || editCost(read, compact(best->course->code), 0, 1) > 1)
                 continue;
             o.course = *best->course;
+            out.append(o);
+        }
+    }
+    return out;
+}
+
+QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findTitledOccurrences(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
+    const QList<CourseOccurrence>& found, const QList<TextBox>& titles)
+{
+    QHash<QString, QList<const Course*>> bySubject;
+    for (const Course& c : courses)
+        bySubject[c.subjectCode.toUpper()].append(&c);
+    QList<CourseOccurrence> out;
+    for (const TextBox& box : boxes) {
+        const TextBox line{box.recognizedText, withSymbolsAsLetters(box.text), box.bounds};
+        auto it = tables().coursePattern.globalMatch(line.text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QStringView number = m.capturedView(2);
+            const auto ofSubject = bySubject.constFind(m.captured(1).toUpper());
+            if (ofSubject == bySubject.constEnd()
+                || std::none_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); })
+                || readCourse(m.captured(1), m.captured(2), courses))
+                continue;
+            const std::optional<CourseOccurrence> placed = unreadCodePlace(line, m, anchors);
+            if (!placed)
+                continue;
+            CourseOccurrence o = *placed;
+            const auto sameBlock = [&](const CourseOccurrence& p) {
+                return p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
+            };
+            if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
+                continue;
+            const Course* titled = readByTitle(titles, o, *ofSubject);
+            if (!titled || std::any_of(found.cbegin(), found.cend(), [&](const CourseOccurrence& p) {
+                    return p.course.code == titled->code && !p.corrected;
+                }))
+                continue;
+            o.course = *titled;
             out.append(o);
         }
     }

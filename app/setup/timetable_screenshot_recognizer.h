@@ -213,6 +213,15 @@ public:
                                                             const QList<ClockToken>& tokens,
                                                             const QList<ClockToken>& looseTokens,
                                                             const QList<CourseOccurrence>& found);
+    // Codes read past recognition under a subject of the catalog read as it stands ("PHED 0301"
+    // for PHED 033A-01), which no reading above finds: the title a line of `titles` just below
+    // the code reads as names the course, when it is one course of the subject and every other's
+    // reads clearly farther. Taken as corrected; none in a block `found` already holds, nor for a
+    // course `found` holds as read.
+    static QList<CourseOccurrence> findTitledOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,
+                                                         const QList<Course>& courses,
+                                                         const QList<CourseOccurrence>& found,
+                                                         const QList<TextBox>& titles);
     // The cost of reading `code` as `read` (both compacted to letters and digits in capitals):
     // insertions, deletions and substitutions cost 2, a character read as one that looks like it 1.
     static int misreadingCost(const QString& read, const QString& code);

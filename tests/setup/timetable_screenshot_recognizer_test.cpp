@@ -1375,4 +1375,12 @@ TEST(TimetableScreenshotRecognizer, theTitleUnderACodeTellsWhichCourseADigitApar
     EXPECT_EQ(found(envs, "", "ENVS 071. A- Seminar 8", "Birightwst or pal 144"), QStringList{});
     // Too few letters to tell a title by.
     EXPECT_EQ(found(envs, "", "ENVS 071. A- Seminar 8", "Capst"), QStringList{});
+    // A number read past recognition under a subject read as it stands: the title alone names the
+    // course, when only one of the subject reads near it.
+    EXPECT_EQ(found(phed, "", "PHED 0301", "Meu Movement fal ti"), QStringList{"PHED 033A?"});
+    EXPECT_EQ(found(phed, "", "PHED 0301", "Fenwick Fieldhouse MAT ROOM"), QStringList{});
+    EXPECT_EQ(found(phed + QList<Course>{course("PHED 033B", "Mindful Movement-Fall I", {option("p33b", {meeting(5, 480, 555)})})},
+                    "", "PHED 0301", "Meu Movement fal ti"),
+              QStringList{});
+    EXPECT_EQ(found(phed, "", "PXED 0301", "Meu Movement fal ti"), QStringList{});
 }
