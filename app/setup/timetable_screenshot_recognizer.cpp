@@ -224,8 +224,10 @@ double titleDistance(const QList<R::TextBox>& boxes, const R::CourseOccurrence& 
     const QString wanted = lettersOf(title);
     double best = 1;
     for (const R::TextBox& box : boxes) {
+        // Wholly below the code's middle: not the code's own line, whose section part ("Language
+        // B") would read as a title too.
         const QPointF center = box.bounds.center();
-        if (!(center.y() < o.centerY && o.centerY - center.y() < kTitleBelowReach)
+        if (!(box.bounds.y() + box.bounds.height() < o.centerY && o.centerY - center.y() < kTitleBelowReach)
             || std::abs(center.x() - o.centerX) >= kTimeSideReach)
             continue;
         const QString read = lettersOf(box.text);

@@ -1383,4 +1383,13 @@ TEST(TimetableScreenshotRecognizer, theTitleUnderACodeTellsWhichCourseADigitApar
                     "", "PHED 0301", "Meu Movement fal ti"),
               QStringList{});
     EXPECT_EQ(found(phed, "", "PXED 0301", "Meu Movement fal ti"), QStringList{});
+
+    // The code's own line is no title, though its code stands higher than its middle and its
+    // section part ("Language B") reads near one ("Russian Literature in Translation").
+    const QList<Course> russ{course("RUSS 001", "First-Year Russian I", {option("r1", {meeting(2, 660, 710)})}),
+                             course("RUSS 013", "Russian Literature in Translation", {option("r13", {meeting(4, 660, 710)})})};
+    R::TextBox line = box("RUSS 091, 01 - Language 8", 0.65, 0.4, 0.1, 0.03);
+    for (qsizetype i = 0; i < line.text.size(); ++i)
+        line.recognizedText.characterBoxes.append(QRectF(0.6 + 0.004 * double(i), i < 8 ? 0.395 : 0.385, 0.004, 0.015));
+    EXPECT_EQ(failure(R::analyze(headers() + QList<R::TextBox>{line}, russ)), Error::noCourses);
 }
