@@ -32,6 +32,12 @@ constexpr double kTimeSideReach = 0.085;
 // when every other course meeting then lies this much farther.
 constexpr int kNearCodeCost = 6;
 constexpr int kNearCodeMargin = 3;
+// A title counts as read under a code when a line just below it (by less than this much of the
+// picture's height) is this near the start of the title, in edits per letter read, and every
+// other course in question this much farther.
+constexpr double kTitleBelowReach = 0.04;
+constexpr double kTitleNear = 0.55;
+constexpr double kTitleMargin = 0.2;
 
 // Built once per process on first use (thread-safe static initialisation), then only read.
 struct Tables {
@@ -200,6 +206,69 @@ QSet<int> meetingMinutesOn(const QList<CourseMeeting>& meetings, int weekday)
     return minutes;
 }
 
+// The lower-case letters of a text, the rest left out.
+QString lettersOf(QStringView text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c.isLetter())
+            out += c.toLower();
+    return out;
+}
+
+// How far the lines just below a sighting of a code read from the start of `title` (a block cuts
+// its title at its edge): the fewest edits per letter read, over the lines of eight letters or
+// more in its column, the second readings of doubtful lines among them. 1 without such a line.
+double titleDistance(const QList<R::TextBox>& boxes, const R::CourseOccurrence& o, const QString& title)
+{
+    const QString wanted = lettersOf(title);
+    double best = 1;
+    for (const R::TextBox& box : boxes) {
+        // Wholly below the code's middle: not the code's own line, whose section part ("Language
+        // B") would read as a title too.
+        const QPointF center = box.bounds.center();
+        if (!(box.bounds.y() + box.bounds.height() < o.centerY && o.centerY - center.y() < kTitleBelowReach)
+            || std::abs(center.x() - o.centerX) >= kTimeSideReach)
+            continue;
+        const QString read = lettersOf(box.text);
+        if (read.size() < 8)
+            continue;
+        // Edits that turn the line into some start of the title.
+        QList<int> previous(wanted.size() + 1), current(wanted.size() + 1);
+        for (qsizetype j = 0; j <= wanted.size(); ++j)
+            previous[j] = int(j);
+        for (qsizetype i = 1; i <= read.size(); ++i) {
+            current[0] = int(i);
+            for (qsizetype j = 1; j <= wanted.size(); ++j)
+                current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (read[i - 1] == wanted[j - 1] ? 0 : 1)});
+            std::swap(previous, current);
+        }
+        best = std::min(best, double(*std::min_element(previous.cbegin(), previous.cend())) / double(read.size()));
+    }
+    return best;
+}
+
+// Of courses the times and the code leave open, the one whose title is read under the code, when
+// every other's reads clearly farther; none otherwise. The course whose code was misread is told
+// by the title the grid prints under it as surely as by the code.
+const Course* readByTitle(const QList<R::TextBox>& boxes, const R::CourseOccurrence& o, const QList<const Course*>& candidates)
+{
+    const Course* best = nullptr;
+    double bestDistance = 1, rivalDistance = 1;
+    for (const Course* c : candidates) {
+        const double d = titleDistance(boxes, o, c->title);
+        if (!best || d < bestDistance) {
+            if (best)
+                rivalDistance = bestDistance;
+            best = c;
+            bestDistance = d;
+        } else {
+            rivalDistance = std::min(rivalDistance, d);
+        }
+    }
+    return best && bestDistance <= kTitleNear && rivalDistance - bestDistance >= kTitleMargin ? best : nullptr;
+}
+
 // The sightings of the course `match` names.
 QList<QList<R::CourseOccurrence>>::const_iterator sightingsOf(const TimetableScreenshotMatch& match,
                                                                const QList<QList<R::CourseOccurrence>>& groups)
@@ -281,8 +350,12 @@ QString sectionAfter(QStringView rest)
         QStringLiteral(R"(^\s*[-.,:;°·]?\s*([0-9OIlCcG][0-9OIl]|[A-Z]|[1-9])(?!\w))"),
         QRegularExpression::UseUnicodePropertiesOption};
     const QRegularExpressionMatch m = label.match(rest.toString());
-    if (!m.hasMatch())
-        return {};
+    // A lone 0 or O is a D whose straight side bowed ("DANC 012A-0"): no label is an O, and a
+    // two-figure label that lost a figure keeps the one after its 0.
+    static const QRegularExpression bowedD{QStringLiteral(R"(^\s*[-.,:;°·]?\s*[0O](?!\w))"),
+                                           QRegularExpression::UseUnicodePropertiesOption};
+    if (!m.hasMatch() || m.captured(1) == u"O")
+        return bowedD.match(rest.toString()).hasMatch() ? QStringLiteral("D") : QString();
     if (m.capturedLength(1) != 2)
         return m.captured(1).front().isDigit() ? u'0' + m.captured(1) : m.captured(1);
     return sectionLabelDigits(m.captured(1));
@@ -354,6 +427,11 @@ QString withSymbolsAsLetters(const QString& text)
                 out[i] = u'I';
             break;
         case u'$': out[i] = u'S'; break;
+        case u'@':
+            // Before a digit: a 0 whose ring caught a smudge ("PHIL @24-01").
+            if (i + 1 < out.size() && out[i + 1].isDigit())
+                out[i] = u'O';
+            break;
         case u'&': out[i] = u'B'; break;
         case u'¢': case u'€': out[i] = u'C'; break;
         case u'_': out[i] = u','; break;
@@ -521,26 +599,34 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
     // choose among the courses near a code read wrong.
     const QList<ClockToken> looseTokens = findLooseClockTokens(boxes, anchors);
     QList<CourseOccurrence> occurrences =
-        reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens);
-    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences, looseTokens);
+        reassignMisreadDigits(findCourseOccurrences(firstReadings, anchors, courses), courses, tokens, looseTokens, boxes);
+    occurrences += findMisreadDigitOccurrences(firstReadings, anchors, courses, tokens, occurrences, looseTokens, boxes);
     occurrences += findTimedNearOccurrences(firstReadings, anchors, courses, tokens, looseTokens, occurrences);
+    occurrences += findTitledOccurrences(firstReadings, anchors, courses, occurrences, boxes);
     QList<CourseOccurrence> more;
     for (CourseOccurrence o : findCourseOccurrences(secondReadings, anchors, courses)) {
         // A course the first reading found keeps what that reading gave; a code a character from
         // it, or in the same place, is more likely it misread than another course.
-        // Unless the weekday and the times above it tell the two apart: the second meets there,
-        // and the first never on that weekday.
-        const QSet<int> timesAbove = clockMinutesAbove(o, tokens);
-        // A first reading that had to be corrected into a course not meeting at any of the times
-        // above the block, read again as one meeting from and to them there: the correction went
-        // astray, and the second reading names the block (as a guess the student confirms).
-        QSet<int> timesThere = timesAbove;
+        // Unless the weekday and the times above it (read loosely too, short of two) tell the
+        // two apart: the second meets there, and the first never on that weekday.
+        QSet<int> timesThere = clockMinutesAbove(o, tokens);
         if (timesThere.size() < 2)
             timesThere.unite(clockMinutesAbove(o, looseTokens));
+        // A first reading that had to be corrected into a course not meeting at any of the times
+        // above the block, read again as one meeting from and to them there: the correction went
+        // astray, and the second reading names the block (as a guess the student confirms). So
+        // did a first reading as it stands of a course that never meets on that weekday, read
+        // again as one a character apart that meets there (at the times there, if any were
+        // read): a digit of a soft picture read as another names a real course too.
         const auto astray = std::find_if(occurrences.begin(), occurrences.end(), [&](const CourseOccurrence& p) {
-            return p.corrected && p.course.code != o.course.code && p.weekday == o.weekday
-                   && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap
-                   && bestTimesMet(p.course, o.weekday, timesThere) == 0 && bestTimesMet(o.course, o.weekday, timesThere) == 2;
+            if (p.course.code == o.course.code || p.weekday != o.weekday
+                || std::abs(p.centerY - o.centerY) >= kDuplicateSightingGap)
+                return false;
+            if (p.corrected)
+                return bestTimesMet(p.course, o.weekday, timesThere) == 0
+                       && bestTimesMet(o.course, o.weekday, timesThere) == 2;
+            return oneCharacterApart(p.course.code, o.course.code) && !meetsOn(p.course, o.weekday)
+                   && meetsOn(o.course, o.weekday, timesThere.isEmpty() ? nullptr : &timesThere);
         });
         if (astray != occurrences.end()) {
             // A course read as it stands elsewhere needs no guess here, which would cost it its
@@ -550,15 +636,25 @@ TimetableScreenshotRecognition TimetableScreenshotRecognizer::analyze(const QLis
                 occurrences.erase(astray);
             } else {
                 astray->course = o.course;
+                astray->corrected = true;
                 astray->sectionRead = o.sectionRead;
                 astray->partsRead = o.partsRead;
             }
             continue;
         }
+        // Nor is it that course when that course was read in another block of this column: one
+        // course holds one block of a day.
+        const auto inAnotherBlock = [&](const QString& code) {
+            return std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
+                return p.course.code == code && p.weekday == o.weekday
+                       && std::abs(p.centerY - o.centerY) >= kDuplicateSightingGap;
+            });
+        };
         const bool known = std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
             return p.course.code == o.course.code
                    || (oneCharacterApart(p.course.code, o.course.code)
-                       && !(meetsOn(o.course, o.weekday, &timesAbove) && !meetsOn(p.course, o.weekday)))
+                       && !(meetsOn(o.course, o.weekday, &timesThere) && !meetsOn(p.course, o.weekday))
+                       && !inAnotherBlock(p.course.code))
                    || (p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap);
         });
         if (known) {
@@ -1653,11 +1749,14 @@ std::optional<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreensh
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findMisreadDigitOccurrences(
     const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
-    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found, const QList<ClockToken>& looseTokens)
+    const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found, const QList<ClockToken>& looseTokens,
+    const QList<TextBox>& titles)
 {
     QList<CourseOccurrence> out;
     for (const TextBox& box : boxes) {
-        auto it = tables().coursePattern.globalMatch(box.text);
+        // With its symbols read as the letters they stand for, one for one ("MUS! 071").
+        const TextBox line{box.recognizedText, withSymbolsAsLetters(box.text), box.bounds};
+        auto it = tables().coursePattern.globalMatch(line.text);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             const QString subject = m.captured(1).toUpper();
@@ -1666,7 +1765,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 || !std::all_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); })
                 || readCourse(m.captured(1), m.captured(2), courses))
                 continue;
-            const std::optional<CourseOccurrence> placed = unreadCodePlace(box, m, anchors);
+            const std::optional<CourseOccurrence> placed = unreadCodePlace(line, m, anchors);
             if (!placed)
                 continue;
             CourseOccurrence o = *placed;
@@ -1677,21 +1776,24 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             if (loosely)
                 times.unite(clockMinutesAbove(o, looseTokens));
             // Courses of the subject as read whose number differs in one digit, whose section
-            // meets on this weekday from and to the times read above the code.
-            const Course* candidate = nullptr;
-            bool ambiguous = false;
+            // meets on this weekday from and to the times read above the code. When several do,
+            // or none, the title read under the code tells which it is, if it does.
+            QList<const Course*> apart, timed;
             for (const Course& c : courses) {
                 const QString other = derivedNumber(c);
                 if (c.subjectCode.toUpper() != subject || other.size() != number.size()
-                    || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3))
+                    || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3)
+                    || !oneCharacterApart(other.left(3), number.left(3)))
                     continue;
-                if (!oneCharacterApart(other.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2
-                    || (loosely && !meetsFromTo(c, o.weekday, times)))
-                    continue;
-                ambiguous = ambiguous || (candidate && candidate->code != c.code);
-                candidate = &c;
+                apart.append(&c);
+                if (bestTimesMet(c, o.weekday, times) >= 2 && (!loosely || meetsFromTo(c, o.weekday, times)))
+                    timed.append(&c);
             }
-            if (!candidate || ambiguous)
+            const bool oneTimed = !timed.isEmpty() && std::all_of(timed.cbegin(), timed.cend(), [&](const Course* c) {
+                return c->code == timed.first()->code;
+            });
+            const Course* candidate = oneTimed ? timed.first() : readByTitle(titles, o, timed.isEmpty() ? apart : timed);
+            if (!candidate)
                 continue;
             const auto seen = [&](const CourseOccurrence& p) {
                 return p.course.code == candidate->code && p.weekday == o.weekday
@@ -1712,23 +1814,26 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::reassignMisreadDigits(
     const QList<CourseOccurrence>& occurrences, const QList<Course>& courses, const QList<ClockToken>& tokens,
-    const QList<ClockToken>& looseTokens)
+    const QList<ClockToken>& looseTokens, const QList<TextBox>& titles)
 {
+    static constexpr std::array weekdays{1, 2, 3, 4, 5, 6, 7};
     QList<CourseOccurrence> out;
     for (const CourseOccurrence& o : occurrences) {
         QSet<int> times = clockMinutesAbove(o, tokens);
         if (times.size() < 2)
             times.unite(clockMinutesAbove(o, looseTokens));
-        // A course that meets then on another weekday was read right and placed in the wrong
-        // column.
-        if (times.size() < 2 || bestTimesMet(o.course, o.weekday, times) > 0 || bestTimesMet(o.course, 0, times) == 2) {
+        // A course that meets from and to them on another weekday was read right and placed in
+        // the wrong column. Both must be read for that: with one time nearly read, a digit
+        // misread in the code is likelier than a column misplaced.
+        const bool otherColumn = std::any_of(weekdays.cbegin(), weekdays.cend(),
+                                             [&](int day) { return meetsFromTo(o.course, day, times); });
+        if (times.size() < 2 || bestTimesMet(o.course, o.weekday, times) > 0 || otherColumn) {
             out.append(o);
             continue;
         }
         // A digit read as another turns one number into another; the suffix letters stay.
         const QString number = derivedNumber(o.course);
-        const Course* other = nullptr;
-        bool ambiguous = false;
+        QList<const Course*> others;
         for (const Course& c : courses) {
             const QString n = derivedNumber(c);
             if (c.code == o.course.code || c.subjectCode != o.course.subjectCode || n.size() != number.size()
@@ -1736,12 +1841,19 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 continue;
             if (!oneCharacterApart(n.left(3), number.left(3)) || bestTimesMet(c, o.weekday, times) < 2)
                 continue;
-            ambiguous = ambiguous || (other && other->code != c.code);
-            other = &c;
+            others.append(&c);
+        }
+        // Several meeting then: the title read under the code tells which, unless it reads as the
+        // course's own title.
+        const Course* other = others.isEmpty() ? nullptr : others.first();
+        if (std::any_of(others.cbegin(), others.cend(), [&](const Course* c) { return c->code != other->code; })) {
+            other = readByTitle(titles, o, others + QList<const Course*>{&o.course});
+            if (other == &o.course)
+                other = nullptr;
         }
         // A course read as it stands elsewhere needs no guess here, which would cost it its
         // confidence; the sighting stays as read, and in doubt.
-        if (!other || ambiguous || std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
+        if (!other || std::any_of(occurrences.cbegin(), occurrences.cend(), [&](const CourseOccurrence& p) {
                 return p.course.code == other->code && !p.corrected;
             })) {
             out.append(o);
@@ -1922,6 +2034,46 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 || editCost(read, compact(best->course->code), 0, 1) > 1)
                 continue;
             o.course = *best->course;
+            out.append(o);
+        }
+    }
+    return out;
+}
+
+QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findTitledOccurrences(
+    const QList<TextBox>& boxes, const QList<DayAnchor>& anchors, const QList<Course>& courses,
+    const QList<CourseOccurrence>& found, const QList<TextBox>& titles)
+{
+    QHash<QString, QList<const Course*>> bySubject;
+    for (const Course& c : courses)
+        bySubject[c.subjectCode.toUpper()].append(&c);
+    QList<CourseOccurrence> out;
+    for (const TextBox& box : boxes) {
+        const TextBox line{box.recognizedText, withSymbolsAsLetters(box.text), box.bounds};
+        auto it = tables().coursePattern.globalMatch(line.text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QStringView number = m.capturedView(2);
+            const auto ofSubject = bySubject.constFind(m.captured(1).toUpper());
+            if (ofSubject == bySubject.constEnd()
+                || std::none_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); })
+                || readCourse(m.captured(1), m.captured(2), courses))
+                continue;
+            const std::optional<CourseOccurrence> placed = unreadCodePlace(line, m, anchors);
+            if (!placed)
+                continue;
+            CourseOccurrence o = *placed;
+            const auto sameBlock = [&](const CourseOccurrence& p) {
+                return p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
+            };
+            if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
+                continue;
+            const Course* titled = readByTitle(titles, o, *ofSubject);
+            if (!titled || std::any_of(found.cbegin(), found.cend(), [&](const CourseOccurrence& p) {
+                    return p.course.code == titled->code && !p.corrected;
+                }))
+                continue;
+            o.course = *titled;
             out.append(o);
         }
     }

@@ -176,22 +176,28 @@ public:
     // course of that subject ("DANC 016A" for DANC 018A): a digit read as another digit. Taken,
     // as corrected, only where one such course has a section meeting on that weekday from and to
     // the times read above the code; none that `found` already holds there. Times read loosely
-    // count when fewer than two were read as they stand.
+    // count when fewer than two were read as they stand. Where several such courses meet then, or
+    // none, the one whose title a line of `titles` just below the code reads as (the others'
+    // clearly farther), if any.
     static QList<CourseOccurrence> findMisreadDigitOccurrences(const QList<TextBox>& boxes,
                                                                const QList<DayAnchor>& anchors,
                                                                const QList<Course>& courses,
                                                                const QList<ClockToken>& tokens,
                                                                const QList<CourseOccurrence>& found,
-                                                               const QList<ClockToken>& looseTokens = {});
+                                                               const QList<ClockToken>& looseTokens = {},
+                                                               const QList<TextBox>& titles = {});
     // Sightings whose code names a real course that meets at none of the times read above it on
     // that weekday, nor from and to them on another, where one course of the same subject, a
     // digit apart ("DANC 071" read for DANC 091), meets from and to them on that weekday: taken
     // as that course, as corrected, unless that course is read as it stands elsewhere. Times
-    // read loosely count when fewer than two were read as they stand. Others are kept as read.
+    // read loosely count when fewer than two were read as they stand. Where several such courses
+    // meet then, the one whose title a line of `titles` just below the code reads as, if any and
+    // not the read course's own. Others are kept as read.
     static QList<CourseOccurrence> reassignMisreadDigits(const QList<CourseOccurrence>& occurrences,
                                                          const QList<Course>& courses,
                                                          const QList<ClockToken>& tokens,
-                                                         const QList<ClockToken>& looseTokens);
+                                                         const QList<ClockToken>& looseTokens,
+                                                         const QList<TextBox>& titles = {});
     // Codes read with several characters wrong ("RELG O21H" for RELG 031H, "UTROS1M" for LITR
     // 041M), which no reading above finds: a free near match would as often find a course that
     // is not in the picture. The times read above such a code narrow the catalog to the courses
@@ -207,6 +213,15 @@ public:
                                                             const QList<ClockToken>& tokens,
                                                             const QList<ClockToken>& looseTokens,
                                                             const QList<CourseOccurrence>& found);
+    // Codes read past recognition under a subject of the catalog read as it stands ("PHED 0301"
+    // for PHED 033A-01), which no reading above finds: the title a line of `titles` just below
+    // the code reads as names the course, when it is one course of the subject and every other's
+    // reads clearly farther. Taken as corrected; none in a block `found` already holds, nor for a
+    // course `found` holds as read.
+    static QList<CourseOccurrence> findTitledOccurrences(const QList<TextBox>& boxes, const QList<DayAnchor>& anchors,
+                                                         const QList<Course>& courses,
+                                                         const QList<CourseOccurrence>& found,
+                                                         const QList<TextBox>& titles);
     // The cost of reading `code` as `read` (both compacted to letters and digits in capitals):
     // insertions, deletions and substitutions cost 2, a character read as one that looks like it 1.
     static int misreadingCost(const QString& read, const QString& code);

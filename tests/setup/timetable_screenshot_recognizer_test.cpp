@@ -396,13 +396,15 @@ TEST(TimetableScreenshotRecognizer, courseCodesAreReadThroughTheUsualMisreadings
     }
     // An & is a B whose bowls ran together, here with the L after it ("GL& 091" for GLBL 091); a
     // ¢ or € a C crossed by noise; a ] an I that caught a serif; a ( before a digit a 0 that lost
-    // its right side; a ) after two digits a 3 that lost its left.
+    // its right side; a ) after two digits a 3 that lost its left; an @ before a digit a 0 whose
+    // ring caught a smudge.
     const QList<Course> symbols{oneMeetingCourse("GLBL 091", 2, 540, 590), oneMeetingCourse("DANC 091", 2, 600, 650),
                                 oneMeetingCourse("DANC 012C", 2, 660, 710), oneMeetingCourse("SOCI 021", 2, 720, 770),
                                 oneMeetingCourse("SOAN 020", 2, 780, 830), oneMeetingCourse("MATH 043", 2, 840, 890)};
     for (const auto& [text, code] : {std::pair{"GL& 091, A", "GLBL 091"}, std::pair{"DANC O12€ 01", "DANC 012C"},
                                      std::pair{"DAN¢ 091", "DANC 091"}, std::pair{"$0C] 021, 01", "SOCI 021"},
-                                     std::pair{"SOAN (20-01", "SOAN 020"}, std::pair{"MATH O4) 01", "MATH 043"}}) {
+                                     std::pair{"SOAN (20-01", "SOAN 020"}, std::pair{"MATH O4) 01", "MATH 043"},
+                                     std::pair{"SOAN @20-01", "SOAN 020"}}) {
         const auto found = R::findCourseOccurrences({box(QString::fromUtf8(text), 0.2, 0.5)}, anchors, symbols);
         ASSERT_EQ(found.size(), 1) << text;
         EXPECT_EQ(found[0].course.code, code) << text;
@@ -1196,6 +1198,10 @@ TEST(TimetableScreenshotRecognizer, aCodeReadAsACourseNotMeetingAtItsTimesIsTheO
         // The same times on Monday: the code was read right and placed a column off.
         {"the course read meets then on another weekday", "1:15PM - 4:00PM",
          {oneMeetingCourse("DANC 091", 4, 795, 960), oneMeetingCourse("DANC 071", 2, 795, 960)}, {"DANC 071"}, false},
+        // But not when it only nearly does there (4:00 read as 3:00), no more than DANC 091 here:
+        // a digit misread in the code is likelier than a column misplaced.
+        {"the course read nearly meets then on another weekday", "1:15PM - 3:00PM",
+         {oneMeetingCourse("DANC 091", 4, 795, 960), oneMeetingCourse("DANC 071", 2, 795, 960)}, {"DANC 091"}, false},
         {"two courses a digit apart meet then", "1:15PM - 4:00PM", base + QList<Course>{oneMeetingCourse("DANC 081", 4, 795, 960)},
          {"DANC 071"}, false},
         {"one time alone", "1:15PM", base, {"DANC 071"}, false},
@@ -1276,4 +1282,114 @@ TEST(TimetableScreenshotRecognizer, aSecondReadingMeetingAtTheTimesReplacesAFirs
     ASSERT_EQ(both.size(), 1);
     EXPECT_EQ(both[0].course.code, "MUSI 040A");
     EXPECT_TRUE(both[0].isConfident);
+}
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingACharacterFromACourseReadInAnotherBlockOfTheColumnStands)
+{
+    // SPAN 008 is read in Tuesday's 9:00 block; the 11:00 block reads nothing the first time and
+    // "SPAN 003" the second. One course holds one block of a day: this one is not SPAN 008.
+    const QList<Course> courses{oneMeetingCourse("SPAN 008", 3, 540, 590), oneMeetingCourse("SPAN 003", 3, 660, 710)};
+    const auto found = [&](double y) {
+        QStringList codes;
+        for (const TimetableScreenshotMatch& m :
+             result(R::analyze(headers() + QList<R::TextBox>{box("9:00AM - 9:50AM", 0.35, 0.63), box("SPAN 008-01", 0.35, 0.6),
+                                                             box("FSS AM-LLIOAM", 0.35, y + 0.03), box("SPAN OD", 0.35, y),
+                                                             second("SPAN 003.02", 0.35, y)},
+                               courses))
+                 .matches)
+            codes.append(m.course.code + (m.isConfident ? "" : "?"));
+        return codes;
+    };
+    EXPECT_EQ(found(0.5), (QStringList{"SPAN 003?", "SPAN 008"}));
+    // In SPAN 008's own block it is SPAN 008 read again.
+    EXPECT_EQ(found(0.6), QStringList{"SPAN 008"});
+}
+
+TEST(TimetableScreenshotRecognizer, aSecondReadingMeetingOnItsWeekdayReplacesAFirstOfACourseThatNeverDoes)
+{
+    // Wednesday's block reads "ECON 061" as it stands, a course that meets on Friday alone, then
+    // "§CON 041" on a second look, one that meets on Wednesday: a digit read as another.
+    const QList<Course> courses{oneMeetingCourse("ECON 061", 6, 840, 1005), oneMeetingCourse("ECON 041", 4, 840, 1005),
+                                oneMeetingCourse("ECON 045", 4, 840, 1005)};
+    const auto found = [&](const QString& time, const QString& again) {
+        QStringList codes;
+        for (const TimetableScreenshotMatch& m : result(R::analyze(headers() + QList<R::TextBox>{box(time, 0.5, 0.43),
+                                                                                                 box("ECON 061. 01", 0.5, 0.4),
+                                                                                                 second(again, 0.5, 0.4)},
+                                                                 courses))
+                                                     .matches)
+            codes.append(m.course.code + (m.isConfident ? "" : "?"));
+        return codes;
+    };
+    EXPECT_EQ(found("200mm 4457u", "§CON 041, 01"), QStringList{"ECON 041?"});
+    EXPECT_EQ(found("", "§CON 041, 01"), QStringList{"ECON 041?"});
+    // Under times ECON 041 does not meet at, or read again as a course two characters off, the
+    // first reading stands.
+    EXPECT_EQ(found("9:00 AM - 9:50 AM", "§CON 041, 01"), QStringList{"ECON 061?"});
+    EXPECT_EQ(found("", "ECON 045, 01"), QStringList{"ECON 061?"});
+}
+
+TEST(TimetableScreenshotRecognizer, aLoneZeroReadForASectionLabelIsAD)
+{
+    // Sections A and D of a dance class meet at the same hours: only the label tells them apart.
+    const Course dance = course("DANC 012A", "Modern Dance I",
+                                {option("d-a", {meeting(2, 540, 590)}, "A", "A"), option("d-d", {meeting(2, 540, 590)}, "D", "D")});
+    for (const auto& [code, label] : {std::pair{"DANC 012A-0", "D"}, std::pair{"DANC 012A - O", "D"},
+                                      std::pair{"DANC 012A-D", "D"}, std::pair{"DANC 012A", "A"},
+                                      std::pair{"DANC 012A-01", "A"}}) {
+        const auto matches =
+            result(R::analyze(headers() + QList<R::TextBox>{box("9:00AM - 9:50AM", 0.2, 0.53), box(code, 0.2, 0.5)}, {dance}))
+                .matches;
+        ASSERT_EQ(matches.size(), 1) << code;
+        EXPECT_EQ(matches[0].suggestedOption.sectionLabel, label) << code;
+    }
+}
+
+TEST(TimetableScreenshotRecognizer, theTitleUnderACodeTellsWhichCourseADigitApartItIs)
+{
+    // "PHED 031A" is read on Thursday under 8:00–9:15 AM, when PHED 031A never meets and both
+    // PHED 021A and PHED 033A do: the times alone leave it open, the title under the code does not.
+    const QList<Course> phed{course("PHED 031A", "Self-Defense Fundamentals - Fall I", {option("p31", {meeting(5, 1020, 1080)})}),
+                             course("PHED 021A", "Volleyball Fundamentals -Fall I", {option("p21", {meeting(5, 480, 555)})}),
+                             course("PHED 033A", "Mindful Movement-Fall II", {option("p33", {meeting(5, 480, 555)})})};
+    // "ENVS 071" names no course; with no time read, the title is all there is.
+    const QList<Course> envs{oneMeetingCourse("ENVS 031", 3, 630, 705), oneMeetingCourse("ENVS 051", 3, 840, 1005),
+                             course("ENVS 091", "Capstone Seminar in Environmental Studies", {option("e91", {meeting(2, 795, 1035)})})};
+    const auto found = [](const QList<Course>& courses, const QString& time, const QString& code, const QString& title) {
+        QList<R::TextBox> read = headers() + QList<R::TextBox>{box(time, 0.65, 0.43), box(code, 0.65, 0.4)};
+        if (!title.isEmpty())
+            read.append(box(title, 0.67, 0.383, 0.14, 0.012));
+        QStringList codes;
+        const TimetableScreenshotRecognition recognition = R::analyze(read, courses);
+        if (const auto* r = std::get_if<TimetableScreenshotImportResult>(&recognition))
+            for (const TimetableScreenshotMatch& m : r->matches)
+                codes.append(m.course.code + (m.isConfident ? "" : "?"));
+        return codes;
+    };
+    EXPECT_EQ(found(phed, "8:00 AM - 9:15 AM", "PHED 031A, 01", "Mind ul Movement- fal ti"), QStringList{"PHED 033A?"});
+    EXPECT_EQ(found(phed, "8:00 AM - 9:15 AM", "PHED 031A, 01", ""), QStringList{"PHED 031A?"});
+    // A title that reads as neither, or as the course read itself, leaves it as read.
+    EXPECT_EQ(found(phed, "8:00 AM - 9:15 AM", "PHED 031A, 01", "Fenwick Fieldhouse MAT ROOM"), QStringList{"PHED 031A?"});
+    EXPECT_EQ(found(phed, "8:00 AM - 9:15 AM", "PHED 031A, 01", "Self-Defense Fundamentais"), QStringList{"PHED 031A?"});
+    EXPECT_EQ(found(envs, "", "ENVS 071. A- Seminar 8", "Capstone temerwr «© Erevtrorenental Sted"), QStringList{"ENVS 091?"});
+    EXPECT_EQ(found(envs, "", "ENVS 071. A- Seminar 8", "Birightwst or pal 144"), QStringList{});
+    // Too few letters to tell a title by.
+    EXPECT_EQ(found(envs, "", "ENVS 071. A- Seminar 8", "Capst"), QStringList{});
+    // A number read past recognition under a subject read as it stands: the title alone names the
+    // course, when only one of the subject reads near it.
+    EXPECT_EQ(found(phed, "", "PHED 0301", "Meu Movement fal ti"), QStringList{"PHED 033A?"});
+    EXPECT_EQ(found(phed, "", "PHED 0301", "Fenwick Fieldhouse MAT ROOM"), QStringList{});
+    EXPECT_EQ(found(phed + QList<Course>{course("PHED 033B", "Mindful Movement-Fall I", {option("p33b", {meeting(5, 480, 555)})})},
+                    "", "PHED 0301", "Meu Movement fal ti"),
+              QStringList{});
+    EXPECT_EQ(found(phed, "", "PXED 0301", "Meu Movement fal ti"), QStringList{});
+
+    // The code's own line is no title, though its code stands higher than its middle and its
+    // section part ("Language B") reads near one ("Russian Literature in Translation").
+    const QList<Course> russ{course("RUSS 001", "First-Year Russian I", {option("r1", {meeting(2, 660, 710)})}),
+                             course("RUSS 013", "Russian Literature in Translation", {option("r13", {meeting(4, 660, 710)})})};
+    R::TextBox line = box("RUSS 091, 01 - Language 8", 0.65, 0.4, 0.1, 0.03);
+    for (qsizetype i = 0; i < line.text.size(); ++i)
+        line.recognizedText.characterBoxes.append(QRectF(0.6 + 0.004 * double(i), i < 8 ? 0.395 : 0.385, 0.004, 0.015));
+    EXPECT_EQ(failure(R::analyze(headers() + QList<R::TextBox>{line}, russ)), Error::noCourses);
 }
