@@ -3,6 +3,8 @@
 #include "platform/vision/page_geometry.h"
 #include "platform/vision/pixel_components.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -766,6 +768,48 @@ QImage onWhiteGround(const QImage& part)
             to[x] = from[x] >= top ? 255 : uchar(from[x] * 255 / top);
     }
     return out;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> piecesOfOneLine(const QList<RecognizedTextLine>& lines, QSize size,
+                                                             double apart, int most)
+{
+    const auto startsLikeCode = [](const RecognizedTextLine& l) {
+        const QString t = l.text.trimmed();
+        return t.size() >= 2 && t.front().isUpper() && t[1].isLetter();
+    };
+    const auto hasFigure = [](const RecognizedTextLine& l) {
+        return std::any_of(l.text.cbegin(), l.text.cend(), [](QChar c) { return c.isDigit(); });
+    };
+    // Boxes count up from the picture's foot; here they are taken in its pixels from the top.
+    const auto pixels = [&](const RecognizedTextLine& l) {
+        const QRectF& b = l.boundingBox;
+        return QRectF(b.left() * size.width(), (1.0 - b.bottom()) * size.height(), b.width() * size.width(),
+                      b.height() * size.height());
+    };
+    std::vector<std::pair<qsizetype, qsizetype>> pairs;
+    QSet<qsizetype> taken;
+    for (qsizetype i = 0; i < lines.size() && int(pairs.size()) < most; ++i) {
+        if (lines[i].secondReading || taken.contains(i) || !startsLikeCode(lines[i]))
+            continue;
+        const QRectF a = pixels(lines[i]);
+        for (qsizetype j = 0; j < lines.size(); ++j) {
+            if (j == i || taken.contains(j) || lines[j].secondReading || lines[j].text.trimmed().isEmpty()
+                || (!hasFigure(lines[i]) && !hasFigure(lines[j])))
+                continue;
+            const QRectF b = pixels(lines[j]);
+            // Of one row: the lower piece lies mostly within the height of the other.
+            const double height = std::min(a.height(), b.height());
+            const double overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+            const double gap = b.left() - a.right();
+            if (b.left() <= a.left() || overlap < 0.7 * height || std::abs(gap) > apart * height)
+                continue;
+            pairs.emplace_back(i, j);
+            taken.insert(i);
+            taken.insert(j);
+            break;
+        }
+    }
+    return pairs;
 }
 
 }  // namespace platform::detail
