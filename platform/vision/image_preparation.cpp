@@ -3,8 +3,6 @@
 #include "platform/vision/page_geometry.h"
 #include "platform/vision/pixel_components.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -773,39 +771,40 @@ QImage onWhiteGround(const QImage& part)
 std::vector<std::pair<qsizetype, qsizetype>> piecesOfOneLine(const QList<RecognizedTextLine>& lines, QSize size,
                                                              double apart, int most)
 {
-    const auto startsLikeCode = [](const RecognizedTextLine& l) {
-        const QString t = l.text.trimmed();
-        return t.size() >= 2 && t.front().isUpper() && t[1].isLetter();
+    struct Piece {
+        QRectF box;  // in the picture's pixels, from the top
+        bool candidate = false;  // a first reading with some text
+        bool codeStart = false;
+        bool figure = false;
     };
-    const auto hasFigure = [](const RecognizedTextLine& l) {
-        return std::any_of(l.text.cbegin(), l.text.cend(), [](QChar c) { return c.isDigit(); });
-    };
-    // Boxes count up from the picture's foot; here they are taken in its pixels from the top.
-    const auto pixels = [&](const RecognizedTextLine& l) {
+    std::vector<Piece> pieces;
+    pieces.reserve(std::size_t(lines.size()));
+    for (const RecognizedTextLine& l : lines) {
         const QRectF& b = l.boundingBox;
-        return QRectF(b.left() * size.width(), (1.0 - b.bottom()) * size.height(), b.width() * size.width(),
-                      b.height() * size.height());
-    };
+        const QString t = l.text.trimmed();
+        pieces.push_back({QRectF(b.left() * size.width(), (1.0 - b.bottom()) * size.height(), b.width() * size.width(),
+                                 b.height() * size.height()),
+                          !l.secondReading && !t.isEmpty(), t.size() >= 2 && t.front().isUpper() && t[1].isLetter(),
+                          std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); })});
+    }
     std::vector<std::pair<qsizetype, qsizetype>> pairs;
-    QSet<qsizetype> taken;
-    for (qsizetype i = 0; i < lines.size() && int(pairs.size()) < most; ++i) {
-        if (lines[i].secondReading || taken.contains(i) || !startsLikeCode(lines[i]))
+    std::vector<bool> taken(pieces.size(), false);
+    for (std::size_t i = 0; i < pieces.size() && int(pairs.size()) < most; ++i) {
+        const Piece& a = pieces[i];
+        if (!a.candidate || !a.codeStart || taken[i])
             continue;
-        const QRectF a = pixels(lines[i]);
-        for (qsizetype j = 0; j < lines.size(); ++j) {
-            if (j == i || taken.contains(j) || lines[j].secondReading || lines[j].text.trimmed().isEmpty()
-                || (!hasFigure(lines[i]) && !hasFigure(lines[j])))
+        for (std::size_t j = 0; j < pieces.size(); ++j) {
+            const Piece& b = pieces[j];
+            if (j == i || !b.candidate || taken[j] || (!a.figure && !b.figure))
                 continue;
-            const QRectF b = pixels(lines[j]);
             // Of one row: the lower piece lies mostly within the height of the other.
-            const double height = std::min(a.height(), b.height());
-            const double overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
-            const double gap = b.left() - a.right();
-            if (b.left() <= a.left() || overlap < 0.7 * height || std::abs(gap) > apart * height)
+            const double height = std::min(a.box.height(), b.box.height());
+            const double overlap = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top());
+            const double gap = b.box.left() - a.box.right();
+            if (b.box.left() <= a.box.left() || overlap < 0.7 * height || std::abs(gap) > apart * height)
                 continue;
-            pairs.emplace_back(i, j);
-            taken.insert(i);
-            taken.insert(j);
+            pairs.emplace_back(qsizetype(i), qsizetype(j));
+            taken[i] = taken[j] = true;
             break;
         }
     }
