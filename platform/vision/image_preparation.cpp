@@ -768,4 +768,47 @@ QImage onWhiteGround(const QImage& part)
     return out;
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> piecesOfOneLine(const QList<RecognizedTextLine>& lines, QSize size,
+                                                             double apart, int most)
+{
+    struct Piece {
+        QRectF box;  // in the picture's pixels, from the top
+        bool candidate = false;  // a first reading with some text
+        bool codeStart = false;
+        bool figure = false;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(std::size_t(lines.size()));
+    for (const RecognizedTextLine& l : lines) {
+        const QRectF& b = l.boundingBox;
+        const QString t = l.text.trimmed();
+        pieces.push_back({QRectF(b.left() * size.width(), (1.0 - b.bottom()) * size.height(), b.width() * size.width(),
+                                 b.height() * size.height()),
+                          !l.secondReading && !t.isEmpty(), t.size() >= 2 && t.front().isUpper() && t[1].isLetter(),
+                          std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); })});
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> pairs;
+    std::vector<bool> taken(pieces.size(), false);
+    for (std::size_t i = 0; i < pieces.size() && int(pairs.size()) < most; ++i) {
+        const Piece& a = pieces[i];
+        if (!a.candidate || !a.codeStart || taken[i])
+            continue;
+        for (std::size_t j = 0; j < pieces.size(); ++j) {
+            const Piece& b = pieces[j];
+            if (j == i || !b.candidate || taken[j] || (!a.figure && !b.figure))
+                continue;
+            // Of one row: the lower piece lies mostly within the height of the other.
+            const double height = std::min(a.box.height(), b.box.height());
+            const double overlap = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top());
+            const double gap = b.box.left() - a.box.right();
+            if (b.box.left() <= a.box.left() || overlap < 0.7 * height || std::abs(gap) > apart * height)
+                continue;
+            pairs.emplace_back(qsizetype(i), qsizetype(j));
+            taken[i] = taken[j] = true;
+            break;
+        }
+    }
+    return pairs;
+}
+
 }  // namespace platform::detail

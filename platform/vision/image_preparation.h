@@ -14,6 +14,11 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
+#include <utility>
+#include <vector>
+
+#include "platform/vision/text_recognition.h"
 
 namespace platform::detail {
 
@@ -38,6 +43,15 @@ QList<QRect> unreadTextRows(const QImage& gray, const QList<QRect>& readWords, Q
 // lay too near the page's colour to count as a block of its own keeps its grey), each holding
 // some ink. Rectangles in the picture's pixels, the whole width, top first.
 QList<QRect> greyBands(const QImage& gray);
+
+// Pairs of first readings (their places in `lines`, the left one first) that stand side by side in
+// one row of a picture of `size` pixels, close enough to be one line the engine's page layout cut
+// in two: the right one starts no further from the left one's end than `apart` times the lower
+// one's height (either way), and lies mostly within the other's height; the left one starts like
+// a course code and one of them holds a figure. Each line is in one pair at most; at most `most`
+// pairs, from the top.
+std::vector<std::pair<qsizetype, qsizetype>> piecesOfOneLine(const QList<RecognizedTextLine>& lines, QSize size,
+                                                             double apart, int most);
 
 // A part of a prepared picture with its grey ground made white and what is darker stretched
 // toward black, so the engine sees the band's words as it sees those on the page.

@@ -83,6 +83,10 @@ constexpr int kLongestWholeRow = 100;
 // read again alone on a white ground; at most kMostGreyBands of them, from the top.
 constexpr int kKnownInBand = 2;
 constexpr int kMostGreyBands = 2;
+// Two lines of one row that stand side by side within kPiecesApart of the smaller one's height
+// (or overlap by as much) are read again as one; at most kMostJoinedPieces pairs, from the top.
+constexpr double kPiecesApart = 0.6;
+constexpr int kMostJoinedPieces = 6;
 
 struct Symbol {
     QString text;
@@ -620,6 +624,46 @@ bool readUnreadRowsSmaller(tesseract::TessBaseAPI& api, const QImage& image, dou
     return read;
 }
 
+// In soft type the engine's page layout can cut one line of a block in two where a blurred gap
+// between two figures looks like the end of a line: "PHYS 06" and "3,01" come back as lines of
+// their own, each read with confidence, and neither names the course. Two such pieces
+// (image_preparation.h) are read again together, as one little block of text; the reading is
+// put after the later piece, marked as a second reading, and both pieces stay. At most
+// kMostJoinedPieces pairs, from the top. The engine is left on the whole picture.
+void readPiecesTogether(tesseract::TessBaseAPI& api, const QImage& image, int resolution,
+                        QList<RecognizedTextLine>& lines)
+{
+    const auto pairs = detail::piecesOfOneLine(lines, image.size(), kPiecesApart, kMostJoinedPieces);
+    if (pairs.empty())
+        return;
+    api.SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
+    api.SetSourceResolution(resolution);
+    api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    std::vector<std::pair<qsizetype, QList<RecognizedTextLine>>> readings;
+    for (const auto& [i, j] : pairs) {
+        RecognizedTextLine both = lines[i];
+        both.boundingBox = lines[i].boundingBox.united(lines[j].boundingBox);
+        const QRect row = rowAround(both, image);
+        if (row.width() < 2 || row.height() < 2)
+            continue;
+        api.SetRectangle(row.left(), row.top(), row.width(), row.height());
+        if (api.Recognize(nullptr) != 0)
+            continue;
+        QList<RecognizedTextLine> again;
+        QList<QRect> ignored;
+        readResults(api, image.width(), image.height(), again, ignored);
+        again.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
+        for (RecognizedTextLine& l : again)
+            l.secondReading = true;
+        readings.emplace_back(std::max(i, j) + 1, again);
+    }
+    // From the bottom up, so the places of the readings above stay where they were found.
+    std::stable_sort(readings.begin(), readings.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [at, again] : readings)
+        for (qsizetype k = 0; k < again.size(); ++k)
+            lines.insert(at + k, again[k]);
+}
+
 }  // namespace
 
 std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
@@ -707,6 +751,8 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
     lines.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
     const QSet<QString> expected(options.words.cbegin(), options.words.cend());
     const bool bandsRead = readGreyBandsAgain(*api, image, sourceResolution, lines, expected);
+    if (prepared.soft)
+        readPiecesTogether(*api, image, sourceResolution, lines);
     if (readHeaderRowsWhole(*api, image, sourceResolution, lines, expected) || bandsRead || unreadReadSmaller) {
         api->SetImage(image.constBits(), image.width(), image.height(), 1, int(image.bytesPerLine()));
         api->SetSourceResolution(sourceResolution);

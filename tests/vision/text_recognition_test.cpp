@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "platform/vision/image_preparation.h"
 #include "platform/vision/text_recognition.h"
 
 using namespace platform;
@@ -453,4 +454,43 @@ TEST(TextRecognition, inSoftTypeACodeReadWithMiddlingConfidenceIsReadAgain)
     ASSERT_NE(first + 1, lines.cend());
     EXPECT_TRUE((first + 1)->secondReading) << qPrintable((first + 1)->text);
     EXPECT_TRUE((first + 1)->boundingBox.intersects(first->boundingBox));
+}
+
+TEST(TextRecognition, aCodeCutInTwoByThePageLayoutIsTakenAsOnePairOfPieces)
+{
+    // Lines as the engine gives them, boxes in pixels of a 1000 × 1000 picture from the top.
+    const auto line = [](const QString& text, QRectF box, bool second = false) {
+        RecognizedTextLine l;
+        l.text = text;
+        l.boundingBox = QRectF(box.left() / 1000, 1.0 - box.bottom() / 1000, box.width() / 1000, box.height() / 1000);
+        l.secondReading = second;
+        return l;
+    };
+    struct Case {
+        const char* what;
+        QList<RecognizedTextLine> lines;
+        std::vector<std::pair<qsizetype, qsizetype>> pairs;
+    };
+    const QList<Case> cases{
+        // A tall first piece (a blurred mark above it joined it) and a low second one just after it.
+        {"cut between figures", {line("PHYS 06", {100, 400, 60, 40}), line("3,01", {162, 420, 30, 16})}, {{0, 1}}},
+        {"pieces overlapping a little, right one first in the list",
+         {line("053,01", {253, 400, 32, 16}), line("UNG 0", {228, 400, 30, 15})}, {{1, 0}}},
+        {"a word of the next column", {line("PHYS 06", {100, 400, 60, 16}), line("3,01", {200, 400, 30, 16})}, {}},
+        {"the line below", {line("PHYS 06", {100, 400, 60, 16}), line("3,01", {162, 412, 30, 16})}, {}},
+        {"no code on the left", {line("4:15", {100, 400, 40, 16}), line("PM", {142, 400, 20, 16})}, {}},
+        {"no figure in either", {line("Seminar", {100, 400, 60, 16}), line("B", {162, 400, 10, 16})}, {}},
+        {"a second reading is no piece", {line("PHYS 06", {100, 400, 60, 16}), line("3,01", {162, 400, 30, 16}, true)}, {}},
+        {"each piece in one pair",
+         {line("ECON 0", {100, 400, 50, 16}), line("51", {152, 400, 16, 16}), line("-01", {170, 400, 20, 16})}, {{0, 1}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detail::piecesOfOneLine(c.lines, QSize(1000, 1000), 0.6, 6), c.pairs) << c.what;
+
+    // At most as many pairs as asked for, from the top.
+    QList<RecognizedTextLine> many;
+    for (int i = 0; i < 4; ++i)
+        many << line("PHYS 06", {100, 100.0 + 50 * i, 60, 16}) << line("3,01", {162, 100.0 + 50 * i, 30, 16});
+    const auto firstTwo = detail::piecesOfOneLine(many, QSize(1000, 1000), 0.6, 2);
+    EXPECT_EQ(firstTwo, (std::vector<std::pair<qsizetype, qsizetype>>{{0, 1}, {2, 3}}));
 }
