@@ -26,7 +26,10 @@
 // as well (its visits are the only first ones in the process); the task counts and fixtures can
 // be narrowed with TAMBER_HEAVY_TASKS ("0,2000") and TAMBER_HEAVY_VARIANTS ("random,dense"). With
 // TAMBER_HEAVY_INDEX set, every start reads the start index beside the store as the program does
-// (the first, unmeasured start writes it), and the planner keeps it up to date. Pin it to one
+// (the first, unmeasured start writes it), and the planner keeps it up to date. With
+// TAMBER_HEAVY_MARKS set, each action's longest slice is printed to stderr as "MARK <from> <to>
+// <ms> <action>" in seconds of CLOCK_MONOTONIC, so that a profile taken with
+// `perf record -k CLOCK_MONOTONIC` can be cut down to the slices themselves. Pin it to one
 // core: taskset -c N bench_heavy_planner_bench.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -63,6 +66,13 @@
 
 namespace {
 
+double monoMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double threadCpuMs()
 {
     timespec t{};
@@ -77,13 +87,20 @@ public:
     {
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             const double now = threadCpuMs();
-            m_longest = std::max(m_longest, now - m_last);
+            const double mono = monoMs();
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_from = m_lastMono;
+                m_to = mono;
+            }
             m_last = now;
+            m_lastMono = mono;
         });
     }
     void reset()
     {
         m_reset = m_last = threadCpuMs();
+        m_lastMono = monoMs();
         m_longest = 0;
     }
     // The longest turn so far, the one running now included.
@@ -91,10 +108,21 @@ public:
     // All the turns since the reset.
     double busy() const { return threadCpuMs() - m_reset; }
 
+    // Prints where the longest turn that ended since the reset lay in monotonic time (see the top).
+    void mark(const std::string& name) const
+    {
+        if (qEnvironmentVariableIsSet("TAMBER_HEAVY_MARKS"))
+            std::fprintf(stderr, "MARK %.6f %.6f %.2f %s\n", m_from / 1e3, m_to / 1e3, m_longest, name.c_str());
+    }
+
 private:
     double m_reset = 0;
     double m_last = 0;
     double m_longest = 0;
+    // Monotonic ms: the end of the last turn, and the bounds of the longest.
+    double m_lastMono = 0;
+    double m_from = 0;
+    double m_to = 0;
 };
 
 struct Figures {
@@ -189,6 +217,7 @@ void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures
     loop.exec();
     into.busy.push_back(threadCpuMs() - started);
     into.slice.push_back(meter.longest());
+    meter.mark(action.name);
 }
 
 // Holds the stored text and a folder with the store's file; each start opens it anew. The

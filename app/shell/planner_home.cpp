@@ -308,9 +308,7 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
         // The week's column is wider than most pages': as wide as the window's column host lets it.
         PlannerState week = m_planner.state();
         week.page = SchedulePage::week;
-        const QWidget* host = parentWidget();
-        while (host && host->objectName() != QLatin1StringView("columnHost"))
-            host = host->parentWidget();
+        const QWidget* host = columnHost();
         const int column = PlannerNavigation::plannerColumnWidth(week, host ? host->width() : width());
         const int pageWidth = pageWidthIn(column);
         if (m_shownPage != SchedulePage::week)
@@ -344,7 +342,30 @@ void PlannerHome::makeTodoPageAhead(int triesLeft)
             QTimer::singleShot(200, this, [this, triesLeft] { makeTodoPageAhead(triesLeft - 1); });
         return;
     }
-    m_keptPages->makeAhead(SchedulePage::todos, laidOutPageSize(), m_scroll->viewport()->height());
+    // At the to-do page's own width: made while the week or month shows, the page would otherwise
+    // be laid out at their wider column and measure every row again at its first visit.
+    m_keptPages->makeAhead(SchedulePage::todos, laidOutPageSize(SchedulePage::todos), m_scroll->viewport()->height());
+}
+
+const QWidget* PlannerHome::columnHost() const
+{
+    const QWidget* host = parentWidget();
+    while (host && host->objectName() != QLatin1StringView("columnHost"))
+        host = host->parentWidget();
+    return host;
+}
+
+int PlannerHome::pageWidthFor(SchedulePage page) const
+{
+    const int content = m_scroll->widget()->width();
+    const QWidget* host = columnHost();
+    if (!host)
+        return pageWidthIn(content);
+    PlannerState shown = m_planner.state();
+    shown.page = page;
+    // The content spans this home, which spans the column as it is now: a page switch asks before
+    // the column takes the new page's width.
+    return pageWidthIn(content + PlannerNavigation::plannerColumnWidth(shown, host->width()) - width());
 }
 
 PlannerHome::~PlannerHome()
@@ -357,8 +378,8 @@ PlannerHome::~PlannerHome()
 bool PlannerHome::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == m_scroll->widget()) {
-        // The to-do page's list spans the page.
-        expectTodoListWidth(pageWidthIn(m_scroll->widget()->width()));
+        // The to-do page's list spans the page, in the column the to-do page is shown in.
+        expectTodoListWidth(pageWidthFor(SchedulePage::todos));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -390,10 +411,13 @@ void PlannerHome::showPage(SchedulePage page)
     else
         m_page = makePage(m_planner, page);
     // The to-do list measures every row's title at each width it is laid out at, so it gains most.
-    const bool laidOut = (page == SchedulePage::grades || page == SchedulePage::todos) && layOutOnce(m_page.widget);
+    const bool laidOut = (page == SchedulePage::grades || page == SchedulePage::todos) && layOutOnce(m_page.widget, page);
     // Before the closing stretch.
     m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
-    if (laidOut) {
+    // A page whose column is about to change width (to or from the week's and month's wider one)
+    // is laid out when the column takes its width, in this turn: laid out now, it would be laid
+    // out at the old width first.
+    if (laidOut && pageWidthFor(page) == pageWidthIn(m_scroll->widget()->width())) {
         // The scroll area gives the column its new height now, before anything is painted.
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(m_scroll, &request);
@@ -408,7 +432,7 @@ int PlannerHome::pageWidthIn(int columnWidth) const
     return columnWidth - margins.left() - margins.right();
 }
 
-bool PlannerHome::layOutOnce(QWidget* page)
+bool PlannerHome::layOutOnce(QWidget* page, SchedulePage kind)
 {
     // Left to the layouts, a new page is laid out three times before it settles, each time all
     // it holds: at the size it was made with when it is shown, at the height the previous page
@@ -419,14 +443,14 @@ bool PlannerHome::layOutOnce(QWidget* page)
     if (!content->isVisible() || page->isVisible())
         return false;
     page->setParent(content);
-    page->resize(laidOutPageSize());
+    page->resize(laidOutPageSize(kind));
     page->show();
     return true;
 }
 
-QSize PlannerHome::laidOutPageSize() const
+QSize PlannerHome::laidOutPageSize(SchedulePage page) const
 {
-    return {pageWidthIn(m_scroll->widget()->width()), 1 << 15};
+    return {pageWidthFor(page), 1 << 15};
 }
 
 void PlannerHome::refresh(bool showsBar)

@@ -104,11 +104,16 @@ private:
     void leavePage();
     // Shows a new page in the column laid out at its final width from the start; false when the
     // column is not on screen (the page then appears with it).
-    bool layOutOnce(QWidget* page);
+    bool layOutOnce(QWidget* page, SchedulePage kind);
     // The width of a page shown in a column `columnWidth` wide.
     int pageWidthIn(int columnWidth) const;
-    // The size a page laid out once is given: the column's page width, with room to spare.
-    QSize laidOutPageSize() const;
+    // The size a page of that kind laid out once is given: its page width, with room to spare.
+    QSize laidOutPageSize(SchedulePage page) const;
+    // The window's column host, whose width the column is cut from; null outside a window's home.
+    const QWidget* columnHost() const;
+    // The width a page of that kind is shown at in this home, whatever the column is now: the week
+    // and month span a wider column than the other pages.
+    int pageWidthFor(SchedulePage page) const;
 
     PlannerController& m_planner;
     QPointer<PageKeeper> m_keptPages;

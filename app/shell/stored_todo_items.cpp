@@ -191,7 +191,7 @@ void StoredTodoItems::buildIndex()
     if (!m_made) {
         // The noted due dates are numbers: no instant is made for the index.
         for (qsizetype i = 0; i < m_noted.size(); ++i) {
-            const todoitemreader::PlainTask& task = m_noted[i];
+            const todoitemreader::PlainTask& task = std::as_const(m_noted)[i];
             // Most stored tasks are done: the index has nothing of them, not even their instant.
             if (task.isCompleted)
                 continue;
@@ -200,8 +200,13 @@ void StoredTodoItems::buildIndex()
         }
         return;
     }
+    // Read through a const view: the list is shared with the writer, and a mutable access would
+    // copy every task.
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-        const TodoItem& item = m_items[i];
+        const TodoItem& item = std::as_const(m_items)[i];
+        // Most stored tasks are done: their due instant is not worked out either.
+        if (item.isCompleted)
+            continue;
         const bool due = item.dueDate && item.dueDate->isValid();
         note(i, item.isCompleted, due ? std::optional<qint64>(item.dueDate->toMSecsSinceEpoch()) : std::nullopt,
              item.startMinutes, item.endMinutes);
@@ -289,14 +294,18 @@ StoredTodoItems::ScheduledTotals StoredTodoItems::scheduledTotalsDueOn(const QLi
     totals.count = indices.size();
     // The noted minutes are those the task is made with (the index took its time block from them);
     // every task indexed as scheduled has both.
+    // Const views of the lists: the made list is shared with the writer, and a mutable access
+    // would copy every task of it.
+    const QList<todoitemreader::PlainTask>& noted = m_noted;
+    const QList<TodoItem>& made = m_items;
     for (qsizetype i : indices) {
         if (!m_made && m_heldMode) {
             const IndexedTask* task = heldTask(i);
             totals.minutes += qint64(*task->endMinutes) - *task->startMinutes;
         } else if (!m_made)
-            totals.minutes += qint64(*m_noted[i].endMinutes) - *m_noted[i].startMinutes;
+            totals.minutes += qint64(*noted[i].endMinutes) - *noted[i].startMinutes;
         else
-            totals.minutes += qint64(*m_items[i].endMinutes) - *m_items[i].startMinutes;
+            totals.minutes += qint64(*made[i].endMinutes) - *made[i].startMinutes;
     }
     return totals;
 }

@@ -395,6 +395,36 @@ TEST(StoredTodoItems, ScheduledTotalsEqualThoseOfTheMadeTasks)
     EXPECT_EQ(stored.scheduledTotalsDueOn({wed}), (StoredTodoItems::ScheduledTotals{1, 60}));
 }
 
+// The list the writer hands over (or the background read provides) stays shared with it however
+// the pages ask: a page switch that copied it would copy every stored task.
+TEST(StoredTodoItems, QuestionsLeaveTheHandedListShared)
+{
+    const QDate mon(2026, 9, 14), tue(2026, 9, 15);
+    const QList<TodoItem> tasks = {
+        timedTask(QStringLiteral("mon"), 540, 600, nyTime(2026, 9, 14, 9)),
+        timedTask(QStringLiteral("done"), 540, 600, nyTime(2026, 9, 14), true),
+        timedTask(QStringLiteral("tue"), 600, 660, nyTime(2026, 9, 15, 9)),
+    };
+    const QString text = TodoItem::encode(tasks);
+    for (const bool adopted : {true, false}) {
+        SCOPED_TRACE(adopted ? "adopted from a write" : "provided by a background read");
+        StoredTodoItems stored(testsupport::newYork());
+        const QList<TodoItem> handed = tasks;
+        if (adopted) {
+            stored.adopt(text, handed);
+        } else {
+            stored.follow(text);
+            ASSERT_TRUE(stored.provide(handed));
+        }
+        EXPECT_EQ(stored.scheduledTotalsDueOn({mon, tue}), (StoredTodoItems::ScheduledTotals{2, 120}));
+        EXPECT_EQ(stored.scheduledCountDueOn({mon}), 1);
+        EXPECT_EQ(stored.scheduledDueOn({tue}), QList<TodoItem>{tasks[2]});
+        EXPECT_EQ(stored.openDueBetween(mon, tue), (QList<TodoItem>{tasks[0], tasks[2]}));
+        EXPECT_EQ(stored.scheduled().size(), 2);
+        EXPECT_EQ(stored.items().constData(), handed.constData());
+    }
+}
+
 // A quick pass started ahead serves the text it was started for, and only that text.
 TEST(StoredTodoItems, ScanAheadServesOnlyItsOwnText)
 {

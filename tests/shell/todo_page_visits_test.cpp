@@ -1,6 +1,7 @@
 // The to-do page is made ahead in the idle turns after the start and waits, kept aside, for its
 // first visit; that visit must show exactly what a page made at the visit shows, whatever
 // changed in between.
+#include <QResizeEvent>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -107,6 +108,40 @@ TEST(PlannerWindow, ToDoPageMadeAheadLooksAsMadeAtTheVisit)
         if (&change != &changes.front() && &change != &changes.back())
             EXPECT_NE(atVisit, unchanged);
     }
+}
+
+// Made ahead while the week shows, whose column is wider, the page is laid out at the to-do page's
+// own width, and a visit from the week lays it out at that width too: a page laid out at another
+// width first would measure every row's title again.
+TEST(PlannerWindow, ToDoPageMadeAheadOverTheWeekTakesItsOwnWidth)
+{
+    Window w(shelltest::weekdayChoices(2));
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode(storedTasks()));
+    w.key(Qt::Key_2);
+    auto* kept = w.content().findChild<QWidget*>(QStringLiteral("keptPages"));
+    for (int wait = 0; wait < 200 && !kept->findChild<TodoListView*>(); ++wait)
+        QTest::qWait(20);
+    TodoListView* ahead = kept->findChild<TodoListView*>();
+    ASSERT_NE(ahead, nullptr);
+    const int madeAt = ahead->width();
+    ASSERT_GT(w.content().home()->width(), 800);  // the week's column is wider than the to-do page's
+    QList<int> widths;
+    struct Resizes : QObject {
+        QList<int>* widths;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                widths->append(static_cast<QResizeEvent*>(event)->size().width());
+            return false;
+        }
+    } resizes;
+    resizes.widths = &widths;
+    ahead->installEventFilter(&resizes);
+    w.key(Qt::Key_3);
+    ASSERT_EQ(w.content().home()->pageContent(), ahead);
+    EXPECT_EQ(ahead->width(), madeAt);
+    for (int width : std::as_const(widths))
+        EXPECT_EQ(width, madeAt);
 }
 
 }  // namespace
