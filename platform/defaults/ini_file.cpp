@@ -108,18 +108,107 @@ std::optional<QString> valueText(const QVariant& value)
     }
 }
 
+// Whether `c` is copied as it stands (printable ASCII) or escaped with a backslash (a quote or a
+// backslash) by the escaping below, outside any escape's reach: what the run copy takes.
+inline bool isRunCharacter(char16_t c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
+
+// Copies the run of printable ASCII that starts at data[i] (it ends at the first other character
+// or at n) to `out`, a quote or a backslash escaped; returns where the run ends. Sets needsQuotes
+// when it holds ; , or =. A stored list is one such run but for its quotes, many times longer
+// than everything else in the file, so it is taken sixteen characters at a time.
+qsizetype appendPrintableRun(QByteArray& out, const char16_t* data, qsizetype i, qsizetype n, bool& needsQuotes)
+{
+    while (i < n && isRunCharacter(data[i])) {
+        // A piece at a time, with room for each of its characters escaped (and for the sixteen
+        // bytes that a block's copy may write past its end).
+        const qsizetype piece = std::min<qsizetype>(n - i, 8192);
+        const qsizetype stop = i + piece;
+        const qsizetype at = out.size();
+        out.resize(at + 2 * piece + 16);
+        char* const begin = out.data() + at;
+        char* to = begin;
+        bool ended = false;
+#ifdef __SSE2__
+        for (; i + 16 <= stop; i += 16) {
+            // Units past 0xFF saturate to 0 or 0xFF, both outside the run.
+            const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)),
+                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8)));
+            // Signed: 0x80 and up count as below the space.
+            const unsigned other = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)))));
+            unsigned escapes = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')))));
+            unsigned separators = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))),
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')))));
+            unsigned count = 16;
+            if (other) {
+                // Only what comes before the first other character belongs to the run.
+                count = unsigned(std::countr_zero(other));
+                const unsigned before = (1u << count) - 1;
+                escapes &= before;
+                separators &= before;
+                ended = true;
+            }
+            needsQuotes |= separators != 0;
+            if (!escapes) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+                to += count;
+            } else {
+                alignas(16) char block[32] = {};
+                _mm_store_si128(reinterpret_cast<__m128i*>(block), bytes);
+                unsigned from = 0;
+                for (; escapes; escapes &= escapes - 1) {
+                    const unsigned k = unsigned(std::countr_zero(escapes));
+                    std::memcpy(to, block + from, 16);
+                    to += k - from;
+                    *to++ = '\\';
+                    from = k;
+                }
+                std::memcpy(to, block + from, 16);
+                to += count - from;
+            }
+            if (ended) {
+                i += count;
+                break;
+            }
+        }
+#endif
+        for (; !ended && i < stop; ++i) {
+            const char16_t c = data[i];
+            if (!isRunCharacter(c)) {
+                ended = true;
+                break;
+            }
+            if (c == u'"' || c == u'\\')
+                *to++ = '\\';
+            else if (c == u';' || c == u',' || c == u'=')
+                needsQuotes = true;
+            *to++ = char(c);
+        }
+        out.resize(at + (to - begin));
+        if (ended)
+            break;
+    }
+    return i;
+}
+
 // Qt's escaping of a value text: C escapes, \x escapes for other control characters (and, in
 // the typed forms, for everything past ASCII), a hex digit after a \x or \0 escape escaped too,
 // other characters as UTF-8 through one stateful encoder (a surrogate waits there for the next
 // character; one without its other half is replaced then, or dropped at the end), and quotes
-// around a text with ; , = or a space at either end. ASCII skips the encoder while it holds
-// nothing.
+// around a text with ; , = or a space at either end. While the encoder holds nothing, ASCII
+// skips it, and so do the characters whose UTF-8 it would give at once (any but a surrogate
+// without its other half or a noncharacter).
 void appendEscaped(QByteArray& out, const QString& text)
 {
     const bool typed = text.startsWith(QLatin1StringView("@ByteArray(")) || text.startsWith(QLatin1StringView("@Variant("))
                        || text.startsWith(QLatin1StringView("@DateTime("));
     const qsizetype start = out.size();
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    std::optional<QStringEncoder> toUtf8;
     bool encoderHolds = false;
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
@@ -133,30 +222,9 @@ void appendEscaped(QByteArray& out, const QString& text)
         // A run of printable ASCII right after nothing special is copied in one go (quotes and
         // backslashes escaped); it changes neither the encoder nor the hex-digit rule.
         if (!escapeNextIfDigit && !encoderHolds) {
-            qsizetype end = i;
-            qsizetype escapes = 0;
-            for (; end < n; ++end) {
-                const char16_t c = data[end];
-                if (c < 0x20 || c > 0x7E)
-                    break;
-                if (c == u'"' || c == u'\\')
-                    ++escapes;
-                else if (c == u';' || c == u',' || c == u'=')
-                    needsQuotes = true;
-            }
-            if (end > i) {
-                const qsizetype at = out.size();
-                out.resize(at + (end - i) + escapes);
-                char* to = out.data() + at;
-                for (qsizetype k = i; k < end; ++k) {
-                    const char16_t c = data[k];
-                    if (c == u'"' || c == u'\\')
-                        *to++ = '\\';
-                    *to++ = char(c);
-                }
-                i = end - 1;
-                continue;
-            }
+            i = appendPrintableRun(out, data, i, n, needsQuotes);
+            if (i == n)
+                break;
         }
         const QChar qc(data[i]);
         const char16_t c = data[i];
@@ -204,8 +272,23 @@ void appendEscaped(QByteArray& out, const QString& text)
                 escapeNextIfDigit = true;
             } else if (typed || (c < 0x7F && !encoderHolds)) {
                 out += char(c);
+            } else if (!encoderHolds && c >= 0x80 && c < 0x800) {
+                const char bytes[] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+                out.append(bytes, 2);
+            } else if (!encoderHolds && c >= 0x800 && !QChar::isSurrogate(c) && !isNoncharacter(c)) {
+                const char bytes[] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+                out.append(bytes, 3);
+            } else if (!encoderHolds && QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])
+                       && !isNoncharacter(QChar::surrogateToUcs4(c, data[i + 1]))) {
+                const char32_t code = QChar::surrogateToUcs4(c, data[i + 1]);
+                const char bytes[] = {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)),
+                                      char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+                out.append(bytes, 4);
+                ++i;
             } else {
-                out += toUtf8(QStringView(&qc, 1));
+                if (!toUtf8)
+                    toUtf8.emplace(QStringEncoder::Utf8);
+                out += (*toUtf8)(QStringView(&qc, 1));
                 // A surrogate last in what the encoder was given may wait there for its other half.
                 encoderHolds = QChar::isSurrogate(c);
             }

@@ -16,22 +16,37 @@ QString newUuidText()
 
 std::optional<QUuid> parseUuid(const QString& text)
 {
+    // Read in place: stored records hold thousands of these, and Qt's reading goes through a
+    // copy of the text.
     if (text.size() != 36)
         return std::nullopt;
-    for (int i = 0; i < 36; ++i) {
-        const QChar c = text.at(i);
-        const bool hyphenPlace = (i == 8 || i == 13 || i == 18 || i == 23);
-        if (hyphenPlace) {
-            if (c != u'-')
+    const char16_t* const data = reinterpret_cast<const char16_t*>(text.utf16());
+    uchar bytes[16];
+    int at = 0;
+    for (int i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (data[i] != u'-')
                 return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
+            ++i;
+            continue;
         }
+        int value = 0;
+        for (int k = 0; k < 2; ++k, ++i) {
+            const char16_t c = data[i];
+            int digit;
+            if (c >= u'0' && c <= u'9')
+                digit = c - u'0';
+            else if (c >= u'a' && c <= u'f')
+                digit = c - u'a' + 10;
+            else if (c >= u'A' && c <= u'F')
+                digit = c - u'A' + 10;
+            else
+                return std::nullopt;
+            value = value << 4 | digit;
+        }
+        bytes[at++] = uchar(value);
     }
-    const QUuid uuid = QUuid::fromString(text);
-    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
-        return std::nullopt;
-    return uuid;
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
 }
 
 namespace {
