@@ -896,11 +896,12 @@ TEST(UserDefaultsFile, LongTextsAreWrittenAsQtWritesThem)
     };
     QSettings::SettingsMap map;
     int key = 0;
-    const auto add = [&](const QString& text) { map.insert(QStringLiteral("k%1").arg(key++, 4, 10, QChar(u'0')), text); };
+    const auto add = [&](const QVariant& value) { map.insert(QStringLiteral("k%1").arg(key++, 4, 10, QChar(u'0')), value); };
     for (const QString& piece : awkward) {
         for (const qsizetype before : {0, 1, 7, 15, 16, 17, 31, 32, 33, 47}) {
             add(plain(before) + piece + QStringLiteral("0F") + plain(40));
-            add(QStringLiteral("@ByteArray(") + plain(before) + piece + plain(20) + u')');
+            add(QStringLiteral("@") + plain(before) + piece + plain(20));
+            add((plain(before) + piece + plain(20)).toLatin1());
         }
         add(piece + plain(50));
         add(plain(50) + piece);
