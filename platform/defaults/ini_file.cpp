@@ -108,18 +108,154 @@ std::optional<QString> valueText(const QVariant& value)
     }
 }
 
+// Writes at `to` the UTF-8 of the character at data[i] when the encoder would give it at once
+// (any character past ASCII but a surrogate without its other half or a noncharacter, which are
+// the encoder's own to treat) and returns how many units it took; 0, writing nothing, for any
+// other character.
+inline int putUtf8(const char16_t* data, qsizetype i, qsizetype n, char*& to)
+{
+    const char16_t c = data[i];
+    if (c < 0x80)
+        return 0;
+    if (c < 0x800) {
+        *to++ = char(0xC0 | (c >> 6));
+        *to++ = char(0x80 | (c & 0x3F));
+        return 1;
+    }
+    if (!QChar::isSurrogate(c)) {
+        if (isNoncharacter(c))
+            return 0;
+        *to++ = char(0xE0 | (c >> 12));
+        *to++ = char(0x80 | ((c >> 6) & 0x3F));
+        *to++ = char(0x80 | (c & 0x3F));
+        return 1;
+    }
+    if (!QChar::isHighSurrogate(c) || i + 1 >= n || !QChar::isLowSurrogate(data[i + 1]))
+        return 0;
+    const char32_t code = QChar::surrogateToUcs4(c, data[i + 1]);
+    if (isNoncharacter(code))
+        return 0;
+    *to++ = char(0xF0 | (code >> 18));
+    *to++ = char(0x80 | ((code >> 12) & 0x3F));
+    *to++ = char(0x80 | ((code >> 6) & 0x3F));
+    *to++ = char(0x80 | (code & 0x3F));
+    return 2;
+}
+
+// Writes at `to` the character at data[i] when it belongs to a run: printable ASCII (a quote or
+// a backslash escaped, a separator noted in needsQuotes) and, outside the typed forms, what
+// putUtf8 takes. Returns how many units it took; 0 at the end of the run.
+inline int putRunCharacter(const char16_t* data, qsizetype i, qsizetype n, bool typed, char*& to, bool& needsQuotes)
+{
+    const char16_t c = data[i];
+    if (c >= 0x20 && c <= 0x7E) {
+        if (c == u'"' || c == u'\\')
+            *to++ = '\\';
+        else if (c == u';' || c == u',' || c == u'=')
+            needsQuotes = true;
+        *to++ = char(c);
+        return 1;
+    }
+    return typed ? 0 : putUtf8(data, i, n, to);
+}
+
+// Copies the run that starts at data[i] (putRunCharacter's characters, up to the first other one
+// or n) to `out`; returns where the run ends. Sets needsQuotes when it holds ; , or =. A stored
+// list is one such run, many times longer than everything else in the file, and mostly ASCII
+// but for its quotes: that is taken sixteen characters at a time.
+qsizetype appendRun(QByteArray& out, const char16_t* data, qsizetype i, qsizetype n, bool typed, bool& needsQuotes)
+{
+    bool ended = false;
+    while (!ended && i < n) {
+        // A piece at a time, with room for each of its units written as three bytes (an escaped
+        // ASCII character takes two, a surrogate pair four) and for the sixteen bytes that a
+        // block's copy may write past its end.
+        const qsizetype piece = std::min<qsizetype>(n - i, 8192);
+        const qsizetype stop = i + piece;
+        const qsizetype at = out.size();
+        out.resize(at + 3 * piece + 16);
+        char* const begin = out.data() + at;
+        char* to = begin;
+        while (i < stop) {
+#ifdef __SSE2__
+            if (i + 16 <= stop) {
+                // Units past 0xFF saturate to 0 or 0xFF, both outside printable ASCII.
+                const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)),
+                                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8)));
+                // Signed: 0x80 and up count as below the space.
+                const unsigned other = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)))));
+                unsigned escapes = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')))));
+                unsigned separators = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))),
+                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')))));
+                unsigned count = 16;
+                if (other) {
+                    // The printable ASCII before the first other character is copied here.
+                    count = unsigned(std::countr_zero(other));
+                    const unsigned before = (1u << count) - 1;
+                    escapes &= before;
+                    separators &= before;
+                }
+                needsQuotes |= separators != 0;
+                if (!escapes) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+                    to += count;
+                } else {
+                    alignas(16) char block[32] = {};
+                    _mm_store_si128(reinterpret_cast<__m128i*>(block), bytes);
+                    unsigned from = 0;
+                    for (; escapes; escapes &= escapes - 1) {
+                        const unsigned k = unsigned(std::countr_zero(escapes));
+                        std::memcpy(to, block + from, 16);
+                        to += k - from;
+                        *to++ = '\\';
+                        from = k;
+                    }
+                    std::memcpy(to, block + from, 16);
+                    to += count - from;
+                }
+                i += count;
+                if (!other)
+                    continue;
+            }
+#endif
+            // One character at a time: the tail of a piece, and after a character that is not
+            // printable ASCII, up to the next printable ASCII one (a word in another script is
+            // a run of such characters).
+            do {
+                const int taken = putRunCharacter(data, i, n, typed, to, needsQuotes);
+                if (taken == 0) {
+                    ended = true;
+                    break;
+                }
+                i += taken;
+            } while (i < stop && (data[i] < 0x20 || data[i] > 0x7E));
+            if (ended)
+                break;
+        }
+        out.resize(at + (to - begin));
+    }
+    return i;
+}
+
 // Qt's escaping of a value text: C escapes, \x escapes for other control characters (and, in
 // the typed forms, for everything past ASCII), a hex digit after a \x or \0 escape escaped too,
 // other characters as UTF-8 through one stateful encoder (a surrogate waits there for the next
 // character; one without its other half is replaced then, or dropped at the end), and quotes
-// around a text with ; , = or a space at either end. ASCII skips the encoder while it holds
-// nothing.
+// around a text with ; , = or a space at either end. While the encoder holds nothing, the
+// characters whose UTF-8 it would give at once skip it.
 void appendEscaped(QByteArray& out, const QString& text)
 {
     const bool typed = text.startsWith(QLatin1StringView("@ByteArray(")) || text.startsWith(QLatin1StringView("@Variant("))
                        || text.startsWith(QLatin1StringView("@DateTime("));
+    // The opening quote goes in first, taken out again when the text needs none: a long stored
+    // list always needs them (it holds commas), and putting one before it would move all of it.
+    const qsizetype quote = out.size();
+    out += '"';
     const qsizetype start = out.size();
-    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    std::optional<QStringEncoder> toUtf8;
     bool encoderHolds = false;
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
@@ -130,33 +266,13 @@ void appendEscaped(QByteArray& out, const QString& text)
     const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        // A run of printable ASCII right after nothing special is copied in one go (quotes and
-        // backslashes escaped); it changes neither the encoder nor the hex-digit rule.
+        // A run of printable ASCII and of characters the encoder would write at once, right after
+        // nothing special, is copied in one go (quotes and backslashes escaped); it changes
+        // neither the encoder nor the hex-digit rule.
         if (!escapeNextIfDigit && !encoderHolds) {
-            qsizetype end = i;
-            qsizetype escapes = 0;
-            for (; end < n; ++end) {
-                const char16_t c = data[end];
-                if (c < 0x20 || c > 0x7E)
-                    break;
-                if (c == u'"' || c == u'\\')
-                    ++escapes;
-                else if (c == u';' || c == u',' || c == u'=')
-                    needsQuotes = true;
-            }
-            if (end > i) {
-                const qsizetype at = out.size();
-                out.resize(at + (end - i) + escapes);
-                char* to = out.data() + at;
-                for (qsizetype k = i; k < end; ++k) {
-                    const char16_t c = data[k];
-                    if (c == u'"' || c == u'\\')
-                        *to++ = '\\';
-                    *to++ = char(c);
-                }
-                i = end - 1;
-                continue;
-            }
+            i = appendRun(out, data, i, n, typed, needsQuotes);
+            if (i == n)
+                break;
         }
         const QChar qc(data[i]);
         const char16_t c = data[i];
@@ -205,16 +321,18 @@ void appendEscaped(QByteArray& out, const QString& text)
             } else if (typed || (c < 0x7F && !encoderHolds)) {
                 out += char(c);
             } else {
-                out += toUtf8(QStringView(&qc, 1));
+                if (!toUtf8)
+                    toUtf8.emplace(QStringEncoder::Utf8);
+                out += (*toUtf8)(QStringView(&qc, 1));
                 // A surrogate last in what the encoder was given may wait there for its other half.
                 encoderHolds = QChar::isSurrogate(c);
             }
         }
     }
-    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
-        out.insert(start, '"');
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' ')))
         out += '"';
-    }
+    else
+        out.remove(quote, 1);
 }
 
 // A private temporary file beside the settings (a file the settings' own writes have room for),

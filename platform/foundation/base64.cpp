@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 namespace platform {
 
@@ -27,6 +30,49 @@ constexpr std::array<char, 2 * 4096> kPairs = [] {
     }
     return pairs;
 }();
+
+#if defined(__x86_64__) || defined(__i386__)
+bool canShuffleBytes()
+{
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+// Decodes whole groups of four from `in` to `to` sixteen characters at a time, for a processor
+// that can shuffle bytes (SSSE3), while sixteen bytes can be written at `to` before `toEnd`;
+// moves both past what it decoded. False when a block holds a character outside the alphabet
+// ('=' included), with `in` and `to` at that block. A character's value comes from a table by
+// its upper four bits (with '/' set apart from '+', which share theirs), and whether it is in the
+// alphabet from two tables of bits by its upper and lower four.
+[[gnu::target("ssse3")]] bool decodeBlocks(const unsigned char*& in, const unsigned char* inEnd, char*& to,
+                                           const char* toEnd)
+{
+    const __m128i lowBits = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                                          0x1B, 0x1B, 0x1B, 0x1A);
+    const __m128i highBits = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10);
+    const __m128i offsets = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    while (inEnd - in >= 16 && toEnd - to >= 16) {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i high = _mm_and_si128(_mm_srli_epi32(text, 4), nibble);
+        const __m128i low = _mm_and_si128(text, nibble);
+        const __m128i outside = _mm_and_si128(_mm_shuffle_epi8(lowBits, low), _mm_shuffle_epi8(highBits, high));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        const __m128i slash = _mm_cmpeq_epi8(text, _mm_set1_epi8('/'));
+        const __m128i values = _mm_add_epi8(text, _mm_shuffle_epi8(offsets, _mm_add_epi8(slash, high)));
+        // Four six-bit values to three bytes, each group in its own 32 bits, then the bytes in order.
+        const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+        const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(groups, order));
+        in += 16;
+        to += 12;
+    }
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -74,7 +120,16 @@ std::optional<QByteArray> fromBase64Strict(QByteArrayView text)
     QByteArray out(n / 4 * 3 - padding, Qt::Uninitialized);
     char* to = out.data();
     const qsizetype whole = padding ? n - 4 : n;
-    for (qsizetype i = 0; i < whole; i += 4) {
+    qsizetype i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (canShuffleBytes()) {
+        const unsigned char* at = in;
+        // A block that fails is left to the loop below, which finds its character.
+        decodeBlocks(at, in + whole, to, out.constData() + out.size());
+        i = at - in;
+    }
+#endif
+    for (; i < whole; i += 4) {
         const unsigned a = kValue[in[i]], b = kValue[in[i + 1]], c = kValue[in[i + 2]], d = kValue[in[i + 3]];
         if ((a | b | c | d) & 0x80)
             return qt();

@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <array>
+
 namespace platform {
 
 QString uuidText(const QUuid& uuid)
@@ -14,24 +16,46 @@ QString newUuidText()
     return uuidText(QUuid::createUuid());
 }
 
+namespace {
+
+// The value of each hex digit; 0xFF for every other character below 128.
+constexpr std::array<uchar, 128> kHexValue = [] {
+    std::array<uchar, 128> value{};
+    value.fill(0xFF);
+    for (int c = '0'; c <= '9'; ++c)
+        value[size_t(c)] = uchar(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) {
+        value[size_t(c)] = uchar(c - 'a' + 10);
+        value[size_t(c - 'a' + 'A')] = uchar(c - 'a' + 10);
+    }
+    return value;
+}();
+
+}  // namespace
+
 std::optional<QUuid> parseUuid(const QString& text)
 {
+    // Read in place: stored records hold thousands of these, and Qt's reading goes through a
+    // copy of the text.
     if (text.size() != 36)
         return std::nullopt;
-    for (int i = 0; i < 36; ++i) {
-        const QChar c = text.at(i);
-        const bool hyphenPlace = (i == 8 || i == 13 || i == 18 || i == 23);
-        if (hyphenPlace) {
-            if (c != u'-')
-                return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
-        }
-    }
-    const QUuid uuid = QUuid::fromString(text);
-    if (uuid.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+    const char16_t* const data = reinterpret_cast<const char16_t*>(text.utf16());
+    if (data[8] != u'-' || data[13] != u'-' || data[18] != u'-' || data[23] != u'-')
         return std::nullopt;
-    return uuid;
+    // Where each of the sixteen bytes' two digits stand.
+    static constexpr uchar kAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    uchar bytes[16];
+    unsigned bad = 0;
+    for (int k = 0; k < 16; ++k) {
+        const char16_t high = data[kAt[k]], low = data[kAt[k] + 1];
+        const unsigned h = high < 128 ? kHexValue[high] : 0xFF;
+        const unsigned l = low < 128 ? kHexValue[low] : 0xFF;
+        bad |= h | l;
+        bytes[k] = uchar(h << 4 | l);
+    }
+    if (bad & 0xF0)
+        return std::nullopt;
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes), 16));
 }
 
 namespace {

@@ -872,6 +872,72 @@ TEST(UserDefaultsFile, LongEscapedTextsReadBackAsWritten)
     EXPECT_GT(damagedReadFast, 100);
 }
 
+// Long texts, as the stored lists are, written byte for byte as Qt writes them: each awkward
+// character at every place of a block of the writer's copy, and texts long enough to be copied
+// in several pieces; read back as Qt reads them.
+TEST(UserDefaultsFile, LongTextsAreWrittenAsQtWritesThem)
+{
+    const QString awkward[] = {
+        QString(),          QStringLiteral("\""),       QStringLiteral("\\"),       QStringLiteral("\\\""),
+        QString(QChar(0x01)), QStringLiteral("\t"),     QStringLiteral("\n"),       QString(QChar(u'\0')),
+        QStringLiteral("\x7f"), QStringLiteral(";"),    QStringLiteral("="),        QStringLiteral(","),
+        QStringLiteral(" "), QStringLiteral("@"),       QStringLiteral("\u00e9"),   QStringLiteral("\u07ff\u0800"),
+        QStringLiteral("\u4e2d\u6587"), QStringLiteral("\U0001F600"), QString(QChar(0xFEFF)),
+        QString(QChar(0xD83D)), QString(QChar(0xDE00)), QString(QChar(0xFFFE)), QString(QChar(0xFDD0)),
+        QStringLiteral("\U0010FFFF"), QStringLiteral("\U0001FFFE"),
+    };
+    // Plain text with quotes, backslashes and separators at uneven places.
+    const QString json = QStringLiteral("{\"id\":\"0F8FAD5B\",\"title\":\"a\\\\b; c\",\"due\":\"x=y\"},");
+    const auto plain = [&json](qsizetype length) {
+        QString text;
+        while (text.size() < length)
+            text += json;
+        return text.first(length);
+    };
+    QSettings::SettingsMap map;
+    int key = 0;
+    const auto add = [&](const QVariant& value) { map.insert(QStringLiteral("k%1").arg(key++, 4, 10, QChar(u'0')), value); };
+    for (const QString& piece : awkward) {
+        for (const qsizetype before : {0, 1, 7, 15, 16, 17, 31, 32, 33, 47}) {
+            add(plain(before) + piece + QStringLiteral("0F") + plain(40));
+            add(QStringLiteral("@") + plain(before) + piece + plain(20));
+            add((plain(before) + piece + plain(20)).toLatin1());
+        }
+        add(piece + plain(50));
+        add(plain(50) + piece);
+    }
+    QRandomGenerator rng(2718);
+    for (int i = 0; i < 4; ++i) {
+        QString text;
+        while (text.size() < 20000) {
+            text += plain(rng.bounded(0, 60));
+            if (i > 0)
+                text += awkward[rng.bounded(int(std::size(awkward)))];
+        }
+        add(text);
+    }
+    QTemporaryDir dir;
+    const QString qts = dir.filePath(QStringLiteral("qt.ini"));
+    {
+        QSettings settings(qts, QSettings::IniFormat);
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+    }
+    const auto ours = platform::inifile::fastBytes(map);
+    ASSERT_TRUE(ours.has_value());
+    const QByteArray expected = fileBytes(qts);
+    if (*ours != expected) {
+        const QList<QByteArray> a = ours->split('\n'), b = expected.split('\n');
+        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+            ASSERT_EQ(a[i].toStdString(), b[i].toStdString()) << "line " << i;
+        FAIL() << "line count " << a.size() << " against " << b.size();
+    }
+    const QuietMessages quiet;
+    if (const auto read = platform::inifile::fastMap(*ours)) {
+        EXPECT_EQ(difference(*read, qtMap(dir, *ours)), "");
+    }
+}
+
 // The file the format was chosen by may change before the store reads it: the store reads what is
 // there then, not what was looked at.
 TEST(UserDefaultsFile, ReadsTheFileAsItIsWhenOpened)

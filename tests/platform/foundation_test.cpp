@@ -53,6 +53,25 @@ TEST(Uuid, WritesUpperCaseAndReadsStrictly)
     };
     for (const QString& r : rejected)
         EXPECT_FALSE(parseUuid(r)) << r.toStdString();
+    // A character that is no hex digit in any one place, the nil UUID, and the digits in either
+    // case, read as Qt reads them.
+    for (int i = 0; i < 36; ++i) {
+        for (const QChar bad : {QChar(u'g'), QChar(u'-'), QChar(u' '), QChar(0xFF10), QChar(0x0130)}) {
+            QString damaged = text;
+            if ((i == 8 || i == 13 || i == 18 || i == 23) == (bad == u'-'))
+                continue;
+            damaged[i] = bad;
+            EXPECT_FALSE(parseUuid(damaged)) << damaged.toStdString();
+        }
+    }
+    QStringList read = {QStringLiteral("00000000-0000-0000-0000-000000000000"), QStringLiteral("fFfFfFfF-FfFf-fFfF-aBcD-EfabcdEF0189")};
+    for (int i = 0; i < 50; ++i)
+        read << (i % 2 ? newUuidText() : newUuidText().toLower());
+    for (const QString& r : read) {
+        const auto parsed = parseUuid(r);
+        ASSERT_TRUE(parsed) << r.toStdString();
+        EXPECT_EQ(*parsed, QUuid::fromString(r)) << r.toStdString();
+    }
 
     const QString fresh = newUuidText();
     EXPECT_EQ(fresh, fresh.toUpper());

@@ -44,4 +44,22 @@ TEST(Base64, ReadsAndWritesAsQtDoes)
             ASSERT_EQ(platform::fromBase64Strict(changed), qtDecoded(changed)) << changed.constData();
         }
     }
+    // Long texts, read in blocks: every byte value at every place of the first blocks and of the
+    // last (padding included).
+    for (const int length : {64, 100, 301}) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(random.bounded(256));
+        const QByteArray written = bytes.toBase64();
+        ASSERT_EQ(platform::fromBase64Strict(written), std::optional(bytes));
+        for (qsizetype at = 0; at < written.size(); ++at) {
+            if (at >= 40 && at < written.size() - 40)
+                continue;
+            QByteArray changed = written;
+            for (int c = 0; c < 256; ++c) {
+                changed[at] = char(c);
+                ASSERT_EQ(platform::fromBase64Strict(changed), qtDecoded(changed)) << at << ' ' << c;
+            }
+        }
+    }
 }

@@ -606,7 +606,16 @@ TEST(GitHubSyncBackendTest, ContentsAnswersOfEveryFormReadAsQtsReaderReadsThem)
         answer(""),                                                              // empty
         "{" + rest + R"(,"content":")" + base64,                                // cut short
     };
-    for (const QByteArray& body : bodies) {
+    QList<QByteArray> all(std::begin(bodies), std::end(bodies));
+    // A character just outside each range of the alphabet, at places across a line.
+    for (const char c : {'@', '[', '`', '{', '.', ':', '*', '>', ' '}) {
+        for (const qsizetype at : {0, 15, 16, 17, 31, 59}) {
+            QByteArray changed = lines;
+            changed[at] = c;
+            all.append(answer(changed));
+        }
+    }
+    for (const QByteArray& body : all) {
         SCOPED_TRACE(body.left(120).constData());
         // What reading the whole answer with Qt's reader gives.
         const QJsonDocument json = QJsonDocument::fromJson(body);

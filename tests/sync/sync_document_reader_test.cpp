@@ -165,6 +165,18 @@ TEST(SyncDocumentReader, LeavesWhatItIsUnsureOfToQtsReader)
         {"a key twice", documentWith(R"({"a":1,"a":2})"), false},
         {"whitespace", documentWith(R"([1, 2])"), false},
         {"raw control character", documentWith("\"a\tb\""), false},
+        // Long texts, read a block of bytes at a time: what ends a block's plain bytes is at
+        // either end of a block and within one.
+        {"long text, escapes and UTF-8 across blocks",
+         documentWith("\"" + QByteArray(15, 'a') + R"(\")" + QByteArray(16, 'b') + "\xc3\xa9" + QByteArray(31, 'c')
+                      + R"(\\)" + QByteArray(40, 'd') + "\xf0\x9f\x98\x80\""),
+         true},
+        {"long text, raw control character in a later block",
+         documentWith("\"" + QByteArray(33, 'a') + "\x1f" + QByteArray(20, 'b') + "\""), false},
+        {"long text, raw control character last in a block",
+         documentWith("\"" + QByteArray(14, 'a') + "\n" + QByteArray(20, 'b') + "\""), false},
+        {"long text, escape cut by the quote after 16",
+         documentWith("\"" + QByteArray(16, 'a') + R"(\)" + "\"" + QByteArray(20, 'b')), false},
         {"unknown escape", documentWith(R"("\x41")"), false},
         {"short unicode escape", documentWith(R"("\u12")"), false},
         {"overlong UTF-8", documentWith("\"\xc0\xaf\""), false},

@@ -11,9 +11,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <qcoro/qcorosignal.h>
 
@@ -118,6 +122,30 @@ constexpr std::array<bool, 256> kBase64Alphabet = [] {
     return in;
 }();
 
+// Where the run of base64 characters that starts at `q` ends: sixteen at a time, as a large
+// file's text is one run per line of GitHub's.
+const char* alphabetRunEnd(const char* q, const char* end)
+{
+#ifdef __SSE2__
+    for (; end - q >= 16; q += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        // Signed: bytes from 0x80 on are below every range.
+        const auto within = [&c](char low, char high) {
+            return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(char(low - 1))),
+                                 _mm_cmplt_epi8(c, _mm_set1_epi8(char(high + 1))));
+        };
+        __m128i in = _mm_or_si128(_mm_or_si128(within('A', 'Z'), within('a', 'z')), within('0', '9'));
+        in = _mm_or_si128(in, _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('+')), _mm_cmpeq_epi8(c, _mm_set1_epi8('/'))));
+        in = _mm_or_si128(in, _mm_cmpeq_epi8(c, _mm_set1_epi8('=')));
+        if (const unsigned outside = ~unsigned(_mm_movemask_epi8(in)) & 0xFFFF)
+            return q + std::countr_zero(outside);
+    }
+#endif
+    while (q < end && kBase64Alphabet[static_cast<unsigned char>(*q)])
+        ++q;
+    return q;
+}
+
 // Base64 characters alone, decoded strictly; none at all from a text that held something else.
 std::optional<QByteArray> decodeAlphabet(const QByteArray& alphabet, bool textWasEmpty)
 {
@@ -186,8 +214,7 @@ std::optional<SplitAnswer> splitContent(const QByteArray& body)
                     // Runs of base64 characters (GitHub's lines) are copied whole.
                     for (q = textBegin;;) {
                         const char* const run = q;
-                        while (q < end && kBase64Alphabet[static_cast<unsigned char>(*q)])
-                            ++q;
+                        q = alphabetRunEnd(q, end);
                         std::memcpy(to, run, size_t(q - run));
                         to += q - run;
                         if (q >= end)

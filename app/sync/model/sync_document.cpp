@@ -591,7 +591,7 @@ SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJS
             if (have->second.isLive())
                 removedKeys.append(have->first);
         }
-        const bool found = have != records.cend() && have->first == want->first;
+        const bool found = have != records.cend() && sameText(have->first, want->first);
         if (!found || !have->second.isLive() || !want->second.holdsValues(have->second.fields)) {
             changedKeys.append(want->first);
             out.flattened.emplace_hint(out.flattened.end(), want->first, want->second.materialized());

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -15,7 +16,10 @@ struct SyncStamp {
     qint64 tick = 0;
     QString device;
 
-    friend bool operator==(const SyncStamp&, const SyncStamp&) = default;
+    friend bool operator==(const SyncStamp& a, const SyncStamp& b)
+    {
+        return a.tick == b.tick && sameText(a.device, b.device);
+    }
 };
 bool operator<(const SyncStamp& a, const SyncStamp& b);
 inline bool operator>(const SyncStamp& a, const SyncStamp& b) { return b < a; }
@@ -39,7 +43,12 @@ struct SyncRecord {
     SyncJSON::Object values() const;
     SyncRecord merged(const SyncRecord& other) const;
 
-    friend bool operator==(const SyncRecord&, const SyncRecord&) = default;
+    friend bool operator==(const SyncRecord& a, const SyncRecord& b)
+    {
+        return a.created == b.created && a.modified == b.modified && a.deleted == b.deleted
+               && std::equal(a.fields.cbegin(), a.fields.cend(), b.fields.cbegin(), b.fields.cend(),
+                             [](const auto& x, const auto& y) { return sameText(x.first, y.first) && x.second == y.second; });
+    }
 };
 
 // The encoded text of each record last written, kept by a device that writes its document

@@ -1,8 +1,12 @@
 #include "sync/model/sync_document_reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/utf8.h"
@@ -272,8 +276,26 @@ private:
             return false;
         const char* start = ++m_p;
         bool plain = true;
-        while (m_p < m_end && *m_p != '"') {
+        for (;;) {
+#ifdef __SSE2__
+            // Plain bytes sixteen at a time, up to the first quote, backslash, control byte or
+            // byte from 0x80 on (signed, those count as below the space).
+            for (; m_end - m_p >= 16; m_p += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_p));
+                const unsigned special = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                    _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))))));
+                if (special) {
+                    m_p += std::countr_zero(special);
+                    break;
+                }
+            }
+#endif
+            if (m_p == m_end)
+                return false;
             const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"')
+                break;
             if (c < 0x20)
                 return false;
             if (c == '\\') {
@@ -285,8 +307,6 @@ private:
             }
             ++m_p;
         }
-        if (m_p == m_end)
-            return false;
         const QByteArrayView bytes(start, m_p - start);
         ++m_p;
         if (interned) {

@@ -124,7 +124,7 @@ bool operator==(const SyncJSON& a, const SyncJSON& b)
     case SyncJSON::Kind::array:
         return a.m_array == b.m_array || a.toArray() == b.toArray();
     case SyncJSON::Kind::string:
-        return a.m_text == b.m_text;
+        return sameText(a.m_text, b.m_text);
     case SyncJSON::Kind::number:
         return a.m_number == b.m_number;
     case SyncJSON::Kind::boolean:

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,6 +79,16 @@ private:
     std::shared_ptr<const Object> m_object;
     std::shared_ptr<const Array> m_array;
 };
+
+// Whether two texts are equal: the same units, compared as bytes, and at once when they share
+// their data (names and values read from one document do). Qt's own comparison orders the
+// texts to tell equality, which the record comparisons of an exchange did by the million.
+inline bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size()
+           && (a.constData() == b.constData()
+               || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
 
 // A JSON string literal in the canonical form: the record writer's escapes, and a lone
 // surrogate (which has no UTF-8 form) as a \u escape so that it survives the round trip.

@@ -271,7 +271,7 @@ bool SyncFlatRecord::holdsValues(const SyncMap<SyncField>& recordFields) const
         auto member = plain.cbegin();
         return matches(
             [&member](qsizetype, const QString& name, const SyncJSON& value) {
-                const bool same = member->first == name && member->second == value;
+                const bool same = sameText(member->first, name) && member->second == value;
                 ++member;
                 return same;
             },
@@ -318,7 +318,7 @@ bool SyncFlatRecord::holdsValues(const SyncMap<SyncField>& recordFields) const
     return matches(
         [&](qsizetype i, const QString& name, const SyncJSON& value) {
             const Wanted& w = wanted[i];
-            if (*w.name != name)
+            if (!sameText(*w.name, name))
                 return false;
             if (w.member)
                 return w.member->second == value;
@@ -330,7 +330,7 @@ bool SyncFlatRecord::holdsValues(const SyncMap<SyncField>& recordFields) const
                 return false;
             auto member = object.cbegin();
             for (const Member m : packMembers[w.pack]) {
-                if (member->first != m->first || !(member->second == m->second))
+                if (!sameText(member->first, m->first) || !(member->second == m->second))
                     return false;
                 ++member;
             }
