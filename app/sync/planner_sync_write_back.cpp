@@ -131,7 +131,7 @@ bool PlannerSyncWriteBack::taskElementTexts(const SyncJSON& list, QString& text,
             } else {
                 if (!element.writeTo(text))
                     return false;
-                written.insert(task, {element, text.sliced(start)});
+                written.insert(task, {element, text.sliced(start), {}});
             }
         } else if (!element.writeTo(text)) {
             return false;

@@ -69,8 +69,9 @@ QImage firstVisit(bool madeAhead, const Change& change)
         return {};
     auto* page = qobject_cast<TodoListView*>(home->pageContent());
     EXPECT_NE(page, nullptr);
-    if (madeAhead)
+    if (madeAhead) {
         EXPECT_EQ(page, ahead);
+    }
     return home->grab().toImage();
 }
 
@@ -105,8 +106,9 @@ TEST(PlannerWindow, ToDoPageMadeAheadLooksAsMadeAtTheVisit)
         ASSERT_FALSE(atVisit.isNull());
         EXPECT_EQ(firstVisit(true, change), atVisit);
         // Each change shows (but the selection's, which only the composer's course menu holds).
-        if (&change != &changes.front() && &change != &changes.back())
+        if (&change != &changes.front() && &change != &changes.back()) {
             EXPECT_NE(atVisit, unchanged);
+        }
     }
 }
 
