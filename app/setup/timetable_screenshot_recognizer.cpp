@@ -454,6 +454,35 @@ QString withSymbolsAsLetters(const QString& text)
     return out;
 }
 
+// A code read wrong: a code-like match in a line read with its symbols as the letters they stand
+// for, one for one (its place and rectangles those of the box read), that names no course as it
+// stands, and where it was read.
+struct UnreadCode {
+    QRegularExpressionMatch match;
+    R::CourseOccurrence place;
+};
+
+// The codes read wrong in `boxes` that `wanted` keeps (asked before the catalog), in reading
+// order, each standing in a column: what the readings that correct codes start from.
+template <typename Wanted>
+QList<UnreadCode> unreadCodes(const QList<R::TextBox>& boxes, const QList<R::DayAnchor>& anchors,
+                              const QList<Course>& courses, Wanted wanted)
+{
+    QList<UnreadCode> out;
+    for (const R::TextBox& box : boxes) {
+        const R::TextBox line{box.recognizedText, withSymbolsAsLetters(box.text), box.bounds};
+        auto it = tables().coursePattern.globalMatch(line.text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (!wanted(m) || R::readCourse(m.captured(1), m.captured(2), courses))
+                continue;
+            if (const std::optional<R::CourseOccurrence> placed = R::unreadCodePlace(line, m, anchors))
+                out.append({m, *placed});
+        }
+    }
+    return out;
+}
+
 // The first three letters of each weekday's name, Sunday first.
 const QStringList& weekdayKeys()
 {
@@ -1720,7 +1749,7 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
                 return o.weekday == *weekday && std::abs(o.centerY - rect.center().y()) < kDuplicateSightingGap;
             });
             if (!seen) {
-                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), rect.center().y(), true});
+                occurrences.append(CourseOccurrence{*course, *weekday, rect.center().x(), rect.center().y(), true, {}, {}});
                 mendedOnly.append(false);
             }
         }
@@ -1744,7 +1773,7 @@ std::optional<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreensh
     const std::optional<int> weekday = closestWeekday(rect.center().x(), anchors);
     if (!weekday)
         return std::nullopt;
-    return CourseOccurrence{{}, *weekday, rect.center().x(), rect.center().y(), true};
+    return CourseOccurrence{{}, *weekday, rect.center().x(), rect.center().y(), true, {}, {}};
 }
 
 QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecognizer::findMisreadDigitOccurrences(
@@ -1752,61 +1781,55 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     const QList<ClockToken>& tokens, const QList<CourseOccurrence>& found, const QList<ClockToken>& looseTokens,
     const QList<TextBox>& titles)
 {
+    // Codes with their symbols read as letters ("MUS! 071") whose number has three digits.
+    const auto threeDigits = [](const QRegularExpressionMatch& m) {
+        const QString number = normalizeCourseNumber(m.captured(2));
+        return number.size() >= 3 && number.size() <= 5
+               && std::all_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); });
+    };
     QList<CourseOccurrence> out;
-    for (const TextBox& box : boxes) {
-        // With its symbols read as the letters they stand for, one for one ("MUS! 071").
-        const TextBox line{box.recognizedText, withSymbolsAsLetters(box.text), box.bounds};
-        auto it = tables().coursePattern.globalMatch(line.text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const QString subject = m.captured(1).toUpper();
-            const QString number = normalizeCourseNumber(m.captured(2));
-            if (number.size() < 3 || number.size() > 5
-                || !std::all_of(number.cbegin(), number.cbegin() + 3, [](QChar c) { return c.isDigit(); })
-                || readCourse(m.captured(1), m.captured(2), courses))
+    for (const UnreadCode& code : unreadCodes(boxes, anchors, courses, threeDigits)) {
+        const QRegularExpressionMatch& m = code.match;
+        const QString subject = m.captured(1).toUpper();
+        const QString number = normalizeCourseNumber(m.captured(2));
+        CourseOccurrence o = code.place;
+        // Short of a start and an end read as they stand, times read from damaged text count,
+        // but then both must be read: a loose time one digit off is no evidence at all.
+        QSet<int> times = clockMinutesAbove(o, tokens);
+        const bool loosely = times.size() < 2;
+        if (loosely)
+            times.unite(clockMinutesAbove(o, looseTokens));
+        // Courses of the subject as read whose number differs in one digit, whose section
+        // meets on this weekday from and to the times read above the code. When several do,
+        // or none, the title read under the code tells which it is, if it does.
+        QList<const Course*> apart, timed;
+        for (const Course& c : courses) {
+            const QString other = derivedNumber(c);
+            if (c.subjectCode.toUpper() != subject || other.size() != number.size()
+                || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3)
+                || !oneCharacterApart(other.left(3), number.left(3)))
                 continue;
-            const std::optional<CourseOccurrence> placed = unreadCodePlace(line, m, anchors);
-            if (!placed)
-                continue;
-            CourseOccurrence o = *placed;
-            // Short of a start and an end read as they stand, times read from damaged text count,
-            // but then both must be read: a loose time one digit off is no evidence at all.
-            QSet<int> times = clockMinutesAbove(o, tokens);
-            const bool loosely = times.size() < 2;
-            if (loosely)
-                times.unite(clockMinutesAbove(o, looseTokens));
-            // Courses of the subject as read whose number differs in one digit, whose section
-            // meets on this weekday from and to the times read above the code. When several do,
-            // or none, the title read under the code tells which it is, if it does.
-            QList<const Course*> apart, timed;
-            for (const Course& c : courses) {
-                const QString other = derivedNumber(c);
-                if (c.subjectCode.toUpper() != subject || other.size() != number.size()
-                    || looseCourseNumber(other).mid(3) != looseCourseNumber(number).mid(3)
-                    || !oneCharacterApart(other.left(3), number.left(3)))
-                    continue;
-                apart.append(&c);
-                if (bestTimesMet(c, o.weekday, times) >= 2 && (!loosely || meetsFromTo(c, o.weekday, times)))
-                    timed.append(&c);
-            }
-            const bool oneTimed = !timed.isEmpty() && std::all_of(timed.cbegin(), timed.cend(), [&](const Course* c) {
-                return c->code == timed.first()->code;
-            });
-            const Course* candidate = oneTimed ? timed.first() : readByTitle(titles, o, timed.isEmpty() ? apart : timed);
-            if (!candidate)
-                continue;
-            const auto seen = [&](const CourseOccurrence& p) {
-                return p.course.code == candidate->code && p.weekday == o.weekday
-                       && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
-            };
-            // A course read as it stands elsewhere needs no guess here, which would cost it its
-            // confidence.
-            const auto readElsewhere = [&](const CourseOccurrence& p) { return p.course.code == candidate->code && !p.corrected; };
-            if (std::none_of(found.cbegin(), found.cend(), seen) && std::none_of(out.cbegin(), out.cend(), seen)
-                && std::none_of(found.cbegin(), found.cend(), readElsewhere)) {
-                o.course = *candidate;
-                out.append(o);
-            }
+            apart.append(&c);
+            if (bestTimesMet(c, o.weekday, times) >= 2 && (!loosely || meetsFromTo(c, o.weekday, times)))
+                timed.append(&c);
+        }
+        const bool oneTimed = !timed.isEmpty() && std::all_of(timed.cbegin(), timed.cend(), [&](const Course* c) {
+            return c->code == timed.first()->code;
+        });
+        const Course* candidate = oneTimed ? timed.first() : readByTitle(titles, o, timed.isEmpty() ? apart : timed);
+        if (!candidate)
+            continue;
+        const auto seen = [&](const CourseOccurrence& p) {
+            return p.course.code == candidate->code && p.weekday == o.weekday
+                   && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
+        };
+        // A course read as it stands elsewhere needs no guess here, which would cost it its
+        // confidence.
+        const auto readElsewhere = [&](const CourseOccurrence& p) { return p.course.code == candidate->code && !p.corrected; };
+        if (std::none_of(found.cbegin(), found.cend(), seen) && std::none_of(out.cbegin(), out.cend(), seen)
+            && std::none_of(found.cbegin(), found.cend(), readElsewhere)) {
+            o.course = *candidate;
+            out.append(o);
         }
     }
     return out;
@@ -1938,104 +1961,97 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
             times.unite(clockMinutesAbove(o, loose));
         return times;
     };
+    // A code has a digit, or is in capitals; a word of a title ("Physics") is neither. A soft
+    // picture may turn a number's digits into the small letters they resemble ("JPNS ost" for
+    // JPNS 061): after a subject in capitals and a space, a number whose first three are all such
+    // letters is read too.
+    const auto codeLike = [](const QRegularExpressionMatch& m) {
+        const QStringView text = m.capturedView(0);
+        const auto digitLike = [](QChar c) { return QStringLiteral("oiulsbdtzgq").contains(c); };
+        const QStringView number = m.capturedView(2);
+        const bool smallNumber = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2)
+                                 && std::none_of(m.capturedView(1).cbegin(), m.capturedView(1).cend(),
+                                                 [](QChar c) { return c.isLower(); })
+                                 && std::all_of(number.cbegin(), number.cbegin() + 3, digitLike);
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })
+               || std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLower(); }) || smallNumber;
+    };
     QList<CourseOccurrence> out;
-    for (const TextBox& box : boxes) {
-        const QString line = withSymbolsAsLetters(box.text);
-        auto it = tables().coursePattern.globalMatch(line);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            // A code has a digit, or is in capitals; a word of a title ("Physics") is neither. A
-            // soft picture may turn a number's digits into the small letters they resemble ("JPNS
-            // ost" for JPNS 061): after a subject in capitals and a space, a number whose first
-            // three are all such letters is read too.
-            const QStringView text = m.capturedView(0);
-            const auto digitLike = [](QChar c) { return QStringLiteral("oiulsbdtzgq").contains(c); };
-            const QStringView number = m.capturedView(2);
-            const bool smallNumber = m.capturedLength(0) > m.capturedLength(1) + m.capturedLength(2)
-                                     && std::none_of(m.capturedView(1).cbegin(), m.capturedView(1).cend(),
-                                                     [](QChar c) { return c.isLower(); })
-                                     && std::all_of(number.cbegin(), number.cbegin() + 3, digitLike);
-            if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); })
-                && std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLower(); }) && !smallNumber)
-                continue;
-            if (readCourse(m.captured(1), m.captured(2), courses))
-                continue;
-            const std::optional<CourseOccurrence> placed = unreadCodePlace(box, m, anchors);
-            if (!placed)
-                continue;
-            CourseOccurrence o = *placed;
-            const QSet<int> times = timesAbove(o);
-            if (times.isEmpty())
-                continue;
-            // A block whose code was read already: the words under it are its title or room.
-            const auto sameBlock = [&](const CourseOccurrence& p) {
-                return p.weekday == o.weekday
-                       && (std::abs(p.centerY - o.centerY) < kDuplicateSightingGap || timesAbove(p) == times);
-            };
-            if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
-                continue;
-            // No course number runs past three digits and two suffix letters: more is the
-            // section run in when the dash before it was lost ("LITR OX3MOt" for LITR 033M-01).
-            // Nor does a number end in a suffix letter and two digits: with the space lost as
-            // well, those two are the section ("UTRO41M01").
-            QString read = compact(text);
-            const auto sectionDigit = [](QChar c) { return c.isDigit() || c == u'O'; };
-            if (compact(m.capturedView(2)).size() > 5
-                || (read.size() >= 7 && read[read.size() - 4].isDigit() && read[read.size() - 3].isLetter()
-                    && !sectionDigit(read[read.size() - 3]) && sectionDigit(read[read.size() - 2])
-                    && sectionDigit(read.back())))
-                read.chop(2);
-            // The courses meeting here: with both times read (or the one read) as the start and
-            // end of a meeting on this weekday, or, as rivals, with one of them.
-            struct Near {
-                const Course* course;
-                int hits;
-                bool fits;
-                int cost;
-            };
-            // Times read from damaged text add candidates, never a second time each must meet at.
-            const int needed = std::clamp<int>(int(clockMinutesAbove(o, tokens).size()), 1, 2);
-            QList<Near> near;
-            for (const Course& c : courses) {
-                const int hits = bestTimesMet(c, o.weekday, times);
-                if (hits > 0)
-                    near.append({&c, hits, hits >= needed, misreadingCost(read, compact(c.code))});
-            }
-            const Near* best = nullptr;
-            for (const Near& n : near)
-                if (n.fits && (!best || n.cost < best->cost))
-                    best = &n;
-            if (!best)
-                continue;
-            const int bestCost = best->cost;
-            // The courses read elsewhere in the picture are rivals wherever they meet: a code near
-            // one of them is more likely that one misread ("SPAN 006" beside SPAN 008). A course
-            // read as it stands elsewhere needs no guess here, which would cost it its confidence.
-            // A rival meeting at fewer of the times read than the best, read elsewhere or not, is
-            // as far as one more character wrong: the times read speak against it.
-            int rivalCost = std::numeric_limits<int>::max();
-            for (const Near& n : near)
-                if (n.course->code != best->course->code)
-                    rivalCost = std::min(rivalCost, n.cost + (n.hits < best->hits ? 2 : 0));
-            bool readElsewhere = false;
-            for (const QList<CourseOccurrence>* list : std::array<const QList<CourseOccurrence>*, 2>{&found, &out})
-                for (const CourseOccurrence& p : *list) {
-                    if (p.course.code != best->course->code)
-                        rivalCost = std::min(rivalCost, misreadingCost(read, compact(p.course.code))
-                                                            + (bestTimesMet(p.course, o.weekday, times) < best->hits ? 2 : 0));
-                    else
-                        readElsewhere = readElsewhere || !p.corrected;
-                }
-            if (readElsewhere)
-                continue;
-            // Look-alikes aside, at most one character is wrong: two digits read as two others
-            // ("SPAN 006" for SPAN 044) would make a guess of any reading.
-            if (bestCost > kNearCodeCost || rivalCost - bestCost < kNearCodeMargin
-                || editCost(read, compact(best->course->code), 0, 1) > 1)
-                continue;
-            o.course = *best->course;
-            out.append(o);
+    for (const UnreadCode& code : unreadCodes(boxes, anchors, courses, codeLike)) {
+        const QRegularExpressionMatch& m = code.match;
+        const QStringView text = m.capturedView(0);
+        CourseOccurrence o = code.place;
+        const QSet<int> times = timesAbove(o);
+        if (times.isEmpty())
+            continue;
+        // A block whose code was read already: the words under it are its title or room.
+        const auto sameBlock = [&](const CourseOccurrence& p) {
+            return p.weekday == o.weekday
+                   && (std::abs(p.centerY - o.centerY) < kDuplicateSightingGap || timesAbove(p) == times);
+        };
+        if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
+            continue;
+        // No course number runs past three digits and two suffix letters: more is the
+        // section run in when the dash before it was lost ("LITR OX3MOt" for LITR 033M-01).
+        // Nor does a number end in a suffix letter and two digits: with the space lost as
+        // well, those two are the section ("UTRO41M01").
+        QString read = compact(text);
+        const auto sectionDigit = [](QChar c) { return c.isDigit() || c == u'O'; };
+        if (compact(m.capturedView(2)).size() > 5
+            || (read.size() >= 7 && read[read.size() - 4].isDigit() && read[read.size() - 3].isLetter()
+                && !sectionDigit(read[read.size() - 3]) && sectionDigit(read[read.size() - 2])
+                && sectionDigit(read.back())))
+            read.chop(2);
+        // The courses meeting here: with both times read (or the one read) as the start and
+        // end of a meeting on this weekday, or, as rivals, with one of them.
+        struct Near {
+            const Course* course;
+            int hits;
+            bool fits;
+            int cost;
+        };
+        // Times read from damaged text add candidates, never a second time each must meet at.
+        const int needed = std::clamp<int>(int(clockMinutesAbove(o, tokens).size()), 1, 2);
+        QList<Near> near;
+        for (const Course& c : courses) {
+            const int hits = bestTimesMet(c, o.weekday, times);
+            if (hits > 0)
+                near.append({&c, hits, hits >= needed, misreadingCost(read, compact(c.code))});
         }
+        const Near* best = nullptr;
+        for (const Near& n : near)
+            if (n.fits && (!best || n.cost < best->cost))
+                best = &n;
+        if (!best)
+            continue;
+        const int bestCost = best->cost;
+        // The courses read elsewhere in the picture are rivals wherever they meet: a code near
+        // one of them is more likely that one misread ("SPAN 006" beside SPAN 008). A course
+        // read as it stands elsewhere needs no guess here, which would cost it its confidence.
+        // A rival meeting at fewer of the times read than the best, read elsewhere or not, is
+        // as far as one more character wrong: the times read speak against it.
+        int rivalCost = std::numeric_limits<int>::max();
+        for (const Near& n : near)
+            if (n.course->code != best->course->code)
+                rivalCost = std::min(rivalCost, n.cost + (n.hits < best->hits ? 2 : 0));
+        bool readElsewhere = false;
+        for (const QList<CourseOccurrence>* list : std::array<const QList<CourseOccurrence>*, 2>{&found, &out})
+            for (const CourseOccurrence& p : *list) {
+                if (p.course.code != best->course->code)
+                    rivalCost = std::min(rivalCost, misreadingCost(read, compact(p.course.code))
+                                                        + (bestTimesMet(p.course, o.weekday, times) < best->hits ? 2 : 0));
+                else
+                    readElsewhere = readElsewhere || !p.corrected;
+            }
+        if (readElsewhere)
+            continue;
+        // Look-alikes aside, at most one character is wrong: two digits read as two others
+        // ("SPAN 006" for SPAN 044) would make a guess of any reading.
+        if (bestCost > kNearCodeCost || rivalCost - bestCost < kNearCodeMargin
+            || editCost(read, compact(best->course->code), 0, 1) > 1)
+            continue;
+        o.course = *best->course;
+        out.append(o);
     }
     return out;
 }
@@ -2047,35 +2063,28 @@ QList<TimetableScreenshotRecognizer::CourseOccurrence> TimetableScreenshotRecogn
     QHash<QString, QList<const Course*>> bySubject;
     for (const Course& c : courses)
         bySubject[c.subjectCode.toUpper()].append(&c);
+    // Codes of a subject of the catalog, read as it stands, whose number holds a digit.
+    const auto ofASubject = [&](const QRegularExpressionMatch& m) {
+        const QStringView number = m.capturedView(2);
+        return bySubject.contains(m.captured(1).toUpper())
+               && std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); });
+    };
     QList<CourseOccurrence> out;
-    for (const TextBox& box : boxes) {
-        const TextBox line{box.recognizedText, withSymbolsAsLetters(box.text), box.bounds};
-        auto it = tables().coursePattern.globalMatch(line.text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const QStringView number = m.capturedView(2);
-            const auto ofSubject = bySubject.constFind(m.captured(1).toUpper());
-            if (ofSubject == bySubject.constEnd()
-                || std::none_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); })
-                || readCourse(m.captured(1), m.captured(2), courses))
-                continue;
-            const std::optional<CourseOccurrence> placed = unreadCodePlace(line, m, anchors);
-            if (!placed)
-                continue;
-            CourseOccurrence o = *placed;
-            const auto sameBlock = [&](const CourseOccurrence& p) {
-                return p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
-            };
-            if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
-                continue;
-            const Course* titled = readByTitle(titles, o, *ofSubject);
-            if (!titled || std::any_of(found.cbegin(), found.cend(), [&](const CourseOccurrence& p) {
-                    return p.course.code == titled->code && !p.corrected;
-                }))
-                continue;
-            o.course = *titled;
-            out.append(o);
-        }
+    for (const UnreadCode& code : unreadCodes(boxes, anchors, courses, ofASubject)) {
+        const auto ofSubject = bySubject.constFind(code.match.captured(1).toUpper());
+        CourseOccurrence o = code.place;
+        const auto sameBlock = [&](const CourseOccurrence& p) {
+            return p.weekday == o.weekday && std::abs(p.centerY - o.centerY) < kDuplicateSightingGap;
+        };
+        if (std::any_of(found.cbegin(), found.cend(), sameBlock) || std::any_of(out.cbegin(), out.cend(), sameBlock))
+            continue;
+        const Course* titled = readByTitle(titles, o, *ofSubject);
+        if (!titled || std::any_of(found.cbegin(), found.cend(), [&](const CourseOccurrence& p) {
+                return p.course.code == titled->code && !p.corrected;
+            }))
+            continue;
+        o.course = *titled;
+        out.append(o);
     }
     return out;
 }
