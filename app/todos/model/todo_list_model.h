@@ -5,11 +5,11 @@
 #include <QCollatorSortKey>
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QTimeZone>
 #include <array>
-#include <QLocale>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,8 +70,9 @@ public:
     void resetViewState();
 
     // Derived from the inputs and the filters. The counts and the sections come from one pass over
-    // the list, remembered for that very list: the list after an edit, which shares every
-    // unchanged task with the one before, is worked out from the tasks that changed alone.
+    // the list, remembered for that very list; the list after an edit, which shares every
+    // unchanged task with the one before, is worked out from the tasks that changed alone. The
+    // task lists are made afresh on every call.
     QList<TodoItem> relevantItems() const;
     int remainingCount() const;
     int completedCount() const;
