@@ -60,6 +60,20 @@ bool sameTask(const TodoItem& a, const TodoItem& b)
     return a.tags == b.tags;
 }
 
+// The very task of the last list, or a copy of it: every text, list and date shares its data. Such
+// a task writes the same text and reads back as the last one did.
+bool copiedTask(const TodoItem& a, const TodoItem& b)
+{
+    const auto sameData = [](const auto& x, const auto& y) { return x.constData() == y.constData() && x.size() == y.size(); };
+    const auto sameDates = [](const std::optional<QDateTime>& x, const std::optional<QDateTime>& y) {
+        return x.has_value() == y.has_value() && (!x || sameDateData(*x, *y));
+    };
+    return a.id == b.id && a.isCompleted == b.isCompleted && a.startMinutes == b.startMinutes
+           && a.endMinutes == b.endMinutes && sameData(a.title, b.title) && a.courseID.has_value() == b.courseID.has_value()
+           && (!a.courseID || sameData(*a.courseID, *b.courseID)) && sameData(a.tags, b.tags)
+           && sameDates(a.dueDate, b.dueDate) && sameDates(a.completedAt, b.completedAt);
+}
+
 // Nothing a reader could tell apart: the same instants in the same zones.
 bool identicalDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
 {
@@ -274,32 +288,26 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     const QList<TodoItem>& last = std::as_const(m_items);
     const qsizetype lastSize = last.size();
     const QList<Span>& lastSpans = std::as_const(m_spans);
-    // Which task of the last list each task is, when it is unchanged.
-    QList<qsizetype>& kept = m_kept;
-    kept.clear();
-    kept.reserve(items.size());
-    qsizetype size = 2 + items.size();
-    qsizetype cursor = 0;
     // Every task of the last list still stands in its place (changed or not), with any others after.
     bool samePlaces = items.size() >= lastSize;
-    for (const TodoItem& item : items) {
-        if (samePlaces && kept.size() < lastSize && last[kept.size()].id != item.id)
-            samePlaces = false;
-        qsizetype at = find(item.id, cursor);
-        if (at >= 0)
-            cursor = at + 1;
-        if (at >= 0 && !sameTask(last[at], item))
-            at = -1;
-        kept.append(at);
-        size += at >= 0 ? lastSpans[at].size : 200 + item.title.size();
+    // The edits of a page (a task changed in its place, a few added after the rest) leave every other
+    // task the very same: those are told apart with a glance at each, and the text is the last one
+    // with the changed tasks written again in their places.
+    std::vector<qsizetype> changed;
+    bool inPlace = lastSize > 0 && items.size() >= lastSize && items.size() - lastSize <= kMostTasksReadOnTheirOwn;
+    for (qsizetype i = 0; inPlace && i < lastSize; ++i) {
+        if (copiedTask(last[i], items[i]))
+            continue;
+        if (last[i].id != items[i].id || qsizetype(changed.size()) >= kMostTasksReadOnTheirOwn)
+            inPlace = false;
+        else
+            changed.push_back(i);
     }
+    for (qsizetype i = lastSize; inPlace && i < items.size(); ++i)
+        changed.push_back(i);
 
     Written written;
     QString& out = written.text;
-    if (m_room.text.capacity() > size && m_room.text.isDetached())
-        out = std::exchange(m_room.text, QString());
-    out.reserve(size);
-    out += u'[';
     // What a read gives is mostly the caller's own tasks: the list is shared with the caller's and
     // only the tasks that read back otherwise are put in, in `readAs` (by position, in order).
     QList<TodoItem> nextItems = items;
@@ -311,55 +319,127 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
     nextSpans.reserve(items.size());
     nextReadBack.reserve(items.size());
     QList<qsizetype> unread;
-    // Unchanged tasks that stood side by side are copied in one piece, the commas between them
-    // included: the last text is this writer's own.
-    qsizetype runFrom = -1;
-    qsizetype runTo = -1;
-    const auto copyRun = [&] {
-        if (runFrom < 0)
-            return;
-        const qsizetype from = lastSpans[runFrom].at;
-        const qsizetype to = lastSpans[runTo].at + lastSpans[runTo].size;
-        const qsizetype shift = out.size() - from;
-        out.append(QStringView(m_text).sliced(from, to - from));
-        for (qsizetype k = runFrom; k <= runTo; ++k)
-            nextSpans.append({lastSpans[k].at + shift, lastSpans[k].size});
-        runFrom = -1;
-    };
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const qsizetype at = kept[i];
-        if (at >= 0) {
-            // An equal task is the last one itself unless a date of it is in another zone: the
-            // read gives the last one's.
-            if (!identicalDate(last[at].dueDate, items[i].dueDate)
-                || !identicalDate(last[at].completedAt, items[i].completedAt))
-                readAs.append({i, last[at]});
-            nextReadBack.append(std::as_const(m_readBack)[at]);
-        } else {
+    if (inPlace) {
+        qsizetype size = m_text.size() + 2 * qsizetype(changed.size());
+        for (qsizetype i : changed)
+            size += 200 + items[i].title.size() - (i < lastSize ? lastSpans[i].size : 0);
+        if (m_room.text.capacity() > size && m_room.text.isDetached())
+            out = std::exchange(m_room.text, QString());
+        out.reserve(size);
+        nextSpans.append(lastSpans);
+        nextReadBack.append(std::as_const(m_readBack));
+        // The last text up to its closing bracket, each changed task's object written anew.
+        qsizetype copied = 0;
+        qsizetype shift = 0;
+        qsizetype shiftedTo = 0;
+        for (qsizetype i : changed) {
+            if (i >= lastSize)
+                break;
+            out.append(QStringView(m_text).sliced(copied, lastSpans[i].at - copied));
+            for (qsizetype k = shiftedTo; k < i; ++k)
+                nextSpans[k].at += shift;
+            const qsizetype start = out.size();
+            if (!TodoItem::appendEncoded(out, items[i])) {
+                forget();
+                return std::nullopt;
+            }
+            nextSpans[i] = {start, out.size() - start};
+            shift = out.size() - (lastSpans[i].at + lastSpans[i].size);
+            copied = lastSpans[i].at + lastSpans[i].size;
+            shiftedTo = i + 1;
+            nextReadBack[i] = ReadBack::unknown;
+        }
+        out.append(QStringView(m_text).sliced(copied, m_text.size() - 1 - copied));
+        for (qsizetype k = shiftedTo; k < lastSize; ++k)
+            nextSpans[k].at += shift;
+        for (qsizetype i = lastSize; i < items.size(); ++i) {
+            out += u',';
+            const qsizetype start = out.size();
+            if (!TodoItem::appendEncoded(out, items[i])) {
+                forget();
+                return std::nullopt;
+            }
+            nextSpans.append({start, out.size() - start});
             nextReadBack.append(ReadBack::unknown);
         }
-        if (nextReadBack.back() == ReadBack::unknown)
-            unread.append(i);
-        if (at >= 0 && runFrom >= 0 && at == runTo + 1) {
-            runTo = at;
-            continue;
+        out += u']';
+        for (qsizetype i = 0; i < nextReadBack.size(); ++i) {
+            if (nextReadBack[i] == ReadBack::unknown)
+                unread.append(i);
+        }
+    } else {
+        // Which task of the last list each task is, when it is unchanged.
+        QList<qsizetype>& kept = m_kept;
+        kept.clear();
+        kept.reserve(items.size());
+        qsizetype size = 2 + items.size();
+        qsizetype cursor = 0;
+        for (const TodoItem& item : items) {
+            if (samePlaces && kept.size() < lastSize && last[kept.size()].id != item.id)
+                samePlaces = false;
+            qsizetype at = find(item.id, cursor);
+            if (at >= 0)
+                cursor = at + 1;
+            if (at >= 0 && !sameTask(last[at], item))
+                at = -1;
+            kept.append(at);
+            size += at >= 0 ? lastSpans[at].size : 200 + item.title.size();
+        }
+
+        if (m_room.text.capacity() > size && m_room.text.isDetached())
+            out = std::exchange(m_room.text, QString());
+        out.reserve(size);
+        out += u'[';
+        // Unchanged tasks that stood side by side are copied in one piece, the commas between them
+        // included: the last text is this writer's own.
+        qsizetype runFrom = -1;
+        qsizetype runTo = -1;
+        const auto copyRun = [&] {
+            if (runFrom < 0)
+                return;
+            const qsizetype from = lastSpans[runFrom].at;
+            const qsizetype to = lastSpans[runTo].at + lastSpans[runTo].size;
+            const qsizetype shift = out.size() - from;
+            out.append(QStringView(m_text).sliced(from, to - from));
+            for (qsizetype k = runFrom; k <= runTo; ++k)
+                nextSpans.append({lastSpans[k].at + shift, lastSpans[k].size});
+            runFrom = -1;
+        };
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const qsizetype at = kept[i];
+            if (at >= 0) {
+                // An equal task is the last one itself unless a date of it is in another zone: the
+                // read gives the last one's.
+                if (!identicalDate(last[at].dueDate, items[i].dueDate)
+                    || !identicalDate(last[at].completedAt, items[i].completedAt))
+                    readAs.append({i, last[at]});
+                nextReadBack.append(std::as_const(m_readBack)[at]);
+            } else {
+                nextReadBack.append(ReadBack::unknown);
+            }
+            if (nextReadBack.back() == ReadBack::unknown)
+                unread.append(i);
+            if (at >= 0 && runFrom >= 0 && at == runTo + 1) {
+                runTo = at;
+                continue;
+            }
+            copyRun();
+            if (i > 0)
+                out += u',';
+            if (at >= 0) {
+                runFrom = runTo = at;
+                continue;
+            }
+            const qsizetype start = out.size();
+            if (!TodoItem::appendEncoded(out, items[i])) {
+                forget();
+                return std::nullopt;
+            }
+            nextSpans.append({start, out.size() - start});
         }
         copyRun();
-        if (i > 0)
-            out += u',';
-        if (at >= 0) {
-            runFrom = runTo = at;
-            continue;
-        }
-        const qsizetype start = out.size();
-        if (!TodoItem::appendEncoded(out, items[i])) {
-            forget();
-            return std::nullopt;
-        }
-        nextSpans.append({start, out.size() - start});
+        out += u']';
     }
-    copyRun();
-    out += u']';
     const auto putReadAs = [&] {
         if (readAs.isEmpty())
             return;

@@ -375,3 +375,39 @@ TEST(TodoListWriterTest, LongListsAreWrittenIntoRoomMadeAhead)
     }, true);
     edit([](QList<TodoItem>& l) { l.insert(10, l.takeLast()); }, true);
 }
+
+// Edits that keep every task in its place (the page's: a task changed, a few added after) are
+// written from the last text with only the changed objects written again: their neighbours, the
+// first and the last task, several at once, ones the reader drops or reads otherwise, and a
+// reordering write after them, which copies from the text the in-place writes left.
+TEST(TodoListWriterTest, EditsInTheirPlacesWriteWhatAWholeWriteWrites)
+{
+    QRandomGenerator random(11);
+    const QList<TodoItem> plain = ordinaryTasks(40);
+    const QString stored = TodoItem::encode(plain);
+    QList<TodoItem> items = TodoItem::decode(stored);
+    TodoListWriter writer;
+    writer.seed(stored, items);
+    const auto changedAt = [&](qsizetype at) {
+        TodoItem odd = oddTask(random);
+        odd.id = items[at].id;
+        items[at] = odd;
+    };
+    const QList<QList<qsizetype>> edits = {{0}, {39}, {1, 2}, {5, 20, 38}, {0, 39}, {}, {7}};
+    for (const QList<qsizetype>& positions : edits) {
+        for (qsizetype at : positions)
+            changedAt(at);
+        if (positions.size() == 2)
+            items.append(oddTask(random));
+        if (positions.size() == 3)
+            items[positions[1]].title = QStringLiteral("  ");
+        const auto written = checkedWrite(writer, items);
+        if (written && written->readBack)
+            items = *written->readBack;
+    }
+    items.move(3, 30);
+    items.removeAt(10);
+    checkedWrite(writer, items);
+    changedAt(4);
+    checkedWrite(writer, items);
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <random>
 
 #include "todos/model/todo_list_model.h"
 #include "todo_fixtures.h"
@@ -280,4 +281,80 @@ TEST(TodoListModelTest, TagLookupIgnoresCaseAndTakesTheFirst)
     EXPECT_FALSE(model.tag("exams"));
     EXPECT_EQ(todoListFilterFromRawValue("Completed"), TodoListFilter::completed);
     EXPECT_FALSE(todoListFilterFromRawValue("completed"));
+}
+
+TEST(TodoListModelTest, SectionsAndCountsAfterEachEditMatchAModelMadeAfresh)
+{
+    // A model that has shown the list once works the next list out from the tasks that changed;
+    // whatever the edit, it must show what a new model shows. Ties in due date and title are
+    // many, so a task put back in the wrong place among equals shows.
+    ModelHarness h;
+    const QList<Course> courses = {math027(), cpsc035()};
+    std::mt19937 random(7);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QStringList titles = {"Lab", "lab", "Essay", "Read", "Read"};
+    const auto randomTask = [&](int n) {
+        TodoItem item = dated(n, titles[pick(int(titles.size()))], pick(4) == 0 ? std::nullopt
+                                                                                 : std::optional(day(2026, 9, 10 + pick(3))));
+        if (pick(3) != 0)
+            item.courseID = pick(2) == 0 ? math027().id() : cpsc035().id();
+        item.isCompleted = pick(3) == 0;
+        if (item.isCompleted && pick(2) == 0)
+            item.completedAt = day(2026, 9, 1 + pick(2));
+        if (pick(2) == 0)
+            item.tags = {"Lab"};
+        return item;
+    };
+    for (int n = 0; n < 300; ++n)
+        h.stored.append(randomTask(n));
+
+    struct View {
+        const char* name;
+        TodoListFilter filter;
+        std::optional<QString> tag;
+        std::optional<Course> scope;
+    };
+    const View views[] = {{"active", TodoListFilter::active, std::nullopt, std::nullopt},
+                          {"completed", TodoListFilter::completed, std::nullopt, std::nullopt},
+                          {"tagged", TodoListFilter::active, QStringLiteral("lab"), std::nullopt},
+                          {"scoped", TodoListFilter::active, std::nullopt, cpsc035()}};
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        auto model = h.make(courses, view.scope);
+        model.filter = view.filter;
+        model.selectedFilterTag = view.tag;
+        (void)model.groups();
+        for (int step = 0; step < 60; ++step) {
+            const TodoItem some = h.stored[pick(int(h.stored.size()))];
+            switch (pick(5)) {
+            case 0:
+                model.toggle(some);
+                break;
+            case 1: {
+                TodoItem changed = randomTask(0);
+                changed.id = some.id;
+                model.update(changed);
+                break;
+            }
+            case 2:
+                model.extendDeadline(some);
+                break;
+            case 3:
+                model.newItemTitle = titles[pick(int(titles.size()))];
+                model.selectedCourseID = pick(2) == 0 ? cpsc035().id() : QString();
+                model.addItem();
+                break;
+            default:
+                if (pick(4) == 0)
+                    model.remove(some);
+                break;
+            }
+            auto fresh = h.make(courses, view.scope);
+            fresh.filter = view.filter;
+            fresh.selectedFilterTag = view.tag;
+            ASSERT_EQ(model.groups(), fresh.groups()) << "step " << step;
+            ASSERT_EQ(model.remainingCount(), fresh.remainingCount()) << "step " << step;
+            ASSERT_EQ(model.completedCount(), fresh.completedCount()) << "step " << step;
+        }
+    }
 }

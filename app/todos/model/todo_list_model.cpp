@@ -5,11 +5,13 @@
 #include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <vector>
 
 #include "catalog/raw_value.h"
+#include "platform/foundation/background_task.h"
 #include "platform/foundation/dates.h"
 #include "platform/foundation/text.h"
 #include "todos/model/todo_title_memo.h"
@@ -62,8 +64,45 @@ TodoListModel::TodoListModel(platform::Binding<QList<TodoItem>> items_, platform
 
 void TodoListModel::resetViewState()
 {
+    std::shared_ptr<const Derived> known = std::move(m_derived);
     *this = TodoListModel(items, tags, courses, scopedCourse, onCompleted, *m_clock);
+    m_derived = std::move(known);
 }
+
+struct TodoListModel::Derived {
+    // What it was made from: the list itself (held, so that its buffer stays this list's), and
+    // every input besides it that the sections depend on.
+    QList<TodoItem> list;
+    QList<Course> courses;
+    std::optional<Course> scopedCourse;
+    TodoListFilter filter = TodoListFilter::active;
+    std::optional<QString> filterTag;
+    QLocale locale;  // of the titles' collation
+    // Of the tasks in scope.
+    int remaining = 0;
+    int completed = 0;
+    // The sections' courses in code order, the distinct course keys, and each course's key.
+    QList<Course> courseList;
+    QStringList keys;
+    std::vector<int> bucketOf;
+    // The shown tasks' positions in `list`, in display order: one bucket per key, then "General".
+    std::vector<std::vector<int>> buckets;
+
+    bool madeFor(const TodoListModel& model, const QLocale& now) const
+    {
+        return filter == model.filter && filterTag == model.selectedFilterTag && scopedCourse == model.scopedCourse
+               && courses == model.courses && locale == now;
+    }
+    std::vector<int>& bucket(const TodoItem& item)
+    {
+        const qsizetype at = item.courseID ? keys.indexOf(*item.courseID) : -1;
+        return buckets[size_t(at >= 0 ? at : keys.size())];
+    }
+    void count(const TodoItem& item, int sign)
+    {
+        (item.isCompleted ? completed : remaining) += sign;
+    }
+};
 
 QList<TodoItem> TodoListModel::relevantItems() const
 {
@@ -77,14 +116,17 @@ QList<TodoItem> TodoListModel::relevantItems() const
 
 int TodoListModel::remainingCount() const
 {
-    const auto relevant = relevantItems();
-    return int(std::count_if(relevant.begin(), relevant.end(), [](const TodoItem& i) { return !i.isCompleted; }));
+    return derived().remaining;
 }
 
 int TodoListModel::completedCount() const
 {
-    const auto relevant = relevantItems();
-    return int(std::count_if(relevant.begin(), relevant.end(), [](const TodoItem& i) { return i.isCompleted; }));
+    return derived().completed;
+}
+
+bool TodoListModel::isRelevant(const TodoItem& item) const
+{
+    return !scopedCourse || (item.courseID && *item.courseID == scopedCourse->id());
 }
 
 bool TodoListModel::passesFilters(const TodoItem& item) const
@@ -207,49 +249,188 @@ void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<
     }
 }
 
+bool TodoListModel::displaysBefore(const QList<TodoItem>& list, int a, int b) const
+{
+    const TodoItem& x = list[a];
+    const TodoItem& y = list[b];
+    if (filter == TodoListFilter::completed) {
+        const auto completed = [](const TodoItem& item) {
+            return item.completedAt ? item.completedAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        };
+        const qint64 cx = completed(x);
+        const qint64 cy = completed(y);
+        if (cx != cy)
+            return cx > cy;
+        return a < b;
+    }
+    if (x.dueDate.has_value() != y.dueDate.has_value())
+        return x.dueDate.has_value();
+    if (x.dueDate) {
+        const qint64 dx = x.dueDate->toMSecsSinceEpoch();
+        const qint64 dy = y.dueDate->toMSecsSinceEpoch();
+        if (dx != dy)
+            return dx < dy;
+    }
+    const int titles = todoTitleSortKey(x.title).compare(todoTitleSortKey(y.title));
+    return titles != 0 ? titles < 0 : a < b;
+}
+
+
+namespace {
+
+// More tasks than this changed or added since the sections were made: they are made afresh.
+constexpr qsizetype kMostRederived = 64;
+
+// A list long enough that taking it apart is worth handing to the pool.
+constexpr qsizetype kLeastReleasedInBackground = 256;
+
+bool sameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// The same instant in the same representation is told without working out either (which, for a
+// date in a named zone, looks up its offset); anything else is compared.
+bool sameInstant(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
+{
+    static_assert(sizeof(QDateTime) == sizeof(void*));
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return std::memcmp(static_cast<const void*>(&*a), static_cast<const void*>(&*b), sizeof(QDateTime)) == 0 || *a == *b;
+}
+
+// Whether two tasks stand alike in the counts and the sections: the same scope, status, tags,
+// course and sort keys. (What a row shows besides is read from the list when the sections are.)
+bool standAlike(const TodoItem& a, const TodoItem& b)
+{
+    if (a.isCompleted != b.isCompleted || a.courseID.has_value() != b.courseID.has_value()
+        || (a.courseID && !sameText(*a.courseID, *b.courseID)) || !sameText(a.title, b.title)
+        || !sameInstant(a.dueDate, b.dueDate) || !sameInstant(a.completedAt, b.completedAt))
+        return false;
+    return (a.tags.constData() == b.tags.constData() && a.tags.size() == b.tags.size()) || a.tags == b.tags;
+}
+
+}  // namespace
+
+std::shared_ptr<const TodoListModel::Derived> TodoListModel::derive(const QList<TodoItem>& list) const
+{
+    auto made = std::make_shared<Derived>();
+    Derived& d = *made;
+    d.list = list;
+    d.courses = courses;
+    d.scopedCourse = scopedCourse;
+    d.filter = filter;
+    d.filterTag = selectedFilterTag;
+    d.courseList = scopedCourse ? QList<Course>{*scopedCourse} : courses;
+    platform::stableSortLocalized(d.courseList, [](const Course& c) { return c.code; });
+    // Tasks are sorted into buckets by position, one per course key (the first course with it).
+    for (const Course& course : std::as_const(d.courseList)) {
+        const QString key = course.id();
+        qsizetype at = d.keys.indexOf(key);
+        if (at < 0) {
+            at = d.keys.size();
+            d.keys.append(key);
+        }
+        d.bucketOf.push_back(int(at));
+    }
+    d.buckets.resize(size_t(d.keys.size()) + 1);
+    for (int i = 0; i < list.size(); ++i) {
+        const TodoItem& item = list[i];
+        if (!isRelevant(item))
+            continue;
+        d.count(item, 1);
+        if (passesFilters(item))
+            d.bucket(item).push_back(i);
+    }
+    for (std::vector<int>& bucket : d.buckets)
+        sortInDisplayOrder(list, bucket);
+    return made;
+}
+
+std::shared_ptr<const TodoListModel::Derived> TodoListModel::rederive(const Derived& known,
+                                                                       const QList<TodoItem>& list) const
+{
+    const qsizetype common = known.list.size();
+    if (list.size() < common || list.size() - common > kMostRederived)
+        return nullptr;
+    std::vector<int> changed;
+    const TodoItem* before = known.list.constData();
+    const TodoItem* after = list.constData();
+    for (qsizetype i = 0; i < common; ++i) {
+        if (!standAlike(before[i], after[i])) {
+            changed.push_back(int(i));
+            if (qsizetype(changed.size()) > kMostRederived)
+                return nullptr;
+        }
+    }
+    auto made = std::make_shared<Derived>(known);
+    Derived& d = *made;
+    d.list = list;
+    // Each changed task leaves the place it had, then every changed or added one is put where the
+    // display order puts it: among the tasks that stayed, a stable sort's place is the one that
+    // orders by the sort keys and then by position in the list.
+    for (int i : changed) {
+        if (!isRelevant(before[i]))
+            continue;
+        d.count(before[i], -1);
+        if (!passesFilters(before[i]))
+            continue;
+        std::vector<int>& bucket = d.bucket(before[i]);
+        const auto at = std::find(bucket.begin(), bucket.end(), i);
+        if (at == bucket.end())
+            return nullptr;
+        bucket.erase(at);
+    }
+    for (qsizetype i = common; i < list.size(); ++i)
+        changed.push_back(int(i));
+    for (int i : changed) {
+        if (!isRelevant(after[i]))
+            continue;
+        d.count(after[i], 1);
+        if (!passesFilters(after[i]))
+            continue;
+        std::vector<int>& bucket = d.bucket(after[i]);
+        bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), i,
+                                       [&](int a, int b) { return displaysBefore(list, a, b); }),
+                      i);
+    }
+    return made;
+}
+
+const TodoListModel::Derived& TodoListModel::derived() const
+{
+    const QList<TodoItem> list = items.value();
+    const QLocale locale;
+    std::shared_ptr<const Derived> next;
+    if (m_derived && m_derived->madeFor(*this, locale)) {
+        if (m_derived->list.constData() == list.constData() && m_derived->list.size() == list.size())
+            return *m_derived;
+        next = rederive(*m_derived, list);
+    }
+    if (!next)
+        next = derive(list);
+    std::shared_ptr<const Derived> last = std::exchange(m_derived, std::move(next));
+    // It may hold the last copy of thousands of tasks: those are let go on the pool.
+    if (last && last.use_count() == 1 && last->list.size() >= kLeastReleasedInBackground)
+        platform::releaseInBackground(std::move(last));
+    return *m_derived;
+}
+
 QList<TodoCourseGroup> TodoListModel::groups() const
 {
-    QList<Course> courseList = scopedCourse ? QList<Course>{*scopedCourse} : courses;
-    platform::stableSortLocalized(courseList, [](const Course& c) { return c.code; });
-    // Tasks are sorted into buckets by index, one per course key (the first course with it), and
-    // copied once, into their section in display order.
-    QStringList keys;
-    std::vector<int> bucketOf;  // per course of courseList
-    for (const Course& course : std::as_const(courseList)) {
-        const QString key = course.id();
-        qsizetype at = keys.indexOf(key);
-        if (at < 0) {
-            at = keys.size();
-            keys.append(key);
-        }
-        bucketOf.push_back(int(at));
-    }
-    const QList<TodoItem> all = relevantItems();
-    std::vector<std::vector<int>> buckets(size_t(keys.size()));
-    std::vector<int> general;
-    for (int i = 0; i < all.size(); ++i) {
-        const TodoItem& item = all[i];
-        if (!passesFilters(item))
-            continue;
-        const qsizetype at = item.courseID ? keys.indexOf(*item.courseID) : -1;
-        (at >= 0 ? buckets[size_t(at)] : general).push_back(i);
-    }
-    const auto section = [&](std::vector<int> order) {
-        sortInDisplayOrder(all, order);
-        return picked(all, order);
-    };
-
+    const Derived& d = derived();
     QList<TodoCourseGroup> result;
-    for (qsizetype c = 0; c < courseList.size(); ++c) {
-        const std::vector<int>& bucket = buckets[size_t(bucketOf[size_t(c)])];
+    for (qsizetype c = 0; c < d.courseList.size(); ++c) {
+        const std::vector<int>& bucket = d.buckets[size_t(d.bucketOf[size_t(c)])];
         if (bucket.empty())
             continue;
-        const Course& course = courseList[c];
-        result.append({keys[bucketOf[size_t(c)]], course.code, course.title, course.accent, section(bucket)});
+        const Course& course = d.courseList[c];
+        result.append({d.keys[d.bucketOf[size_t(c)]], course.code, course.title, course.accent, picked(d.list, bucket)});
     }
+    const std::vector<int>& general = d.buckets.back();
     if (!scopedCourse && !general.empty())
         result.append({QStringLiteral("general"), QStringLiteral("General"), QStringLiteral("Tasks not tied to a course"),
-                       std::nullopt, section(std::move(general))});
+                       std::nullopt, picked(d.list, general)});
     return result;
 }
 

@@ -5,11 +5,13 @@
 #include <QCollatorSortKey>
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 #include <QTimeZone>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,7 +69,10 @@ public:
     // Puts the view state back as a new model starts with it; the inputs stay.
     void resetViewState();
 
-    // Derived, computed afresh on every call.
+    // Derived from the inputs and the filters. The counts and the sections come from one pass over
+    // the list, remembered for that very list; the list after an edit, which shares every
+    // unchanged task with the one before, is worked out from the tasks that changed alone. The
+    // task lists are made afresh on every call.
     QList<TodoItem> relevantItems() const;
     int remainingCount() const;
     int completedCount() const;
@@ -100,11 +105,22 @@ public:
     const platform::Clock& clock() const { return *m_clock; }
 
 private:
+    struct Derived;
+    // The counts and sections of the list as it is now.
+    const Derived& derived() const;
+    std::shared_ptr<const Derived> derive(const QList<TodoItem>& list) const;
+    // The same, from `known` (made with the same courses and filters) and the few tasks that
+    // changed since; nothing when more changed than that or tasks were removed.
+    std::shared_ptr<const Derived> rederive(const Derived& known, const QList<TodoItem>& list) const;
+    bool isRelevant(const TodoItem& item) const;
+    // Whether task `a` of `list` shows before task `b` in the display order (positions break ties).
+    bool displaysBefore(const QList<TodoItem>& list, int a, int b) const;
     bool passesFilters(const TodoItem& item) const;
     // Puts `order` (indices into `list`) in display order, as sorted does.
     void sortInDisplayOrder(const QList<TodoItem>& list, std::vector<int>& order) const;
 
     const platform::Clock* m_clock;
+    mutable std::shared_ptr<const Derived> m_derived;
 };
 
 // The start of the day of `instant` in `zone` (the user's time zone unless told otherwise).
