@@ -344,8 +344,9 @@ TEST(TodoListWriterTest, LongListsAreWrittenIntoRoomMadeAhead)
         const auto written = checkedWrite(writer, items);
         ASSERT_TRUE(written && written->readBack);
         // The room was taken: the next write wants more.
-        if (roomGiven)
+        if (roomGiven) {
             EXPECT_GT(writer.roomWanted().textSize, 0);
+        }
         items = *written->readBack;
     };
     // A task completed at a local time reads back in the stored zone: the list is copied for it.
