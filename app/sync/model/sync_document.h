@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -59,6 +60,8 @@ public:
             m_map = std::make_shared<Map>();
         else if (m_map.use_count() != 1)
             m_map = std::make_shared<Map>(*m_map);
+        else  // the last other copy may have just let go on another thread: its reads come first
+            std::atomic_thread_fence(std::memory_order_acquire);
         return *m_map;
     }
 
@@ -88,8 +91,8 @@ public:
     template <typename... Args>
     iterator emplace_hint(const_iterator hint, Args&&... args)
     {
-        // A hint into shared fields would point into the copy's neighbour: placed without it.
-        if (m_map && m_map.use_count() != 1)
+        // A hint into shared (or not yet made) fields points into another map: placed without it.
+        if (!m_map || m_map.use_count() != 1)
             return edit().emplace(std::forward<Args>(args)...).first;
         return edit().emplace_hint(hint, std::forward<Args>(args)...);
     }
