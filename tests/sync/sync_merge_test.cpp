@@ -253,3 +253,46 @@ TEST(SyncMergeTest, PromotionRestampsLiveBaselineFieldsOnce)
     EXPECT_EQ(refused.failure().kind(), SyncFailure::Case::invalidData);
     EXPECT_EQ(high, highBefore);
 }
+
+// Copies of a document share their records' fields: every way of changing a copy (capture,
+// merge, promotion, direct edits) must leave the original as it was.
+TEST(SyncMergeTest, ChangingACopyLeavesTheOriginalAsItWas)
+{
+    SyncDocument original;
+    ASSERT_TRUE(capture(original, tasks("[" + task(1, "a", R"(,"notes":"n")") + "," + task(2, "b") + "]"), 0, true));
+    const QByteArray before = original.encodedUncapped().value();
+    const auto unchanged = [&] { EXPECT_EQ(original.encodedUncapped().value(), before); };
+
+    SyncDocument captured = original;
+    ASSERT_TRUE(capture(captured, tasks("[" + task(1, "a2") + "," + task(3, "c") + "]"), 1000));
+    EXPECT_FALSE(captured == original);
+    unchanged();
+
+    SyncDocument promoted = original;
+    ASSERT_TRUE(promoted.promoteBaseline(kMergeDevice, atMillis(2000)).ok());
+    EXPECT_EQ(promoted.records.at(taskKey(2)).fields.at(QStringLiteral("title")).stamp.tick, 2000);
+    unchanged();
+
+    const auto merged = original.merged(captured);
+    ASSERT_TRUE(merged.ok());
+    EXPECT_EQ(merged.value().records.at(taskKey(1)).fields.at(QStringLiteral("title")).value, SyncJSON::string(QStringLiteral("a2")));
+    const auto mergedBack = captured.merged(original);
+    ASSERT_TRUE(mergedBack.ok());
+    EXPECT_EQ(mergedBack.value(), merged.value());
+    unchanged();
+
+    SyncDocument edited = original;
+    SyncRecord& record = edited.records.at(taskKey(1));
+    record.fields.at(QStringLiteral("title")) = field(R"("x")", 5, "B");
+    record.fields.emplace(QStringLiteral("extra"), field("1", 5, "B"));
+    for (auto& [name, f] : edited.records.at(taskKey(2)).fields)
+        f.stamp.tick = 7;
+    EXPECT_FALSE(edited.records.at(taskKey(1)) == original.records.at(taskKey(1)));
+    EXPECT_FALSE(edited.records.at(taskKey(2)) == original.records.at(taskKey(2)));
+    unchanged();
+
+    // Copies that were not changed stay equal, to each other and to a copy read back from text.
+    const SyncDocument copy = original;
+    EXPECT_EQ(copy, original);
+    EXPECT_EQ(SyncDocument::decode(before, SyncDocument::kMaximumRemoteBytes).value(), original);
+}

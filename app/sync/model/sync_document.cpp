@@ -58,12 +58,14 @@ qint64 millisecondsOf(const QDateTime& now)
 SyncRecord SyncRecord::merged(const SyncRecord& other) const
 {
     SyncRecord result = *this;
+    // Looked up without a copy of the shared fields: they are copied only when one changes.
+    const SyncFields& fields = result.fields;
     for (const auto& [name, theirs] : other.fields) {
-        auto it = result.fields.find(name);
-        if (it == result.fields.end())
+        const auto it = fields.find(name);
+        if (it == fields.end())
             result.fields.emplace(name, theirs);
         else if (otherFieldWins(it->second, theirs))
-            it->second = theirs;
+            result.fields.at(name) = theirs;
     }
     if (other.created < created)
         result.created = other.created;
@@ -676,7 +678,7 @@ SyncResult<void> SyncDocument::promoteBaseline(const QString& device, const QDat
     for (auto& [key, record] : records) {
         if (!record.isLive())
             continue;
-        const bool hasBaseline = std::any_of(record.fields.begin(), record.fields.end(),
+        const bool hasBaseline = std::any_of(record.fields.cbegin(), record.fields.cend(),
                                              [](const auto& entry) { return entry.second.stamp.tick == 0; });
         if (hasBaseline)
             collected.append(&record);

@@ -5,7 +5,10 @@
 #include <QDateTime>
 #include <QString>
 #include <algorithm>
+#include <atomic>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "sync/model/sync_failure.h"
@@ -31,8 +34,89 @@ struct SyncField {
     friend bool operator==(const SyncField&, const SyncField&) = default;
 };
 
+// A record's fields, shared by the copies of the record until one of them is changed: a
+// document is copied whole to record an edit or to merge, and nearly all of its records come out
+// of either as they went in. Read through a const record, or std::as_const, to keep sharing; any
+// non-const access first takes a copy of its own, and iterators got that way are not to be used
+// after the record is copied.
+class SyncFields {
+public:
+    using Map = SyncMap<SyncField>;
+    using value_type = Map::value_type;
+    using iterator = Map::iterator;
+    using const_iterator = Map::const_iterator;
+    using size_type = Map::size_type;
+
+    SyncFields() = default;
+    SyncFields(Map map) : m_map(std::make_shared<Map>(std::move(map))) {}
+    SyncFields(std::initializer_list<value_type> fields) : SyncFields(Map(fields)) {}
+
+    const Map& map() const { return m_map ? *m_map : emptyMap(); }
+    operator const Map&() const { return map(); }
+    // The fields to change, no longer shared with any copy.
+    Map& edit()
+    {
+        if (!m_map)
+            m_map = std::make_shared<Map>();
+        else if (m_map.use_count() != 1)
+            m_map = std::make_shared<Map>(*m_map);
+        else  // the last other copy may have just let go on another thread: its reads come first
+            std::atomic_thread_fence(std::memory_order_acquire);
+        return *m_map;
+    }
+
+    const_iterator begin() const { return map().begin(); }
+    const_iterator end() const { return map().end(); }
+    const_iterator cbegin() const { return map().cbegin(); }
+    const_iterator cend() const { return map().cend(); }
+    iterator begin() { return edit().begin(); }
+    iterator end() { return edit().end(); }
+    const_iterator find(const QString& name) const { return map().find(name); }
+    iterator find(const QString& name) { return edit().find(name); }
+    const SyncField& at(const QString& name) const { return map().at(name); }
+    SyncField& at(const QString& name) { return edit().at(name); }
+    bool contains(const QString& name) const { return map().contains(name); }
+    size_type size() const { return map().size(); }
+    bool empty() const { return map().empty(); }
+    template <typename... Args>
+    std::pair<iterator, bool> emplace(Args&&... args)
+    {
+        return edit().emplace(std::forward<Args>(args)...);
+    }
+    template <typename Value>
+    std::pair<iterator, bool> insert_or_assign(const QString& name, Value&& value)
+    {
+        return edit().insert_or_assign(name, std::forward<Value>(value));
+    }
+    template <typename... Args>
+    iterator emplace_hint(const_iterator hint, Args&&... args)
+    {
+        // A hint into shared (or not yet made) fields points into another map: placed without it.
+        if (!m_map || m_map.use_count() != 1)
+            return edit().emplace(std::forward<Args>(args)...).first;
+        return edit().emplace_hint(hint, std::forward<Args>(args)...);
+    }
+
+    // Shared fields are equal at once; others are compared name by name.
+    friend bool operator==(const SyncFields& a, const SyncFields& b)
+    {
+        return a.m_map == b.m_map
+               || std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const auto& x, const auto& y) {
+                      return sameText(x.first, y.first) && x.second == y.second;
+                  });
+    }
+
+private:
+    static const Map& emptyMap()
+    {
+        static const Map empty;
+        return empty;
+    }
+    std::shared_ptr<Map> m_map;
+};
+
 struct SyncRecord {
-    SyncMap<SyncField> fields;
+    SyncFields fields;
     SyncStamp created;
     SyncStamp modified;
     std::optional<SyncStamp> deleted;
@@ -46,8 +130,7 @@ struct SyncRecord {
     friend bool operator==(const SyncRecord& a, const SyncRecord& b)
     {
         return a.created == b.created && a.modified == b.modified && a.deleted == b.deleted
-               && std::equal(a.fields.cbegin(), a.fields.cend(), b.fields.cbegin(), b.fields.cend(),
-                             [](const auto& x, const auto& y) { return sameText(x.first, y.first) && x.second == y.second; });
+               && a.fields == b.fields;
     }
 };
 

@@ -134,7 +134,7 @@ private:
             }
             return literal("}");
         };
-        return literal(",\"fields\":{") && members(record.fields, &m_names, field) && literal(",\"modified\":")
+        return literal(",\"fields\":{") && members(record.fields.edit(), &m_names, field) && literal(",\"modified\":")
                && stamp(record.modified) && literal("}");
     }
 
