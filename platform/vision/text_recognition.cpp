@@ -301,6 +301,19 @@ std::optional<QList<RecognizedTextLine>> readPart(tesseract::TessBaseAPI& api, c
     return lines;
 }
 
+// The engine's reading of `rect` of the picture it holds (`image`), in its current page
+// segmentation; nothing when the engine failed.
+std::optional<QList<RecognizedTextLine>> readRect(tesseract::TessBaseAPI& api, const QImage& image, QRect rect)
+{
+    api.SetRectangle(rect.left(), rect.top(), rect.width(), rect.height());
+    if (api.Recognize(nullptr) != 0)
+        return std::nullopt;
+    QList<RecognizedTextLine> lines;
+    QList<QRect> ignored;
+    readResults(api, image.width(), image.height(), lines, ignored);
+    return lines;
+}
+
 // The engine's reading of `row` of `image` cut out and made smaller by kSmallerReading (soft type's
 // letters part again), placed back into `image`; nothing when the row is too small to read so or
 // the engine failed. `given` turns true when the engine was given the smaller part.
@@ -382,7 +395,6 @@ bool readSmaller(const RecognizedTextLine& line)
 void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QList<RecognizedTextLine>& lines,
                             bool soft, bool verySoft)
 {
-    const int width = image.width(), height = image.height();
     int reread = 0, smaller = 0;
     api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     for (qsizetype i = 0; i < lines.size() && reread < kMostRereadLines; ++i) {
@@ -395,12 +407,10 @@ void readDoubtfulLinesAgain(tesseract::TessBaseAPI& api, const QImage& image, QL
         if (row.width() < 2 || row.height() < 2)
             continue;
         ++reread;
-        api.SetRectangle(row.left(), row.top(), row.width(), row.height());
-        if (api.Recognize(nullptr) != 0)
+        auto reading = readRect(api, image, row);
+        if (!reading)
             continue;
-        QList<RecognizedTextLine> again;
-        QList<QRect> ignored;
-        readResults(api, width, height, again, ignored);
+        QList<RecognizedTextLine> again = std::move(*reading);
         again.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
         if (again.isEmpty())
             continue;
@@ -646,12 +656,10 @@ void readPiecesTogether(tesseract::TessBaseAPI& api, const QImage& image, int re
         const QRect row = rowAround(both, image);
         if (row.width() < 2 || row.height() < 2)
             continue;
-        api.SetRectangle(row.left(), row.top(), row.width(), row.height());
-        if (api.Recognize(nullptr) != 0)
+        auto reading = readRect(api, image, row);
+        if (!reading)
             continue;
-        QList<RecognizedTextLine> again;
-        QList<QRect> ignored;
-        readResults(api, image.width(), image.height(), again, ignored);
+        QList<RecognizedTextLine> again = std::move(*reading);
         again.removeIf([](const RecognizedTextLine& l) { return l.text.trimmed().isEmpty(); });
         for (RecognizedTextLine& l : again)
             l.secondReading = true;
@@ -737,14 +745,9 @@ std::variant<QList<RecognizedTextLine>, TextRecognitionFailure> recognizeText(
         for (const QRect& row : unread) {
             if (row.width() < 2 || row.height() < 2)
                 continue;
-            api->SetRectangle(row.left(), row.top(), row.width(), row.height());
-            if (api->Recognize(nullptr) != 0)
-                continue;
-            QList<RecognizedTextLine> more;
-            QList<QRect> ignored;
-            readResults(*api, image.width(), image.height(), more, ignored);
-            for (const RecognizedTextLine& line : more)
-                insertFromTheTop(lines, line);
+            if (const auto more = readRect(*api, image, row))
+                for (const RecognizedTextLine& line : *more)
+                    insertFromTheTop(lines, line);
         }
     }
     const bool unreadReadSmaller = readUnreadRowsSmaller(*api, image, resolution, runTogether, lines);
