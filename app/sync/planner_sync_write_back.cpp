@@ -150,6 +150,8 @@ std::optional<QByteArray> PlannerSyncWriteBack::escapedTaskList(const SyncJSON& 
     // with its brace, never with a byte order mark), and the brackets and commas between the
     // tasks need none: the list's escaped text is its tasks' escaped texts joined.
     const SyncJSON::Array& array = list.toArray();
+    QList<const QByteArray*> escaped;
+    escaped.reserve(array.size());
     qsizetype size = 2 + array.size();
     for (const SyncJSON& element : array) {
         const auto known = element.isObject() ? taskTexts.find(&element.toObject()) : taskTexts.end();
@@ -161,14 +163,15 @@ std::optional<QByteArray> PlannerSyncWriteBack::escapedTaskList(const SyncJSON& 
             known->escaped = quoted.sliced(1, quoted.size() - 2);
         }
         size += known->escaped.size();
+        escaped.append(&known->escaped);
     }
     QByteArray out;
     out.reserve(size);
     out += '[';
-    for (qsizetype i = 0; i < array.size(); ++i) {
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
         if (i > 0)
             out += ',';
-        out += taskTexts.find(&array[i].toObject())->escaped;
+        out += *escaped[i];
     }
     out += ']';
     return out;

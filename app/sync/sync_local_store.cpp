@@ -128,12 +128,6 @@ QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const
 }
 
 QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
-                                        const QHash<QString, QString>& texts)
-{
-    return journalBytes(encodedDocument, escapedDocument, texts, {});
-}
-
-QByteArray SyncLocalStore::journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
                                         const QHash<QString, QString>& texts,
                                         const QHash<QString, QByteArray>& escapedTexts)
 {

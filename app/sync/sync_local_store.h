@@ -42,13 +42,11 @@ public:
     // over; the bytes are the same.
     SyncResult<> writeJournal(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
                               const QHash<QString, QString>& texts) const;
-    static QByteArray journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
-                                   const QHash<QString, QString>& texts);
-    // The same with some of the texts given escaped too (the inside of their JSON strings, by
-    // key); the bytes are the same.
+    // Some of the texts may be given escaped too, in `escapedTexts` (the inside of their JSON
+    // strings, by key); the bytes are the same.
     static QByteArray journalBytes(const QByteArray& encodedDocument, const QByteArray& escapedDocument,
                                    const QHash<QString, QString>& texts,
-                                   const QHash<QString, QByteArray>& escapedTexts);
+                                   const QHash<QString, QByteArray>& escapedTexts = {});
     // A replacement of a file written in full and flushed to the disk beside it, not yet in its
     // place: the slow part of a write, which may be done on any thread ahead of time.
     // commitPrepared puts it in place with one rename, replacing the file atomically as the

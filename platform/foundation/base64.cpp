@@ -40,11 +40,11 @@ bool canShuffleBytes()
 
 // Decodes whole groups of four from `in` to `to` sixteen characters at a time, for a processor
 // that can shuffle bytes (SSSE3), while sixteen bytes can be written at `to` before `toEnd`;
-// moves both past what it decoded. False when a block holds a character outside the alphabet
+// moves both past what it decoded. Stops at a block that holds a character outside the alphabet
 // ('=' included), with `in` and `to` at that block. A character's value comes from a table by
 // its upper four bits (with '/' set apart from '+', which share theirs), and whether it is in the
 // alphabet from two tables of bits by its upper and lower four.
-[[gnu::target("ssse3")]] bool decodeBlocks(const unsigned char*& in, const unsigned char* inEnd, char*& to,
+[[gnu::target("ssse3")]] void decodeBlocks(const unsigned char*& in, const unsigned char* inEnd, char*& to,
                                            const char* toEnd)
 {
     const __m128i lowBits = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
@@ -60,7 +60,7 @@ bool canShuffleBytes()
         const __m128i low = _mm_and_si128(text, nibble);
         const __m128i outside = _mm_and_si128(_mm_shuffle_epi8(lowBits, low), _mm_shuffle_epi8(highBits, high));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) != 0xFFFF)
-            return false;
+            return;
         const __m128i slash = _mm_cmpeq_epi8(text, _mm_set1_epi8('/'));
         const __m128i values = _mm_add_epi8(text, _mm_shuffle_epi8(offsets, _mm_add_epi8(slash, high)));
         // Four six-bit values to three bytes, each group in its own 32 bits, then the bytes in order.
@@ -70,7 +70,6 @@ bool canShuffleBytes()
         in += 16;
         to += 12;
     }
-    return true;
 }
 #endif
 

@@ -173,6 +173,14 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
     return encodedUncapped(texts, &escaped);
 }
 
+void SyncRecordTexts::place(SyncMap<Entry>::iterator& at, const QString& key, const SyncRecord& record)
+{
+    if (at == m_entries.end() || at->first != key)
+        at = m_entries.emplace_hint(at, key, Entry{record, {}, {}, {}});
+    else if (!(at->second.record == record))
+        at->second = Entry{record, {}, {}, {}};
+}
+
 SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QByteArray* escaped) const
 {
     // Record texts hold no lone surrogate (the writer escapes them), so their UTF-8 forms joined
@@ -197,11 +205,7 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
     for (const auto& [key, record] : records) {
         while (entry != entries.end() && less(entry->first, key))
             entry = entries.erase(entry);
-        if (entry == entries.end() || entry->first != key) {
-            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}, {}, false});
-        } else if (!(entry->second.record == record)) {
-            entry->second = SyncRecordTexts::Entry{record, {}, {}, {}, false};
-        }
+        texts.place(entry, key, record);
         if (entry->second.text.isEmpty()) {
             written.clear();
             if (!writeRecord(written, key, record)) {
@@ -316,6 +320,20 @@ std::optional<SyncRecord> recordOf(const QJsonValue& value)
     return record;
 }
 
+// The parts of a record key into `parts`: read in place, unless the key holds escapes; then
+// unescaped into `unescaped`, which the parts point into.
+void keyParts(const QString& key, QStringList& unescaped, QList<QStringView>& parts)
+{
+    if (key.contains(u'~')) {
+        unescaped = SyncSchema::parts(key);
+        parts.clear();
+        for (const QString& part : std::as_const(unescaped))
+            parts.append(part);
+    } else {
+        parts = QStringView(key).split(u'/');
+    }
+}
+
 bool tickWithin(qint64 tick, qint64 upper)
 {
     return tick >= 0 && tick <= upper;
@@ -365,16 +383,9 @@ bool shapeIsValid(const QList<QStringView>& parts, const SyncRecord& record)
 
 bool recordIsValid(const QString& key, const SyncRecord& record)
 {
-    // The parts of most keys are read in place; only keys with escapes are unescaped.
     QStringList unescaped;
     QList<QStringView> parts;
-    if (key.contains(u'~')) {
-        unescaped = SyncSchema::parts(key);
-        for (const QString& part : std::as_const(unescaped))
-            parts.append(part);
-    } else {
-        parts = QStringView(key).split(u'/');
-    }
+    keyParts(key, unescaped, parts);
     if (parts.size() > 3 || !SyncSchema::keys().contains(parts.first()))
         return false;
     const qint64 modified = record.modified.tick;
@@ -771,14 +782,9 @@ SyncJSON::Object SyncDocument::snapshot(SyncRecordTexts* texts) const
         auto& entries = texts->m_entries;
         while (entry != entries.end() && less(entry->first, key))
             ++entry;
-        if (entry == entries.end() || entry->first != key)
-            entry = entries.emplace_hint(entry, key, SyncRecordTexts::Entry{record, {}, {}, {}, false});
-        else if (!(entry->second.record == record))
-            entry->second = SyncRecordTexts::Entry{record, {}, {}, {}, false};
-        if (!entry->second.hasElement) {
+        texts->place(entry, key, record);
+        if (!entry->second.element.isObject())
             entry->second.element = elementOf(record);
-            entry->second.hasElement = true;
-        }
         return &(entry++)->second.element;
     };
 
@@ -787,20 +793,12 @@ SyncJSON::Object SyncDocument::snapshot(SyncRecordTexts* texts) const
     QHash<QString, Gradebook> books;
     const QString valueName = QStringLiteral("value");
 
-    // The parts of most keys are read in place; only keys with escapes are unescaped.
     QStringList unescaped;
     QList<QStringView> parts;
     for (const auto& [key, record] : records) {
         if (!record.isLive())
             continue;
-        if (key.contains(u'~')) {
-            unescaped = SyncSchema::parts(key);
-            parts.clear();
-            for (const QString& part : std::as_const(unescaped))
-                parts.append(part);
-        } else {
-            parts = QStringView(key).split(u'/');
-        }
+        keyParts(key, unescaped, parts);
         const QStringView root = parts.first();
         if (root == QLatin1StringView("savedSchedule")) {
             const auto value = record.fields.find(valueName);

@@ -143,9 +143,11 @@ private:
         SyncRecord record;
         QByteArray text;     // "key":{…} as UTF-8
         QByteArray escaped;  // the text escaped as the inside of a JSON string; made when asked for
-        SyncJSON element;    // a list item's element in the snapshot; made when asked for
-        bool hasElement = false;
+        SyncJSON element;    // a list item's element in the snapshot (an object); made when asked for
     };
+    // Makes `at`, the first entry not before `key`, the entry of `key` for `record`: placed there
+    // when there is none, and emptied when it was kept for another version of the record.
+    void place(SyncMap<Entry>::iterator& at, const QString& key, const SyncRecord& record);
     SyncMap<Entry> m_entries;
     qsizetype m_textSize = 0;     // of the last whole text, to reserve room for the next
     qsizetype m_escapedSize = 0;  // of the last escaped text
