@@ -2,6 +2,7 @@
 
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/prefault.h"
+#include "platform/foundation/processor.h"
 #include "platform/foundation/regular_file.h"
 #include "platform/foundation/utf8.h"
 
@@ -592,12 +593,6 @@ constexpr std::array<Compaction, 256> kCompactions = [] {
     return table;
 }();
 
-bool canCompactEscapes()
-{
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
-}
-
 // copyPlainBlocks for a processor that can shuffle bytes (SSSE3). A stored JSON text escapes every
 // quote it holds, so its blocks hold an escape every few bytes: a block whose only bytes besides
 // plain text are escaped quotes and backslashes is taken whole, its escapes' backslashes dropped
@@ -689,7 +684,7 @@ std::optional<QVariant> fastValue(QByteArrayView value)
     const unsigned char* const end = data + (quoted ? n - 1 : n);
     const unsigned char* at = data + (quoted ? 1 : 0);
 #ifdef TAMBER_INI_COMPACT_ESCAPES
-    const bool compact = canCompactEscapes();
+    const bool compact = canShuffleBytes();
 #endif
     while (at < end) {
         // Most bytes are plain text: copied sixteen at a time while a whole block is, then in a

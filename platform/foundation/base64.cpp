@@ -1,5 +1,7 @@
 #include "platform/foundation/base64.h"
 
+#include "platform/foundation/processor.h"
+
 #include <array>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
@@ -32,12 +34,6 @@ constexpr std::array<char, 2 * 4096> kPairs = [] {
 }();
 
 #if defined(__x86_64__) || defined(__i386__)
-bool canShuffleBytes()
-{
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
-}
-
 // Decodes whole groups of four from `in` to `to` sixteen characters at a time, for a processor
 // that can shuffle bytes (SSSE3), while sixteen bytes can be written at `to` before `toEnd`;
 // moves both past what it decoded. Stops at a block that holds a character outside the alphabet
