@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -69,3 +70,37 @@ private:
 Q_DECLARE_TYPEINFO(TodoItem, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const TodoItem& item, size_t seed = 0);
+
+// Quick equality for the fields of tasks read once and copied since: a copy shares its text's data,
+// or holds the very same date value, which tells it equal at once (comparing a date in a named zone
+// looks up the zone's offset).
+namespace todofields {
+
+// The very same date value: a copy of a date shares its data (or holds the same small value
+// inline); the same instant in the same zone, told without working either out.
+inline bool sameDateData(const QDateTime& a, const QDateTime& b)
+{
+    static_assert(sizeof(QDateTime) == sizeof(void*), "a date is one pointer or one inline value");
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
+}
+
+inline bool sameDateData(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
+{
+    return a.has_value() == b.has_value() && (!a || sameDateData(*a, *b));
+}
+
+// Equal dates, told at once when they are the very same value.
+inline bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return sameDateData(*a, *b) || *a == *b;
+}
+
+// Equal texts, told at once when both share their data.
+inline bool sameText(const QString& a, const QString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+}  // namespace todofields

@@ -3,7 +3,6 @@
 #include "platform/foundation/prefault.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -20,31 +19,13 @@ qsizetype roomFor(qsizetype size)
     return size + size / 32 + 1024;
 }
 
-// The same text, told at once when both share it (as the tasks of one read do).
-bool same(const QString& a, const QString& b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
+using todofields::sameDate;
+using todofields::sameDateData;
+using todofields::sameText;
 
 bool same(const std::optional<QString>& a, const std::optional<QString>& b)
 {
-    return a.has_value() == b.has_value() && (!a || same(*a, *b));
-}
-
-// The very same date: a copy of one date shares its data (or holds the same small value inline),
-// which says it is the same instant in the same zone without working either out (for a date in a
-// named zone that costs a lookup of the zone's offset).
-bool sameDateData(const QDateTime& a, const QDateTime& b)
-{
-    static_assert(sizeof(QDateTime) == sizeof(void*), "a date is one pointer or one inline value");
-    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(QDateTime)) == 0;
-}
-
-bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
-{
-    if (!a || !b)
-        return a.has_value() == b.has_value();
-    return sameDateData(*a, *b) || *a == *b;
+    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
 }
 
 // Equal tasks (operator==) write the same text; this is that test, quicker on the shared texts
@@ -53,7 +34,7 @@ bool sameTask(const TodoItem& a, const TodoItem& b)
 {
     if (a.id != b.id || a.isCompleted != b.isCompleted || a.startMinutes != b.startMinutes
         || a.endMinutes != b.endMinutes || !sameDate(a.dueDate, b.dueDate) || !sameDate(a.completedAt, b.completedAt)
-        || !same(a.title, b.title) || !same(a.courseID, b.courseID))
+        || !sameText(a.title, b.title) || !same(a.courseID, b.courseID))
         return false;
     if (a.tags.constData() == b.tags.constData() && a.tags.size() == b.tags.size())
         return true;
@@ -65,13 +46,10 @@ bool sameTask(const TodoItem& a, const TodoItem& b)
 bool copiedTask(const TodoItem& a, const TodoItem& b)
 {
     const auto sameData = [](const auto& x, const auto& y) { return x.constData() == y.constData() && x.size() == y.size(); };
-    const auto sameDates = [](const std::optional<QDateTime>& x, const std::optional<QDateTime>& y) {
-        return x.has_value() == y.has_value() && (!x || sameDateData(*x, *y));
-    };
     return a.id == b.id && a.isCompleted == b.isCompleted && a.startMinutes == b.startMinutes
            && a.endMinutes == b.endMinutes && sameData(a.title, b.title) && a.courseID.has_value() == b.courseID.has_value()
            && (!a.courseID || sameData(*a.courseID, *b.courseID)) && sameData(a.tags, b.tags)
-           && sameDates(a.dueDate, b.dueDate) && sameDates(a.completedAt, b.completedAt);
+           && sameDateData(a.dueDate, b.dueDate) && sameDateData(a.completedAt, b.completedAt);
 }
 
 // Nothing a reader could tell apart: the same instants in the same zones.

@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -190,6 +189,36 @@ void stableSortByPosition(std::vector<int>& order, Less less)
     order = std::move(sortedOrder);
 }
 
+// The display order's keys. On the completed page: latest completion first, a missing completion
+// time counting as the distant past.
+qint64 completionKey(const TodoItem& item)
+{
+    return item.completedAt ? item.completedAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+// Elsewhere: dated before undated, earlier due date first, then title.
+struct DueKey {
+    bool undated;
+    qint64 due;
+    QCollatorSortKey title;
+};
+
+DueKey dueKey(const TodoItem& item, TodoTitleMemo<QCollatorSortKey>& titleKeys)
+{
+    return {!item.dueDate, item.dueDate ? item.dueDate->toMSecsSinceEpoch() : 0,
+            titleKeys.get(item.title, [&] { return platform::localizedSortKey(item.title); })};
+}
+
+// Negative when `a` shows first, zero when the keys tie.
+int compareDue(const DueKey& a, const DueKey& b)
+{
+    if (a.undated != b.undated)
+        return a.undated ? 1 : -1;
+    if (!a.undated && a.due != b.due)
+        return a.due < b.due ? -1 : 1;
+    return a.title.compare(b.title);
+}
+
 // The tasks of `list` at the indices `order` holds, in its order.
 QList<TodoItem> picked(const QList<TodoItem>& list, const std::vector<int>& order)
 {
@@ -213,66 +242,32 @@ QList<TodoItem> TodoListModel::sorted(const QList<TodoItem>& list) const
 void TodoListModel::sortInDisplayOrder(const QList<TodoItem>& list, std::vector<int>& order) const
 {
     if (filter == TodoListFilter::completed) {
-        // Latest completion first; a missing completion time counts as the distant past.
         std::vector<qint64> completed;
         completed.reserve(order.size());
-        for (int index : order) {
-            const TodoItem& item = list[index];
-            completed.push_back(item.completedAt ? item.completedAt->toMSecsSinceEpoch()
-                                                 : std::numeric_limits<qint64>::min());
-        }
+        for (int index : order)
+            completed.push_back(completionKey(list[index]));
         stableSortByPosition(order, [&](int a, int b) { return completed[size_t(a)] > completed[size_t(b)]; });
     } else {
-        // Dated before undated, earlier due date first, then title; each title collated once.
-        struct Key {
-            bool undated;
-            qint64 due;
-            QCollatorSortKey title;
-        };
+        // Each title collated once.
         TodoTitleMemo<QCollatorSortKey>& titleKeys = titleSortKeys();
-        std::vector<Key> keys;
+        std::vector<DueKey> keys;
         keys.reserve(order.size());
-        for (int index : order) {
-            const TodoItem& item = list[index];
-            keys.push_back({!item.dueDate, item.dueDate ? item.dueDate->toMSecsSinceEpoch() : 0,
-                            titleKeys.get(item.title, [&] { return platform::localizedSortKey(item.title); })});
-        }
-        stableSortByPosition(order, [&](int a, int b) {
-            const Key& ka = keys[size_t(a)];
-            const Key& kb = keys[size_t(b)];
-            if (ka.undated != kb.undated)
-                return kb.undated;
-            if (!ka.undated && ka.due != kb.due)
-                return ka.due < kb.due;
-            return ka.title.compare(kb.title) < 0;
-        });
+        for (int index : order)
+            keys.push_back(dueKey(list[index], titleKeys));
+        stableSortByPosition(order, [&](int a, int b) { return compareDue(keys[size_t(a)], keys[size_t(b)]) < 0; });
     }
 }
 
 bool TodoListModel::displaysBefore(const QList<TodoItem>& list, int a, int b) const
 {
-    const TodoItem& x = list[a];
-    const TodoItem& y = list[b];
     if (filter == TodoListFilter::completed) {
-        const auto completed = [](const TodoItem& item) {
-            return item.completedAt ? item.completedAt->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-        };
-        const qint64 cx = completed(x);
-        const qint64 cy = completed(y);
-        if (cx != cy)
-            return cx > cy;
-        return a < b;
+        const qint64 ca = completionKey(list[a]);
+        const qint64 cb = completionKey(list[b]);
+        return ca != cb ? ca > cb : a < b;
     }
-    if (x.dueDate.has_value() != y.dueDate.has_value())
-        return x.dueDate.has_value();
-    if (x.dueDate) {
-        const qint64 dx = x.dueDate->toMSecsSinceEpoch();
-        const qint64 dy = y.dueDate->toMSecsSinceEpoch();
-        if (dx != dy)
-            return dx < dy;
-    }
-    const int titles = todoTitleSortKey(x.title).compare(todoTitleSortKey(y.title));
-    return titles != 0 ? titles < 0 : a < b;
+    TodoTitleMemo<QCollatorSortKey>& titleKeys = titleSortKeys();
+    const int due = compareDue(dueKey(list[a], titleKeys), dueKey(list[b], titleKeys));
+    return due != 0 ? due < 0 : a < b;
 }
 
 
@@ -284,20 +279,8 @@ constexpr qsizetype kMostRederived = 64;
 // A list long enough that taking it apart is worth handing to the pool.
 constexpr qsizetype kLeastReleasedInBackground = 256;
 
-bool sameText(const QString& a, const QString& b)
-{
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
-}
-
-// The same instant in the same representation is told without working out either (which, for a
-// date in a named zone, looks up its offset); anything else is compared.
-bool sameInstant(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
-{
-    static_assert(sizeof(QDateTime) == sizeof(void*));
-    if (!a || !b)
-        return a.has_value() == b.has_value();
-    return std::memcmp(static_cast<const void*>(&*a), static_cast<const void*>(&*b), sizeof(QDateTime)) == 0 || *a == *b;
-}
+using todofields::sameDate;
+using todofields::sameText;
 
 // Whether two tasks stand alike in the counts and the sections: the same scope, status, tags,
 // course and sort keys. (What a row shows besides is read from the list when the sections are.)
@@ -305,7 +288,7 @@ bool standAlike(const TodoItem& a, const TodoItem& b)
 {
     if (a.isCompleted != b.isCompleted || a.courseID.has_value() != b.courseID.has_value()
         || (a.courseID && !sameText(*a.courseID, *b.courseID)) || !sameText(a.title, b.title)
-        || !sameInstant(a.dueDate, b.dueDate) || !sameInstant(a.completedAt, b.completedAt))
+        || !sameDate(a.dueDate, b.dueDate) || !sameDate(a.completedAt, b.completedAt))
         return false;
     return (a.tags.constData() == b.tags.constData() && a.tags.size() == b.tags.size()) || a.tags == b.tags;
 }

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
-#include <cstring>
 #include <optional>
 
 #include "platform/foundation/background_task.h"
@@ -93,21 +92,13 @@ TodoStatistics finished(TodoStatistics s)
     return s;
 }
 
-// Whether two dates are one and the same object representation: the same instant then, whether
-// held inline or shared (a shared date is copied before it changes). Dates equal in another way
-// are told apart, which only costs counting them again.
-bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
-{
-    static_assert(sizeof(QDateTime) == sizeof(void*));
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || std::memcmp(static_cast<const void*>(&*a), static_cast<const void*>(&*b), sizeof(QDateTime)) == 0;
-}
-
-// Whether two tasks count alike in every figure, told by what the figures read of them.
+// Whether two tasks count alike in every figure, told by what the figures read of them. Dates are
+// told alike only as the very same value: dates equal in another way are told apart, which only
+// costs counting them again.
 bool countAlike(const TodoItem& a, const TodoItem& b)
 {
-    return a.isCompleted == b.isCompleted && sameDate(a.dueDate, b.dueDate) && sameDate(a.completedAt, b.completedAt);
+    return a.isCompleted == b.isCompleted && todofields::sameDateData(a.dueDate, b.dueDate)
+           && todofields::sameDateData(a.completedAt, b.completedAt);
 }
 
 }  // namespace
