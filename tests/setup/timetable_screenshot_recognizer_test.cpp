@@ -559,9 +559,9 @@ TEST(TimetableScreenshotRecognizer, lookAlikesAreReadOnBothSidesOfTheSplitAndMar
     // A match that rests on a corrected reading is never confident, not even with one section;
     // seen once as read and once corrected, it still needed the correction.
     const Course single = oneMeetingCourse("SPAN 001", 2, 540, 590);
-    EXPECT_TRUE(R::match({{single, 2, 0.2, 0.5, false}}, {})->isConfident);
-    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5, true}}, {})->isConfident);
-    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5, false}, {single, 2, 0.2, 0.3, true}}, {})->isConfident);
+    EXPECT_TRUE(R::match({{single, 2, 0.2, 0.5, false, {}, {}}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5, true, {}, {}}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5, false, {}, {}}, {single, 2, 0.2, 0.3, true, {}, {}}}, {})->isConfident);
     const auto result = R::analyze(headers() + QList<R::TextBox>{box("SPANOO1L", 0.2, 0.5)}, courses);
     ASSERT_EQ(result.index(), 0u);
     const auto& matches = std::get<TimetableScreenshotImportResult>(result).matches;
@@ -653,7 +653,7 @@ TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
     } cases[] = {{0, 0.03, true},   {0, 0.061, true},  {0, 0.062, false}, {0, 0.0, false}, {0, -0.01, false},
                  {0.084, 0.03, true}, {-0.084, 0.03, true}, {0.085, 0.03, false}};
     for (const auto& c : cases) {
-        const QList<R::CourseOccurrence> occurrence{{cpscCourse(), 2, 0.2, 0.5}};
+        const QList<R::CourseOccurrence> occurrence{{cpscCourse(), 2, 0.2, 0.5, false, {}, {}}};
         const QList<R::ClockToken> tokens{{630, 2, 0.2 + c.dx, 0.5 + c.dy}};
         const auto m = R::match(occurrence, tokens);
         ASSERT_TRUE(m);
@@ -661,7 +661,7 @@ TEST(TimetableScreenshotRecognizer, timesCountForACodeOnlyJustAboveIt)
         EXPECT_EQ(m->suggestedOption.id == "cpsc-01" && m->isConfident, c.counts) << c.dx << " " << c.dy;
     }
     // A token of another weekday never counts.
-    const auto m = R::match({{cpscCourse(), 2, 0.2, 0.5}}, {{630, 3, 0.2, 0.53}});
+    const auto m = R::match({{cpscCourse(), 2, 0.2, 0.5, false, {}, {}}}, {{630, 3, 0.2, 0.53}});
     EXPECT_FALSE(m->isConfident);
 }
 
@@ -745,7 +745,7 @@ TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSee
     const Course c = course("HIST 101", "History",
                             {option("a", {meeting(2, 630, 680)}, "", "10"), option("b", {meeting(2, 900, 950)}, "", "2"),
                              option("c", {meeting(3, 630, 680)}, "", "1")});
-    const QList<R::CourseOccurrence> monday{{c, 2, 0.2, 0.5}};
+    const QList<R::CourseOccurrence> monday{{c, 2, 0.2, 0.5, false, {}, {}}};
     auto ids = [](const TimetableScreenshotMatch& m) {
         QStringList out;
         for (const CourseOption& o : m.alternatives)
@@ -774,11 +774,11 @@ TEST(TimetableScreenshotRecognizer, confidenceNeedsAClearLeadOrASingleSectionSee
     // weekday that section does not meet (another course's code misread as this one's); one
     // without sections gives none.
     const Course single = course("ARTS 001", "Art", {option("only", {meeting(3, 60, 120), meeting(5, 60, 120)})});
-    EXPECT_TRUE(R::match({{single, 3, 0.35, 0.5}}, {})->isConfident);
-    EXPECT_TRUE(R::match({{single, 3, 0.35, 0.5}, {single, 5, 0.65, 0.5}}, {{630, 5, 0.65, 0.52}})->isConfident);
-    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5}}, {})->isConfident);
-    EXPECT_FALSE(R::match({{single, 3, 0.35, 0.5}, {single, 4, 0.5, 0.5}}, {})->isConfident);
-    EXPECT_FALSE(R::match({{course("ARTS 002", "Art", {}), 2, 0.2, 0.5}}, {}));
+    EXPECT_TRUE(R::match({{single, 3, 0.35, 0.5, false, {}, {}}}, {})->isConfident);
+    EXPECT_TRUE(R::match({{single, 3, 0.35, 0.5, false, {}, {}}, {single, 5, 0.65, 0.5, false, {}, {}}}, {{630, 5, 0.65, 0.52}})->isConfident);
+    EXPECT_FALSE(R::match({{single, 2, 0.2, 0.5, false, {}, {}}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{single, 3, 0.35, 0.5, false, {}, {}}, {single, 4, 0.5, 0.5, false, {}, {}}}, {})->isConfident);
+    EXPECT_FALSE(R::match({{course("ARTS 002", "Art", {}), 2, 0.2, 0.5, false, {}, {}}}, {}));
 }
 
 TEST(TimetableScreenshotRecognizer, aCodeReadTwiceInOneColumnCountsOnceWhenClose)
@@ -1220,10 +1220,12 @@ TEST(TimetableScreenshotRecognizer, aCodeReadAsACourseNotMeetingAtItsTimesIsTheO
         for (const TimetableScreenshotMatch& m : matches)
             codes.append(m.course.code);
         EXPECT_EQ(codes, c.found) << c.name;
-        if (!matches.isEmpty())
+        if (!matches.isEmpty()) {
             EXPECT_EQ(matches[0].isConfident, c.confident) << c.name;
-        if (matches.size() > 1)
+        }
+        if (matches.size() > 1) {
             EXPECT_TRUE(matches[1].isConfident) << c.name;
+        }
     }
 }
 
