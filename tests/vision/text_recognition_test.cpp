@@ -207,7 +207,7 @@ TEST(TextRecognition, badBytesAndHugeImagesAreRefusedWithoutDecoding)
 TEST(TextRecognition, missingLanguageDataIsAnErrorNotACrash)
 {
     QTemporaryDir empty;
-    auto r = recognizeText(page({{"Monday", {40, 40}}}), 1, {empty.path(), QStringLiteral("eng")});
+    auto r = recognizeText(page({{"Monday", {40, 40}}}), 1, {empty.path(), QStringLiteral("eng"), {}, {}});
     ASSERT_TRUE(std::holds_alternative<TextRecognitionFailure>(r));
     EXPECT_FALSE(std::get<TextRecognitionFailure>(r).message.isEmpty());
 }

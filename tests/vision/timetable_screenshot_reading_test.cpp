@@ -133,7 +133,7 @@ TEST(TimetableScreenshotReading, realPicturesGiveTheThreeFailures)
 
     // A language that cannot be loaded is the engine's failure, with its own message.
     QTemporaryDir empty;
-    const auto missing = TimetableScreenshotRecognizer::recognizeSynchronously(png(grid), courses, {empty.path(), "eng"});
+    const auto missing = TimetableScreenshotRecognizer::recognizeSynchronously(png(grid), courses, {empty.path(), "eng", {}, {}});
     ASSERT_TRUE(std::holds_alternative<TimetableScreenshotRecognitionFailure>(missing));
     EXPECT_EQ(errorOf(missing), std::nullopt);
     EXPECT_FALSE(std::get<TimetableScreenshotRecognitionFailure>(missing).description.isEmpty());
