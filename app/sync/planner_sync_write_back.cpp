@@ -385,6 +385,7 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
         return plan;
     }
     plan.encoded = std::move(encoded).value();
+    plan.knownRecords = plan.recordTexts->known();
     // The task list, the longest text, is escaped for the journal from its tasks' escaped texts.
     QHash<QString, QByteArray> escapedTexts;
     if (const auto tasks = snapshot.find(kTasksRoot); tasks != snapshot.end() && tasks->second.isArray()) {
@@ -439,7 +440,7 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
             readable = false;
         }
     }
-    const auto changes = merged.changesFrom(captured);
+    const auto changes = merged.changesFrom(captured, plan.recordTexts.get());
     plan.captureRecordsNothing = readable && changes && changes.value().isEmpty();
     return plan;
 }
