@@ -1161,6 +1161,7 @@ namespace {
 class EscapedTexts {
 public:
     static constexpr qsizetype kLongText = 4096;
+    static constexpr qsizetype kKept = 4;
 
     struct Escaped {
         QString text;  // kept, so that its data is not reused for another text
@@ -1177,6 +1178,14 @@ public:
         QMutexLocker lock(&m_mutex);
         m_last.swap(escaped);
     }  // the texts written before are let go of after the lock
+    // Made ahead of the write that takes it; a few at most are kept.
+    void add(Escaped escaped)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_last.size() >= kKept)
+            m_last.removeFirst();
+        m_last.append(std::move(escaped));
+    }
 
 private:
     mutable QMutex m_mutex;
@@ -1196,6 +1205,18 @@ bool ownsData(const QString& text)
 }
 
 }  // namespace
+
+void escapeAhead(const QString& text)
+{
+    // Only a text that is its own value text is found again by its data.
+    const auto valued = valueText(QVariant(text));
+    if (text.size() < EscapedTexts::kLongText || !ownsData(text) || !valued || valued->constData() != text.constData())
+        return;
+    QByteArray bytes;
+    bytes.reserve(text.size() + text.size() / 8 + 2);
+    appendEscaped(bytes, text);
+    escapedTexts().add({text, std::move(bytes)});
+}
 
 std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
 {

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <thread>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -964,6 +965,16 @@ TEST(UserDefaultsFile, LongTextsWrittenAgainAreWrittenAsTheyAreNow)
     changed[10] = u'\n';
     EXPECT_EQ(written(other, changed), expected(other, changed));
     EXPECT_EQ(written(changed, text), expected(changed, text));
+    // Made ahead on another thread, for a text about to be stored; one that is not its own value
+    // text (a leading @ is doubled) is left to the write.
+    QString ahead = text;
+    ahead[20] = u'\\';
+    const QString at = QStringLiteral("@") + text;
+    std::thread([&] {
+        platform::inifile::escapeAhead(ahead);
+        platform::inifile::escapeAhead(at);
+    }).join();
+    EXPECT_EQ(written(ahead, at), expected(ahead, at));
 }
 
 // The file the format was chosen by may change before the store reads it: the store reads what is
