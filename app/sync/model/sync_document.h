@@ -153,7 +153,6 @@ public:
     // The records whose texts are known, for reading a copy of the document that holds them.
     std::shared_ptr<const SyncKnownRecords> known() const;
 
-
 private:
     friend class SyncDocument;
     struct Entry {
