@@ -147,6 +147,7 @@ struct PlannerSyncCoordinator::StartWork : DocumentWork {
     }
     const SyncLocalStore local;
     bool captured = false;  // the document records edits made since it was last written
+    std::shared_ptr<const SyncKnownRecords> knownRecords;
 };
 
 bool PlannerSyncCoordinator::loadOrCreate()
@@ -223,7 +224,10 @@ void PlannerSyncCoordinator::prepareStart(StartWork& work)
         if (!changes)
             return changes.failure();
         work.captured = !changes.value().isEmpty();
-        return recordAndPrepare(std::move(document), changes.value(), work, work.local.documentPath());
+        const auto prepared = recordAndPrepare(std::move(document), changes.value(), work, work.local.documentPath());
+        if (prepared)
+            work.knownRecords = work.recordTexts->known();
+        return prepared;
     }();
 }
 
@@ -235,6 +239,7 @@ void PlannerSyncCoordinator::finishStart(const std::shared_ptr<StartWork>& work,
     // Nothing read a root while the start ran: captures waited for it.
     m_parsedRoots = std::move(work->parsedRoots);
     m_recordTexts = std::move(work->recordTexts);
+    m_knownRecords = std::move(work->knownRecords);
     SyncResult<> finished = work->outcome;
     if (finished) {
         // The settings reach the disk before the document that records them (see
@@ -443,7 +448,7 @@ void PlannerSyncCoordinator::prepareCapture(CaptureWork& work)
         const auto snapshot = readSnapshot(work.stored, work.parsedRoots);
         if (!snapshot)
             return snapshot.failure();
-        const auto changes = work.base->changesFrom(snapshot.value());
+        const auto changes = work.base->changesFrom(snapshot.value(), work.recordTexts.get());
         if (!changes)
             return changes.failure();
         if (changes.value().isEmpty())

@@ -161,6 +161,9 @@ private:
     // The texts of the records last written to the local copy, reused for those unchanged (lent
     // to a write-back's work while it runs).
     std::shared_ptr<SyncRecordTexts> m_recordTexts = std::make_shared<SyncRecordTexts>();
+    // The records of the last document written back or loaded, with their texts, for reading
+    // the remote copy: what it holds unchanged need not be read again.
+    std::shared_ptr<const SyncKnownRecords> m_knownRecords;
     // Each root's last parsed text and its value, reused while the stored text stays the same;
     // with Qt's reading of the text when it was parsed here (not for texts written back), which
     // the planner's strict readers take instead of parsing the same text again.

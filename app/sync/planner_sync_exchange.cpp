@@ -104,6 +104,7 @@ QCoro::Task<> PlannerSyncCoordinator::exchange(QPointer<PlannerSyncCoordinator> 
         failure = SyncFailure::message(tr("This sync service is not available in this build."));
 
     if (backend) {
+        backend->setKnownRecords(self->m_knownRecords);
         if (self->m_services.checkpoint)
             backend = std::make_shared<CheckpointBackend>(backend, self->m_services.checkpoint);
         PlannerSyncCoordinator* raw = self.data();
@@ -211,6 +212,7 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     }
     m_recordTexts = std::move(plan.recordTexts);
     m_taskTexts = std::move(plan.taskTexts);
+    m_knownRecords = std::move(plan.knownRecords);
     m_passedTasks = std::move(plan.passedTasks);
     m_readableStoredTasks = std::move(plan.readableStoredTasks);
     if (const auto checked = checkGeneration(generation, cancel); !checked) {

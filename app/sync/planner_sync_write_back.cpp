@@ -10,6 +10,7 @@
 #include "catalog/todo_tag.h"
 #include "grades/model/cs35_gradebook.h"
 #include "grades/model/weighted_gradebooks.h"
+#include "platform/defaults/user_defaults.h"
 #include "sync/model/sync_schema.h"
 #include "sync/sync_local_store.h"
 
@@ -385,6 +386,7 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
         return plan;
     }
     plan.encoded = std::move(encoded).value();
+    plan.knownRecords = plan.recordTexts->known();
     // The task list, the longest text, is escaped for the journal from its tasks' escaped texts.
     QHash<QString, QByteArray> escapedTexts;
     if (const auto tasks = snapshot.find(kTasksRoot); tasks != snapshot.end() && tasks->second.isArray()) {
@@ -398,13 +400,19 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
     // A stored text that its reader does not take is kept beside the new one when it is
     // replaced: judged here for every text that the write-back will replace. (A value stored
     // as anything but text, which another program may have written, is judged when replaced.)
+    // The settings file's form of each new text is made here too, not in the main thread's flush.
     const QStringList& keys = SyncSchema::keys();
     for (qsizetype k = 0; k < keys.size(); ++k) {
         const QVariant& stored = input.stored.value(k);
+        const auto written = texts.constFind(keys[k]);
+        const bool replaced = written != texts.cend()
+                              && (stored.typeId() != QMetaType::QString || stored.toString() != *written);
+        if (replaced)
+            platform::UserDefaults::prepareText(*written);
         if (stored.typeId() != QMetaType::QString)
             continue;
         const QString text = stored.toString();
-        if (text.isEmpty() || text == texts.value(keys[k]))
+        if (text.isEmpty() || (written != texts.cend() && !replaced))
             continue;
         plan.verdicts.insert(keys[k],
                              {text, storedTextDecodes(keys[k], text, {}, input.storedTasks, &plan.readableStoredTasks)});
@@ -439,7 +447,7 @@ PlannerSyncWriteBack::Plan PlannerSyncWriteBack::prepare(Input input)
             readable = false;
         }
     }
-    const auto changes = merged.changesFrom(captured);
+    const auto changes = merged.changesFrom(captured, plan.recordTexts.get());
     plan.captureRecordsNothing = readable && changes && changes.value().isEmpty();
     return plan;
 }

@@ -103,6 +103,8 @@ public:
         QSet<QString> readableStoredTasks;
         std::shared_ptr<SyncRecordTexts> recordTexts;
         TaskTexts taskTexts;
+        // The merged document's records with their texts.
+        std::shared_ptr<const SyncKnownRecords> knownRecords;
     };
     static Plan prepare(Input input);
 

@@ -1153,6 +1153,71 @@ bool holdsOnlyPlainGeneralKeys(QByteArrayView bytes)
 
 }  // namespace
 
+namespace {
+
+// The escaped forms of the long texts of the last file written. A settings file is written
+// again after every change, mostly of one value, and its long texts (the stored lists) stay as
+// they were: the very same text (its data shared) escapes as before.
+class EscapedTexts {
+public:
+    static constexpr qsizetype kLongText = 4096;
+    static constexpr qsizetype kKept = 4;
+
+    struct Escaped {
+        QString text;  // kept, so that its data is not reused for another text
+        QByteArray bytes;
+    };
+
+    QList<Escaped> last() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_last;
+    }
+    void setLast(QList<Escaped> escaped)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_last.swap(escaped);
+    }  // the texts written before are let go of after the lock
+    // Made ahead of the write that takes it; a few at most are kept.
+    void add(Escaped escaped)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_last.size() >= kKept)
+            m_last.removeFirst();
+        m_last.append(std::move(escaped));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<Escaped> m_last;
+};
+
+EscapedTexts& escapedTexts()
+{
+    static EscapedTexts texts;
+    return texts;
+}
+
+// Whether `text` owns its data: a text over someone else's data may see that data change.
+bool ownsData(const QString& text)
+{
+    return text.capacity() > 0;
+}
+
+}  // namespace
+
+void escapeAhead(const QString& text)
+{
+    // Only a text that is its own value text is found again by its data.
+    const auto valued = valueText(QVariant(text));
+    if (text.size() < EscapedTexts::kLongText || !ownsData(text) || !valued || valued->constData() != text.constData())
+        return;
+    QByteArray bytes;
+    bytes.reserve(text.size() + text.size() / 8 + 2);
+    appendEscaped(bytes, text);
+    escapedTexts().add({text, std::move(bytes)});
+}
+
 std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
 {
     QByteArray out;
@@ -1163,6 +1228,8 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
         size += it.key().size() + 8 + (it.value().typeId() == QMetaType::QString ? it.value().toString().size() : 32);
     out.reserve(size + size / 8);
     out += "[General]\n";
+    const QList<EscapedTexts::Escaped> before = escapedTexts().last();
+    QList<EscapedTexts::Escaped> escaped;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (!isPlainKey(it.key()))
             return std::nullopt;
@@ -1171,9 +1238,24 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
             return std::nullopt;
         out += it.key().toLatin1();
         out += '=';
-        appendEscaped(out, *text);
+        if (text->size() < EscapedTexts::kLongText || !ownsData(*text)) {
+            appendEscaped(out, *text);
+        } else {
+            const auto known = std::find_if(before.cbegin(), before.cend(), [&text](const EscapedTexts::Escaped& e) {
+                return e.text.constData() == text->constData() && e.text.size() == text->size();
+            });
+            if (known != before.cend()) {
+                out += known->bytes;
+                escaped.append(*known);
+            } else {
+                const qsizetype start = out.size();
+                appendEscaped(out, *text);
+                escaped.append({*text, out.sliced(start)});
+            }
+        }
         out += '\n';
     }
+    escapedTexts().setLast(std::move(escaped));
     return out;
 }
 

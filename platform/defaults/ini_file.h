@@ -77,6 +77,9 @@ QVariant unheld(const QVariant& value);
 
 // The bytes the writer puts after `key=` for the text `text` (as fastBytes writes it).
 QByteArray textValueBytes(const QString& text);
+// Makes those bytes for a long `text` (on any thread) for the next fastBytes to take, when that
+// writes this very text (its data shared) as a text value.
+void escapeAhead(const QString& text);
 // What the fast reader reads from the bytes of one value; nullopt where it leaves the file to
 // Qt's reader.
 std::optional<QVariant> readValueBytes(QByteArrayView valueBytes);

@@ -378,6 +378,11 @@ bool UserDefaults::holdsUnreadable(const QString& key, const std::function<bool(
     return !text->isEmpty() && !decodes(*text);
 }
 
+void UserDefaults::prepareText(const QString& text)
+{
+    inifile::escapeAhead(text);
+}
+
 void UserDefaults::storeRecordText(const QString& key, const QString& newText,
                                    const std::function<bool(const QString&)>& decodes)
 {

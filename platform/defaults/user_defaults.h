@@ -75,6 +75,9 @@ public:
     void storeRecordText(const QString& key, const QString& newText,
                          const std::function<bool(const QString&)>& decodes);
     static QString unreadableKey(const QString& key) { return key + QStringLiteral(".unreadable"); }
+    // Makes ready, on any thread, the file's form of a long text about to be stored, so that the
+    // next write of the file (a sync() on the main thread) takes it instead of making it then.
+    static void prepareText(const QString& text);
 
 signals:
     void changed(const QString& key);

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <thread>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -936,6 +937,44 @@ TEST(UserDefaultsFile, LongTextsAreWrittenAsQtWritesThem)
     if (const auto read = platform::inifile::fastMap(*ours)) {
         EXPECT_EQ(difference(*read, qtMap(dir, *ours)), "");
     }
+}
+
+// A file written again takes the bytes of its long texts from the last write only where the text
+// is the very same one: a text changed since is written anew, wherever it stands.
+TEST(UserDefaultsFile, LongTextsWrittenAgainAreWrittenAsTheyAreNow)
+{
+    QString text;
+    for (int i = 0; text.size() < 6000; ++i)
+        text += QStringLiteral("{\"title\":\"a\\b; %1 \u00e9\t\U0001F600\"},").arg(i);
+    const QString other = QStringLiteral("x=") + text;
+    const auto expected = [](const QString& a, const QString& b) {
+        return (QByteArray("[General]\na=") + platform::inifile::textValueBytes(a) + "\nb="
+                + platform::inifile::textValueBytes(b) + '\n')
+            .toStdString();
+    };
+    const auto written = [](const QString& a, const QString& b) {
+        QSettings::SettingsMap map;
+        map.insert(QStringLiteral("a"), a);
+        map.insert(QStringLiteral("b"), b);
+        return platform::inifile::fastBytes(map).value_or(QByteArray()).toStdString();
+    };
+    EXPECT_EQ(written(text, other), expected(text, other));
+    EXPECT_EQ(written(text, other), expected(text, other));
+    // The same texts in each other's places, and one changed where it stands (same length).
+    QString changed = text;
+    changed[10] = u'\n';
+    EXPECT_EQ(written(other, changed), expected(other, changed));
+    EXPECT_EQ(written(changed, text), expected(changed, text));
+    // Made ahead on another thread, for a text about to be stored; one that is not its own value
+    // text (a leading @ is doubled) is left to the write.
+    QString ahead = text;
+    ahead[20] = u'\\';
+    const QString at = QStringLiteral("@") + text;
+    std::thread([&] {
+        platform::inifile::escapeAhead(ahead);
+        platform::inifile::escapeAhead(at);
+    }).join();
+    EXPECT_EQ(written(ahead, at), expected(ahead, at));
 }
 
 // The file the format was chosen by may change before the store reads it: the store reads what is

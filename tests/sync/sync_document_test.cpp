@@ -405,3 +405,87 @@ TEST(SyncSchemaTest, PartsUnescapeInOrderAndKeepEmptyParts)
     const QStringList odd{QStringLiteral("a/~b"), QStringLiteral("~1"), QString()};
     EXPECT_EQ(SyncSchema::parts(SyncSchema::key(odd)), odd);
 }
+
+// A copy read with the records of another copy at hand takes those whose text it holds byte for
+// byte (sharing their fields), reads the others, and is the same document either way.
+TEST(SyncDocumentTest, DecodeTakesKnownRecordsOnlyWhereTheTextIsTheSame)
+{
+    const QString tasks = QStringLiteral(R"({"todoItems":[{"id":"%1","title":"A \u00e9 \ud83d\ude00"},)"
+                                         R"({"id":"%2","title":"B"},{"id":"%3","title":"C"}],"savedSchedule":{"choices":[]}})")
+                              .arg(uuid(1), uuid(2), uuid(3));
+    SyncDocument local;
+    ASSERT_TRUE(local.capture(roots(qPrintable(tasks)), QStringLiteral("A"), false, atMillis(1000)));
+    SyncRecordTexts texts;
+    ASSERT_TRUE(local.encodedUncapped(texts));
+    const auto known = texts.known();
+    ASSERT_EQ(known->size(), qsizetype(local.records.size()));
+
+    // Another device renames one task, removes one and adds one.
+    SyncDocument remote = local;
+    const QString edited = QStringLiteral(R"({"todoItems":[{"id":"%1","title":"A \u00e9 \ud83d\ude00"},)"
+                                          R"({"id":"%2","title":"B2"},{"id":"%4","title":"D"}],"savedSchedule":{"choices":[]}})")
+                               .arg(uuid(1), uuid(2), uuid(4));
+    ASSERT_TRUE(remote.capture(roots(qPrintable(edited)), QStringLiteral("B"), false, atMillis(2000)));
+    const QByteArray canonical = remote.encoded().value();
+    // The same document laid out otherwise is read by Qt's reader, which takes nothing known.
+    QByteArray spaced = canonical;
+    spaced.replace("\":{", "\": {");
+
+    for (const QByteArray& bytes : {canonical, spaced}) {
+        const auto plain = SyncDocument::decode(bytes, SyncDocument::kMaximumRemoteBytes);
+        const auto read = SyncDocument::decode(bytes, SyncDocument::kMaximumRemoteBytes, known.get());
+        ASSERT_TRUE(plain.ok());
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(read.value(), plain.value());
+        EXPECT_EQ(read.value().encoded().value().toStdString(), canonical.toStdString());
+        int taken = 0;
+        for (const auto& [key, record] : read.value().records) {
+            const auto mine = local.records.find(key);
+            const bool same = bytes == canonical && mine != local.records.end() && mine->second == record;
+            EXPECT_EQ(record.fields.sharesWith(mine == local.records.end() ? SyncFields() : mine->second.fields), same)
+                << key.toStdString();
+            taken += same;
+        }
+        // The schedule and the task left as it was; not the renamed, removed or added ones.
+        EXPECT_EQ(taken, bytes == canonical ? 2 : 0);
+    }
+
+    // A record cut short where a known one goes on is no record: the text is refused as before.
+    QByteArray cut = canonical;
+    cut.truncate(cut.indexOf("\"savedSchedule\"") + 20);
+    EXPECT_FALSE(SyncDocument::decode(cut, SyncDocument::kMaximumRemoteBytes, known.get()).ok());
+}
+
+// Comparing roots against a document with the record texts at hand remembers which unchanged
+// elements hold their records' fields; the answer is the plain comparison's, every time, also
+// for records changed since and for an element that does not hold its record's fields.
+TEST(SyncDocumentTest, ChangesFromWithRecordTextsAnswersAsWithout)
+{
+    const QString tasks = QStringLiteral(R"({"todoItems":[{"id":"%1","title":"A"},{"id":"%2","title":"B"},)"
+                                         R"({"id":"%3","title":"C"}]})")
+                              .arg(uuid(1), uuid(2), uuid(3));
+    SyncDocument document;
+    ASSERT_TRUE(document.capture(roots(qPrintable(tasks)), QStringLiteral("A"), false, atMillis(1000)));
+    // A field that the snapshot's element cannot hold (a pack that is not an object is dropped).
+    SyncRecord& third = document.records.at(QStringLiteral("todoItems/items/") + uuid(3).toLower());
+    third.fields.insert_or_assign(QStringLiteral("_completion"), SyncField{SyncJSON::number(5), third.modified});
+
+    SyncRecordTexts texts;
+    const SyncJSON::Object snapshot = document.snapshot(texts);
+    ASSERT_TRUE(document.encodedUncapped(texts));
+
+    SyncDocument renamed = document;
+    const QString edited = QStringLiteral(R"({"todoItems":[{"id":"%1","title":"A"},{"id":"%2","title":"B2"}]})")
+                               .arg(uuid(1), uuid(2));
+    ASSERT_TRUE(renamed.capture(roots(qPrintable(edited)), QStringLiteral("A"), false, atMillis(2000)));
+
+    const auto keys = [](const SyncResult<SyncDocument::CapturedChanges>& changes) {
+        return changes ? changes.value().changedKeys.join(u' ') + u'|' + changes.value().removedKeys.join(u' ')
+                       : QStringLiteral("failed");
+    };
+    for (const SyncDocument* against : {&document, &document, &renamed, &document}) {
+        const QString plain = keys(against->changesFrom(snapshot));
+        EXPECT_EQ(keys(against->changesFrom(snapshot, &texts)).toStdString(), plain.toStdString());
+    }
+    EXPECT_EQ(keys(document.changesFrom(snapshot)), QStringLiteral("todoItems/items/") + uuid(3).toLower() + u'|');
+}

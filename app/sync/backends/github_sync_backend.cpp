@@ -251,7 +251,7 @@ std::optional<SplitAnswer> splitContent(const QByteArray& body)
 }
 
 // The document and its revision from a contents answer, or why it cannot be read.
-SyncResult<SyncRemote> readContents(const QByteArray& body)
+SyncResult<SyncRemote> readContents(const QByteArray& body, const SyncKnownRecords* known)
 {
     const auto split = splitContent(body);
     const auto file = readObject(split ? split->rest : body);
@@ -283,7 +283,7 @@ SyncResult<SyncRemote> readContents(const QByteArray& body)
                              : github_sync::decodeContent(content.toString().toLatin1());
     if (!bytes)
         return SyncFailure::invalidData();
-    auto document = SyncDocument::decode(*bytes, github_sync::kMaximumFileBytes);
+    auto document = SyncDocument::decode(*bytes, github_sync::kMaximumFileBytes, known);
     if (!document)
         return document.failure();
     return SyncRemote{std::move(document).value(), sha.toString(), std::nullopt};
@@ -549,7 +549,9 @@ QCoro::Task<SyncResult<SyncRemote>> GitHubSyncBackend::fetch()
         co_return SyncRemote{SyncDocument(), std::nullopt, std::nullopt};
 
     // Reading a large file is pure work: done on the thread pool, so the window keeps drawing.
-    auto read = platform::inBackground([body = contents.value().body] { return readContents(body); });
+    auto read = platform::inBackground([body = contents.value().body, known = m_knownRecords] {
+        return readContents(body, known.get());
+    });
     co_return co_await std::move(read);
 }
 

@@ -173,12 +173,25 @@ SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QBy
     return encodedUncapped(texts, &escaped);
 }
 
+std::shared_ptr<const SyncKnownRecords> SyncRecordTexts::known() const
+{
+    auto known = std::make_shared<SyncKnownRecords>();
+    known->reserve(qsizetype(m_entries.size()));
+    for (const auto& [key, entry] : m_entries) {
+        if (!entry.text.isEmpty())
+            known->append(SyncKnownRecord{key, entry.text, entry.record});
+    }
+    return known;
+}
+
 void SyncRecordTexts::place(SyncMap<Entry>::iterator& at, const QString& key, const SyncRecord& record)
 {
     if (at == m_entries.end() || at->first != key)
-        at = m_entries.emplace_hint(at, key, Entry{record, {}, {}, {}});
+        at = m_entries.emplace_hint(at, key, Entry{record, {}, {}, {}, {}});
     else if (!(at->second.record == record))
-        at->second = Entry{record, {}, {}, {}};
+        at->second = Entry{record, {}, {}, {}, {}};
+    else if (!at->second.record.fields.sharesWith(record.fields))
+        at->second.record = record;  // the same record: its fields are shared from now on
 }
 
 SyncResult<QByteArray> SyncDocument::encodedUncapped(SyncRecordTexts& texts, QByteArray* escaped) const
@@ -511,11 +524,17 @@ SyncResult<SyncDocument> checkedDocument(SyncDocument document)
 
 SyncResult<SyncDocument> SyncDocument::decode(const QByteArray& data, qint64 maximumBytes)
 {
+    return decode(data, maximumBytes, nullptr);
+}
+
+SyncResult<SyncDocument> SyncDocument::decode(const QByteArray& data, qint64 maximumBytes,
+                                              const SyncKnownRecords* known)
+{
     if (qint64(data.size()) > maximumBytes)
         return SyncFailure::tooLarge();
     // What a device wrote is read in one pass (its nesting checked on the way); any other text by
     // Qt's reader.
-    if (auto canonical = sync_reader::readCanonical(data))
+    if (auto canonical = sync_reader::readCanonical(data, known))
         return checkedDocument(std::move(*canonical));
     // Deep nesting is refused before the parser recurses into it.
     if (!platform::jsonNestingWithin(data))
@@ -584,6 +603,12 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
 
 SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJSON::Object& values) const
 {
+    return changesFrom(values, nullptr);
+}
+
+SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJSON::Object& values,
+                                                                    SyncRecordTexts* texts) const
+{
     // List elements are compared where they are; only the records that changed get their
     // fields built.
     const auto flat = SyncSchema::flattenByReference(values);
@@ -598,6 +623,34 @@ SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJS
     QStringList& removedKeys = out.removedKeys;
     const SyncMap<SyncFlatRecord>& wanted = flat.value();
     const CodePointLess less;
+    // The entry of `key` in `texts` when it holds this very element for these very fields.
+    // Entries come in key order, as the wanted records do.
+    SyncMap<SyncRecordTexts::Entry>::iterator entry;
+    if (texts)
+        entry = texts->m_entries.begin();
+    const auto knownEntry = [&](const QString& key, const SyncFlatRecord& flat,
+                                const SyncFields& fields) -> SyncRecordTexts::Entry* {
+        if (!texts || !flat.element)
+            return nullptr;
+        auto& entries = texts->m_entries;
+        while (entry != entries.end() && less(entry->first, key))
+            ++entry;
+        if (entry == entries.end() || !sameText(entry->first, key))
+            return nullptr;
+        SyncRecordTexts::Entry& known = entry->second;
+        const bool same = known.element.isObject() && &known.element.toObject() == flat.element
+                          && known.record.fields.sharesWith(fields);
+        return same ? &known : nullptr;
+    };
+    const auto holds = [&](const QString& key, const SyncFlatRecord& flat, const SyncFields& fields) {
+        SyncRecordTexts::Entry* const known = knownEntry(key, flat, fields);
+        if (known && known->elementHoldsFields)
+            return *known->elementHoldsFields;
+        const bool result = flat.holdsValues(fields);
+        if (known)
+            known->elementHoldsFields = result;
+        return result;
+    };
     auto have = records.cbegin();
     for (auto want = wanted.cbegin(); want != wanted.cend(); ++want) {
         for (; have != records.cend() && less(have->first, want->first); ++have) {
@@ -605,7 +658,7 @@ SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJS
                 removedKeys.append(have->first);
         }
         const bool found = have != records.cend() && sameText(have->first, want->first);
-        if (!found || !have->second.isLive() || !want->second.holdsValues(have->second.fields)) {
+        if (!found || !have->second.isLive() || !holds(want->first, want->second, have->second.fields)) {
             changedKeys.append(want->first);
             out.flattened.emplace_hint(out.flattened.end(), want->first, want->second.materialized());
         }

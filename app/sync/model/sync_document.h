@@ -97,6 +97,9 @@ public:
         return edit().emplace_hint(hint, std::forward<Args>(args)...);
     }
 
+    // Whether both are the very same fields (and so stay equal until either is changed).
+    bool sharesWith(const SyncFields& other) const { return m_map && m_map == other.m_map; }
+
     // Shared fields are equal at once; others are compared name by name.
     friend bool operator==(const SyncFields& a, const SyncFields& b)
     {
@@ -134,9 +137,22 @@ struct SyncRecord {
     }
 };
 
+// Records with the text the writer gives each ("key":{…} as UTF-8), in key order: a document
+// read later takes these very records, their fields shared, wherever it holds the same text.
+struct SyncKnownRecord {
+    QString key;
+    QByteArray text;
+    SyncRecord record;
+};
+using SyncKnownRecords = QList<SyncKnownRecord>;
+
 // The encoded text of each record last written, kept by a device that writes its document
 // often: a record that has not changed since is not written again.
 class SyncRecordTexts {
+public:
+    // The records whose texts are known, for reading a copy of the document that holds them.
+    std::shared_ptr<const SyncKnownRecords> known() const;
+
 private:
     friend class SyncDocument;
     struct Entry {
@@ -144,6 +160,9 @@ private:
         QByteArray text;     // "key":{…} as UTF-8
         QByteArray escaped;  // the text escaped as the inside of a JSON string; made when asked for
         SyncJSON element;    // a list item's element in the snapshot (an object); made when asked for
+        // Whether that element, captured again, holds exactly the record's fields; found out by
+        // the first capture that compares them.
+        std::optional<bool> elementHoldsFields;
     };
     // Makes `at`, the first entry not before `key`, the entry of `key` for `record`: placed there
     // when there is none, and emptied when it was kept for another version of the record.
@@ -178,6 +197,8 @@ public:
     // Reads and validates a document: size first, then JSON shape, format, keys, ticks, record
     // shapes. Fails with tooLarge, invalidData or newerFormat.
     static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes);
+    // The same, taking the records of `known` where the text holds the same record text.
+    static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes, const SyncKnownRecords* known);
 
     qint64 latestTick() const;
 
@@ -194,6 +215,11 @@ public:
         bool isEmpty() const { return changedKeys.isEmpty() && removedKeys.isEmpty(); }
     };
     SyncResult<CapturedChanges> changesFrom(const SyncJSON::Object& values) const;
+    // The same, where a list element that is the very element `texts` keeps for a record whose
+    // fields this document shares is judged as it was before, and judged once otherwise: the
+    // roots captured after a write-back hold, for every task that did not change, the element
+    // made from its record.
+    SyncResult<CapturedChanges> changesFrom(const SyncJSON::Object& values, SyncRecordTexts* texts) const;
     SyncResult<bool> record(const CapturedChanges& changes, const QString& device, bool baseline, const QDateTime& now);
     // Field-by-field merge; the receiver is the local copy. Fails with newerFormat.
     SyncResult<SyncDocument> merged(const SyncDocument& other) const;

@@ -66,14 +66,16 @@ int hexValue(char c)
 
 class Reader {
 public:
-    explicit Reader(QByteArrayView data) : m_p(data.data()), m_end(data.data() + data.size()) {}
+    Reader(QByteArrayView data, const SyncKnownRecords* known)
+        : m_p(data.data()), m_end(data.data() + data.size()), m_known(known)
+    {
+    }
 
     std::optional<SyncDocument> document()
     {
         SyncDocument out;
         if (!literal("{\"formatVersion\":") || !integer(out.formatVersion) || !literal(",\"records\":{")
-            || !members(out.records, nullptr, [this](SyncRecord& record) { return readRecord(record); })
-            || !literal("}") || m_p != m_end)
+            || !records(out.records) || !literal("}") || m_p != m_end)
             return std::nullopt;
         return out;
     }
@@ -106,6 +108,45 @@ private:
                     || !read(member))
                     return false;
                 previous = &map.emplace_hint(map.end(), std::move(key), std::move(member))->first;
+                if (!peek(','))
+                    break;
+                ++m_p;
+            }
+        }
+        return literal("}");
+    }
+
+    // The members of "records", as members() reads them, except that a record whose text (key
+    // included) is a known record's is that record: the same text is the same record.
+    bool records(SyncMap<SyncRecord>& map)
+    {
+        if (!m_known)
+            return members(map, nullptr, [this](SyncRecord& record) { return readRecord(record); });
+        if (!peek('}')) {
+            const QString* previous = nullptr;
+            qsizetype next = 0;  // the first known record not before the key being read
+            const CodePointLess less;
+            for (;;) {
+                const char* const start = m_p;
+                QString key;
+                SyncRecord record;
+                if (!string(key, nullptr) || (previous && compareCodePoints(*previous, key) >= 0) || !literal(":"))
+                    return false;
+                while (next < m_known->size() && less(m_known->at(next).key, key))
+                    ++next;
+                const SyncKnownRecord* same = nullptr;
+                if (next < m_known->size() && sameText(m_known->at(next).key, key)) {
+                    const QByteArray& text = m_known->at(next).text;
+                    if (m_end - start >= text.size() && std::memcmp(start, text.constData(), size_t(text.size())) == 0)
+                        same = &m_known->at(next);
+                }
+                if (same) {
+                    record = same->record;
+                    m_p = start + same->text.size();
+                } else if (!readRecord(record)) {
+                    return false;
+                }
+                previous = &map.emplace_hint(map.end(), std::move(key), std::move(record))->first;
                 if (!peek(','))
                     break;
                 ++m_p;
@@ -383,15 +424,16 @@ private:
 
     const char* m_p;
     const char* m_end;
+    const SyncKnownRecords* m_known;
     Interned m_names;
     Interned m_devices;
 };
 
 }  // namespace
 
-std::optional<SyncDocument> readCanonical(QByteArrayView data)
+std::optional<SyncDocument> readCanonical(QByteArrayView data, const SyncKnownRecords* known)
 {
-    return Reader(data).document();
+    return Reader(data, known).document();
 }
 
 }  // namespace sync_reader

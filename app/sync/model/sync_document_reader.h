@@ -15,6 +15,8 @@
 
 namespace sync_reader {
 
-std::optional<SyncDocument> readCanonical(QByteArrayView data);
+// `known`, when given, are records whose text the reader need not read: a record whose text is
+// byte for byte one of theirs is taken from there.
+std::optional<SyncDocument> readCanonical(QByteArrayView data, const SyncKnownRecords* known = nullptr);
 
 }  // namespace sync_reader

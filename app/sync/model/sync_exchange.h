@@ -33,6 +33,13 @@ public:
     // empty); a backend that only reads the document overrides it to spare the copy.
     virtual QCoro::Task<SyncResult<>> saveShared(std::shared_ptr<const SyncDocument> document,
                                                  std::optional<QString> revision, QByteArray encoded);
+
+    // Records the device holds, with their texts: a backend that reads the remote copy from its
+    // text may take them for the records that it finds written the same.
+    void setKnownRecords(std::shared_ptr<const SyncKnownRecords> known) { m_knownRecords = std::move(known); }
+
+protected:
+    std::shared_ptr<const SyncKnownRecords> m_knownRecords;
 };
 
 // Cooperative cancellation of work on the main thread: copies share one flag.
