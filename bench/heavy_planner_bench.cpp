@@ -52,6 +52,14 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 #include "median.h"
 #include "stored_task_fixtures.h"
 
@@ -203,9 +211,16 @@ void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures
         std::fprintf(stderr, "nothing to click for \"%s\"\n", action.name.c_str());
         return;
     }
+    // Under callgrind --collect-atstart=no, each action's time is counted alone and dumped under
+    // its name: instruction counts, which noise does not move, for a before and after.
+    static const bool counted = qEnvironmentVariableIsSet("TAMBER_HEAVY_CALLGRIND");
     QEventLoop loop;
     double started = 0;
     QTimer::singleShot(0, &loop, [&] {
+        if (counted) {
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_TOGGLE_COLLECT;
+        }
         meter.reset();
         started = threadCpuMs();
         if (target)
@@ -215,6 +230,10 @@ void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures
     });
     QTimer::singleShot(650, &loop, &QEventLoop::quit);
     loop.exec();
+    if (counted) {
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(action.name.c_str());
+    }
     into.busy.push_back(threadCpuMs() - started);
     into.slice.push_back(meter.longest());
     meter.mark(action.name);
@@ -386,8 +405,8 @@ int main(int argc, char** argv)
     const int rounds = std::max(1, qEnvironmentVariableIntValue("TAMBER_HEAVY_ROUNDS") ?: 5);
     const QList<int> counts = taskCounts();
     // For profiling one action: TAMBER_HEAVY_ACTIONS names the actions a round takes (by their
-    // first key, "Ctrl+6,Ctrl+1", or "Ctrl+3;Ctrl+,;Escape" with semicolons); every round still
-    // starts and quits.
+    // first key, "Ctrl+6,Ctrl+1", or "Ctrl+3;Ctrl+,;Escape" with semicolons, or by their whole
+    // names, "Ctrl+, Settings (agenda);Escape back (agenda)"); every round still starts and quits.
     std::vector<Action> actions;
     // A list holding a ';' is split on it instead, so that "Ctrl+," (the settings) can be named.
     const QString named = qEnvironmentVariable("TAMBER_HEAVY_ACTIONS");
@@ -396,7 +415,8 @@ int main(int argc, char** argv)
     // mostly theirs.
     for (int n = std::max(1, qEnvironmentVariableIntValue("TAMBER_HEAVY_REPEAT")); n > 0; --n)
         for (const Action& action : kActions)
-            if (only.isEmpty() || only.contains(QString::fromStdString(action.name).section(u' ', 0, 0)))
+            if (const QString name = QString::fromStdString(action.name);
+                only.isEmpty() || only.contains(name) || only.contains(name.section(u' ', 0, 0)))
                 actions.push_back(action);
 
     struct Column {

@@ -29,6 +29,8 @@ public:
     SettingsLayer(HostedScreen underlay, HostedScreen settings) : m_underlay(underlay), m_settings(settings)
     {
         setObjectName(QStringLiteral("settingsLayer"));
+        // Its paint covers it whole: what lies beneath is not painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         underlay.widget->setParent(this);
         underlay.widget->setObjectName(QStringLiteral("settingsUnderlay"));
         underlay.widget->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -78,7 +80,7 @@ private:
 // The screen layer's own canvas, so a sliding screen never shows through to nothing.
 class CanvasWidget : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit CanvasWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppPalette::canvas()); }
@@ -146,6 +148,9 @@ ContentView::ContentView(PlannerController& planner, PlannerLayout layout, QWidg
     : QWidget(parent), m_planner(planner), m_layout(layout)
 {
     setObjectName(QStringLiteral("contentView"));
+    // Every widget here that fills its whole rectangle with the canvas says so: the window then
+    // paints each pixel of a new screen once, instead of once for every canvas stacked over it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     if (!(layout == PlannerLayout{}))
         setPlannerLayout(this, layout);
     auto* row = new QHBoxLayout(this);

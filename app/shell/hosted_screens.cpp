@@ -35,6 +35,7 @@ public:
     explicit OpaqueScreen(QWidget* screen)
     {
         setObjectName(screen->objectName() + QStringLiteral("Host"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(screen);
@@ -50,6 +51,7 @@ public:
     StandInScreen(const QString& objectName, const QString& kicker, const QString& title, const QString& note)
     {
         setObjectName(objectName);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(20, 18, 20, 24);
         outer->setSpacing(14);

@@ -304,6 +304,10 @@ void SettingsView::placeLayers()
     const int x = qRound(m_shownOffset);
     if (m_top)
         m_top->setGeometry(x, 0, w, h);
+    // At rest the top layer, which fills its canvas, hides all of the screen: said so, the window
+    // no longer paints the planner beneath the settings again with every frame that moves or
+    // redraws them (a full agenda's rows, each time). Moved aside, it uncovers what lies beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_top && x == 0);
     auto* shadow = static_cast<SettingsLayerShadow*>(m_shadow);
     shadow->opacity = BackSwipeController::shadowOpacity(m_shownOffset);
     // Radius 18 reaching left of the edge, shifted 8 points further left.
