@@ -410,8 +410,10 @@ void PlannerHome::showPage(SchedulePage page)
         m_page = m_isCopy ? m_keptPages->lend(page) : m_keptPages->take(page);
     else
         m_page = makePage(m_planner, page);
-    // The to-do list measures every row's title at each width it is laid out at, so it gains most.
-    const bool laidOut = (page == SchedulePage::grades || page == SchedulePage::todos) && layOutOnce(m_page.widget, page);
+    // The to-do list measures every row's title at each width it is laid out at, so it gains most;
+    // the agenda's rows measure their texts the same way (a long day's titles with fallback fonts).
+    const bool laidOut = (page == SchedulePage::grades || page == SchedulePage::todos || page == SchedulePage::agenda)
+                         && layOutOnce(m_page.widget, page);
     // Before the closing stretch.
     m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
     // A page whose column is about to change width (to or from the week's and month's wider one)
