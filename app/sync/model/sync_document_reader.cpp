@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -95,17 +96,25 @@ private:
 
     // The members of an object up to its closing brace, into `map`: each key (shared through
     // `interned` when given), a colon, and a value that `read` reads. The keys must rise
-    // strictly in code-point order: the writer's order, and no key twice.
+    // strictly in code-point order: the writer's order, and no key twice. A `read` that takes
+    // them is also told where the member's text starts and its key.
     template <typename T, typename Read>
     bool members(SyncMap<T>& map, Interned* interned, Read read)
     {
         if (!peek('}')) {
             const QString* previous = nullptr;
             for (;;) {
+                const char* const start = m_p;
                 QString key;
                 T member{};
-                if (!string(key, interned) || (previous && compareCodePoints(*previous, key) >= 0) || !literal(":")
-                    || !read(member))
+                if (!string(key, interned) || (previous && compareCodePoints(*previous, key) >= 0) || !literal(":"))
+                    return false;
+                bool ok = false;
+                if constexpr (std::is_invocable_v<Read&, const char*, const QString&, T&>)
+                    ok = read(start, key, member);
+                else
+                    ok = read(member);
+                if (!ok)
                     return false;
                 previous = &map.emplace_hint(map.end(), std::move(key), std::move(member))->first;
                 if (!peek(','))
@@ -122,37 +131,22 @@ private:
     {
         if (!m_known)
             return members(map, nullptr, [this](SyncRecord& record) { return readRecord(record); });
-        if (!peek('}')) {
-            const QString* previous = nullptr;
-            qsizetype next = 0;  // the first known record not before the key being read
-            const CodePointLess less;
-            for (;;) {
-                const char* const start = m_p;
-                QString key;
-                SyncRecord record;
-                if (!string(key, nullptr) || (previous && compareCodePoints(*previous, key) >= 0) || !literal(":"))
-                    return false;
-                while (next < m_known->size() && less(m_known->at(next).key, key))
-                    ++next;
-                const SyncKnownRecord* same = nullptr;
-                if (next < m_known->size() && sameText(m_known->at(next).key, key)) {
-                    const QByteArray& text = m_known->at(next).text;
-                    if (m_end - start >= text.size() && std::memcmp(start, text.constData(), size_t(text.size())) == 0)
-                        same = &m_known->at(next);
+        qsizetype next = 0;  // the first known record not before the key being read
+        const CodePointLess less;
+        return members(map, nullptr, [&](const char* start, const QString& key, SyncRecord& record) {
+            while (next < m_known->size() && less(m_known->at(next).key, key))
+                ++next;
+            if (next < m_known->size() && sameText(m_known->at(next).key, key)) {
+                const SyncKnownRecord& same = m_known->at(next);
+                if (m_end - start >= same.text.size()
+                    && std::memcmp(start, same.text.constData(), size_t(same.text.size())) == 0) {
+                    record = same.record;
+                    m_p = start + same.text.size();
+                    return true;
                 }
-                if (same) {
-                    record = same->record;
-                    m_p = start + same->text.size();
-                } else if (!readRecord(record)) {
-                    return false;
-                }
-                previous = &map.emplace_hint(map.end(), std::move(key), std::move(record))->first;
-                if (!peek(','))
-                    break;
-                ++m_p;
             }
-        }
-        return literal("}");
+            return readRecord(record);
+        });
     }
 
     bool readRecord(SyncRecord& record)
