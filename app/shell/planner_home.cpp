@@ -325,7 +325,7 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
         if (m_keptPages && !m_isCopy)
             QTimer::singleShot(200, this, [this] {
                 if (isVisible() && m_keptPages && m_shownPage != SchedulePage::grades)
-                    m_keptPages->makeAhead(SchedulePage::grades);
+                    m_keptPages->makeAhead(SchedulePage::grades, laidOutPageSize(SchedulePage::grades));
                 QTimer::singleShot(200, this, [this] { makeTodoPageAhead(50); });
             });
     });
