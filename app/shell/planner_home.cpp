@@ -130,7 +130,16 @@ PageKeeper::PageKeeper(PlannerController& planner, QWidget* holder)
 
 bool PageKeeper::keepsPagesOf(SchedulePage page)
 {
-    return page == SchedulePage::todos || page == SchedulePage::grades;
+    return page == SchedulePage::todos || page == SchedulePage::grades || page == SchedulePage::agenda;
+}
+
+HostedScreen PageKeeper::make(SchedulePage page)
+{
+    switch (page) {
+    case SchedulePage::todos: return makeTodoListPage(m_planner);
+    case SchedulePage::grades: return makeGradesPage(m_planner);
+    default: return makePage(m_planner, page);
+    }
 }
 
 bool PageKeeper::reusable(SchedulePage kind, const QWidget* page) const
@@ -150,7 +159,7 @@ HostedScreen PageKeeper::take(SchedulePage page)
 {
     Kept& kept = m_kept[page];
     if (!reusable(page, kept.page) || kept.page->isVisible()) {
-        HostedScreen made = page == SchedulePage::todos ? makeTodoListPage(m_planner) : makeGradesPage(m_planner);
+        HostedScreen made = make(page);
         kept = {made.widget, made.refresh, false};
         return made;
     }
@@ -162,7 +171,7 @@ void PageKeeper::makeAhead(SchedulePage page, QSize size, int viewHeight)
     Kept& kept = m_kept[page];
     if (kept.page)
         return;
-    HostedScreen made = page == SchedulePage::todos ? makeTodoListPage(m_planner) : makeGradesPage(m_planner);
+    HostedScreen made = make(page);
     kept = {made.widget, made.refresh, false};
     // Laid out now at the size it will be shown at: shown then, it has nothing left to lay out
     // (and a page never sized would be fitted to its size hint first, all it holds measured at
@@ -325,7 +334,7 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
         if (m_keptPages && !m_isCopy)
             QTimer::singleShot(200, this, [this] {
                 if (isVisible() && m_keptPages && m_shownPage != SchedulePage::grades)
-                    m_keptPages->makeAhead(SchedulePage::grades);
+                    m_keptPages->makeAhead(SchedulePage::grades, laidOutPageSize(SchedulePage::grades));
                 QTimer::singleShot(200, this, [this] { makeTodoPageAhead(50); });
             });
     });

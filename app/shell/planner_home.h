@@ -27,9 +27,10 @@ class TodoListView;
 QSet<QString> lowRatedCourseIDs(const PlannerController& planner);
 
 // Some pages outlive the planner home that shows them: making the to-do page lays out every open
-// task, and the grades page builds a whole course screen, while a home is made anew whenever the
-// settings or a course's details close. A home shows the page of its kind kept here, brought back
-// to the state of a new page; the page it leaves comes back here.
+// task, the grades page builds a whole course screen, and the agenda measures the selected day's
+// rows, while a home is made anew whenever the settings open (the copy under them) or close, or a
+// course's details close. A home shows the page of its kind kept here, brought back to the state
+// of a new page; the page it leaves comes back here.
 class PageKeeper : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ private:
         std::function<void()> refresh;
         bool lent = false;
     };
+    HostedScreen make(SchedulePage page);
     HostedScreen reuse(SchedulePage kind, Kept& kept);
     bool reusable(SchedulePage kind, const QWidget* page) const;
 

@@ -26,6 +26,7 @@
 #include "shell/planner_sync_coordinator.h"
 #include "shell/slide_stack.h"
 #include "shell/tamber_course_optimizer_app.h"
+#include "shell/week_controls.h"
 #include "shell/week_overview_page.h"
 #include "shell_fixtures.h"
 #include "todos/views/todo_list_view.h"
@@ -487,4 +488,61 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
     title(page)->setFocus();
     QTest::keyClicks(title(page), "Typed");
     EXPECT_EQ(title(page)->text(), QStringLiteral("Typed"));
+}
+
+// The agenda page goes the same way: the copy under the settings shows the home's own page, its
+// day's rows not made again, and the home after their exit takes it back, as a page it can focus
+// and that still follows the planner.
+TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
+{
+    Window w(shelltest::weekdayChoices(3));
+    const auto underlay = [&] {
+        return qobject_cast<PlannerHome*>(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")));
+    };
+    w.key(Qt::Key_1);
+    ASSERT_NE(w.content().home(), nullptr);
+    auto* page = qobject_cast<AgendaPage*>(w.content().home()->pageContent());
+    ASSERT_NE(page, nullptr);
+    const auto pickDayWithClasses = [&] {
+        for (DayCell* cell : page->dayPicker()->cells())
+            if (!cell->values().isSelected && cell->values().count > 0) {
+                QTest::mouseClick(cell, Qt::LeftButton);
+                // The new rows are laid out in the turn after the click's.
+                w.settle();
+                QApplication::processEvents();
+                return cell->values();
+            }
+        return DayCellValues{};
+    };
+    ASSERT_GT(pickDayWithClasses().count, 0);
+    const QList<QWidget*> rows = page->rows();
+    ASSERT_FALSE(rows.isEmpty());
+    const QImage shown = w.content().home()->grab().toImage();
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        w.key(Qt::Key_Comma);
+        ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+        PlannerHome* copy = underlay();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->pageContent(), page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(page->rows(), rows);
+        EXPECT_EQ(copy->grab().toImage(), shown);
+
+        w.key(Qt::Key_Escape, Qt::NoModifier);
+        QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+        ASSERT_NE(w.content().home(), nullptr);
+        EXPECT_EQ(w.content().home()->pageContent(), page);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(w.content().home()->grab().toImage(), shown);
+        for (DayCell* cell : page->dayPicker()->cells())
+            EXPECT_EQ(cell->focusPolicy(), Qt::TabFocus);
+    }
+    // Another day picked on the page it got back shows that day.
+    const DayCellValues other = pickDayWithClasses();
+    ASSERT_GT(other.count, 0);
+    EXPECT_EQ(page->rows().size(), other.count);
+    EXPECT_NE(page->rows(), rows);
+    EXPECT_NE(w.content().home()->grab().toImage(), shown);
 }
