@@ -184,27 +184,45 @@ double wrappedTextHeight(const QString& text, const QFont& font, double width, i
     return height;
 }
 
-double paintWrappedText(QPainter& painter, const QPointF& topLeft, double width, const QString& text,
-                        const QFont& font, const QColor& color, int maxLines)
+WrappedText::WrappedText(const QString& text, const QFont& font, double width, int maxLines)
+    : m_text(text), m_font(font), m_width(width), m_maxLines(maxLines), m_fonts(textMeasureGeneration())
 {
     if (text.isEmpty() || width <= 0)
-        return 0;
-    QTextLayout layout(text, font);
-    QString elided;
-    const double height = layOut(layout, width, maxLines, &elided);
+        return;
+    m_layout = std::make_shared<QTextLayout>(text, font);
+    m_height = layOut(*m_layout, width, maxLines, &m_elided);
+}
+
+bool WrappedText::isFor(const QString& text, const QFont& font, double width, int maxLines) const
+{
+    return width == m_width && maxLines == m_maxLines && m_fonts == textMeasureGeneration() && text == m_text
+           && font == m_font;
+}
+
+void WrappedText::paint(QPainter& painter, const QPointF& topLeft, const QColor& color) const
+{
+    if (!m_layout)
+        return;
     painter.save();
-    painter.setFont(font);
+    painter.setFont(m_font);
     painter.setPen(color);
     // The shaped lines are drawn as laid out; only a cut last line is written anew, elided.
-    const int lines = layout.lineCount();
+    const int lines = m_layout->lineCount();
     for (int i = 0; i < lines; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        if (i == lines - 1 && !elided.isEmpty())
-            painter.drawText(QRectF(topLeft.x(), topLeft.y() + line.y(), width + 1, line.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
+        const QTextLine line = m_layout->lineAt(i);
+        if (i == lines - 1 && !m_elided.isEmpty())
+            painter.drawText(QRectF(topLeft.x(), topLeft.y() + line.y(), m_width + 1, line.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_elided);
         else
             line.draw(&painter, topLeft);
     }
     painter.restore();
-    return height;
+}
+
+double paintWrappedText(QPainter& painter, const QPointF& topLeft, double width, const QString& text,
+                        const QFont& font, const QColor& color, int maxLines)
+{
+    const WrappedText wrapped(text, font, width, maxLines);
+    wrapped.paint(painter, topLeft, color);
+    return wrapped.height();
 }

@@ -124,7 +124,12 @@ void AgendaTimelineRow::paintRow(QPainter& p, const AgendaRowLayout& L) const
         const QColor color = inkColor(line.ink, accent);
         if (!line.symbol.isEmpty())
             paintSymbol(p, line.symbol, L.lineSymbols[i], symbolPointsBesideText(line.font.pixelSize()), color);
-        paintWrappedText(p, L.lines[i].topLeft(), L.lines[i].width(), line.text, line.font, color, line.maxLines);
+        if (m_drawnTexts.size() <= i)
+            m_drawnTexts.resize(i + 1);
+        WrappedText& drawn = m_drawnTexts[i];
+        if (!drawn.isFor(line.text, line.font, L.lines[i].width(), line.maxLines))
+            drawn = WrappedText(line.text, line.font, L.lines[i].width(), line.maxLines);
+        drawn.paint(p, L.lines[i].topLeft(), color);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(platform::withOpacity(accent, 0.12));

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "calendar/model/agenda_row_layout.h"
+#include "kit/painted_text.h"
 
 class AgendaTimelineRow : public QWidget {
     Q_OBJECT
@@ -53,6 +54,8 @@ private:
     mutable AgendaRowContent m_laidOutContent;
     mutable quint64 m_laidOutFonts = 0;
     mutable QList<std::pair<double, AgendaRowLayout>> m_layouts;
+    // The card's texts as last drawn: a row is painted again at every frame of a slide or a scroll.
+    mutable QList<WrappedText> m_drawnTexts;
     mutable std::optional<AgendaRowContent> m_keptContent;
     mutable QLocale m_keptLocale;
 };
