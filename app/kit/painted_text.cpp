@@ -74,12 +74,56 @@ struct OneLine {
     double height = 0;
 };
 
+// A table of remembered values of a bounded size that keeps what was used lately: when the newer
+// half is full it becomes the older one (the older one before it is forgotten), and a value found
+// in the older half moves back into the newer. A long run of new texts (day after day browsed)
+// then pushes out only what was not asked for since the last turn over, not the shown rows' measures.
+template <typename Key, typename Value>
+class RecentTable {
+public:
+    static constexpr qsizetype halfSize = 2048;
+
+    // The value under `key`, brought into the newer half when it was in the older; null if neither
+    // holds it.
+    const Value* find(const Key& key)
+    {
+        if (const auto it = m_newer.constFind(key); it != m_newer.constEnd())
+            return &*it;
+        const auto it = m_older.constFind(key);
+        if (it == m_older.constEnd())
+            return nullptr;
+        const Value value = *it;
+        return &set(key, value);
+    }
+    // Puts `value` under `key` in the newer half (turning the halves over first when it is full).
+    Value& set(const Key& key, const Value& value)
+    {
+        if (const auto it = m_newer.find(key); it != m_newer.end())
+            return *it = value;
+        if (m_newer.size() >= halfSize) {
+            m_older = std::move(m_newer);
+            m_newer = {};
+        }
+        return *m_newer.insert(key, value);
+    }
+    void clear()
+    {
+        m_newer.clear();
+        m_older.clear();
+    }
+
+private:
+    QHash<Key, Value> m_newer;
+    QHash<Key, Value> m_older;
+};
+
 // Heights already measured on the main thread. Layouts ask a row for its height at the same few
 // widths again and again (size hint, minimum, the real width), and each measure shapes the text
-// anew. Forgotten when the fonts change, and all at once when a table grows large.
+// anew (with fallback fonts for scripts the font lacks, most of a measure's cost). Forgotten when
+// the fonts change.
 struct Measured {
-    QHash<MeasureKey, double> heights;
-    QHash<TextKey, OneLine> oneLine;
+    RecentTable<MeasureKey, double> heights;
+    RecentTable<TextKey, OneLine> oneLine;
     quint64 generation = 0;
     void clear()
     {
@@ -122,49 +166,63 @@ double wrappedTextHeight(const QString& text, const QFont& font, double width, i
     MeasureKey key{text, font, width, maxLines};
     TextKey textKey{text, font, maxLines};
     if (measured) {
-        if (const auto it = measured->heights.constFind(key); it != measured->heights.constEnd())
-            return *it;
-        if (const auto it = measured->oneLine.constFind(textKey); it != measured->oneLine.constEnd() && it->width <= width)
-            return it->height;
+        if (const double* known = measured->heights.find(key))
+            return *known;
+        if (const OneLine* line = measured->oneLine.find(textKey); line && line->width <= width)
+            return line->height;
     }
     QTextLayout layout(text, font);
     const double height = layOut(layout, width, maxLines);
     if (measured) {
-        if (measured->heights.size() >= 2048)
-            measured->heights.clear();
-        if (measured->oneLine.size() >= 2048)
-            measured->oneLine.clear();
         if (layout.lineCount() == 1 && layout.lineAt(0).textStart() == 0 && layout.lineAt(0).textLength() == text.size()) {
-            OneLine& line = measured->oneLine[textKey];
-            if (line.height == 0 || width < line.width)
-                line = OneLine{width, height};
+            const OneLine* line = measured->oneLine.find(textKey);
+            if (!line || width < line->width)
+                measured->oneLine.set(textKey, OneLine{width, height});
         }
-        measured->heights.insert(std::move(key), height);
+        measured->heights.set(key, height);
     }
     return height;
+}
+
+WrappedText::WrappedText(const QString& text, const QFont& font, double width, int maxLines)
+    : m_text(text), m_font(font), m_width(width), m_maxLines(maxLines), m_fonts(textMeasureGeneration())
+{
+    if (text.isEmpty() || width <= 0)
+        return;
+    m_layout = std::make_shared<QTextLayout>(text, font);
+    m_height = layOut(*m_layout, width, maxLines, &m_elided);
+}
+
+bool WrappedText::isFor(const QString& text, const QFont& font, double width, int maxLines) const
+{
+    return width == m_width && maxLines == m_maxLines && m_fonts == textMeasureGeneration() && text == m_text
+           && font == m_font;
+}
+
+void WrappedText::paint(QPainter& painter, const QPointF& topLeft, const QColor& color) const
+{
+    if (!m_layout)
+        return;
+    painter.save();
+    painter.setFont(m_font);
+    painter.setPen(color);
+    // The shaped lines are drawn as laid out; only a cut last line is written anew, elided.
+    const int lines = m_layout->lineCount();
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        if (i == lines - 1 && !m_elided.isEmpty())
+            painter.drawText(QRectF(topLeft.x(), topLeft.y() + line.y(), m_width + 1, line.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_elided);
+        else
+            line.draw(&painter, topLeft);
+    }
+    painter.restore();
 }
 
 double paintWrappedText(QPainter& painter, const QPointF& topLeft, double width, const QString& text,
                         const QFont& font, const QColor& color, int maxLines)
 {
-    if (text.isEmpty() || width <= 0)
-        return 0;
-    QTextLayout layout(text, font);
-    QString elided;
-    const double height = layOut(layout, width, maxLines, &elided);
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(color);
-    // The shaped lines are drawn as laid out; only a cut last line is written anew, elided.
-    const int lines = layout.lineCount();
-    for (int i = 0; i < lines; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        if (i == lines - 1 && !elided.isEmpty())
-            painter.drawText(QRectF(topLeft.x(), topLeft.y() + line.y(), width + 1, line.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
-        else
-            line.draw(&painter, topLeft);
-    }
-    painter.restore();
-    return height;
+    const WrappedText wrapped(text, font, width, maxLines);
+    wrapped.paint(painter, topLeft, color);
+    return wrapped.height();
 }

@@ -2,6 +2,7 @@
 // and taps.
 #include <QRegularExpression>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include "calendar/views/event_row.h"
@@ -171,4 +172,62 @@ TEST(AgendaRows, KeptLayoutsEqualFreshOnes)
             EXPECT_EQ(row.heightForWidth(width), freshHeight(content, width)) << width;
     }
     EXPECT_NE(freshHeight(contents[0], 618), freshHeight(contents[1], 618));  // the swap is seen
+}
+
+namespace {
+
+// Translates the warning of a low-rated class, as an installed language would.
+class WarningTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* sourceText, const char*, int) const override
+    {
+        return QLatin1String(sourceText) == QLatin1String("LOW PROFESSOR RATING") ? QStringLiteral("NIEDRIG BEWERTET")
+                                                                                  : QString();
+    }
+};
+
+}  // namespace
+
+// A row keeps the content it made; a change of locale or language makes it again, so that its
+// texts, its height and its pixels are those of a row made afresh under the new ones.
+TEST(AgendaRows, KeptContentFollowsLocaleAndLanguage)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const ScheduleEvent lesson = algorithms(QStringLiteral("Kessler Hall 306"));
+    const TodoItem item = task(QStringLiteral("Lab report"), nyTime(2026, 9, 14), 570, 600);
+    EventRow row(lesson, false, false, true, {});
+    TodoCalendarEventRow taskRow(item, std::nullopt, false, {});
+    const auto settle = [](AgendaTimelineRow& r) {
+        r.resize(300, r.heightForWidth(300));
+        return r.grab().toImage();
+    };
+    const QImage american = settle(row);
+    settle(taskRow);
+    EXPECT_EQ(row.content().startTime, QStringLiteral("9:30 AM"));
+
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(row.content().startTime, QStringLiteral("09:30"));
+    EventRow german(lesson, false, false, true, {});
+    EXPECT_EQ(row.heightForWidth(300), german.heightForWidth(300));
+    const QImage germanImage = settle(german);
+    EXPECT_EQ(settle(row), germanImage);
+    EXPECT_NE(germanImage, american);  // the times are drawn differently
+
+    // Shown, as in a window: a language installed reaches the widgets of the shown windows.
+    row.show();
+    taskRow.show();
+    WarningTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(row.content().lines.constLast().text, QStringLiteral("NIEDRIG BEWERTET"));
+    EXPECT_EQ(row.content(), EventRow(lesson, false, false, true, {}).content());
+    EXPECT_EQ(taskRow.content(), TodoCalendarEventRow(item, std::nullopt, false, {}).content());
+    QCoreApplication::removeTranslator(&translator);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(row.content().lines.constLast().text, QStringLiteral("LOW PROFESSOR RATING"));
+    QLocale::setDefault(saved);
 }

@@ -1,10 +1,13 @@
 // Measures the kit remembers (by font, text and width) still follow a label's text and font.
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "kit/option_controls.h"
 #include "kit/painted_text.h"
@@ -101,5 +104,35 @@ TEST(KitRememberedMeasures, WrappedTextHeightsAsMeasuredAfresh)
         const Measure& m = measures[i];
         EXPECT_EQ(wrappedTextHeight(m.text, m.font, m.width, m.maxLines), fresh[i])
             << m.text.toStdString() << " at " << m.width << " in " << m.font.toString().toStdString();
+    }
+}
+
+// A text laid out once draws, every time, what paintWrappedText draws (a line limit's elided last
+// line included), and knows when it no longer is the text asked for.
+TEST(KitRememberedMeasures, KeptWrappedTextDrawsAsPaintedAfresh)
+{
+    const QFont font = roundedTextFont(17, FontWeight::Bold);
+    const QString text = QStringLiteral("read set draft r\u00e9sum\u00e9 \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac "
+                                        "\u65e5\u672c\u8a9e\u306e\u5bbf\u984c chapter lab report");
+    const auto image = [](const std::function<void(QPainter&)>& paint) {
+        QImage out(220, 160, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::white);
+        QPainter p(&out);
+        paint(p);
+        return out;
+    };
+    for (const int maxLines : {0, 2}) {
+        const WrappedText kept(text, font, 120, maxLines);
+        const QImage fresh = image([&](QPainter& p) {
+            EXPECT_EQ(paintWrappedText(p, QPointF(4, 6), 120, text, font, Qt::black, maxLines), kept.height());
+        });
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(image([&](QPainter& p) { kept.paint(p, QPointF(4, 6), Qt::black); }), fresh) << maxLines;
+        EXPECT_EQ(kept.height(), wrappedTextHeight(text, font, 120, maxLines));
+        EXPECT_TRUE(kept.isFor(text, font, 120, maxLines));
+        EXPECT_FALSE(kept.isFor(text, font, 121, maxLines));
+        EXPECT_FALSE(kept.isFor(text + u'!', font, 120, maxLines));
+        EXPECT_FALSE(kept.isFor(text, roundedTextFont(17, FontWeight::Medium), 120, maxLines));
+        EXPECT_FALSE(kept.isFor(text, font, 120, maxLines + 1));
     }
 }

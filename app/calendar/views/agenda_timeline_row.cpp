@@ -1,5 +1,6 @@
 #include "calendar/views/agenda_timeline_row.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -53,8 +54,8 @@ AgendaRowLayout AgendaTimelineRow::rowLayout() const
 
 AgendaRowLayout AgendaTimelineRow::layoutAt(double width) const
 {
-    // The content is made anew each time: its texts and fonts follow the settings and the
-    // language, so a change there makes the kept layouts stale.
+    // A content unlike the one laid out (a row that makes it anew, after a change of language or
+    // locale) makes the kept layouts stale, as other fonts installed do.
     AgendaRowContent c = content();
     const quint64 fonts = textMeasureGeneration();
     if (fonts != m_laidOutFonts || c != m_laidOutContent) {
@@ -123,7 +124,12 @@ void AgendaTimelineRow::paintRow(QPainter& p, const AgendaRowLayout& L) const
         const QColor color = inkColor(line.ink, accent);
         if (!line.symbol.isEmpty())
             paintSymbol(p, line.symbol, L.lineSymbols[i], symbolPointsBesideText(line.font.pixelSize()), color);
-        paintWrappedText(p, L.lines[i].topLeft(), L.lines[i].width(), line.text, line.font, color, line.maxLines);
+        if (m_drawnTexts.size() <= i)
+            m_drawnTexts.resize(i + 1);
+        WrappedText& drawn = m_drawnTexts[i];
+        if (!drawn.isFor(line.text, line.font, L.lines[i].width(), line.maxLines))
+            drawn = WrappedText(line.text, line.font, L.lines[i].width(), line.maxLines);
+        drawn.paint(p, L.lines[i].topLeft(), color);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(platform::withOpacity(accent, 0.12));
@@ -164,6 +170,16 @@ void AgendaTimelineRow::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(roundedCardPath(L.card.adjusted(-2, -2, 2, 2), M::cardRadius + 2));
     }
+}
+
+void AgendaTimelineRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_keptContent) {
+        m_keptContent.reset();
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 void AgendaTimelineRow::mouseReleaseEvent(QMouseEvent* event)

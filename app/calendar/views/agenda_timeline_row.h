@@ -1,10 +1,13 @@
 #pragma once
 // The painted timeline row of the agenda: times on the left, a dot with a connector to the next
 // row, and a card with texts and an icon. EventRow and TodoCalendarEventRow fill it in.
+#include <QLocale>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "calendar/model/agenda_row_layout.h"
+#include "kit/painted_text.h"
 
 class AgendaTimelineRow : public QWidget {
     Q_OBJECT
@@ -22,6 +25,21 @@ protected:
     virtual QColor rowAccent() const = 0;
     virtual bool isDimmed() const { return false; }
 
+    // For a row whose content follows only its own data (which it never changes), the language and
+    // the locale: the content `make` gave last, made again only after one of those two changed.
+    // Layouts and painting ask for the content many times, and making it formats times and fonts.
+    template <typename Make>
+    AgendaRowContent keptContent(Make make) const
+    {
+        const QLocale locale;
+        if (!m_keptContent || locale != m_keptLocale) {
+            m_keptContent = make();
+            m_keptLocale = locale;
+        }
+        return *m_keptContent;
+    }
+
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -36,4 +54,8 @@ private:
     mutable AgendaRowContent m_laidOutContent;
     mutable quint64 m_laidOutFonts = 0;
     mutable QList<std::pair<double, AgendaRowLayout>> m_layouts;
+    // The card's texts as last drawn: a row is painted again at every frame of a slide or a scroll.
+    mutable QList<WrappedText> m_drawnTexts;
+    mutable std::optional<AgendaRowContent> m_keptContent;
+    mutable QLocale m_keptLocale;
 };

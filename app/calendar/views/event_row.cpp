@@ -25,6 +25,11 @@ QString EventRow::hint(bool isInactiveHalfTerm)
 
 AgendaRowContent EventRow::content() const
 {
+    return keptContent([this] { return madeContent(); });
+}
+
+AgendaRowContent EventRow::madeContent() const
+{
     using platform::FontWeight;
     AgendaRowContent c;
     c.startTime = calendarClockTime(m_event.start);

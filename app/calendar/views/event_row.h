@@ -21,6 +21,7 @@ protected:
     bool isDimmed() const override { return m_inactive; }
 
 private:
+    AgendaRowContent madeContent() const;
     ScheduleEvent m_event;
     bool m_isLast;
     bool m_inactive;

@@ -20,6 +20,11 @@ TodoCalendarEventRow::TodoCalendarEventRow(const TodoItem& item, const std::opti
 
 AgendaRowContent TodoCalendarEventRow::content() const
 {
+    return keptContent([this] { return madeContent(); });
+}
+
+AgendaRowContent TodoCalendarEventRow::madeContent() const
+{
     using platform::FontWeight;
     AgendaRowContent c;
     c.startTime = calendarTimeLabel(m_item.startMinutes.value_or(0));

@@ -21,6 +21,7 @@ protected:
     QColor rowAccent() const override;
 
 private:
+    AgendaRowContent madeContent() const;
     TodoItem m_item;
     std::optional<Course> m_course;
     bool m_isLast;
