@@ -427,6 +427,16 @@ TEST(PlannerWindow, ToDoPageStartsAfreshAtEveryVisit)
     EXPECT_EQ(page->model().items.value().size(), 1);
 }
 
+namespace {
+
+// The copy of the home that lies under the settings while they show.
+PlannerHome* settingsUnderlay(Window& w)
+{
+    return qobject_cast<PlannerHome*>(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")));
+}
+
+}  // namespace
+
 // The copy of the home under the settings borrows the kept to-do page instead of making one, and
 // must show it as a new page would (what the home showed before is dropped: typed text, filter);
 // the home that replaces the settings after their own exit takes it back, able to take the keyboard.
@@ -448,9 +458,7 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
     }
     w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode(tasks));
     const auto title = [](TodoListView* page) { return page->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle")); };
-    const auto underlay = [&] {
-        return qobject_cast<PlannerHome*>(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")));
-    };
+    const auto underlay = [&] { return settingsUnderlay(w); };
 
     w.key(Qt::Key_3);
     ASSERT_NE(w.content().home(), nullptr);
@@ -496,9 +504,7 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
 TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
 {
     Window w(shelltest::weekdayChoices(3));
-    const auto underlay = [&] {
-        return qobject_cast<PlannerHome*>(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")));
-    };
+    const auto underlay = [&] { return settingsUnderlay(w); };
     w.key(Qt::Key_1);
     ASSERT_NE(w.content().home(), nullptr);
     auto* page = qobject_cast<AgendaPage*>(w.content().home()->pageContent());
