@@ -522,11 +522,6 @@ SyncResult<SyncDocument> checkedDocument(SyncDocument document)
 
 }  // namespace
 
-SyncResult<SyncDocument> SyncDocument::decode(const QByteArray& data, qint64 maximumBytes)
-{
-    return decode(data, maximumBytes, nullptr);
-}
-
 SyncResult<SyncDocument> SyncDocument::decode(const QByteArray& data, qint64 maximumBytes,
                                               const SyncKnownRecords* known)
 {
@@ -599,11 +594,6 @@ SyncResult<bool> SyncDocument::capture(const SyncJSON::Object& values, const QSt
     if (!changes)
         return changes.failure();
     return record(changes.value(), device, baseline, now);
-}
-
-SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJSON::Object& values) const
-{
-    return changesFrom(values, nullptr);
 }
 
 SyncResult<SyncDocument::CapturedChanges> SyncDocument::changesFrom(const SyncJSON::Object& values,

@@ -196,9 +196,9 @@ public:
     SyncResult<QByteArray> encodedUncapped(SyncRecordTexts& texts, QByteArray& escaped) const;
     // Reads and validates a document: size first, then JSON shape, format, keys, ticks, record
     // shapes. Fails with tooLarge, invalidData or newerFormat.
-    static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes);
-    // The same, taking the records of `known` where the text holds the same record text.
-    static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes, const SyncKnownRecords* known);
+    // With `known`, the records found there are taken where the text holds the same record text.
+    static SyncResult<SyncDocument> decode(const QByteArray& data, qint64 maximumBytes,
+                                           const SyncKnownRecords* known = nullptr);
 
     qint64 latestTick() const;
 
@@ -214,12 +214,11 @@ public:
         QStringList removedKeys;  // live records that the roots no longer hold
         bool isEmpty() const { return changedKeys.isEmpty() && removedKeys.isEmpty(); }
     };
-    SyncResult<CapturedChanges> changesFrom(const SyncJSON::Object& values) const;
-    // The same, where a list element that is the very element `texts` keeps for a record whose
+    // With `texts`, a list element that is the very element `texts` keeps for a record whose
     // fields this document shares is judged as it was before, and judged once otherwise: the
     // roots captured after a write-back hold, for every task that did not change, the element
     // made from its record.
-    SyncResult<CapturedChanges> changesFrom(const SyncJSON::Object& values, SyncRecordTexts* texts) const;
+    SyncResult<CapturedChanges> changesFrom(const SyncJSON::Object& values, SyncRecordTexts* texts = nullptr) const;
     SyncResult<bool> record(const CapturedChanges& changes, const QString& device, bool baseline, const QDateTime& now);
     // Field-by-field merge; the receiver is the local copy. Fails with newerFormat.
     SyncResult<SyncDocument> merged(const SyncDocument& other) const;
