@@ -1212,10 +1212,7 @@ void escapeAhead(const QString& text)
     const auto valued = valueText(QVariant(text));
     if (text.size() < EscapedTexts::kLongText || !ownsData(text) || !valued || valued->constData() != text.constData())
         return;
-    QByteArray bytes;
-    bytes.reserve(text.size() + text.size() / 8 + 2);
-    appendEscaped(bytes, text);
-    escapedTexts().add({text, std::move(bytes)});
+    escapedTexts().add({text, textValueBytes(text)});
 }
 
 std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
