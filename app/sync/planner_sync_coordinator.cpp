@@ -111,6 +111,8 @@ PlannerSyncCoordinator::~PlannerSyncCoordinator()
     // A running exchange stops at its next step without touching what is gone.
     if (m_syncTask)
         m_syncTask->cancel();
+    // Settings that an exchange is writing on the pool are written whole first.
+    m_flush.waitForFinished();
     // The start's capture is not lost, however soon the coordinator goes.
     if (m_starting) {
         m_start.disconnect(this);
@@ -311,7 +313,7 @@ void PlannerSyncCoordinator::localDataChanged()
 {
     if (!m_storageIsReady)
         return;
-    if (m_starting || m_capturing) {
+    if (m_starting || m_capturing || m_flushing) {
         m_captureAfterStart = true;
         return;
     }

@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QPointer>
 #include <memory>
@@ -135,6 +136,10 @@ private:
     platform::UserDefaults& m_defaults;
     SyncServices m_services;
     SyncLocalStore m_local;
+    // Held by an exchange while it writes its journal and while it removes it on the pool.
+    std::shared_ptr<QMutex> m_journalLock = std::make_shared<QMutex>();
+    // An exchange's write of the settings and removal of its journal on the pool.
+    QFuture<bool> m_flush;
     QString m_deviceID;
     // Shared with the exchange that accepted it, which then knows it unchanged without comparing.
     std::shared_ptr<const SyncDocument> m_document = std::make_shared<const SyncDocument>();
@@ -196,7 +201,7 @@ private:
     static void prepareStart(StartWork& work);
     void finishStart(const std::shared_ptr<StartWork>& work, bool ending);
     bool m_starting = false;
-    bool m_captureAfterStart = false;  // settings changed while the start or a capture ran
+    bool m_captureAfterStart = false;  // settings changed while the start, a capture or a flush ran
     bool m_syncAfterStart = false;     // an exchange was asked for while the start or a capture ran
     QFutureWatcher<std::shared_ptr<StartWork>> m_start;
 
@@ -207,6 +212,7 @@ private:
     static void prepareCapture(CaptureWork& work);
     void finishCapture(const std::shared_ptr<CaptureWork>& work, bool ending);
     bool m_capturing = false;
+    bool m_flushing = false;  // an exchange's settings and journal are being written (m_flush)
     QFutureWatcher<std::shared_ptr<CaptureWork>> m_capture;
     // Canonical texts of single tasks that the planner's readers took in a checked list.
     QSet<QString> m_passedTasks;

@@ -2,12 +2,15 @@
 // the eight synced roots, and checking a merged state with the planner's own readers before it
 // is written back.
 #include <QCoreApplication>
+#include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/background_task.h"
+#include "platform/foundation/background_work.h"
 #include "sync/model/sync_schema.h"
 #include "sync/planner_sync_coordinator.h"
 #include "sync/sync_list_reading.h"
@@ -227,15 +230,21 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
         co_return SyncExchange::Acceptance{false, {}};
     }
 
-    // From here to the end nothing else runs: no edit can fall between the journal, the local
-    // copy and the settings.
+    // From here to the settings' write nothing else runs: no edit can fall between the journal,
+    // the local copy and the settings.
     const SettingsTexts& texts = plan.texts.value();
     checkpoint(SyncCheckpoint::merged);
     if (plan.encodingFailure)
         co_return *plan.encodingFailure;
     // The journal makes the three writes below one step: a run stopped between them is finished
     // from it at the next start, so the document is never ahead of the settings.
-    if (const auto journaled = SyncLocalStore::commitPrepared(plan.journal); !journaled) {
+    SyncResult<> journaled;
+    {
+        // Not while the journal of an exchange before is being removed (see below).
+        QMutexLocker journalLock(m_journalLock.get());
+        journaled = SyncLocalStore::commitPrepared(plan.journal);
+    }
+    if (!journaled) {
         SyncLocalStore::discardPrepared(plan.document);
         co_return journaled.failure();
     }
@@ -250,9 +259,6 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     for (PlannerSyncWriteBack::Remembered& remembered : plan.remembered)
         rememberParsedRoot(remembered.key, {std::move(remembered.text), std::move(remembered.value), {},
                                             std::move(remembered.list)});
-    m_defaults.sync();
-    checkpoint(SyncCheckpoint::flushed);
-    m_local.removeJournal();
     // Capturing the texts just written into the document just taken records nothing: the
     // capture that follows finds them already captured.
     if (plan.captureRecordsNothing) {
@@ -264,6 +270,33 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
         if (written)
             m_lastCapture = CaptureMemo{std::move(stored), m_documentVersion};
     }
+    // The settings file's write and the journal's removal wait on the disk: they run on the pool,
+    // while this exchange holds off other exchanges, and captures wait for them: an edit made
+    // meanwhile is written with the settings, as any edit is a turn after it is made, and is
+    // captured once the journal is gone.
+    m_flushing = true;
+    m_flush = QtConcurrent::run(platform::backgroundWorkPool(),
+                                [flush = m_defaults.flushOnAnyThread(), reached = m_services.checkpoint,
+                                 local = m_local, journalLock = m_journalLock] {
+                                    QMutexLocker lock(journalLock.get());
+                                    return flush([&] {
+                                        if (reached)
+                                            reached(SyncCheckpoint::flushed);
+                                        local.removeJournal();
+                                    });
+                                });
+    QFuture<bool> flushing = m_flush;
+    const bool flushedThere = co_await flushing;
+    if (!self)
+        co_return overtaken();
+    m_flushing = false;
+    if (!flushedThere) {
+        m_defaults.sync();
+        checkpoint(SyncCheckpoint::flushed);
+        m_local.removeJournal();
+    }
+    if (std::exchange(m_captureAfterStart, false))
+        localDataChanged();
     co_return SyncExchange::Acceptance{true, std::move(plan.encoded)};
 }
 

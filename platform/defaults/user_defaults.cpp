@@ -85,6 +85,26 @@ struct UserDefaults::BackgroundWrites {
             QMetaObject::invokeMethod(owner, [owner = owner] { owner->sync(); }, Qt::QueuedConnection);
             return;
         }
+        writeHere();
+    }
+
+    // Runs on any thread.
+    bool flush(const std::function<void()>& then)
+    {
+        QMutexLocker lock(&mutex);
+        if (closed || FileStamp::of(filePath) != stamp)
+            return false;
+        pending = false;
+        writeHere();
+        if (then)
+            then();
+        return true;
+    }
+
+private:
+    // With the mutex held.
+    void writeHere()
+    {
         {
             QSettings settings(filePath, format);  // made, it merges and writes what is pending
             settings.sync();
@@ -323,6 +343,11 @@ QHash<QString, QVariant> UserDefaults::snapshot() const
     for (const QString& k : m_settings->allKeys())
         out.insert(k, value(k));
     return out;
+}
+
+UserDefaults::Flush UserDefaults::flushOnAnyThread() const
+{
+    return [writes = m_writes](const std::function<void()>& then) { return writes && writes->flush(then); };
 }
 
 void UserDefaults::sync()

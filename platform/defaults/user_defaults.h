@@ -60,6 +60,13 @@ public:
     // Writes pending changes to disk and picks up what other processes wrote; emits `changed`
     // for every key that another process changed.
     void sync();
+    // A flush that may run on any thread, for a caller that must not wait on the disk: it writes
+    // the pending changes as sync() does, then runs `then` before another write of the file can
+    // start. It writes nothing and gives false where only sync() on the store's own thread will
+    // do: the store has no file or is ending, or another process wrote the file since (sync()
+    // takes in what that changed and tells it).
+    using Flush = std::function<bool(const std::function<void()>& then)>;
+    Flush flushOnAnyThread() const;
 
     // Replaces a stored value that its reader could not decode: the old value is kept once under
     // key + ".unreadable" (the newest such copy), exactly as it was stored and whatever its type,

@@ -333,6 +333,52 @@ TEST(UserDefaultsFile, ChangesAreWrittenInTheBackground)
     EXPECT_EQ(readElsewhere(QStringLiteral("todoItems")).toString(), text);
 }
 
+// A flush on another thread writes what sync() would and runs its follow-up after the write; it
+// leaves to sync() a file that another process wrote since, and a store without a file.
+TEST(UserDefaultsFile, FlushOnAnotherThreadWritesAsSyncWould)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.ini"));
+    const QString ours = dir.filePath(QStringLiteral("ours.ini"));
+    const QString text = QStringLiteral("[{\"title\":\"\u00e9t\u00e9 \u6f22\"}]");
+    {
+        UserDefaults reference(ours);
+        reference.set(QStringLiteral("todoItems"), text);
+        reference.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+        reference.sync();
+    }
+    UserDefaults store(path);
+    store.set(QStringLiteral("todoItems"), text);
+    store.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+    QByteArray atThen;
+    bool flushed = false;
+    std::thread([&, flush = store.flushOnAnyThread()] {
+        flushed = flush([&] { atThen = fileBytes(path); });
+    }).join();
+    ASSERT_TRUE(flushed);
+    EXPECT_EQ(atThen.toStdString(), fileBytes(ours).toStdString());
+    EXPECT_EQ(fileBytes(path).toStdString(), fileBytes(ours).toStdString());
+
+    // Another process writes the file: the flush leaves it alone, and sync() takes the change in.
+    writeBytes(path, fileBytes(path) + "extraKey=7\n");
+    store.set(QStringLiteral("appTheme"), QStringLiteral("forest"));
+    bool ran = false;
+    std::thread([&, flush = store.flushOnAnyThread()] { flushed = flush([&] { ran = true; }); }).join();
+    EXPECT_FALSE(flushed);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(fileBytes(path).contains("forest"));
+    store.sync();
+    EXPECT_EQ(store.integer(QStringLiteral("extraKey")), 7);
+    EXPECT_TRUE(fileBytes(path).contains("appTheme=forest"));
+
+    // No file to write (a folder where the file belongs): nothing to do there.
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    UserDefaults memoryOnly(folder);
+    memoryOnly.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+    EXPECT_FALSE(memoryOnly.flushOnAnyThread()([] {}));
+}
+
 // Reading needs no room on the disk: without space for the copy Qt's reader works on (here a
 // file name too long for one beside it, and a temporary folder that does not exist), the file
 // is read all the same, and what is written afterwards still holds everything it held.

@@ -114,6 +114,7 @@ struct SyncDevice {
     std::unique_ptr<PlannerSyncCoordinator> coordinator;
     bool startInBackground = false;
     bool captureInBackground = false;
+    std::function<void(SyncCheckpoint)> checkpoint;
 
     QString documentPath() const { return dir.filePath(QStringLiteral("TamberPlanSync/document.json")); }
 
@@ -126,6 +127,7 @@ struct SyncDevice {
         s.documentPath = documentPath();
         s.startInBackground = startInBackground;
         s.captureInBackground = captureInBackground;
+        s.checkpoint = checkpoint;
         s.makeICloudBackend = [this]() -> std::shared_ptr<SyncBackend> {
             return std::make_shared<AccountBackend>(makeBackend(), iCloudAccount);
         };

@@ -3,14 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThread>
 #include <QTemporaryDir>
 #include <sys/inotify.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "catalog/todo_item.h"
 #include "platform/foundation/background_work.h"
 #include "sync/model/sync_schema.h"
 #include "sync/planner_sync_write_back.h"
+#include "sync/sync_local_store.h"
 #include "coordinator_fixtures.h"
 
 using namespace synctest;
@@ -880,6 +885,46 @@ TEST(SyncCoordinatorBackground, AnEditWhileTheWriteBackIsMadeIsMergedNotOverwrit
     EXPECT_EQ(sortedTaskTitles(text(d.cloud->document.snapshot().at(kTasks))), both);
     EXPECT_EQ(c.document(), d.cloud->document);
     EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+}
+
+// Once an exchange has taken the merge, the settings file and the journal are written on the
+// pool, not on the main thread. An edit made meanwhile is kept: it is not captured while the
+// journal is still there, and reaches the local copy once it is gone and the cloud with the next
+// exchange.
+TEST(SyncCoordinatorBackground, AnEditWhileTheSettingsAreWrittenIsCapturedAfterwards)
+{
+    SyncDevice d;
+    QSemaphore reached;
+    QSemaphore release;
+    std::atomic<bool> held = false;
+    d.checkpoint = [&](SyncCheckpoint point) {
+        if (point == SyncCheckpoint::flushed && QThread::currentThread() != QCoreApplication::instance()->thread()
+            && !held.exchange(true)) {
+            reached.release();
+            release.acquire();
+        }
+    };
+    auto& c = startWithARemoteTask(d);
+    c.syncNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 5000));
+    const QString journal = SyncLocalStore(d.documentPath()).journalPath();
+    const QByteArray merged = fileBytes(d.documentPath());
+    const QString edited = taskList({{1, "Mine, edited"}, {5, "Remote"}});
+    d.set(kTasks, edited);
+    EXPECT_TRUE(QFileInfo::exists(journal));
+    EXPECT_EQ(fileBytes(d.documentPath()), merged);
+    release.release();
+    d.settle();
+
+    ASSERT_FALSE(c.hasError()) << qPrintable(c.statusMessage());
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    const QStringList both{QStringLiteral("Mine, edited"), QStringLiteral("Remote")};
+    EXPECT_EQ(sortedTaskTitles(d.text(kTasks)), both);
+    EXPECT_EQ(sortedTaskTitles(text(c.document().snapshot().at(kTasks))), both);
+    EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+    c.syncNow();
+    d.settle();
+    EXPECT_EQ(sortedTaskTitles(text(d.cloud->document.snapshot().at(kTasks))), both);
 }
 
 // Turned off while the merge is made: nothing is written, nothing uploaded, and nothing is left
