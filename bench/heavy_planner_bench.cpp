@@ -348,6 +348,7 @@ void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
     runFor(1000);
     run.at("after start").busy.push_back(heldWork + meter.busy());
     run.at("after start").slice.push_back(std::max(heldWork, meter.longest()));
+    meter.mark("after start");
 
     for (const Action& action : actions)
         measureKey(window, action, meter, run.at(action.name));

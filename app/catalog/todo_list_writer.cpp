@@ -487,7 +487,7 @@ std::optional<TodoListWriter::Written> TodoListWriter::write(const QList<TodoIte
         m_positions.clear();
         m_positioned = false;
     }
-    m_text = out;
+    written.replaced = std::exchange(m_text, out);
     m_spareSpans = std::exchange(m_spans, std::move(nextSpans));
     return written;
 }

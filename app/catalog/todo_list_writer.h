@@ -19,6 +19,10 @@ public:
         // What TodoItem::decode reads from `text`, or nullopt when a task's text does not read
         // back strictly on its own (the caller then reads the whole text, as before).
         std::optional<QList<TodoItem>> readBack;
+        // The text this writer kept from before, handed out for the caller to let go where it
+        // suits: it may be the last copy of megabytes, and freeing those here can cost more than
+        // the write itself.
+        QString replaced;
     };
 
     // What the writer learns from a stored text: made by prepare (on any thread), taken by take.

@@ -247,9 +247,10 @@ void PlannerController::storeTodoItems(const QList<TodoItem>& items)
     // A text the writer has not seen (the start's, a sync's) is taken in before it writes.
     if (m_todoWriterRevision != stored.revision())
         m_todoWriter.seed(get(S::todoItems), stored.items());
-    const std::optional<TodoListWriter::Written> written = m_todoWriter.write(items);
+    std::optional<TodoListWriter::Written> written = m_todoWriter.write(items);
     if (!written)
         return;
+    retireTodoItems(std::move(written->replaced), {}, {});
     // Whether the stored text reads is known already: the list was decoded from it.
     const bool readable = stored.isReadable();
     // Every reader that the write wakes sees the written tasks without reading the text again.

@@ -314,6 +314,35 @@ TEST_F(TodoListViewTest, AFewRowsComingAndGoingMoveAndSettle)
         EXPECT_TRUE(!w->isVisible() || w->objectName().startsWith("todoSection.") || w->findChild<QLabel*>("todo.title"));
 }
 
+// A change of a dozen rows moves them into their places; a larger one takes its new places at once.
+// The row watched is the first section's last (the odd tasks, due latest): removing tasks above it
+// moves it up.
+TEST_F(TodoListViewTest, OnlyADozenRowsComingOrGoingAreAnimated)
+{
+    for (const auto& [removed, moves] : {std::pair{1, true}, std::pair{12, true}, std::pair{13, false}}) {
+        LongPage f(30, clock);
+        f.area.resize(700, 4000);
+        QApplication::processEvents();
+        const QUuid watched = f.items[27].id;
+        QWidget* row = f.page->row(watched);
+        ASSERT_NE(row, nullptr);
+        const int settledY = row->y();
+        QList<QUuid> gone;
+        for (int n = 1; gone.size() < removed; n += 2)
+            if (f.items[n].id != watched)
+                gone.append(f.items[n].id);
+        f.items.removeIf([&](const TodoItem& item) { return gone.contains(item.id); });
+        ASSERT_EQ(f.items.size(), 30 - removed);
+        f.page->refresh();
+        row = f.page->row(watched);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->y() == settledY, moves) << removed << " removed";
+        QTest::qWait(400);
+        EXPECT_LT(row->y(), settledY) << removed << " removed";
+        expectRowsFit(f.list());
+    }
+}
+
 TEST(TodoCourseDetailTab, ShowsTheCourseTasksScopedToIt)
 {
     shelltest::Planner planner;

@@ -958,11 +958,14 @@ void TodoTaskList::bindMeasures()
             const bool sameTitle = m.title.constData() == item.title.constData() ? m.title.size() == item.title.size()
                                                                                  : m.title == item.title;
             if (m.extend != extend || m.chips != chips || !sameTitle) {
+                const Measure::Standing standing = m.standing;
                 m = Measure();
+                m.standing = standing;
                 m.title = item.title;
                 m.extend = extend;
                 m.chips = chips;
             }
+            m.standing.boundIn = m_changes;
             m_rowMeasures.push_back(&m);
         }
     }
@@ -1086,14 +1089,21 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     }
     finishMotion();
 
-    // Where things stand before the change, for the motion.
+    // Where things stand before the change, for the motion: each row's place is noted on its
+    // task's measure (the rows and m_rowMeasures are in the same order).
     Positions old;
-    old.rows.reserve(qsizetype(m_entries.size()));
+    old.change = ++m_changes;
+    qsizetype oldRows = 0;  // distinct tasks
+    size_t k = 0;
     for (const Entry& e : m_entries) {
-        if (e.header)
+        if (e.header) {
             old.sections.insert(m_groups[e.group].id, e.y);
-        else
-            old.rows.insert(e.id, e.y);
+        } else if (k < m_rowMeasures.size()) {
+            Measure::Standing& standing = m_rowMeasures[k++]->standing;
+            oldRows += standing.stoodIn != old.change ? 1 : 0;
+            standing.stoodIn = old.change;
+            standing.stoodAt = e.y;
+        }
     }
 
     m_groups = groups;
@@ -1108,12 +1118,26 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     computePositions(width);
 
     // What came and what went: entries of the new list not in the old one, and the old ones left.
-    QSet<QUuid> departedRows(old.rows.keyBegin(), old.rows.keyEnd());
+    // A row is kept once for each task that stood in the old list (a task listed twice comes the
+    // second time); the measures of the rows that left were bound in no later change.
     QSet<QString> departedSections(old.sections.keyBegin(), old.sections.keyEnd());
     qsizetype kept = 0;
-    for (const Entry& e : m_entries)
-        kept += (e.header ? departedSections.remove(m_groups[e.group].id) : departedRows.remove(e.id)) ? 1 : 0;
-    const qsizetype changes = departedRows.size() + departedSections.size() + (qsizetype(m_entries.size()) - kept);
+    qsizetype keptRows = 0;
+    k = 0;
+    for (const Entry& e : m_entries) {
+        if (e.header) {
+            kept += departedSections.remove(m_groups[e.group].id) ? 1 : 0;
+            continue;
+        }
+        Measure::Standing& standing = m_rowMeasures[k++]->standing;
+        if (standing.stoodIn == old.change && standing.keptIn != old.change) {
+            standing.keptIn = old.change;
+            ++keptRows;
+        }
+    }
+    kept += keptRows;
+    const qsizetype departedRows = oldRows - keptRows;
+    const qsizetype changes = departedRows + departedSections.size() + (qsizetype(m_entries.size()) - kept);
     const bool animate = animated && changes > 0 && changes <= kMostAnimated && isVisible();
 
     // Pictures of what leaves, taken before its widgets are reused.
@@ -1122,8 +1146,12 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
         QList<QWidget*> widgets;
         for (const QString& id : std::as_const(departedSections))
             widgets.append(m_headers.value(id));
-        for (const QUuid& id : std::as_const(departedRows))
-            widgets.append(m_rows.value(id));
+        // Only rows that exist have a picture to take.
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            const Measure* measure = m_measureIndex.value(it.key());
+            if (measure && measure->standing.stoodIn == old.change && measure->standing.boundIn != old.change)
+                widgets.append(it.value());
+        }
         for (QWidget* widget : std::as_const(widgets)) {
             if (widget && widget->isVisible())
                 leaving.append({widget->grab(), widget->geometry()});
@@ -1320,8 +1348,12 @@ void TodoTaskList::startMotion(const Positions& old, const QList<QPair<QPixmap, 
         const auto found = hash.constFind(key);
         return found == hash.cend() ? std::nullopt : std::optional<int>(*found);
     };
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        track(it.value(), oldY(old.rows, it.key()));
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const Measure* measure = m_measureIndex.value(it.key());
+        track(it.value(), measure && measure->standing.stoodIn == old.change
+                              ? std::optional<int>(measure->standing.stoodAt)
+                              : std::nullopt);
+    }
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {
         if (it.value()->isVisible())
             track(it.value(), oldY(old.sections, it.key()));

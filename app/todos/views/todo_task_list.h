@@ -117,6 +117,15 @@ private:
         // From this width of its text lines on, the title is known to take one line.
         int oneLineFrom = std::numeric_limits<int>::max();
         bool oneLineKnown = false;
+        // Where the task's row stood before the change numbered `stoodIn`, and the changes it was
+        // last bound in and last counted as kept in: a change tells what came and went from these,
+        // without sets of thousands of identifiers.
+        struct Standing {
+            quint64 stoodIn = 0;
+            int stoodAt = 0;
+            quint64 boundIn = 0;
+            quint64 keptIn = 0;
+        } standing;
     };
 
     // Points m_rowMeasures at the measures of m_groups' tasks, in list order.
@@ -140,9 +149,10 @@ private:
     void placeIn(const QRect& view);
     TodoTaskRow* takeRow();
     void finishMotion();
-    // Where rows (by task) and sections (by group id) stood before a change.
+    // Where rows (on their measures, under the change's number) and sections (by group id)
+    // stood before a change.
     struct Positions {
-        QHash<QUuid, int> rows;
+        quint64 change = 0;
         QHash<QString, int> sections;
     };
     void startMotion(const Positions& old, const QList<QPair<QPixmap, QRect>>& leaving);
@@ -159,6 +169,7 @@ private:
     std::deque<Measure> m_measures;
     QHash<QUuid, Measure*> m_measureIndex;
     std::vector<Measure*> m_rowMeasures;
+    quint64 m_changes = 0;  // the changes of groups so far (Measure::Standing)
     mutable int m_headerHeight = -1;
     mutable int m_otherWidth = -1;
     mutable int m_otherTotal = 0;
