@@ -98,6 +98,7 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
         setStatusMessage(tr("Waiting to sync. Local changes are saved on this device."));
 
     connect(&m_capture, &QFutureWatcherBase::finished, this, [this] { finishCapture(m_capture.result(), false); });
+    connect(&m_captureCommit, &QFutureWatcherBase::finished, this, [this] { finishCaptureCommit(false); });
 
     // 10: only the synced roots matter; a burst of writes in one turn is captured once.
     connect(&m_defaults, &platform::UserDefaults::changed, this, [this](const QString& key) {
@@ -120,7 +121,11 @@ PlannerSyncCoordinator::~PlannerSyncCoordinator()
         finishStart(m_start.result(), true);
     }
     // Nor is an edit's.
-    if (m_capturing) {
+    if (m_committingCapture) {
+        m_captureCommit.disconnect(this);
+        m_captureCommit.waitForFinished();
+        finishCaptureCommit(true);
+    } else if (m_capturing) {
         m_capture.disconnect(this);
         m_capture.waitForFinished();
         finishCapture(m_capture.result(), true);
@@ -463,7 +468,6 @@ void PlannerSyncCoordinator::finishCapture(const std::shared_ptr<CaptureWork>& w
 {
     if (!m_capturing)
         return;
-    m_capturing = false;
     m_parsedRoots = std::move(work->parsedRoots);
     m_recordTexts = std::move(work->recordTexts);
     platform::releaseInBackground(std::move(work->base));
@@ -476,22 +480,58 @@ void PlannerSyncCoordinator::finishCapture(const std::shared_ptr<CaptureWork>& w
     } else if (!work->outcome) {
         SyncLocalStore::discardPrepared(work->file);
         captured = work->outcome.failure();
-    } else if (work->document) {
+    } else if (work->document && !ending) {
         // The settings reach the disk before the document that records them (see
-        // captureLocalChanges).
-        m_defaults.sync();
-        checkpoint(SyncCheckpoint::captureFlushed);
-        if (const auto committed = SyncLocalStore::commitPrepared(work->file); !committed) {
-            SyncLocalStore::discardPrepared(work->file);
-            captured = committed.failure();
-        } else {
-            setDocument(std::move(work->document));
-            m_lastCapture = CaptureMemo{std::move(work->stored), m_documentVersion};
-            captured = true;
-        }
+        // captureLocalChanges). Both wait on the disk: they are written on the pool, and the
+        // capture lasts until they are.
+        m_committingCapture = work;
+        m_captureCommit.setFuture(QtConcurrent::run(
+            platform::backgroundWorkPool(),
+            [flush = m_defaults.flushOnAnyThread(), reached = m_services.checkpoint, file = work->file] {
+                CaptureCommit commit;
+                commit.flushed = flush([&] {
+                    if (reached)
+                        reached(SyncCheckpoint::captureFlushed);
+                    commit.committed = SyncLocalStore::commitPrepared(file);
+                });
+                return commit;
+            }));
+        return;
+    } else if (work->document) {
+        captured = putCaptureInPlace(*work, CaptureCommit{});
     } else {
         m_lastCapture = CaptureMemo{std::move(work->stored), m_documentVersion};
     }
+    endCapture(captured, ending);
+}
+
+SyncResult<bool> PlannerSyncCoordinator::putCaptureInPlace(CaptureWork& work, CaptureCommit commit)
+{
+    if (!commit.flushed) {
+        m_defaults.sync();
+        checkpoint(SyncCheckpoint::captureFlushed);
+        commit.committed = SyncLocalStore::commitPrepared(work.file);
+    }
+    if (!commit.committed) {
+        SyncLocalStore::discardPrepared(work.file);
+        return commit.committed.failure();
+    }
+    setDocument(std::move(work.document));
+    m_lastCapture = CaptureMemo{std::move(work.stored), m_documentVersion};
+    return true;
+}
+
+void PlannerSyncCoordinator::finishCaptureCommit(bool ending)
+{
+    const std::shared_ptr<CaptureWork> work = std::exchange(m_committingCapture, nullptr);
+    if (!work)
+        return;
+    endCapture(putCaptureInPlace(*work, m_captureCommit.result()), ending);
+}
+
+void PlannerSyncCoordinator::endCapture(const SyncResult<bool>& captured, bool ending)
+{
+    m_capturing = false;
     if (ending)
         return;
     afterCapture(captured);

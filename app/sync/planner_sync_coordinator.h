@@ -211,7 +211,18 @@ private:
     void startCapture(QList<QVariant> stored);
     static void prepareCapture(CaptureWork& work);
     void finishCapture(const std::shared_ptr<CaptureWork>& work, bool ending);
+    // The settings' write and the document's commit of a capture that recorded something; on the
+    // pool, or (not flushed there) left to the main thread.
+    struct CaptureCommit {
+        bool flushed = false;
+        SyncResult<> committed;
+    };
+    SyncResult<bool> putCaptureInPlace(CaptureWork& work, CaptureCommit commit);
+    void finishCaptureCommit(bool ending);
+    void endCapture(const SyncResult<bool>& captured, bool ending);
     bool m_capturing = false;
+    std::shared_ptr<CaptureWork> m_committingCapture;
+    QFutureWatcher<CaptureCommit> m_captureCommit;
     bool m_flushing = false;  // an exchange's settings and journal are being written (m_flush)
     QFutureWatcher<std::shared_ptr<CaptureWork>> m_capture;
     // Canonical texts of single tasks that the planner's readers took in a checked list.

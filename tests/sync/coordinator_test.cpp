@@ -397,6 +397,49 @@ TEST(SyncCoordinatorCapture, InTheBackgroundLosesNoEditAndHoldsExchanges)
     }
 }
 
+// A capture that recorded an edit writes the settings and its document on the pool, not on the
+// main thread, and lasts until they are written: an edit made meanwhile is captured after it, and
+// an exchange asked for meanwhile waits for it and carries both edits.
+TEST(SyncCoordinatorCapture, ItsSettingsAndDocumentAreWrittenOffTheMainThread)
+{
+    SyncDevice d;
+    d.captureInBackground = true;
+    QSemaphore reached;
+    QSemaphore release;
+    std::atomic<bool> held = false;
+    d.checkpoint = [&](SyncCheckpoint point) {
+        if (point == SyncCheckpoint::captureFlushed
+            && QThread::currentThread() != QCoreApplication::instance()->thread() && !held.exchange(true)) {
+            reached.release();
+            release.acquire();
+        }
+    };
+    d.defaults->set(QStringLiteral("sync.mode"), QStringLiteral("iCloud"));
+    auto& c = d.start();
+    c.setActive(false);
+    d.settle();
+    const int before = fetches(d);
+    const QByteArray document = fileBytes(d.documentPath());
+    d.set(kTasks, taskList({{1, "First"}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 5000));
+    d.set(kTasks, taskList({{1, "First"}, {2, "Second"}}));
+    c.syncNow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c.isCapturing());
+    EXPECT_FALSE(c.isSyncing());
+    EXPECT_EQ(fileBytes(d.documentPath()), document);
+    release.release();
+    EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing() && !c.isSyncing(); }, 5000));
+    d.settle();
+
+    EXPECT_FALSE(c.hasError()) << qPrintable(c.statusMessage());
+    EXPECT_EQ(fetches(d), before + 1);
+    const SyncJSON both = json(qPrintable(taskList({{1, "First"}, {2, "Second"}})));
+    EXPECT_EQ(c.document().snapshot().at(kTasks), both);
+    EXPECT_EQ(d.cloud->document.snapshot().at(kTasks), both);
+    EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+}
+
 TEST(SyncCoordinatorCapture, EditsWhileOffAreCapturedWithoutAnExchange)
 {
     SyncDevice d;
