@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "builder/professor_rating_lookup.h"
 #include "calendar/views/month_day_details_sheet.h"
 #include "calendar/views/monthly_schedule_view.h"
