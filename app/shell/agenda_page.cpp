@@ -115,7 +115,8 @@ QWidget* makeEmptyDayCard()
 
 }  // namespace
 
-AgendaPage::AgendaPage(PlannerController& planner, QWidget* parent) : QWidget(parent), m_planner(planner)
+AgendaPage::AgendaPage(PlannerController& planner, int viewBelowTop, QWidget* parent)
+    : QWidget(parent), m_planner(planner), m_viewBelowTop(viewBelowTop)
 {
     setObjectName(QStringLiteral("agendaPage"));
     auto* column = new QVBoxLayout(this);
@@ -150,39 +151,41 @@ AgendaPage::AgendaPage(PlannerController& planner, QWidget* parent) : QWidget(pa
     refresh();
 }
 
-// How many rows can show on a screen at most: every row is at least its card with the gap below
-// it, and the rows begin at the top of the list or lower.
-static qsizetype rowsThatCanShow()
+double AgendaPage::listViewReach() const
 {
-    double tallest = 0;
-    for (const QScreen* screen : QGuiApplication::screens())
-        tallest = std::max(tallest, double(screen->virtualGeometry().height()));
-    using M = AgendaRowMetrics;
-    constexpr double shortestRow = M::iconBox + 2 * M::cardPadding + M::gapBelowCard;
-    return qsizetype(std::ceil(tallest / shortestRow)) + 2;
+    double reach = m_viewBelowTop;
+    if (reach <= 0)
+        for (const QScreen* screen : QGuiApplication::screens())
+            reach = std::max(reach, double(screen->virtualGeometry().height()));
+    // Above the list: the day picker, the day's title and date, and the spacings between them (the
+    // empty day's card shows only without rows). Each is at least its minimum height.
+    constexpr int spacingsAbove = 28 + 4 + 18;
+    return reach - spacingsAbove - m_dayPicker->minimumSizeHint().height() - m_title->minimumSizeHint().height()
+           - m_date->minimumSizeHint().height();
 }
 
 void AgendaPage::addRows(const QList<AgendaCalendarEntry>& entries, const QList<std::optional<Course>>& courses,
                          qsizetype first, bool dims, const QSet<QString>& lowRated)
 {
     const QTimeZone zone = m_planner.zone();
-    qsizetype end = entries.size();
-    // While the window opens, the rows below the screen wait for its first frame: the page
-    // scrolls without indicators, so nothing the frame shows depends on them, and measuring
-    // their texts (with the fallback fonts some of them need) is most of a long day's cost.
-    if (StartupWork* startup = StartupWork::holding()) {
-        end = std::min(end, first + rowsThatCanShow());
-        if (end < entries.size())
-            startup->run([page = QPointer<AgendaPage>(this), generation = m_rowsGeneration, entries, courses, end,
-                          dims, lowRated] {
+    // While the window opens, the rows below its view wait for its first frame: the page scrolls
+    // without indicators, so nothing the frame shows depends on them, and measuring their texts
+    // (with the fallback fonts some of them need) is most of a long day's cost. A row is below the
+    // view when the shortest the rows above it can be already fills the view.
+    StartupWork* startup = StartupWork::holding();
+    double reach = startup ? listViewReach() : 0;
+    for (qsizetype i = first; i < entries.size(); ++i) {
+        if (startup && reach <= 0) {
+            startup->run([page = QPointer<AgendaPage>(this), generation = m_rowsGeneration, entries, courses,
+                          end = i, dims, lowRated] {
                 if (page && page->m_rowsGeneration == generation)
                     page->addRows(entries, courses, end, dims, lowRated);
             });
-    }
-    for (qsizetype i = first; i < end; ++i) {
+            break;
+        }
         const AgendaCalendarEntry& entry = entries[i];
         const bool isLast = i == entries.size() - 1;
-        QWidget* row = nullptr;
+        AgendaTimelineRow* row = nullptr;
         if (const ScheduleEvent* event = entry.event()) {
             const ScheduleEvent e = *event;
             row = new EventRow(e, isLast, isInactiveHalfTerm(e, dims, zone), lowRated.contains(e.course.id()),
@@ -198,6 +201,8 @@ void AgendaPage::addRows(const QList<AgendaCalendarEntry>& entries, const QList<
         row->setObjectName(entry.id());
         m_list->addWidget(row);
         m_rows.append(row);
+        if (startup)
+            reach -= row->shortestHeight();
     }
 }
 

@@ -36,7 +36,10 @@ bool isInactiveHalfTerm(const ScheduleEvent& event, bool dims, const QTimeZone& 
 class AgendaPage : public QWidget {
     Q_OBJECT
 public:
-    explicit AgendaPage(PlannerController& planner, QWidget* parent = nullptr);
+    // `viewBelowTop`: while the window opens, how far below the page's top its view can reach at
+    // most (the window's height less what sits above the page, at least); 0 when not known, and
+    // then a screen's height.
+    explicit AgendaPage(PlannerController& planner, int viewBelowTop = 0, QWidget* parent = nullptr);
     void refresh();
     DayPicker* dayPicker() const { return m_dayPicker; }
     QList<QWidget*> rows() const { return m_rows; }
@@ -44,12 +47,15 @@ public:
 
 private:
     // The rows of `entries` from `first` on (`courses` holds each task's resolved course, by
-    // entry): all of them, or while the window opens, only as many as can be on screen, the rest
-    // after its first frame.
+    // entry): all of them, or while the window opens, only those that can be in its view, the
+    // rest after its first frame.
     void addRows(const QList<AgendaCalendarEntry>& entries, const QList<std::optional<Course>>& courses,
                  qsizetype first, bool dims, const QSet<QString>& lowRated);
+    // How far down the list the view can reach while the window opens; never less than it can.
+    double listViewReach() const;
 
     PlannerController& m_planner;
+    int m_viewBelowTop;
     DayPicker* m_dayPicker;
     ThemedLabel* m_title;
     ThemedLabel* m_date;

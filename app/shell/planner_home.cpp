@@ -1,11 +1,16 @@
 #include "shell/planner_home.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "builder/professor_rating_lookup.h"
 #include "calendar/views/month_day_details_sheet.h"
@@ -18,6 +23,7 @@
 #include "shell/navigation_tabs.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_navigation.h"
+#include "shell/startup_work.h"
 #include "shell/week_controls.h"
 #include "shell/week_overview_page.h"
 #include "grades/views/grades_view.h"
@@ -102,11 +108,11 @@ HostedScreen makeMonthPage(PlannerController& planner)
     return {view, refresh};
 }
 
-HostedScreen makePage(PlannerController& planner, SchedulePage page)
+HostedScreen makePage(PlannerController& planner, SchedulePage page, int viewBelowTop = 0)
 {
     switch (page) {
     case SchedulePage::agenda: {
-        auto* view = new AgendaPage(planner);
+        auto* view = new AgendaPage(planner, viewBelowTop);
         return {view, [view] { view->refresh(); }};
     }
     case SchedulePage::week: {
@@ -133,12 +139,12 @@ bool PageKeeper::keepsPagesOf(SchedulePage page)
     return page == SchedulePage::todos || page == SchedulePage::grades || page == SchedulePage::agenda;
 }
 
-HostedScreen PageKeeper::make(SchedulePage page)
+HostedScreen PageKeeper::make(SchedulePage page, int viewBelowTop)
 {
     switch (page) {
     case SchedulePage::todos: return makeTodoListPage(m_planner);
     case SchedulePage::grades: return makeGradesPage(m_planner);
-    default: return makePage(m_planner, page);
+    default: return makePage(m_planner, page, viewBelowTop);
     }
 }
 
@@ -155,11 +161,11 @@ bool PageKeeper::reusable(SchedulePage kind, const QWidget* page) const
     return true;
 }
 
-HostedScreen PageKeeper::take(SchedulePage page)
+HostedScreen PageKeeper::take(SchedulePage page, int viewBelowTop)
 {
     Kept& kept = m_kept[page];
     if (!reusable(page, kept.page) || kept.page->isVisible()) {
-        HostedScreen made = make(page);
+        HostedScreen made = make(page, viewBelowTop);
         kept = {made.widget, made.refresh, false};
         return made;
     }
@@ -415,10 +421,11 @@ void PlannerHome::showPage(SchedulePage page)
         return;
     m_shownPage = page;
     leavePage();
+    const int viewBelowTop = page == SchedulePage::agenda && StartupWork::holding() ? viewBelowPageTop() : 0;
     if (m_keptPages && PageKeeper::keepsPagesOf(page))
-        m_page = m_isCopy ? m_keptPages->lend(page) : m_keptPages->take(page);
+        m_page = m_isCopy ? m_keptPages->lend(page) : m_keptPages->take(page, viewBelowTop);
     else
-        m_page = makePage(m_planner, page);
+        m_page = makePage(m_planner, page, viewBelowTop);
     // The to-do list measures every row's title at each width it is laid out at, so it gains most;
     // the agenda's rows measure their texts the same way (a long day's titles with fallback fonts).
     const bool laidOut = (page == SchedulePage::grades || page == SchedulePage::todos || page == SchedulePage::agenda)
@@ -434,6 +441,20 @@ void PlannerHome::showPage(SchedulePage page)
         QCoreApplication::sendEvent(m_scroll, &request);
     }
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+int PlannerHome::viewBelowPageTop() const
+{
+    // Nothing is laid out yet: the view is at most the window's content (or a screen, should the
+    // window open taller than it was made for), and what sits above the page is at least its
+    // minimum height, whatever width the column gets.
+    double view = plannerLayout(this).height;
+    for (const QScreen* screen : QGuiApplication::screens())
+        view = std::max(view, double(screen->virtualGeometry().height()));
+    int above = m_rows->contentsMargins().top();
+    for (int i = 0; i < m_rows->count() - 1; ++i)  // up to the closing stretch, where the page goes
+        above += m_rows->itemAt(i)->minimumSize().height();
+    return std::max(int(std::ceil(view)) - above, 1);
 }
 
 int PlannerHome::pageWidthIn(int columnWidth) const

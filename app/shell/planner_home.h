@@ -43,7 +43,8 @@ public:
     // The kept page of that kind, as a new page would show; a new one when there is none yet,
     // when the kept one would differ from a new one in what it was made with, or when it is
     // still on screen (in a home sliding away).
-    HostedScreen take(SchedulePage page);
+    // `viewBelowTop` tells a new agenda page how much of it its view can show while the window opens.
+    HostedScreen take(SchedulePage page, int viewBelowTop = 0);
     // The same for the copy of the home under the settings, which takes the kept page even from
     // the home still showing it: opening the settings hides every other screen in the same turn,
     // so the page changes hands unseen, and the copy shows the same page without making it.
@@ -65,7 +66,7 @@ private:
         std::function<void()> refresh;
         bool lent = false;
     };
-    HostedScreen make(SchedulePage page);
+    HostedScreen make(SchedulePage page, int viewBelowTop = 0);
     HostedScreen reuse(SchedulePage kind, Kept& kept);
     bool reusable(SchedulePage kind, const QWidget* page) const;
 
@@ -111,6 +112,8 @@ private:
     int pageWidthIn(int columnWidth) const;
     // The size a page of that kind laid out once is given: its page width, with room to spare.
     QSize laidOutPageSize(SchedulePage page) const;
+    // While the window opens, how far below the top of a page shown now the view can reach at most.
+    int viewBelowPageTop() const;
     // The window's column host, whose width the column is cut from; null outside a window's home.
     const QWidget* columnHost() const;
     // The width a page of that kind is shown at in this home, whatever the column is now: the week

@@ -3,6 +3,7 @@
 // the same things in the same order as a start that runs them at once.
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -187,6 +188,36 @@ TEST(StartupWork, AgendaRowsBelowTheScreenComeAfterTheFirstFrame)
     EXPECT_EQ(agendaRowsOfABusyDay(tasks, true, &early).toStdString(), atOnce.toStdString());
     EXPECT_GT(early, 0);
     EXPECT_LT(early, all);
+}
+
+// Before the first frame, the rows built reach past the bottom of the window's view (the frame
+// shows every row it would have shown with all of them), and only a row or two lie wholly below it.
+TEST(StartupWork, AgendaRowsBuiltBeforeTheFirstFrameFillTheWindowsView)
+{
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock(testsupport::nyTime(2026, 9, 9, 10, 0));
+    defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(2)));
+    defaults.store().set(QStringLiteral("todoItems"), aBusyDay());
+    TamberCourseOptimizerApp app(*qApp, PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
+    app.startupWork().hold();
+    MainWindow* window = app.openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(app.startupWork().isHolding());
+    auto* agenda = window->root()->contentView()->findChild<AgendaPage*>();
+    ASSERT_NE(agenda, nullptr);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = agenda; w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(scroll, nullptr);
+    const QWidget* view = scroll->viewport();
+    const QList<QWidget*> rows = agenda->rows();
+    ASSERT_FALSE(rows.isEmpty());
+    ASSERT_LT(rows.size(), 80);
+    EXPECT_GE(rows.last()->mapTo(view, QPoint(0, rows.last()->height())).y(), view->height());
+    qsizetype below = 0;
+    for (const QWidget* row : rows)
+        below += row->mapTo(view, QPoint(0, 0)).y() >= view->height();
+    EXPECT_LE(below, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "calendar/views/agenda_timeline_row.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -45,6 +46,15 @@ QSize AgendaTimelineRow::minimumSizeHint() const
     // window's height of blank page below the last row at the widths the rows are shown at.
     using M = AgendaRowMetrics;
     return QSize(220, int(M::iconBox + 2 * M::cardPadding));
+}
+
+double AgendaTimelineRow::shortestHeight() const
+{
+    const AgendaRowContent c = content();
+    double texts = 0;
+    for (qsizetype i = 0; i < c.lines.size(); ++i)
+        texts += (i > 0 ? M::textSpacing : 0) + QFontMetricsF(c.lines[i].font).height();
+    return std::max(texts, M::iconBox) + 2 * M::cardPadding + (c.isLast ? 0 : M::gapBelowCard);
 }
 
 AgendaRowLayout AgendaTimelineRow::rowLayout() const

@@ -18,6 +18,9 @@ public:
     QSize minimumSizeHint() const override;
     // The geometry at the row's current width.
     AgendaRowLayout rowLayout() const;
+    // A height the row has at least at any width, known without laying its texts out: each of its
+    // lines is at least one line of its font.
+    double shortestHeight() const;
     virtual AgendaRowContent content() const = 0;
 
 protected:
