@@ -113,6 +113,11 @@ QWidget* makeEmptyDayCard()
     return card;
 }
 
+// The page's spacings, which the start's estimate of what the view shows counts as well.
+constexpr int kBelowDayPicker = 28;
+constexpr int kBetweenSections = 18;  // the day's header, its empty card and its list
+constexpr int kBelowTitle = 4;
+
 }  // namespace
 
 AgendaPage::AgendaPage(PlannerController& planner, int viewBelowTop, QWidget* parent)
@@ -124,13 +129,13 @@ AgendaPage::AgendaPage(PlannerController& planner, int viewBelowTop, QWidget* pa
     column->setSpacing(0);
     m_dayPicker = new DayPicker([this](const QDate& day) { PlannerNavigation::selectAgendaDay(m_planner, day); });
     column->addWidget(m_dayPicker);
-    column->addSpacing(28);
+    column->addSpacing(kBelowDayPicker);
 
     auto* agenda = new QVBoxLayout;
-    agenda->setSpacing(18);
+    agenda->setSpacing(kBetweenSections);
     auto* header = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(kBelowTitle);
     m_title = new ThemedLabel(QString(), roundedTextFont(26, FontWeight::Bold), &AppPalette::ink);
     m_title->setObjectName(QStringLiteral("agendaDayTitle"));
     m_date = new ThemedLabel(QString(), roundedTextFont(14, FontWeight::Medium), &AppPalette::secondaryInk);
@@ -159,7 +164,7 @@ double AgendaPage::listViewReach() const
             reach = std::max(reach, double(screen->virtualGeometry().height()));
     // Above the list: the day picker, the day's title and date, and the spacings between them (the
     // empty day's card shows only without rows). Each is at least its minimum height.
-    constexpr int spacingsAbove = 28 + 4 + 18;
+    constexpr int spacingsAbove = kBelowDayPicker + kBelowTitle + kBetweenSections;
     return reach - spacingsAbove - m_dayPicker->minimumSizeHint().height() - m_title->minimumSizeHint().height()
            - m_date->minimumSizeHint().height();
 }
