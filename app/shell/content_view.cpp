@@ -185,8 +185,16 @@ ContentView::ContentView(PlannerController& planner, PlannerLayout layout, QWidg
     // making is a turn of its own.
     m_spareTimer = new QTimer(this);
     m_spareTimer->setSingleShot(true);
-    m_spareTimer->setInterval(500);
-    connect(m_spareTimer, &QTimer::timeout, this, [this] { prepareSettingsAhead(); });
+    connect(m_spareTimer, &QTimer::timeout, this, [this] {
+        if (m_staleSpares.isEmpty()) {
+            prepareSettingsAhead();
+            return;
+        }
+        for (const QPointer<QWidget>& stale : std::exchange(m_staleSpares, {}))
+            delete stale;
+        // The new one in a turn of its own.
+        m_spareTimer->start(0);
+    });
     render(PlannerAnimation::none);
 }
 
@@ -205,8 +213,10 @@ void ContentView::prepareSettingsAhead()
 
 void ContentView::dropSpareSettings()
 {
+    // Not deleted in the turn that made it stale (an edit's, a resize's): with the next spare's
+    // making, in an idle turn.
     if (QWidget* spare = std::exchange(m_spareSettings, {}).widget)
-        spare->deleteLater();
+        m_staleSpares.append(spare);
 }
 
 ContentView::~ContentView() = default;
@@ -392,7 +402,7 @@ void ContentView::render(PlannerAnimation animation)
     if (m_screen == PlannerScreen::settings)
         m_spareTimer->stop();
     else if (!m_spareSettings.widget)
-        m_spareTimer->start();
+        m_spareTimer->start(500);
 }
 
 void ContentView::placeColumn()

@@ -84,4 +84,5 @@ private:
     bool m_spareHasEvents = false;
     QTimer* m_spareTimer = nullptr;
     QWidget* m_spareHolder = nullptr;
+    QList<QPointer<QWidget>> m_staleSpares;
 };
