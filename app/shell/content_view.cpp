@@ -173,11 +173,50 @@ ContentView::ContentView(PlannerController& planner, PlannerLayout layout, QWidg
     auto* keptPages = new QWidget(m_column);
     keptPages->setObjectName(QStringLiteral("keptPages"));
     keptPages->hide();
+    m_spareHolder = keptPages;
     m_keptPages = new PageKeeper(m_planner, keptPages);
 
     connect(&m_planner, &PlannerController::stateChanged, this, [this](PlannerAnimation a) { render(a); });
-    connect(&m_planner.store(), &platform::UserDefaults::changed, this, [this] { scheduleRender(); });
+    connect(&m_planner.store(), &platform::UserDefaults::changed, this, [this] {
+        dropSpareSettings();
+        scheduleRender();
+    });
+    // Well after a screen has settled (its slide and the work at its end), so that the spare's
+    // making is a turn of its own.
+    m_spareTimer = new QTimer(this);
+    m_spareTimer->setSingleShot(true);
+    connect(m_spareTimer, &QTimer::timeout, this, [this] {
+        if (m_staleSpares.isEmpty()) {
+            prepareSettingsAhead();
+            return;
+        }
+        for (const QPointer<QWidget>& stale : std::exchange(m_staleSpares, {}))
+            delete stale;
+        // The new one in a turn of its own.
+        m_spareTimer->start(0);
+    });
     render(PlannerAnimation::none);
+}
+
+void ContentView::prepareSettingsAhead()
+{
+    if (m_spareSettings.widget || m_screen == PlannerScreen::settings || !isVisible())
+        return;
+    const PlannerState& s = m_planner.state();
+    m_sparePicking = s.isPickingCourses;
+    m_spareHasEvents = !s.events.isEmpty();
+    m_spareSettings = buildScreen(PlannerScreen::settings);
+    // Waits hidden among the kept pages, within the window, so that what it inherits does not
+    // change when it is shown.
+    m_spareSettings.widget->setParent(m_spareHolder);
+}
+
+void ContentView::dropSpareSettings()
+{
+    // Not deleted in the turn that made it stale (an edit's, a resize's): with the next spare's
+    // making, in an idle turn.
+    if (QWidget* spare = std::exchange(m_spareSettings, {}).widget)
+        m_staleSpares.append(spare);
 }
 
 ContentView::~ContentView() = default;
@@ -197,6 +236,7 @@ void ContentView::setWindowLayout(PlannerLayout layout)
     if (layout == m_layout)
         return;
     m_layout = layout;
+    dropSpareSettings();
     setPlannerLayout(this, layout);
     render(PlannerAnimation::none);
 }
@@ -228,6 +268,12 @@ HostedScreen ContentView::buildScreen(PlannerScreen screen)
         return {view, [view, &p] { view->setFields(explanationFields(p)); }};
     }
     case PlannerScreen::settings: {
+        // The spare made ahead, if it was made for what shows now; nothing it holds is out of date,
+        // since any change to the stored settings drops it.
+        if (m_spareSettings.widget && m_sparePicking == s.isPickingCourses
+            && m_spareHasEvents == !s.events.isEmpty())
+            return std::exchange(m_spareSettings, {});
+        dropSpareSettings();
         // Under the settings: the picker while picking, else the planner home.
         HostedScreen underlay = s.isPickingCourses ? makeCoursePickerScreen(p) : buildHome(true);
         PlannerController* planner = &p;
@@ -353,6 +399,10 @@ void ContentView::render(PlannerAnimation animation)
     }
     if (m_onActionsChanged)
         m_onActionsChanged();
+    if (m_screen == PlannerScreen::settings)
+        m_spareTimer->stop();
+    else if (!m_spareSettings.widget)
+        m_spareTimer->start(500);
 }
 
 void ContentView::placeColumn()

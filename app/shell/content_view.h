@@ -4,6 +4,7 @@
 // of the planner's state chooses) and the confetti on top. It owns no data: the controller holds
 // the state and the settings; this widget shows them and forwards the user's choices.
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -56,6 +57,10 @@ private:
     // The planner home; the one under the settings is a copy and makes its own pages.
     HostedScreen buildHome(bool copy);
     void placeColumn();
+    // The settings screen and the copy of the home beneath it, made in an idle turn before they
+    // are asked for: opening the settings then only refreshes and shows them.
+    void prepareSettingsAhead();
+    void dropSpareSettings();
 
     PlannerController& m_planner;
     PlannerLayout m_layout;
@@ -73,4 +78,11 @@ private:
     bool m_alertOpen = false;
     bool m_editorOpen = false;
     std::function<void()> m_onActionsChanged;
+    HostedScreen m_spareSettings;
+    // What the spare was made for; one made for another state is not used.
+    bool m_sparePicking = false;
+    bool m_spareHasEvents = false;
+    QTimer* m_spareTimer = nullptr;
+    QWidget* m_spareHolder = nullptr;
+    QList<QPointer<QWidget>> m_staleSpares;
 };

@@ -13,6 +13,7 @@
 #include "calendar/views/todo_calendar_event_row.h"
 #include "calendar/views/week_grid.h"
 #include "platform/defaults/user_defaults.h"
+#include "kit/settings_kit.h"
 #include "settings/views/settings_view.h"
 #include "shell/planner_settings.h"
 #include "shell/agenda_page.h"
@@ -501,6 +502,39 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
 // The agenda page goes the same way: the copy under the settings shows the home's own page, its
 // day's rows not made again, and the home after their exit takes it back, as a page it can focus
 // and that still follows the planner.
+// The settings screen is made ahead while the home rests; a setting stored after that (by a sync,
+// a menu) is what it shows when it opens, and it still opens over a copy of the home.
+TEST(PlannerWindow, SettingsMadeAheadShowWhatIsStoredWhenTheyOpen)
+{
+    Window w(shelltest::weekdayChoices(2));
+    w.key(Qt::Key_1);
+    const auto shownToggle = [&] {
+        for (auto* row : w.content().findChildren<ToggleRow*>(QStringLiteral("weekSummaryRow")))
+            if (row->isVisible())
+                return row->toggle();
+        return static_cast<ToggleSwitch*>(nullptr);
+    };
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored);
+        QTest::qWait(700);
+        w.planner().setting(PlannerSettings::showWeekSummary).set(stored);
+        QTest::qWait(700);
+        w.planner().setting(PlannerSettings::showWeekSummary).set(!stored);
+        QApplication::processEvents();
+        w.planner().openSettings();
+        w.settle();
+        ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+        EXPECT_NE(settingsUnderlay(w), nullptr);
+        w.click(QStringLiteral("settingsRow.Calendar"));
+        ToggleSwitch* toggle = shownToggle();
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->isChecked(), !stored);
+        w.planner().finishClosingSettings();
+        w.settle();
+        ASSERT_EQ(w.content().shownScreen(), PlannerScreen::home);
+    }
+}
+
 TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
 {
     Window w(shelltest::weekdayChoices(3));
