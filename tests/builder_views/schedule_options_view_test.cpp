@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "builder/views/schedule_building_view.h"
 #include "builder/views/schedule_option_card_view.h"
 #include "builder/views/schedule_options_view.h"
@@ -214,7 +215,7 @@ TEST(ScheduleOptionsView, KeyboardChoosesAndTabsInCardOrder)
     ASSERT_NE(card, nullptr);
     card->setFocus();
     QTest::keyClick(card, Qt::Key_Return);
-    QTRY_COMPARE(h.selected.size(), 1);
+    ASSERT_EVENTUALLY_EQ(h.selected.size(), 1);
     QTest::keyClick(card, Qt::Key_Enter);
-    QTRY_COMPARE(h.selected.size(), 2);
+    ASSERT_EVENTUALLY_EQ(h.selected.size(), 2);
 }

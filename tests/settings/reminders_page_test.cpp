@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
+#include "support/eventually.h"
 #include "kit/option_controls.h"
 #include "kit/reveal_box.h"
 #include "kit/settings_kit.h"
@@ -143,7 +144,7 @@ TEST(RemindersPage, DemonstrationsReportTheSchedulersAnswerAndChangeNoSetting)
         h.find<QAbstractButton>("taskSummaryDemo")->click();
         // The taps return at once; the answers come later.
         EXPECT_TRUE(h.shown.isEmpty());
-        QTRY_COMPARE(h.shown.size(), 2);
+        ASSERT_EVENTUALLY_EQ(h.shown.size(), 2);
         EXPECT_EQ(h.kinds, (QList<ReminderDemoKind>{ReminderDemoKind::classReminder, ReminderDemoKind::taskSummary}));
         const QString expected = granted ? "A sample notification will appear in about one second. It does not change "
                                            "your reminder settings."
@@ -175,7 +176,7 @@ TEST(RemindersPage, WithoutASchedulerTheDemonstrationSaysNotificationsAreOff)
     QStringList shown;
     view.setMessagePresenter([&](QWidget*, const QString& m) { shown.append(m); });
     view.topLayer()->findChild<QAbstractButton*>("taskSummaryDemo")->click();
-    QTRY_COMPARE(shown.size(), 1);
+    ASSERT_EVENTUALLY_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("Notifications are disabled"));
 }
 

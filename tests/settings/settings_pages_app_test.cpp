@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include "support/eventually.h"
 #include "kit/settings_kit.h"
 #include "settings/views/settings_view.h"
 #include "shell/content_view.h"
@@ -111,10 +112,10 @@ TEST(SettingsPagesInTheApp, EachPageStoresItsSettingsAndThePlannerFollows)
         dismiss.start(20);
         app.settings()->setMessagePresenter([&](QWidget*, const QString& m) { shown.append(m); });
         QTest::mouseClick(app.in<ToggleRow>(page, "classRemindersRow")->toggle(), Qt::LeftButton);
-        QTRY_VERIFY(!app.in<ToggleRow>(page, "classRemindersRow")->toggle()->isChecked());
+        ASSERT_EVENTUALLY(!app.in<ToggleRow>(page, "classRemindersRow")->toggle()->isChecked());
         EXPECT_FALSE(S::read(app.store(), S::classRemindersEnabled));
         app.in(page, "classReminderDemo")->click();
-        QTRY_COMPARE(shown.size(), 1);
+        ASSERT_EVENTUALLY_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("Notifications are disabled"));
     }
 }

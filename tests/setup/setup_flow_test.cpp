@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "support/eventually.h"
 #include "catalog/saved_schedule.h"
 #include "kit/form_controls.h"
 #include "setup/course_department_list.h"
@@ -92,12 +93,12 @@ TEST(SetupFlow, BuildFromPickedCoursesEndsInASavedTimetable)
     }
     EXPECT_EQ(picker->counterTitle(), "2 courses selected");
     w.click(w.find("continueButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.screen(), PlannerScreen::options, 20000);
+    ASSERT_EVENTUALLY_EQ_WITH_TIMEOUT(w.screen(), PlannerScreen::options, 20000);
     w.settle();
 
     auto* card = w.find("scheduleOptionCard1");
     w.click(card);
-    QTRY_COMPARE(w.screen(), PlannerScreen::home);
+    ASSERT_EVENTUALLY_EQ(w.screen(), PlannerScreen::home);
     EXPECT_EQ(w.storedCodes(), (QStringList{"CPSC 035", "MATH 027"}));
 }
 
@@ -124,7 +125,7 @@ TEST(SetupFlow, EnteringByHandEndsInASavedTimetable)
     }
     ASSERT_TRUE(entry->saveButton()->isEnabled());
     w.click(entry->saveButton());
-    QTRY_COMPARE(w.screen(), PlannerScreen::home);
+    ASSERT_EVENTUALLY_EQ(w.screen(), PlannerScreen::home);
     EXPECT_EQ(w.storedCodes(), (QStringList{"ASLG 001", "ECON 001"}));
 }
 

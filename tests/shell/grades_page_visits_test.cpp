@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "catalog/course_catalog.h"
 #include "grades/views/grade_score_editor_view.h"
 #include "grades/views/grade_screen.h"
@@ -148,7 +149,7 @@ TEST(PlannerWindow, GradesPageKeptBetweenVisitsComesBackAsNew)
         if (settings) {
             ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
             w.key(Qt::Key_Escape, Qt::NoModifier);
-            QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+            ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
         }
         EXPECT_FALSE(page->isAncestorOf(QApplication::focusWidget()));
         GradesView* again = visit();

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "catalog/saved_schedule.h"
 #include "catalog/todo_item.h"
 #include "platform/defaults/user_defaults.h"
@@ -55,7 +56,7 @@ TEST(StartupWork, RunsAtOnceUnlessHeldThenInOrderAfterTheFirstPaint)
     work.releaseAfterFirstFrame(&window);
     EXPECT_TRUE(work.isHolding());
     EXPECT_EQ(ran.size(), 1);
-    QTRY_VERIFY(!work.isHolding());
+    ASSERT_EVENTUALLY(!work.isHolding());
     EXPECT_GE(paintsAtFirst, 1);  // not before the frame
     EXPECT_EQ(ran, (QStringList{QStringLiteral("now"), QStringLiteral("a"), QStringLiteral("a.inner"),
                                 QStringLiteral("b")}));
@@ -73,7 +74,7 @@ TEST(StartupWork, RunsWithoutAFrameAndWhenItGoes)
         work.hold();
         work.run([&] { ran = true; });
         work.releaseAfterFirstFrame(&window);
-        QTRY_VERIFY_WITH_TIMEOUT(ran, 5 * StartupWork::kUnpaintedWaitMs);
+        ASSERT_EVENTUALLY_WITH_TIMEOUT(ran, 5 * StartupWork::kUnpaintedWaitMs);
     }
     ran = false;
     {

@@ -49,9 +49,14 @@ struct Window {
         QTest::keyClick(target, Qt::Key(key), modifiers);
         settle();
     }
+    // The button of that name that shows: screens on their way out (and pages kept for later)
+    // may hold one of the same name.
     void click(const QString& name)
     {
-        auto* button = content().findChild<QAbstractButton*>(name);
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* found : content().findChildren<QAbstractButton*>(name))
+            if (!button || (found->isVisible() && !button->isVisible()))
+                button = found;
         ASSERT_NE(button, nullptr) << name.toStdString();
         button->click();
         settle();

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
 #include "calendar/views/event_row.h"
 #include "calendar/views/todo_calendar_event_row.h"
 #include "calendar/views/week_grid.h"
@@ -153,7 +154,7 @@ TEST(PlannerWindow, OverlaysShowByPriorityAndReturn)
     EXPECT_EQ(w.content().shownScreen(), PlannerScreen::settings);
     // The settings close through their own exit, then disappear at once.
     w.click(QStringLiteral("backButton"));
-    QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+    ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
 
     // Celebrations raise the confetti only while they are switched on; clicks pass through it.
     p.celebrateTodoCompletion();
@@ -178,7 +179,7 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
         ids.insert(c.course.id());
     w.planner().selectedCourseIDsBinding().set(ids);
     w.click(QStringLiteral("continueButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.content().shownScreen(), PlannerScreen::options, 20000);
+    ASSERT_EVENTUALLY_EQ_WITH_TIMEOUT(w.content().shownScreen(), PlannerScreen::options, 20000);
     ASSERT_FALSE(w.planner().state().scheduleOptions.isEmpty());
     w.settle();
     // Return on the first option card chooses it.
@@ -186,7 +187,7 @@ TEST(PlannerWindow, BuildRoadFromEmptyStoreToAgendaAndWeek)
     ASSERT_NE(card, nullptr);
     card->setFocus();
     QTest::keyClick(card, Qt::Key_Return);
-    QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+    ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
     w.settle();
     EXPECT_FALSE(w.planner().state().events.isEmpty());
     EXPECT_FALSE(w.defaults.store().string(QStringLiteral("savedSchedule")).isEmpty());
@@ -348,7 +349,7 @@ TEST(PlannerWindow, SettingsResetAsksFirstThenRestoresDefaultsAndKeepsTasksAndTa
 
     confirm = true;
     w.click(QStringLiteral("resetTimetableButton"));
-    QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::setupChoice);
+    ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::setupChoice);
     EXPECT_TRUE(PlannerSettings::read(store, PlannerSettings::includeWeekendsInFullWeek));
     EXPECT_TRUE(store.string(QStringLiteral("savedSchedule")).isEmpty());
     EXPECT_EQ(store.string(QStringLiteral("todoTags")), tags);
@@ -488,7 +489,7 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
         EXPECT_EQ(copy->grab().toImage(), fresh);
 
         w.key(Qt::Key_Escape, Qt::NoModifier);
-        QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+        ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
         ASSERT_NE(w.content().home(), nullptr);
         EXPECT_EQ(w.content().home()->pageContent(), page);
         EXPECT_TRUE(page->isVisible());
@@ -571,7 +572,7 @@ TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
         EXPECT_EQ(copy->grab().toImage(), shown);
 
         w.key(Qt::Key_Escape, Qt::NoModifier);
-        QTRY_COMPARE(w.content().shownScreen(), PlannerScreen::home);
+        ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
         ASSERT_NE(w.content().home(), nullptr);
         EXPECT_EQ(w.content().home()->pageContent(), page);
         EXPECT_TRUE(page->isVisible());
