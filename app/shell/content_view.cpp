@@ -17,6 +17,7 @@
 #include "shell/nav_controls.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_home.h"
+#include "shell/startup_work.h"
 #include "shell/slide_stack.h"
 
 namespace {
@@ -402,7 +403,12 @@ void ContentView::render(PlannerAnimation animation)
     if (m_screen == PlannerScreen::settings)
         m_spareTimer->stop();
     else if (!m_spareSettings.widget)
-        m_spareTimer->start(500);
+        // Counted from the start's first frame at the earliest: a slow first frame is not made
+        // slower still by a spare made before it.
+        StartupWork::runWith(StartupWork::holding(), [timer = QPointer<QTimer>(m_spareTimer)] {
+            if (timer)
+                timer->start(500);
+        });
 }
 
 void ContentView::placeColumn()

@@ -316,34 +316,41 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
     outer->addWidget(m_bar);
 
     // The week and month pages' first visits would paint a whole grid in one turn: once the start
-    // has settled, the grids are painted ahead in idle turns, and the visits find them done.
-    QTimer::singleShot(400, this, [this] {
-        if (!isVisible())
-            return;
-        // The week's column is wider than most pages': as wide as the window's column host lets it.
-        PlannerState week = m_planner.state();
-        week.page = SchedulePage::week;
-        const QWidget* host = columnHost();
-        const int column = PlannerNavigation::plannerColumnWidth(week, host ? host->width() : width());
-        const int pageWidth = pageWidthIn(column);
-        if (m_shownPage != SchedulePage::week)
-            WeekOverviewPage::paintAhead(m_planner, this, pageWidth);
-        // And the month page's grid, which spans the same column.
-        if (m_shownPage != SchedulePage::month) {
-            const PlannerState& state = m_planner.state();
-            paintMonthGridAhead(monthData(m_planner, monthInputs(m_planner)), state.displayedMonth,
-                                state.selectedMonthDay, pageWidth, plannerLayout(this).height, devicePixelRatioF(),
-                                m_planner.clock().now().toLocalTime().date());
-        }
-        // The grades page is made in a turn of its own, once the grids' first pieces are done,
-        // and the to-do page after it.
-        if (m_keptPages && !m_isCopy)
-            QTimer::singleShot(200, this, [this] {
-                if (isVisible() && m_keptPages && m_shownPage != SchedulePage::grades)
-                    m_keptPages->makeAhead(SchedulePage::grades, laidOutPageSize(SchedulePage::grades));
-                QTimer::singleShot(200, this, [this] { makeTodoPageAhead(50); });
-            });
+    // has settled (its first frame painted), the grids are painted ahead in idle turns, and the
+    // visits find them done.
+    StartupWork::runWith(StartupWork::holding(), [home = QPointer<PlannerHome>(this)] {
+        if (home)
+            QTimer::singleShot(400, home, [home] { home->paintAhead(); });
     });
+}
+
+void PlannerHome::paintAhead()
+{
+    if (!isVisible())
+        return;
+    // The week's column is wider than most pages': as wide as the window's column host lets it.
+    PlannerState week = m_planner.state();
+    week.page = SchedulePage::week;
+    const QWidget* host = columnHost();
+    const int column = PlannerNavigation::plannerColumnWidth(week, host ? host->width() : width());
+    const int pageWidth = pageWidthIn(column);
+    if (m_shownPage != SchedulePage::week)
+        WeekOverviewPage::paintAhead(m_planner, this, pageWidth);
+    // And the month page's grid, which spans the same column.
+    if (m_shownPage != SchedulePage::month) {
+        const PlannerState& state = m_planner.state();
+        paintMonthGridAhead(monthData(m_planner, monthInputs(m_planner)), state.displayedMonth,
+                            state.selectedMonthDay, pageWidth, plannerLayout(this).height, devicePixelRatioF(),
+                            m_planner.clock().now().toLocalTime().date());
+    }
+    // The grades page is made in a turn of its own, once the grids' first pieces are done,
+    // and the to-do page after it.
+    if (m_keptPages && !m_isCopy)
+        QTimer::singleShot(200, this, [this] {
+            if (isVisible() && m_keptPages && m_shownPage != SchedulePage::grades)
+                m_keptPages->makeAhead(SchedulePage::grades, laidOutPageSize(SchedulePage::grades));
+            QTimer::singleShot(200, this, [this] { makeTodoPageAhead(50); });
+        });
 }
 
 void PlannerHome::makeTodoPageAhead(int triesLeft)

@@ -11,6 +11,7 @@
 #include "support/eventually.h"
 #include "catalog/saved_schedule.h"
 #include "catalog/todo_item.h"
+#include "grades/views/grades_view.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
 #include "shell/agenda_page.h"
@@ -219,6 +220,29 @@ TEST(StartupWork, AgendaRowsBuiltBeforeTheFirstFrameFillTheWindowsView)
     for (const QWidget* row : rows)
         below += row->mapTo(view, QPoint(0, 0)).y() >= view->height();
     EXPECT_LE(below, 2);
+}
+
+// What is made ahead in idle turns (the settings screen, the grids and pages of later visits)
+// waits for the start's first frame, however long that frame takes.
+TEST(StartupWork, WorkAheadWaitsForTheFirstFrame)
+{
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock(testsupport::nyTime(2026, 9, 9, 10, 0));
+    defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(2)));
+    defaults.store().set(QStringLiteral("todoItems"), aBusyDay());
+    TamberCourseOptimizerApp app(*qApp, PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
+    app.startupWork().hold();
+    MainWindow* window = app.openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto settingsMade = [window] {
+        return window->root()->contentView()->findChildren<QWidget*>(QStringLiteral("settingsView")).size();
+    };
+    const auto gradesMade = [window] { return window->root()->contentView()->findChildren<GradesView*>().size(); };
+    QTest::qWait(1500);
+    EXPECT_EQ(settingsMade(), 0);
+    EXPECT_EQ(gradesMade(), 0);
+    app.startupWork().release();
+    ASSERT_EVENTUALLY(settingsMade() == 1 && gradesMade() == 1);
 }
 
 }  // namespace
