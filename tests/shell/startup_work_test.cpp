@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
@@ -192,19 +193,31 @@ TEST(StartupWork, AgendaRowsBelowTheScreenComeAfterTheFirstFrame)
     EXPECT_LT(early, all);
 }
 
+// The application opened over a timetable and a long day's tasks, its start's work held.
+struct HeldStart {
+    testsupport::TempDefaults defaults;
+    platform::FixedClock clock{testsupport::nyTime(2026, 9, 9, 10, 0)};
+    std::unique_ptr<TamberCourseOptimizerApp> app;
+    MainWindow* window = nullptr;
+    HeldStart()
+    {
+        defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(2)));
+        defaults.store().set(QStringLiteral("todoItems"), aBusyDay());
+        app = std::make_unique<TamberCourseOptimizerApp>(
+            *qApp, PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
+        app->startupWork().hold();
+        window = app->openWindow();
+    }
+};
+
 // Before the first frame, the rows built reach past the bottom of the window's view (the frame
 // shows every row it would have shown with all of them), and only a row or two lie wholly below it.
 TEST(StartupWork, AgendaRowsBuiltBeforeTheFirstFrameFillTheWindowsView)
 {
-    testsupport::TempDefaults defaults;
-    platform::FixedClock clock(testsupport::nyTime(2026, 9, 9, 10, 0));
-    defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(2)));
-    defaults.store().set(QStringLiteral("todoItems"), aBusyDay());
-    TamberCourseOptimizerApp app(*qApp, PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
-    app.startupWork().hold();
-    MainWindow* window = app.openWindow();
+    HeldStart start;
+    MainWindow* window = start.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(app.startupWork().isHolding());
+    ASSERT_TRUE(start.app->startupWork().isHolding());
     auto* agenda = window->root()->contentView()->findChild<AgendaPage*>();
     ASSERT_NE(agenda, nullptr);
     QScrollArea* scroll = nullptr;
@@ -226,13 +239,8 @@ TEST(StartupWork, AgendaRowsBuiltBeforeTheFirstFrameFillTheWindowsView)
 // waits for the start's first frame, however long that frame takes.
 TEST(StartupWork, WorkAheadWaitsForTheFirstFrame)
 {
-    testsupport::TempDefaults defaults;
-    platform::FixedClock clock(testsupport::nyTime(2026, 9, 9, 10, 0));
-    defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(2)));
-    defaults.store().set(QStringLiteral("todoItems"), aBusyDay());
-    TamberCourseOptimizerApp app(*qApp, PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
-    app.startupWork().hold();
-    MainWindow* window = app.openWindow();
+    HeldStart start;
+    MainWindow* window = start.window;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const auto settingsMade = [window] {
         return window->root()->contentView()->findChildren<QWidget*>(QStringLiteral("settingsView")).size();
@@ -241,7 +249,7 @@ TEST(StartupWork, WorkAheadWaitsForTheFirstFrame)
     QTest::qWait(1500);
     EXPECT_EQ(settingsMade(), 0);
     EXPECT_EQ(gradesMade(), 0);
-    app.startupWork().release();
+    start.app->startupWork().release();
     ASSERT_EVENTUALLY(settingsMade() == 1 && gradesMade() == 1);
 }
 
