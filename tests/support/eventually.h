@@ -9,9 +9,9 @@
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(expr); }, ms)) << "never held: " #expr
 #define ASSERT_EVENTUALLY(expr) ASSERT_EVENTUALLY_WITH_TIMEOUT(expr, 5000)
 // The values are compared once more after the wait, so that a failure shows them.
-#define ASSERT_EVENTUALLY_EQ_WITH_TIMEOUT(actual, expected, ms)            \
-    do {                                                                   \
-        QTest::qWaitFor([&] { return (actual) == (expected); }, ms);       \
-        ASSERT_EQ(actual, expected);                                       \
+#define ASSERT_EVENTUALLY_EQ_WITH_TIMEOUT(actual, expected, ms)                           \
+    do {                                                                                  \
+        static_cast<void>(QTest::qWaitFor([&] { return (actual) == (expected); }, ms)); \
+        ASSERT_EQ(actual, expected);                                                      \
     } while (false)
 #define ASSERT_EVENTUALLY_EQ(actual, expected) ASSERT_EVENTUALLY_EQ_WITH_TIMEOUT(actual, expected, 5000)
