@@ -1,6 +1,7 @@
 #include "shell/agenda_page.h"
 
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -163,10 +164,12 @@ double AgendaPage::listViewReach() const
         for (const QScreen* screen : QGuiApplication::screens())
             reach = std::max(reach, double(screen->virtualGeometry().height()));
     // Above the list: the day picker, the day's title and date, and the spacings between them (the
-    // empty day's card shows only without rows). Each is at least its minimum height.
+    // empty day's card shows only without rows). The picker is at least its minimum size, and the
+    // title and the date at least a line of their fonts (asking the labels for their minimum
+    // sizes would measure their texts before they are polished, and again once they are).
     constexpr int spacingsAbove = kBelowDayPicker + kBelowTitle + kBetweenSections;
-    return reach - spacingsAbove - m_dayPicker->minimumSizeHint().height() - m_title->minimumSizeHint().height()
-           - m_date->minimumSizeHint().height();
+    return reach - spacingsAbove - m_dayPicker->minimumSizeHint().height() - QFontMetricsF(m_title->font()).height()
+           - QFontMetricsF(m_date->font()).height();
 }
 
 void AgendaPage::addRows(const QList<AgendaCalendarEntry>& entries, const QList<std::optional<Course>>& courses,
