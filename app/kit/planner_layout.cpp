@@ -1,7 +1,11 @@
 #include "kit/planner_layout.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 const char* const kProperty = "tamberPlannerLayout";
@@ -21,4 +25,12 @@ void setPlannerLayout(QWidget* root, PlannerLayout layout)
 {
     if (root)
         root->setProperty(kProperty, QVariant::fromValue(layout));
+}
+
+double tallestScreenHeight()
+{
+    double tallest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        tallest = std::max(tallest, double(screen->virtualGeometry().height()));
+    return tallest;
 }

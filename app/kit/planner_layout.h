@@ -18,3 +18,5 @@ Q_DECLARE_METATYPE(PlannerLayout)
 PlannerLayout plannerLayout(const QWidget* widget);
 // Publishes `layout` on `root` for every widget below it.
 void setPlannerLayout(QWidget* root, PlannerLayout layout);
+// The height of the tallest screen (0 with none): the most of a window's content that can show.
+double tallestScreenHeight();

@@ -2,10 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "calendar/views/todo_calendar_event_row.h"
 #include "catalog/app_theme.h"
 #include "kit/painting.h"
+#include "kit/planner_layout.h"
 #include "kit/themed_widgets.h"
 #include "platform/foundation/formats.h"
 #include "platform/ui/colors.h"
@@ -159,10 +158,7 @@ AgendaPage::AgendaPage(PlannerController& planner, int viewBelowTop, QWidget* pa
 
 double AgendaPage::listViewReach() const
 {
-    double reach = m_viewBelowTop;
-    if (reach <= 0)
-        for (const QScreen* screen : QGuiApplication::screens())
-            reach = std::max(reach, double(screen->virtualGeometry().height()));
+    const double reach = m_viewBelowTop > 0 ? m_viewBelowTop : tallestScreenHeight();
     // Above the list: the day picker, the day's title and date, and the spacings between them (the
     // empty day's card shows only without rows). The picker is at least its minimum size, and the
     // title and the date at least a line of their fonts (asking the labels for their minimum

@@ -1,10 +1,8 @@
 #include "shell/planner_home.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QScrollArea>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -455,9 +453,7 @@ int PlannerHome::viewBelowPageTop() const
     // Nothing is laid out yet: the view is at most the window's content (or a screen, should the
     // window open taller than it was made for), and what sits above the page is at least its
     // minimum height, whatever width the column gets.
-    double view = plannerLayout(this).height;
-    for (const QScreen* screen : QGuiApplication::screens())
-        view = std::max(view, double(screen->virtualGeometry().height()));
+    const double view = std::max(plannerLayout(this).height, tallestScreenHeight());
     int above = m_rows->contentsMargins().top();
     for (int i = 0; i < m_rows->count() - 1; ++i)  // up to the closing stretch, where the page goes
         above += m_rows->itemAt(i)->minimumSize().height();

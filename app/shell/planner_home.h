@@ -101,10 +101,10 @@ protected:
 
 private:
     void showPage(SchedulePage page);
-    // Makes the to-do page ahead, kept aside for its first visit, once the stored tasks are read
-    // and their titles measured; asks again later (`triesLeft` more times) while they are not.
     // The week and month grids painted ahead, then the grades and to-do pages made ahead.
     void paintAhead();
+    // Makes the to-do page ahead, kept aside for its first visit, once the stored tasks are read
+    // and their titles measured; asks again later (`triesLeft` more times) while they are not.
     void makeTodoPageAhead(int triesLeft);
     void leavePage();
     // Shows a new page in the column laid out at its final width from the start; false when the

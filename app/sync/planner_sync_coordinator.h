@@ -137,8 +137,9 @@ private:
     SyncServices m_services;
     SyncLocalStore m_local;
     // Held by an exchange while it writes its journal and while it removes it on the pool.
-    std::shared_ptr<QMutex> m_journalLock = std::make_shared<QMutex>();
-    // An exchange's write of the settings and removal of its journal on the pool.
+    QMutex m_journalLock;
+    // An exchange's write of the settings and removal of its journal on the pool; the
+    // coordinator's end waits for it.
     QFuture<bool> m_flush;
     QString m_deviceID;
     // Shared with the exchange that accepted it, which then knows it unchanged without comparing.

@@ -241,7 +241,7 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     SyncResult<> journaled;
     {
         // Not while the journal of an exchange before is being removed (see below).
-        QMutexLocker journalLock(m_journalLock.get());
+        QMutexLocker journalLock(&m_journalLock);
         journaled = SyncLocalStore::commitPrepared(plan.journal);
     }
     if (!journaled) {
@@ -277,8 +277,8 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     m_flushing = true;
     m_flush = QtConcurrent::run(platform::backgroundWorkPool(),
                                 [flush = m_defaults.flushOnAnyThread(), reached = m_services.checkpoint,
-                                 local = m_local, journalLock = m_journalLock] {
-                                    QMutexLocker lock(journalLock.get());
+                                 local = m_local, journalLock = &m_journalLock] {
+                                    QMutexLocker lock(journalLock);
                                     return flush([&] {
                                         if (reached)
                                             reached(SyncCheckpoint::flushed);

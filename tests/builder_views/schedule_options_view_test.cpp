@@ -5,11 +5,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "support/eventually.h"
 #include "builder/views/schedule_building_view.h"
 #include "builder/views/schedule_option_card_view.h"
 #include "builder/views/schedule_options_view.h"
 #include "catalog/app_theme.h"
+#include "support/eventually.h"
 #include "view_fixtures.h"
 
 using namespace viewfixtures;

@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
-#include "support/eventually.h"
 #include "kit/option_controls.h"
 #include "kit/reveal_box.h"
 #include "kit/settings_kit.h"
 #include "settings/views/settings_view.h"
+#include "support/eventually.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QTest>
 
-#include "support/eventually.h"
 #include "kit/settings_kit.h"
 #include "settings/views/settings_view.h"
 #include "shell/content_view.h"
@@ -14,6 +13,7 @@
 #include "shell/planner_controller.h"
 #include "shell/planner_settings.h"
 #include "shell/slide_stack.h"
+#include "support/eventually.h"
 #include "support/fixtures.h"
 
 namespace {

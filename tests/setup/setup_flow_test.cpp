@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QTest>
 
-#include "support/eventually.h"
 #include "catalog/saved_schedule.h"
 #include "kit/form_controls.h"
 #include "setup/course_department_list.h"
@@ -22,6 +21,7 @@
 #include "shell/main_window.h"
 #include "shell/slide_stack.h"
 #include "platform/foundation/clock.h"
+#include "support/eventually.h"
 #include "support/fixtures.h"
 
 namespace {

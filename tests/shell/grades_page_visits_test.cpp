@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
-#include "support/eventually.h"
 #include "catalog/course_catalog.h"
 #include "grades/views/grade_score_editor_view.h"
 #include "grades/views/grade_screen.h"
@@ -15,6 +14,7 @@
 #include "kit/rich_panels.h"
 #include "shell/planner_navigation.h"
 #include "shell_fixtures.h"
+#include "support/eventually.h"
 #include "window_fixture.h"
 
 using shelltest::Window;

@@ -9,7 +9,6 @@
 #include <memory>
 #include <gtest/gtest.h>
 
-#include "support/eventually.h"
 #include "catalog/saved_schedule.h"
 #include "catalog/todo_item.h"
 #include "grades/views/grades_view.h"
@@ -23,6 +22,7 @@
 #include "shell/startup_work.h"
 #include "shell/tamber_course_optimizer_app.h"
 #include "shell_fixtures.h"
+#include "support/eventually.h"
 #include "support/fixtures.h"
 #include "sync/views/sync_environment.h"
 

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "support/eventually.h"
 #include "calendar/views/event_row.h"
 #include "calendar/views/todo_calendar_event_row.h"
 #include "calendar/views/week_grid.h"
@@ -31,6 +30,7 @@
 #include "shell/week_controls.h"
 #include "shell/week_overview_page.h"
 #include "shell_fixtures.h"
+#include "support/eventually.h"
 #include "todos/views/todo_list_view.h"
 #include "window_fixture.h"
 
@@ -500,9 +500,6 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
     EXPECT_EQ(title(page)->text(), QStringLiteral("Typed"));
 }
 
-// The agenda page goes the same way: the copy under the settings shows the home's own page, its
-// day's rows not made again, and the home after their exit takes it back, as a page it can focus
-// and that still follows the planner.
 // The settings screen is made ahead while the home rests; a setting stored after that (by a sync,
 // a menu) is what it shows when it opens, and it still opens over a copy of the home.
 TEST(PlannerWindow, SettingsMadeAheadShowWhatIsStoredWhenTheyOpen)
@@ -536,6 +533,9 @@ TEST(PlannerWindow, SettingsMadeAheadShowWhatIsStoredWhenTheyOpen)
     }
 }
 
+// The agenda page goes the same way: the copy under the settings shows the home's own page, its
+// day's rows not made again, and the home after their exit takes it back, as a page it can focus
+// and that still follows the planner.
 TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
 {
     Window w(shelltest::weekdayChoices(3));
