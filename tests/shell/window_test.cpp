@@ -437,6 +437,27 @@ PlannerHome* settingsUnderlay(Window& w)
     return qobject_cast<PlannerHome*>(w.content().findChild<QWidget*>(QStringLiteral("settingsUnderlay")));
 }
 
+// Opens the settings with their key; the copy of the home under them shows the home's own `page`.
+void openSettingsOverPage(Window& w, QWidget* page, PlannerHome** copy)
+{
+    w.key(Qt::Key_Comma);
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+    *copy = settingsUnderlay(w);
+    ASSERT_NE(*copy, nullptr);
+    EXPECT_EQ((*copy)->pageContent(), page);
+    EXPECT_TRUE(page->isVisible());
+}
+
+// Leaves the settings with Escape; the home after them shows `page` again.
+void escapeToHomeWithPage(Window& w, QWidget* page)
+{
+    w.key(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
+    ASSERT_NE(w.content().home(), nullptr);
+    EXPECT_EQ(w.content().home()->pageContent(), page);
+    EXPECT_TRUE(page->isVisible());
+}
+
 }  // namespace
 
 // The copy of the home under the settings borrows the kept to-do page instead of making one, and
@@ -460,7 +481,6 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
     }
     w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode(tasks));
     const auto title = [](TodoListView* page) { return page->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle")); };
-    const auto underlay = [&] { return settingsUnderlay(w); };
 
     w.key(Qt::Key_3);
     ASSERT_NE(w.content().home(), nullptr);
@@ -478,21 +498,13 @@ TEST(PlannerWindow, SettingsOverTheToDoPageBorrowItAndGiveItBack)
         scroll->setValue(scroll->maximum());
         QApplication::processEvents();
         ASSERT_GT(scroll->value(), 0);
-        w.key(Qt::Key_Comma);
-        ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
-        PlannerHome* copy = underlay();
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(copy->pageContent(), page);
-        EXPECT_TRUE(page->isVisible());
+        PlannerHome* copy = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openSettingsOverPage(w, page, &copy));
         EXPECT_TRUE(title(page)->text().isEmpty());
         EXPECT_EQ(page->model().filter, TodoListFilter::active);
         EXPECT_EQ(copy->grab().toImage(), fresh);
 
-        w.key(Qt::Key_Escape, Qt::NoModifier);
-        ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
-        ASSERT_NE(w.content().home(), nullptr);
-        EXPECT_EQ(w.content().home()->pageContent(), page);
-        EXPECT_TRUE(page->isVisible());
+        ASSERT_NO_FATAL_FAILURE(escapeToHomeWithPage(w, page));
         EXPECT_EQ(title(page)->focusPolicy(), policy);
     }
     title(page)->setFocus();
@@ -539,7 +551,6 @@ TEST(PlannerWindow, SettingsMadeAheadShowWhatIsStoredWhenTheyOpen)
 TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
 {
     Window w(shelltest::weekdayChoices(3));
-    const auto underlay = [&] { return settingsUnderlay(w); };
     w.key(Qt::Key_1);
     ASSERT_NE(w.content().home(), nullptr);
     auto* page = qobject_cast<AgendaPage*>(w.content().home()->pageContent());
@@ -562,20 +573,12 @@ TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
 
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
-        w.key(Qt::Key_Comma);
-        ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
-        PlannerHome* copy = underlay();
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(copy->pageContent(), page);
-        EXPECT_TRUE(page->isVisible());
+        PlannerHome* copy = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openSettingsOverPage(w, page, &copy));
         EXPECT_EQ(page->rows(), rows);
         EXPECT_EQ(copy->grab().toImage(), shown);
 
-        w.key(Qt::Key_Escape, Qt::NoModifier);
-        ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
-        ASSERT_NE(w.content().home(), nullptr);
-        EXPECT_EQ(w.content().home()->pageContent(), page);
-        EXPECT_TRUE(page->isVisible());
+        ASSERT_NO_FATAL_FAILURE(escapeToHomeWithPage(w, page));
         EXPECT_EQ(w.content().home()->grab().toImage(), shown);
         for (DayCell* cell : page->dayPicker()->cells())
             EXPECT_EQ(cell->focusPolicy(), Qt::TabFocus);
