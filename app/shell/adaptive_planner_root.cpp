@@ -1,6 +1,5 @@
 #include "shell/adaptive_planner_root.h"
 
-#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -74,9 +73,6 @@ void AdaptivePlannerRoot::showEvent(QShowEvent* event)
     if (!m_appeared) {
         m_appeared = true;
         // Held until the first frame when the window's start holds its work.
-        StartupWork::runWith(m_startup, [self = QPointer<AdaptivePlannerRoot>(this)] {
-            if (self)
-                self->m_planner->appear();
-        });
+        StartupWork::runWith(m_startup, this, [this] { m_planner->appear(); });
     }
 }

@@ -174,7 +174,6 @@ ContentView::ContentView(PlannerController& planner, PlannerLayout layout, QWidg
     auto* keptPages = new QWidget(m_column);
     keptPages->setObjectName(QStringLiteral("keptPages"));
     keptPages->hide();
-    m_spareHolder = keptPages;
     m_keptPages = new PageKeeper(m_planner, keptPages);
 
     connect(&m_planner, &PlannerController::stateChanged, this, [this](PlannerAnimation a) { render(a); });
@@ -209,7 +208,7 @@ void ContentView::prepareSettingsAhead()
     m_spareSettings = buildScreen(PlannerScreen::settings);
     // Waits hidden among the kept pages, within the window, so that what it inherits does not
     // change when it is shown.
-    m_spareSettings.widget->setParent(m_spareHolder);
+    m_spareSettings.widget->setParent(m_keptPages->holder());
 }
 
 void ContentView::dropSpareSettings()
@@ -405,10 +404,7 @@ void ContentView::render(PlannerAnimation animation)
     else if (!m_spareSettings.widget)
         // Counted from the start's first frame at the earliest: a slow first frame is not made
         // slower still by a spare made before it.
-        StartupWork::runWith(StartupWork::holding(), [timer = QPointer<QTimer>(m_spareTimer)] {
-            if (timer)
-                timer->start(500);
-        });
+        StartupWork::runWith(StartupWork::holding(), m_spareTimer, [timer = m_spareTimer] { timer->start(500); });
 }
 
 void ContentView::placeColumn()

@@ -83,6 +83,5 @@ private:
     bool m_sparePicking = false;
     bool m_spareHasEvents = false;
     QTimer* m_spareTimer = nullptr;
-    QWidget* m_spareHolder = nullptr;
     QList<QPointer<QWidget>> m_staleSpares;
 };

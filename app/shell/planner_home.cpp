@@ -316,10 +316,8 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
     // The week and month pages' first visits would paint a whole grid in one turn: once the start
     // has settled (its first frame painted), the grids are painted ahead in idle turns, and the
     // visits find them done.
-    StartupWork::runWith(StartupWork::holding(), [home = QPointer<PlannerHome>(this)] {
-        if (home)
-            QTimer::singleShot(400, home, [home] { home->paintAhead(); });
-    });
+    StartupWork::runWith(StartupWork::holding(), this,
+                         [this] { QTimer::singleShot(400, this, [this] { paintAhead(); }); });
 }
 
 void PlannerHome::paintAhead()

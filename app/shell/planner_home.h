@@ -38,6 +38,8 @@ public:
     // back changes nothing it inherits (fonts, palette, screen), which would make it measure
     // every row again.
     PageKeeper(PlannerController& planner, QWidget* holder);
+    // Where kept pages wait; other screens made ahead may wait there too.
+    QWidget* holder() const { return m_holder; }
 
     static bool keepsPagesOf(SchedulePage page);
     // The kept page of that kind, as a new page would show; a new one when there is none yet,

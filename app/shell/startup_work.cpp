@@ -81,10 +81,14 @@ StartupWork* StartupWork::holding()
     return g_holding;
 }
 
-void StartupWork::runWith(StartupWork* startup, std::function<void()> work)
+void StartupWork::runWith(StartupWork* startup, QObject* context, std::function<void()> work)
 {
-    if (startup)
-        startup->run(std::move(work));
-    else
+    if (!startup) {
         work();
+        return;
+    }
+    startup->run([context = QPointer<QObject>(context), work = std::move(work)] {
+        if (context)
+            work();
+    });
 }

@@ -40,8 +40,9 @@ public:
     bool isHolding() const { return m_holding; }
     // Runs `work` now, or later in turn while holding.
     void run(std::function<void()> work);
-    // Runs `work` through `startup`, or at once when there is none.
-    static void runWith(StartupWork* startup, std::function<void()> work);
+    // Runs `work` through `startup`, or at once when there is none; not at all when `context` is
+    // gone by the time it would run.
+    static void runWith(StartupWork* startup, QObject* context, std::function<void()> work);
     // The start that holds its work now, if any: screens built while the window opens hand it
     // what their first frame does not show (null once every start has released).
     static StartupWork* holding();
