@@ -417,4 +417,30 @@ void UserDefaults::storeRecordText(const QString& key, const QString& newText,
         set(key, newText);
 }
 
+// Placeholders until the store reports its writes: nothing fails, nothing is pending.
+QString StoreFailure::folder() const
+{
+    return QFileInfo(filePath).absolutePath();
+}
+
+std::optional<StoreFailure> UserDefaults::writeFailure() const
+{
+    return std::nullopt;
+}
+
+QStringList UserDefaults::unsavedKeys() const
+{
+    return {};
+}
+
+bool UserDefaults::retryWrite()
+{
+    sync();
+    return true;
+}
+
+void UserDefaults::setMergeRule(const QString&, MergeRule) {}
+
+void UserDefaults::watchForOutsideChanges() {}
+
 }  // namespace platform

@@ -21,6 +21,15 @@
 
 namespace platform {
 
+// Why the last write of a store's file failed: the system's error (ENOSPC, EDQUOT, EROFS, EACCES,
+// EIO, …; 0 when no call named one, e.g. a file that is not writable) and the file.
+struct StoreFailure {
+    int error = 0;
+    QString filePath;
+    QString folder() const;
+    friend bool operator==(const StoreFailure&, const StoreFailure&) = default;
+};
+
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -86,8 +95,32 @@ public:
     // next write of the file (a sync() on the main thread) takes it instead of making it then.
     static void prepareText(const QString& text);
 
+    // Writing that fails (a full disk, a read-only folder or file, a failing device) never loses a
+    // change: the values stay in memory, the file stays as it was, and every later write (a new
+    // change, retryWrite(), or the store's own retry every few seconds while a failure stands)
+    // writes them all once it can.
+    // The failure of the last write of the file; nullopt once a write has succeeded again.
+    std::optional<StoreFailure> writeFailure() const;
+    // The keys changed in this process that the file does not hold yet (pending or failed).
+    QStringList unsavedKeys() const;
+    bool hasUnsavedChanges() const { return !unsavedKeys().isEmpty(); }
+    // Writes what is pending now, on this thread; true when the file then holds every change.
+    bool retryWrite();
+
+    // How a key's value is combined when another program changed the file while a change of this
+    // process to the same key was not written yet: `base` is the value both started from (as this
+    // process last read or wrote it), `ours` the value not written yet, `theirs` the file's.
+    // Without a rule, ours wins (as for any key only this process changed).
+    using MergeRule = std::function<QVariant(const QVariant& base, const QVariant& ours, const QVariant& theirs)>;
+    void setMergeRule(const QString& key, MergeRule rule);
+    // Looks at the file every few seconds, and reads it again (as sync() does, with the merge
+    // rules) when another program changed or replaced it. Off unless asked for.
+    void watchForOutsideChanges();
+
 signals:
     void changed(const QString& key);
+    // writeFailure() changed: a write failed, or one succeeded after a failure.
+    void writeStateChanged();
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
