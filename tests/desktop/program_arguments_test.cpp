@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "run_program.h"
 
@@ -74,6 +75,17 @@ TEST(ProgramArguments, EveryProgramAnswersHelpAndRefusesAnUnknownOption)
         EXPECT_TRUE(unknown.finished) << "still running: the option was not refused";
         EXPECT_NE(unknown.exitCode, 0);
         EXPECT_TRUE(unknown.err.contains(QStringLiteral("no-such-option"))) << unknown.err.toStdString();
+        // Named by the program that was run (the planner and its agent share one application
+        // name), with the way to its usage.
+        const QStringList lines = unknown.err.split(u'\n');
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const QString& line) {
+                                    return line.startsWith(program.name + QStringLiteral(": "))
+                                           && line.contains(QStringLiteral("no-such-option"));
+                                }))
+            << unknown.err.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Try '%1 --help' for more information.").arg(program.name)))
+            << unknown.err.toStdString();
         EXPECT_EQ(left, QStringList());
     }
 }
