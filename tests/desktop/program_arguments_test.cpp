@@ -4,34 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 
 #include "run_program.h"
 
+using desktoptest::Program;
+using desktoptest::programs;
 using desktoptest::runProgram;
 
 namespace {
-
-struct Program {
-    QString name;
-    QString path;
-    QStringList leading;  // a script's path, for its interpreter
-};
-
-// Written by the build: every program it makes, and the scripts under tools/.
-QList<Program> programs()
-{
-    QFile list(QStringLiteral(TAMBER_BINARY_DIR "/tests/programs.tsv"));
-    EXPECT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
-    QList<Program> out;
-    for (const QString& line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(u'\t');
-        out.append({f.value(0), f.value(1), f.value(2).isEmpty() ? QStringList() : QStringList{f.value(2)}});
-    }
-    return out;
-}
 
 // Runs `program` with `arguments` in an empty folder, with a home and settings of its own and no
 // session bus; `left` gets what it left in the folder.
