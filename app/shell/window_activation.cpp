@@ -1,6 +1,7 @@
 #include "shell/window_activation.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 

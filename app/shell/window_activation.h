@@ -3,10 +3,11 @@
 // bus (platform/instance) and the planner's window comes to the front.
 #include <QDBusConnection>
 #include <QObject>
-#include <QPointer>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace platform {
 class ApplicationActivation;
