@@ -1,6 +1,7 @@
 // Building the compiled-in catalog and rating snapshot: what the first use of each table costs.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "builder/professor_rating_catalog.h"
 #include "catalog/course_catalog.h"
 
@@ -66,4 +67,9 @@ static void BM_BuildRatings(benchmark::State& state)
 }
 BENCHMARK(BM_BuildRatings)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
+}

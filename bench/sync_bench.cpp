@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include "bench_main.h"
 #include "sync/model/sync_document.h"
 #include "sync/model/sync_json.h"
 
@@ -135,4 +136,9 @@ void BM_Snapshot5000(benchmark::State& state)
 BENCHMARK(BM_Snapshot5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!benchmain::initialize(argc, argv))
+        return 1;
+    return benchmain::run();
+}

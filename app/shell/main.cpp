@@ -7,6 +7,8 @@
 #include "platform/foundation/command_line.h"
 #include "platform/foundation/locale_conventions.h"
 #include "platform/foundation/prefault.h"
+#include "platform/instance/application_activation.h"
+#include "platform/instance/single_instance.h"
 #include "shell/app_style.h"
 #include "shell/first_frame_probe.h"
 #include "shell/planner_settings.h"
@@ -18,6 +20,8 @@ int main(int argc, char** argv)
     // Before anything allocates: the window's start takes about 1.5 MB of heap in small pieces,
     // and 4 MB (room for a whole huge page) holds that with some to spare.
     platform::growHeapAhead(std::size_t(4) << 20);
+    // Taken before the window system's connection clears them: a second start hands them on.
+    const QVariantMap launch = platform::activationDataFromEnvironment();
     QApplication application(argc, argv);
     platform::adoptSystemLocaleConventions();
     QApplication::setApplicationName(QStringLiteral("TamberPlan"));
@@ -28,6 +32,14 @@ int main(int argc, char** argv)
         parser.setApplicationDescription(QStringLiteral("TamberPlan, the course planner. It takes no arguments."));
         platform::processCommandLine(parser);
     }
+    // One planner per settings folder: a second start brings the first one's window to the front
+    // and ends here, before it has read or written anything. The lock is kept to the process's
+    // end, past the settings' last write.
+    platform::InstanceClaim instance =
+        platform::claimInstance(QFileInfo(platform::UserDefaults::standardFilePath()).path(), launch);
+    if (instance.exitCode)
+        return *instance.exitCode;
+    instance.lock.holdUntilExit();
     // Before the settings are opened: a start index that fits the stored task list lets the
     // settings keep that list undecoded, and the first pages read none of it.
     StoredTodoItems::prepareStart(StoredTodoItems::startIndexPath(), PlannerSettings::todoItems.key());
@@ -50,6 +62,7 @@ int main(int argc, char** argv)
     int code = 0;
     {
         TamberCourseOptimizerApp app(application);
+        app.answerActivations(instance.busName);
         code = app.exec();
     }
     // The window is gone: a start index still being written is finished, or the next start would

@@ -10,6 +10,7 @@
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
 #include "shell/planner_sync_coordinator.h"
+#include "shell/window_activation.h"
 #include "sync/views/sync_environment.h"
 
 bool AppDelegate::didFinishLaunching()
@@ -108,6 +109,8 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
     }
     m_window = new MainWindow(environment);
     m_startup.run(applyAppIcon);
+    if (m_activation)
+        m_startup.run([activation = m_activation.get()] { activation->listen(); });
     m_window->root()->setStartupWork(&m_startup);
     m_window->show();
     warmBackingStoreOnFirstExpose(m_window);
@@ -123,6 +126,11 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
     connect(&m_application, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { onPhase(phase(state)); });
     return m_window;
+}
+
+void TamberCourseOptimizerApp::answerActivations(const QString& busName)
+{
+    m_activation = std::make_unique<WindowActivation>(busName, [this] { return static_cast<QWidget*>(m_window.data()); });
 }
 
 int TamberCourseOptimizerApp::exec()

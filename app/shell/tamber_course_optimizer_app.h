@@ -19,6 +19,7 @@ class MainWindow;
 class PlannerReminderServices;
 class PlannerSyncCoordinator;
 class PlannerSyncLink;
+class WindowActivation;
 
 enum class ScenePhase;
 
@@ -54,6 +55,9 @@ public:
     // Holds the start's work until the window's first frame, opens the window and runs the loop.
     int exec();
     StartupWork& startupWork() { return m_startup; }
+    // Once the first frame is painted, the window comes to the front at every request on the session
+    // bus under `busName` (a later start of the planner on the same settings sends one).
+    void answerActivations(const QString& busName);
 
     PlannerSyncCoordinator* syncIfMade() const { return m_sync.get(); }
     PlannerSyncCoordinator& sync();
@@ -72,5 +76,6 @@ private:
     std::unique_ptr<PlannerSyncCoordinator> m_sync;
     std::unique_ptr<PlannerReminderServices> m_reminders;
     std::unique_ptr<PlannerSyncLink> m_syncLink;  // the planner's link to a coordinator made later
+    std::unique_ptr<WindowActivation> m_activation;
     QPointer<MainWindow> m_window;
 };

@@ -4,33 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "run_program.h"
 
+using desktoptest::Program;
+using desktoptest::programs;
 using desktoptest::runProgram;
 
 namespace {
-
-struct Program {
-    QString name;
-    QString path;
-    QStringList leading;  // a script's path, for its interpreter
-};
-
-// Written by the build: every program it makes, and the scripts under tools/.
-QList<Program> programs()
-{
-    QFile list(QStringLiteral(TAMBER_BINARY_DIR "/tests/programs.tsv"));
-    EXPECT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
-    QList<Program> out;
-    for (const QString& line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(u'\t');
-        out.append({f.value(0), f.value(1), f.value(2).isEmpty() ? QStringList() : QStringList{f.value(2)}});
-    }
-    return out;
-}
 
 // Runs `program` with `arguments` in an empty folder, with a home and settings of its own and no
 // session bus; `left` gets what it left in the folder.
@@ -74,6 +57,17 @@ TEST(ProgramArguments, EveryProgramAnswersHelpAndRefusesAnUnknownOption)
         EXPECT_TRUE(unknown.finished) << "still running: the option was not refused";
         EXPECT_NE(unknown.exitCode, 0);
         EXPECT_TRUE(unknown.err.contains(QStringLiteral("no-such-option"))) << unknown.err.toStdString();
+        // Named by the program that was run (the planner and its agent share one application
+        // name), with the way to its usage.
+        const QStringList lines = unknown.err.split(u'\n');
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const QString& line) {
+                                    return line.startsWith(program.name + QStringLiteral(": "))
+                                           && line.contains(QStringLiteral("no-such-option"));
+                                }))
+            << unknown.err.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("Try '%1 --help' for more information.").arg(program.name)))
+            << unknown.err.toStdString();
         EXPECT_EQ(left, QStringList());
     }
 }

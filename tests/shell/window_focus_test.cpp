@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/planner_controller.h"
 #include "shell/tamber_course_optimizer_app.h"
+#include "shell/window_activation.h"
 #include "shell_fixtures.h"
 #include "todos/views/todo_list_view.h"
 #include "window_fixture.h"
@@ -119,4 +120,39 @@ TEST(AppEntry, NamesItsDesktopEntryAndItsWindowHasTheIconAndTheKeyboard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }));
     QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(window->root()->planner().state().page, SchedulePage::week);
+}
+
+// A second start's request brings the window to the front from wherever the user left it, with
+// the keyboard.
+TEST(AppEntry, AnActivationRequestBringsTheWindowBackWithTheKeyboard)
+{
+    testsupport::TempDefaults defaults;
+    defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(2)));
+    platform::FixedClock clock(testsupport::nyTime(2026, 9, 9, 10, 0));
+    TamberCourseOptimizerApp app(*qApp, PlannerEnvironment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()});
+    MainWindow* window = app.openWindow();
+    QWidget other;  // what the user went on to
+    other.resize(200, 100);
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"minimised", [&] { window->showMinimized(); }},
+        {"hidden", [&] { window->hide(); }},
+        {"behind another window", [&] { window->showNormal(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+        bringToFront(window, {});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+        QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+        EXPECT_EQ(window->root()->planner().state().page, SchedulePage::week);
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+    }
 }

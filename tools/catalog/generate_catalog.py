@@ -564,9 +564,16 @@ def emit_ratings(rows):
     return "\n".join(out), len(lines)
 
 
+class ArgumentParser(argparse.ArgumentParser):
+    """Refuses a wrong call as every program of the project does: it names the program and points to --help."""
+
+    def error(self, message):
+        self.exit(2, f"{self.prog}: {message}\nTry '{self.prog} --help' for more information.\n")
+
+
 def main(argv):
     # The first paragraph of the module's text is the usage; an unknown argument is refused.
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--check", action="store_true", help="check both sources and write nothing")
     check_only = parser.parse_args(argv).check
     try:

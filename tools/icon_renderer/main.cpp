@@ -11,6 +11,9 @@
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <limits>
+
+#include "platform/foundation/command_line.h"
 
 namespace {
 
@@ -28,11 +31,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("render_icon"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a scalable icon to the PNG sizes of an icon theme."));
-    parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("svg"), QStringLiteral("The scalable icon."));
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Where <size>x<size>/apps/ folders go."));
     parser.addPositionalArgument(QStringLiteral("sizes"), QStringLiteral("Pixel sizes, one or more."), QStringLiteral("size..."));
-    parser.process(app);
+    platform::processCommandLine(parser, std::numeric_limits<qsizetype>::max());
 
     const QStringList args = parser.positionalArguments();
     if (args.size() < 3) {

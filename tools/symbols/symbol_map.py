@@ -157,9 +157,16 @@ MAPPING = {
 }
 
 
+class ArgumentParser(argparse.ArgumentParser):
+    """Refuses a wrong call as every program of the project does: it names the program and points to --help."""
+
+    def error(self, message):
+        self.exit(2, f"{self.prog}: {message}\nTry '{self.prog} --help' for more information.\n")
+
+
 def main():
     # No arguments: the table goes to standard output. An unknown argument is refused.
-    argparse.ArgumentParser(description=__doc__.split("\n\n")[0]).parse_args()
+    ArgumentParser(description=__doc__.split("\n\n")[0]).parse_args()
     codepoints = {}
     for m in re.finditer(r'"([a-z0-9-]+)":\s*([0-9A-Fa-f]+)', open(SCSS).read()):
         codepoints[m.group(1)] = int(m.group(2), 16)

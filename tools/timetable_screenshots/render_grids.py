@@ -33,8 +33,15 @@ import subprocess
 import sys
 
 
+class ArgumentParser(argparse.ArgumentParser):
+    """Refuses a wrong call as every program of the project does: it names the program and points to --help."""
+
+    def error(self, message):
+        self.exit(2, f"{self.prog}: {message}\nTry '{self.prog} --help' for more information.\n")
+
+
 def arguments(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("plan", metavar="PLAN.json", help="the pictures to draw and their sections")
     parser.add_argument("output", metavar="OUTPUT_FOLDER", help="the folder the pictures are written to")
     parser.add_argument("drawn", metavar="DRAWN.json", nargs="?",
