@@ -11,8 +11,10 @@
 // once, and the store's end writes whatever is still pending.
 #include <QObject>
 #include <QSettings>
+#include <QTimer>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,7 +75,8 @@ public:
     // the pending changes as sync() does, then runs `then` before another write of the file can
     // start. It writes nothing and gives false where only sync() on the store's own thread will
     // do: the store has no file or is ending, or another process wrote the file since (sync()
-    // takes in what that changed and tells it).
+    // takes in what that changed and tells it); it gives false without running `then` when the
+    // write fails (writeFailure() tells why).
     using Flush = std::function<bool(const std::function<void()>& then)>;
     Flush flushOnAnyThread() const;
 
@@ -106,6 +109,8 @@ public:
     bool hasUnsavedChanges() const { return !unsavedKeys().isEmpty(); }
     // Writes what is pending now, on this thread; true when the file then holds every change.
     bool retryWrite();
+    // How long the store waits between its own retries while a failure stands (3 s).
+    void setRetryInterval(std::chrono::milliseconds interval);
 
     // How a key's value is combined when another program changed the file while a change of this
     // process to the same key was not written yet: `base` is the value both started from (as this
@@ -116,6 +121,8 @@ public:
     // Looks at the file every few seconds, and reads it again (as sync() does, with the merge
     // rules) when another program changed or replaced it. Off unless asked for.
     void watchForOutsideChanges();
+    // How often it looks (2 s).
+    void setWatchInterval(std::chrono::milliseconds interval);
 
 signals:
     void changed(const QString& key);
@@ -125,11 +132,26 @@ signals:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void writeInBackground();
-    QHash<QString, QVariant> snapshot() const;
+    // Notes that this process changed `key` (after the change): it is unsaved until a write holds it.
+    void noteChange(const QString& key, const QVariant& before);
+    // Takes the result of a write (on the store's thread): tells a change of the failure, and
+    // retries while one stands.
+    void noteWriteResult(const std::optional<StoreFailure>& failure, quint64 write);
+    // With the write lock held: where another program changed a key that has a change of this
+    // process waiting and a merge rule, the change becomes the rule's merge.
+    void mergeOutsideChanges();
+    void lookForOutsideChange();
+    // The values as they stand in memory, held ones undecoded.
+    QHash<QString, QVariant> rawSnapshot() const;
     struct BackgroundWrites;
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
     std::shared_ptr<BackgroundWrites> m_writes;
+    std::optional<StoreFailure> m_failure;
+    quint64 m_lastWrite = 0;  // the number of the write whose result was taken last
+    QHash<QString, MergeRule> m_mergeRules;
+    QTimer m_retry;
+    QTimer m_watch;
 };
 
 // A typed key with its declared default, for the one table of settings keys.

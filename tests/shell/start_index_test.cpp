@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "platform/defaults/ini_file.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/background_work.h"
 #include "planner_fakes.h"
@@ -360,4 +361,61 @@ TEST_F(StartIndexTest, ThePlannerIndexesTheListItReadsAndWrites)
     EXPECT_EQ(controller->weeklyScheduledTodoItems(), week);
     EXPECT_EQ(controller->weeklyCountAndMinutes(), totals);
     EXPECT_EQ(controller->todoItems(), edited);
+}
+
+// The settings file replaced from outside while the list is held undecoded: the planner's answers
+// follow the file as a start on it answers, whether the list was left as it was (it stays held)
+// or changed.
+TEST_F(StartIndexTest, AnOutsideChangeOfTheFileKeepsTheAnswersRight)
+{
+    platform::FixedClock clock{nyTime(2026, 9, 16, 10, 0)};
+    const QString settings = writeSettings(TodoItem::encode(mixedTasks()));
+    {
+        const auto store = start(settings);
+        PlannerController controller(*store, clock, PlannerServices{});
+        controller.appear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.hasTodoItems(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(indexPath()); }, 5000));
+        platform::backgroundWorkPool()->waitForDone();
+    }
+    const auto store = start(settings);
+    ASSERT_TRUE(store->heldValue(kKey));
+    store->setWatchInterval(std::chrono::milliseconds(20));
+    PlannerController controller(*store, clock, PlannerServices{});
+    controller.appear();
+    const QList<TodoItem> week = controller.weeklyScheduledTodoItems();
+    ASSERT_FALSE(week.isEmpty());
+    // Another program's copy of the file with `key` set to `value`, renamed over it.
+    const auto replace = [&](const QString& key, const QVariant& value) {
+        QSettings::SettingsMap values;
+        const auto read = platform::inifile::readSettingsFile(store->filePath());
+        for (auto it = read->cbegin(); it != read->cend(); ++it)
+            values.insert(it.key(), platform::inifile::unheld(it.value()));
+        values.insert(key, value);
+        const QString copy = m_dir.filePath(QStringLiteral("outside.ini"));
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*platform::inifile::fastBytes(values));
+        file.close();
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(store->filePath()).constData()), 0);
+    };
+
+    replace(QStringLiteral("appDarkMode"), QStringLiteral("true"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->boolean(QStringLiteral("appDarkMode")); }, 5000));
+    EXPECT_TRUE(store->heldValue(kKey));
+    EXPECT_EQ(controller.weeklyScheduledTodoItems(), week);
+    EXPECT_EQ(controller.todoItems(), TodoItem::decode(TodoItem::encode(mixedTasks())));
+
+    QList<TodoItem> changed = mixedTasks().mid(1);
+    changed.append(timedTask(QStringLiteral("added outside"), 800, 860, nyTime(2026, 9, 17)));
+    const QString changedText = TodoItem::encode(changed);
+    replace(kKey, changedText);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.todoItems() == TodoItem::decode(changedText); }, 5000));
+    EXPECT_FALSE(store->heldValue(kKey));
+    platform::backgroundWorkPool()->waitForDone();
+    const auto fresh = start(store->filePath());
+    const PlannerController freshController(*fresh, clock, PlannerServices{});
+    EXPECT_EQ(controller.weeklyScheduledTodoItems(), freshController.weeklyScheduledTodoItems());
+    EXPECT_EQ(controller.weeklyCountAndMinutes(), freshController.weeklyCountAndMinutes());
+    EXPECT_NE(controller.weeklyScheduledTodoItems(), week);
 }
