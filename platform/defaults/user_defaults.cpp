@@ -439,6 +439,8 @@ bool UserDefaults::retryWrite()
     return true;
 }
 
+void UserDefaults::discardUnsavedChanges() {}
+
 void UserDefaults::setMergeRule(const QString&, MergeRule) {}
 
 void UserDefaults::watchForOutsideChanges() {}

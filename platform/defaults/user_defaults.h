@@ -106,6 +106,9 @@ public:
     bool hasUnsavedChanges() const { return !unsavedKeys().isEmpty(); }
     // Writes what is pending now, on this thread; true when the file then holds every change.
     bool retryWrite();
+    // Drops the changes that the file does not hold yet (the user chose to lose them): their keys
+    // read as the file has them again, and no later write, the store's end included, writes them.
+    void discardUnsavedChanges();
 
     // How a key's value is combined when another program changed the file while a change of this
     // process to the same key was not written yet: `base` is the value both started from (as this
