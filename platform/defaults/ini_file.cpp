@@ -22,12 +22,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
+
+#include <unistd.h>
 
 #include "platform/defaults/ini_lines.h"
 
@@ -1040,6 +1043,8 @@ bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
 // reader takes only a file, and the settings file itself is in the middle of its sync). Without
 // room for that file, the open file is read by Qt under another of its names, through
 // QSettings::value(), which cannot reach the keys that it would take for others ("/", "a//b").
+bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMap& map);
+
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
     QByteArray bytes;
@@ -1056,6 +1061,12 @@ bool read(QIODevice& device, QSettings::SettingsMap& map)
     } else {
         bytes = device.readAll();
     }
+    return readBytes(device, bytes, map);
+}
+
+// The values of `bytes`, read from `device`.
+bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMap& map)
+{
     if (bytes.isEmpty())
         return true;
     if (auto fast = fastMapHolding(bytes)) {
@@ -1083,12 +1094,41 @@ bool read(QIODevice& device, QSettings::SettingsMap& map)
     return true;
 }
 
+// The error of the call that failed in the last write on this thread (see lastWriteError()).
+thread_local int writeError = 0;
+
+bool failedWith(int error)
+{
+    writeError = error != 0 ? error : EIO;
+    return false;
+}
+
+// Writes `bytes` into the settings' save file and makes sure they reached the disk: Qt's commit
+// does not see a failed flush of the file's own buffer (a small write on a full disk would replace
+// the file with an empty one), and it ignores a failed sync.
+bool writeThrough(QIODevice& device, const QByteArray& bytes)
+{
+    errno = 0;
+    if (device.write(bytes) != bytes.size())
+        return failedWith(errno);
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    if (!file)
+        return true;
+    errno = 0;
+    if (!file->flush())
+        return failedWith(errno);
+    if (file->handle() >= 0 && ::fdatasync(file->handle()) != 0 && errno != EINVAL && errno != EROFS)
+        return failedWith(errno);
+    return true;
+}
+
 // Writing anything but the usual file is Qt's own too, into a copy whose bytes are then written.
 bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
 {
+    errno = 0;
     const auto copy = temporaryFor(device);
     if (!copy)
-        return false;
+        return failedWith(errno);
     copy->close();
     {
         QSettings settings(copy->fileName(), QSettings::IniFormat);
@@ -1101,8 +1141,7 @@ bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
     QFile written(copy->fileName());
     if (!written.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = written.readAll();
-    return device.write(bytes) == bytes.size();
+    return writeThrough(device, written.readAll());
 }
 
 bool write(QIODevice& device, const QSettings::SettingsMap& given)
@@ -1117,7 +1156,7 @@ bool write(QIODevice& device, const QSettings::SettingsMap& given)
     }
     const QSettings::SettingsMap& map = holds ? unheldMap : given;
     if (const auto bytes = fastBytes(map))
-        return device.write(*bytes) == bytes->size();
+        return writeThrough(device, *bytes);
     return writeWithQt(device, map);
 }
 
@@ -1361,6 +1400,33 @@ QSettings::Format formatFor(const QString& filePath)
     if (read->ahead)
         keepReadAhead(std::move(*read->ahead));
     return read->format;
+}
+
+void clearWriteError()
+{
+    writeError = 0;
+}
+
+int lastWriteError()
+{
+    return writeError;
+}
+
+std::optional<QSettings::SettingsMap> readSettingsFile(const QString& filePath)
+{
+    const FileRead file = readFile(filePath, FileRules{});
+    if (file.problem == FileProblem::missing)
+        return QSettings::SettingsMap();
+    if (!file.ok())
+        return std::nullopt;
+    if (auto fast = fastMapHolding(file.bytes))
+        return fast;
+    // Anything else is read as read() reads it, from the file just read.
+    QFile device(filePath);
+    QSettings::SettingsMap map;
+    if (!device.open(QIODevice::ReadOnly) || !readBytes(device, file.bytes, map))
+        return std::nullopt;
+    return map;
 }
 
 }  // namespace platform::inifile

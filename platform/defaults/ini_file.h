@@ -30,6 +30,18 @@ QSettings::Format formatFor(const QString& filePath);
 // returns only after it when it takes the read. A later start replaces one not taken yet.
 void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then);
 
+// The system's error (errno) of the call that failed in the last write of a settings file through
+// this format on the calling thread (writing, flushing or syncing the new file to the disk), or 0.
+// A store's write runs on one thread from start to end: it clears the error first and reads it
+// after, and a write on another thread never mixes in.
+void clearWriteError();
+int lastWriteError();
+
+// The values of the settings file at `filePath` as its QSettings reads them (either format), read
+// now and without taking a read made ahead; empty when there is no file, nullopt when it cannot be
+// read.
+std::optional<QSettings::SettingsMap> readSettingsFile(const QString& filePath);
+
 // Qt's INI bytes of `map` when every key is plain (letters, digits, '_', '-', '.') and every
 // value a text, number, flag, byte array or date; nullopt otherwise.
 std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map);

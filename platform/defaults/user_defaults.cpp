@@ -8,15 +8,21 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -36,26 +42,94 @@ std::unique_ptr<QSettings> openFile(const QString& filePath)
     return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
 }
 
-// The file as last seen: its size and modification time, as QSettings tells a change by another
-// process.
+// The file as last seen. A replacement (a restored backup, a folder-syncing tool) changes the
+// inode, a write in place the modification or change time.
 struct FileStamp {
-    qint64 size = -1;
-    QDateTime modified;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
     static FileStamp of(const QString& filePath)
     {
-        const QFileInfo info(filePath);
-        if (!info.exists())
+        struct stat info {};
+        if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
             return {};
-        return {info.size(), info.lastModified()};
+        return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
     }
-    bool operator==(const FileStamp&) const = default;
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
 };
+
+// Why a write of the file at `filePath` failed: `captured`, the error the format's write met, or,
+// when QSettings refused before it wrote (it checks that the file is writable, takes a lock file
+// beside it and makes the new file there, none of which tells its error), what the file and its
+// folder say now: not writable (EACCES, EROFS), or no room for a small file written and synced
+// there (ENOSPC, EDQUOT, EIO). 0 when nothing names a cause.
+int failureCause(const QString& filePath, int captured)
+{
+    if (captured != 0)
+        return captured;
+    const QFileInfo info(filePath);
+    const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray file = QFile::encodeName(target);
+    if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), W_OK) != 0)
+        return errno;
+    QString folder = QFileInfo(target).absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const QByteArray dir = QFile::encodeName(folder);
+    if (::access(dir.constData(), W_OK) != 0)
+        return errno;
+    // An unnamed file: nothing is left behind, even by a killed process.
+    const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? 0 : errno;
+    static const char block[4096] = {};
+    int error = 0;
+    errno = 0;
+    if (::write(fd, block, sizeof block) != ssize_t(sizeof block))
+        error = errno != 0 ? errno : ENOSPC;
+    else if (::fdatasync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
+// Whether two values in memory are the same stored value. A value held undecoded is compared by
+// its bytes' stamp: telling a change must not decode a long list nobody asked for (a held value
+// beside a decoded one counts as changed).
+bool sameRawValue(const QVariant& a, const QVariant& b)
+{
+    const int held = qMetaTypeId<inifile::HeldValue>();
+    if (a.typeId() == held || b.typeId() == held) {
+        return a.typeId() == b.typeId() && a.value<inifile::HeldValue>().stamp() == b.value<inifile::HeldValue>().stamp();
+    }
+    if (a == b)
+        return true;
+    // INI files give every scalar back as text after a reload.
+    const auto scalar = [](const QVariant& v) {
+        const int t = v.typeId();
+        return t != QMetaType::QVariantList && t != QMetaType::QVariantMap && t != QMetaType::QStringList
+            && t != QMetaType::QVariantHash;
+    };
+    return a.isValid() == b.isValid() && scalar(a) && scalar(b) && a.toString() == b.toString();
+}
 
 }  // namespace
 
 // The pending changes written on the background pool. Two QSettings objects of one file share
 // its values and its pending changes (and a lock around them), so a QSettings made there writes
 // exactly what this store's object holds, and a sync() here waits for a write in progress.
+//
+// QSettings keeps its pending changes when a write fails (Qt 6.4, syncConfFile: they are cleared
+// only after the new file is committed), and a status once set stays with its object: every write
+// is made by a QSettings of its own, whose status tells that write alone.
 struct UserDefaults::BackgroundWrites {
     QString filePath;
     QSettings::Format format;
@@ -64,12 +138,22 @@ struct UserDefaults::BackgroundWrites {
     QMutex mutex;              // held by a write in progress
     bool closed = false;       // the store is ending: its own last sync writes what is pending
     FileStamp stamp;           // the file as this process last read or wrote it
+    FileStamp seen;            // the file as the store last looked for changes from outside
+    quint64 writes = 0;        // counts the writes, so that a result that comes late is known
     UserDefaults* owner = nullptr;
+
+    // The keys changed in this process that the file does not hold yet, each with the number of
+    // its last change: a write clears those whose change it wrote.
+    QMutex keysMutex;
+    QHash<QString, quint64> unsaved;
+    quint64 changes = 0;
+    // For those with a merge rule: the value as this process last read or wrote it.
+    QHash<QString, QVariant> bases;
 
     void noteStamp()
     {
         QMutexLocker lock(&mutex);
-        stamp = FileStamp::of(filePath);
+        stamp = seen = FileStamp::of(filePath);
     }
 
     // Runs on the pool.
@@ -85,7 +169,7 @@ struct UserDefaults::BackgroundWrites {
             QMetaObject::invokeMethod(owner, [owner = owner] { owner->sync(); }, Qt::QueuedConnection);
             return;
         }
-        writeHere();
+        report(writeHere());
     }
 
     // Runs on any thread.
@@ -95,21 +179,52 @@ struct UserDefaults::BackgroundWrites {
         if (closed || FileStamp::of(filePath) != stamp)
             return false;
         pending = false;
-        writeHere();
+        const std::optional<StoreFailure> failure = writeHere();
+        report(failure);
+        if (failure)
+            return false;
         if (then)
             then();
         return true;
     }
 
-private:
-    // With the mutex held.
-    void writeHere()
+    // With the mutex held: writes what is pending; the failure, if any.
+    std::optional<StoreFailure> writeHere()
     {
+        ++writes;
+        QHash<QString, quint64> writing;
+        {
+            QMutexLocker keys(&keysMutex);
+            writing = unsaved;
+        }
+        inifile::clearWriteError();
+        QSettings::Status status = QSettings::NoError;
         {
             QSettings settings(filePath, format);  // made, it merges and writes what is pending
-            settings.sync();
+            status = settings.status();
         }
-        stamp = FileStamp::of(filePath);
+        const int error = inifile::lastWriteError();
+        // A file that another program left unreadable in part still takes the write.
+        if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0))
+            return StoreFailure{failureCause(filePath, error), filePath};
+        stamp = seen = FileStamp::of(filePath);
+        QMutexLocker keys(&keysMutex);
+        for (auto it = writing.cbegin(); it != writing.cend(); ++it) {
+            if (unsaved.value(it.key()) == it.value()) {
+                unsaved.remove(it.key());
+                bases.remove(it.key());
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    // Hands a write's result to the store's thread.
+    void report(const std::optional<StoreFailure>& failure)
+    {
+        QMetaObject::invokeMethod(
+            owner, [owner = owner, failure, number = writes] { owner->noteWriteResult(failure, number); },
+            Qt::QueuedConnection);
     }
 };
 
@@ -125,10 +240,19 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
         // QSettings would write every change itself on the next turn of the loop, here.
         m_settings->installEventFilter(this);
     }
+    m_retry.setInterval(std::chrono::seconds(3));
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (m_failure)
+            writeInBackground();
+    });
+    m_watch.setInterval(std::chrono::seconds(2));
+    connect(&m_watch, &QTimer::timeout, this, &UserDefaults::lookForOutsideChange);
 }
 
 UserDefaults::~UserDefaults()
 {
+    m_retry.stop();
+    m_watch.stop();
     if (m_writes) {
         // A write in progress ends first; one not yet started is left to the sync below.
         QMutexLocker lock(&m_writes->mutex);
@@ -323,7 +447,9 @@ void UserDefaults::set(const QString& key, const QVariant& value)
     const QVariant old = UserDefaults::value(key);
     if (old.isValid() && sameStoredValue(old, value))
         return;
+    const QVariant before = m_mergeRules.contains(key) ? m_settings->value(key) : QVariant();
     m_settings->setValue(key, value);
+    noteChange(key, before);
     writeInBackground();
     emit changed(key);
 }
@@ -332,16 +458,28 @@ void UserDefaults::remove(const QString& key)
 {
     if (!m_settings->contains(key))
         return;
+    const QVariant before = m_mergeRules.contains(key) ? m_settings->value(key) : QVariant();
     m_settings->remove(key);
+    noteChange(key, before);
     writeInBackground();
     emit changed(key);
 }
 
-QHash<QString, QVariant> UserDefaults::snapshot() const
+void UserDefaults::noteChange(const QString& key, const QVariant& before)
+{
+    if (!m_writes)
+        return;
+    QMutexLocker keys(&m_writes->keysMutex);
+    if (!m_writes->unsaved.contains(key) && m_mergeRules.contains(key))
+        m_writes->bases.insert(key, before);
+    m_writes->unsaved.insert(key, ++m_writes->changes);
+}
+
+QHash<QString, QVariant> UserDefaults::rawSnapshot() const
 {
     QHash<QString, QVariant> out;
     for (const QString& k : m_settings->allKeys())
-        out.insert(k, value(k));
+        out.insert(k, m_settings->value(k));
     return out;
 }
 
@@ -352,14 +490,29 @@ UserDefaults::Flush UserDefaults::flushOnAnyThread() const
 
 void UserDefaults::sync()
 {
-    const auto before = snapshot();
-    m_settings->sync();
-    if (m_writes)
-        m_writes->noteStamp();
-    const auto after = snapshot();
+    const auto before = rawSnapshot();
+    if (m_writes) {
+        std::optional<StoreFailure> failure;
+        quint64 number = 0;
+        {
+            QMutexLocker lock(&m_writes->mutex);
+            m_writes->pending = false;
+            const FileStamp now = FileStamp::of(m_filePath);
+            if (now != m_writes->seen) {
+                mergeOutsideChanges();
+                m_writes->seen = now;
+            }
+            failure = m_writes->writeHere();
+            number = m_writes->writes;
+        }
+        noteWriteResult(failure, number);
+    } else {
+        m_settings->sync();
+    }
+    const auto after = rawSnapshot();
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         const auto old = before.constFind(it.key());
-        if (old == before.cend() || old.value().toString() != it.value().toString())
+        if (old == before.cend() || !sameRawValue(old.value(), it.value()))
             emit changed(it.key());
     }
     for (auto it = before.cbegin(); it != before.cend(); ++it)
@@ -417,7 +570,6 @@ void UserDefaults::storeRecordText(const QString& key, const QString& newText,
         set(key, newText);
 }
 
-// Placeholders until the store reports its writes: nothing fails, nothing is pending.
 QString StoreFailure::folder() const
 {
     return QFileInfo(filePath).absolutePath();
@@ -425,24 +577,140 @@ QString StoreFailure::folder() const
 
 std::optional<StoreFailure> UserDefaults::writeFailure() const
 {
-    return std::nullopt;
+    return m_failure;
 }
 
 QStringList UserDefaults::unsavedKeys() const
 {
-    return {};
+    if (!m_writes)
+        return {};
+    QStringList keys;
+    {
+        QMutexLocker lock(&m_writes->keysMutex);
+        keys = m_writes->unsaved.keys();
+    }
+    keys.sort();
+    return keys;
 }
 
 bool UserDefaults::retryWrite()
 {
     sync();
-    return true;
+    return !m_failure && !hasUnsavedChanges();
 }
 
-void UserDefaults::discardUnsavedChanges() {}
+void UserDefaults::discardUnsavedChanges()
+{
+    if (!m_writes)
+        return;
+    QStringList dropped;
+    {
+        // No write is in progress meanwhile: none can store a dropped value after this.
+        QMutexLocker lock(&m_writes->mutex);
+        const std::optional<QSettings::SettingsMap> file = inifile::readSettingsFile(m_filePath);
+        // A file that cannot be read back gives nothing to go back to: the changes stay.
+        if (!file)
+            return;
+        QMutexLocker keys(&m_writes->keysMutex);
+        dropped = m_writes->unsaved.keys();
+        // Each key goes back to what the file holds; a later write writes that, the same again.
+        for (const QString& key : std::as_const(dropped)) {
+            if (const auto stored = file->constFind(key); stored != file->cend())
+                m_settings->setValue(key, stored.value());
+            else
+                m_settings->remove(key);
+        }
+        m_writes->unsaved.clear();
+        m_writes->bases.clear();
+    }
+    for (const QString& key : std::as_const(dropped))
+        emit changed(key);
+}
 
-void UserDefaults::setMergeRule(const QString&, MergeRule) {}
+void UserDefaults::setRetryInterval(std::chrono::milliseconds interval)
+{
+    m_retry.setInterval(interval);
+}
 
-void UserDefaults::watchForOutsideChanges() {}
+void UserDefaults::noteWriteResult(const std::optional<StoreFailure>& failure, quint64 write)
+{
+    // The result of a write before the one last taken is no news.
+    if (write < m_lastWrite)
+        return;
+    m_lastWrite = write;
+    if (failure)
+        m_retry.start();
+    else
+        m_retry.stop();
+    if (failure == m_failure)
+        return;
+    m_failure = failure;
+    emit writeStateChanged();
+}
+
+void UserDefaults::setMergeRule(const QString& key, MergeRule rule)
+{
+    if (rule)
+        m_mergeRules.insert(key, std::move(rule));
+    else
+        m_mergeRules.remove(key);
+}
+
+void UserDefaults::mergeOutsideChanges()
+{
+    QHash<QString, QVariant> bases;
+    {
+        QMutexLocker keys(&m_writes->keysMutex);
+        for (auto it = m_writes->bases.cbegin(); it != m_writes->bases.cend(); ++it) {
+            if (m_writes->unsaved.contains(it.key()) && m_mergeRules.contains(it.key()))
+                bases.insert(it.key(), it.value());
+        }
+    }
+    if (bases.isEmpty())
+        return;
+    // Read here as well as by QSettings: that read takes the file in, with this process's
+    // pending changes over it, key by key.
+    const std::optional<QSettings::SettingsMap> file = inifile::readSettingsFile(m_filePath);
+    if (!file)
+        return;
+    for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
+        const QVariant theirs = file->value(it.key());
+        if (sameRawValue(it.value(), theirs))
+            continue;  // the file did not change this key: ours stands
+        const QVariant merged = m_mergeRules.value(it.key())(inifile::unheld(it.value()),
+                                                             inifile::unheld(m_settings->value(it.key())),
+                                                             inifile::unheld(theirs));
+        if (merged.isValid())
+            m_settings->setValue(it.key(), merged);
+        else
+            m_settings->remove(it.key());
+        QMutexLocker keys(&m_writes->keysMutex);
+        m_writes->bases.insert(it.key(), theirs);
+        m_writes->unsaved.insert(it.key(), ++m_writes->changes);
+    }
+}
+
+void UserDefaults::watchForOutsideChanges()
+{
+    if (m_writes)
+        m_watch.start();
+}
+
+void UserDefaults::setWatchInterval(std::chrono::milliseconds interval)
+{
+    m_watch.setInterval(interval);
+}
+
+void UserDefaults::lookForOutsideChange()
+{
+    // Not while a write is in progress: it notes the file it leaves, and the next look sees
+    // whatever came after.
+    if (!m_writes->mutex.tryLock())
+        return;
+    const bool changed = FileStamp::of(m_filePath) != m_writes->seen;
+    m_writes->mutex.unlock();
+    if (changed)
+        sync();
+}
 
 }  // namespace platform

@@ -11,8 +11,10 @@
 // once, and the store's end writes whatever is still pending.
 #include <QObject>
 #include <QSettings>
+#include <QTimer>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,6 +111,8 @@ public:
     // Drops the changes that the file does not hold yet (the user chose to lose them): their keys
     // read as the file has them again, and no later write, the store's end included, writes them.
     void discardUnsavedChanges();
+    // How long the store waits between its own retries while a failure stands (3 s).
+    void setRetryInterval(std::chrono::milliseconds interval);
 
     // How a key's value is combined when another program changed the file while a change of this
     // process to the same key was not written yet: `base` is the value both started from (as this
@@ -119,6 +123,8 @@ public:
     // Looks at the file every few seconds, and reads it again (as sync() does, with the merge
     // rules) when another program changed or replaced it. Off unless asked for.
     void watchForOutsideChanges();
+    // How often it looks (2 s).
+    void setWatchInterval(std::chrono::milliseconds interval);
 
 signals:
     void changed(const QString& key);
@@ -128,11 +134,26 @@ signals:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void writeInBackground();
-    QHash<QString, QVariant> snapshot() const;
+    // Notes that this process changed `key` (after the change): it is unsaved until a write holds it.
+    void noteChange(const QString& key, const QVariant& before);
+    // Takes the result of a write (on the store's thread): tells a change of the failure, and
+    // retries while one stands.
+    void noteWriteResult(const std::optional<StoreFailure>& failure, quint64 write);
+    // With the write lock held: where another program changed a key that has a change of this
+    // process waiting and a merge rule, the change becomes the rule's merge.
+    void mergeOutsideChanges();
+    void lookForOutsideChange();
+    // The values as they stand in memory, held ones undecoded.
+    QHash<QString, QVariant> rawSnapshot() const;
     struct BackgroundWrites;
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
     std::shared_ptr<BackgroundWrites> m_writes;
+    std::optional<StoreFailure> m_failure;
+    quint64 m_lastWrite = 0;  // the number of the write whose result was taken last
+    QHash<QString, MergeRule> m_mergeRules;
+    QTimer m_retry;
+    QTimer m_watch;
 };
 
 // A typed key with its declared default, for the one table of settings keys.
