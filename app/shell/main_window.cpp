@@ -43,12 +43,6 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
 
     platform::UserDefaults* store = &m_root->planner().store();
     connect(store, &platform::UserDefaults::writeStateChanged, this, &MainWindow::showStoreState);
-    // Coming back to the window is a moment to try again at once, without waiting for an edit
-    // or for the store's own next try.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [store](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && store->writeFailure())
-            store->retryWrite();
-    });
 #ifndef QT_NO_SESSIONMANAGER
     // A desktop session that ends through its session manager asks here first, where it lets the
     // window ask the user (Cancel stops the logout); without that leave the planner ends as at
@@ -78,6 +72,18 @@ void MainWindow::showStoreState()
         m_storeNotice->showNotice(words.title, words.detail);
     } else {
         m_storeNotice->clearNotice();
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Coming back to the window (the application becoming active) is a moment to try again at
+    // once, without waiting for an edit or for the store's own next try.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        platform::UserDefaults& store = m_root->planner().store();
+        if (store.writeFailure())
+            store.retryWrite();
     }
 }
 

@@ -4,7 +4,7 @@
 //
 // While the store cannot write its file, one notice above the planner says why and where, and
 // that the changes are kept; it goes when a write succeeds. The store retries on its own; the
-// window also retries whenever the application becomes active. Closing the window (and with it
+// window also retries whenever it becomes the active window. Closing the window (and with it
 // Ctrl+Q and the menu's Quit, which close every window) asks first while changes cannot be
 // stored (see confirmClosingWithUnsavedChanges).
 #include <QMainWindow>
@@ -35,6 +35,7 @@ public:
     std::optional<PlannerActions> focusedActions() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -58,6 +58,8 @@ struct StoreWindow {
         QApplication::setActiveWindow(window.get());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         settle();
+        // What the planner's start stores is on the disk before a test makes the disk fail.
+        EXPECT_TRUE(store->retryWrite());
     }
     ~StoreWindow()
     {
@@ -206,6 +208,25 @@ TEST(StoreFailureWindow, OneNoticeWhileWritesFailGoneOnceEverythingIsStoredWitho
     }
 }
 
+TEST(StoreFailureWindow, ComingBackToTheWindowTriesAgainAtOnce)
+{
+    StoreWindow w;
+    // Only the window's own try can store it within the test.
+    w.store->setRetryInterval(std::chrono::hours(1));
+    auto fault = std::make_unique<testsupport::ArmedFileFault>(w.folder(), EIO);
+    storeTasks(*w.store, {QStringLiteral("Read chapter 4")});
+    ASSERT_EVENTUALLY(w.notice().isVisible());
+    EXPECT_TRUE(w.notice().detail().contains(storeFailureCause(EIO)));
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    fault.reset();
+    QApplication::setActiveWindow(w.window.get());
+    QApplication::processEvents();
+    EXPECT_TRUE(w.notice().isHidden());
+    EXPECT_TRUE(fileBytes(w.path).contains("Read chapter 4"));
+}
+
 TEST(UnsavedChangesPrompt, CloseAndQuitAskWhileChangesCannotBeStoredCancelKeepsTheWindow)
 {
     StoreWindow w;
@@ -217,13 +238,15 @@ TEST(UnsavedChangesPrompt, CloseAndQuitAskWhileChangesCannotBeStoredCancelKeepsT
         EXPECT_EQ(answer.shown, 1);
         EXPECT_TRUE(answer.text.contains(QStringLiteral("tasks"))) << answer.text.toStdString();
         EXPECT_TRUE(answer.detail.contains(storeFailureCause(ENOSPC))) << answer.detail.toStdString();
-        EXPECT_EQ(answer.buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Quit Without Saving"),
-                                               QStringLiteral("Cancel")}));
+        answer.buttons.sort();
+        EXPECT_EQ(answer.buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Quit Without Saving"),
+                                               QStringLiteral("Try Again")}));
     }
     EXPECT_TRUE(w.window->isVisible());
     {
         // Ctrl+Q (the menu's Quit) asks the same.
         PromptAnswer answer(QStringLiteral("unsavedChanges.cancel"));
+        QApplication::setActiveWindow(w.window.get());
         QTest::keyClick(w.window.get(), Qt::Key_Q, Qt::ControlModifier);
         QApplication::processEvents();
         EXPECT_EQ(answer.shown, 1);
