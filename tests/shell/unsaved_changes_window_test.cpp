@@ -1,6 +1,7 @@
 // The planner window while its store cannot write the settings file (a full disk, a read-only
 // folder): one notice that names the cause and the folder and goes once everything is stored,
 // and a question before the window closes with changes that cannot be stored.
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -186,7 +187,12 @@ TEST(StoreFailureWindow, OneNoticeWhileWritesFailGoneOnceEverythingIsStoredWitho
         ASSERT_EVENTUALLY(w.notice().isVisible());
         EXPECT_TRUE(w.notice().detail().contains(storeFailureCause(error))) << w.notice().detail().toStdString();
         EXPECT_TRUE(w.notice().detail().contains(w.folder())) << w.notice().detail().toStdString();
-        EXPECT_EQ(w.notice().accessibleName(), w.notice().title());
+        // Read out as an alert, by its title, with the detail as its description.
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&w.notice());
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(spoken->text(QAccessible::Name), w.notice().title());
+        EXPECT_EQ(spoken->text(QAccessible::Description), w.notice().detail());
         // More edits while it fails: still the one notice, shown once; it stays over every page.
         storeTasks(*w.store, {QStringLiteral("Stored before"), QStringLiteral("Read chapter 4"), QStringLiteral("Essay")});
         PlannerSettings::write(*w.store, PlannerSettings::appDarkMode, true);
@@ -292,8 +298,12 @@ TEST(UnsavedChangesPrompt, QuitWithoutSavingLosesOnlyWhatItNamed)
         EXPECT_FALSE(answer.text.contains(QStringLiteral("tags"))) << answer.text.toStdString();
         EXPECT_FALSE(w.window->isVisible());
     }
-    // Writable again: neither a later write nor the store's end writes what was dropped.
+    // Writable again: neither a later write nor the store's end writes what was dropped, and the
+    // store reads as the file does.
     EXPECT_FALSE(w.store->hasUnsavedChanges());
+    EXPECT_FALSE(w.store->string(PlannerSettings::todoItems.key()).contains(QStringLiteral("Read chapter 4")));
+    EXPECT_TRUE(w.store->retryWrite());
+    EXPECT_EQ(fileBytes(w.path), before);
     w.window.reset();
     w.store.reset();
     EXPECT_EQ(fileBytes(w.path), before);
