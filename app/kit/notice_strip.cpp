@@ -63,7 +63,8 @@ NoticeStrip::NoticeStrip(QWidget* parent) : QWidget(parent)
     m_title->setObjectName(QStringLiteral("noticeTitle"));
     m_detail = new ThemedLabel(QString(), roundedTextFont(12, FontWeight::Medium), &AppPalette::ink, true);
     m_detail->setObjectName(QStringLiteral("noticeDetail"));
-    // The folder in the words can be long: the text wraps anywhere rather than widen the window.
+    // The words wrap at spaces; a word longer than the line (a long folder name) is cut at the
+    // edge rather than widening the window past its minimum.
     m_detail->setMinimumWidth(1);
     m_detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     words->addWidget(m_title);
