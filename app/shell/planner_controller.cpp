@@ -10,6 +10,7 @@
 #include "platform/foundation/background_task.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
+#include "shell/todo_list_merge.h"
 #include "todos/model/todo_statistics.h"
 #include "todos/views/todo_task_list.h"
 
@@ -62,6 +63,11 @@ PlannerController::PlannerController(platform::UserDefaults& store, const platfo
     m_state.isChoosingSetupMethod = choices.isEmpty();
     m_state.isPickingCourses = false;
 
+    // Where another program changed the stored list while an edit here waited to be stored, both
+    // are kept task by task (the edit here wins for the same task).
+    m_store.setMergeRule(S::todoItems.key(), [](const QVariant& base, const QVariant& ours, const QVariant& theirs) {
+        return QVariant(todolistmerge::merge(base.toString(), ours.toString(), theirs.toString()));
+    });
     connect(&m_search, &ScheduleSearchRunner::finished, this, &PlannerController::onSearchFinished);
     connect(&m_todoWriterSeed, &QFutureWatcherBase::finished, this, [this] {
         // Taken for the text still stored, unless a write learnt it first.
@@ -400,6 +406,9 @@ void PlannerController::appear()
     if (!m_appeared) {
         m_appeared = true;
         connect(&m_store, &platform::UserDefaults::changed, this, &PlannerController::onStoreChanged);
+        // A settings file changed by another program (a restored backup, a folder-syncing tool)
+        // is read again and shown, and later edits are written on top of it.
+        m_store.watchForOutsideChanges();
         PlannerSyncSource* sync = m_services.sync ? m_services.sync : &m_inactiveSync;
         sync->onRemoteScheduleRevisionChanged(this, [this] { restoreSyncedSchedule(); });
     }

@@ -78,16 +78,11 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
     // 6: load or create the local copy, finish an interrupted write-back, catch up on edits; the
     // reading, the capture and the encoding in the background when asked for (and no write-back
     // is waiting to be finished, which changes the settings).
+    // Through a watcher the coordinator owns: a finish that comes after the coordinator has gone
+    // is never delivered.
+    connect(&m_start, &QFutureWatcherBase::finished, this, [this] { finishStart(m_start.result(), false); });
     if (m_services.startInBackground && !QFileInfo::exists(m_local.journalPath())) {
-        auto work = std::make_shared<StartWork>(m_local, storedRoots(), m_deviceID, now());
-        m_starting = true;
-        // Through a watcher the coordinator owns: a finish that comes after the coordinator
-        // has gone is never delivered.
-        connect(&m_start, &QFutureWatcherBase::finished, this, [this] { finishStart(m_start.result(), false); });
-        m_start.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [work] {
-            prepareStart(*work);
-            return work;
-        }));
+        beginStart();
     } else if (!loadOrCreate()) {
         startFailed();
     }
@@ -104,6 +99,11 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
     connect(&m_defaults, &platform::UserDefaults::changed, this, [this](const QString& key) {
         if (SyncSchema::keys().contains(key))
             scheduleCapture();
+    });
+    // What waited for the settings to be stored goes on once they are.
+    connect(&m_defaults, &platform::UserDefaults::writeStateChanged, this, [this] {
+        if (!m_defaults.writeFailure())
+            settingsStored();
     });
 }
 
@@ -130,6 +130,16 @@ PlannerSyncCoordinator::~PlannerSyncCoordinator()
         m_capture.waitForFinished();
         finishCapture(m_capture.result(), true);
     }
+}
+
+void PlannerSyncCoordinator::beginStart()
+{
+    auto work = std::make_shared<StartWork>(m_local, storedRoots(), m_deviceID, now());
+    m_starting = true;
+    m_start.setFuture(QtConcurrent::run(platform::backgroundWorkPool(), [work] {
+        prepareStart(*work);
+        return work;
+    }));
 }
 
 struct PlannerSyncCoordinator::DocumentWork {
@@ -240,7 +250,8 @@ void PlannerSyncCoordinator::prepareStart(StartWork& work)
 
 void PlannerSyncCoordinator::finishStart(const std::shared_ptr<StartWork>& work, bool ending)
 {
-    if (!m_starting)
+    // (A start waiting to be made again has nothing to finish.)
+    if (!m_starting || m_startWhenStored)
         return;
     m_starting = false;
     // Nothing read a root while the start ran: captures waited for it.
@@ -252,6 +263,14 @@ void PlannerSyncCoordinator::finishStart(const std::shared_ptr<StartWork>& work,
         // The settings reach the disk before the document that records them (see
         // captureLocalChanges).
         m_defaults.sync();
+        if (work->captured && syncedSettingsUnsaved()) {
+            // Edits that cannot be stored are not recorded: the start is made again once they are
+            // stored, and captures and exchanges wait for it.
+            SyncLocalStore::discardPrepared(work->file);
+            m_starting = !ending;
+            m_startWhenStored = !ending;
+            return;
+        }
         if (work->captured)
             checkpoint(SyncCheckpoint::captureFlushed);
         finished = SyncLocalStore::commitPrepared(work->file);
@@ -320,6 +339,13 @@ void PlannerSyncCoordinator::localDataChanged()
         return;
     if (m_starting || m_capturing || m_flushing) {
         m_captureAfterStart = true;
+        return;
+    }
+    // While the settings cannot be written, what they hold now is not recorded: the copy would
+    // hold edits that quitting without saving then loses, and the next capture would send their
+    // deletion.
+    if (m_defaults.writeFailure() && syncedSettingsUnsaved()) {
+        m_captureWhenStored = true;
         return;
     }
     if (m_services.captureInBackground && !m_syncTask) {
@@ -410,6 +436,10 @@ SyncResult<bool> PlannerSyncCoordinator::captureLocalChanges()
     // a document ahead of its settings would make the next start capture the old values again
     // as newer edits.
     m_defaults.sync();
+    if (syncedSettingsUnsaved()) {
+        m_captureWhenStored = true;
+        return false;
+    }
     checkpoint(SyncCheckpoint::captureFlushed);
     const auto written = writeLocalDocument(copy);
     if (!written)
@@ -509,6 +539,11 @@ SyncResult<bool> PlannerSyncCoordinator::putCaptureInPlace(CaptureWork& work, Ca
 {
     if (!commit.flushed) {
         m_defaults.sync();
+        if (syncedSettingsUnsaved()) {
+            SyncLocalStore::discardPrepared(work.file);
+            m_captureWhenStored = true;
+            return false;
+        }
         checkpoint(SyncCheckpoint::captureFlushed);
         commit.committed = SyncLocalStore::commitPrepared(work.file);
     }
@@ -572,6 +607,11 @@ void PlannerSyncCoordinator::syncNow()
         return;
     if (m_starting || m_capturing) {
         m_syncAfterStart = true;
+        return;
+    }
+    if (m_defaults.writeFailure() && syncedSettingsUnsaved()) {
+        m_syncWhenStored = true;
+        report(unsavedSettingsFailure());
         return;
     }
     if (m_debounceTask)

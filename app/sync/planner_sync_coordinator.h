@@ -117,6 +117,13 @@ private:
     SyncResult<Snapshot> readSnapshot(const QList<QVariant>& stored) const;
     // The start's load-or-create and capture of the local copy, at once; false when it failed.
     bool loadOrCreate();
+    // The same on the thread pool, put in place by finishStart().
+    void beginStart();
+    // Whether a synced setting changed here is not in the settings file yet (its write failed).
+    bool syncedSettingsUnsaved() const;
+    static SyncFailure unsavedSettingsFailure();
+    // The settings are stored again: what waited for that goes on.
+    void settingsStored();
     // The local copy can be neither read nor written: only the switch goes off.
     void startFailed();
     void setDocument(SyncDocument document);
@@ -152,6 +159,12 @@ private:
     bool m_storageIsReady = true;
     std::optional<QDateTime> m_retryNotBefore;
     bool m_capturePending = false;
+    // Waiting for the settings to be stored: the start (made again), the removal of a write-back's
+    // journal (whose settings are not in the file yet), a capture, an exchange.
+    bool m_startWhenStored = false;
+    bool m_journalWhenStored = false;
+    bool m_captureWhenStored = false;
+    bool m_syncWhenStored = false;
     // What the last capture read, and which document it left: the same texts captured into the
     // same document change nothing, so they need not be read again. The version counts every
     // replacement of m_document.

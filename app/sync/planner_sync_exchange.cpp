@@ -171,6 +171,12 @@ SyncResult<std::shared_ptr<const SyncDocument>> PlannerSyncCoordinator::current(
     const auto captured = captureLocalChanges();
     if (!captured)
         return captured.failure();
+    // Edits that cannot be stored are neither captured nor sent; the exchange comes back once
+    // they are stored.
+    if (m_captureWhenStored && syncedSettingsUnsaved()) {
+        m_syncWhenStored = true;
+        return unsavedSettingsFailure();
+    }
     m_mergeBase = m_lastCapture;
     return m_document;
 }
@@ -293,7 +299,12 @@ QCoro::Task<SyncResult<SyncExchange::Acceptance>> PlannerSyncCoordinator::accept
     if (!flushedThere) {
         m_defaults.sync();
         checkpoint(SyncCheckpoint::flushed);
-        m_local.removeJournal();
+        // Settings that could not be written keep the journal, which the next start finishes,
+        // until they are written: the document already records them.
+        if (syncedSettingsUnsaved())
+            m_journalWhenStored = true;
+        else
+            m_local.removeJournal();
     }
     if (std::exchange(m_captureAfterStart, false))
         localDataChanged();
@@ -313,8 +324,42 @@ void PlannerSyncCoordinator::replayJournal()
         setDocument(journal->document);
         apply(texts.value());
         m_defaults.sync();
+        if (syncedSettingsUnsaved()) {
+            m_journalWhenStored = true;
+            return;
+        }
     }
     m_local.removeJournal();
+}
+
+bool PlannerSyncCoordinator::syncedSettingsUnsaved() const
+{
+    const QStringList unsaved = m_defaults.unsavedKeys();
+    return std::any_of(unsaved.cbegin(), unsaved.cend(),
+                       [](const QString& key) { return SyncSchema::keys().contains(key); });
+}
+
+SyncFailure PlannerSyncCoordinator::unsavedSettingsFailure()
+{
+    return SyncFailure::message(
+        tr("Planner changes could not be saved on this device yet. Sync goes on once they are saved."));
+}
+
+void PlannerSyncCoordinator::settingsStored()
+{
+    if (std::exchange(m_startWhenStored, false)) {
+        // Captures and exchanges still wait for the start, which now records what is stored.
+        beginStart();
+        return;
+    }
+    if (std::exchange(m_journalWhenStored, false)) {
+        QMutexLocker journalLock(&m_journalLock);
+        m_local.removeJournal();
+    }
+    if (std::exchange(m_captureWhenStored, false))
+        localDataChanged();
+    if (std::exchange(m_syncWhenStored, false))
+        syncNow();
 }
 
 QList<QVariant> PlannerSyncCoordinator::storedRoots() const

@@ -1099,7 +1099,7 @@ thread_local int writeError = 0;
 
 bool failedWith(int error)
 {
-    writeError = error != 0 ? error : EIO;
+    writeError = error;  // 0 when the call set none: the store then looks for the cause itself
     return false;
 }
 

@@ -75,7 +75,8 @@ public:
     // the pending changes as sync() does, then runs `then` before another write of the file can
     // start. It writes nothing and gives false where only sync() on the store's own thread will
     // do: the store has no file or is ending, or another process wrote the file since (sync()
-    // takes in what that changed and tells it).
+    // takes in what that changed and tells it); it gives false without running `then` when the
+    // write fails (writeFailure() tells why).
     using Flush = std::function<bool(const std::function<void()>& then)>;
     Flush flushOnAnyThread() const;
 

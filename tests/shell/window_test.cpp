@@ -2,6 +2,7 @@
 // stack, and the build road from an empty store to a timetable on the agenda and week pages.
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>

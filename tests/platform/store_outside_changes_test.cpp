@@ -1,0 +1,141 @@
+// A settings file that another program changes or replaces while the store runs: the store reads
+// it again on its own, tells what changed, writes later edits on top of it, and where a change of
+// its own was still waiting to be stored, the key's merge rule combines the two.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+
+#include "platform/defaults/ini_file.h"
+#include "platform/defaults/user_defaults.h"
+#include "support/eventually.h"
+#include "support/file_faults.h"
+
+using platform::UserDefaults;
+using namespace std::chrono_literals;
+
+namespace outsidechanges {
+
+// Another program's write: the whole file made anew beside it and renamed over it (a new inode),
+// as a restored backup or a folder-syncing tool replaces it.
+void replaceFromOutside(const QString& path, const QSettings::SettingsMap& values)
+{
+    const QString temporary = path + QStringLiteral(".outside");
+    QFile file(temporary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray bytes = *platform::inifile::fastBytes(values);
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    // (QFile::rename would not replace it.)
+    ASSERT_EQ(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+QVariant inFile(const QString& path, const QString& key)
+{
+    const auto map = platform::inifile::readSettingsFile(path);
+    return map ? map->value(key) : QVariant();
+}
+
+// The rule the tests register: the comma-separated items of ours, then those theirs added since
+// the base; it notes what it was given.
+struct ListRule {
+    QStringList calls;
+    UserDefaults::MergeRule rule()
+    {
+        return [this](const QVariant& base, const QVariant& ours, const QVariant& theirs) {
+            calls << base.toString() + u'|' + ours.toString() + u'|' + theirs.toString();
+            QStringList merged = ours.toString().split(u',');
+            const QStringList before = base.toString().split(u',');
+            for (const QString& item : theirs.toString().split(u','))
+                if (!before.contains(item) && !merged.contains(item))
+                    merged << item;
+            return QVariant(merged.join(u','));
+        };
+    }
+};
+
+}  // namespace outsidechanges
+
+using namespace outsidechanges;
+
+TEST(StoreOutsideChanges, AReplacedFileIsReadAgainAndLaterEditsGoOnTopOfIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standard.ini"));
+    UserDefaults store(path);
+    store.setWatchInterval(50ms);
+    store.watchForOutsideChanges();
+    store.set(QStringLiteral("tasks"), QStringLiteral("A,B"));
+    store.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+    ASSERT_TRUE(store.retryWrite());
+    QSignalSpy changed(&store, &UserDefaults::changed);
+
+    replaceFromOutside(path, {{QStringLiteral("tasks"), QStringLiteral("A,B,D")},
+                              {QStringLiteral("appTheme"), QStringLiteral("ocean")},
+                              {QStringLiteral("appDarkMode"), QStringLiteral("true")}});
+    ASSERT_EVENTUALLY_EQ(store.string(QStringLiteral("tasks")), QStringLiteral("A,B,D"));
+    EXPECT_TRUE(store.boolean(QStringLiteral("appDarkMode")));
+    QStringList told;
+    for (const QList<QVariant>& signal : changed)
+        told << signal.at(0).toString();
+    told.sort();
+    EXPECT_EQ(told, QStringList({QStringLiteral("appDarkMode"), QStringLiteral("tasks")}));
+
+    // An edit made now is written on top of what the file holds.
+    store.set(QStringLiteral("tasks"), QStringLiteral("A,B,D,E"));
+    ASSERT_TRUE(store.retryWrite());
+    EXPECT_EQ(inFile(path, QStringLiteral("tasks")).toString(), QStringLiteral("A,B,D,E"));
+    EXPECT_EQ(inFile(path, QStringLiteral("appDarkMode")).toString(), QStringLiteral("true"));
+}
+
+TEST(StoreOutsideChanges, AChangeStillWaitingIsMergedWithTheFileByItsRule)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standard.ini"));
+    UserDefaults store(path);
+    ListRule rule;
+    store.setMergeRule(QStringLiteral("tasks"), rule.rule());
+    store.setRetryInterval(1h);
+    store.setWatchInterval(50ms);
+    store.watchForOutsideChanges();
+    store.set(QStringLiteral("tasks"), QStringLiteral("A,B"));
+    store.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+    ASSERT_TRUE(store.retryWrite());
+
+    // Edits here that cannot be stored yet: one task added, and another key changed.
+    {
+        testsupport::ArmedFileFault fault(dir.path(), ENOSPC);
+        store.set(QStringLiteral("tasks"), QStringLiteral("A,B,C"));
+        store.set(QStringLiteral("appTheme"), QStringLiteral("forest"));
+        ASSERT_EVENTUALLY(store.writeFailure().has_value());
+    }
+    // Meanwhile another program adds a task, and changes the theme too.
+    replaceFromOutside(path, {{QStringLiteral("tasks"), QStringLiteral("A,B,D")},
+                              {QStringLiteral("appTheme"), QStringLiteral("berry")}});
+
+    ASSERT_EVENTUALLY_EQ(store.string(QStringLiteral("tasks")), QStringLiteral("A,B,C,D"));
+    EXPECT_EQ(rule.calls, QStringList(QStringLiteral("A,B|A,B,C|A,B,D")));
+    // Without a rule, the change of this process wins.
+    EXPECT_EQ(store.string(QStringLiteral("appTheme")), QStringLiteral("forest"));
+    ASSERT_EVENTUALLY(!store.hasUnsavedChanges() && !store.writeFailure());
+    EXPECT_EQ(inFile(path, QStringLiteral("tasks")).toString(), QStringLiteral("A,B,C,D"));
+    EXPECT_EQ(inFile(path, QStringLiteral("appTheme")).toString(), QStringLiteral("forest"));
+
+    // A key the file did not change keeps its change without asking the rule.
+    {
+        testsupport::ArmedFileFault fault(dir.path(), ENOSPC);
+        store.set(QStringLiteral("tasks"), QStringLiteral("A,B,C,D,F"));
+        ASSERT_EVENTUALLY(store.writeFailure().has_value());
+    }
+    replaceFromOutside(path, {{QStringLiteral("tasks"), QStringLiteral("A,B,C,D")},
+                              {QStringLiteral("appTheme"), QStringLiteral("forest")},
+                              {QStringLiteral("appDarkMode"), QStringLiteral("true")}});
+    ASSERT_EVENTUALLY(store.boolean(QStringLiteral("appDarkMode")) && !store.hasUnsavedChanges());
+    EXPECT_EQ(rule.calls.size(), 1);
+    EXPECT_EQ(inFile(path, QStringLiteral("tasks")).toString(), QStringLiteral("A,B,C,D,F"));
+}

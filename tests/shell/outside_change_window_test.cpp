@@ -1,0 +1,139 @@
+// The settings file changed by another program while the planner runs (a restored backup, a
+// folder-syncing tool): the To-do page shows what it holds, a task added afterwards is stored
+// beside it, and an edit that was still waiting to be stored is kept task by task.
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+
+#include "catalog/todo_item.h"
+#include "platform/defaults/ini_file.h"
+#include "shell/planner_navigation.h"
+#include "shell_fixtures.h"
+#include "support/eventually.h"
+#include "support/file_faults.h"
+#include "todos/views/todo_list_view.h"
+#include "window_fixture.h"
+
+using shelltest::Window;
+using namespace std::chrono_literals;
+
+namespace outsidewindow {
+
+TodoItem task(const QString& title)
+{
+    TodoItem item;
+    item.title = title;
+    return item;
+}
+
+// Another program's copy of the settings file with `tasks` as its list, made in a folder of its
+// own and renamed over the file.
+void replaceTasksFromOutside(const QString& path, const QList<TodoItem>& tasks)
+{
+    QSettings::SettingsMap values = platform::inifile::readSettingsFile(path).value();
+    values.insert(QStringLiteral("todoItems"), TodoItem::encode(tasks));
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("standard.ini"));
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray bytes = *platform::inifile::fastBytes(values);
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    // (QFile::rename would not replace it.)
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+QStringList titlesInFile(const QString& path)
+{
+    QStringList titles;
+    const auto values = platform::inifile::readSettingsFile(path);
+    for (const TodoItem& item : TodoItem::decode(values ? values->value(QStringLiteral("todoItems")).toString() : QString()))
+        titles << item.title;
+    return titles;
+}
+
+QStringList titlesShown(Window& w)
+{
+    QStringList titles;
+    for (const TodoItem& item : w.planner().todoItems())
+        titles << item.title;
+    return titles;
+}
+
+TodoListView* toDoPage(Window& w)
+{
+    return w.content().home() ? qobject_cast<TodoListView*>(w.content().home()->pageContent()) : nullptr;
+}
+
+}  // namespace outsidewindow
+
+using namespace outsidewindow;
+
+TEST(PlannerWindow, ASettingsFileReplacedFromOutsideShowsAndTasksAddedAfterGoBesideIt)
+{
+    Window w(shelltest::weekdayChoices(2));
+    const TodoItem mine = task(QStringLiteral("Read chapter 3"));
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({mine}));
+    ASSERT_TRUE(w.defaults.store().retryWrite());
+    w.key(Qt::Key_3);
+    ASSERT_NE(toDoPage(w), nullptr);
+    ASSERT_NE(toDoPage(w)->row(mine.id), nullptr);
+
+    const TodoItem outside = task(QStringLiteral("Lab report"));
+    replaceTasksFromOutside(w.defaults.path(), {mine, outside});
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(toDoPage(w) && toDoPage(w)->row(outside.id), 5000);
+
+    auto* title = toDoPage(w)->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle"));
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    QTest::keyClicks(title, "Problem set 2");
+    QTest::keyClick(title, Qt::Key_Return);
+    w.settle();
+    ASSERT_EVENTUALLY_EQ(titlesInFile(w.defaults.path()),
+                         QStringList({QStringLiteral("Read chapter 3"), QStringLiteral("Lab report"),
+                                      QStringLiteral("Problem set 2")}));
+}
+
+TEST(PlannerWindow, AnEditWaitingToBeStoredIsMergedTaskByTaskWithAnOutsideChange)
+{
+    Window w(shelltest::weekdayChoices(2));
+    w.defaults.store().setRetryInterval(1h);
+    TodoItem a = task(QStringLiteral("Essay outline"));
+    TodoItem b = task(QStringLiteral("Lab"));
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({a, b}));
+    ASSERT_TRUE(w.defaults.store().retryWrite());
+    w.key(Qt::Key_3);
+
+    // The disk is full: two edits here wait to be stored.
+    testsupport::ArmedFileFault fault(QFileInfo(w.defaults.path()).absolutePath(), ENOSPC);
+    TodoItem aHere = a;
+    aHere.title = QStringLiteral("Essay draft");
+    TodoItem bHere = b;
+    bHere.title = QStringLiteral("Lab report");
+    w.planner().updateCalendarTodo(aHere);
+    w.planner().updateCalendarTodo(bHere);
+    ASSERT_EVENTUALLY(w.defaults.store().writeFailure().has_value());
+
+    // Another program changes the same task and adds one.
+    TodoItem bThere = b;
+    bThere.title = QStringLiteral("Lab (room 12)");
+    const TodoItem added = task(QStringLiteral("Quiz review"));
+    replaceTasksFromOutside(w.defaults.path(), {a, bThere, added});
+
+    const QStringList merged = {QStringLiteral("Essay draft"), QStringLiteral("Lab report"), QStringLiteral("Quiz review")};
+    ASSERT_EVENTUALLY_EQ(titlesShown(w), merged);
+    ASSERT_EVENTUALLY(toDoPage(w) && toDoPage(w)->row(added.id));
+    EXPECT_TRUE(w.defaults.store().unsavedKeys().contains(QStringLiteral("todoItems")));
+    EXPECT_EQ(titlesInFile(w.defaults.path()),
+              QStringList({QStringLiteral("Essay outline"), QStringLiteral("Lab (room 12)"), QStringLiteral("Quiz review")}));
+
+    testsupport::FileFaults::disarm();
+    ASSERT_TRUE(w.defaults.store().retryWrite());
+    EXPECT_EQ(titlesInFile(w.defaults.path()), merged);
+}
