@@ -12,6 +12,7 @@
 #include "shell/app_style.h"
 #include "shell/first_frame_probe.h"
 #include "shell/planner_settings.h"
+#include "shell/session_end.h"
 #include "shell/stored_todo_items.h"
 #include "shell/tamber_course_optimizer_app.h"
 
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
     if (instance.exitCode)
         return *instance.exitCode;
     instance.lock.holdUntilExit();
+    // The end of a desktop session (SIGTERM) stores what is pending and says what it could not.
+    const SessionEndWatch sessionEnd(
+        [](int) { QCoreApplication::exit(storeAtSessionEnd(platform::UserDefaults::standard(), stderr)); });
     // Before the settings are opened: a start index that fits the stored task list lets the
     // settings keep that list undecoded, and the first pages read none of it.
     StoredTodoItems::prepareStart(StoredTodoItems::startIndexPath(), PlannerSettings::todoItems.key());

@@ -21,7 +21,13 @@ PlannerCommands::PlannerCommands(QMenuBar* menuBar, FocusedActions focused, QObj
     });
     app->addSeparator();
     QAction* quit = app->addAction(tr("Quit TamberPlan"));
-    quit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q whatever the platform's key scheme says (some, the offscreen one among them, name no
+    // key for quitting); closing the windows asks first while changes cannot be stored.
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcuts(quitKeys);
+    quit->setObjectName(QStringLiteral("quitCommand"));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 

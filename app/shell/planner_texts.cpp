@@ -1,8 +1,13 @@
 #include "shell/planner_texts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
+#include <cerrno>
+
+#include "platform/defaults/user_defaults.h"
 #include "platform/foundation/formats.h"
+#include "shell/planner_settings.h"
 
 QString weekRangeTitle(const QDate& weekStart, const QLocale& locale)
 {
@@ -50,4 +55,88 @@ QString agendaCountText(qint64 count)
 QString dayEventsAccessibilityValue(qint64 count)
 {
     return QCoreApplication::translate("DayPicker", "%1 events").arg(count);
+}
+
+QString storeFailureCause(int error)
+{
+    const char* context = "StoreFailure";
+    switch (error) {
+    case ENOSPC: return QCoreApplication::translate(context, "the disk is full");
+    case EDQUOT: return QCoreApplication::translate(context, "your disk quota is used up");
+    case EROFS: return QCoreApplication::translate(context, "the folder is on a read-only file system");
+    case EACCES:
+    case EPERM: return QCoreApplication::translate(context, "TamberPlan has no permission to write there");
+    case EIO: return QCoreApplication::translate(context, "the device failed to write");
+    case 0: return QCoreApplication::translate(context, "the file could not be written");
+    }
+    return QCoreApplication::translate(context, "the system reported “%1”").arg(qt_error_string(error));
+}
+
+StoreFailureNotice storeFailureNotice(const platform::StoreFailure& failure)
+{
+    const char* context = "StoreFailure";
+    return {QCoreApplication::translate(context, "Your changes aren’t saved yet"),
+            QCoreApplication::translate(context,
+                                        "TamberPlan can’t save to %1: %2. Your changes are kept while TamberPlan "
+                                        "stays open, and saved automatically as soon as that works again.")
+                .arg(QDir::toNativeSeparators(failure.folder()), storeFailureCause(failure.error))};
+}
+
+QStringList storedDataNames(const QStringList& keys)
+{
+    using namespace PlannerSettings;
+    const char* context = "StoredData";
+    enum Kind { tasks, tags, timetable, blockedTimes, grades, settings, kinds };
+    bool found[kinds] = {};
+    for (QString key : keys) {
+        if (key.endsWith(QLatin1String(".unreadable")))
+            key.chop(int(qstrlen(".unreadable")));
+        if (key == todoItems.key())
+            found[tasks] = true;
+        else if (key == todoTags.key())
+            found[tags] = true;
+        else if (key == savedSchedule.key())
+            found[timetable] = true;
+        else if (key == classTimeExclusions.key())
+            found[blockedTimes] = true;
+        else if (key.endsWith(QLatin1String("Gradebook")))
+            found[grades] = true;
+        else
+            found[settings] = true;
+    }
+    const QString names[kinds] = {
+        QCoreApplication::translate(context, "tasks"),      QCoreApplication::translate(context, "tags"),
+        QCoreApplication::translate(context, "timetable"),  QCoreApplication::translate(context, "blocked times"),
+        QCoreApplication::translate(context, "grades"),     QCoreApplication::translate(context, "settings")};
+    QStringList out;
+    for (int kind = 0; kind < kinds; ++kind)
+        if (found[kind])
+            out.append(names[kind]);
+    return out;
+}
+
+QString joinedDataNames(const QStringList& names)
+{
+    if (names.size() < 2)
+        return names.value(0);
+    return QCoreApplication::translate("StoredData", "%1 and %2")
+        .arg(names.first(names.size() - 1).join(QCoreApplication::translate("StoredData", ", ")), names.last());
+}
+
+UnsavedChangesPrompt unsavedChangesPrompt(const QStringList& keys, const platform::StoreFailure& failure)
+{
+    const char* context = "UnsavedChanges";
+    const QString what = joinedDataNames(storedDataNames(keys));
+    return {QCoreApplication::translate(context, "Your changes to %1 can’t be saved.").arg(what),
+            QCoreApplication::translate(context,
+                                        "TamberPlan can’t save to %1: %2. Choose Try Again once that is fixed, "
+                                        "or quit without saving and lose these changes to %3.")
+                .arg(QDir::toNativeSeparators(failure.folder()), storeFailureCause(failure.error), what)};
+}
+
+QString unstoredAtExitLine(const QStringList& keys, const QString& filePath, int error)
+{
+    return QCoreApplication::translate("UnsavedChanges",
+                                       "TamberPlan could not store your changes to %1 in %2 (%3); they are lost.")
+        .arg(joinedDataNames(storedDataNames(keys)), QDir::toNativeSeparators(filePath), storeFailureCause(error));
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 // The displayed week's range without the year: "Sep 7–13" within one month, "Aug 31 – Sep 6"
 // across two (months compared by number alone, so "Dec 28 – Jan 3").
@@ -25,3 +26,39 @@ QString agendaCountText(qint64 count);
 
 // A day cell's spoken count: "N events" for every N, 1 included.
 QString dayEventsAccessibilityValue(qint64 count);
+
+namespace platform {
+struct StoreFailure;
+}
+
+// Why a file could not be written, in plain words for a sentence: "the disk is full" (ENOSPC),
+// "your disk quota is used up" (EDQUOT), "the folder is on a read-only file system" (EROFS),
+// "TamberPlan has no permission to write there" (EACCES, EPERM), "the device failed to write"
+// (EIO), else the system's own text of the error ("the file could not be written" without one).
+QString storeFailureCause(int error);
+
+// The window's words while the planner's data cannot be stored: the title, and the detail that
+// names the cause and the folder and says that the changes are kept and saved later.
+struct StoreFailureNotice {
+    QString title;
+    QString detail;
+};
+StoreFailureNotice storeFailureNotice(const platform::StoreFailure& failure);
+
+// What the user knows by name among `keys` of the planner's store, each once, in this order:
+// "tasks", "tags", "timetable", "blocked times", "grades", "settings" (every other key is a
+// setting; a kept ".unreadable" copy counts as what it is a copy of).
+QStringList storedDataNames(const QStringList& keys);
+// "tasks", "tasks and tags", "tasks, tags and settings".
+QString joinedDataNames(const QStringList& names);
+
+// The close prompt's words when changes to `keys` cannot be stored.
+struct UnsavedChangesPrompt {
+    QString text;
+    QString detail;
+};
+UnsavedChangesPrompt unsavedChangesPrompt(const QStringList& keys, const platform::StoreFailure& failure);
+
+// The line said on the terminal when the planner ends with changes to `keys` it could not store
+// in `filePath`, because of `error` (see storeFailureCause).
+QString unstoredAtExitLine(const QStringList& keys, const QString& filePath, int error);

@@ -599,6 +599,34 @@ bool UserDefaults::retryWrite()
     return !m_failure && !hasUnsavedChanges();
 }
 
+void UserDefaults::discardUnsavedChanges()
+{
+    if (!m_writes)
+        return;
+    QStringList dropped;
+    {
+        // No write is in progress meanwhile: none can store a dropped value after this.
+        QMutexLocker lock(&m_writes->mutex);
+        const std::optional<QSettings::SettingsMap> file = inifile::readSettingsFile(m_filePath);
+        // A file that cannot be read back gives nothing to go back to: the changes stay.
+        if (!file)
+            return;
+        QMutexLocker keys(&m_writes->keysMutex);
+        dropped = m_writes->unsaved.keys();
+        // Each key goes back to what the file holds; a later write writes that, the same again.
+        for (const QString& key : std::as_const(dropped)) {
+            if (const auto stored = file->constFind(key); stored != file->cend())
+                m_settings->setValue(key, stored.value());
+            else
+                m_settings->remove(key);
+        }
+        m_writes->unsaved.clear();
+        m_writes->bases.clear();
+    }
+    for (const QString& key : std::as_const(dropped))
+        emit changed(key);
+}
+
 void UserDefaults::setRetryInterval(std::chrono::milliseconds interval)
 {
     m_retry.setInterval(interval);

@@ -109,6 +109,9 @@ public:
     bool hasUnsavedChanges() const { return !unsavedKeys().isEmpty(); }
     // Writes what is pending now, on this thread; true when the file then holds every change.
     bool retryWrite();
+    // Drops the changes that the file does not hold yet (the user chose to lose them): their keys
+    // read as the file has them again, and no later write, the store's end included, writes them.
+    void discardUnsavedChanges();
     // How long the store waits between its own retries while a failure stands (3 s).
     void setRetryInterval(std::chrono::milliseconds interval);
 

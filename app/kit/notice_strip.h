@@ -1,0 +1,32 @@
+#pragma once
+// A strip across the top of a window for a condition that stands until it is resolved (not a
+// passing notification): a warning symbol, a bold title and a wrapping detail on a tinted rounded
+// panel over the canvas. It shows while it has something to say and is hidden otherwise, and it
+// takes its own room in a layout, so it never covers the controls below it.
+//
+// Assistive technology sees it as an alert whose name is the title and whose description is the
+// detail, and is told when it appears or when what it says changes (not when the same words are
+// set again).
+#include <QWidget>
+
+class ThemedLabel;
+
+class NoticeStrip : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoticeStrip(QWidget* parent = nullptr);
+
+    // Shows the notice with these words; the same words again change nothing.
+    void showNotice(const QString& title, const QString& detail);
+    void clearNotice();
+
+    QString title() const;
+    QString detail() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ThemedLabel* m_title;
+    ThemedLabel* m_detail;
+};

@@ -1,0 +1,101 @@
+// The planner at the end of a desktop session: SIGTERM (as a session manager sends at logout)
+// stores what is pending and ends with status 0 (the wait for it is only a guard against a hang); when the settings cannot be stored, one
+// line on stderr says what was not stored, where and why.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include "support/eventually.h"
+#include "support/file_faults.h"
+
+namespace {
+
+QString plannerPath()
+{
+    QFile list(QStringLiteral(TAMBER_BINARY_DIR "/tests/programs.tsv"));
+    EXPECT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    for (const QString& line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        if (const QStringList f = line.split(u'\t'); f.value(0) == QLatin1String("TamberCourseOptimizer"))
+            return f.value(1);
+    return {};
+}
+
+struct Ended {
+    bool finished = false;
+    int exitCode = -1;
+    QString err;
+};
+
+// Starts the planner offscreen with its settings in `config` and the rest in `home`, waits until
+// its start has stored what it stores (its sync copy, on the other folder, is written just
+// after), then sends SIGTERM.
+Ended startAndTerminate(const QString& home, const QString& config)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    QProcess planner;
+    planner.setProcessEnvironment(env);
+    planner.start(plannerPath(), {});
+    Ended ended;
+    if (!planner.waitForStarted())
+        return ended;
+    const QString syncCopy = home + QStringLiteral("/data/TamberPlanSync/document.json");
+    const bool started = QTest::qWaitFor([&] { return QFile::exists(syncCopy); }, 60000);
+    EXPECT_TRUE(started) << "the planner's start never wrote its sync copy";
+    QTest::qWait(200);
+    ::kill(pid_t(planner.processId()), SIGTERM);
+    ended.finished = planner.waitForFinished(10000) && planner.exitStatus() == QProcess::NormalExit;
+    if (!ended.finished) {
+        planner.kill();
+        planner.waitForFinished();
+    }
+    ended.exitCode = planner.exitCode();
+    ended.err = QString::fromUtf8(planner.readAllStandardError());
+    return ended;
+}
+
+}  // namespace
+
+TEST(SessionEnd, TerminatedWithNothingPendingItStoresAndEndsAtOnce)
+{
+    QTemporaryDir home;
+    const Ended ended = startAndTerminate(home.path(), home.filePath(QStringLiteral("config")));
+    EXPECT_TRUE(ended.finished) << "ended by the signal itself, or still running";
+    EXPECT_EQ(ended.exitCode, 0) << ended.err.toStdString();
+    EXPECT_FALSE(ended.err.contains(QStringLiteral("could not store"))) << ended.err.toStdString();
+    QFile settings(home.filePath(QStringLiteral("config/TamberPlan/standard.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("classTimeExclusions"));
+}
+
+TEST(SessionEnd, TerminatedOnAFullDiskItSaysWhatItCouldNotStoreWhereAndWhy)
+{
+    testsupport::SmallFileSystem disk(256 * 1024);
+    if (!disk.available())
+        GTEST_SKIP() << "no small file system can be mounted here (it needs root)";
+    QTemporaryDir home;
+    const QString config = disk.path() + QStringLiteral("/config");
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/TamberPlan/suites")));
+    disk.fill();
+    const Ended ended = startAndTerminate(home.path(), config);
+    disk.makeRoom();
+    EXPECT_TRUE(ended.finished) << "ended by the signal itself, or still running";
+    EXPECT_EQ(ended.exitCode, 1);
+    const QStringList lines = ended.err.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("could not store"));
+    ASSERT_EQ(lines.size(), 1) << ended.err.toStdString();
+    // The sleep periods that a first start adds are blocked times.
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("blocked times"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(config + QStringLiteral("/TamberPlan/standard.ini"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("the disk is full"))) << lines[0].toStdString();
+}
