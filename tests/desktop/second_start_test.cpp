@@ -22,6 +22,7 @@
 #include "platform/instance/application_activation.h"
 #include "platform/instance/instance_lock.h"
 #include "run_program.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST_F(SecondStart, HandsItsLaunchToTheRunningPlannerAndTouchesNothing)
         std::printf("[          ] second start %s: %lld ms\n", c.name, took.elapsed());
         const QString err = QString::fromUtf8(second->readAllStandardError());
         if (c.bus) {
-            QTest::qWaitFor([&] { return !requests.isEmpty(); }, 2000);
+            ASSERT_EVENTUALLY_WITH_TIMEOUT(!requests.isEmpty(), 2000);
             ASSERT_EQ(requests.size(), 1);
             EXPECT_EQ(requests.front(), c.launch);
         } else {
@@ -232,9 +233,11 @@ TEST_F(SecondStart, ThreeStartsAtOnceEndWithOnePlanner)
                    == 2;
         },
         30000));
-    for (const auto& p : running)
-        if (p->state() == QProcess::NotRunning)
+    for (const auto& p : running) {
+        if (p->state() == QProcess::NotRunning) {
             EXPECT_TRUE(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0) << p->readAllStandardError().toStdString();
+        }
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return listening(home.busName()); }, 30000));
     QTest::qWait(300);
     EXPECT_EQ(std::count_if(running.begin(), running.end(), [](const auto& p) { return p->state() == QProcess::Running; }), 1);
