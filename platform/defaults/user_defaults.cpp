@@ -101,6 +101,23 @@ int failureCause(const QString& filePath, int captured)
     return error;
 }
 
+// QSettings takes a lock file beside the file for each write and waits without end while one
+// stands that a running process made (Qt takes it as stale only half a minute after it was made).
+// One of this process's own is left where its removal failed, as when the folder turned read-only
+// in the middle of a write; with the store's write lock held no write of this process is under way,
+// so such a file only holds up the next write, on the pool or on the main thread: it goes first.
+void removeOwnLeftLock(const QString& filePath)
+{
+    const QString lockPath = filePath + QStringLiteral(".lock");
+    QFile lock(lockPath);
+    if (!lock.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray pid = lock.readLine(32).trimmed();
+    lock.close();
+    if (pid == QByteArray::number(QCoreApplication::applicationPid()))
+        QFile::remove(lockPath);
+}
+
 // Whether two values in memory are the same stored value. A value held undecoded is compared by
 // its bytes' stamp: telling a change must not decode a long list nobody asked for (a held value
 // beside a decoded one counts as changed).
@@ -198,6 +215,7 @@ struct UserDefaults::BackgroundWrites {
             writing = unsaved;
         }
         inifile::clearWriteError();
+        removeOwnLeftLock(filePath);
         QSettings::Status status = QSettings::NoError;
         {
             QSettings settings(filePath, format);  // made, it merges and writes what is pending

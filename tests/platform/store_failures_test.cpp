@@ -1,9 +1,12 @@
 // A store whose file cannot be written: the failure is told with its cause, the file stays as it
 // was, every change stays readable in memory and is written by the store's own retry once the
 // condition clears, without another edit.
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -162,4 +165,28 @@ TEST(StoreFailures, TheStoreEndStillWritesWhatIsPending)
         EXPECT_EQ(valueInFile(path, QStringLiteral("appTheme")).toString(), QStringLiteral("ocean"));
     }
     EXPECT_EQ(valueInFile(path, QStringLiteral("appTheme")).toString(), QStringLiteral("forest"));
+}
+
+TEST(StoreFailures, ALockFileOfItsOwnLeftByAFailedRemovalDoesNotHoldUpTheNextWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standard.ini"));
+    UserDefaults store(path);
+    store.setRetryInterval(1h);
+    store.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
+    ASSERT_TRUE(store.retryWrite());
+    // As Qt's lock file reads when this process made it and could not remove it again.
+    QFile lock(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(QCoreApplication::applicationPid()) + "\ntests_platform\n" + QSysInfo::machineHostName().toUtf8()
+               + "\n");
+    lock.close();
+    store.set(QStringLiteral("appTheme"), QStringLiteral("forest"));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(store.retryWrite());
+    // (Qt would wait until the lock is half a minute old.)
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_EQ(valueInFile(path, QStringLiteral("appTheme")).toString(), QStringLiteral("forest"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
 }
