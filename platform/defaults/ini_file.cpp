@@ -1141,7 +1141,12 @@ bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
     QFile written(copy->fileName());
     if (!written.open(QIODevice::ReadOnly))
         return false;
-    return writeThrough(device, written.readAll());
+    const QByteArray bytes = written.readAll();
+    // Qt's writer does not see a failed flush of its last buffer: on a full disk the copy comes out
+    // cut short, or empty, and would replace the file. Each of its lines ends with a line feed.
+    if (!map.isEmpty() && !bytes.endsWith('\n'))
+        return false;
+    return writeThrough(device, bytes);
 }
 
 bool write(QIODevice& device, const QSettings::SettingsMap& given)
