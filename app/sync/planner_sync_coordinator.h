@@ -152,6 +152,14 @@ private:
     bool m_storageIsReady = true;
     std::optional<QDateTime> m_retryNotBefore;
     bool m_capturePending = false;
+    // While the status shows that a capture could not save the copy: what it showed before, put
+    // back once a capture saves it again.
+    struct CaptureFailure {
+        QString failureText;
+        QString statusBefore;
+        bool errorBefore = false;
+    };
+    std::optional<CaptureFailure> m_captureFailure;
     // What the last capture read, and which document it left: the same texts captured into the
     // same document change nothing, so they need not be read again. The version counts every
     // replacement of m_document.

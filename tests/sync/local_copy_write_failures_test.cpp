@@ -74,7 +74,8 @@ TEST(SyncLocalCopyWriteFailures, TheCopyAndTheJournalFailWithTheCauseAndStayAsTh
 }
 
 // What the sync page shows: the coordinator's status names the cause; the document on disk keeps
-// what it held, and the next capture once the condition is gone records both edits.
+// what it held, and the next capture once the condition is gone records both edits, and the page
+// no longer says it could not save.
 TEST(SyncLocalCopyWriteFailures, ACaptureThatCannotBeSavedSaysSoAndTheNextOneRecordsEveryEdit)
 {
     for (const WriteCondition condition : testsupport::allWriteConditions()) {
@@ -99,6 +100,8 @@ TEST(SyncLocalCopyWriteFailures, ACaptureThatCannotBeSavedSaysSoAndTheNextOneRec
 
         folder.clear();
         device.set(QStringLiteral("todoItems"), taskList({{1, "Read chapter 3"}, {2, "Problem set 4"}}));
+        EXPECT_FALSE(device.c().hasError()) << qPrintable(device.c().statusMessage());
+        EXPECT_FALSE(device.c().statusMessage().contains(QStringLiteral("couldn’t be saved")));
         const auto onDisk = SyncLocalStore(services.documentPath).readDocument();
         ASSERT_TRUE(onDisk.ok());
         EXPECT_TRUE(holdsTask(onDisk.value(), 1));
