@@ -19,23 +19,27 @@ StartLeftovers StartLeftovers::forApplication(QString settingsFile, bool ownsRem
     out.syncDocument = SyncServices::defaultDocumentPath();
     if (ownsReminderStore)
         out.reminderStore = platform::PendingStore::defaultPath();
-    out.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    out.startIndex = StoredTodoItems::startIndexPath();
+    // (platform/foundation/formats.cpp keeps the date patterns it found there)
+    if (const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation); !cache.isEmpty())
+        out.datePatterns = cache + QStringLiteral("/date-patterns");
     return out;
 }
 
 int StartLeftovers::remove() const
 {
-    QStringList files{settingsFile, syncDocument, SyncLocalStore(syncDocument).journalPath()};
+    QStringList files{settingsFile, startIndex, datePatterns};
+    if (!syncDocument.isEmpty())
+        files << syncDocument << SyncLocalStore(syncDocument).journalPath();
     if (!reminderStore.isEmpty())
         files << reminderStore << reminderStore + QStringLiteral(".unreadable");
-    if (!cacheFolder.isEmpty())
-        files << StoredTodoItems::startIndexPath() << cacheFolder + QStringLiteral("/date-patterns");
     int removed = 0;
     for (const QString& file : std::as_const(files))
         if (!file.isEmpty())
             removed += platform::removeLeftoverTemporaries(file);
     if (!suitesFolder.isEmpty())
-        removed += platform::removeLeftoverTemporariesIn(suitesFolder, {QStringLiteral(".ini"), QStringLiteral(".reload")});
+        removed += platform::removeLeftoverTemporariesIn(suitesFolder,
+                                                         {QStringLiteral(".ini"), QStringLiteral(".reload")});
     return removed;
 }
 

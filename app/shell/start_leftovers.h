@@ -12,7 +12,8 @@ struct StartLeftovers {
     QString suitesFolder;
     QString syncDocument;  // its journal lies beside it
     QString reminderStore;  // empty where this run keeps no reminder store of its own
-    QString cacheFolder;
+    QString startIndex;
+    QString datePatterns;
 
     // The application's files, with `settingsFile` as its settings.
     static StartLeftovers forApplication(QString settingsFile, bool ownsReminderStore);

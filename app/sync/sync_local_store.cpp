@@ -31,7 +31,8 @@ SyncFailure readFailure(const QString& path, platform::FileProblem problem, cons
 SyncFailure writeFailure(const QString& detail)
 {
     return SyncFailure::message(
-        QCoreApplication::translate("SyncLocalStore", "The sync copy on this device couldn’t be saved. %1").arg(detail));
+        QCoreApplication::translate("SyncLocalStore", "The sync copy on this device couldn’t be saved. %1")
+            .arg(detail));
 }
 
 SyncFailure writeFailure(const QString& path, platform::FileProblem problem, const QString& systemText)
@@ -102,8 +103,10 @@ SyncLocalStore::Prepared SyncLocalStore::prepare(const QString& path, const QByt
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return {path, {}, writeFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
-                                           .arg(QDir::toNativeSeparators(folder)))};
+        return {path,
+                {},
+                writeFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
+                                 .arg(QDir::toNativeSeparators(folder)))};
     // The folder is the user's alone; what the user allows (or took away) is left as it is.
     struct stat st {};
     const QByteArray native = QFile::encodeName(folder);

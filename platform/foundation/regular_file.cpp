@@ -315,7 +315,8 @@ FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRu
     return commitReplacement(prepareReplacement(path, bytes, rules));
 }
 
-FileWrite saveWholeFile(const QString& path, const QByteArray& bytes, std::optional<QFileDevice::Permissions> permissions)
+FileWrite saveWholeFile(const QString& path, const QByteArray& bytes,
+                        std::optional<QFileDevice::Permissions> permissions)
 {
     FileWrite out;
     const auto fail = [&out](const QString& text) {

@@ -111,7 +111,7 @@ void discardReplacement(const PreparedReplacement& prepared);
 // buffered bytes or of the disk (a small file on a full disk) is a failure, not an empty file put
 // in place.
 FileWrite saveWholeFile(const QString& path, const QByteArray& bytes,
-                   std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+                        std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Temporary files that a replacement makes beside the file it replaces: the file's name, a dot and
 // six letters (Qt's temporary and saved files, as replaceFile and QSaveFile make them), or ".qt-"

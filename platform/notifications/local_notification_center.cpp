@@ -83,7 +83,7 @@ void LocalNotificationCenter::load()
         // copied, and nothing written over it (the store's writes fail while it is there).
         qWarning("%s", qPrintable(fileProblemText(m_path, file.problem, file.systemText) + QLatin1Char(' ')
                                   + tr("It is left where it is, and reminders are not saved until it is moved.")));
-        m_unsaved = true;  // (said)
+        m_unsaved = true;  // (said here: the failing writes that follow say nothing more)
         return;
     }
     PendingStore::Contents contents = PendingStore::decode(file.bytes);

@@ -50,7 +50,9 @@ QList<StoreWriter> storeWriters()
         {"a replaced file", QStringLiteral("data.json"),
          [rules](const QString& path, int version) -> std::optional<QString> {
              const FileWrite written = replaceFile(path, QByteArray("version ") + QByteArray::number(version), rules);
-             return written.ok() ? std::nullopt : std::optional(fileProblemText(path, written.problem, written.systemText));
+             if (written.ok())
+                 return std::nullopt;
+             return fileProblemText(path, written.problem, written.systemText);
          }},
         {"a saved file (an export)", QStringLiteral("export.csv"),
          [](const QString& path, int version) -> std::optional<QString> {
@@ -169,10 +171,10 @@ TEST(LeftoverTemporaries, OnlyTheNamesAReplacementMakesCount)
     const QString base = QStringLiteral("document.json");
     for (const char* name : {"document.json.AbCdEf", "document.json.qt-xYzAbC", "document.json.ZZZZZZ"})
         EXPECT_TRUE(isTemporaryNameOf(QString::fromLatin1(name), base)) << name;
-    for (const char* name :
-         {"document.json", "document.json.AbCdE", "document.json.AbCdEfG", "document.json.AbC1Ef", "document.json.qt-AbCdE",
-          "document.json.qt-AbCdEfg", "document.jsonAbCdEf", "document.json.unreadable", "other.json.AbCdEf",
-          "document.json.AbCdEf.AbCdEf", "document.json.Ab-dEf", "document.json.AbCdÉf", "Document.json.AbCdEf"})
+    for (const char* name : {"document.json", "document.json.AbCdE", "document.json.AbCdEfG", "document.json.AbC1Ef",
+                             "document.json.qt-AbCdE", "document.json.qt-AbCdEfg", "document.jsonAbCdEf",
+                             "document.json.unreadable", "other.json.AbCdEf", "document.json.AbCdEf.AbCdEf",
+                             "document.json.Ab-dEf", "document.json.AbCdÉf", "Document.json.AbCdEf"})
         EXPECT_FALSE(isTemporaryNameOf(QString::fromUtf8(name), base)) << name;
 }
 
@@ -205,8 +207,9 @@ TEST(LeftoverTemporaries, OldOnesGoAndNothingElse)
     make(target, 120);
     ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/document.json.LinkXx")));
     if (::geteuid() == 0) {
-        make(folder + QStringLiteral("/document.json.OtherU"), 120);
-        ASSERT_EQ(::chown(QFile::encodeName(folder + QStringLiteral("/document.json.OtherU")).constData(), 65534, 65534), 0);
+        const QString other = folder + QStringLiteral("/document.json.OtherU");
+        make(other, 120);
+        ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 65534, 65534), 0);
     }
 
     EXPECT_EQ(removeLeftoverTemporaries(folder + QStringLiteral("/document.json")), 2);

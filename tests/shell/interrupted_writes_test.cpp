@@ -249,7 +249,9 @@ TEST(InterruptedWrites, AKillAtAnyMomentLeavesEveryFileWholeAndTheNextStartClean
         }
 
         // Each file holds the last edit stored, or the one being stored at the kill.
-        const auto held = [&](const QString& title) { return title == editTitle(lastStored) || title == editTitle(lastStored + 1); };
+        const auto held = [&](const QString& title) {
+            return title == editTitle(lastStored) || title == editTitle(lastStored + 1);
+        };
         const QList<TodoItem> tasks = storedTasks(home);
         ASSERT_EQ(tasks.size(), kTasks + 1);
         EXPECT_TRUE(held(tasks.last().title)) << qPrintable(tasks.last().title) << " after " << lastStored;
@@ -303,7 +305,8 @@ TEST(InterruptedWrites, TheStartRemovesOnlyWhatKilledWritesLeft)
                                 sync + QStringLiteral("document.json.AbCdEf"),
                                 sync + QStringLiteral("write-back.json.LkJhGf"),
                                 data + QStringLiteral("notifications.json.MnBvCx"),
-                                cache + QStringLiteral("start-index.AsDfGh")};
+                                cache + QStringLiteral("start-index.AsDfGh"),
+                                cache + QStringLiteral("date-patterns.qt-AsDfGh")};
     const QStringList kept{config + QStringLiteral("standard.ini.AbCd3f"),
                            config + QStringLiteral("standard.ini.bak"),
                            config + QStringLiteral("notes.txt.AbCdEf"),

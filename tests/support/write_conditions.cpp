@@ -70,9 +70,10 @@ WriteConditionFolder::~WriteConditionFolder()
 void WriteConditionFolder::setWritable(bool writable)
 {
     const auto change = [writable](const QString& path) {
-        QFile::Permissions permissions = QFile::permissions(path);
+        const QFile::Permissions permissions = QFile::permissions(path);
         const QFile::Permissions write = QFile::WriteOwner | QFile::WriteUser;
-        QFile::setPermissions(path, writable ? permissions | write : permissions & ~(write | QFile::WriteGroup | QFile::WriteOther));
+        const QFile::Permissions anyWrite = write | QFile::WriteGroup | QFile::WriteOther;
+        QFile::setPermissions(path, writable ? permissions | write : permissions & ~anyWrite);
     };
     const bool folders = m_condition == WriteCondition::readOnlyFolder;
     QDirIterator it(m_path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

@@ -59,7 +59,8 @@ TEST(SyncLocalCopyWriteFailures, TheCopyAndTheJournalFailWithTheCauseAndStayAsTh
         for (const SyncResult<>& written : {store.writeDocument(after), store.writeJournal({after, texts})}) {
             ASSERT_FALSE(written.ok());
             const QString message = written.failure().errorDescription();
-            EXPECT_TRUE(message.startsWith(QStringLiteral("The sync copy on this device couldn’t be saved."))) << qPrintable(message);
+            EXPECT_TRUE(message.startsWith(QStringLiteral("The sync copy on this device couldn’t be saved.")))
+                << qPrintable(message);
             EXPECT_TRUE(message.contains(folder.cause())) << qPrintable(message);
         }
         EXPECT_EQ(copyBytes(store.documentPath()), document);

@@ -39,9 +39,9 @@ TEST(TodoExportWriteFailures, TheAlertNamesTheCauseAndTheOldFileStays)
 {
     testsupport::TempDefaults defaults;
     const platform::FixedClock clock(testsupport::nyTime(2026, 9, 10, 9));
-    const QByteArray expected = TodoExportBuilder::data(
-        TodoExportBuilder::filteredItems(goldenTasks(), TodoExportStatus::all, "all", TodoExportSort::dueDate, goldenCourses()),
-        goldenCourses(), TodoExportFormat::json, {});
+    const QList<TodoItem> exported = TodoExportBuilder::filteredItems(goldenTasks(), TodoExportStatus::all, "all",
+                                                                      TodoExportSort::dueDate, goldenCourses());
+    const QByteArray expected = TodoExportBuilder::data(exported, goldenCourses(), TodoExportFormat::json, {});
     for (const WriteCondition condition : testsupport::allWriteConditions()) {
         SCOPED_TRACE(testsupport::writeConditionName(condition));
         WriteConditionFolder folder(condition);
