@@ -36,6 +36,8 @@ LocalNotificationCenter::LocalNotificationCenter(QString storePath, const Clock&
 
 LocalNotificationCenter::~LocalNotificationCenter()
 {
+    // One more try for what could not be written before.
+    m_saveScheduled = m_saveScheduled || m_unsaved;
     flush();
 }
 

@@ -126,7 +126,7 @@ TEST(StoreWriteFailures, EachWriteFailsWithTheCauseAndLeavesTheFileAsItWas)
 
 // The reminder store, which the application writes on the turn of the event loop after a change:
 // a failed write keeps the requests, prints one warning with the cause, and the next refresh (which
-// asks for the pending requests) writes them all once it can.
+// asks for the pending requests) writes them all once it can, as does the application's end.
 TEST(StoreWriteFailures, TheReminderStoreWarnsOnceKeepsItsRequestsAndWritesThemAtTheNextRefresh)
 {
     const auto request = [](const QString& id) {
@@ -137,7 +137,9 @@ TEST(StoreWriteFailures, TheReminderStoreWarnsOnceKeepsItsRequestsAndWritesThemA
         SCOPED_TRACE(testsupport::writeConditionName(condition));
         WriteConditionFolder folder(condition);
         const QString path = folder.filePath(QStringLiteral("notifications.json"));
-        LocalNotificationCenter center(path, clock, nullptr, {});
+        auto owned = std::make_unique<LocalNotificationCenter>(path, clock, nullptr,
+                                                               LocalNotificationCenter::AuthorizationPrompt{});
+        LocalNotificationCenter& center = *owned;
         ASSERT_TRUE(testsupport::awaitTask(center.add(request(QStringLiteral("before")))));
         center.flush();
         const QByteArray stored = storedBytes(path);
@@ -163,6 +165,14 @@ TEST(StoreWriteFailures, TheReminderStoreWarnsOnceKeepsItsRequestsAndWritesThemA
         ASSERT_EQ(written.status, PendingStore::Status::ok);
         EXPECT_EQ(written.entries.size(), 3);
         EXPECT_EQ(warnings.lines().size(), 1);
+
+        // A change that could not be written before the application quits gets one more try then.
+        folder.apply();
+        ASSERT_TRUE(testsupport::awaitTask(center.add(request(QStringLiteral("at the end")))));
+        QCoreApplication::processEvents();
+        folder.clear();
+        owned.reset();
+        EXPECT_EQ(PendingStore::read(path).entries.size(), 4);
     }
 }
 
