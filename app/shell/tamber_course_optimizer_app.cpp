@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
 
 #include "shell/app_identity.h"
@@ -10,6 +11,7 @@
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
 #include "shell/planner_sync_coordinator.h"
+#include "shell/start_leftovers.h"
 #include "shell/window_activation.h"
 #include "sync/views/sync_environment.h"
 
@@ -102,6 +104,11 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
                 return options;
             });
     }
+    // What writes of an earlier run that were stopped half-way left beside the files goes, on the
+    // pool once the first frame is out.
+    m_startup.run([leftovers = StartLeftovers::forApplication(
+                       environment.store ? environment.store->filePath() : platform::UserDefaults::standardFilePath(),
+                       m_reminders != nullptr)] { leftovers.removeInBackground(); });
     // Not made yet (held): the planner reaches it through a link that makes it when first asked.
     if (!m_sync && !environment.services.sync) {
         m_syncLink = std::make_unique<PlannerSyncLink>([this]() -> PlannerSyncObservable& { return sync(); });

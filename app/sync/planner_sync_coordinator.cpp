@@ -361,8 +361,19 @@ void PlannerSyncCoordinator::localDataChanged()
 void PlannerSyncCoordinator::afterCapture(const SyncResult<bool>& captured)
 {
     if (!captured) {
+        const QString before = statusMessage();
+        const bool errorBefore = hasError();
         report(captured.failure());
+        if (!m_captureFailure)
+            m_captureFailure = CaptureFailure{{}, before, errorBefore};
+        m_captureFailure->failureText = statusMessage();
         return;
+    }
+    // Saved again: the page no longer says it could not be (unless something newer is shown).
+    if (const auto failure = std::exchange(m_captureFailure, std::nullopt);
+        failure && statusMessage() == failure->failureText) {
+        setStatusMessage(failure->statusBefore);
+        setHasError(failure->errorBefore);
     }
     if (!captured.value() || mode() == PlannerSyncMode::disabled)
         return;

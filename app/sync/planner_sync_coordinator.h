@@ -165,6 +165,14 @@ private:
     bool m_journalWhenStored = false;
     bool m_captureWhenStored = false;
     bool m_syncWhenStored = false;
+    // While the status shows that a capture could not save the copy: what it showed before, put
+    // back once a capture saves it again.
+    struct CaptureFailure {
+        QString failureText;
+        QString statusBefore;
+        bool errorBefore = false;
+    };
+    std::optional<CaptureFailure> m_captureFailure;
     // What the last capture read, and which document it left: the same texts captured into the
     // same document change nothing, so they need not be read again. The version counts every
     // replacement of m_document.

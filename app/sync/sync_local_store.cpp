@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <limits>
+#include <sys/stat.h>
 
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/json_text.h"
@@ -15,21 +16,28 @@
 
 namespace {
 
-SyncFailure fileFailure(const QString& systemText)
-{
-    return SyncFailure::message(systemText.isEmpty()
-                                    ? QCoreApplication::translate("SyncLocalStore", "The file couldn’t be saved.")
-                                    : systemText);
-}
-
 // The device's own files, read whole (no size limit) and following a link as any file of the
 // user's may be one; only a regular file is ever opened.
 const platform::FileRules kFileRules{};
 
-SyncFailure fileFailure(const QString& path, platform::FileProblem problem, const QString& systemText)
+SyncFailure readFailure(const QString& path, platform::FileProblem problem, const QString& systemText)
 {
-    return problem == platform::FileProblem::failed ? fileFailure(systemText)
-                                                    : SyncFailure::message(platform::fileProblemText(path, problem));
+    if (problem == platform::FileProblem::failed && !systemText.isEmpty())
+        return SyncFailure::message(systemText);
+    return SyncFailure::message(platform::fileProblemText(path, problem, systemText));
+}
+
+// Said on the sync page: the copy (or its journal) is not saved, the file and the system's cause.
+SyncFailure writeFailure(const QString& detail)
+{
+    return SyncFailure::message(
+        QCoreApplication::translate("SyncLocalStore", "The sync copy on this device couldn’t be saved. %1")
+            .arg(detail));
+}
+
+SyncFailure writeFailure(const QString& path, platform::FileProblem problem, const QString& systemText)
+{
+    return writeFailure(platform::fileProblemText(path, problem, systemText));
 }
 
 }  // namespace
@@ -50,7 +58,7 @@ SyncResult<SyncDocument> SyncLocalStore::readDocument() const
 {
     const platform::FileRead file = platform::readFile(m_documentPath, kFileRules);
     if (!file.ok())
-        return fileFailure(m_documentPath, file.problem, file.systemText);
+        return readFailure(m_documentPath, file.problem, file.systemText);
     return SyncDocument::decode(file.bytes, std::numeric_limits<qint64>::max());
 }
 
@@ -94,14 +102,20 @@ SyncResult<> SyncLocalStore::writeJournal(const QByteArray& encodedDocument, con
 SyncLocalStore::Prepared SyncLocalStore::prepare(const QString& path, const QByteArray& bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return {path, {}, fileFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
-                                          .arg(QDir::toNativeSeparators(folder)))};
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return {path,
+                {},
+                writeFailure(QCoreApplication::translate("SyncLocalStore", "The folder “%1” couldn’t be created.")
+                                 .arg(QDir::toNativeSeparators(folder)))};
+    // The folder is the user's alone; what the user allows (or took away) is left as it is.
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(folder);
+    if (::stat(native.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+        ::chmod(native.constData(), st.st_mode & 0700);
     // The planner's data is the user's alone, also in the temporary file before the rename.
     platform::PreparedReplacement replacement = platform::prepareReplacement(path, bytes, kFileRules);
     if (!replacement.ok())
-        return {path, {}, fileFailure(path, replacement.problem, replacement.systemText)};
+        return {path, {}, writeFailure(path, replacement.problem, replacement.systemText)};
     return {path, std::move(replacement), {}};
 }
 
@@ -111,7 +125,7 @@ SyncResult<> SyncLocalStore::commitPrepared(const Prepared& prepared)
         return prepared.written;
     const platform::FileWrite written = platform::commitReplacement(prepared.replacement);
     if (!written.ok())
-        return fileFailure(prepared.path, written.problem, written.systemText);
+        return writeFailure(prepared.path, written.problem, written.systemText);
     return {};
 }
 

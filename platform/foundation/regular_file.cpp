@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +174,39 @@ FileRead readFile(const QString& path, const FileRules& rules)
 
 namespace {
 
+// Why the existing regular file at `native` (described by `st`) may not be written over, as an
+// error number; 0 when it may. The system's answer (EACCES, EROFS) comes first; and a file that
+// its owner made read-only is kept as it is even where the system would let a replacement through
+// (a rename in a writable folder, or root).
+int readOnlyError(const QByteArray& native, const struct stat& st)
+{
+    if (::access(native.constData(), W_OK) != 0 && errno != ENOENT)
+        return errno;
+    if (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    return 0;
+}
+
+// Writes all of `bytes` to `fd` and flushes them to the disk; the error number of the first call
+// that failed, or 0.
+int writeWhole(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        data += n;
+        left -= qsizetype(n);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 // What replacing `path` would replace: the path itself or the file a followed link names, or the
 // problem that refuses the write.
 PreparedReplacement replacementTarget(const QString& path, const FileRules& rules)
@@ -189,12 +225,21 @@ PreparedReplacement replacementTarget(const QString& path, const FileRules& rule
                 out.problem = followed.problem;
                 return out;
             }
-            if (followed.problem == FileProblem::none)
+            if (followed.problem == FileProblem::none) {
                 out.target = QFileInfo(path).canonicalFilePath();
+                if (const int error = readOnlyError(native, followed.st)) {
+                    out.problem = FileProblem::failed;
+                    out.systemText = systemError(error);
+                }
+            }
         } else if (!S_ISLNK(st.st_mode)) {
             if (const FileProblem problem = judge(st, rules); problem != FileProblem::none) {
                 out.problem = problem;
                 return out;
+            }
+            if (const int error = readOnlyError(native, st)) {
+                out.problem = FileProblem::failed;
+                out.systemText = systemError(error);
             }
         }
     } else if (errno != ENOENT) {
@@ -222,9 +267,11 @@ PreparedReplacement prepareReplacement(const QString& path, const QByteArray& by
         out.systemText = file.errorString();
         return out;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    // Straight to the descriptor, so that every failure keeps the system's error (the file goes
+    // with `file` unless it is kept below).
+    if (const int error = writeWhole(file.handle(), bytes)) {
         out.problem = FileProblem::failed;
-        out.systemText = file.errorString();
+        out.systemText = systemError(error);
         return out;
     }
     file.setAutoRemove(false);
@@ -266,6 +313,121 @@ void discardReplacement(const PreparedReplacement& prepared)
 FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRules& rules)
 {
     return commitReplacement(prepareReplacement(path, bytes, rules));
+}
+
+FileWrite saveWholeFile(const QString& path, const QByteArray& bytes,
+                        std::optional<QFileDevice::Permissions> permissions)
+{
+    FileWrite out;
+    const auto fail = [&out](const QString& text) {
+        out.problem = FileProblem::failed;
+        out.systemText = text;
+        return out;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        if (const int error = readOnlyError(native, st))
+            return fail(systemError(error));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (permissions && !file.setPermissions(*permissions)) {
+        const QString text = file.errorString();
+        file.cancelWriting();
+        return fail(text);
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString text = file.errorString();
+        file.cancelWriting();
+        return fail(text);
+    }
+    if (::fsync(file.handle()) != 0) {
+        const int error = errno;
+        file.cancelWriting();
+        return fail(systemError(error));
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return out;
+}
+
+bool isTemporaryNameOf(QStringView name, QStringView fileName)
+{
+    if (fileName.isEmpty() || !name.startsWith(fileName))
+        return false;
+    QStringView rest = name.sliced(fileName.size());
+    if (rest.startsWith(u".qt-"))
+        rest = rest.sliced(4);
+    else if (rest.startsWith(u'.'))
+        rest = rest.sliced(1);
+    else
+        return false;
+    return rest.size() == 6 && std::all_of(rest.cbegin(), rest.cend(), [](QChar c) {
+               return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+           });
+}
+
+namespace {
+
+// Removes from `folder` the regular files of this user whose names `leftover` picks and that
+// nothing wrote for `minimumAge`.
+int removeLeftovers(const QString& folder, const std::function<bool(QStringView)>& leftover,
+                    std::chrono::seconds minimumAge)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 latest = qint64(now.tv_sec) - qint64(minimumAge.count());
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!leftover(name))
+            continue;
+        struct stat st {};
+        // The name itself: a link is not a leftover of ours, and what it names is never looked at.
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != ::geteuid() || qint64(st.st_mtim.tv_sec) > latest)
+            continue;
+        // (Should a folder take the name meanwhile, this fails; a link would go, never its target.)
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+}  // namespace
+
+int removeLeftoverTemporaries(const QString& filePath, std::chrono::seconds minimumAge)
+{
+    const QFileInfo file(filePath);
+    const QString fileName = file.fileName();
+    return removeLeftovers(
+        file.absolutePath(), [&](QStringView name) { return isTemporaryNameOf(name, fileName); }, minimumAge);
+}
+
+int removeLeftoverTemporariesIn(const QString& folder, const QStringList& suffixes, std::chrono::seconds minimumAge)
+{
+    return removeLeftovers(
+        folder,
+        [&](QStringView name) {
+            // The name without its temporary tail, which must then be one of the files.
+            for (const qsizetype tail : {7, 10}) {
+                if (name.size() <= tail)
+                    continue;
+                const QStringView fileName = name.first(name.size() - tail);
+                if (isTemporaryNameOf(name, fileName)
+                    && std::any_of(suffixes.cbegin(), suffixes.cend(), [&](const QString& suffix) {
+                           return fileName.size() > suffix.size() && fileName.endsWith(suffix);
+                       }))
+                    return true;
+            }
+            return false;
+        },
+        minimumAge);
 }
 
 bool removeFile(const QString& path)

@@ -8,10 +8,18 @@
 //  - where links are refused, a symbolic link is neither read nor written through: a write
 //    replaces the link itself and leaves its target alone;
 //  - a write replaces only what its reader could read (or a link it refuses): a FIFO, a folder, a
-//    device, a file too large or of another user stays where it is, and the write fails.
+//    device, a file too large or of another user stays where it is, and the write fails;
+//  - a write that the system refuses at any step (the open, a write, the flush to the disk, the
+//    rename: a full disk, a read-only folder or file, a failing device) fails with the system's
+//    own words, and the file stays as it was; a file its owner made read-only is not replaced;
+//  - what an interrupted write leaves beside a file is removed by the next start
+//    (removeLeftoverTemporaries).
 // QtCore only: the reminder agent compiles this too.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <limits>
 #include <optional>
 
@@ -96,6 +104,31 @@ struct PreparedReplacement {
 PreparedReplacement prepareReplacement(const QString& path, const QByteArray& bytes, const FileRules& rules);
 FileWrite commitReplacement(const PreparedReplacement& prepared);
 void discardReplacement(const PreparedReplacement& prepared);
+
+// Writes `bytes` to a file the user picked (an export), through QSaveFile: the file keeps its
+// permissions (or gets `permissions`, or the usual ones when new), and is replaced only once the
+// new bytes are whole on the disk. Unlike QSaveFile::commit() alone, a failed flush of the last
+// buffered bytes or of the disk (a small file on a full disk) is a failure, not an empty file put
+// in place.
+FileWrite saveWholeFile(const QString& path, const QByteArray& bytes,
+                        std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Temporary files that a replacement makes beside the file it replaces: the file's name, a dot and
+// six letters (Qt's temporary and saved files, as replaceFile and QSaveFile make them), or ".qt-"
+// and six letters (the settings store's copies for Qt's reader).
+bool isTemporaryNameOf(QStringView name, QStringView fileName);
+// How long nothing must have written a temporary file before it counts as left behind: a running
+// writer writes its file without pause and puts it in place or drops it within moments.
+inline constexpr std::chrono::seconds kLeftoverAge{60};
+// Removes the temporary files (isTemporaryNameOf) that interrupted writes of the file at
+// `filePath` left beside it: regular files of this user, last written at least `minimumAge` ago.
+// Nothing else is touched: no other name, no link (nor what it names), no folder. The number
+// removed.
+int removeLeftoverTemporaries(const QString& filePath, std::chrono::seconds minimumAge = kLeftoverAge);
+// The same for every file of `folder` whose name ends with one of `suffixes` (the shared suites'
+// "*.ini"), whether or not that file exists.
+int removeLeftoverTemporariesIn(const QString& folder, const QStringList& suffixes,
+                                std::chrono::seconds minimumAge = kLeftoverAge);
 
 // Removes the regular file or the symbolic link (never what it names) at `path`; anything else
 // there stays. True when nothing is left at `path`.

@@ -36,6 +36,8 @@ LocalNotificationCenter::LocalNotificationCenter(QString storePath, const Clock&
 
 LocalNotificationCenter::~LocalNotificationCenter()
 {
+    // One more try for what could not be written before.
+    m_saveScheduled = m_saveScheduled || m_unsaved;
     flush();
 }
 
@@ -83,6 +85,7 @@ void LocalNotificationCenter::load()
         // copied, and nothing written over it (the store's writes fail while it is there).
         qWarning("%s", qPrintable(fileProblemText(m_path, file.problem, file.systemText) + QLatin1Char(' ')
                                   + tr("It is left where it is, and reminders are not saved until it is moved.")));
+        m_unsaved = true;  // (said here: the failing writes that follow say nothing more)
         return;
     }
     PendingStore::Contents contents = PendingStore::decode(file.bytes);
@@ -136,11 +139,30 @@ void LocalNotificationCenter::absorbDelivered()
 
 bool LocalNotificationCenter::save()
 {
-    if (m_leaveStore || !PendingStore::write(m_path, PendingStore::encode(rawValue(m_status), m_entries)).ok())
+    if (m_leaveStore)
         return false;
+    const FileWrite written = PendingStore::write(m_path, PendingStore::encode(rawValue(m_status), m_entries));
+    if (!written.ok()) {
+        if (!std::exchange(m_unsaved, true)) {
+            QString why = fileProblemText(m_path, written.problem, written.systemText);
+            if (!why.endsWith(u'.'))
+                why += u'.';
+            qWarning("%s", qPrintable(tr("Reminders could not be saved. %1 They are kept while TamberPlan runs and "
+                                         "saved again at the next change or refresh.")
+                                          .arg(why)));
+        }
+        return false;
+    }
+    m_unsaved = false;
     if (m_storeWritten)
         m_storeWritten(!m_entries.isEmpty());
     return true;
+}
+
+void LocalNotificationCenter::retryUnsaved()
+{
+    if (m_unsaved)
+        scheduleSave();
 }
 
 void LocalNotificationCenter::arm()
@@ -226,6 +248,7 @@ bool LocalNotificationCenter::Present(const QString& identifier, double fireAt)
 
 QCoro::Task<QList<NotificationRequest>> LocalNotificationCenter::pendingRequests()
 {
+    retryUnsaved();
     absorbDelivered();
     QList<NotificationRequest> out;
     out.reserve(m_entries.size());
@@ -236,6 +259,7 @@ QCoro::Task<QList<NotificationRequest>> LocalNotificationCenter::pendingRequests
 
 QCoro::Task<> LocalNotificationCenter::removePendingRequests(QStringList identifiers)
 {
+    retryUnsaved();
     absorbDelivered();
     const QSet<QString> ids(identifiers.cbegin(), identifiers.cend());
     if (m_entries.removeIf([&](const Entry& e) { return ids.contains(e.request.identifier); }) > 0) {
@@ -288,6 +312,7 @@ QCoro::Task<bool> LocalNotificationCenter::add(NotificationRequest request)
     const QDateTime minuteStart = now.addMSecs(-(now.toMSecsSinceEpoch() % 60'000));
     if (fireAt < minuteStart)
         co_return false;
+    retryUnsaved();
     absorbDelivered();
     bool replaced = false;
     for (Entry& e : m_entries) {

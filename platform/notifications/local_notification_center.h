@@ -90,7 +90,11 @@ private:
     // Writes on the next turn of the event loop, so a refresh that replaces sixty requests costs
     // one atomic write rather than sixty.
     void scheduleSave();
+    // A store that could not be written (a full disk, a read-only folder) keeps its requests here
+    // and is written again at the next operation (every refresh asks for the pending requests) and
+    // at the end; the first failure of a run of them prints a warning with the cause.
     bool save();
+    void retryUnsaved();
     void arm();
     void present(const Entry& entry);
 
@@ -105,6 +109,7 @@ private:
     bool m_prompting = false;
     bool m_saveScheduled = false;
     bool m_leaveStore = false;  // an unreadable store that could not be kept aside is not replaced
+    bool m_unsaved = false;  // the last write failed
     QTimer m_timer;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/notifications/pending_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -177,19 +178,28 @@ QList<DeliveredLog::Record> DeliveredLog::read(const QString& path)
     return out;
 }
 
-bool DeliveredLog::write(const QString& path, const QList<Record>& records)
+bool DeliveredLog::write(const QString& path, const QList<Record>& records, QString* failure)
 {
     QJsonArray list;
     for (const Record& r : records)
         list.append(QJsonObject{{QStringLiteral("identifier"), r.identifier},
                                 {QStringLiteral("fireAt"), referenceSeconds(r.fireAt)}});
     const QJsonObject root{{QStringLiteral("delivered"), list}};
-    if (!writeInFolder(path, escapeLeadingByteOrderMarks(QJsonDocument(root).toJson()), fileRules()).ok())
+    if (const FileWrite written = writeInFolder(path, escapeLeadingByteOrderMarks(QJsonDocument(root).toJson()),
+                                                fileRules());
+        !written.ok()) {
+        if (failure)
+            *failure = fileProblemText(path, written.problem, written.systemText);
         return false;
+    }
     const QList<Record> back = read(path);
-    return back.size() == records.size() && std::all_of(records.cbegin(), records.cend(), [&](const Record& r) {
-               return contains(back, r.identifier, r.fireAt);
-           });
+    const bool readBack = back.size() == records.size()
+                          && std::all_of(records.cbegin(), records.cend(),
+                                         [&](const Record& r) { return contains(back, r.identifier, r.fireAt); });
+    if (!readBack && failure)
+        *failure = QCoreApplication::translate("DeliveredLog", "“%1” did not read back as it was written.")
+                       .arg(QDir::toNativeSeparators(path));
+    return readBack;
 }
 
 bool DeliveredLog::contains(const QList<Record>& records, const QString& identifier, const QDateTime& fireAt)

@@ -72,8 +72,8 @@ public:
     // Unreadable records are left out; a missing or damaged file reads as empty.
     static QList<Record> read(const QString& path);
     // True only when the file was replaced and reads back as `records`: a record that cannot be
-    // read back was not written, whatever the file system said.
-    static bool write(const QString& path, const QList<Record>& records);
+    // read back was not written, whatever the file system said. Else `failure` gets the cause.
+    static bool write(const QString& path, const QList<Record>& records, QString* failure = nullptr);
     // A replaced request (same identifier, another time) is a new reminder: both must match.
     static bool contains(const QList<Record>& records, const QString& identifier, const QDateTime& fireAt);
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <utime.h>
 
 #include "calendar/reminder_fixtures.h"
 #include "platform/notifications/local_notification_center.h"
@@ -292,6 +293,56 @@ TEST_F(NotifierBus, ALinkInPlaceOfTheDeliveredLogShowsEachReminderOnce)
     EXPECT_FALSE(QFileInfo(log).isSymLink());
     EXPECT_EQ(DeliveredLog::read(log).size(), 2);
     QFile::remove(elsewhere);
+}
+
+// A delivered log the agent cannot write (a read-only file): the agent shows nothing it could not
+// note, says why once on its standard error, and shows the reminder once the log can be written
+// again, within the reminder's minute. At its start it removes what killed writes of its log left.
+TEST_F(NotifierBus, ALogThatCannotBeWrittenHoldsTheReminderBackAndSaysWhy)
+{
+    const QString log = DeliveredLog::defaultPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(log).absolutePath()));
+    ASSERT_TRUE(DeliveredLog::write(log, {}));
+    ASSERT_TRUE(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString leftover = log + QStringLiteral(".AbCdEf");
+    {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a log");
+    }
+    const time_t old = time(nullptr) - 300;
+    const utimbuf times{old, old};
+    ASSERT_EQ(::utime(QFile::encodeName(leftover).constData(), &times), 0);
+    {
+        // The application stores the request but leaves the agent to this test.
+        LocalNotificationCenter application(PendingStore::defaultPath(), platform::Clock::system(), nullptr, &allow);
+        application.handDeliveryToAgent(log, [](bool) {});
+        ASSERT_TRUE(run(application.add(NotificationRequest{
+            QStringLiteral("class-reminder.1.0"), {QStringLiteral("CPSC 035"), QStringLiteral("Body"), false},
+            platform::TimeIntervalTrigger{1}})));
+    }
+    QProcess agent;
+    agent.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
+    QByteArray errors;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            errors += agent.readAllStandardError();
+            return errors.contains("cannot be noted");
+        },
+        15'000))
+        << errors.constData();
+    EXPECT_TRUE(errors.contains("Permission denied")) << errors.constData();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    QTest::qWait(1500);
+    EXPECT_TRUE(server->received.isEmpty());
+
+    ASSERT_TRUE(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); }, 15'000));
+    ASSERT_TRUE(agent.waitForFinished(15'000));
+    errors += agent.readAllStandardError();
+    EXPECT_EQ(errors.count("cannot be noted"), 1) << errors.constData();
+    EXPECT_EQ(server->received.size(), 1);
+    EXPECT_EQ(DeliveredLog::read(log).size(), 1);
 }
 
 #include "notifier_bus_test.moc"

@@ -320,8 +320,11 @@ int unlinkat(int dirfd, const char* path, int flags)
 
 int mkdir(const char* path, mode_t mode)
 {
-    if (const int e = faultFor(false, AT_FDCWD, path))
-        return failWith(e);
+    // As the system does, a name that exists is found before the folder's permissions count.
+    struct stat st {};
+    if (::lstat(path, &st) != 0)
+        if (const int e = faultFor(false, AT_FDCWD, path))
+            return failWith(e);
     static const auto real = next<int (*)(const char*, mode_t)>("mkdir");
     return real(path, mode);
 }

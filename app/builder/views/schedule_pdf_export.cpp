@@ -1,15 +1,15 @@
 #include "builder/views/schedule_pdf_export.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
+#include <QDir>
+
+#include "platform/foundation/regular_file.h"
 
 std::optional<QString> SchedulePDFExport::write(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return QCoreApplication::translate("SchedulePDFExport", "The PDF could not be saved: %1").arg(reason);
-    }
-    return std::nullopt;
+    const platform::FileWrite written = platform::saveWholeFile(path, data);
+    if (written.ok())
+        return std::nullopt;
+    return QCoreApplication::translate("SchedulePDFExport", "The PDF could not be saved to “%1”: %2")
+        .arg(QDir::toNativeSeparators(path), written.systemText);
 }

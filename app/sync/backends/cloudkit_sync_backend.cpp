@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include "platform/cloudkit/folder_cloud_container.h"
+#include "platform/foundation/regular_file.h"
 #include "sync/backends/backend_common.h"
 
 namespace ck = platform::cloudkit;
@@ -197,16 +197,10 @@ QCoro::Task<SyncResult<>> CloudKitSyncBackend::save(SyncDocument document, std::
     const auto encoded = document.encoded();
     if (!encoded)
         co_return encoded.failure();
-    {
-        // Readable by this user only: the file holds the whole planner.
-        QSaveFile file(temporaryFile);
-        const bool written = file.open(QIODevice::WriteOnly)
-                             && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                             && file.write(encoded.value()) == encoded.value().size() && file.commit();
-        if (!written)
-            co_return SyncFailure::message(
-                tr("The sync file could not be written for iCloud. Changes are saved locally; try again later."));
-    }
+    // Readable by this user only: the file holds the whole planner.
+    if (!platform::saveWholeFile(temporaryFile, encoded.value(), QFileDevice::ReadOwner | QFileDevice::WriteOwner).ok())
+        co_return SyncFailure::message(
+            tr("The sync file could not be written for iCloud. Changes are saved locally; try again later."));
     record.fields.insert(QString::fromLatin1(kAssetField), ck::CloudAsset{temporaryFile});
 
     const auto saved = co_await container->saveRecordIfUnchanged(record);

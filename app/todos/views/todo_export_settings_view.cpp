@@ -4,13 +4,13 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
 #include "kit/option_controls.h"
+#include "platform/foundation/regular_file.h"
 #include "platform/foundation/text.h"
 #include "platform/ui/colors.h"
 
@@ -341,21 +341,10 @@ void TodoExportSettingsView::exportFile()
     if (path.isEmpty())
         return;
 
-    // Written beside the target and renamed over it only when complete, so a failure leaves
-    // any old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showError(file.errorString());
-        return;
-    }
-    if (file.write(data) != data.size()) {
-        const QString message = file.errorString();
-        file.cancelWriting();
-        showError(message);
-        return;
-    }
-    if (!file.commit())
-        showError(file.errorString());
+    // Written beside the target and put in its place only when complete on the disk, so a failure
+    // leaves any old file whole; the alert names the file and the system's cause.
+    if (const platform::FileWrite written = platform::saveWholeFile(path, data); !written.ok())
+        showError(platform::fileProblemText(path, written.problem, written.systemText));
 }
 
 void TodoExportSettingsView::showError(const QString& message)

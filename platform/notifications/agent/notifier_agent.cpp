@@ -41,6 +41,8 @@ bool NotifierAgent::start()
 {
     if (!m_bus.isConnected() || !m_bus.registerService(QLatin1String(kService)))
         return false;
+    // The agent that holds the name is the log's only writer: what a killed write of it left goes.
+    platform::removeLeftoverTemporaries(m_logPath);
     watch();
     recheck();
     return true;
@@ -107,7 +109,16 @@ void NotifierAgent::recheck()
     }
     // Recorded before shown: should the record fail, nothing is shown, so nothing is ever shown
     // twice; a look a second later tries again while the request's minute lasts.
-    const bool unrecorded = logChanged && !DeliveredLog::write(m_logPath, log) && !due.isEmpty();
+    QString failure;
+    const bool recorded = !logChanged || DeliveredLog::write(m_logPath, log, &failure);
+    // Said once while it lasts: the agent has no window, and its standard error reaches the
+    // session's log.
+    if (!recorded && !std::exchange(m_logFailing, true))
+        qWarning("TamberPlan reminders: what is shown cannot be noted (%s); due reminders wait until it can be.",
+                 qPrintable(failure));
+    if (recorded)
+        m_logFailing = false;
+    const bool unrecorded = !recorded && !due.isEmpty();
     if (unrecorded)
         due.clear();
     std::stable_sort(due.begin(), due.end(),

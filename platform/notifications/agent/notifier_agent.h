@@ -62,4 +62,5 @@ private:
     std::optional<QStringList> m_capabilities;
     int m_inFlight = 0;
     bool m_leaving = false;
+    bool m_logFailing = false;  // the last write of the delivered log failed
 };

@@ -1,0 +1,61 @@
+// The timetable PDF where the chosen file cannot be written (support/write_conditions.h): the
+// export fails with the file and the system's cause, which the alert shows; the file there keeps
+// its bytes, no temporary file stays, and once the condition is gone the PDF is written.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+
+#include "builder/views/schedule_export_view.h"
+#include "builder/views/schedule_pdf_builder.h"
+#include "pdf_fixtures.h"
+#include "support/write_conditions.h"
+
+using testsupport::WriteCondition;
+using testsupport::WriteConditionFolder;
+
+namespace {
+
+QByteArray pdfBytesAt(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(PdfExportWriteFailures, TheFailureNamesTheCauseAndTheOldFileStays)
+{
+    const SchedulePDFExport item{SchedulePDFBuilder::data(pdffixtures::sevenCourses())};
+    for (const WriteCondition condition : testsupport::allWriteConditions()) {
+        SCOPED_TRACE(testsupport::writeConditionName(condition));
+        WriteConditionFolder folder(condition);
+        const QString target = folder.filePath(SchedulePDFExport::suggestedFileName());
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("%PDF-1.4 last term");
+        }
+        ScheduleExportView view(item);
+        view.setSaveLocationChooser([&](QWidget*, const QString&) { return target; });
+        auto* button = view.findChild<QAbstractButton*>("exportPDFButton");
+        ASSERT_NE(button, nullptr);
+
+        folder.apply();
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto* alert = view.findChild<QMessageBox*>("exportFailedAlert");
+        ASSERT_NE(alert, nullptr) << "the PDF was reported as written";
+        EXPECT_TRUE(alert->text().startsWith(QStringLiteral("The PDF could not be saved to “") + target))
+            << qPrintable(alert->text());
+        EXPECT_TRUE(alert->text().contains(folder.cause())) << qPrintable(alert->text());
+        delete alert;
+        EXPECT_EQ(pdfBytesAt(target), QByteArray("%PDF-1.4 last term"));
+        EXPECT_EQ(folder.entries(), QStringList{SchedulePDFExport::suggestedFileName()});
+
+        folder.clear();
+        EXPECT_EQ(item.write(target), std::nullopt);
+        EXPECT_EQ(pdfBytesAt(target), item.data);
+    }
+}
