@@ -4,6 +4,10 @@
 #include "platform/foundation/dates.h"
 #include "platform/widgetkit/widget_center.h"
 
+namespace {
+constexpr char kReloadWhenStored[] = "tamberReloadsWidgetWhenStored";
+}  // namespace
+
 ClassProgressWidgetBridge::ClassProgressWidgetBridge(SuiteOpener openSuite, ReloadRequest reload,
                                                      const platform::Clock& clock, std::optional<QTimeZone> zone)
     : m_openSuite(std::move(openSuite)), m_reload(std::move(reload)), m_clock(clock), m_zone(std::move(zone))
@@ -96,6 +100,19 @@ void ClassProgressWidgetBridge::refresh(const QList<ScheduledCourseChoice>& choi
     suite->set(snapshotKey(), *bytes);
     // The widget's process reads the file: it must be on disk before the reload is asked for.
     suite->sync();
-    if (m_reload)
+    if (!m_reload)
+        return;
+    if (!suite->writeFailure()) {
         m_reload(widgetKind());
+        return;
+    }
+    // Not on disk yet: the suite writes it by itself once it can, and the widget is asked then
+    // (one connection for the suite, for this and any later snapshot that waits).
+    if (!suite->property(kReloadWhenStored).toBool()) {
+        suite->setProperty(kReloadWhenStored, true);
+        QObject::connect(suite, &platform::UserDefaults::writeStateChanged, suite, [suite, reload = m_reload] {
+            if (!suite->writeFailure())
+                reload(widgetKind());
+        });
+    }
 }

@@ -43,8 +43,9 @@ public:
     // session bus.
     static ClassProgressWidgetBridge forApplication(const platform::Clock& clock);
 
-    // Writes the snapshot of `choices` and, once it is on disk, asks for the reload. Nothing is
-    // written and no reload asked when the suite cannot be opened or the snapshot not encoded.
+    // Writes the snapshot of `choices` and, once it is on disk, asks for the reload (when the suite
+    // cannot write it now, as soon as its own retry has). Nothing is written and no reload asked
+    // when the suite cannot be opened or the snapshot not encoded.
     void refresh(const QList<ScheduledCourseChoice>& choices) const;
 
     static Snapshot snapshot(const QList<ScheduledCourseChoice>& choices, const QDateTime& updatedAt,
