@@ -4,7 +4,9 @@
 Run inside a private session bus with DISPLAY set (atspi_calendar_test.cpp does both), with the
 manifest that test writes. Starts the planner with the accessibility bridge on, then for each stop
 of the manifest does what it says, as assistive technology does:
-  "keys":   key combinations typed through the accessibility bus's own keyboard ("ctrl+2");
+  "focus":  name, moves the keyboard focus to the element of that name (as assistive technology
+            does, through the element's component);
+  "keys":   key combinations typed through the accessibility bus's own keyboard ("ctrl+2", "Right");
   "type":   {"field": name, "text": text} sets the text of the editable field of that name;
   "toggle": name, "press": name: runs the toggle or press action of the element of that name;
 and then reads the tree until the stop holds:
@@ -12,7 +14,8 @@ and then reads the tree until the stop holds:
             never judged by the page before it); a list of names stands for any one of them;
   "absent": names that must no longer show (a closed sheet);
   "expect": buttons that must be showing, each as often as listed: role "push button", the name
-            ("name", or a part of it, "contains"), the description (the hint) and a press action.
+            ("name", or a part of it, "contains"), the description (the hint) and a press action;
+  "focused": the name of the element that must have the keyboard focus.
 A stop that does not hold within the wait fails, and the report names what was missing and what
 the tree showed instead. Prints one line per stop; exits 0 when every stop held.
 
@@ -47,7 +50,7 @@ SCREEN_READER_EVENTS = ("object:children-changed", "object:property-change", "ob
                         "window:")
 
 CONTROL_MASK = 1 << 2  # X11's ControlMask
-KEYSYMS = {"Right": 0xFF53, "Left": 0xFF51}
+KEYSYMS = {"Right": 0xFF53, "Left": 0xFF51, "Down": 0xFF54}
 
 
 def log(*args):
@@ -78,6 +81,9 @@ class Element:
         self.acc = acc
         self.role = acc.get_role_name()
         self.name = acc.get_name() or ""
+        states = acc.get_state_set()
+        self.focused = states.contains(Atspi.StateType.FOCUSED)
+        self.focusable = states.contains(Atspi.StateType.FOCUSABLE)
         self.description = ""
         self.actions = []
         if self.role == "push button":
@@ -156,6 +162,8 @@ def problems(stop, elements):
         if not any(name in names for name in (mark if isinstance(mark, list) else [mark])):
             out.append(f"no {mark!r} showing")
     out += [f"{name!r} still showing" for name in stop.get("absent", []) if name in names]
+    if "focused" in stop and not any(e.focused and e.name == stop["focused"] for e in elements):
+        out.append(f"{stop['focused']!r} does not have the focus")
     buttons = [e for e in elements if e.is_button()]
     used = Counter()
     for expected in stop.get("expect", []):
@@ -173,6 +181,18 @@ def do_stop(app, stop):
     """A generator: yields the seconds to wait before it goes on; returns whether the stop held."""
     began = time.monotonic()
     deadline = began + STOP_WAIT_SECONDS
+    if "focus" in stop:
+        while True:
+            element = next((e for e in showing_elements(app) if e.name == stop["focus"] and e.focusable), None)
+            try:
+                if element is not None and element.acc.grab_focus():
+                    break
+            except Exception:
+                pass
+            if time.monotonic() > deadline:
+                log(f"FAIL {stop['label']}: could not focus {stop['focus']!r}")
+                return False
+            yield POLL_SECONDS
     for combo in stop.get("keys", []):
         press_keys(combo)
     for kind in ("type", "toggle", "press"):
@@ -209,8 +229,9 @@ def do_stop(app, stop):
                 log(f"  {line}")
             log("  the tree's showing buttons:")
             for e in elements:
-                if e.role == "push button":
-                    log(f"    {e.name!r} hint {e.description!r} actions {e.actions}")
+                if e.role == "push button" or e.focused:
+                    log(f"    {e.role} {e.name!r} hint {e.description!r} actions {e.actions}"
+                        f"{' (focused)' if e.focused else ''}")
             return False
         yield POLL_SECONDS
 

@@ -79,10 +79,13 @@ struct Stop {
     QJsonArray marks;
     QJsonArray expect;
     QStringList absent = {};
+    QString focused = {};
 
     QJsonObject json() const
     {
         QJsonObject out = action;
+        if (!focused.isEmpty())
+            out.insert(QStringLiteral("focused"), focused);
         out.insert(QStringLiteral("label"), label);
         out.insert(QStringLiteral("marks"), marks);
         out.insert(QStringLiteral("absent"), QJsonArray::fromStringList(absent));
@@ -197,6 +200,14 @@ QList<Stop> calendarWalk(const QList<ScheduledCourseChoice>& choices, const QDat
                  weekBlocks(choices, nextMonday)});
     walk.append({QStringLiteral("Week, this week again"), keys(QStringLiteral("ctrl+Left")), weekMarks(monday),
                  weekBlocks(choices, monday)});
+    // The keyboard goes from block to block in reading order, and the block it is on has the focus.
+    QList<ScheduleEvent> reading = makeScheduleEvents(choices, monday.startOfDay());
+    std::stable_sort(reading.begin(), reading.end(),
+                     [](const ScheduleEvent& a, const ScheduleEvent& b) { return a.start < b.start; });
+    walk.append({QStringLiteral("Week, the keyboard in the grid"), {{QStringLiteral("focus"), QStringLiteral("Full week timetable")}},
+                 weekMarks(monday), {}, {}, weekClassAccessibilityText(reading[0], false, false)});
+    walk.append({QStringLiteral("Week, the next block"), keys(QStringLiteral("Right")), weekMarks(monday), {}, {},
+                 weekClassAccessibilityText(reading[1], false, false)});
 
     walk.append({QStringLiteral("Month, first visit"), keys(QStringLiteral("ctrl+6")), {monthTitle(today)},
                  monthCells(choices, today)});
@@ -212,6 +223,12 @@ QList<Stop> calendarWalk(const QList<ScheduledCourseChoice>& choices, const QDat
                  classRows(choices, busiest)});
     walk.append({QStringLiteral("Month, the details closed"), press(QStringLiteral("Done")), {monthTitle(today)},
                  monthCells(choices, today), {sheetTitle}});
+    // The keyboard starts on the selected day and goes from day to day.
+    const QDate after = busiest.addDays(1);
+    walk.append({QStringLiteral("Month, the keyboard in the grid"), {{QStringLiteral("focus"), QStringLiteral("Monthly calendar")}},
+                 {monthTitle(today)}, {}, {}, monthDayAccessibilityLabel(busiest, classRows(choices, busiest).size())});
+    walk.append({QStringLiteral("Month, the next day"), keys(QStringLiteral("Right")), {monthTitle(today)}, {}, {},
+                 monthDayAccessibilityLabel(after, classRows(choices, after).size())});
     walk.append({QStringLiteral("Month, the next month"), keys(QStringLiteral("ctrl+Right")), {monthTitle(nextMonth)},
                  monthCells(choices, nextMonth)});
 
