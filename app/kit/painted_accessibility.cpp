@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <optional>
 
@@ -298,6 +299,17 @@ void PaintedAccessibleSource::accessibleItemsChanged()
     auto* widget = dynamic_cast<QWidget*>(this);
     if (auto* iface = widget ? dynamic_cast<PaintedWidgetInterface*>(QAccessible::queryAccessibleInterface(widget)) : nullptr)
         iface->sync(true);
+}
+
+void scrollIntoView(QWidget* widget, const QRectF& rect, int margin)
+{
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QPoint centre = widget->mapTo(area->widget(), rect.center().toPoint());
+        area->ensureVisible(centre.x(), centre.y(), int(rect.width() / 2) + margin, int(rect.height() / 2) + margin);
+    }
 }
 
 AccessibleButtonSource::AccessibleButtonSource()

@@ -50,6 +50,11 @@ private:
     quint64 m_revision = 0;
 };
 
+// Scrolls each scroll area that holds `widget`, innermost first, so that `rect` (in the widget's
+// coordinates) shows with `margin` around it: the keyboard's item in a painted view that scrolls
+// sideways in a narrow window, or below the page's fold.
+void scrollIntoView(QWidget* widget, const QRectF& rect, int margin = 8);
+
 // Implemented by a widget (alongside QWidget) that is pressed as a whole, as a click anywhere on
 // it, Space or Return do: assistive technology sees a button with the press action, which does
 // what a click does. Its name and hint are the widget's accessible name and description.

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
@@ -552,4 +554,36 @@ TEST(MonthlyScheduleView, TheKeyboardMovesAmongDaysAndOpensOne)
     EXPECT_EQ(view->sheet()->day(), nyTime(2026, 9, 22));
     EXPECT_EQ(h.writtenDay, nyTime(2026, 9, 22));
     view->sheet()->reject();
+}
+
+// In a grid that scrolls sideways, the block the keyboard moves to scrolls into view.
+TEST(WeekGridView, TheKeyboardsBlockScrollsIntoView)
+{
+    WeekGridInputs in;
+    in.days = week();
+    in.events = makeScheduleEvents({choice(course(QStringLiteral("CPSC 035"), QStringLiteral("Algorithms"),
+                                                  CourseAccent::blue, {meeting(2, 540, 590), meeting(1, 540, 590)}))},
+                                   nyTime(2026, 9, 14));
+    WeekGrid grid(in, {}, {});
+    grid.setPlannerWidth(800);
+    grid.resize(400, 100);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    auto* scroll = grid.findChild<QScrollArea*>();
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    const WeekGridLayout L = grid.currentLayout();
+    ASSERT_EQ(L.classes.size(), 2);
+    const auto shows = [&](const QRectF& block) {
+        const QRect inViewport(grid.canvas()->mapTo(scroll->viewport(), block.topLeft().toPoint()), block.size().toSize());
+        return scroll->viewport()->rect().contains(inViewport);
+    };
+    const QRectF monday = L.classes[0].column == 0 ? L.classes[0].rect : L.classes[1].rect;
+    const QRectF sunday = L.classes[0].column == 0 ? L.classes[1].rect : L.classes[0].rect;
+    EXPECT_TRUE(shows(monday));
+    EXPECT_FALSE(shows(sunday));
+    grid.canvas()->setFocus();
+    QTest::keyClick(grid.canvas(), Qt::Key_Right);  // Monday's class, then Sunday's
+    EXPECT_TRUE(shows(sunday));
+    QTest::keyClick(grid.canvas(), Qt::Key_Left);
+    EXPECT_TRUE(shows(monday));
 }

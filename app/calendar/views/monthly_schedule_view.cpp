@@ -256,6 +256,8 @@ protected:
         }
         m_focus = std::clamp<qsizetype>(next, 0, count - 1);
         update();
+        if (const MonthGridLayout L = layout(); *m_focus < L.cells.size())
+            scrollIntoView(this, L.cells[*m_focus]);
         keyboardMoved();
     }
     void mousePressEvent(QMouseEvent* event) override

@@ -246,6 +246,7 @@ protected:
         default: QWidget::keyPressEvent(event); return;
         }
         update();
+        scrollIntoView(this, stopRect(stops[m_focus]));
         accessibleItemsChanged();
     }
     void resizeEvent(QResizeEvent*) override { invalidate(); }
