@@ -24,6 +24,8 @@ void pressLater(QWidget* widget, Press press)
 
 void tell(QAccessibleInterface* iface, QAccessible::Event type)
 {
+    if (!iface)
+        return;
     QAccessibleEvent event(iface, type);
     QAccessible::updateAccessibility(&event);
 }

@@ -13,6 +13,7 @@
 #include "calendar/views/month_day_details_sheet.h"
 #include "calendar/views/monthly_schedule_view.h"
 #include "settings/views/settings_view.h"
+#include "shell/content_view.h"
 #include "shell/planner_controller.h"
 #include "shell/shell_fixtures.h"
 #include "shell/window_fixture.h"
@@ -181,10 +182,13 @@ TEST(AccessibilitySweep, EveryControlIsNamedAndEveryPressableItemIsAButton)
     w.planner().mutate(PlannerAnimation::none, [&](PlannerState& s) { s.editingCalendarTodo = timed; });
     ASSERT_EVENTUALLY(editorRead);
     reader.stop();
+    ASSERT_EVENTUALLY(!QApplication::activeModalWidget());
     w.settle();
 
     // The settings' list, then each of their pages.
     w.key(Qt::Key_Comma);
+    ASSERT_EVENTUALLY(w.content().shownScreen() == PlannerScreen::settings);
+    w.settle();
     auto* settings = w.content().findChild<SettingsView*>();
     ASSERT_NE(settings, nullptr);
     sweep.readScreen(QStringLiteral("Settings"));
