@@ -186,7 +186,7 @@ TEST(AccessibilitySweep, EveryControlIsNamedAndEveryPressableItemIsAButton)
     w.settle();
 
     // The settings' list, then each of their pages.
-    w.key(Qt::Key_Comma);
+    w.planner().openSettings();
     ASSERT_EVENTUALLY(w.content().shownScreen() == PlannerScreen::settings);
     w.settle();
     auto* settings = w.content().findChild<SettingsView*>();

@@ -276,6 +276,9 @@ def run_in_main_loop(steps):
 
 
 def main():
+    # The library gives up on a call after less than a second and reads the element as empty; a
+    # planner busy on a loaded machine may answer later than that.
+    Atspi.set_timeout(15000, 30000)
     with open(sys.argv[1], encoding="utf-8") as f:
         manifest = json.load(f)
     home = manifest["home"]
