@@ -1,9 +1,10 @@
 // The calendars as a screen reader meets them: the planner runs as a program of its own on a
 // virtual display, with the desktop's accessibility bus (at-spi2-core) on a private session bus,
-// and a client of that bus written with pyatspi, the library screen readers read it with, goes
-// through Agenda, Week and Month from the keyboard. On each first visit, after a step to the next
-// week and month, and after a timed task is added, every class of the stored timetable must be
-// in the tree as a button with its name and its hint.
+// and a client of that bus written with libatspi (through its Python bindings, as screen readers
+// use it) goes through Agenda, Week and Month from the keyboard. On each first visit, after a step
+// to the next week and month, and after a timed task is added, every class of the stored timetable
+// must be in the tree as a button with its name and its hint, and the keyboard's item in a grid
+// must have the focus.
 //
 // This side writes the stored timetable and works out, with the planner's own texts, what each
 // stop must show; the client (atspi_calendar_client.py beside this file) drives the planner and
@@ -37,7 +38,7 @@ namespace {
 // The tools the check needs, which scripts/setup installs: a missing one fails the test, since a
 // skipped check would pass on any code.
 struct Tools {
-    QString python;  // the system's Python, which has Debian's pyatspi
+    QString python;  // the system's Python, which has Debian's bindings of libatspi
     QString xvfb;
     QString dbusRunSession;
     QString missing;
@@ -55,9 +56,10 @@ Tools findTools()
         return t;
     }
     QProcess probe;
-    probe.start(t.python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+    probe.start(t.python, {QStringLiteral("-c"),
+                           QStringLiteral("import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi")});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        t.missing = QStringLiteral("python3-pyatspi");
+        t.missing = QStringLiteral("gir1.2-atspi-2.0 or python3-gi");
     return t;
 }
 
