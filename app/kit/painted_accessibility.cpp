@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -176,13 +177,13 @@ public:
         QList<PaintedAccessibleItem> items = s->accessibleItems();
         const qsizetype kept = std::min(items.size(), m_items.size());
         QList<qsizetype> came;
+        QList<QAccessible::Id> gone;
         std::optional<qsizetype> focused;
         for (qsizetype i = 0; i < std::max(items.size(), m_items.size()); ++i) {
             const bool same = i < kept && sameElement(m_items[i], items[i]);
             if (!same && announce && i < m_ids.size() && m_ids[i]) {
                 tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
-                QAccessible::deleteAccessibleInterface(m_ids[i]);
-                m_ids[i] = 0;
+                gone.append(std::exchange(m_ids[i], 0));
             }
             if (!same && i < items.size())
                 came.append(i);
@@ -198,6 +199,10 @@ public:
             tell(element(i), QAccessible::ObjectCreated);
         if (focused)
             tell(element(*focused), QAccessible::Focus);
+        // Only now: Qt gives a new element the identifier of one just deleted, and a screen reader
+        // would take the new element for the old one it knew under that identifier.
+        for (QAccessible::Id id : std::as_const(gone))
+            QAccessible::deleteAccessibleInterface(id);
     }
 
 private:
