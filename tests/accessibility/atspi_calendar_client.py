@@ -125,7 +125,11 @@ def showing_elements(app):
 
 
 def find_app(pid):
-    for app in children(Atspi.get_desktop(0)):
+    desktop = Atspi.get_desktop(0)
+    # The desktop's list of applications as it is now, not as it was first read: the planner may
+    # have come after.
+    desktop.clear_cache()
+    for app in children(desktop):
         try:
             if app.get_process_id() == pid:
                 return app
