@@ -211,7 +211,7 @@ TEST(AccessibilitySweep, EveryControlIsNamedAndEveryPressableItemIsAButton)
         }
     }
 
-    // The note on the issue gives these counts.
+    // The counts, for the record of what was read.
     std::cout << "swept " << sweep.screens << " screens: " << sweep.elements << " elements, " << sweep.controls
               << " controls, " << sweep.pressables << " pressed by a click; " << sweep.problems.size() << " problems\n";
     EXPECT_EQ(sweep.screens, 6 + 3 + 1 + 9 + 6);
