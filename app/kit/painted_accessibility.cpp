@@ -2,21 +2,54 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 namespace {
 
+// Presses later in this turn of the event loop, as a click would: an action asked for over the
+// accessibility bus is answered first, so what the press opens (a sheet, another screen) never
+// holds the caller's reply.
+template <typename Press>
+void pressLater(QWidget* widget, Press press)
+{
+    QMetaObject::invokeMethod(
+        widget, [target = QPointer<QWidget>(widget), press] {
+            if (target)
+                press(target.data());
+        },
+        Qt::QueuedConnection);
+}
+
+void tell(QAccessibleInterface* iface, QAccessible::Event type)
+{
+    if (!iface)
+        return;
+    QAccessibleEvent event(iface, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+// The same element: what assistive technology keeps of an item besides its place and focus.
+bool sameElement(const PaintedAccessibleItem& a, const PaintedAccessibleItem& b)
+{
+    return a.name == b.name && a.description == b.description && a.identifier == b.identifier && a.role == b.role;
+}
+
+class PaintedWidgetInterface;
+
 class PaintedItemInterface : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    PaintedItemInterface(QWidget* owner, QAccessibleInterface* parent, qsizetype index)
+    PaintedItemInterface(QWidget* owner, const PaintedWidgetInterface* parent, qsizetype index)
         : m_owner(owner), m_parent(parent), m_index(index)
     {
     }
 
-    bool isValid() const override { return m_owner && m_index < items().size(); }
+    bool isValid() const override;
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_parent ? m_parent->window() : nullptr; }
-    QAccessibleInterface* parent() const override { return m_parent; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -44,9 +77,13 @@ public:
     QAccessible::Role role() const override { return current().role; }
     QAccessible::State state() const override
     {
+        const PaintedAccessibleItem item = current();
         QAccessible::State s;
         if (!m_owner || !m_owner->isVisible())
             s.invisible = true;
+        // Buttons are the keyboard's stops in a painted view.
+        s.focusable = item.role == QAccessible::Button;
+        s.focused = item.focused;
         return s;
     }
 
@@ -60,79 +97,191 @@ public:
     }
     void doAction(const QString& name) override
     {
-        if (name == QAccessibleActionInterface::pressAction() && m_owner)
-            if (auto* source = dynamic_cast<PaintedAccessibleSource*>(m_owner.data()))
-                source->pressAccessibleItem(m_index);
+        if (name != QAccessibleActionInterface::pressAction() || !m_owner || current().role != QAccessible::Button)
+            return;
+        pressLater(m_owner, [index = m_index](QWidget* owner) {
+            if (auto* source = dynamic_cast<PaintedAccessibleSource*>(owner))
+                source->pressAccessibleItem(index);
+        });
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QList<PaintedAccessibleItem> items() const
-    {
-        auto* source = m_owner ? dynamic_cast<PaintedAccessibleSource*>(m_owner.data()) : nullptr;
-        return source ? source->accessibleItems() : QList<PaintedAccessibleItem>{};
-    }
-    PaintedAccessibleItem current() const { return items().value(m_index); }
+    PaintedAccessibleItem current() const;
 
     QPointer<QWidget> m_owner;
-    QAccessibleInterface* m_parent;
+    const PaintedWidgetInterface* m_parent;  // deletes this interface before it goes
     qsizetype m_index;
 };
 
+// The painted widget: its items as last read, one child element per item. An element is made
+// when it is first asked for, or announced, and kept while its item stays the same element.
 class PaintedWidgetInterface : public QAccessibleWidget {
 public:
     explicit PaintedWidgetInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
     ~PaintedWidgetInterface() override
     {
         for (QAccessible::Id id : std::as_const(m_ids))
-            QAccessible::deleteAccessibleInterface(id);
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return int(source()->accessibleItems().size()); }
+    int childCount() const override
+    {
+        refresh();
+        return int(m_items.size());
+    }
     QAccessibleInterface* child(int index) const override
     {
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        // One interface per position, kept while the widget lives; an item's text is read live.
-        if (!m_ids.contains(index)) {
-            auto* item = new PaintedItemInterface(widget(), const_cast<PaintedWidgetInterface*>(this), index);
-            m_ids.insert(index, QAccessible::registerAccessibleInterface(item));
-        }
-        return QAccessible::accessibleInterface(m_ids.value(index));
+        refresh();
+        return index >= 0 && index < m_items.size() ? element(index) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (auto it = m_ids.begin(); it != m_ids.end(); ++it)
-            if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
+        for (qsizetype i = 0; i < m_ids.size() && i < m_items.size(); ++i)
+            if (m_ids[i] && QAccessible::accessibleInterface(m_ids[i]) == child)
+                return int(i);
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
+        refresh();
         const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
-        const QList<PaintedAccessibleItem> items = source()->accessibleItems();
-        for (qsizetype i = items.size() - 1; i >= 0; --i)
-            if (items[i].rect.contains(local))
-                return child(int(i));
+        for (qsizetype i = m_items.size() - 1; i >= 0; --i)
+            if (m_items[i].rect.contains(local))
+                return element(i);
         return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        refresh();
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            if (m_items[i].focused)
+                return element(i);
+        return QAccessibleWidget::focusChild();
+    }
+
+    bool hasItem(qsizetype index) const { return index >= 0 && index < m_items.size(); }
+    PaintedAccessibleItem item(qsizetype index) const { return m_items.value(index); }
+
+    // Reads the items again. With `announce`, assistive technology is told of each element that
+    // went (while it still reads as it was), of each that came, and of the one the keyboard is
+    // on now. Without, elements made earlier stay and read their items' new values, as nobody
+    // has kept the old ones.
+    void sync(bool announce) const
+    {
+        PaintedAccessibleSource* s = source();
+        if (!s)
+            return;
+        m_revision = s->accessibleItemsRevision();
+        QList<PaintedAccessibleItem> items = s->accessibleItems();
+        const qsizetype kept = std::min(items.size(), m_items.size());
+        QList<qsizetype> came;
+        QList<QAccessible::Id> gone;
+        std::optional<qsizetype> focused;
+        for (qsizetype i = 0; i < std::max(items.size(), m_items.size()); ++i) {
+            const bool same = i < kept && sameElement(m_items[i], items[i]);
+            if (!same && announce && i < m_ids.size() && m_ids[i]) {
+                tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
+                gone.append(std::exchange(m_ids[i], 0));
+            }
+            if (!same && i < items.size())
+                came.append(i);
+            if (i < items.size() && items[i].focused && !(same && m_items[i].focused))
+                focused = i;
+        }
+        m_items = std::move(items);
+        if (m_ids.size() < m_items.size())
+            m_ids.resize(m_items.size());
+        if (!announce)
+            return;
+        for (qsizetype i : std::as_const(came))
+            tell(element(i), QAccessible::ObjectCreated);
+        if (focused)
+            tell(element(*focused), QAccessible::Focus);
+        // Only now: Qt gives a new element the identifier of one just deleted, and a screen reader
+        // would take the new element for the old one it knew under that identifier.
+        for (QAccessible::Id id : std::as_const(gone))
+            QAccessible::deleteAccessibleInterface(id);
     }
 
 private:
     PaintedAccessibleSource* source() const { return dynamic_cast<PaintedAccessibleSource*>(widget()); }
-    mutable QHash<int, QAccessible::Id> m_ids;
+    // A widget asked before anything was read, or changed since without announcing (nobody
+    // listened), is read now.
+    void refresh() const
+    {
+        if (const PaintedAccessibleSource* s = source(); s && (!m_revision || *m_revision != s->accessibleItemsRevision()))
+            sync(false);
+    }
+    QAccessibleInterface* element(qsizetype index) const
+    {
+        if (!m_ids[index])
+            m_ids[index] = QAccessible::registerAccessibleInterface(new PaintedItemInterface(widget(), this, index));
+        return QAccessible::accessibleInterface(m_ids[index]);
+    }
+
+    mutable QList<PaintedAccessibleItem> m_items;
+    mutable QList<QAccessible::Id> m_ids;  // by item; 0 where no element was made
+    mutable std::optional<quint64> m_revision;
+};
+
+bool PaintedItemInterface::isValid() const
+{
+    return m_owner && m_parent->hasItem(m_index);
+}
+
+QWindow* PaintedItemInterface::window() const
+{
+    return m_parent->window();
+}
+
+QAccessibleInterface* PaintedItemInterface::parent() const
+{
+    return const_cast<PaintedWidgetInterface*>(m_parent);
+}
+
+PaintedAccessibleItem PaintedItemInterface::current() const
+{
+    return m_parent->item(m_index);
+}
+
+// A widget pressed as a whole: a button whose press does what a click does.
+class PressableWidgetInterface : public QAccessibleWidget {
+public:
+    explicit PressableWidgetInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (!widget()->isEnabled())
+            return;
+        pressLater(widget(), [](QWidget* target) {
+            if (auto* source = dynamic_cast<AccessibleButtonSource*>(target))
+                source->pressAccessibly();
+        });
+    }
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget && dynamic_cast<PaintedAccessibleSource*>(widget))
+    if (!widget)
+        return nullptr;
+    if (dynamic_cast<PaintedAccessibleSource*>(widget))
         return new PaintedWidgetInterface(widget);
+    if (dynamic_cast<AccessibleButtonSource*>(widget))
+        return new PressableWidgetInterface(widget);
     return nullptr;
 }
 
-}  // namespace
-
-void installPaintedAccessibility()
+void installFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);
@@ -141,3 +290,36 @@ void installPaintedAccessibility()
     Q_UNUSED(installed);
 }
 
+}  // namespace
+
+PaintedAccessibleSource::PaintedAccessibleSource()
+{
+    installFactory();
+}
+
+void PaintedAccessibleSource::accessibleItemsChanged()
+{
+    ++m_revision;
+    // Nobody to tell: the interface, if any, reads the items again when next asked.
+    if (!QAccessible::isActive())
+        return;
+    auto* widget = dynamic_cast<QWidget*>(this);
+    if (auto* iface = widget ? dynamic_cast<PaintedWidgetInterface*>(QAccessible::queryAccessibleInterface(widget)) : nullptr)
+        iface->sync(true);
+}
+
+void scrollIntoView(QWidget* widget, const QRectF& rect, int margin)
+{
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        const QPoint centre = widget->mapTo(area->widget(), rect.center().toPoint());
+        area->ensureVisible(centre.x(), centre.y(), int(rect.width() / 2) + margin, int(rect.height() / 2) + margin);
+    }
+}
+
+AccessibleButtonSource::AccessibleButtonSource()
+{
+    installFactory();
+}

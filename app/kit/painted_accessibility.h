@@ -1,7 +1,8 @@
 #pragma once
 // Accessibility for painted views: a widget that paints many items (blocks, day cells) lists
 // them as plain values, and assistive technology sees each one as an element of its own with a
-// name, a hint, an identifier and, for buttons, a press action.
+// name, a hint, an identifier and, for buttons, a press action. A widget that is pressed as a
+// whole without being a QAbstractButton (a painted row, a panel) is seen as one button.
 #include <QAccessible>
 #include <QList>
 #include <QRectF>
@@ -15,6 +16,7 @@ struct PaintedAccessibleItem {
     QString description;  // the hint
     QString identifier;   // a stable identifier for automation (e.g. "month.day.2026-09-14")
     QAccessible::Role role = QAccessible::StaticText;
+    bool focused = false;  // the item the keyboard is on, while its widget has the focus
 
     friend bool operator==(const PaintedAccessibleItem&, const PaintedAccessibleItem&) = default;
 };
@@ -25,11 +27,40 @@ inline constexpr QAccessible::Text kAccessibleIdentifierText = QAccessible::User
 // Implemented by a painted widget (alongside QWidget) to expose its items.
 class PaintedAccessibleSource {
 public:
+    // Registers the accessibility factory: before the widget's own constructor can ask for its
+    // interface (setting an accessible name does), which would otherwise be made without items
+    // and kept for the widget's life.
+    PaintedAccessibleSource();
     virtual ~PaintedAccessibleSource() = default;
     virtual QList<PaintedAccessibleItem> accessibleItems() const = 0;
     // Presses item `index` (a button); the default does nothing.
     virtual void pressAccessibleItem(qsizetype index) { Q_UNUSED(index); }
+
+    // Counts the calls of accessibleItemsChanged(): the interface reads the items again when it
+    // has seen fewer.
+    quint64 accessibleItemsRevision() const { return m_revision; }
+
+protected:
+    // Call whenever what accessibleItems() gives may have changed: other data, a new layout or
+    // size, the keyboard on another item. While assistive technology listens, it is told at once
+    // which items went, which came and which took the focus; otherwise this only counts.
+    void accessibleItemsChanged();
+
+private:
+    quint64 m_revision = 0;
 };
 
-// Registers the accessibility factory once; call from the source widget's constructor.
-void installPaintedAccessibility();
+// Scrolls each scroll area that holds `widget`, innermost first, so that `rect` (in the widget's
+// coordinates) shows with `margin` around it: the keyboard's item in a painted view that scrolls
+// sideways in a narrow window, or below the page's fold.
+void scrollIntoView(QWidget* widget, const QRectF& rect, int margin = 8);
+
+// Implemented by a widget (alongside QWidget) that is pressed as a whole, as a click anywhere on
+// it, Space or Return do: assistive technology sees a button with the press action, which does
+// what a click does. Its name and hint are the widget's accessible name and description.
+class AccessibleButtonSource {
+public:
+    AccessibleButtonSource();  // registers the factory, as PaintedAccessibleSource does
+    virtual ~AccessibleButtonSource() = default;
+    virtual void pressAccessibly() = 0;
+};

@@ -5,14 +5,17 @@
 #include <QWidget>
 #include <optional>
 
+#include "kit/painted_accessibility.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
 
-// A RoundedPanel that is one big button: a click anywhere, Space or Return runs `clicked`.
-class ClickablePanel : public RoundedPanel {
+// A RoundedPanel that is one big button: a click anywhere, Space or Return runs `clicked`, and
+// assistive technology sees a button whose press does the same.
+class ClickablePanel : public RoundedPanel, public AccessibleButtonSource {
     Q_OBJECT
 public:
     ClickablePanel(double cornerRadius, ColorFn fill, QWidget* parent = nullptr);
+    void pressAccessibly() override { emit clicked(); }
 
 signals:
     void clicked();

@@ -1,5 +1,7 @@
 // The agenda's rows: texts by kind, the warning line, the connector of the last row, colours
 // and taps.
+#include <QAccessible>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTranslator>
@@ -90,7 +92,7 @@ TEST(AgendaRows, LastRowHasNoConnectorNorGap)
     EXPECT_GT(agendaRowLayout(EventRow(algorithms(), true, false, true, {}).content(), 400).height, last.height);
 }
 
-TEST(AgendaRows, TapAndKeyboardSelectOnce)
+TEST(AgendaRows, TapKeyboardAndAssistiveTechnologySelectOnce)
 {
     int taps = 0;
     EventRow row(algorithms(), false, false, false, [&] { ++taps; });
@@ -100,6 +102,26 @@ TEST(AgendaRows, TapAndKeyboardSelectOnce)
     EXPECT_EQ(taps, 1);
     QTest::keyClick(&row, Qt::Key_Space);
     EXPECT_EQ(taps, 2);
+
+    // A button to assistive technology, with the row's name and hint, pressed as a tap. The press
+    // is answered first and done in the next turn, as a button's is.
+    int taskTaps = 0;
+    const TodoCalendarEventRow task(calfixtures::task(QStringLiteral("Essay"), nyTime(2026, 9, 14), 570, 600),
+                                    std::nullopt, true, [&] { ++taskTaps; });
+    for (const AgendaTimelineRow* r : std::initializer_list<const AgendaTimelineRow*>{&row, &task}) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(const_cast<AgendaTimelineRow*>(r));
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->role(), QAccessible::Button);
+        EXPECT_EQ(element->text(QAccessible::Name), r->accessibleName());
+        EXPECT_EQ(element->text(QAccessible::Description), r->accessibleDescription());
+        ASSERT_TRUE(element->actionInterface());
+        EXPECT_EQ(element->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+        element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    EXPECT_EQ(taps + taskTaps, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(taps, 3);
+    EXPECT_EQ(taskTaps, 1);
 
     // Painting with dimming and the warning does not disturb anything.
     EventRow dimmed(algorithms(), true, true, true, {});

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
@@ -211,7 +213,10 @@ TEST(CalendarAccessibility, PaintedItemsAreElementsOfTheirOwn)
     EXPECT_EQ(fourteenth->text(QAccessible::Name), QStringLiteral("Monday, September 14, 2026, 2 events"));
     EXPECT_EQ(fourteenth->text(QAccessible::Description), QStringLiteral("Show classes and tasks for this date"));
     EXPECT_EQ(fourteenth->role(), QAccessible::Button);
+    // A press is answered first and done in the next turn, as a button's is.
     fourteenth->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(view->sheet());
+    QApplication::processEvents();
     ASSERT_TRUE(view->sheet());
     EXPECT_EQ(view->sheet()->day(), nyTime(2026, 9, 14));
     view->sheet()->reject();
@@ -233,7 +238,130 @@ TEST(CalendarAccessibility, PaintedItemsAreElementsOfTheirOwn)
     EXPECT_EQ(block->text(QAccessible::Name), QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101"));
     EXPECT_EQ(block->text(QAccessible::Description), QStringLiteral("Opens course details"));
     block->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
     EXPECT_EQ(picked, QList<QString>{QStringLiteral("CPSC 035")});
+}
+
+namespace {
+
+struct Element {
+    QString name;
+    QAccessible::Role role;
+    bool focused;
+    friend bool operator==(const Element&, const Element&) = default;
+};
+
+// What assistive technology reads of a painted view's elements now.
+QList<Element> elements(QWidget* canvas)
+{
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(canvas);
+    QList<Element> out;
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* child = view->child(i);
+        out.append({child->text(QAccessible::Name), child->role(), bool(child->state().focused)});
+    }
+    return out;
+}
+
+QStringList names(const QList<Element>& list, QAccessible::Role role)
+{
+    QStringList out;
+    for (const Element& e : list)
+        if (e.role == role)
+            out << e.name;
+    return out;
+}
+
+QString focusedName(QWidget* canvas)
+{
+    for (const Element& e : elements(canvas))
+        if (e.focused)
+            return e.name;
+    return {};
+}
+
+}  // namespace
+
+// The elements read as what is painted after every change, and the item the keyboard is on is the
+// focused one. (A screen reader's view over the accessibility bus, which is told of each change,
+// is the AT-SPI walk's.)
+TEST(CalendarAccessibility, ElementsFollowWhatIsPaintedAndTheKeyboard)
+{
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    // (The first day cell is Monday 31 August.)
+    EXPECT_EQ(names(elements(view->canvas()), QAccessible::Button).value(14),
+              QStringLiteral("Monday, September 14, 2026, 2 events"));
+    view->setDisplayedMonth(nyTime(2026, 10, 1));
+    const QList<Element> october = elements(view->canvas());
+    EXPECT_EQ(october.size(), 7 + 35);
+    EXPECT_EQ(names(october, QAccessible::Button).value(3), QStringLiteral("Thursday, October 1, 2026, 0 events"));
+    view->setData(MonthScheduleData{{choice(kAlgo)}, {}, {kAlgo}, false}, {});
+    EXPECT_EQ(names(elements(view->canvas()), QAccessible::Button).value(14),
+              QStringLiteral("Monday, October 12, 2026, 1 event"));
+    // The keyboard starts on the selected day (none in October: the first of the month).
+    EXPECT_EQ(focusedName(view->canvas()), QString());
+    QApplication::setActiveWindow(view.get());
+    view->canvas()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(focusedName(view->canvas()), QStringLiteral("Thursday, October 1, 2026, 0 events"));
+    QTest::keyClick(view->canvas(), Qt::Key_Down);
+    EXPECT_EQ(focusedName(view->canvas()), QStringLiteral("Thursday, October 8, 2026, 0 events"));
+
+    WeekGridInputs in;
+    in.days = week();
+    in.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 14));
+    in.todoItems = {task(QStringLiteral("Essay"), nyTime(2026, 9, 15), 600, 660)};
+    WeekGrid grid(in, {}, {});
+    grid.resize(900, 100);
+    grid.show();
+    EXPECT_EQ(names(elements(grid.canvas()), QAccessible::Button),
+              (QStringList{QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101"),
+                           QStringLiteral("Task, Essay, 10 AM\u201311 AM")}));
+    EXPECT_TRUE(names(elements(grid.canvas()), QAccessible::StaticText).contains(QStringLiteral("Mon 14")));
+    // The next week, without the task.
+    for (QDate& day : in.days)
+        day = day.addDays(7);
+    in.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 21));
+    grid.setInputs(in);
+    const QList<Element> next = elements(grid.canvas());
+    EXPECT_EQ(names(next, QAccessible::Button), QStringList{QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101")});
+    EXPECT_TRUE(names(next, QAccessible::StaticText).contains(QStringLiteral("Mon 21")));
+    EXPECT_FALSE(names(next, QAccessible::StaticText).contains(QStringLiteral("Mon 14")));
+    // From block to block with the arrows; the focus leaves with the keyboard.
+    in.todoItems = {task(QStringLiteral("Essay"), nyTime(2026, 9, 22), 600, 660)};
+    grid.setInputs(in);
+    QApplication::setActiveWindow(&grid);
+    grid.canvas()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(focusedName(grid.canvas()), QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101"));
+    QTest::keyClick(grid.canvas(), Qt::Key_Right);
+    EXPECT_EQ(focusedName(grid.canvas()), QStringLiteral("Task, Essay, 10 AM\u201311 AM"));
+    grid.canvas()->clearFocus();
+    EXPECT_EQ(focusedName(grid.canvas()), QString());
+}
+
+// The day details sheet's rows are buttons with their hints; pressed through accessibility, a row
+// is picked as a tap picks it: the host opens it once the sheet has gone.
+TEST(CalendarAccessibility, DayDetailsRowsAreButtons)
+{
+    MonthHarness h;
+    auto view = h.make(nyTime(2026, 9, 1));
+    view->tapDay(nyTime(2026, 9, 14));
+    ASSERT_TRUE(view->sheet());
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(
+        view->sheet()->findChild<QAbstractButton*>(QStringLiteral("dayDetailsTask")));
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(view->sheet()->findChild<EventRow*>());
+    ASSERT_TRUE(card && row);
+    EXPECT_EQ(card->role(), QAccessible::Button);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Edit Essay, due this day"));
+    EXPECT_EQ(card->text(QAccessible::Description), QStringLiteral("Opens task editor"));
+    EXPECT_EQ(row->role(), QAccessible::Button);
+    EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("Opens course details"));
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(h.opened, QList<QString>{QStringLiteral("CPSC 035")});
+    EXPECT_FALSE(view->presentedDay());
 }
 
 TEST(CalendarViews, KeptImagesFollowEveryChange)
@@ -426,4 +554,36 @@ TEST(MonthlyScheduleView, TheKeyboardMovesAmongDaysAndOpensOne)
     EXPECT_EQ(view->sheet()->day(), nyTime(2026, 9, 22));
     EXPECT_EQ(h.writtenDay, nyTime(2026, 9, 22));
     view->sheet()->reject();
+}
+
+// In a grid that scrolls sideways, the block the keyboard moves to scrolls into view.
+TEST(WeekGridView, TheKeyboardsBlockScrollsIntoView)
+{
+    WeekGridInputs in;
+    in.days = week();
+    in.events = makeScheduleEvents({choice(course(QStringLiteral("CPSC 035"), QStringLiteral("Algorithms"),
+                                                  CourseAccent::blue, {meeting(2, 540, 590), meeting(1, 540, 590)}))},
+                                   nyTime(2026, 9, 14));
+    WeekGrid grid(in, {}, {});
+    grid.setPlannerWidth(800);
+    grid.resize(400, 100);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    auto* scroll = grid.findChild<QScrollArea*>();
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    const WeekGridLayout L = grid.currentLayout();
+    ASSERT_EQ(L.classes.size(), 2);
+    const auto shows = [&](const QRectF& block) {
+        const QRect inViewport(grid.canvas()->mapTo(scroll->viewport(), block.topLeft().toPoint()), block.size().toSize());
+        return scroll->viewport()->rect().contains(inViewport);
+    };
+    const QRectF monday = L.classes[0].column == 0 ? L.classes[0].rect : L.classes[1].rect;
+    const QRectF sunday = L.classes[0].column == 0 ? L.classes[1].rect : L.classes[0].rect;
+    EXPECT_TRUE(shows(monday));
+    EXPECT_FALSE(shows(sunday));
+    grid.canvas()->setFocus();
+    QTest::keyClick(grid.canvas(), Qt::Key_Right);  // Monday's class, then Sunday's
+    EXPECT_TRUE(shows(sunday));
+    QTest::keyClick(grid.canvas(), Qt::Key_Left);
+    EXPECT_TRUE(shows(monday));
 }

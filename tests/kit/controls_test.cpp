@@ -1,4 +1,5 @@
 // The kit's stand-ins for stock controls read clearly in every theme and mode.
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "catalog/app_theme.h"
 #include "kit/controls.h"
 #include "kit/planner_layout.h"
+#include "kit/rich_panels.h"
 #include "kit/themed_widgets.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/ui/colors.h"
@@ -51,4 +53,29 @@ TEST(KitPlannerLayout, DefaultWithoutARootAndInheritedBelowOne)
     EXPECT_EQ(plannerLayout(&child), (PlannerLayout{390, 820}));
     setPlannerLayout(&root, PlannerLayout{1180, 820});
     EXPECT_EQ(plannerLayout(&child), (PlannerLayout{1180, 820}));
+}
+
+// A panel clicked as a whole is a button to assistive technology: its name, its hint, and a press
+// that does what a click does (in the next turn, as a button's press); a disabled one does nothing.
+TEST(KitControls, ClickablePanelIsAButtonToAssistiveTechnology)
+{
+    ClickablePanel panel(18, &AppPalette::card);
+    panel.setAccessibleName(QStringLiteral("How grading works"));
+    panel.setAccessibleDescription(QStringLiteral("Opens the guide"));
+    int clicks = 0;
+    QObject::connect(&panel, &ClickablePanel::clicked, [&] { ++clicks; });
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&panel);
+    ASSERT_TRUE(element && element->actionInterface());
+    EXPECT_EQ(element->role(), QAccessible::Button);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("How grading works"));
+    EXPECT_EQ(element->text(QAccessible::Description), QStringLiteral("Opens the guide"));
+    EXPECT_TRUE(element->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    panel.setEnabled(false);
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
 }

@@ -198,6 +198,12 @@ void AgendaTimelineRow::mouseReleaseEvent(QMouseEvent* event)
         m_onSelect();
 }
 
+void AgendaTimelineRow::pressAccessibly()
+{
+    if (m_onSelect)
+        m_onSelect();
+}
+
 void AgendaTimelineRow::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)

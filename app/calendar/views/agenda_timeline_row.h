@@ -7,9 +7,12 @@
 #include <optional>
 
 #include "calendar/model/agenda_row_layout.h"
+#include "kit/painted_accessibility.h"
 #include "kit/painted_text.h"
 
-class AgendaTimelineRow : public QWidget {
+// Tapped, or pressed with Return or Space, the row opens what it shows; assistive technology
+// sees a button with the row's accessible name and hint.
+class AgendaTimelineRow : public QWidget, public AccessibleButtonSource {
     Q_OBJECT
 public:
     bool hasHeightForWidth() const override { return true; }
@@ -22,6 +25,7 @@ public:
     // lines is at least one line of its font.
     double shortestHeight() const;
     virtual AgendaRowContent content() const = 0;
+    void pressAccessibly() override;
 
 protected:
     AgendaTimelineRow(std::function<void()> onSelect, QWidget* parent);

@@ -27,6 +27,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(MonthDayDetailsSheet::taskAccessibleName(item));
+        setAccessibleDescription(MonthDayDetailsSheet::tr("Opens task editor"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(sizeHint().height());
     }

@@ -125,7 +125,6 @@ public:
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        installPaintedAccessibility();
     }
 
     // The day the keyboard is on: arrows move it, Return or Space taps it.
@@ -145,7 +144,7 @@ public:
             const QDate day = grid.days[i].toLocalTime().date();
             items.append({L.cells[i], monthDayAccessibilityLabel(day, m_view->m_entries.value(day).size()),
                           MonthlyScheduleView::tr("Show classes and tasks for this date"), monthDayIdentifier(day),
-                          QAccessible::Button});
+                          QAccessible::Button, hasFocus() && m_focus == i});
         }
         return items;
     }
@@ -158,11 +157,13 @@ public:
 
     MonthGridLayout layout() const { return monthGridLayout(m_view->m_grid, width(), m_view->cellHeight()); }
 
-    // The month, its items or the selection changed: paint the grid afresh at the next repaint.
+    // The month, its items, the size or the selection changed: paint the grid afresh at the next
+    // repaint, and tell assistive technology.
     void invalidate()
     {
         m_stale = true;
         update();
+        accessibleItemsChanged();
     }
 
 protected:
@@ -217,11 +218,13 @@ protected:
                     m_focus = i;
         }
         update();
+        keyboardMoved(true);
     }
     void focusOutEvent(QFocusEvent* event) override
     {
         QWidget::focusOutEvent(event);
         update();
+        keyboardMoved();
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -246,12 +249,16 @@ protected:
             if (*m_focus < 0)
                 m_focus.reset();
             update();
+            keyboardMoved();
             return;
         }
         default: QWidget::keyPressEvent(event); return;
         }
         m_focus = std::clamp<qsizetype>(next, 0, count - 1);
         update();
+        if (const MonthGridLayout L = layout(); *m_focus < L.cells.size())
+            scrollIntoView(this, L.cells[*m_focus]);
+        keyboardMoved();
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -267,6 +274,16 @@ protected:
     }
 
 private:
+    // The day the keyboard is on is the focused element. On entering, after the focus event the
+    // widget sends for itself, which would otherwise come last.
+    void keyboardMoved(bool entering = false)
+    {
+        if (!entering)
+            accessibleItemsChanged();
+        else
+            QMetaObject::invokeMethod(this, [this] { accessibleItemsChanged(); }, Qt::QueuedConnection);
+    }
+
     MonthlyScheduleView* m_view;
     std::optional<qsizetype> m_pressed;
     QPixmap m_image;

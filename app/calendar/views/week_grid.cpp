@@ -81,7 +81,6 @@ public:
         setAccessibleName(WeekGrid::tr("Full week timetable"));
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
-        installPaintedAccessibility();
     }
 
     // The tappable blocks in reading order (by day, then by time): the keyboard's stops.
@@ -127,10 +126,20 @@ public:
         for (const WeekBlockedTimeBlock& b : L.blockedTimes)
             items.append({b.rect, b.accessibilityText, {}, {}, QAccessible::StaticText});
         m_firstClass = items.size();
-        for (const WeekClassBlock& b : L.classes)
-            items.append({b.rect, b.accessibilityText, WeekGrid::tr("Opens course details"), {}, QAccessible::Button});
-        for (const WeekTaskBlock& b : L.tasks)
-            items.append({b.rect, b.accessibilityText, WeekGrid::tr("Opens task editor"), {}, QAccessible::Button});
+        // The block the keyboard is on, while the grid has the focus.
+        std::optional<WeekGridHit> focused;
+        if (hasFocus())
+            if (const QList<WeekGridHit> stops = self->keyboardStops(); m_focus >= 0 && m_focus < stops.size())
+                focused = stops[m_focus];
+        const auto isFocused = [&](WeekGridHit::Kind kind, qsizetype i) {
+            return focused && focused->kind == kind && focused->index == i;
+        };
+        for (qsizetype i = 0; i < L.classes.size(); ++i)
+            items.append({L.classes[i].rect, L.classes[i].accessibilityText, WeekGrid::tr("Opens course details"), {},
+                          QAccessible::Button, isFocused(WeekGridHit::Kind::Class, i)});
+        for (qsizetype i = 0; i < L.tasks.size(); ++i)
+            items.append({L.tasks[i].rect, L.tasks[i].accessibilityText, WeekGrid::tr("Opens task editor"), {},
+                          QAccessible::Button, isFocused(WeekGridHit::Kind::Task, i)});
         if (const std::optional<WeekTimeIndicator> line = self->indicator())
             items.append({line->line, line->accessibilityText, {}, {}, QAccessible::StaticText});
         return items;
@@ -148,6 +157,15 @@ public:
 
     WeekGridLayout layout;
     bool dirty = true;
+
+    // What the grid shows changed (its inputs, size or the minute): paint it afresh at the next
+    // repaint, and tell assistive technology.
+    void invalidate()
+    {
+        dirty = true;
+        update();
+        accessibleItemsChanged();
+    }
 
     const WeekGridLayout& current()
     {
@@ -198,11 +216,15 @@ protected:
     {
         QWidget::focusInEvent(event);
         update();
+        // The block the keyboard is on is the focused element: told after the focus event the
+        // grid sends for itself, which would otherwise come last.
+        QMetaObject::invokeMethod(this, [this] { accessibleItemsChanged(); }, Qt::QueuedConnection);
     }
     void focusOutEvent(QFocusEvent* event) override
     {
         QWidget::focusOutEvent(event);
         update();
+        accessibleItemsChanged();
     }
     // Arrows move from block to block in reading order; Return or Space opens the block.
     void keyPressEvent(QKeyEvent* event) override
@@ -224,8 +246,10 @@ protected:
         default: QWidget::keyPressEvent(event); return;
         }
         update();
+        scrollIntoView(this, stopRect(stops[m_focus]));
+        accessibleItemsChanged();
     }
-    void resizeEvent(QResizeEvent*) override { dirty = true; }
+    void resizeEvent(QResizeEvent*) override { invalidate(); }
     void mousePressEvent(QMouseEvent* event) override
     {
         m_pressed = event->button() == Qt::LeftButton ? weekGridHitTest(current(), event->position())
@@ -272,10 +296,8 @@ WeekGrid::WeekGrid(WeekGridInputs inputs, SelectEvent onSelectEvent, SelectTodo 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // The line moves once a minute, counted from when the grid was last built.
     m_minuteTimer->setInterval(60 * 1000);
-    connect(m_minuteTimer, &QTimer::timeout, this, [this] {
-        m_canvas->dirty = true;  // today may have changed too
-        m_canvas->update();
-    });
+    // Today may have changed too.
+    connect(m_minuteTimer, &QTimer::timeout, m_canvas, &WeekGridCanvas::invalidate);
     onThemeChange(this, [this] { m_canvas->update(); });
     relayout();
 }
@@ -302,13 +324,12 @@ double WeekGrid::plannerWidth() const
 void WeekGrid::relayout()
 {
     const QSize canvas = weekGridCanvasSize(m_inputs, width(), plannerWidth());
-    m_canvas->dirty = true;
     m_canvas->setFixedSize(canvas);
     const bool scrolls = canvas.width() > width();
     const int bar = scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
     setFixedHeight(canvas.height() + bar);
     m_scroll->setGeometry(rect());
-    m_canvas->update();
+    m_canvas->invalidate();
     if (m_inputs.showsCurrentTimeIndicator)
         m_minuteTimer->start();
     else

@@ -20,6 +20,7 @@
 #include <numeric>
 
 #include "catalog/app_theme.h"
+#include "kit/accent_dot.h"
 #include "kit/chips.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
@@ -852,12 +853,10 @@ public:
         auto* header = new QHBoxLayout(this);
         header->setContentsMargins(4, 0, 4, 0);
         header->setSpacing(9);
-        auto* dot = new DotChip(QString(), DotChip::Metrics{0, 9, 1, 0, 0},
-                                [this] { return m_accent ? courseAccentColor(*m_accent) : AppPalette::accent(); },
-                                [](bool) { return transparent(); }, [](bool) { return transparent(); });
-        dot->setFocusPolicy(Qt::NoFocus);
-        dot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A mark, not a control: assistive technology reads the section's texts beside it.
+        auto* dot = new AccentDot(9, [this] { return m_accent ? courseAccentColor(*m_accent) : AppPalette::accent(); });
         header->addWidget(dot, 0, Qt::AlignVCenter);
+        header->addSpacing(1);  // the column the texts start at
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         m_title = new ThemedLabel(QString(), roundedTextFont(12, FontWeight::Bold), &AppPalette::ink);

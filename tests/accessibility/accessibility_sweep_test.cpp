@@ -1,0 +1,219 @@
+// Every screen of the planner read through Qt's accessibility interfaces, as the bridge to a
+// screen reader reads them: each page, the settings with each of their pages, a course page, the
+// task editor and the day details sheet. No control that shows may go without a name, and nothing
+// that a click presses may go without a role that says so and a press (or toggle) action.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include "calendar/views/month_day_details_sheet.h"
+#include "calendar/views/monthly_schedule_view.h"
+#include "settings/views/settings_view.h"
+#include "shell/content_view.h"
+#include "shell/planner_controller.h"
+#include "shell/shell_fixtures.h"
+#include "shell/window_fixture.h"
+#include "support/eventually.h"
+#include "todos/views/todo_editor_view.h"
+
+namespace {
+
+// Roles of controls: each needs a name of its own.
+bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown: return true;
+    default: return false;
+    }
+}
+
+// Roles that say "this is pressed", and the actions that press.
+bool isPressableRole(QAccessible::Role role)
+{
+    return role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::RadioButton
+           || role == QAccessible::PageTab || role == QAccessible::Link || role == QAccessible::ButtonMenu
+           || role == QAccessible::ButtonDropDown || role == QAccessible::ComboBox;
+}
+
+bool hasPressAction(QAccessibleInterface* element)
+{
+    QAccessibleActionInterface* actions = element->actionInterface();
+    if (!actions)
+        return false;
+    const QStringList names = actions->actionNames();
+    return names.contains(QAccessibleActionInterface::pressAction())
+           || names.contains(QAccessibleActionInterface::toggleAction())
+           || names.contains(QAccessibleActionInterface::showMenuAction());
+}
+
+// A widget a click presses: a button, or one that shows the pointing hand over itself.
+bool clickedAsAWhole(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget)
+           || (widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor);
+}
+
+struct Sweep {
+    int screens = 0;
+    int elements = 0;
+    int controls = 0;
+    int pressables = 0;
+    QStringList problems;
+
+    static QString describe(QAccessibleInterface* e)
+    {
+        QString out = QString::number(int(e->role()), 16) + u' ';
+        if (QObject* o = e->object())
+            out += QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(o->metaObject()->className()), o->objectName());
+        else
+            out += QStringLiteral("painted item");
+        return out + QStringLiteral(" named \"%1\"").arg(e->text(QAccessible::Name));
+    }
+
+    // Reads what shows of `element` and below.
+    void read(QAccessibleInterface* element, const QString& screen)
+    {
+        if (!element || !element->isValid() || element->state().invisible)
+            return;
+        ++elements;
+        const QAccessible::Role role = element->role();
+        QList<QAccessibleInterface*> children;
+        bool pressableChild = false;
+        for (int i = 0; i < element->childCount(); ++i)
+            if (QAccessibleInterface* child = element->child(i)) {
+                children.append(child);
+                pressableChild = pressableChild || (isPressableRole(child->role()) && hasPressAction(child));
+            }
+        if (isControl(role)) {
+            ++controls;
+            if (element->text(QAccessible::Name).trimmed().isEmpty())
+                problems << screen + QStringLiteral(": no name: ") + describe(element);
+        }
+        auto* widget = qobject_cast<QWidget*>(element->object());
+        // A painted item that is a button; a widget pressed as a whole, unless it only holds what
+        // is pressed (a painted grid of buttons, a picker of its own buttons).
+        const bool pressable = widget ? clickedAsAWhole(widget) && !pressableChild : role == QAccessible::Button;
+        if (pressable) {
+            ++pressables;
+            // (A disabled control offers no action until it is enabled.)
+            if (!isPressableRole(role) || (!element->state().disabled && !hasPressAction(element)))
+                problems << screen + QStringLiteral(": pressed by a click but not a button: ") + describe(element);
+            else if (element->text(QAccessible::Name).trimmed().isEmpty())
+                problems << screen + QStringLiteral(": no name: ") + describe(element);
+        }
+        for (QAccessibleInterface* child : std::as_const(children))
+            read(child, screen);
+    }
+
+    // The window and every dialog over it.
+    void readScreen(const QString& screen)
+    {
+        ++screens;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                read(QAccessible::queryAccessibleInterface(top), screen);
+    }
+};
+
+}  // namespace
+
+TEST(AccessibilitySweep, EveryControlIsNamedAndEveryPressableItemIsAButton)
+{
+    shelltest::Window w(shelltest::weekdayChoices(5));
+    TodoItem timed = shelltest::timedTask(QStringLiteral("Problem set 2"), 780, 840, testsupport::nyTime(2026, 9, 9, 12));
+    TodoItem due = shelltest::timedTask(QStringLiteral("Lab report"), std::nullopt, std::nullopt,
+                                        testsupport::nyTime(2026, 9, 11, 12));
+    w.planner().todoItemsBinding().set({timed, due});
+    w.settle();
+    Sweep sweep;
+
+    const QList<std::pair<Qt::Key, QString>> pages = {{Qt::Key_1, QStringLiteral("Agenda")}, {Qt::Key_2, QStringLiteral("Week")},
+                                                      {Qt::Key_3, QStringLiteral("To-do")},  {Qt::Key_4, QStringLiteral("Grades")},
+                                                      {Qt::Key_5, QStringLiteral("Map")},    {Qt::Key_6, QStringLiteral("Month")}};
+    for (const auto& [key, name] : pages) {
+        w.key(key);
+        sweep.readScreen(name);
+    }
+
+    // The day details sheet of a day with classes and the task, over the month page.
+    auto* month = w.content().findChild<MonthlyScheduleView*>();
+    ASSERT_NE(month, nullptr);
+    month->tapDay(testsupport::nyTime(2026, 9, 9));
+    w.settle();
+    ASSERT_TRUE(month->sheet());
+    sweep.readScreen(QStringLiteral("Day details"));
+    month->sheet()->reject();
+    w.settle();
+
+    // A course page.
+    ASSERT_FALSE(w.planner().state().events.isEmpty());
+    w.planner().showCourseDetails(w.planner().state().events.first());
+    w.settle();
+    sweep.readScreen(QStringLiteral("Course page"));
+    w.planner().closeCourseDetails();
+    w.settle();
+
+    // The task editor, read while it shows (it runs its own loop) and then cancelled.
+    bool editorRead = false;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (auto* editor = qobject_cast<TodoEditorView*>(QApplication::activeModalWidget())) {
+            sweep.readScreen(QStringLiteral("Task editor"));
+            editorRead = true;
+            editor->reject();
+        }
+    });
+    reader.start(20);
+    w.key(Qt::Key_1);
+    w.planner().mutate(PlannerAnimation::none, [&](PlannerState& s) { s.editingCalendarTodo = timed; });
+    ASSERT_EVENTUALLY(editorRead);
+    reader.stop();
+    ASSERT_EVENTUALLY(!QApplication::activeModalWidget());
+    w.settle();
+
+    // The settings' list, then each of their pages.
+    w.planner().openSettings();
+    ASSERT_EVENTUALLY(w.content().shownScreen() == PlannerScreen::settings);
+    w.settle();
+    auto* settings = w.content().findChild<SettingsView*>();
+    ASSERT_NE(settings, nullptr);
+    sweep.readScreen(QStringLiteral("Settings"));
+    for (SettingsPage page : SettingsPages::allCases()) {
+        w.planner().selectedSettingsPageBinding().set(std::nullopt);
+        w.settle();
+        w.click(QStringLiteral("settingsRow.") + SettingsPages::rawValue(page));
+        ASSERT_EQ(settings->shownPage(), page);
+        sweep.readScreen(QStringLiteral("Settings, ") + SettingsPages::rawValue(page));
+    }
+
+    // The pages again in a narrow window, with the bottom bar in place of the sidebar.
+    {
+        shelltest::Window narrow(shelltest::weekdayChoices(5), 700);
+        narrow.planner().todoItemsBinding().set({timed, due});
+        narrow.settle();
+        for (const auto& [key, name] : pages) {
+            narrow.key(key);
+            sweep.readScreen(name + QStringLiteral(", narrow"));
+        }
+    }
+
+    // The counts, for the record of what was read.
+    std::cout << "swept " << sweep.screens << " screens: " << sweep.elements << " elements, " << sweep.controls
+              << " controls, " << sweep.pressables << " pressed by a click; " << sweep.problems.size() << " problems\n";
+    EXPECT_EQ(sweep.screens, 6 + 3 + 1 + 9 + 6);
+    EXPECT_TRUE(sweep.problems.isEmpty()) << sweep.problems.join(u'\n').toStdString();
+}
