@@ -12,17 +12,12 @@
 #include "builder/views/schedule_pdf_builder.h"
 #include "pdf_fixtures.h"
 #include "support/write_conditions.h"
+#include "support/fixtures.h"
 
 using testsupport::WriteCondition;
 using testsupport::WriteConditionFolder;
 
 namespace {
-
-QByteArray pdfBytesAt(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -51,11 +46,11 @@ TEST(PdfExportWriteFailures, TheFailureNamesTheCauseAndTheOldFileStays)
             << qPrintable(alert->text());
         EXPECT_TRUE(alert->text().contains(folder.cause())) << qPrintable(alert->text());
         delete alert;
-        EXPECT_EQ(pdfBytesAt(target), QByteArray("%PDF-1.4 last term"));
+        EXPECT_EQ(testsupport::fileBytes(target), QByteArray("%PDF-1.4 last term"));
         EXPECT_EQ(folder.entries(), QStringList{SchedulePDFExport::suggestedFileName()});
 
         folder.clear();
         EXPECT_EQ(item.write(target), std::nullopt);
-        EXPECT_EQ(pdfBytesAt(target), item.data);
+        EXPECT_EQ(testsupport::fileBytes(target), item.data);
     }
 }

@@ -42,12 +42,6 @@ NotificationRequest soon(const QString& id)
     return NotificationRequest{id, {QStringLiteral("Title"), QStringLiteral("Body"), false}, TimeIntervalTrigger{600}};
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 TEST(HostileFiles, SettingsFollowALinkAndKeepWorkingInMemoryBesideWhatTheyCannotOpen)
@@ -114,14 +108,14 @@ TEST(HostileFiles, AnUnreadableStoreIsKeptAsideOrLeftAlone)
         EXPECT_TRUE(testsupport::awaitTask(center.add(soon(QStringLiteral("a")))));
         center.flush();
     }
-    EXPECT_EQ(bytesOf(path), damaged);
+    EXPECT_EQ(testsupport::fileBytes(path), damaged);
 
     ASSERT_TRUE(QDir(path + QStringLiteral(".unreadable")).removeRecursively());
     {
         LocalNotificationCenter center(path, clock, nullptr, &allow);
         center.flush();
     }
-    EXPECT_EQ(bytesOf(path + QStringLiteral(".unreadable")), damaged);
+    EXPECT_EQ(testsupport::fileBytes(path + QStringLiteral(".unreadable")), damaged);
     EXPECT_EQ(PendingStore::read(path).status, PendingStore::Status::ok);
 }
 
@@ -166,7 +160,7 @@ TEST(HostileFiles, TheAutostartEntryIsWrittenOnlyOverARegularFile)
                                       const QString path = folder + QStringLiteral("/tamberplan-notifier.desktop");
                                       if (kind == QLatin1String("symbolic link")) {
                                           EXPECT_TRUE(QFileInfo(path).isSymLink());
-                                          EXPECT_TRUE(bytesOf(path).startsWith("[Desktop Entry]\n"));
+                                          EXPECT_TRUE(testsupport::fileBytes(path).startsWith("[Desktop Entry]\n"));
                                       }
                                   });
 }

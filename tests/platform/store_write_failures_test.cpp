@@ -20,18 +20,13 @@
 #include "platform/widgetkit/widget_center.h"
 #include "support/await_task.h"
 #include "support/write_conditions.h"
+#include "support/fixtures.h"
 
 using namespace platform;
 using testsupport::WriteCondition;
 using testsupport::WriteConditionFolder;
 
 namespace {
-
-QByteArray storedBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // One writer of a file: writes the `version`th content and gives the failure's text ("" when it
 // succeeded, a placeholder where the writer gives no text).
@@ -104,7 +99,7 @@ TEST(StoreWriteFailures, EachWriteFailsWithTheCauseAndLeavesTheFileAsItWas)
             WriteConditionFolder folder(condition);
             const QString path = folder.filePath(writer.fileName);
             ASSERT_EQ(writer.write(path, 1), std::nullopt);
-            const QByteArray stored = storedBytes(path);
+            const QByteArray stored = testsupport::fileBytes(path);
             ASSERT_FALSE(stored.isEmpty());
 
             folder.apply();
@@ -113,12 +108,12 @@ TEST(StoreWriteFailures, EachWriteFailsWithTheCauseAndLeavesTheFileAsItWas)
             if (!failure->isEmpty()) {
                 EXPECT_TRUE(failure->contains(folder.cause())) << qPrintable(*failure);
             }
-            EXPECT_EQ(storedBytes(path), stored);
+            EXPECT_EQ(testsupport::fileBytes(path), stored);
             EXPECT_EQ(folder.entries(), QStringList{writer.fileName});
 
             folder.clear();
             EXPECT_EQ(writer.write(path, 2), std::nullopt);
-            EXPECT_NE(storedBytes(path), QByteArray());
+            EXPECT_NE(testsupport::fileBytes(path), QByteArray());
             EXPECT_EQ(folder.entries(), QStringList{writer.fileName});
         }
     }
@@ -142,7 +137,7 @@ TEST(StoreWriteFailures, TheReminderStoreWarnsOnceKeepsItsRequestsAndWritesThemA
         LocalNotificationCenter& center = *owned;
         ASSERT_TRUE(testsupport::awaitTask(center.add(request(QStringLiteral("before")))));
         center.flush();
-        const QByteArray stored = storedBytes(path);
+        const QByteArray stored = testsupport::fileBytes(path);
         ASSERT_TRUE(stored.contains("before"));
 
         WarningLog warnings;
@@ -151,7 +146,7 @@ TEST(StoreWriteFailures, TheReminderStoreWarnsOnceKeepsItsRequestsAndWritesThemA
         QCoreApplication::processEvents();
         ASSERT_TRUE(testsupport::awaitTask(center.add(request(QStringLiteral("later")))));
         QCoreApplication::processEvents();
-        EXPECT_EQ(storedBytes(path), stored);
+        EXPECT_EQ(testsupport::fileBytes(path), stored);
         EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("notifications.json")});
         ASSERT_EQ(warnings.lines().size(), 1) << qPrintable(warnings.lines().join(u'\n'));
         EXPECT_TRUE(warnings.lines().first().contains(folder.cause())) << qPrintable(warnings.lines().first());
@@ -231,7 +226,7 @@ TEST(LeftoverTemporaries, OldOnesGoAndNothingElse)
     QStringList present = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     present.sort();
     EXPECT_EQ(present, expected);
-    EXPECT_EQ(storedBytes(target), QByteArray("x"));
+    EXPECT_EQ(testsupport::fileBytes(target), QByteArray("x"));
 
     // The suites' folder: every "*.ini" (and stamp) file's leftovers, whether or not it exists.
     for (const char* name : {"a.ini.AbCdEf", "group.x.ini.qt-AbCdEf", "kind.reload.AbCdEf"})

@@ -29,12 +29,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void storeTasks(platform::UserDefaults& store, const QStringList& titles)
 {
     QList<TodoItem> items;
@@ -202,14 +196,14 @@ TEST(StoreFailureWindow, OneNoticeWhileWritesFailGoneOnceEverythingIsStoredWitho
         EXPECT_TRUE(w.notice().isVisible());
         EXPECT_EQ(shows, 1);
         EXPECT_EQ(w.window->findChildren<NoticeStrip*>().size(), 1);
-        EXPECT_FALSE(fileBytes(w.path).contains("Read chapter 4"));
+        EXPECT_FALSE(testsupport::fileBytes(w.path).contains("Read chapter 4"));
 
         // Room again (or writable again): stored with no further edit, and the notice goes.
         if (real)
             disk.makeRoom();
         fault.reset();
         ASSERT_EVENTUALLY_WITH_TIMEOUT(w.notice().isHidden(), 10000);
-        EXPECT_TRUE(fileBytes(w.path).contains("Essay"));
+        EXPECT_TRUE(testsupport::fileBytes(w.path).contains("Essay"));
         EXPECT_FALSE(w.store->hasUnsavedChanges());
     }
 }
@@ -230,7 +224,7 @@ TEST(StoreFailureWindow, ComingBackToTheWindowTriesAgainAtOnce)
     QApplication::setActiveWindow(w.window.get());
     QApplication::processEvents();
     EXPECT_TRUE(w.notice().isHidden());
-    EXPECT_TRUE(fileBytes(w.path).contains("Read chapter 4"));
+    EXPECT_TRUE(testsupport::fileBytes(w.path).contains("Read chapter 4"));
 }
 
 TEST(UnsavedChangesPrompt, CloseAndQuitAskWhileChangesCannotBeStoredCancelKeepsTheWindow)
@@ -277,7 +271,7 @@ TEST(UnsavedChangesPrompt, TryAgainOnceTheConditionClearsStoresAndCloses)
         EXPECT_EQ(answer.shown, 2);
     }
     EXPECT_FALSE(w.window->isVisible());
-    EXPECT_TRUE(fileBytes(w.path).contains("Read chapter 4"));
+    EXPECT_TRUE(testsupport::fileBytes(w.path).contains("Read chapter 4"));
     EXPECT_FALSE(w.store->hasUnsavedChanges());
 }
 
@@ -287,7 +281,7 @@ TEST(UnsavedChangesPrompt, QuitWithoutSavingLosesOnlyWhatItNamed)
     storeTasks(*w.store, {QStringLiteral("Stored before")});
     w.store->set(PlannerSettings::todoTags.key(), QStringLiteral("[]"));
     ASSERT_TRUE(w.store->retryWrite());
-    const QByteArray before = fileBytes(w.path);
+    const QByteArray before = testsupport::fileBytes(w.path);
     {
         testsupport::ArmedFileFault fault(w.folder(), ENOSPC);
         storeTasks(*w.store, {QStringLiteral("Stored before"), QStringLiteral("Read chapter 4")});
@@ -303,8 +297,8 @@ TEST(UnsavedChangesPrompt, QuitWithoutSavingLosesOnlyWhatItNamed)
     EXPECT_FALSE(w.store->hasUnsavedChanges());
     EXPECT_FALSE(w.store->string(PlannerSettings::todoItems.key()).contains(QStringLiteral("Read chapter 4")));
     EXPECT_TRUE(w.store->retryWrite());
-    EXPECT_EQ(fileBytes(w.path), before);
+    EXPECT_EQ(testsupport::fileBytes(w.path), before);
     w.window.reset();
     w.store.reset();
-    EXPECT_EQ(fileBytes(w.path), before);
+    EXPECT_EQ(testsupport::fileBytes(w.path), before);
 }

@@ -1,6 +1,14 @@
 #include "support/fixtures.h"
 
+#include <QFile>
+
 namespace testsupport {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void clearStandardDefaults()
 {

@@ -11,6 +11,9 @@
 
 namespace testsupport {
 
+// The whole file at `path`; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
 inline QTimeZone newYork()
 {
     return QTimeZone(QByteArrayLiteral("America/New_York"));

@@ -17,6 +17,7 @@
 #include "sync/planner_sync_write_back.h"
 #include "sync/sync_local_store.h"
 #include "coordinator_fixtures.h"
+#include "support/fixtures.h"
 
 using namespace synctest;
 
@@ -29,12 +30,6 @@ const QString kStorage = QStringLiteral(
     "Check available device storage before trying again.");
 const QString kTurnedOff = QStringLiteral("Sync is off. Local data and existing cloud copies are kept.");
 const QString kTasks = QStringLiteral("todoItems");
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 int fetches(const SyncDevice& d)
 {
@@ -136,7 +131,7 @@ TEST(SyncCoordinatorStart, CatchingUpOnEditsAtStartWritesTheLocalCopyOnce)
     EXPECT_FALSE(c.hasError());
     EXPECT_EQ(writes, 1);
     EXPECT_TRUE(c.document().records.count(QStringLiteral("todoItems/items/") + uuid(2).toLower()));
-    EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
 }
 
 TEST(SyncCoordinatorStart, StoredModeIsReadByItsExactText)
@@ -173,14 +168,14 @@ TEST(SyncCoordinatorStart, AnUndecodableLocalCopyTurnsSyncOffAndIsLeftAlone)
     EXPECT_EQ(d.text(QStringLiteral("sync.mode")), QStringLiteral("disabled"));
     EXPECT_TRUE(c.hasError());
     EXPECT_EQ(c.statusMessage(), kStorage);
-    EXPECT_EQ(fileBytes(d.documentPath()), QByteArray("{\"formatVersion\":1,\"records\":"));
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), QByteArray("{\"formatVersion\":1,\"records\":"));
 
     c.enableICloud();
     EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
     EXPECT_EQ(c.statusMessage(),
               QStringLiteral("Local sync storage is unavailable. Restart the app after checking device storage."));
     d.set(kTasks, taskList({{1, "Still local"}}));
-    EXPECT_EQ(fileBytes(d.documentPath()), QByteArray("{\"formatVersion\":1,\"records\":"));
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), QByteArray("{\"formatVersion\":1,\"records\":"));
     EXPECT_EQ(fetches(d), 0);
 }
 
@@ -232,7 +227,7 @@ TEST(SyncCoordinatorStart, InTheBackgroundEndsAsAStartAtOnceDoes)
         }
         const PlannerSyncCoordinator& atOnce = twins[0].c();
         const PlannerSyncCoordinator& background = twins[1].c();
-        EXPECT_EQ(fileBytes(twins[1].documentPath()), fileBytes(twins[0].documentPath())) << row.name;
+        EXPECT_EQ(testsupport::fileBytes(twins[1].documentPath()), testsupport::fileBytes(twins[0].documentPath())) << row.name;
         EXPECT_EQ(background.document(), atOnce.document()) << row.name;
         EXPECT_EQ(background.storageIsReady(), atOnce.storageIsReady()) << row.name;
         EXPECT_EQ(background.mode(), atOnce.mode()) << row.name;
@@ -268,7 +263,7 @@ TEST(SyncCoordinatorStart, InTheBackgroundHoldsEditsAndExchangesUntilItIsDone)
         EXPECT_FALSE(c.hasError());
         EXPECT_EQ(sortedTaskTitles(d.text(kTasks)),
                   (QStringList{QStringLiteral("Added during the start"), QStringLiteral("Mine"), QStringLiteral("Remote")}));
-        EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+        EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
     }
     {
         // With sync off, an edit made while the start runs is captured once it is done.
@@ -279,7 +274,7 @@ TEST(SyncCoordinatorStart, InTheBackgroundHoldsEditsAndExchangesUntilItIsDone)
         EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 5000));
         QCoreApplication::processEvents();
         EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{3, "Added while starting"}}))));
-        EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+        EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
     }
     {
         SyncDevice twins[2];
@@ -293,7 +288,7 @@ TEST(SyncCoordinatorStart, InTheBackgroundHoldsEditsAndExchangesUntilItIsDone)
         twins[1].startInBackground = true;
         twins[1].start();
         twins[1].coordinator.reset();
-        EXPECT_EQ(fileBytes(twins[1].documentPath()), fileBytes(twins[0].documentPath()));
+        EXPECT_EQ(testsupport::fileBytes(twins[1].documentPath()), testsupport::fileBytes(twins[0].documentPath()));
     }
 }
 
@@ -330,7 +325,7 @@ TEST(SyncCoordinatorCapture, InTheBackgroundEndsAsACaptureAtOnceDoes)
         }
         const PlannerSyncCoordinator& atOnce = twins[0].c();
         const PlannerSyncCoordinator& background = twins[1].c();
-        EXPECT_EQ(fileBytes(twins[1].documentPath()), fileBytes(twins[0].documentPath())) << row.name;
+        EXPECT_EQ(testsupport::fileBytes(twins[1].documentPath()), testsupport::fileBytes(twins[0].documentPath())) << row.name;
         EXPECT_EQ(background.document(), atOnce.document()) << row.name;
         EXPECT_EQ(background.hasError(), atOnce.hasError()) << row.name;
         EXPECT_EQ(background.statusMessage(), atOnce.statusMessage()) << row.name;
@@ -358,7 +353,7 @@ TEST(SyncCoordinatorCapture, InTheBackgroundLosesNoEditAndHoldsExchanges)
         QCoreApplication::processEvents();
         EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 5000));
         EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{1, "First"}, {2, "Second"}}))));
-        EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+        EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
         EXPECT_FALSE(c.hasError());
     }
     {
@@ -392,8 +387,8 @@ TEST(SyncCoordinatorCapture, InTheBackgroundLosesNoEditAndHoldsExchanges)
             QCoreApplication::processEvents();
             d.coordinator.reset();
         }
-        EXPECT_EQ(fileBytes(twins[1].documentPath()), fileBytes(twins[0].documentPath()));
-        EXPECT_NE(fileBytes(twins[1].documentPath()), QByteArray());
+        EXPECT_EQ(testsupport::fileBytes(twins[1].documentPath()), testsupport::fileBytes(twins[0].documentPath()));
+        EXPECT_NE(testsupport::fileBytes(twins[1].documentPath()), QByteArray());
     }
 }
 
@@ -419,7 +414,7 @@ TEST(SyncCoordinatorCapture, ItsSettingsAndDocumentAreWrittenOffTheMainThread)
     c.setActive(false);
     d.settle();
     const int before = fetches(d);
-    const QByteArray document = fileBytes(d.documentPath());
+    const QByteArray document = testsupport::fileBytes(d.documentPath());
     d.set(kTasks, taskList({{1, "First"}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 5000));
     d.set(kTasks, taskList({{1, "First"}, {2, "Second"}}));
@@ -427,7 +422,7 @@ TEST(SyncCoordinatorCapture, ItsSettingsAndDocumentAreWrittenOffTheMainThread)
     QCoreApplication::processEvents();
     EXPECT_TRUE(c.isCapturing());
     EXPECT_FALSE(c.isSyncing());
-    EXPECT_EQ(fileBytes(d.documentPath()), document);
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), document);
     release.release();
     EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing() && !c.isSyncing(); }, 5000));
     d.settle();
@@ -437,23 +432,23 @@ TEST(SyncCoordinatorCapture, ItsSettingsAndDocumentAreWrittenOffTheMainThread)
     const SyncJSON both = json(qPrintable(taskList({{1, "First"}, {2, "Second"}})));
     EXPECT_EQ(c.document().snapshot().at(kTasks), both);
     EXPECT_EQ(d.cloud->document.snapshot().at(kTasks), both);
-    EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
 }
 
 TEST(SyncCoordinatorCapture, EditsWhileOffAreCapturedWithoutAnExchange)
 {
     SyncDevice d;
     auto& c = d.start();
-    const QByteArray before = fileBytes(d.documentPath());
+    const QByteArray before = testsupport::fileBytes(d.documentPath());
     d.set(kTasks, taskList({{1, "Essay"}}));
-    EXPECT_NE(fileBytes(d.documentPath()), before);
+    EXPECT_NE(testsupport::fileBytes(d.documentPath()), before);
     EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{1, "Essay"}}))));
     EXPECT_EQ(c.statusMessage(), kOff);
     EXPECT_EQ(d.scheduler->pending(), 0);
     // Keys that are not synced are not captured.
-    const QByteArray captured = fileBytes(d.documentPath());
+    const QByteArray captured = testsupport::fileBytes(d.documentPath());
     d.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
-    EXPECT_EQ(fileBytes(d.documentPath()), captured);
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), captured);
 }
 
 TEST(SyncCoordinatorCapture, AStoredTextThatIsNotJsonStopsCaptureWithAPlainMessage)
@@ -632,8 +627,8 @@ TEST(SyncCoordinatorGitHub, ConnectionsAreTrimmedCheckedAndKeepASavedToken)
 
     // The token reaches no setting, no local file and no status text.
     d.defaults->sync();
-    EXPECT_FALSE(fileBytes(d.dir.filePath(QStringLiteral("defaults.ini"))).contains("secret-token"));
-    EXPECT_FALSE(fileBytes(d.documentPath()).contains("secret-token"));
+    EXPECT_FALSE(testsupport::fileBytes(d.dir.filePath(QStringLiteral("defaults.ini"))).contains("secret-token"));
+    EXPECT_FALSE(testsupport::fileBytes(d.documentPath()).contains("secret-token"));
 
     // Forgetting it turns GitHub sync off; the next exchange would have no credentials.
     QCoro::waitFor(c.forgetGitHubToken());
@@ -690,7 +685,7 @@ TEST(SyncCoordinatorExchange, DisableDuringAFetchWritesNothingAfterwards)
     c.setActive(false);
     c.enableICloud();  // starts nothing while inactive
     d.configure = [&](MemoryBackend& b) { b.duringFetch = [&] { d.c().disable(); }; };
-    const QByteArray before = fileBytes(d.documentPath());
+    const QByteArray before = testsupport::fileBytes(d.documentPath());
     c.syncNow();
     EXPECT_TRUE(c.isSyncing());
     d.settle();
@@ -698,7 +693,7 @@ TEST(SyncCoordinatorExchange, DisableDuringAFetchWritesNothingAfterwards)
     EXPECT_EQ(c.statusMessage(), kTurnedOff);
     EXPECT_FALSE(c.hasError());
     EXPECT_EQ(d.text(kTasks), QString());
-    EXPECT_EQ(fileBytes(d.documentPath()), before);
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), before);
     EXPECT_EQ(d.cloud->revision, 1);
 }
 
@@ -744,7 +739,7 @@ TEST(SyncCoordinatorExchange, RemoteStateThePlannerCannotReadIsNeitherWrittenNor
                                   startTime().addSecs(10));
         d.cloud->revision = 1;
         auto& c = d.start();
-        const QByteArray document = fileBytes(d.documentPath());
+        const QByteArray document = testsupport::fileBytes(d.documentPath());
         c.enableICloud();
         d.settle();
         EXPECT_EQ(c.statusMessage(), row.message) << row.name;
@@ -752,7 +747,7 @@ TEST(SyncCoordinatorExchange, RemoteStateThePlannerCannotReadIsNeitherWrittenNor
         EXPECT_EQ(c.mode(), PlannerSyncMode::iCloud) << row.name;
         EXPECT_EQ(d.text(kTasks), taskList({{1, "Mine"}})) << row.name;
         EXPECT_EQ(d.text(QStringLiteral("savedSchedule")), QString()) << row.name;
-        EXPECT_EQ(fileBytes(d.documentPath()), document) << row.name;
+        EXPECT_EQ(testsupport::fileBytes(d.documentPath()), document) << row.name;
         EXPECT_EQ(d.cloud->revision, 1) << row.name;
     }
 }
@@ -848,7 +843,7 @@ TEST(SyncCoordinatorExchange, RepeatedWriteBacksStoreWhatTheDocumentStandsFor)
         const auto fresh = PlannerSyncWriteBack::validatedSnapshot(d.c().document().snapshot(), none);
         ASSERT_TRUE(fresh) << round;
         EXPECT_EQ(d.text(kTasks), fresh.value().value(kTasks)) << round;
-        EXPECT_EQ(fileBytes(d.documentPath()), d.c().document().encodedUncapped().value()) << round;
+        EXPECT_EQ(testsupport::fileBytes(d.documentPath()), d.c().document().encodedUncapped().value()) << round;
     };
     for (int round = 0; round < int(std::size(rounds)); ++round) {
         b.set(kTasks, rounds[round].onB);
@@ -927,7 +922,7 @@ TEST(SyncCoordinatorBackground, AnEditWhileTheWriteBackIsMadeIsMergedNotOverwrit
     EXPECT_EQ(sortedTaskTitles(d.text(kTasks)), both);
     EXPECT_EQ(sortedTaskTitles(text(d.cloud->document.snapshot().at(kTasks))), both);
     EXPECT_EQ(c.document(), d.cloud->document);
-    EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
 }
 
 // Once an exchange has taken the merge, the settings file and the journal are written on the
@@ -951,11 +946,11 @@ TEST(SyncCoordinatorBackground, AnEditWhileTheSettingsAreWrittenIsCapturedAfterw
     c.syncNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 5000));
     const QString journal = SyncLocalStore(d.documentPath()).journalPath();
-    const QByteArray merged = fileBytes(d.documentPath());
+    const QByteArray merged = testsupport::fileBytes(d.documentPath());
     const QString edited = taskList({{1, "Mine, edited"}, {5, "Remote"}});
     d.set(kTasks, edited);
     EXPECT_TRUE(QFileInfo::exists(journal));
-    EXPECT_EQ(fileBytes(d.documentPath()), merged);
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), merged);
     release.release();
     d.settle();
 
@@ -964,7 +959,7 @@ TEST(SyncCoordinatorBackground, AnEditWhileTheSettingsAreWrittenIsCapturedAfterw
     const QStringList both{QStringLiteral("Mine, edited"), QStringLiteral("Remote")};
     EXPECT_EQ(sortedTaskTitles(d.text(kTasks)), both);
     EXPECT_EQ(sortedTaskTitles(text(c.document().snapshot().at(kTasks))), both);
-    EXPECT_EQ(fileBytes(d.documentPath()), c.document().encodedUncapped().value());
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
     c.syncNow();
     d.settle();
     EXPECT_EQ(sortedTaskTitles(text(d.cloud->document.snapshot().at(kTasks))), both);
@@ -976,7 +971,7 @@ TEST(SyncCoordinatorBackground, TurningSyncOffWhileTheMergeIsMadeWritesNothing)
 {
     SyncDevice d;
     auto& c = startWithARemoteTask(d);
-    const QByteArray document = fileBytes(d.documentPath());
+    const QByteArray document = testsupport::fileBytes(d.documentPath());
     whileMerging(d, [&d] { d.c().disable(); });
     c.syncNow();
     d.settle();
@@ -985,7 +980,7 @@ TEST(SyncCoordinatorBackground, TurningSyncOffWhileTheMergeIsMadeWritesNothing)
     EXPECT_FALSE(c.hasError());
     EXPECT_EQ(c.mode(), PlannerSyncMode::disabled);
     EXPECT_EQ(d.text(kTasks), taskList({{1, "Mine"}}));
-    EXPECT_EQ(fileBytes(d.documentPath()), document);
+    EXPECT_EQ(testsupport::fileBytes(d.documentPath()), document);
     EXPECT_EQ(d.cloud->revision, 1);
     // Let the pool finish anything still running, then look for leftovers.
     platform::backgroundWorkPool()->waitForDone();

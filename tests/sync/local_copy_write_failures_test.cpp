@@ -9,18 +9,13 @@
 #include "coordinator_fixtures.h"
 #include "support/write_conditions.h"
 #include "sync/sync_local_store.h"
+#include "support/fixtures.h"
 
 using namespace synctest;
 using testsupport::WriteCondition;
 using testsupport::WriteConditionFolder;
 
 namespace {
-
-QByteArray copyBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 SyncDocument scheduleDocument(const char* value)
 {
@@ -51,8 +46,8 @@ TEST(SyncLocalCopyWriteFailures, TheCopyAndTheJournalFailWithTheCauseAndStayAsTh
         const SyncLocalStore store(folder.filePath(QStringLiteral("document.json")));
         ASSERT_TRUE(store.writeDocument(before));
         ASSERT_TRUE(store.writeJournal({before, texts}));
-        const QByteArray document = copyBytes(store.documentPath());
-        const QByteArray journal = copyBytes(store.journalPath());
+        const QByteArray document = testsupport::fileBytes(store.documentPath());
+        const QByteArray journal = testsupport::fileBytes(store.journalPath());
         const QStringList files{QStringLiteral("document.json"), QStringLiteral("write-back.json")};
 
         folder.apply();
@@ -63,8 +58,8 @@ TEST(SyncLocalCopyWriteFailures, TheCopyAndTheJournalFailWithTheCauseAndStayAsTh
                 << qPrintable(message);
             EXPECT_TRUE(message.contains(folder.cause())) << qPrintable(message);
         }
-        EXPECT_EQ(copyBytes(store.documentPath()), document);
-        EXPECT_EQ(copyBytes(store.journalPath()), journal);
+        EXPECT_EQ(testsupport::fileBytes(store.documentPath()), document);
+        EXPECT_EQ(testsupport::fileBytes(store.journalPath()), journal);
         EXPECT_EQ(folder.entries(), files);
 
         folder.clear();
@@ -87,7 +82,7 @@ TEST(SyncLocalCopyWriteFailures, ACaptureThatCannotBeSavedSaysSoAndTheNextOneRec
         services.documentPath = folder.filePath(QStringLiteral("document.json"));
         device.coordinator = std::make_unique<PlannerSyncCoordinator>(*device.defaults, services);
         ASSERT_TRUE(device.c().storageIsReady());
-        const QByteArray stored = copyBytes(services.documentPath);
+        const QByteArray stored = testsupport::fileBytes(services.documentPath);
         ASSERT_FALSE(stored.isEmpty());
 
         folder.apply();
@@ -96,7 +91,7 @@ TEST(SyncLocalCopyWriteFailures, ACaptureThatCannotBeSavedSaysSoAndTheNextOneRec
         EXPECT_TRUE(device.c().statusMessage().contains(QStringLiteral("couldn’t be saved")))
             << qPrintable(device.c().statusMessage());
         EXPECT_TRUE(device.c().statusMessage().contains(folder.cause())) << qPrintable(device.c().statusMessage());
-        EXPECT_EQ(copyBytes(services.documentPath), stored);
+        EXPECT_EQ(testsupport::fileBytes(services.documentPath), stored);
         EXPECT_FALSE(holdsTask(device.c().document(), 1));
 
         folder.clear();

@@ -17,6 +17,7 @@
 #include "todos/views/todo_import_settings_view.h"
 #include "todos/views/todo_statistics_card.h"
 #include "todo_fixtures.h"
+#include "support/fixtures.h"
 
 using namespace todofixtures;
 
@@ -43,12 +44,6 @@ void closeAlerts(QWidget* root)
     for (auto* box : root->findChildren<QMessageBox*>())
         box->close();
     QApplication::processEvents();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
@@ -158,7 +153,7 @@ TEST_F(TodoExportCardTest, ExportWritesTheGoldenBytesUnderTheProposedName)
     const QByteArray expected = TodoExportBuilder::data(
         TodoExportBuilder::filteredItems(goldenTasks(), TodoExportStatus::all, "all", TodoExportSort::dueDate, goldenCourses()),
         goldenCourses(), TodoExportFormat::json, {});
-    EXPECT_EQ(fileBytes(target), expected);
+    EXPECT_EQ(testsupport::fileBytes(target), expected);
 
     card.findChild<SoftLineEdit*>("todoExportFilename")->setText("  Fall/plan.CSV ");
     card.exportFile();
@@ -194,7 +189,7 @@ TEST_F(TodoExportCardTest, UnwritableTargetShowsTheAlertAndKeepsTheOldFile)
     EXPECT_EQ(alert->buttons().size(), 1);
     closeAlerts(&card);
     QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(fileBytes(lockedTarget), QByteArray("old contents"));
+    EXPECT_EQ(testsupport::fileBytes(lockedTarget), QByteArray("old contents"));
 }
 
 class TodoImportCardTest : public ::testing::Test {
