@@ -100,70 +100,58 @@ int failWith(int error)
     return -1;
 }
 
+// The armed error for opening `path` with `flags`, or 0.
+int openFault(int dirfd, const char* path, int flags)
+{
+    return opensForWriting(flags) ? faultFor(false, dirfd, path) : 0;
+}
+
+// The mode argument that an open which may create a file is given.
+#define TAKE_MODE(flags)                        \
+    mode_t mode = 0;                            \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {      \
+        va_list args;                           \
+        va_start(args, flags);                  \
+        mode = va_arg(args, mode_t);            \
+        va_end(args);                           \
+    }
+
 }  // namespace
 
 extern "C" {
 
 int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    if (opensForWriting(flags))
-        if (const int e = faultFor(false, AT_FDCWD, path))
-            return failWith(e);
+    TAKE_MODE(flags);
+    if (const int e = openFault(AT_FDCWD, path, flags))
+        return failWith(e);
     static const auto real = next<int (*)(const char*, int, ...)>("open");
     return real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    if (opensForWriting(flags))
-        if (const int e = faultFor(false, AT_FDCWD, path))
-            return failWith(e);
+    TAKE_MODE(flags);
+    if (const int e = openFault(AT_FDCWD, path, flags))
+        return failWith(e);
     static const auto real = next<int (*)(const char*, int, ...)>("open64");
     return real(path, flags, mode);
 }
 
 int openat(int dirfd, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    if (opensForWriting(flags))
-        if (const int e = faultFor(false, dirfd, path))
-            return failWith(e);
+    TAKE_MODE(flags);
+    if (const int e = openFault(dirfd, path, flags))
+        return failWith(e);
     static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
     return real(dirfd, path, flags, mode);
 }
 
 int openat64(int dirfd, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    if (opensForWriting(flags))
-        if (const int e = faultFor(false, dirfd, path))
-            return failWith(e);
+    TAKE_MODE(flags);
+    if (const int e = openFault(dirfd, path, flags))
+        return failWith(e);
     static const auto real = next<int (*)(int, const char*, int, ...)>("openat64");
     return real(dirfd, path, flags, mode);
 }
