@@ -1009,10 +1009,11 @@ bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
 }
 
 // Reading the usual file is the fast reader's. Of anything else the keys are taken as Qt's reader
-// makes them, and the values are Qt's reader's, from a file of plain keys beside the settings (its
-// reader takes only a file, and the settings file itself is in the middle of its sync). Without
-// room for that file, the open file is read by Qt under another of its names, through
-// QSettings::value(), which cannot reach the keys that it would take for others ("/", "a//b").
+// makes them, and the values are Qt's reader's, from a file of plain keys beside the settings, or
+// in the temporary folder where there is no room beside them (its reader takes only a file, and
+// the settings file itself is in the middle of its sync). Without room for that file anywhere, the
+// open file is read by Qt under another of its names, through QSettings::value(), which cannot
+// reach the keys that it would take for others ("/", "a//b").
 bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMap& map);
 
 bool read(QIODevice& device, QSettings::SettingsMap& map)
@@ -1049,8 +1050,9 @@ bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMa
         return true;
     const QByteArray values = valuesFile(lines);
     const auto* file = qobject_cast<const QFileDevice*>(&device);
+    const QStringList bases = copyBases(file ? file->fileName() : QString(), CopyPlace::besideFirst);
     int error = 0;
-    if (const auto copy = copyHolding(copyBases(file ? file->fileName() : QString(), CopyPlace::besideFirst), values, error)) {
+    if (const auto copy = copyHolding(bases, values, error)) {
         copy->close();
         const QSettings settings(copy->fileName(), QSettings::IniFormat);
         for (qsizetype i = 0; i < lines.size(); ++i)

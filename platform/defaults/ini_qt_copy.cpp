@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace platform::inifile {
 
@@ -48,7 +51,8 @@ namespace {
 // or removed one by one.
 bool callsReach(const QString& key)
 {
-    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(QLatin1StringView("//"));
+    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/')
+        && !key.contains(QLatin1StringView("//"));
 }
 
 // The key QSettings' calls take `key` for: its parts that are not empty.
@@ -69,23 +73,26 @@ bool removes(const QString& group, const QString& key)
 // narrowest group around it whose removal takes no other key of the map that they cannot reach
 // (those taken that they can reach are set again below): that is how it left the map, a group
 // removed. One of the map is left as the file holds it, which is where the map has it from.
-void takeOver(QSettings& settings, const QSettings::SettingsMap& map)
+// Whether it changed anything (else Qt's writer writes nothing).
+bool takeOver(QSettings& settings, const QSettings::SettingsMap& map)
 {
+    bool changed = false;
     QStringList present = settings.allKeys();
     const QStringList before = present;
     for (const QString& key : before) {
         if (map.contains(key) || !present.contains(key))
             continue;
-        for (QString group = callKey(key);; group = group.left(std::max<qsizetype>(0, group.lastIndexOf(u'/')))) {
-            const bool keepsTheMap = std::none_of(present.cbegin(), present.cend(), [&](const QString& k) {
-                return removes(group, k) && !callsReach(k) && map.contains(k);
-            });
+        for (QString group = callKey(key);;
+             group = group.left(std::max<qsizetype>(0, group.lastIndexOf(u'/')))) {
+            const bool keepsTheMap = std::none_of(present.cbegin(), present.cend(),
+                [&](const QString& k) { return removes(group, k) && !callsReach(k) && map.contains(k); });
             // A wider group takes all that a narrower one does.
             if (!keepsTheMap)
                 break;
             if (removes(group, key)) {
                 settings.remove(group);
                 present = settings.allKeys();
+                changed = true;
                 break;
             }
             if (group.isEmpty())
@@ -93,9 +100,21 @@ void takeOver(QSettings& settings, const QSettings::SettingsMap& map)
         }
     }
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (callsReach(it.key()))
+        if (callsReach(it.key())) {
             settings.setValue(it.key(), it.value());
+            changed = true;
+        }
     }
+    return changed;
+}
+
+// The file at `path` as it stands: Qt's writer puts a new file in the place of the old one.
+std::optional<std::pair<quint64, quint64>> identityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::pair<quint64, quint64>(st.st_dev, st.st_ino);
 }
 
 }  // namespace
@@ -107,7 +126,8 @@ std::optional<QByteArray> qtIniBytes(const QString& filePath, const QSettings::S
     // system its reader keeps no position of a key): setting every key of the map on an empty
     // copy gives its bytes for the file. Only keys the calls cannot reach need what Qt's reader
     // made of the file itself: the copy then starts from the file's own bytes.
-    const bool unreachable = std::any_of(map.keyBegin(), map.keyEnd(), [](const QString& key) { return !callsReach(key); });
+    const bool unreachable
+        = std::any_of(map.keyBegin(), map.keyEnd(), [](const QString& key) { return !callsReach(key); });
     QByteArray seed;
     if (unreachable) {
         FileRead file = readFile(filePath, FileRules{});
@@ -125,25 +145,34 @@ std::optional<QByteArray> qtIniBytes(const QString& filePath, const QSettings::S
             continue;
         }
         copy->close();
-        bool written = false;
+        const auto before = identityOf(copy->fileName());
+        bool asked = false;
+        bool refused = false;
         {
             QSettings settings(copy->fileName(), QSettings::IniFormat);
             if (unreachable) {
-                takeOver(settings, map);
+                asked = takeOver(settings, map);
             } else {
                 for (auto it = map.cbegin(); it != map.cend(); ++it)
                     settings.setValue(it.key(), it.value());
+                asked = !map.isEmpty();
             }
             settings.sync();
-            written = settings.status() == QSettings::NoError;
+            // (A status tells only the first trouble: a file Qt's reader did not take whole, whose
+            // format error hides a failed write after it.)
+            refused = settings.status() == QSettings::AccessError;
         }
+        // Asked for a change, Qt's writer put a new file in the copy's place, or failed; asked for
+        // none, it left the copy as it was, which is then what the file holds already.
+        if (refused || (asked && identityOf(copy->fileName()) == before))
+            continue;
         QFile file(copy->fileName());
-        if (!written || !file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly))
             continue;
         QByteArray bytes = file.readAll();
         // Qt's writer does not see a failed flush of its last buffer: on a full disk the copy comes
         // out cut short, or empty. Each of its lines ends with a line feed.
-        if (map.isEmpty() || bytes.endsWith('\n'))
+        if (!asked || map.isEmpty() || bytes.endsWith('\n'))
             return bytes;
     }
     return std::nullopt;

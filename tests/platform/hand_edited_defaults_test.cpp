@@ -40,7 +40,11 @@ void put(const QString& path, const QByteArray& bytes)
 // there.
 class PrivateTemporaryFolder {
 public:
-    PrivateTemporaryFolder() : m_saved(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(m_dir.path())); }
+    PrivateTemporaryFolder()
+        : m_saved(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    }
     ~PrivateTemporaryFolder()
     {
         if (m_saved.isNull())
@@ -48,7 +52,10 @@ public:
         else
             qputenv("TMPDIR", m_saved);
     }
-    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -62,11 +69,14 @@ const QByteArray kHandEditedFiles[] = {
     // Comments, and sections Qt writes by name.
     "; kept by hand\n[zeta]\nb=1\n\n[alpha]\na=2\n; the end\n[General]\nk=v\n",
     // Keys Qt escapes, a section named General, values of other types.
-    "[General]\nkey%20with%20space=1\ncaf%U00e9=2\nlist=one, two\nrect=@Rect(1 2 3 4)\n[%General]\nx=3\n[a%2Fb]\nc=4\n",
+    "[General]\nkey%20with%20space=1\ncaf%U00e9=2\nlist=one, two\nrect=@Rect(1 2 3 4)\n"
+    "[%General]\nx=3\n[a%2Fb]\nc=4\n",
     // Line ends, a continued line, a quoted separator.
     "[General]\r\nk=v\r\ncont=a\\\nb\nquoted=\"x;y\"\n",
     // Keys its calls cannot reach one by one: "/", "", "a//b", "d/e//f".
     "[General]\na=top\n/=slash\n=empty\n[a]\n/b=odd\nc=2\n[d]\ne//f=3\n",
+    // Lines Qt's reader does not take (it reads the rest, and tells a format error), beside such a key.
+    "[General]\nk=v\nno sign here\n[a]\n/b=odd\n[unclosed\nu=1\n",
 };
 
 }  // namespace handedited
@@ -84,8 +94,9 @@ TEST(HandEditedDefaults, AreWrittenAsQtWritesThemAfterTheSameChanges)
     QTemporaryDir dir;
     const PrivateTemporaryFolder temporary;
     QRandomGenerator rng(2026);
-    const QStringList newKeys = {QStringLiteral("added"), QStringLiteral("Window/x"), QStringLiteral("new group/with space"),
-                                 QStringLiteral("caf\u00e9"), QStringLiteral("General/x"), QStringLiteral("a/c/deeper")};
+    const QStringList newKeys = {QStringLiteral("added"), QStringLiteral("Window/x"),
+                                 QStringLiteral("new group/with space"), QStringLiteral("caf\u00e9"),
+                                 QStringLiteral("General/x"), QStringLiteral("a/c/deeper")};
     int round = 0;
     for (const QByteArray& original : kHandEditedFiles) {
         for (int variant = 0; variant < 12; ++variant, ++round) {
@@ -121,7 +132,8 @@ TEST(HandEditedDefaults, AreWrittenAsQtWritesThemAfterTheSameChanges)
                         const QStringList present = store.keys();
                         const int kind = int(rng.bounded(3));
                         if (kind == 2 || present.isEmpty()) {
-                            set(newKeys[rng.bounded(int(newKeys.size()))], testsupport::randomValue(rng, true));
+                            set(newKeys[rng.bounded(int(newKeys.size()))],
+                                testsupport::randomValue(rng, true));
                             continue;
                         }
                         // A key of the file; removing it takes the group of that name with it.
@@ -133,7 +145,8 @@ TEST(HandEditedDefaults, AreWrittenAsQtWritesThemAfterTheSameChanges)
                     }
                     store.sync();
                     settings.sync();
-                    ASSERT_EQ(handedited::bytesOf(ours).toStdString(), handedited::bytesOf(qts).toStdString()) << "batch " << batch;
+                    ASSERT_EQ(handedited::bytesOf(ours).toStdString(), handedited::bytesOf(qts).toStdString())
+                        << "batch " << batch;
                 }
             }
             // Read back from fresh copies (one process shares a file's cache between its readers).
@@ -198,7 +211,8 @@ TEST(HandEditedDefaults, AreReadWithoutRoomBesideThem)
         }
         if (c.error == 0)
             fs.makeRoom();
-        EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("standard.ini")));
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden),
+            QStringList(QStringLiteral("standard.ini")));
         QFile::remove(path);
     }
 }

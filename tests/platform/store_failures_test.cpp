@@ -86,7 +86,8 @@ TEST(StoreFailures, AFailedWriteIsToldKeptAndRetriedUntilItIsStored)
 {
     const StoreKind stores[] = {{"settings file", "standard.ini"},
                                 {"shared suite", "suites/group.kelp.marsh.TamberCourseOptimizer.ini"},
-                                {"hand-edited settings file", "standard.ini", "[Window]\nwidth=1180\n\n[General]\nappTheme=ocean\n"}};
+                                {"hand-edited settings file", "standard.ini",
+                                 "[Window]\nwidth=1180\n\n[General]\nappTheme=ocean\n"}};
     const Case cases[] = {{"full disk", ENOSPC, Case::realFullDisk},
                           {"read-only folder", EACCES, Case::folder},
                           {"read-only mount", EROFS, Case::folder},
@@ -147,8 +148,10 @@ TEST(StoreFailures, AFailedWriteIsToldKeptAndRetriedUntilItIsStored)
             EXPECT_EQ(valueInFile(path, QStringLiteral("appTheme")).toString(), QStringLiteral("forest"));
             EXPECT_EQ(valueInFile(path, QStringLiteral("todoItems")).toString(),
                       QStringLiteral("[{\"id\":\"A\",\"title\":\"Read chapter 3\"}]"));
-            if (kind.handEdited)
-                EXPECT_EQ(valueInFile(path, QStringLiteral("Window/width")).toString(), QStringLiteral("1180"));
+            if (kind.handEdited) {
+                EXPECT_EQ(valueInFile(path, QStringLiteral("Window/width")).toString(),
+                          QStringLiteral("1180"));
+            }
             // Nothing was left beside the file by the failed writes.
             const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
             EXPECT_EQ(left, QStringList(QFileInfo(path).fileName()));

@@ -15,7 +15,8 @@ QVariant randomValue(QRandomGenerator& rng, bool lists);
 // Silences Qt's warnings while it lives: damaged streamed values and empty keys make both readers
 // warn alike.
 struct QuietMessages {
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     ~QuietMessages() { qInstallMessageHandler(previous); }
 };
 
