@@ -7,14 +7,12 @@
 #include "platform/foundation/utf8.h"
 
 #include <QDataStream>
-#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringEncoder>
-#include <QTemporaryFile>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -33,6 +31,7 @@
 #include <unistd.h>
 
 #include "platform/defaults/ini_lines.h"
+#include "platform/defaults/ini_qt_copy.h"
 
 namespace platform::inifile {
 
@@ -50,16 +49,6 @@ bool isPlainKey(QStringView key)
         return false;
     for (const QChar c : key) {
         if (!isPlainKeyCharacter(c.unicode()))
-            return false;
-    }
-    return true;
-}
-
-// Whether every byte of a key as it stands in the file is a plain key character.
-bool holdsOnlyPlainKeyCharacters(QByteArrayView key)
-{
-    for (const char c : key) {
-        if (!isPlainKeyCharacter(char16_t(static_cast<unsigned char>(c))))
             return false;
     }
     return true;
@@ -337,25 +326,6 @@ void appendEscaped(QByteArray& out, const QString& text)
         out += '"';
     else
         out.remove(quote, 1);
-}
-
-// A private temporary file beside the settings (a file the settings' own writes have room for),
-// else in the temporary folder.
-std::unique_ptr<QTemporaryFile> temporaryFor(const QIODevice& device)
-{
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
-    QStringList bases;
-    if (file && !file->fileName().isEmpty())
-        bases << file->fileName();
-    bases << QDir::tempPath() + QStringLiteral("/tamberplan-settings");
-    for (const QString& base : std::as_const(bases)) {
-        auto temporary = std::make_unique<QTemporaryFile>(base + QStringLiteral(".qt-XXXXXX"));
-        // A file that could not be given its name (it may be created without one) is no use:
-        // Qt's settings code opens files by name.
-        if (temporary->open() && !temporary->fileName().isEmpty() && QFileInfo::exists(temporary->fileName()))
-            return temporary;
-    }
-    return nullptr;
 }
 
 void readAll(const QString& path, QSettings::SettingsMap& map)
@@ -1039,10 +1009,11 @@ bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
 }
 
 // Reading the usual file is the fast reader's. Of anything else the keys are taken as Qt's reader
-// makes them, and the values are Qt's reader's, from a file of plain keys beside the settings (its
-// reader takes only a file, and the settings file itself is in the middle of its sync). Without
-// room for that file, the open file is read by Qt under another of its names, through
-// QSettings::value(), which cannot reach the keys that it would take for others ("/", "a//b").
+// makes them, and the values are Qt's reader's, from a file of plain keys beside the settings, or
+// in the temporary folder where there is no room beside them (its reader takes only a file, and
+// the settings file itself is in the middle of its sync). Without room for that file anywhere, the
+// open file is read by Qt under another of its names, through QSettings::value(), which cannot
+// reach the keys that it would take for others ("/", "a//b").
 bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMap& map);
 
 bool read(QIODevice& device, QSettings::SettingsMap& map)
@@ -1078,7 +1049,10 @@ bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMa
     if (lines.isEmpty())
         return true;
     const QByteArray values = valuesFile(lines);
-    if (const auto copy = temporaryFor(device); copy && copy->write(values) == values.size() && copy->flush()) {
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    const QStringList bases = copyBases(file ? file->fileName() : QString(), CopyPlace::besideFirst);
+    int error = 0;
+    if (const auto copy = copyHolding(bases, values, error)) {
         copy->close();
         const QSettings settings(copy->fileName(), QSettings::IniFormat);
         for (qsizetype i = 0; i < lines.size(); ++i)
@@ -1087,7 +1061,6 @@ bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMa
     }
     // (Qt keeps what it read under that name for a later reader of the same name, which it
     // trusts while size and modification time agree; this path is taken only without any room.)
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
     if (!file || file->handle() < 0 || !QFileInfo::exists(QStringLiteral("/proc/self/fd")))
         return false;
     readAll(QStringLiteral("/proc/self/fd/%1").arg(file->handle()), map);
@@ -1122,31 +1095,16 @@ bool writeThrough(QIODevice& device, const QByteArray& bytes)
     return true;
 }
 
-// Writing anything but the usual file is Qt's own too, into a copy whose bytes are then written.
+// Anything but the usual file is written by Qt's own writer, on a copy whose bytes are then
+// written here.
 bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
 {
-    errno = 0;
-    const auto copy = temporaryFor(device);
-    if (!copy)
-        return failedWith(errno);
-    copy->close();
-    {
-        QSettings settings(copy->fileName(), QSettings::IniFormat);
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            settings.setValue(it.key(), it.value());
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return false;
-    }
-    QFile written(copy->fileName());
-    if (!written.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = written.readAll();
-    // Qt's writer does not see a failed flush of its last buffer: on a full disk the copy comes out
-    // cut short, or empty, and would replace the file. Each of its lines ends with a line feed.
-    if (!map.isEmpty() && !bytes.endsWith('\n'))
-        return false;
-    return writeThrough(device, bytes);
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    int error = 0;
+    const std::optional<QByteArray> bytes = qtIniBytes(file ? file->fileName() : QString(), map, error);
+    if (!bytes)
+        return failedWith(error);
+    return writeThrough(device, *bytes);
 }
 
 bool write(QIODevice& device, const QSettings::SettingsMap& given)
@@ -1169,30 +1127,6 @@ QSettings::Format registered()
 {
     static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), read, write);
     return format;
-}
-
-// Whether the file's bytes hold only the [General] section with plain keys: a file Qt wrote with
-// more sections keeps their order only through Qt's own format.
-bool holdsOnlyPlainGeneralKeys(QByteArrayView bytes)
-{
-    for (qsizetype at = 0; at < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', at);
-        if (end < 0)
-            end = bytes.size();
-        const QByteArrayView line = bytes.sliced(at, end - at).trimmed();
-        at = end + 1;
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith('[')) {
-            if (line != "[General]")
-                return false;
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (!holdsOnlyPlainKeyCharacters(equals < 0 ? line : line.first(equals)))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -1302,23 +1236,21 @@ std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map)
 
 namespace {
 
-// What a read of the file at `filePath` decides: the format, and for the usual file its bytes and
-// values (kept for QSettings' read that follows).
-struct FormatRead {
-    QSettings::Format format = QSettings::IniFormat;
+// What a read of the file at `filePath` gives the opening that follows: for the usual file, its
+// bytes and values, kept for QSettings' read.
+struct OpeningRead {
     std::optional<ReadAhead> ahead;
 };
 
-FormatRead readFormat(const QString& filePath)
+OpeningRead readForOpening(const QString& filePath)
 {
     // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
     const FileRead file = readFile(filePath, FileRules{});
-    if (!file.ok())
-        return {file.problem == FileProblem::missing ? registered() : QSettings::IniFormat, std::nullopt};
-    // The usual file is read right here, for QSettings' read that follows.
-    if (auto map = fastMapHolding(file.bytes))
-        return {registered(), ReadAhead{file.bytes, std::move(*map), file.settledIdentity}};
-    return {holdsOnlyPlainGeneralKeys(file.bytes) ? registered() : QSettings::IniFormat, std::nullopt};
+    if (file.ok()) {
+        if (auto map = fastMapHolding(file.bytes))
+            return {ReadAhead{file.bytes, std::move(*map), file.settledIdentity}};
+    }
+    return {};
 }
 
 // What a read started ahead hands over once it has read the file, before its `then` runs: an
@@ -1328,7 +1260,7 @@ FormatRead readFormat(const QString& filePath)
 struct ReadHandOver {
     std::mutex mutex;
     std::condition_variable thenDone;
-    std::optional<FormatRead> read;
+    std::optional<OpeningRead> read;
     bool reading = false;
     bool thenRan = false;
 };
@@ -1336,7 +1268,7 @@ struct ReadHandOver {
 // A read started ahead by startReadAhead(), taken by the opening of its file if it has begun.
 struct StartedRead {
     QString filePath;
-    WorkAhead<FormatRead> read;
+    WorkAhead<OpeningRead> read;
     std::shared_ptr<ReadHandOver> handOver;
 };
 
@@ -1353,11 +1285,11 @@ void startReadAhead(const QString& filePath, std::function<void(const std::optio
         {
             const std::lock_guard lock(handOver->mutex);
             if (givenUp)
-                return FormatRead{};
+                return OpeningRead{};
             handOver->reading = true;
         }
         // Begun, the read is never given up (only one not begun is): it is always handed over.
-        FormatRead read = readFormat(path);
+        OpeningRead read = readForOpening(path);
         {
             const std::lock_guard lock(handOver->mutex);
             handOver->read = read;
@@ -1371,7 +1303,7 @@ void startReadAhead(const QString& filePath, std::function<void(const std::optio
         handOver->thenDone.notify_all();
         return read;
     };
-    StartedRead started{path, WorkAhead<FormatRead>::start(std::move(work)), std::move(handOver)};
+    StartedRead started{path, WorkAhead<OpeningRead>::start(std::move(work)), std::move(handOver)};
     const QMutexLocker lock(&startedReadMutex);
     startedRead = std::move(started);
 }
@@ -1386,7 +1318,7 @@ QSettings::Format formatFor(const QString& filePath)
     }
     // QSettings' read that follows compares what was read with what the file holds then, whether
     // the read was made ahead or here.
-    std::optional<FormatRead> read;
+    std::optional<OpeningRead> read;
     if (started) {
         std::unique_lock lock(started->handOver->mutex);
         if (started->handOver->reading) {
@@ -1401,10 +1333,10 @@ QSettings::Format formatFor(const QString& filePath)
         }
     }
     if (!read)
-        read = readFormat(filePath);
+        read = readForOpening(filePath);
     if (read->ahead)
         keepReadAhead(std::move(*read->ahead));
-    return read->format;
+    return registered();
 }
 
 void clearWriteError()

@@ -18,8 +18,12 @@
 
 namespace platform::inifile {
 
-// The QSettings format to open a file with: the faster one when the file holds nothing but the
-// [General] section with plain keys (so no section order has to be kept), else Qt's own.
+// The QSettings format to open the file at `filePath` with: this one, for any file. It reads and
+// writes the usual file itself; any other (more sections, keys Qt escapes, values of other types: a
+// hand-edited file) it reads with Qt's reader and writes with Qt's writer, through copies, byte for
+// byte as QSettings::IniFormat, but puts the bytes in place with a write that checks each step.
+// (On this system Qt's own writer keeps no order of the file either: it writes sections and keys
+// by name.) Reads the file, as a read made ahead would.
 QSettings::Format formatFor(const QString& filePath);
 
 // Starts reading the file at `filePath` on the background pool, so that a start reads its settings

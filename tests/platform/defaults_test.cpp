@@ -22,6 +22,7 @@
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/regular_file.h"
 #include "support/fixtures.h"
+#include "support/settings_values.h"
 
 using platform::UserDefaults;
 
@@ -147,51 +148,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// A value of one of the kinds the store keeps, with the characters that the INI escapes treat
-// specially: quotes, backslashes, control characters, hex digits after an escape, separators,
-// spaces at the ends, a leading '@', NUL, text past ASCII and surrogates with or without their
-// other half.
-QVariant randomValue(QRandomGenerator& rng, bool lists)
-{
-    static const char16_t alphabet[] = {u'a', u'F', u'7', u'0', u' ', u'"', u'\\', u'/', u';', u',', u'=', u'@',
-                                        u'\n', u'\t', u'\a', u'\v', 0x00, 0x01, 0x1F, 0x7F, 0xE9, 0x2013,
-                                        0xFF61, 0xD83D, 0xDE00, 0xFFFD, u'[', u'%', u'(', u')'};
-    const auto text = [&] {
-        QString out;
-        for (int n = int(rng.bounded(14)); n > 0; --n)
-            out += QChar(alphabet[rng.bounded(int(std::size(alphabet)))]);
-        if (rng.bounded(6) == 0)
-            out.prepend(u'@');
-        return out;
-    };
-    switch (rng.bounded(lists ? 10 : 8)) {
-    case 0:
-        return rng.bounded(2) == 0;
-    case 1:
-        return int(rng.generate());
-    case 2:
-        return qint64(rng.generate64());
-    case 3: {
-        const double choices[] = {0.1, 0.25, -0.0, 1e300, 123456789.125, rng.generateDouble() * 1e6};
-        return choices[rng.bounded(int(std::size(choices)))];
-    }
-    case 4: {
-        QByteArray bytes;
-        for (int n = int(rng.bounded(10)); n > 0; --n)
-            bytes += char(rng.bounded(256));
-        return bytes;
-    }
-    case 5:
-        return QDateTime::fromMSecsSinceEpoch(qint64(rng.bounded(4'000'000'000u)) * 1000 + rng.bounded(1000),
-                                              rng.bounded(2) ? Qt::UTC : Qt::LocalTime);
-    case 8:
-        return QStringList{text(), text()};
-    case 9:
-        return QVariantList{text(), 7};
-    default:
-        return text();
-    }
-}
+using testsupport::randomValue;
 
 }  // namespace
 
@@ -432,12 +389,7 @@ QSettings::SettingsMap qtMap(const QTemporaryDir& dir, const QByteArray& bytes)
     return settingsMap(QSettings(path, QSettings::IniFormat));
 }
 
-// Silences Qt's warnings while it lives: damaged streamed values and empty keys make both readers
-// warn alike.
-struct QuietMessages {
-    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    ~QuietMessages() { qInstallMessageHandler(previous); }
-};
+using testsupport::QuietMessages;
 
 // The first difference between two read maps, empty when none: the same keys, and values of the
 // same type that are equal, texts null alike and dates in the same time spec too.

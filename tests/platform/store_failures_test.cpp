@@ -75,6 +75,7 @@ struct Case {
 struct StoreKind {
     const char* name;
     const char* relativePath;
+    const char* handEdited = nullptr;  // the file's bytes before the store opens it, when there is one
 };
 
 }  // namespace storefailures
@@ -84,7 +85,9 @@ using namespace storefailures;
 TEST(StoreFailures, AFailedWriteIsToldKeptAndRetriedUntilItIsStored)
 {
     const StoreKind stores[] = {{"settings file", "standard.ini"},
-                                {"shared suite", "suites/group.kelp.marsh.TamberCourseOptimizer.ini"}};
+                                {"shared suite", "suites/group.kelp.marsh.TamberCourseOptimizer.ini"},
+                                {"hand-edited settings file", "standard.ini",
+                                 "[Window]\nwidth=1180\n\n[General]\nappTheme=ocean\n"}};
     const Case cases[] = {{"full disk", ENOSPC, Case::realFullDisk},
                           {"read-only folder", EACCES, Case::folder},
                           {"read-only mount", EROFS, Case::folder},
@@ -103,6 +106,11 @@ TEST(StoreFailures, AFailedWriteIsToldKeptAndRetriedUntilItIsStored)
             }
             const QString path = root + u'/' + QLatin1StringView(kind.relativePath);
             ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            if (kind.handEdited) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(kind.handEdited);
+            }
             auto store = std::make_unique<UserDefaults>(path);
             store->setRetryInterval(100ms);
             store->set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
@@ -140,6 +148,10 @@ TEST(StoreFailures, AFailedWriteIsToldKeptAndRetriedUntilItIsStored)
             EXPECT_EQ(valueInFile(path, QStringLiteral("appTheme")).toString(), QStringLiteral("forest"));
             EXPECT_EQ(valueInFile(path, QStringLiteral("todoItems")).toString(),
                       QStringLiteral("[{\"id\":\"A\",\"title\":\"Read chapter 3\"}]"));
+            if (kind.handEdited) {
+                EXPECT_EQ(valueInFile(path, QStringLiteral("Window/width")).toString(),
+                          QStringLiteral("1180"));
+            }
             // Nothing was left beside the file by the failed writes.
             const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
             EXPECT_EQ(left, QStringList(QFileInfo(path).fileName()));
@@ -189,4 +201,35 @@ TEST(StoreFailures, ALockFileOfItsOwnLeftByAFailedRemovalDoesNotHoldUpTheNextWri
     EXPECT_LT(took.elapsed(), 20000);
     EXPECT_EQ(valueInFile(path, QStringLiteral("appTheme")).toString(), QStringLiteral("forest"));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
+TEST(StoreFailures, AFileWithOtherSectionsIsNotCutShortOnAFullDisk)
+{
+    testsupport::SmallFileSystem fs(256 * 1024);
+    if (!fs.available())
+        GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+    // Another section makes the file Qt's own writer's, whose last buffer may fail unseen.
+    const QString path = fs.path() + QStringLiteral("/standard.ini");
+    const QByteArray before = "[General]\nappTheme=ocean\n\n[Window]\nwidth=1180\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    UserDefaults store(path);
+    store.setRetryInterval(1h);
+    ASSERT_EQ(store.string(QStringLiteral("appTheme")), QStringLiteral("ocean"));
+    // Room for Qt's small lock file and a piece of the new file, not for all of it.
+    fs.fill();
+    QFile filler(fs.path() + QStringLiteral("/.filler"));
+    ASSERT_TRUE(filler.resize(filler.size() - 4096));
+    const QString longer(12000, u'f');
+    store.set(QStringLiteral("appTheme"), longer);
+    ASSERT_EVENTUALLY(store.writeFailure().has_value());
+    EXPECT_EQ(store.writeFailure()->error, ENOSPC);
+    EXPECT_EQ(storeFileBytes(path), before);
+    fs.makeRoom();
+    EXPECT_TRUE(store.retryWrite());
+    EXPECT_EQ(valueInFile(path, QStringLiteral("appTheme")).toString(), longer);
+    EXPECT_EQ(valueInFile(path, QStringLiteral("Window/width")).toString(), QStringLiteral("1180"));
 }

@@ -1,0 +1,23 @@
+#pragma once
+// Values and quiet for the tests that compare the settings store's file with Qt's own INI format.
+#include <QRandomGenerator>
+#include <QVariant>
+#include <QtGlobal>
+
+namespace testsupport {
+
+// A value of one of the kinds the store keeps, with the characters that the INI escapes treat
+// specially: quotes, backslashes, control characters, hex digits after an escape, separators,
+// spaces at the ends, a leading '@', NUL, text past ASCII and surrogates with or without their
+// other half. With `lists`, lists of texts and of mixed values too.
+QVariant randomValue(QRandomGenerator& rng, bool lists);
+
+// Silences Qt's warnings while it lives: damaged streamed values and empty keys make both readers
+// warn alike.
+struct QuietMessages {
+    QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    ~QuietMessages() { qInstallMessageHandler(previous); }
+};
+
+}  // namespace testsupport
