@@ -19,18 +19,13 @@
 #include "platform/defaults/user_defaults.h"
 #include "support/eventually.h"
 #include "support/file_faults.h"
+#include "support/fixtures.h"
 
 using platform::UserDefaults;
 using namespace std::chrono_literals;
 
 // (Named: the suite's files are compiled together.)
 namespace storefailures {
-
-QByteArray storeFileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // What the file itself holds, read from the disk.
 QVariant valueInFile(const QString& path, const QString& key)
@@ -115,7 +110,7 @@ TEST(StoreFailures, AFailedWriteIsToldKeptAndRetriedUntilItIsStored)
             store->setRetryInterval(100ms);
             store->set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
             ASSERT_TRUE(store->retryWrite());
-            const QByteArray before = storeFileBytes(path);
+            const QByteArray before = testsupport::fileBytes(path);
             ASSERT_FALSE(before.isEmpty());
             QSignalSpy told(store.get(), &UserDefaults::writeStateChanged);
 
@@ -135,7 +130,7 @@ TEST(StoreFailures, AFailedWriteIsToldKeptAndRetriedUntilItIsStored)
             EXPECT_FALSE(store->retryWrite());
             QTest::qWait(300);  // a few retries of its own
             EXPECT_EQ(told.count(), 1);
-            EXPECT_EQ(storeFileBytes(path), before);
+            EXPECT_EQ(testsupport::fileBytes(path), before);
             EXPECT_EQ(store->string(QStringLiteral("appTheme")), QStringLiteral("forest"));
             EXPECT_EQ(store->string(QStringLiteral("todoItems")),
                       QStringLiteral("[{\"id\":\"A\",\"title\":\"Read chapter 3\"}]"));
@@ -227,7 +222,7 @@ TEST(StoreFailures, AFileWithOtherSectionsIsNotCutShortOnAFullDisk)
     store.set(QStringLiteral("appTheme"), longer);
     ASSERT_EVENTUALLY(store.writeFailure().has_value());
     EXPECT_EQ(store.writeFailure()->error, ENOSPC);
-    EXPECT_EQ(storeFileBytes(path), before);
+    EXPECT_EQ(testsupport::fileBytes(path), before);
     fs.makeRoom();
     EXPECT_TRUE(store.retryWrite());
     EXPECT_EQ(valueInFile(path, QStringLiteral("appTheme")).toString(), longer);
