@@ -135,18 +135,6 @@ QStringList plainTestKeys()
             QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("todoItems.unreadable"), QStringLiteral("0")};
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 using testsupport::randomValue;
 
@@ -185,14 +173,14 @@ TEST(UserDefaultsFile, BytesAreQtsIniAndReadBackAsQtReadsThem)
             store.sync();
             settings.sync();
         }
-        ASSERT_EQ(fileBytes(ours).toStdString(), fileBytes(qts).toStdString());
+        ASSERT_EQ(testsupport::settingsFileBytes(ours).toStdString(), testsupport::settingsFileBytes(qts).toStdString());
 
         // Read from fresh copies (one process shares a file's cache between its readers), then
         // one more change written over what was read.
         const QString oursAgain = dir.filePath(QStringLiteral("ours%1-again.ini").arg(round));
         const QString qtsAgain = dir.filePath(QStringLiteral("qt%1-again.ini").arg(round));
-        writeBytes(oursAgain, fileBytes(ours));
-        writeBytes(qtsAgain, fileBytes(qts));
+        testsupport::writeSettingsFile(oursAgain, testsupport::settingsFileBytes(ours));
+        testsupport::writeSettingsFile(qtsAgain, testsupport::settingsFileBytes(qts));
         {
             UserDefaults store(oursAgain);
             QSettings settings(qtsAgain, QSettings::IniFormat);
@@ -205,7 +193,7 @@ TEST(UserDefaultsFile, BytesAreQtsIniAndReadBackAsQtReadsThem)
             store.sync();
             settings.sync();
         }
-        ASSERT_EQ(fileBytes(oursAgain).toStdString(), fileBytes(qtsAgain).toStdString());
+        ASSERT_EQ(testsupport::settingsFileBytes(oursAgain).toStdString(), testsupport::settingsFileBytes(qtsAgain).toStdString());
     }
     QStringList left = QDir(dir.path()).entryList(QDir::Files);
     left.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".ini")); });
@@ -227,8 +215,8 @@ TEST(UserDefaultsFile, HandWrittenFilesAreRewrittenAsQtRewritesThem)
         SCOPED_TRACE(bytes.toStdString());
         const QString ours = dir.filePath(QStringLiteral("ours%1.ini").arg(n));
         const QString qts = dir.filePath(QStringLiteral("qt%1.ini").arg(n++));
-        writeBytes(ours, bytes);
-        writeBytes(qts, bytes);
+        testsupport::writeSettingsFile(ours, bytes);
+        testsupport::writeSettingsFile(qts, bytes);
         {
             UserDefaults store(ours);
             QSettings settings(qts, QSettings::IniFormat);
@@ -240,7 +228,7 @@ TEST(UserDefaultsFile, HandWrittenFilesAreRewrittenAsQtRewritesThem)
             store.sync();
             settings.sync();
         }
-        EXPECT_EQ(fileBytes(ours).toStdString(), fileBytes(qts).toStdString());
+        EXPECT_EQ(testsupport::settingsFileBytes(ours).toStdString(), testsupport::settingsFileBytes(qts).toStdString());
     }
 }
 
@@ -268,14 +256,14 @@ TEST(UserDefaultsFile, ChangesAreWrittenInTheBackground)
         store.set(QStringLiteral("appTheme"), QStringLiteral("ocean"));
         store.set(QStringLiteral("todoItems"), text);
         settle();
-        const QByteArray written = fileBytes(path);
+        const QByteArray written = testsupport::settingsFileBytes(path);
         EXPECT_EQ(readElsewhere(QStringLiteral("todoItems")).toString(), text);
         EXPECT_EQ(readElsewhere(QStringLiteral("appTheme")).toString(), QStringLiteral("ocean"));
         store.sync();
-        EXPECT_EQ(fileBytes(path).toStdString(), written.toStdString());
+        EXPECT_EQ(testsupport::settingsFileBytes(path).toStdString(), written.toStdString());
 
         QSignalSpy spy(&store, &UserDefaults::changed);
-        writeBytes(path, written + "extraKey=7\n");
+        testsupport::writeSettingsFile(path, written + "extraKey=7\n");
         store.set(QStringLiteral("appDarkMode"), true);
         settle();
         ASSERT_EQ(spy.count(), 2);
@@ -310,23 +298,23 @@ TEST(UserDefaultsFile, FlushOnAnotherThreadWritesAsSyncWould)
     QByteArray atThen;
     bool flushed = false;
     std::thread([&, flush = store.flushOnAnyThread()] {
-        flushed = flush([&] { atThen = fileBytes(path); });
+        flushed = flush([&] { atThen = testsupport::settingsFileBytes(path); });
     }).join();
     ASSERT_TRUE(flushed);
-    EXPECT_EQ(atThen.toStdString(), fileBytes(ours).toStdString());
-    EXPECT_EQ(fileBytes(path).toStdString(), fileBytes(ours).toStdString());
+    EXPECT_EQ(atThen.toStdString(), testsupport::settingsFileBytes(ours).toStdString());
+    EXPECT_EQ(testsupport::settingsFileBytes(path).toStdString(), testsupport::settingsFileBytes(ours).toStdString());
 
     // Another process writes the file: the flush leaves it alone, and sync() takes the change in.
-    writeBytes(path, fileBytes(path) + "extraKey=7\n");
+    testsupport::writeSettingsFile(path, testsupport::settingsFileBytes(path) + "extraKey=7\n");
     store.set(QStringLiteral("appTheme"), QStringLiteral("forest"));
     bool ran = false;
     std::thread([&, flush = store.flushOnAnyThread()] { flushed = flush([&] { ran = true; }); }).join();
     EXPECT_FALSE(flushed);
     EXPECT_FALSE(ran);
-    EXPECT_FALSE(fileBytes(path).contains("forest"));
+    EXPECT_FALSE(testsupport::settingsFileBytes(path).contains("forest"));
     store.sync();
     EXPECT_EQ(store.integer(QStringLiteral("extraKey")), 7);
-    EXPECT_TRUE(fileBytes(path).contains("appTheme=forest"));
+    EXPECT_TRUE(testsupport::settingsFileBytes(path).contains("appTheme=forest"));
 
     // No file to write (a folder where the file belongs): nothing to do there.
     const QString folder = dir.filePath(QStringLiteral("folder.ini"));
@@ -344,7 +332,7 @@ TEST(UserDefaultsFile, ReadsWithoutRoomForACopy)
     QTemporaryDir dir;
     const QString path = dir.filePath(QString(246, u'a') + QStringLiteral(".ini"));
     const QByteArray bytes = "[General]\ntodoItems=\"[{\\\"id\\\":1}, {}]\"\nsync.mode=iCloud\nflag=true\n";
-    writeBytes(path, bytes);
+    testsupport::writeSettingsFile(path, bytes);
     const QByteArray savedTemp = qgetenv("TMPDIR");
     for (const QByteArray& temporaryFolder : {savedTemp, QByteArray("/nonexistent/tamber-test")}) {
         SCOPED_TRACE(temporaryFolder.toStdString());
@@ -359,7 +347,7 @@ TEST(UserDefaultsFile, ReadsWithoutRoomForACopy)
             store.set(QStringLiteral("flag"), true);
             store.sync();
         }
-        EXPECT_EQ(fileBytes(path).toStdString(), bytes.toStdString());
+        EXPECT_EQ(testsupport::settingsFileBytes(path).toStdString(), bytes.toStdString());
     }
     if (savedTemp.isNull())
         qunsetenv("TMPDIR");
@@ -385,7 +373,7 @@ QSettings::SettingsMap qtMap(const QTemporaryDir& dir, const QByteArray& bytes)
 {
     static int count = 0;
     const QString path = dir.filePath(QStringLiteral("qt-read-%1.ini").arg(count++));
-    writeBytes(path, bytes);
+    testsupport::writeSettingsFile(path, bytes);
     return settingsMap(QSettings(path, QSettings::IniFormat));
 }
 
@@ -421,8 +409,8 @@ std::string fallbackDifference(const QTemporaryDir& dir, const QByteArray& bytes
     const QSettings::Format ours = platform::inifile::formatFor(dir.filePath(QStringLiteral("none.ini")));
     const QString path = dir.filePath(QStringLiteral("fallback-%1.ini").arg(count++));
     const QString qtPath = dir.filePath(QStringLiteral("fallback-%1.ini").arg(count++));
-    writeBytes(path, bytes);
-    writeBytes(qtPath, bytes);
+    testsupport::writeSettingsFile(path, bytes);
+    testsupport::writeSettingsFile(qtPath, bytes);
     return difference(settingsMap(QSettings(path, ours)), settingsMap(QSettings(qtPath, QSettings::IniFormat)));
 }
 
@@ -466,7 +454,7 @@ TEST(UserDefaultsFile, FastReaderReadsAsQtsReader)
                 for (auto it = map.cbegin(); it != map.cend(); ++it)
                     settings.setValue(it.key(), it.value());
             }
-            files.append(fileBytes(path));
+            files.append(testsupport::settingsFileBytes(path));
         }
         for (const QByteArray& written : std::as_const(files)) {
             for (int variant = 0; variant < 4; ++variant) {
@@ -522,7 +510,7 @@ TEST(UserDefaultsFile, HandWrittenFilesReadAsQtReadsThem)
             QSettings settings(path, QSettings::IniFormat);
             settings.setValue(QStringLiteral("k"), value);
         }
-        return fileBytes(path);
+        return testsupport::settingsFileBytes(path);
     };
     const Case cases[] = {
         {"[General]\nk=v\n", true},
@@ -604,7 +592,7 @@ TEST(UserDefaultsFile, HandWrittenFilesReadAsQtReadsThem)
             EXPECT_EQ(difference(*fast, qts), "");
         }
         const QString path = dir.filePath(QStringLiteral("store-%1.ini").arg(n++));
-        writeBytes(path, c.bytes);
+        testsupport::writeSettingsFile(path, c.bytes);
         UserDefaults store(path);
         QSettings::SettingsMap read;
         for (const QString& key : store.keys())
@@ -627,7 +615,7 @@ TEST(UserDefaultsFile, ReadingCreatesNoFile)
     const auto bytes = platform::inifile::fastBytes(map);
     ASSERT_TRUE(bytes.has_value());
     const QString path = dir.filePath(QStringLiteral("planner.ini"));
-    writeBytes(path, *bytes);
+    testsupport::writeSettingsFile(path, *bytes);
     const timespec past[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), past, 0), 0);
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, 0), 0);
@@ -651,8 +639,8 @@ TEST(UserDefaultsFile, FilesLeftToQtAreReadWithoutRoomForACopy)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QString(246, u'b') + QStringLiteral(".ini"));
-    writeBytes(path, "[General]\nlist=one, two\n; a comment\nflag=true\n");
-    ASSERT_FALSE(platform::inifile::fastMap(fileBytes(path)).has_value());
+    testsupport::writeSettingsFile(path, "[General]\nlist=one, two\n; a comment\nflag=true\n");
+    ASSERT_FALSE(platform::inifile::fastMap(testsupport::settingsFileBytes(path)).has_value());
     const QByteArray savedTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", "/nonexistent/tamber-test");
     {
@@ -694,9 +682,9 @@ TEST(UserDefaultsFile, FallbackReaderReadsOddKeysAsQtReadsThem)
 
     // The store sees the same when the file changes under it.
     const QString path = dir.filePath(QStringLiteral("store.ini"));
-    writeBytes(path, "[General]\nk=v\n");
+    testsupport::writeSettingsFile(path, "[General]\nk=v\n");
     UserDefaults store(path);
-    writeBytes(path, files[0]);
+    testsupport::writeSettingsFile(path, files[0]);
     store.sync();
     EXPECT_EQ(store.value(QStringLiteral("/")), QVariant(QStringLiteral("2")));
     EXPECT_EQ(store.keys(), (QStringList{QString(), QStringLiteral("/")}));
@@ -775,7 +763,7 @@ TEST(UserDefaultsFile, FastReaderDecodesUtf8AsQtsReader)
                 ++refused;
             }
             const QString path = dir.filePath(QStringLiteral("utf8-%1.ini").arg(n++));
-            writeBytes(path, bytes);
+            testsupport::writeSettingsFile(path, bytes);
             UserDefaults store(path);
             QSettings::SettingsMap stored;
             for (const QString& key : store.keys())
@@ -924,7 +912,7 @@ TEST(UserDefaultsFile, LongTextsAreWrittenAsQtWritesThem)
     }
     const auto ours = platform::inifile::fastBytes(map);
     ASSERT_TRUE(ours.has_value());
-    const QByteArray expected = fileBytes(qts);
+    const QByteArray expected = testsupport::settingsFileBytes(qts);
     if (*ours != expected) {
         const QList<QByteArray> a = ours->split('\n'), b = expected.split('\n');
         for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
@@ -990,13 +978,13 @@ TEST(UserDefaultsFile, ReadsTheFileAsItIsWhenOpened)
     };
     for (const QByteArray& after : cases) {
         SCOPED_TRACE(after.right(12).toStdString());
-        writeBytes(path, before);
+        testsupport::writeSettingsFile(path, before);
         const QSettings::Format format = platform::inifile::formatFor(path);
-        writeBytes(path, after);
+        testsupport::writeSettingsFile(path, after);
         EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, after)), "");
     }
     // The same bytes again are read as they are.
-    writeBytes(path, before);
+    testsupport::writeSettingsFile(path, before);
     const QSettings::Format format = platform::inifile::formatFor(path);
     EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, before)), "");
 }
@@ -1018,7 +1006,7 @@ TEST(UserDefaultsFile, ASettledFileIsReadOnceAndAChangeSinceIsSeen)
     QStringList paths;
     for (const Case& c : cases) {
         paths.append(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ini")));
-        writeBytes(paths.last(), before);
+        testsupport::writeSettingsFile(paths.last(), before);
     }
     EXPECT_FALSE(platform::readFile(paths.first(), {}).settledIdentity.has_value());
     QThread::msleep(platform::kSettledSeconds * 1000 + 100);
@@ -1028,10 +1016,10 @@ TEST(UserDefaultsFile, ASettledFileIsReadOnceAndAChangeSinceIsSeen)
         EXPECT_TRUE(platform::readFile(path, {}).settledIdentity.has_value());
         const QSettings::Format format = platform::inifile::formatFor(path);
         if (cases[i].change == Change::inPlace) {
-            writeBytes(path, sameSize);
+            testsupport::writeSettingsFile(path, sameSize);
         } else if (cases[i].change == Change::replaced) {
             const QString next = path + QStringLiteral(".new");
-            writeBytes(next, sameSize);
+            testsupport::writeSettingsFile(next, sameSize);
             ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
         }
         const QByteArray now = cases[i].change == Change::none ? before : sameSize;
@@ -1067,8 +1055,8 @@ TEST(UserDefaultsFile, ReadStartedAheadServesOnlyItsOwnFile)
             QFile::remove(path);
             QFile::remove(other);
             if (c.before)
-                writeBytes(path, *c.before);
-            writeBytes(other, usual);
+                testsupport::writeSettingsFile(path, *c.before);
+            testsupport::writeSettingsFile(other, usual);
             std::optional<std::optional<QSettings::SettingsMap>> handed;
             platform::inifile::startReadAhead(path, [&](const std::optional<QSettings::SettingsMap>& values) {
                 handed = values;
@@ -1087,7 +1075,7 @@ TEST(UserDefaultsFile, ReadStartedAheadServesOnlyItsOwnFile)
                 EXPECT_EQ(difference(**handed, qtMap(dir, *c.before)), "");
             }
             if (c.after)
-                writeBytes(path, *c.after);
+                testsupport::writeSettingsFile(path, *c.after);
             const QByteArray now = c.after ? *c.after : c.before.value_or(QByteArray());
             EXPECT_EQ(difference(settingsMap(QSettings(path, format)), qtMap(dir, now)), "");
             platform::backgroundWorkPool()->waitForDone();
@@ -1102,7 +1090,7 @@ TEST(UserDefaultsFile, ReadAheadIsTakenWhileItsThenRuns)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ahead.ini"));
     const QByteArray usual = "[General]\nm=1\n";
-    writeBytes(path, usual);
+    testsupport::writeSettingsFile(path, usual);
     QSemaphore entered;
     QSemaphore release;
     std::atomic<bool> thenEnded = false;
@@ -1131,7 +1119,7 @@ TEST(UserDefaultsFile, ReadAheadNotBegunIsGivenUp)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ahead.ini"));
     const QByteArray usual = "[General]\nm=1\n";
-    writeBytes(path, usual);
+    testsupport::writeSettingsFile(path, usual);
     // Every thread of the pool held, so the read waits in its queue.
     QThreadPool* pool = platform::backgroundWorkPool();
     QSemaphore held;

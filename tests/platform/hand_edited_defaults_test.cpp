@@ -23,19 +23,6 @@ using platform::UserDefaults;
 // (Named: the suite's files are compiled together.)
 namespace handedited {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // Points the temporary folder at a private one while it lives, so that a test sees what is left
 // there.
 class PrivateTemporaryFolder {
@@ -103,8 +90,8 @@ TEST(HandEditedDefaults, AreWrittenAsQtWritesThemAfterTheSameChanges)
             SCOPED_TRACE(original.toStdString() + " variant " + std::to_string(variant));
             const QString ours = dir.filePath(QStringLiteral("ours%1.ini").arg(round));
             const QString qts = dir.filePath(QStringLiteral("qt%1.ini").arg(round));
-            handedited::put(ours, original);
-            handedited::put(qts, original);
+            testsupport::writeSettingsFile(ours, original);
+            testsupport::writeSettingsFile(qts, original);
             {
                 UserDefaults store(ours);
                 QSettings settings(qts, QSettings::IniFormat);
@@ -145,15 +132,15 @@ TEST(HandEditedDefaults, AreWrittenAsQtWritesThemAfterTheSameChanges)
                     }
                     store.sync();
                     settings.sync();
-                    ASSERT_EQ(handedited::bytesOf(ours).toStdString(), handedited::bytesOf(qts).toStdString())
+                    ASSERT_EQ(testsupport::settingsFileBytes(ours).toStdString(), testsupport::settingsFileBytes(qts).toStdString())
                         << "batch " << batch;
                 }
             }
             // Read back from fresh copies (one process shares a file's cache between its readers).
             const QString oursAgain = dir.filePath(QStringLiteral("ours%1-again.ini").arg(round));
             const QString qtsAgain = dir.filePath(QStringLiteral("qt%1-again.ini").arg(round));
-            handedited::put(oursAgain, handedited::bytesOf(ours));
-            handedited::put(qtsAgain, handedited::bytesOf(qts));
+            testsupport::writeSettingsFile(oursAgain, testsupport::settingsFileBytes(ours));
+            testsupport::writeSettingsFile(qtsAgain, testsupport::settingsFileBytes(qts));
             const UserDefaults store(oursAgain);
             const QSettings settings(qtsAgain, QSettings::IniFormat);
             ASSERT_EQ(store.keys(), settings.allKeys());
@@ -175,7 +162,7 @@ TEST(HandEditedDefaults, AreReadWithoutRoomBesideThem)
     const QByteArray bytes = kHandEditedFiles[4];
     QTemporaryDir roomy;
     const QString reference = roomy.filePath(QStringLiteral("standard.ini"));
-    handedited::put(reference, bytes);
+    testsupport::writeSettingsFile(reference, bytes);
     const auto expected = platform::inifile::readSettingsFile(reference);
     ASSERT_TRUE(expected.has_value());
     ASSERT_EQ(expected->value(QStringLiteral("a//b")), QVariant(QStringLiteral("odd")));
@@ -196,7 +183,7 @@ TEST(HandEditedDefaults, AreReadWithoutRoomBesideThem)
         SCOPED_TRACE(c.name);
         const PrivateTemporaryFolder temporary;
         const QString path = c.folder + QStringLiteral("/standard.ini");
-        handedited::put(path, bytes);
+        testsupport::writeSettingsFile(path, bytes);
         {
             std::unique_ptr<testsupport::ArmedFileFault> fault;
             if (c.error != 0)

@@ -1,10 +1,18 @@
 #pragma once
 // Values and quiet for the tests that compare the settings store's file with Qt's own INI format.
+#include <QByteArray>
 #include <QRandomGenerator>
+#include <QString>
 #include <QVariant>
 #include <QtGlobal>
 
 namespace testsupport {
+
+// The bytes of a settings file, "<missing>" where there is none (so that no file never reads as an
+// empty one).
+QByteArray settingsFileBytes(const QString& path);
+// Puts `bytes` in the file at `path`, as another program would.
+void writeSettingsFile(const QString& path, const QByteArray& bytes);
 
 // A value of one of the kinds the store keeps, with the characters that the INI escapes treat
 // specially: quotes, backslashes, control characters, hex digits after an escape, separators,
