@@ -12,6 +12,13 @@
 
 namespace platform {
 
+// The file name of the running program ("TamberCourseOptimizer", "tamberplan-notifier"), by which
+// its messages on standard error name it: the application's name is shared between programs.
+inline QString programFileName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
 // "<program>: <message>" and where to find the usage, on standard error, in the words every
 // program of the project uses; `program` is the program's file name.
 inline void printRefusal(const QString& program, const QString& message)
@@ -22,7 +29,7 @@ inline void printRefusal(const QString& program, const QString& message)
 
 [[noreturn]] inline void refuseCommandLine(const QString& message)
 {
-    printRefusal(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), message);
+    printRefusal(programFileName(), message);
     std::exit(EXIT_FAILURE);
 }
 

@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/foundation/command_line.h"
 #include "platform/instance/application_activation.h"
 
 namespace platform {
@@ -17,9 +17,7 @@ namespace {
 
 void say(const QString& text)
 {
-    const QString program = QCoreApplication::instance()
-                                ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-                                : QStringLiteral("TamberPlan");
+    const QString program = QCoreApplication::instance() ? programFileName() : QStringLiteral("TamberPlan");
     std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(text));
 }
 
