@@ -12,6 +12,7 @@
 
 #include "kit/option_controls.h"
 #include "support/hostile_files.h"
+#include "support/menu_popups.h"
 #include "todos/model/todo_import_builder.h"
 #include "todos/views/todo_export_settings_view.h"
 #include "todos/views/todo_import_settings_view.h"
@@ -135,6 +136,18 @@ TEST_F(TodoExportCardTest, CourseMenuAndCountFollowTheOptions)
     EXPECT_EQ(labelText(&card, "todoExportCount"), QStringLiteral("No tasks match these options."));
     menu->pick(1);  // general
     EXPECT_EQ(labelText(&card, "todoExportCount"), QStringLiteral("1 task ready to export"));
+}
+
+// A menu reads "&" as a shortcut mark; the fixed first entry and a course key from the data show
+// as written.
+TEST_F(TodoExportCardTest, CourseMenuShowsItsTextsAsWritten)
+{
+    TodoItem orphan = task(9, QStringLiteral("Notes"));
+    orphan.courseID = QStringLiteral("R&D 001|Research & Design");
+    TodoExportSettingsView card({orphan}, goldenCourses(), defaults.store(), clock);
+    auto* menu = card.findChild<MenuPicker*>("todoExportCourse");
+    EXPECT_EQ(testsupport::shownMenuItems([&] { menu->click(); }),
+              (QStringList{"All courses & general", "General tasks only", "R&D 001|Research & Design"}));
 }
 
 TEST_F(TodoExportCardTest, ExportWritesTheGoldenBytesUnderTheProposedName)
