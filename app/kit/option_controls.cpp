@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "catalog/app_theme.h"
+#include "kit/menu_text.h"
 #include "platform/ui/colors.h"
 
 using platform::FontWeight;
@@ -191,7 +192,7 @@ void MenuPicker::openMenu()
 {
     QMenu menu(this);
     for (int i = 0; i < m_entries.size(); ++i) {
-        QAction* action = menu.addAction(m_entries[i].label);
+        QAction* action = addLiteralAction(&menu, m_entries[i].label);
         action->setCheckable(true);
         action->setChecked(i == m_current);
         connect(action, &QAction::triggered, this, [this, i] { pick(i); });

@@ -8,6 +8,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/form_controls.h"
+#include "kit/menu_text.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/symbols.h"
@@ -182,7 +183,7 @@ void CourseOptionPickerRow::refresh()
             old->deleteLater();
         }
         for (const CourseOption& option : std::as_const(m_menuOptions)) {
-            QAction* action = m_menu->addAction(ImportedTimetableSelection::menuTitle(option));
+            QAction* action = addLiteralAction(m_menu, ImportedTimetableSelection::menuTitle(option));
             action->setObjectName(option.id);
             if (m_selectedOptionID && option.id == *m_selectedOptionID)
                 action->setIcon(platform::symbolIcon(QStringLiteral("checkmark"), AppPalette::ink(), 16));

@@ -5,13 +5,15 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "kit/menu_text.h"
+
 PlannerCommands::PlannerCommands(QMenuBar* menuBar, FocusedActions focused, QObject* parent)
     : QObject(parent), m_focused(std::move(focused))
 {
     // The application menu: where the platform keeps its settings item.
-    QMenu* app = menuBar->addMenu(QStringLiteral("TamberPlan"));
+    QMenu* app = addLiteralMenu(menuBar, QStringLiteral("TamberPlan"));
     app->setObjectName(QStringLiteral("applicationMenu"));
-    m_settings = app->addAction(tr("TamberPlan Settings\u2026"));
+    m_settings = addLiteralAction(app, tr("TamberPlan Settings\u2026"));
     m_settings->setObjectName(QStringLiteral("settingsCommand"));
     m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m_settings->setMenuRole(QAction::PreferencesRole);
@@ -20,7 +22,7 @@ PlannerCommands::PlannerCommands(QMenuBar* menuBar, FocusedActions focused, QObj
             actions->showSettings();
     });
     app->addSeparator();
-    QAction* quit = app->addAction(tr("Quit TamberPlan"));
+    QAction* quit = addLiteralAction(app, tr("Quit TamberPlan"));
     // Ctrl+Q whatever the platform's key scheme says (some, the offscreen one among them, name no
     // key for quitting); closing the windows asks first while changes cannot be stored.
     QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
@@ -31,12 +33,12 @@ PlannerCommands::PlannerCommands(QMenuBar* menuBar, FocusedActions focused, QObj
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
-    m_plannerMenu = menuBar->addMenu(tr("Planner"));
+    m_plannerMenu = addLiteralMenu(menuBar, tr("Planner"));
     m_plannerMenu->setObjectName(QStringLiteral("plannerMenu"));
     int digit = 1;
     for (SchedulePage page : kAllSchedulePages) {
         // The digit follows the pages' declared order, not the sidebar's: Month is Ctrl+6.
-        QAction* action = m_plannerMenu->addAction(rawValue(page));
+        QAction* action = addLiteralAction(m_plannerMenu, rawValue(page));
         action->setObjectName(QStringLiteral("pageCommand") + rawValue(page));
         action->setShortcut(QKeySequence(Qt::CTRL | (Qt::Key_0 + digit++)));
         connect(action, &QAction::triggered, this, [this, page] {
@@ -73,8 +75,8 @@ void PlannerCommands::refresh()
     for (const auto& [page, action] : std::as_const(m_pages))
         action->setEnabled(actions && actions->canNavigate);
     const bool month = actions && actions->isViewingMonth;
-    m_previous->setText(month ? tr("Previous Month") : tr("This Week"));
-    m_next->setText(month ? tr("Next Month") : tr("Next Week"));
+    setLiteralText(m_previous, month ? tr("Previous Month") : tr("This Week"));
+    setLiteralText(m_next, month ? tr("Next Month") : tr("Next Week"));
     m_previous->setEnabled(actions && actions->canChangeWeek);
     m_next->setEnabled(actions && actions->canChangeWeek);
 }

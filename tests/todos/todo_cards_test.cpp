@@ -12,6 +12,7 @@
 
 #include "kit/option_controls.h"
 #include "support/hostile_files.h"
+#include "support/menu_popups.h"
 #include "todos/model/todo_import_builder.h"
 #include "todos/views/todo_export_settings_view.h"
 #include "todos/views/todo_import_settings_view.h"
@@ -135,6 +136,18 @@ TEST_F(TodoExportCardTest, CourseMenuAndCountFollowTheOptions)
     EXPECT_EQ(labelText(&card, "todoExportCount"), QStringLiteral("No tasks match these options."));
     menu->pick(1);  // general
     EXPECT_EQ(labelText(&card, "todoExportCount"), QStringLiteral("1 task ready to export"));
+}
+
+// A menu reads "&" as a shortcut mark; the fixed first entry and a course key from the data show
+// as written.
+TEST_F(TodoExportCardTest, CourseMenuShowsItsTextsAsWritten)
+{
+    TodoItem orphan = task(9, QStringLiteral("Notes"));
+    orphan.courseID = QStringLiteral("R&D 001|Research & Design");
+    TodoExportSettingsView card({orphan}, goldenCourses(), defaults.store(), clock);
+    auto* menu = card.findChild<MenuPicker*>("todoExportCourse");
+    EXPECT_EQ(testsupport::shownMenuItems([&] { menu->click(); }),
+              (QStringList{"All courses & general", "General tasks only", "R&D 001|Research & Design"}));
 }
 
 TEST_F(TodoExportCardTest, ExportWritesTheGoldenBytesUnderTheProposedName)
@@ -299,4 +312,39 @@ TEST_F(TodoImportCardTest, OnlyARegularFileWithinTheLimitIsRead)
         QStringLiteral("tasks.csv"));
     EXPECT_EQ(items, before);
     EXPECT_EQ(itemWrites, 0);
+}
+
+// The app's CSV after a spreadsheet saved it again: bare cells, no byte-order mark, and the times
+// as the spreadsheet's locale writes them. Both files say the same times, so the second import
+// finds every task already there.
+TEST_F(TodoImportCardTest, SpreadsheetTimesReadAsTheyAreMeantAndUnreadOnesAreCounted)
+{
+    const QByteArray twelveHour = "id,title,is_completed,due_date,start_time,end_time\n"
+                                  ",Lab report,false,2026-09-14,03:00:00 PM,04:30:00 PM\n"
+                                  ",Reading,false,2026-09-14,09:15:00 AM,12:00:00 PM\n"
+                                  ",Late shift,false,2026-09-14,11:00:00 PM,12:00:00 AM\n"
+                                  ",Office hours,false,2026-09-15,three o'clock,04:00:00 PM\n";
+    const QByteArray twentyFourHour = "id,title,is_completed,due_date,start_time,end_time\n"
+                                      ",Lab report,false,2026-09-14,15:00:00,16:30:00\n"
+                                      ",Reading,false,2026-09-14,09:15:00,12:00:00\n"
+                                      ",Late shift,false,2026-09-14,23:00:00,00:00:00\n"
+                                      ",Office hours,false,2026-09-15,15h00,16h\n";
+    auto card = makeCard();
+    card->importFile(writeFile(dir, "twelve.csv", twelveHour));
+    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 4 tasks. 1 time couldn\u2019t be read and was left out."));
+    ASSERT_EQ(items.size(), 5);
+    const struct {
+        std::optional<int> start, end;
+    } blocks[] = {{900, 990}, {555, 720}, {1380, 1440}, {std::nullopt, std::nullopt}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(items[i + 1].startMinutes, blocks[i].start) << items[i + 1].title.toStdString();
+        EXPECT_EQ(items[i + 1].endMinutes, blocks[i].end) << items[i + 1].title.toStdString();
+    }
+    closeAlerts(card.get());
+
+    card->importFile(writeFile(dir, "twenty-four.csv", twentyFourHour));
+    EXPECT_EQ(card->alertMessage(),
+              QStringLiteral("Added 0 tasks. Skipped 4 duplicates. 2 times couldn\u2019t be read and were left out."));
+    EXPECT_EQ(items.size(), 5);
+    closeAlerts(card.get());
 }

@@ -11,6 +11,7 @@
 #include "catalog/app_theme.h"
 #include "kit/date_picker.h"
 #include "kit/option_controls.h"
+#include "support/menu_popups.h"
 #include "todos/views/todo_list_view.h"
 #include "todo_fixtures.h"
 
@@ -83,6 +84,15 @@ TEST_F(TodoComposerControls, MenusAndSwitchAreInkWithTheirSymbols)
         EXPECT_EQ(tagMenu->width(), card->width() - 24);
         EXPECT_EQ(tagMenu->mapTo(card, QPoint()).x(), 12);
     }
+}
+
+TEST_F(TodoComposerControls, TagMenuShowsTagNamesAsWritten)
+{
+    tags.append(TodoTag{QUuid::createUuid(), QStringLiteral("Lab & review"), TodoTagColor::blue});
+    auto page = makePage();
+    auto* tagMenu = page->findChild<MenuPicker*>(QStringLiteral("todoComposerTags"));
+    ASSERT_NE(tagMenu, nullptr);
+    EXPECT_EQ(testsupport::shownMenuItems([&] { tagMenu->click(); }), (QStringList{"Exam", "Lab & review"}));
 }
 
 TEST_F(TodoComposerControls, DueDayPickerStartsWeeksOnMondayAndPicksTheDay)

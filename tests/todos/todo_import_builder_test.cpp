@@ -161,10 +161,18 @@ TEST(TodoImportBuilderTest, SmallParsers)
         const char* text;
         std::optional<int> minutes;
     } times[] = {{"9:05", 545}, {"09:30", 570}, {"24:00", 1440}, {"0:00", 0}, {"23:59", 1439}, {"9", std::nullopt},
-                 {"9:30:00", std::nullopt}, {"12:75", std::nullopt}, {"24:01", std::nullopt}, {" 9:30", std::nullopt},
-                 {"-1:00", std::nullopt}, {"nine:30", std::nullopt}};
+                 {"12:75", std::nullopt}, {"24:01", std::nullopt}, {" 9:30", std::nullopt},
+                 {"-1:00", std::nullopt}, {"nine:30", std::nullopt},
+                 // As spreadsheets and other programs write them: seconds, and the 12-hour clock.
+                 {"9:30:00", 570}, {"15:00:00", 900}, {"24:00:00", 1440}, {"03:00:00 PM", 900}, {"3:00pm", 900},
+                 {"3:00 p.m.", 900}, {"3:00\u202FPM", 900}, {"10:15:00 a.m.", 615}, {"12:00:00 AM", 0},
+                 {"12:30 PM", 750}, {"11:59:59 pm", 1439},
+                 // Never a guess: what could be another time reads as none.
+                 {"13:00 PM", std::nullopt}, {"0:30 AM", std::nullopt}, {"3:00:60", std::nullopt},
+                 {"3:00:00 PMT", std::nullopt}, {"3 PM", std::nullopt}, {"9:30\n", std::nullopt},
+                 {"9:30:00:00", std::nullopt}, {"9:5", std::nullopt}};
     for (const auto& t : times)
-        EXPECT_EQ(TodoImportBuilder::parseTime(t.text), t.minutes) << t.text;
+        EXPECT_EQ(TodoImportBuilder::parseTime(QString::fromUtf8(t.text)), t.minutes) << t.text;
 
     const struct {
         const char* text;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "catalog/course_catalog.h"
 #include "platform/foundation/dates.h"
 #include "todos/model/todo_export_builder.h"
 #include "todos/model/todo_import_builder.h"
+#include "todos/model/todo_import_merge.h"
 #include "todo_fixtures.h"
 
 using namespace todofixtures;
@@ -137,4 +139,43 @@ TEST(TodoRoundTripTest, FarYearsAreWrittenWithTheirFullNumber)
               QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc()));
     EXPECT_EQ(TodoImportBuilder::parseInstant(QStringLiteral("-0001-06-01T12:00:00+02:00")),
               QDateTime(QDate(-2, 6, 1), QTime(10, 0), QTimeZone::utc()));
+}
+
+// Four codes of the catalog belong to two courses each. A task keeps the course its key names,
+// and the same task of the sibling course is another task, not a duplicate.
+TEST(TodoRoundTripTest, TasksOfCoursesThatShareACodeKeepTheirCourse)
+{
+    const QList<Course>& catalog = CourseCatalog::courses();
+    QList<TodoItem> source;
+    for (const Course& course : catalog) {
+        for (const char* code : {"EDUC 001C", "PHED 002B", "PHED 011A", "PHED 011B"}) {
+            if (course.code != QLatin1String(code))
+                continue;
+            TodoItem item = task(int(source.size()) + 1, QStringLiteral("Practice log"));
+            item.courseID = course.id();
+            item.dueDate = day(2026, 9, 14);
+            item.startMinutes = 900;
+            item.endMinutes = 960;
+            source.append(item);
+        }
+    }
+    ASSERT_EQ(source.size(), 8);
+
+    for (const TodoExportFormat format : kAllTodoExportFormats) {
+        SCOPED_TRACE(rawValue(format).toStdString());
+        const QByteArray file = TodoExportBuilder::data(source, catalog, format, TodoExportFields{});
+        const auto result = TodoImportBuilder::items(file, rawValue(format).toLower(), catalog);
+        ASSERT_TRUE(std::holds_alternative<QList<TodoItem>>(result));
+        const QList<TodoItem> read = std::get<QList<TodoItem>>(result);
+
+        const auto intoEmpty = TodoImportMerge::merge({}, {}, read);
+        EXPECT_EQ(intoEmpty.added, 8);
+        ASSERT_EQ(intoEmpty.items.size(), 8);
+        for (qsizetype i = 0; i < source.size(); ++i)
+            EXPECT_EQ(intoEmpty.items[i].courseID, source[i].courseID);
+
+        const auto intoHolder = TodoImportMerge::merge(source, {}, read);
+        EXPECT_EQ(intoHolder.alertMessage(), QStringLiteral("Added 0 tasks. Skipped 8 duplicates."));
+        EXPECT_EQ(intoHolder.items, source);
+    }
 }

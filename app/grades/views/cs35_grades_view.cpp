@@ -9,6 +9,7 @@
 #include "grades/model/grade_number.h"
 #include "grades/model/grade_page_rules.h"
 #include "grades/model/gradebook_json.h"
+#include "kit/menu_text.h"
 #include "kit/rich_panels.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
@@ -153,7 +154,7 @@ QWidget* CS35GradesView::buildTargetCard(const CS35Gradebook& book)
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("targetMenu"));
     for (const CS35GradeThreshold& row : CS35GradingCatalog::thresholds()) {
-        QAction* action = menu->addAction(row.letter);
+        QAction* action = addLiteralAction(menu, row.letter);
         if (row.letter == target.letter)
             action->setIcon(platform::symbolIcon(QStringLiteral("checkmark"), AppPalette::ink(), 14));
         connect(action, &QAction::triggered, this,
@@ -293,7 +294,7 @@ QWidget* CS35GradesView::buildStandardCard(const CS35Gradebook& book, int id)
     menu->setObjectName(QStringLiteral("statusMenu"));
     for (CS35StandardState option : kAllCS35StandardStates) {
         const StateLook optionLook = lookOf(option);
-        QAction* action = menu->addAction(
+        QAction* action = addLiteralAction(menu,
             platform::symbolIcon(
                 option == state ? QStringLiteral("checkmark") : optionLook.symbol, AppPalette::ink(), 14),
             optionLook.menuTitle);

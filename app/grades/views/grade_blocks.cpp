@@ -10,6 +10,7 @@
 #include "catalog/app_theme.h"
 #include "grades/model/grade_number.h"
 #include "grades/model/grade_page_rules.h"
+#include "kit/menu_text.h"
 #include "kit/themed_widgets.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
@@ -201,9 +202,9 @@ ScoreRow::ScoreRow(const GradeScoreEntry& score, const std::optional<QString>& b
     row->addWidget(value);
 
     m_menu = new QMenu(this);
-    QAction* edit = m_menu->addAction(tr("Edit"));
+    QAction* edit = addLiteralAction(m_menu, tr("Edit"));
     edit->setObjectName(QStringLiteral("editAction"));
-    QAction* remove = m_menu->addAction(tr("Delete"));
+    QAction* remove = addLiteralAction(m_menu, tr("Delete"));
     remove->setObjectName(QStringLiteral("deleteAction"));
     // The destructive item carries its symbol in the warning colour.
     const auto applyIcons = [edit, remove] {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimeZone>
@@ -36,8 +37,9 @@ namespace TodoImportBuilder {
 
 namespace {
 
-// Finds a record's course: the first course, in list order, whose key equals the record's
-// course key or whose code equals its course code ignoring case.
+// Finds a record's course: the course whose key equals the record's course key; only when the key
+// names none, the first course, in list order, whose code equals the record's course code ignoring
+// case. Some codes belong to two courses, so a code may not override a key that names a course.
 class CourseLookup {
 public:
     explicit CourseLookup(const QList<Course>& courses) : m_courses(courses)
@@ -54,20 +56,17 @@ public:
 
     std::optional<QString> courseKey(const std::optional<QString>& key, const std::optional<QString>& code) const
     {
-        qsizetype best = -1;
         if (key) {
             const auto it = m_byKey.constFind(*key);
             if (it != m_byKey.constEnd())
-                best = *it;
+                return m_courses[*it].id();
         }
         if (code && !code->isEmpty()) {
             const auto it = m_byCode.constFind(code->toCaseFolded());
-            if (it != m_byCode.constEnd() && (best < 0 || *it < best))
-                best = *it;
+            if (it != m_byCode.constEnd())
+                return m_courses[*it].id();
         }
-        if (best < 0)
-            return std::nullopt;
-        return m_courses[best].id();
+        return std::nullopt;
     }
 
 private:
@@ -76,7 +75,8 @@ private:
     QHash<QString, qsizetype> m_byCode;
 };
 
-TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, const QTimeZone& zone)
+// `unreadTimes` counts the start and end texts that were given but did not read.
+TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, const QTimeZone& zone, int& unreadTimes)
 {
     TodoItem item;
     item.id = platform::parseUuid(record.id).value_or(QUuid::createUuid());
@@ -87,10 +87,20 @@ TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, co
         item.dueDate = parseDay(*record.dueDate, zone);
     if (record.completedAt)
         item.completedAt = parseInstant(*record.completedAt);
-    if (record.startTime)
-        item.startMinutes = parseTime(*record.startTime);
-    if (record.endTime)
-        item.endMinutes = parseTime(*record.endTime);
+    const auto minutes = [&](const std::optional<QString>& text) -> std::optional<int> {
+        if (!text)
+            return std::nullopt;
+        const std::optional<int> read = parseTime(*text);
+        if (!read)
+            ++unreadTimes;
+        return read;
+    };
+    item.startMinutes = minutes(record.startTime);
+    item.endMinutes = minutes(record.endTime);
+    // A spreadsheet shows the writer's "24:00" as 0:00 or 12:00 AM; after a later start it can only
+    // be the midnight that ends the day.
+    if (item.endMinutes == 0 && item.startMinutes.value_or(0) > 0)
+        item.endMinutes = 1440;
     if (record.tags)
         item.tags = *record.tags;
     return item;
@@ -158,14 +168,19 @@ std::optional<QList<TodoExportRecord>> exportRecords(const QJsonArray& array)
     return records;
 }
 
-QList<TodoItem> itemsOf(const QList<TodoExportRecord>& records, const QList<Course>& courses)
+QList<TodoItem> itemsOf(const QList<TodoExportRecord>& records, const QList<Course>& courses, ReadNotes* notes)
 {
     const CourseLookup lookup(courses);
     const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<TodoItem> out;
     out.reserve(records.size());
-    for (const TodoExportRecord& record : records)
-        out.append(itemWith(record, lookup, zone));
+    for (const TodoExportRecord& record : records) {
+        int unreadTimes = 0;
+        out.append(itemWith(record, lookup, zone, unreadTimes));
+        // Only times of tasks that the clean-up keeps are worth a word.
+        if (notes && !out.back().title.trimmed().isEmpty())
+            notes->unreadTimes += unreadTimes;
+    }
     return sanitize(std::move(out));
 }
 
@@ -218,7 +233,7 @@ std::optional<QList<TodoExportRecord>> exportRecords(const QByteArray& json)
     return exportRecords(document.array());
 }
 
-Result items(const QByteArray& bytes, const QString& fileExtension, const QList<Course>& courses)
+Result items(const QByteArray& bytes, const QString& fileExtension, const QList<Course>& courses, ReadNotes* notes)
 {
     if (bytes.isEmpty())
         return TodoImportError::emptyFile;
@@ -248,7 +263,7 @@ Result items(const QByteArray& bytes, const QString& fileExtension, const QList<
                 const auto records = exportRecords(array);
                 if (!records)
                     return std::nullopt;
-                return itemsOf(*records, courses);
+                return itemsOf(*records, courses, notes);
             };
             const bool interchangeFirst = hasInterchangeKeys(array);
             auto result = interchangeFirst ? asInterchange() : asStored();
@@ -265,7 +280,7 @@ Result items(const QByteArray& bytes, const QString& fileExtension, const QList<
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return TodoImportError::unsupportedFile;
-    return itemsFromCSV(text, courses);
+    return itemsFromCSV(text, courses, notes);
 }
 
 QList<QStringList> csvRows(const QString& source)
@@ -309,7 +324,7 @@ QList<QStringList> csvRows(const QString& source)
     return rows;
 }
 
-Result itemsFromCSV(const QString& text, const QList<Course>& courses)
+Result itemsFromCSV(const QString& text, const QList<Course>& courses, ReadNotes* notes)
 {
     const QList<QStringList> rows = csvRows(text);
     if (rows.size() < 2)
@@ -378,12 +393,16 @@ Result itemsFromCSV(const QString& text, const QList<Course>& courses)
     }
     if (records.isEmpty())
         return TodoImportError::unsupportedFile;
-    return itemsOf(records, courses);
+    return itemsOf(records, courses, notes);
 }
 
-TodoItem item(const TodoExportRecord& record, const QList<Course>& courses)
+TodoItem item(const TodoExportRecord& record, const QList<Course>& courses, ReadNotes* notes)
 {
-    return itemWith(record, CourseLookup(courses), QTimeZone::systemTimeZone());
+    int unreadTimes = 0;
+    TodoItem read = itemWith(record, CourseLookup(courses), QTimeZone::systemTimeZone(), unreadTimes);
+    if (notes)
+        notes->unreadTimes += unreadTimes;
+    return read;
 }
 
 namespace {
@@ -460,29 +479,30 @@ std::optional<QDateTime> parseDay(const QString& text, const QTimeZone& zone)
 
 std::optional<int> parseTime(const QString& text)
 {
-    // An optional sign and ASCII digits only: toInt alone would also take blanks around them.
-    const auto isWholeNumber = [](QStringView piece) {
-        const QStringView digits = piece.startsWith(u'+') || piece.startsWith(u'-') ? piece.mid(1) : piece;
-        return !digits.isEmpty()
-            && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
-    QList<int> numbers;
-    for (const QStringView piece : QStringView(text).split(u':', Qt::SkipEmptyParts)) {
-        if (!isWholeNumber(piece))
-            continue;
-        bool ok = false;
-        const int value = piece.toInt(&ok);
-        if (ok)
-            numbers.append(value);
-    }
-    if (numbers.size() != 2)
+    // Hours of one or two digits, minutes and seconds of two, then maybe the 12-hour clock's mark
+    // in any case, with or without dots and with or without a blank (a no-break one included)
+    // before it. Anything else reads as no time: a guess could put a task at the wrong hour.
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?(?:[ \\x{00A0}\\x{202F}]*([AaPp])\\.?[Mm]\\.?)?\\z"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
         return std::nullopt;
-    const int hours = numbers[0];
-    const int minutes = numbers[1];
-    // "24:00" is how the writer spells a block that ends at midnight.
-    if (hours == 24 && minutes == 0)
+    int hours = match.capturedView(1).toInt();
+    const int minutes = match.capturedView(2).toInt();
+    const QStringView seconds = match.capturedView(3);
+    const QStringView mark = match.capturedView(4);
+    if (minutes > 59 || (!seconds.isEmpty() && seconds.toInt() > 59))
+        return std::nullopt;
+    if (!mark.isEmpty()) {
+        if (hours < 1 || hours > 12)
+            return std::nullopt;
+        const bool afternoon = mark.compare(u"p", Qt::CaseInsensitive) == 0;
+        hours = hours % 12 + (afternoon ? 12 : 0);
+    } else if (hours == 24 && minutes == 0 && (seconds.isEmpty() || seconds.toInt() == 0)) {
+        // How the writer spells a block that ends at midnight.
         return 1440;
-    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
+    }
+    if (hours > 23)
         return std::nullopt;
     return hours * 60 + minutes;
 }

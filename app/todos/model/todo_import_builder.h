@@ -27,8 +27,15 @@ inline constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 using Result = std::variant<QList<TodoItem>, TodoImportError>;
 
+// What a read that succeeded could not take over, for the import's alert.
+struct ReadNotes {
+    // Start and end times that were given but could not be read; their tasks come without a block.
+    int unreadTimes = 0;
+};
+
 // `fileExtension` without the dot, any case. The tasks keep the file's order.
-Result items(const QByteArray& bytes, const QString& fileExtension, const QList<Course>& courses);
+Result items(const QByteArray& bytes, const QString& fileExtension, const QList<Course>& courses,
+             ReadNotes* notes = nullptr);
 
 // The text by which two tasks count as the same task; only ever compared.
 QString duplicateKey(const TodoItem& item);
@@ -37,11 +44,13 @@ QString duplicateKey(const TodoItem& item, const QTimeZone& zone);
 
 // The steps, public for tests.
 std::optional<QList<TodoExportRecord>> exportRecords(const QByteArray& json);
-Result itemsFromCSV(const QString& text, const QList<Course>& courses);
+Result itemsFromCSV(const QString& text, const QList<Course>& courses, ReadNotes* notes = nullptr);
 QList<QStringList> csvRows(const QString& text);
-TodoItem item(const TodoExportRecord& record, const QList<Course>& courses);
+TodoItem item(const TodoExportRecord& record, const QList<Course>& courses, ReadNotes* notes = nullptr);
 std::optional<QDateTime> parseDay(const QString& text);
 std::optional<QDateTime> parseDay(const QString& text, const QTimeZone& zone);
+// "h:mm" or "h:mm:ss" on a 24-hour clock ("24:00" is the end of the day), or the same on a 12-hour
+// clock with AM or PM after it ("3:00:00 PM", "3:00pm", "3:00 p.m."); seconds are dropped.
 std::optional<int> parseTime(const QString& text);
 std::optional<QDateTime> parseInstant(const QString& text);
 QStringList parseTags(const QString& text);

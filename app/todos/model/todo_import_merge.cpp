@@ -92,5 +92,14 @@ QString TodoImportMerge::alertMessage() const
             ? QCoreApplication::translate("TodoImportSettingsView", " Skipped %1 duplicate.").arg(skipped)
             : QCoreApplication::translate("TodoImportSettingsView", " Skipped %1 duplicates.").arg(skipped);
     }
+    if (unreadTimes > 0) {
+        message += unreadTimes == 1
+            ? QCoreApplication::translate("TodoImportSettingsView",
+                                          " %1 time couldn\u2019t be read and was left out.")
+                  .arg(unreadTimes)
+            : QCoreApplication::translate("TodoImportSettingsView",
+                                          " %1 times couldn\u2019t be read and were left out.")
+                  .arg(unreadTimes);
+    }
     return message;
 }

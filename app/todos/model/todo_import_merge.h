@@ -13,12 +13,14 @@ struct TodoImportMerge {
     int added = 0;
     int skipped = 0;
     bool tagsChanged = false;
+    // Times of the file that could not be read; set by the caller from the reader's notes.
+    int unreadTimes = 0;
 
     static TodoImportMerge merge(const QList<TodoItem>& existing, const QList<TodoTag>& existingTags,
                                  const QList<TodoItem>& imported);
 
     // "Import complete" or "No new tasks".
     QString alertTitle() const;
-    // "Added 2 tasks. Skipped 1 duplicate."
+    // "Added 2 tasks. Skipped 1 duplicate.", and a sentence on the times that were not read.
     QString alertMessage() const;
 };

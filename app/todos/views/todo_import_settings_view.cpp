@@ -98,13 +98,15 @@ void TodoImportSettingsView::importFile(const QString& path)
         showAlert(errorTitle, platform::fileProblemText(path, file.problem, file.systemText), true);
         return;
     }
-    const auto result = TodoImportBuilder::items(file.bytes, QFileInfo(path).suffix(), m_courses);
+    TodoImportBuilder::ReadNotes notes;
+    const auto result = TodoImportBuilder::items(file.bytes, QFileInfo(path).suffix(), m_courses, &notes);
     if (const auto* error = std::get_if<TodoImportError>(&result)) {
         showAlert(errorTitle, todoImportErrorDescription(*error), true);
         return;
     }
 
-    const auto merged = TodoImportMerge::merge(m_items.value(), m_tags.value(), std::get<QList<TodoItem>>(result));
+    auto merged = TodoImportMerge::merge(m_items.value(), m_tags.value(), std::get<QList<TodoItem>>(result));
+    merged.unreadTimes = notes.unreadTimes;
     // Tags first, so every tag a new task carries is in the list when the tasks arrive.
     if (merged.tagsChanged)
         m_tags.set(merged.tags);

@@ -8,6 +8,7 @@
 #include "catalog/app_theme.h"
 #include "kit/chips.h"
 #include "kit/date_picker.h"
+#include "kit/menu_text.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/symbols.h"
@@ -244,7 +245,8 @@ void TodoListView::buildComposer(QVBoxLayout* page)
         QMenu menu(this);
         for (const TodoTag& tag : m_model.tags.value()) {
             const bool chosen = m_model.selectedTags.contains(tag.name);
-            QAction* action = menu.addAction(
+            QAction* action = addLiteralAction(
+                &menu,
                 platform::symbolIcon(chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
                                      menu.palette().color(QPalette::WindowText), 16),
                 tag.name);
