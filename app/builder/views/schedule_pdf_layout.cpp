@@ -53,14 +53,14 @@ Lines breakLines(const QString& text, const QFont& font, double width)
     return out;
 }
 
-TextBlock block(const QRectF& box, const TextFace& style, const Lines& lines)
+TextBlock block(const QRectF& box, const TextFace& face, const Lines& lines)
 {
     TextBlock out;
     out.box = box;
-    out.face = style;
+    out.face = face;
     out.lines = lines.texts;
     out.lineWidths = lines.widths;
-    out.lineHeight = QFontMetricsF(faceFont(style)).lineSpacing();
+    out.lineHeight = QFontMetricsF(faceFont(face)).lineSpacing();
     return out;
 }
 
@@ -71,9 +71,9 @@ bool fits(const Lines& lines, qsizetype maxLines, double width)
            && std::all_of(lines.widths.cbegin(), lines.widths.cend(), [width](double w) { return w <= width + 0.01; });
 }
 
-qsizetype linesInBox(const TextFace& style, double boxHeight)
+qsizetype linesInBox(const TextFace& face, double boxHeight)
 {
-    const double lineHeight = QFontMetricsF(faceFont(style)).lineSpacing();
+    const double lineHeight = QFontMetricsF(faceFont(face)).lineSpacing();
     return std::max<qsizetype>(1, qsizetype(std::floor((boxHeight + 0.01) / lineHeight)));
 }
 
@@ -113,16 +113,16 @@ QRectF TextBlock::inked() const
     return QRectF(box.left(), box.top(), width, height());
 }
 
-TextBlock fitText(const QString& raw, const QRectF& box, const TextFace& style, const FitRules& rules)
+TextBlock fitText(const QString& raw, const QRectF& box, const TextFace& face, const FitRules& rules)
 {
     const QString text = withoutLineBreaks(raw);
     const double width = box.width();
 
     // On one line: the face asked for, then the condensed one, then smaller condensed sizes.
-    TextFace condensed = style;
+    TextFace condensed = face;
     condensed.condensed = true;
-    QList<TextFace> oneLine{style, condensed};
-    for (double points = style.points - 1; rules.minimumPoints > 0 && points >= rules.minimumPoints; points -= 1) {
+    QList<TextFace> oneLine{face, condensed};
+    for (double points = face.points - 1; rules.minimumPoints > 0 && points >= rules.minimumPoints; points -= 1) {
         TextFace smaller = condensed;
         smaller.points = points;
         oneLine << smaller;
@@ -139,7 +139,7 @@ TextBlock fitText(const QString& raw, const QRectF& box, const TextFace& style, 
     if (rules.minimumPoints > 0)
         wrapped << oneLine.last();
     else
-        wrapped << style << condensed;
+        wrapped << face << condensed;
     for (const TextFace& candidate : std::as_const(wrapped)) {
         const Lines lines = breakLines(text, faceFont(candidate), width);
         if (fits(lines, linesInBox(candidate, box.height()), width))
@@ -159,11 +159,9 @@ TextBlock fitText(const QString& raw, const QRectF& box, const TextFace& style, 
         lines.texts[keep - 1] = metrics.elidedText(rest.join(u' '), Qt::ElideRight, width);
     }
     for (qsizetype i = 0; i < lines.texts.size(); ++i) {
-        if (lines.widths[i] > width + 0.01 || i == lines.texts.size() - 1) {
-            if (metrics.horizontalAdvance(lines.texts[i]) > width + 0.01)
-                lines.texts[i] = metrics.elidedText(lines.texts[i], Qt::ElideRight, width);
-            lines.widths[i] = metrics.horizontalAdvance(lines.texts[i]);
-        }
+        if (metrics.horizontalAdvance(lines.texts[i]) > width + 0.01)
+            lines.texts[i] = metrics.elidedText(lines.texts[i], Qt::ElideRight, width);
+        lines.widths[i] = metrics.horizontalAdvance(lines.texts[i]);
     }
     return block(box, last, lines);
 }

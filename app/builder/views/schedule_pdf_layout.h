@@ -46,14 +46,12 @@ struct TextFace {
     friend bool operator==(const TextFace&, const TextFace&) = default;
 };
 
-// The font of a style, as the page is printed with it: ligatures are never formed, so a reader's
+// The font of a face, as the page is printed with it: ligatures are never formed, so a reader's
 // search and copy find the letters themselves ("Off", not the single ff character).
 QFont faceFont(const TextFace& face);
 
 // A text set into its box (left-aligned, from the box's top): the lines it breaks into, all in one
-// style. A text that does not fit the box in the style asked for gets the condensed face, then a
-// smaller size where its place allows one, then more lines as the box's height allows; only what
-// still does not fit is cut, and the last line then ends with an ellipsis.
+// face, and their widths as they print.
 struct TextBlock {
     QRectF box;
     TextFace face;
@@ -72,7 +70,12 @@ struct TextBlock {
 struct FitRules {
     double minimumPoints = 0;  // the smallest size the text may shrink to on one line (0: none)
 };
-TextBlock fitText(const QString& text, const QRectF& box, const TextFace& style, const FitRules& rules = {});
+// Sets `text` into `box`: on one line in `face` if it fits, else on one line in the condensed
+// face, else (where the rules allow) in smaller condensed sizes; else on as many lines as the box's
+// height holds (in `face`, then condensed; a text that may shrink wraps at its smallest size).
+// Only what still does not fit is cut, and its last line then ends with an ellipsis. Line breaks
+// in the text count as blanks.
+TextBlock fitText(const QString& text, const QRectF& box, const TextFace& face, const FitRules& rules = {});
 
 struct Card {
     double top = 0;     // Y: the card's text origin; its background starts 10 points higher
