@@ -337,13 +337,9 @@ FileWrite saveWholeFile(const QString& path, const QByteArray& bytes,
         file.cancelWriting();
         return fail(text);
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        return fail(text);
-    }
-    if (::fsync(file.handle()) != 0) {
-        const int error = errno;
+    // Straight to the descriptor: a write that stops part-way (a disk that fills up during it)
+    // keeps the system's reason, where QFile reports a short write as an unknown error.
+    if (const int error = writeWhole(file.handle(), bytes)) {
         file.cancelWriting();
         return fail(systemError(error));
     }

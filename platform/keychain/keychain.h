@@ -1,7 +1,9 @@
 #pragma once
 // Generic-password items in the desktop's secret store (the Secret Service through QtKeychain).
-// One item per (service, account); the data is opaque bytes. The plain-text fallback of
-// QtKeychain is never enabled: without a secret store, saving fails instead of writing a file.
+// One item per (service, account); the data is opaque bytes, stored as they are when they are
+// UTF-8 text (so other tools of the desktop show the secret itself) and base64-encoded otherwise.
+// The plain-text fallback of QtKeychain is never enabled: without a secret store, saving fails
+// instead of writing a file.
 #include <QByteArray>
 #include <QString>
 

@@ -2,6 +2,8 @@
 // when sync first needs the secret store.
 #include <memory>
 
+#include <QStringDecoder>
+
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
@@ -70,13 +72,46 @@ QCoro::Task<KeychainReply> SecretServiceJobs::read(QString service, QString acco
     co_return reply;
 }
 
-QCoro::Task<KeychainReply> SecretServiceJobs::write(QString service, QString account, QByteArray data)
+namespace {
+
+// Stores `data` as the account's item: text as itself, so the item holds exactly these bytes for
+// any tool that reads the store; only bytes that are no text (which the store's text items cannot
+// carry) go in as binary data, which QtKeychain keeps base64-encoded and marks as such. Reads undo
+// either.
+QCoro::Task<KeychainError> store(const QString& service, const QString& account, const QByteArray& data)
 {
     auto job = std::make_unique<QKeychain::WritePasswordJob>(service);
     job->setKey(account);
-    job->setBinaryData(data);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(data);
+    if (!decoder.hasError() && !data.contains('\0'))
+        job->setTextData(text);
+    else
+        job->setBinaryData(data);
     std::unique_ptr<QKeychain::Job> base(job.release());
-    co_return KeychainReply{co_await run(base), {}};
+    co_return co_await run(base);
+}
+
+}  // namespace
+
+QCoro::Task<KeychainReply> SecretServiceJobs::write(QString service, QString account, QByteArray data)
+{
+    // The Secret Service replaces an item only when every attribute matches, and QtKeychain's
+    // attributes include the encoding: an item of the account in the other encoding (as every
+    // item was once stored base64-encoded) would stay beside the new one and could be read
+    // instead. So an existing item goes first, and is put back should the new one not be stored.
+    const KeychainReply old = co_await read(service, account);
+    if (old.error != KeychainError::none && old.error != KeychainError::entryNotFound)
+        co_return KeychainReply{old.error, {}};
+    if (old.error == KeychainError::none) {
+        const KeychainReply removed = co_await remove(service, account);
+        if (removed.error != KeychainError::none && removed.error != KeychainError::entryNotFound)
+            co_return KeychainReply{removed.error, {}};
+    }
+    const KeychainError error = co_await store(service, account, data);
+    if (error != KeychainError::none && old.error == KeychainError::none)
+        co_await store(service, account, old.data);
+    co_return KeychainReply{error, {}};
 }
 
 QCoro::Task<KeychainReply> SecretServiceJobs::remove(QString service, QString account)

@@ -1,6 +1,7 @@
 // The timetable PDF where the chosen file cannot be written (support/write_conditions.h): the
-// export fails with the file and the system's cause, which the alert shows; the file there keeps
-// its bytes, no temporary file stays, and once the condition is gone the PDF is written.
+// export fails with the file and the system's cause, which the alert shows (also when the disk
+// fills up part-way through the write); the file there keeps its bytes, no temporary file stays,
+// and once the condition is gone the PDF is written.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,14 +18,12 @@
 using testsupport::WriteCondition;
 using testsupport::WriteConditionFolder;
 
-namespace {
-
-}  // namespace
-
 TEST(PdfExportWriteFailures, TheFailureNamesTheCauseAndTheOldFileStays)
 {
     const SchedulePDFExport item{SchedulePDFBuilder::data(pdffixtures::sevenCourses())};
-    for (const WriteCondition condition : testsupport::allWriteConditions()) {
+    // The PDF is larger than the nearly full disk's room: its write stops part-way.
+    ASSERT_GT(item.data.size(), 4 * testsupport::kNearlyFullFreeBytes);
+    for (const WriteCondition condition : testsupport::allWriteConditions() + QList{WriteCondition::nearlyFullDisk}) {
         SCOPED_TRACE(testsupport::writeConditionName(condition));
         WriteConditionFolder folder(condition);
         const QString target = folder.filePath(SchedulePDFExport::suggestedFileName());

@@ -10,6 +10,7 @@
 
 #include "builder/views/schedule_pdf_builder.h"
 #include "builder/views/schedule_pdf_export.h"
+#include "catalog/course_catalog.h"
 #include "pdf_fixtures.h"
 
 namespace {
@@ -22,11 +23,41 @@ QString run(const QString& tool, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+bool havePoppler()
+{
+    return !QStandardPaths::findExecutable("pdfinfo").isEmpty() && !QStandardPaths::findExecutable("pdftotext").isEmpty();
+}
+
+struct Word {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+// Every word of the document with its box, as poppler finds them.
+QList<Word> words(const QString& path)
+{
+    QList<Word> out;
+    int page = 0;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*)</word>"));
+    for (const QString& line : run("pdftotext", {"-bbox", path, "-"}).split(u'\n')) {
+        if (line.contains(QLatin1String("<page ")))
+            ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (m.hasMatch())
+            out << Word{page, QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                     QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                        m.captured(5)};
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(SchedulePdfBuilder, SevenCourseTimetableReadsBack)
 {
-    if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+    if (!havePoppler())
         GTEST_SKIP() << "poppler-utils is not installed (scripts/setup installs it)";
 
     const QByteArray pdf = SchedulePDFBuilder::data(pdffixtures::sevenCourses(), pdffixtures::kGenerated);
@@ -76,4 +107,56 @@ TEST(SchedulePdfExport, WritesBytesUnchangedOrSaysWhy)
     const auto failure = item.write(dir.filePath("missing-folder/TamberPlan-Schedule.pdf"));
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->startsWith("The PDF could not be saved")) << qPrintable(*failure);
+}
+
+// The catalog's widest codes, longest titles and the words that fonts like to join into ligatures,
+// printed: no two words of a page print over each other, and the text reads in plain letters.
+TEST(SchedulePdfBuilder, WidestCodesAndLongestTitlesPrintWithoutOverprint)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/setup installs it)";
+    const QStringList codes{"DANC 051AP", "DANC 051BP", "DANC 051CP", "DANC 051DP", "CHEM 044", "ARTH 001",
+                            "POLS 105J", "PEAC 015", "PEAC 033"};
+    QList<ScheduledCourseChoice> choices;
+    QList<ScheduledCourseChoice> offCampus, moncrieff;
+    for (const Course& course : CourseCatalog::courses()) {
+        for (const CourseOption& option : course.options) {
+            const ScheduledCourseChoice choice{course, option};
+            if (codes.contains(course.code))
+                choices << choice;
+            if (offCampus.isEmpty() && std::any_of(option.meetings.cbegin(), option.meetings.cend(), [](const CourseMeeting& m) {
+                    return m.location == QLatin1String("Off Campus");
+                }))
+                offCampus << choice;
+            if (moncrieff.isEmpty() && option.instructor.contains(QLatin1String("Moncrieff")))
+                moncrieff << choice;
+        }
+    }
+    choices << offCampus << moncrieff;
+    ASSERT_GE(choices.size(), 11);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("schedule.pdf");
+    ASSERT_FALSE(SchedulePDFExport{SchedulePDFBuilder::data(choices, pdffixtures::kGenerated)}.write(path).has_value());
+    if (qEnvironmentVariableIsSet("TAMBER_SCREENSHOT_DIR"))
+        QFile::copy(path, qEnvironmentVariable("TAMBER_SCREENSHOT_DIR") + "/schedule-widest.pdf");
+
+    const QList<Word> all = words(path);
+    ASSERT_GT(all.size(), 100);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        for (qsizetype j = i + 1; j < all.size(); ++j) {
+            if (all[i].page != all[j].page)
+                continue;
+            // Boxes of neighbouring lines may touch; rounding is not overprint.
+            const QRectF common = all[i].box.intersected(all[j].box);
+            EXPECT_FALSE(common.width() > 0.5 && common.height() > 0.5)
+                << qPrintable(all[i].text) << " and " << qPrintable(all[j].text) << " on page " << all[i].page;
+        }
+    }
+
+    const QString text = run("pdftotext", {path, "-"});
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        EXPECT_FALSE(text.contains(QChar(ligature))) << "ligature U+" << std::hex << int(ligature);
+    for (const char* plain : {"Off Campus", "Moncrieff", "Conflict", "Physical Chemistry"})
+        EXPECT_TRUE(text.contains(QLatin1String(plain))) << plain;
 }

@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <QDirIterator>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <qcoro/qcorotask.h>
@@ -213,6 +214,47 @@ TEST_F(SecretServiceTest, OneItemPerAccountSavedReadAndRemoved)
     ASSERT_FALSE(undecodable.ok());
     EXPECT_EQ(undecodable.failure().errorDescription(),
               QStringLiteral("The saved GitHub token could not be decoded. Save it again."));
+}
+
+// What other programs of the desktop read from the item (secret-tool, the keyring's own window) is
+// the token itself. An item holding the token base64-encoded, as earlier versions stored every
+// token, still reads, and saving over it leaves one item holding the new token as text.
+TEST_F(SecretServiceTest, TheTokenIsStoredAsItsTextAndOldItemsStillRead)
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    ASSERT_FALSE(QStandardPaths::findExecutable("secret-tool").isEmpty()) << "scripts/setup installs libsecret-tools";
+    const QString service = QString::fromLatin1(SyncCredentialStore::kService);
+    const auto secretTool = [](const QStringList& arguments, const QByteArray& input = {}) {
+        QProcess tool;
+        tool.start(QStringLiteral("secret-tool"), arguments);
+        tool.write(input);
+        tool.closeWriteChannel();
+        EXPECT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return tool.readAllStandardOutput();
+    };
+    const auto lookup = [&](const QString& account) {
+        return secretTool({"lookup", "server", service, "user", account});
+    };
+
+    for (const QString& token : {kToken, QStringLiteral("jeton-\u00e9t\u00e9-\u2713")}) {
+        ASSERT_TRUE(testsupport::awaitTask(SyncCredentialStore::save(token, kAccount)).ok());
+        EXPECT_EQ(lookup(kAccount), token.toUtf8());
+        EXPECT_EQ(read(kAccount), token);
+        EXPECT_EQ(itemCount(kAccount), 1);
+    }
+
+    ASSERT_TRUE(testsupport::awaitTask(SyncCredentialStore::remove(kAccount)).ok());
+    secretTool({"store", "--label", service, "xdg:schema", "org.qt.keychain", "server", service, "user", kAccount,
+                "type", "base64"},
+               kToken.toUtf8().toBase64());
+    ASSERT_EQ(itemCount(kAccount), 1);
+    EXPECT_EQ(read(kAccount), kToken);
+
+    ASSERT_TRUE(testsupport::awaitTask(SyncCredentialStore::save(QStringLiteral("renewed-token"), kAccount)).ok());
+    EXPECT_EQ(itemCount(kAccount), 1);
+    EXPECT_EQ(lookup(kAccount), QByteArray("renewed-token"));
+    EXPECT_EQ(read(kAccount), QStringLiteral("renewed-token"));
 }
 
 // Run on a bus without any secret store (run_with_secret_service --no-service).

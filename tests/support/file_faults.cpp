@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -20,6 +21,8 @@ namespace {
 
 std::atomic<int> armedError{0};
 std::atomic<int> failureCount{0};
+// With ENOSPC armed: the bytes that writes may still take (-1: none, every write fails).
+std::atomic<qint64> freeBytes{-1};
 std::mutex folderMutex;
 char armedFolder[4096];  // guarded by folderMutex
 
@@ -79,7 +82,7 @@ const char* absolute(int dirfd, const char* path, char (&out)[8192])
 int faultFor(bool forSpace, int dirfd, const char* path, int fd = -1)
 {
     const int error = armedError.load(std::memory_order_acquire);
-    if (error == 0 || spaceFault(error) != forSpace)
+    if (error == 0 || spaceFault(error) != forSpace || freeBytes.load() >= 0)
         return 0;
     char buffer[8192];
     const bool hit = fd >= 0 ? fdBelow(fd) : below(absolute(dirfd, path, buffer));
@@ -98,6 +101,22 @@ int failWith(int error)
 {
     errno = error;
     return -1;
+}
+
+// For a write of `size` bytes to `fd` while free bytes are counted: how many it may write (0 when
+// it must fail with ENOSPC), or `size` when the file is not below the armed folder.
+size_t spaceFor(int fd, size_t size)
+{
+    if (armedError.load(std::memory_order_acquire) != ENOSPC || freeBytes.load() < 0 || size == 0 || !fdBelow(fd))
+        return size;
+    qint64 left = freeBytes.load();
+    qint64 take = 0;
+    do {
+        take = std::min<qint64>(left, qint64(size));
+    } while (!freeBytes.compare_exchange_weak(left, left - take));
+    if (take == 0)
+        failureCount.fetch_add(1);
+    return size_t(take);
 }
 
 // The armed error for opening `path` with `flags`, or 0.
@@ -165,32 +184,58 @@ ssize_t write(int fd, const void* data, size_t size)
 {
     if (const int e = faultFor(true, AT_FDCWD, nullptr, fd))
         return failWith(e);
+    const size_t allowed = spaceFor(fd, size);
+    if (allowed == 0 && size > 0)
+        return failWith(ENOSPC);
     static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
-    return real(fd, data, size);
+    return real(fd, data, allowed);
 }
 
 ssize_t writev(int fd, const struct iovec* iov, int count)
 {
     if (const int e = faultFor(true, AT_FDCWD, nullptr, fd))
         return failWith(e);
+    size_t size = 0;
+    for (int i = 0; i < count; ++i)
+        size += iov[i].iov_len;
+    const size_t allowed = spaceFor(fd, size);
+    if (allowed == 0 && size > 0)
+        return failWith(ENOSPC);
     static const auto real = next<ssize_t (*)(int, const struct iovec*, int)>("writev");
-    return real(fd, iov, count);
+    if (allowed == size)
+        return real(fd, iov, count);
+    // The first `allowed` bytes only, as a disk that fills up part-way takes them.
+    iovec parts[64];
+    int n = 0;
+    size_t left = allowed;
+    for (int i = 0; i < count && left > 0 && n < 64; ++i, ++n) {
+        parts[n] = iov[i];
+        parts[n].iov_len = std::min(left, iov[i].iov_len);
+        left -= parts[n].iov_len;
+    }
+    return real(fd, parts, n);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
     if (const int e = faultFor(true, AT_FDCWD, nullptr, fd))
         return failWith(e);
+    const size_t allowed = spaceFor(fd, size);
+    if (allowed == 0 && size > 0)
+        return failWith(ENOSPC);
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    return real(fd, data, size, offset);
+    return real(fd, data, allowed, offset);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 {
     if (const int e = faultFor(true, AT_FDCWD, nullptr, fd))
         return failWith(e);
+    const size_t allowed = spaceFor(fd, size);
+    if (allowed == 0 && size > 0)
+        return failWith(ENOSPC);
     static const auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    return real(fd, data, size, offset);
+    return real(fd, data, allowed, offset);
 }
 
 int fsync(int fd)
@@ -356,6 +401,7 @@ namespace testsupport {
 void FileFaults::arm(const QString& folder, int error)
 {
     armedError.store(0, std::memory_order_release);
+    freeBytes.store(-1);
     {
         std::lock_guard lock(folderMutex);
         QByteArray native = QFile::encodeName(QDir::cleanPath(QDir(folder).absolutePath()));
@@ -366,9 +412,17 @@ void FileFaults::arm(const QString& folder, int error)
     armedError.store(error, std::memory_order_release);
 }
 
+void FileFaults::armFreeBytes(const QString& folder, qint64 bytes)
+{
+    arm(folder, 0);
+    freeBytes.store(std::max<qint64>(bytes, 0));
+    armedError.store(ENOSPC, std::memory_order_release);
+}
+
 void FileFaults::disarm()
 {
     armedError.store(0, std::memory_order_release);
+    freeBytes.store(-1);
 }
 
 int FileFaults::failures()
@@ -396,7 +450,7 @@ SmallFileSystem::~SmallFileSystem()
     QDir(m_path).removeRecursively();
 }
 
-void SmallFileSystem::fill()
+void SmallFileSystem::fill(qint64 leaveFree)
 {
     QFile filler(m_path + QStringLiteral("/.filler"));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
@@ -406,6 +460,11 @@ void SmallFileSystem::fill()
     }
     // The last partial block, byte by byte.
     while (filler.write("x", 1) == 1) {
+    }
+    if (leaveFree > 0) {
+        // Whole pages go back to the file system when the file shrinks by them.
+        const qint64 pages = (leaveFree + 4095) / 4096;
+        filler.resize(std::max<qint64>(0, filler.size() - pages * 4096));
     }
 }
 

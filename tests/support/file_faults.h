@@ -18,6 +18,10 @@ class FileFaults {
 public:
     // Arms `error` for everything below `folder` (and `folder` itself); replaces what was armed.
     static void arm(const QString& folder, int error);
+    // A disk below `folder` with `freeBytes` left: writes there take bytes until they are used
+    // up; the write that reaches the end writes what fits and reports that count, every later one
+    // fails with ENOSPC (flushes still succeed, as what was written is on the disk).
+    static void armFreeBytes(const QString& folder, qint64 freeBytes);
     static void disarm();
     // How many calls failed since the last arm().
     static int failures();
@@ -43,8 +47,9 @@ public:
 
     bool available() const { return m_mounted; }
     QString path() const { return m_path; }
-    // Fills every free byte with a file of its own (so that the next write fails with ENOSPC).
-    void fill();
+    // Fills every free byte but about `leaveFree` (whole pages) with a file of its own, so that
+    // the next write fails with ENOSPC (or, when bytes are left, the write that goes past them).
+    void fill(qint64 leaveFree = 0);
     // Removes that file again.
     void makeRoom();
 

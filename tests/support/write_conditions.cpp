@@ -20,7 +20,8 @@ bool asRoot()
 int errorOf(WriteCondition condition)
 {
     switch (condition) {
-    case WriteCondition::fullDisk: return ENOSPC;
+    case WriteCondition::fullDisk:
+    case WriteCondition::nearlyFullDisk: return ENOSPC;
     case WriteCondition::readOnlyFolder:
     case WriteCondition::readOnlyFile: return EACCES;
     case WriteCondition::readOnlyMount: return EROFS;
@@ -47,13 +48,14 @@ const char* writeConditionName(WriteCondition condition)
     case WriteCondition::readOnlyMount: return "read-only mount";
     case WriteCondition::readOnlyFile: return "read-only file";
     case WriteCondition::failingDevice: return "failing device";
+    case WriteCondition::nearlyFullDisk: return "nearly full file system";
     }
     return "?";
 }
 
 WriteConditionFolder::WriteConditionFolder(WriteCondition condition) : m_condition(condition)
 {
-    if (condition == WriteCondition::fullDisk) {
+    if (condition == WriteCondition::fullDisk || condition == WriteCondition::nearlyFullDisk) {
         m_fileSystem = std::make_unique<SmallFileSystem>(1024 * 1024);
         if (!m_fileSystem->available())
             m_fileSystem.reset();
@@ -111,6 +113,14 @@ void WriteConditionFolder::apply()
     case WriteCondition::readOnlyFile: setWritable(false); break;
     case WriteCondition::readOnlyMount: m_fault = std::make_unique<ArmedFileFault>(m_path, EROFS); break;
     case WriteCondition::failingDevice: m_fault = std::make_unique<ArmedFileFault>(m_path, EIO); break;
+    case WriteCondition::nearlyFullDisk:
+        if (m_fileSystem) {
+            m_fileSystem->fill(kNearlyFullFreeBytes);
+        } else {
+            m_fault = std::make_unique<ArmedFileFault>(m_path, ENOSPC);
+            FileFaults::armFreeBytes(m_path, kNearlyFullFreeBytes);
+        }
+        break;
     }
 }
 

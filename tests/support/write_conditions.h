@@ -6,7 +6,10 @@
 //  - a read-only folder: chmod a-w where the test does not run as root, else the seam's EACCES;
 //  - a read-only mount: the seam's EROFS;
 //  - a read-only file: chmod a-w on the files, which the writers respect also as root;
-//  - a failing device: the seam's EIO.
+//  - a failing device: the seam's EIO;
+//  - a nearly full file system, which takes the first 4 KiB of a write and then fails (the same
+//    tmpfs with a page left, else the seam's count of free bytes): not in allWriteConditions(),
+//    for the writers of files larger than that.
 // clear() ends the condition, so that a test can then check that the pending change is written.
 #include <QString>
 #include <QStringList>
@@ -17,7 +20,8 @@
 
 namespace testsupport {
 
-enum class WriteCondition { fullDisk, readOnlyFolder, readOnlyMount, readOnlyFile, failingDevice };
+enum class WriteCondition { fullDisk, readOnlyFolder, readOnlyMount, readOnlyFile, failingDevice, nearlyFullDisk };
+inline constexpr qint64 kNearlyFullFreeBytes = 4096;
 
 const QList<WriteCondition>& allWriteConditions();
 const char* writeConditionName(WriteCondition condition);

@@ -73,3 +73,34 @@ TEST(TodoExportWriteFailures, TheAlertNamesTheCauseAndTheOldFileStays)
         EXPECT_EQ(exportedBytes(target), expected);
     }
 }
+
+// A disk that fills up during the write takes the first bytes and then refuses the rest: the
+// alert still says the disk is full, in JSON and in CSV.
+TEST(TodoExportWriteFailures, ADiskThatFillsDuringTheWriteIsNamed)
+{
+    testsupport::TempDefaults defaults;
+    const platform::FixedClock clock(testsupport::nyTime(2026, 9, 10, 9));
+    QList<TodoItem> tasks;
+    for (int n = 1; n <= 200; ++n)
+        tasks << task(n, QStringLiteral("Reading response %1 for the seminar").arg(n));
+    for (const TodoExportFormat format : kAllTodoExportFormats) {
+        SCOPED_TRACE(qPrintable(rawValue(format)));
+        ASSERT_GT(TodoExportBuilder::data(tasks, goldenCourses(), format, {}).size(),
+                  4 * testsupport::kNearlyFullFreeBytes);
+        WriteConditionFolder folder(WriteCondition::nearlyFullDisk);
+        const QString target = folder.filePath(QStringLiteral("tasks.") + (format == TodoExportFormat::csv ? "csv" : "json"));
+        defaults.store().set(TodoExportKeys::format.key(), rawValue(format));
+        TodoExportSettingsView card(tasks, goldenCourses(), defaults.store(), clock);
+        card.setSaveLocationChooser([&](QWidget*, const QString&, TodoExportFormat) { return target; });
+        card.show();
+
+        folder.apply();
+        card.exportFile();
+        QMessageBox* alert = visibleExportAlert(&card);
+        ASSERT_NE(alert, nullptr) << "the export was reported as written";
+        EXPECT_TRUE(alert->text().contains(QStringLiteral("No space left on device"))) << qPrintable(alert->text());
+        alert->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(folder.entries().isEmpty()) << qPrintable(folder.entries().join(u' '));
+    }
+}

@@ -1,7 +1,6 @@
 #include "builder/views/schedule_pdf_builder.h"
 
 #include <QBuffer>
-#include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -24,61 +23,51 @@ const QColor kInk = platform::srgb(0.10, 0.12, 0.14);
 const QColor kDarkGrey = platform::grey(1.0 / 3.0);
 const QColor kGrey = platform::grey(0.5);
 
-enum class Weight { Regular, Medium, Semibold, Bold };
-
-// The plain sans-serif of the system, not the rounded face: the document mirrors a printed form.
-QFont pdfFont(double points, Weight weight)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    // At 72 dots per inch a pixel is a point.
-    font.setPixelSize(qRound(points));
-    switch (weight) {
-    case Weight::Regular: font.setWeight(QFont::Normal); break;
-    case Weight::Medium: font.setWeight(QFont::Medium); break;
-    case Weight::Semibold: font.setWeight(QFont::DemiBold); break;
-    case Weight::Bold: font.setWeight(QFont::Bold); break;
-    }
-    return font;
-}
-
 // Text wraps within the box's width; whatever does not fit its height is cut off.
-void drawText(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& color,
+void drawText(QPainter& p, const QRectF& box, const QString& text, const TextFace& style, const QColor& color,
               Qt::Alignment alignment = Qt::AlignLeft)
 {
     p.save();
     p.setClipRect(box);
-    p.setFont(font);
+    p.setFont(faceFont(style));
     p.setPen(color);
     p.drawText(box, int(alignment | Qt::AlignTop | Qt::TextWordWrap), text);
     p.restore();
+}
+
+// A text the plan has set: each of its lines where the plan put it.
+void drawBlock(QPainter& p, const TextBlock& text, const QColor& color)
+{
+    p.setFont(faceFont(text.face));
+    p.setPen(color);
+    for (qsizetype i = 0; i < text.lines.size(); ++i) {
+        const QRectF line(text.box.left(), text.box.top() + text.lineHeight * double(i), text.box.width(),
+                          text.lineHeight);
+        p.drawText(line, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip), text.lines[i]);
+    }
 }
 
 void drawPageFrame(QPainter& p, const Page& page)
 {
     p.fillRect(QRectF(0, 0, kPageWidth, kPageHeight), kPaper);
     p.fillRect(QRectF(0, 0, kPageWidth, 12), kBand);
-    drawText(p, QRectF(48, 38, 516, 44), page.title, pdfFont(page.isContinuation ? 20 : 28, Weight::Bold), kInk);
+    drawText(p, QRectF(48, 38, 516, 44), page.title,
+             TextFace{page.isContinuation ? 20.0 : 28.0, platform::FontWeight::Bold}, kInk);
     if (!page.isContinuation)
-        drawText(p, QRectF(48, 76, 516, 44), page.subtitle, pdfFont(11, Weight::Medium), kDarkGrey);
+        drawText(p, QRectF(48, 76, 516, 44), page.subtitle, TextFace{11, platform::FontWeight::Medium}, kDarkGrey);
 }
 
 void drawCard(QPainter& p, const Card& card)
 {
-    const double y = card.top;
     QPainterPath background;
-    background.addRoundedRect(QRectF(40, y - 10, 532, card.height - 4), 12, 12);
+    background.addRoundedRect(card.background(), 12, 12);
     p.fillPath(background, kCardFill);
 
-    drawText(p, QRectF(56, y + 4, 130, 44), card.code, pdfFont(17, Weight::Bold), kInk);
-    drawText(p, QRectF(170, y + 5, 386, 44), card.title, pdfFont(13, Weight::Semibold), kInk);
-    drawText(p, QRectF(56, y + 29, 500, 44), card.sectionLine, pdfFont(10, Weight::Medium), kDarkGrey);
-    double lineY = y + 52;
-    for (const QString& line : card.meetingLines) {
-        drawText(p, QRectF(56, lineY, 500, 44), line, pdfFont(10, Weight::Regular),
-                 card.timeToBeAnnounced ? kGrey : kDarkGrey);
-        lineY += kMeetingLineSpacing;
-    }
+    drawBlock(p, card.codeText, kInk);
+    drawBlock(p, card.titleText, kInk);
+    drawBlock(p, card.sectionText, kDarkGrey);
+    for (const TextBlock& line : card.meetingTexts)
+        drawBlock(p, line, card.timeToBeAnnounced ? kGrey : kDarkGrey);
 }
 
 }  // namespace
@@ -112,7 +101,7 @@ QByteArray SchedulePDFBuilder::data(const QList<ScheduledCourseChoice>& choices,
             drawPageFrame(painter, page);
             for (const Card& card : page.cards)
                 drawCard(painter, card);
-            drawText(painter, QRectF(48, kFooterTop, 516, 44), page.footer, pdfFont(9, Weight::Medium), kGrey,
+            drawText(painter, QRectF(48, kFooterTop, 516, 44), page.footer, TextFace{9, platform::FontWeight::Medium}, kGrey,
                      Qt::AlignRight);
         }
         painter.end();
