@@ -23,16 +23,16 @@ int main(int argc, char** argv)
     platform::growHeapAhead(std::size_t(4) << 20);
     // Taken before the window system's connection clears them: a second start hands them on.
     const QVariantMap launch = platform::activationDataFromEnvironment();
+    {
+        QCommandLineParser parser;
+        parser.setApplicationDescription(QStringLiteral("TamberPlan, the course planner. It takes no arguments."));
+        platform::processCommandLine(argc, argv, parser);
+    }
     QApplication application(argc, argv);
     platform::adoptSystemLocaleConventions();
     QApplication::setApplicationName(QStringLiteral("TamberPlan"));
     QApplication::setOrganizationName(QStringLiteral("TamberPlan"));
     QApplication::setApplicationDisplayName(QStringLiteral("TamberPlan"));
-    {
-        QCommandLineParser parser;
-        parser.setApplicationDescription(QStringLiteral("TamberPlan, the course planner. It takes no arguments."));
-        platform::processCommandLine(parser);
-    }
     // One planner per settings folder: a second start brings the first one's window to the front
     // and ends here, before it has read or written anything. The lock is kept to the process's
     // end, past the settings' last write.

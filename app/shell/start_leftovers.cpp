@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "platform/defaults/ini_qt_copy.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/regular_file.h"
@@ -37,6 +38,9 @@ int StartLeftovers::remove() const
     for (const QString& file : std::as_const(files))
         if (!file.isEmpty())
             removed += platform::removeLeftoverTemporaries(file);
+    // The copies through which Qt's INI reader and writer read and write a hand-edited settings
+    // file, with Qt's lock and new files: beside the file, and in the temporary folder.
+    removed += platform::inifile::removeCopyLeftovers(settingsFile);
     if (!suitesFolder.isEmpty())
         removed += platform::removeLeftoverTemporariesIn(suitesFolder,
                                                          {QStringLiteral(".ini"), QStringLiteral(".reload")});

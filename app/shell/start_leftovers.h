@@ -1,7 +1,8 @@
 #pragma once
 // What writes stopped half-way (a kill -9, a crash, a power cut) leave beside the application's
 // files: the temporary files of the settings file and the shared suites (with the widget's reload
-// stamps), the sync copy and its journal, the reminder store and the caches. The start removes
+// stamps), the copies of a hand-edited settings file (beside it and in the temporary folder), the
+// sync copy and its journal, the reminder store and the caches. The start removes
 // those that no running writer can hold any more (platform::removeLeftoverTemporaries), off the
 // main thread and after the first frame.
 #include <QFuture>

@@ -10,13 +10,13 @@
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
     {
         // Read as the application reads its (empty) command line, so both starts do the same work.
         QCommandLineParser parser;
         parser.setApplicationDescription(QStringLiteral("A bare window, the start-up benchmark's baseline. It takes no arguments."));
-        platform::processCommandLine(parser);
+        platform::processCommandLine(argc, argv, parser);
     }
+    QApplication application(argc, argv);
     first_frame_probe::installIfRequested(application);
     QMainWindow window;
     if (qEnvironmentVariableIsSet("TAMBER_BARE_WINDOW_TEXT"))

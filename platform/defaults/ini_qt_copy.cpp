@@ -14,14 +14,58 @@
 
 namespace platform::inifile {
 
+namespace {
+
+// The base of the copies made in the temporary folder.
+QString temporaryBase()
+{
+    return QDir::tempPath() + QStringLiteral("/tamberplan-settings");
+}
+
+bool isLetters(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    });
+}
+
+}  // namespace
+
 QStringList copyBases(const QString& filePath, CopyPlace first)
 {
-    const QString temporary = QDir::tempPath() + QStringLiteral("/tamberplan-settings");
+    const QString temporary = temporaryBase();
     if (filePath.isEmpty())
         return {temporary};
     if (first == CopyPlace::besideFirst)
         return {filePath, temporary};
     return {temporary, filePath};
+}
+
+bool isCopyLeftoverName(QStringView name, QStringView fileName)
+{
+    constexpr QLatin1StringView kCopy(".qt-");
+    if (fileName.isEmpty() || !name.startsWith(fileName) || !name.sliced(fileName.size()).startsWith(kCopy))
+        return false;
+    const QStringView rest = name.sliced(fileName.size() + kCopy.size());
+    if (rest.size() < 6 || !isLetters(rest.first(6)))
+        return false;
+    const QStringView tail = rest.sliced(6);
+    return tail.isEmpty() || tail == QLatin1StringView(".lock")
+        || (tail.size() == 7 && tail.startsWith(u'.') && isLetters(tail.sliced(1)));
+}
+
+int removeCopyLeftovers(const QString& filePath, std::chrono::seconds minimumAge)
+{
+    const auto removeAt = [minimumAge](const QString& base) {
+        const QFileInfo info(base);
+        const QString fileName = info.fileName();
+        return removeLeftoversNamed(
+            info.absolutePath(), [&](QStringView name) { return isCopyLeftoverName(name, fileName); }, minimumAge);
+    };
+    int removed = removeAt(temporaryBase());
+    if (!filePath.isEmpty())
+        removed += removeAt(filePath);
+    return removed;
 }
 
 std::unique_ptr<QTemporaryFile> copyHolding(const QStringList& bases, QByteArrayView bytes, int& error)

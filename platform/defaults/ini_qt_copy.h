@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <chrono>
 #include <memory>
 #include <optional>
+
+#include "platform/foundation/regular_file.h"
 
 namespace platform::inifile {
 
@@ -29,5 +32,17 @@ std::unique_ptr<QTemporaryFile> copyHolding(const QStringList& bases, QByteArray
 // exactly what Qt's own writer would write to that file after the same changes. nullopt when no
 // copy could be written, with the system's error in `error` where one was named.
 std::optional<QByteArray> qtIniBytes(const QString& filePath, const QSettings::SettingsMap& map, int& error);
+
+// Whether `name` is one of the files a killed read or write through a copy leaves of the copies of
+// the file named `fileName`: a copy (`fileName`.qt- and six letters), Qt's lock file beside it (the
+// copy's name and ".lock"), or the new file Qt's writer puts in its place (the copy's name, a dot
+// and six letters).
+bool isCopyLeftoverName(QStringView name, QStringView fileName);
+// Removes what killed reads and writes left of their copies: in the temporary folder, those of
+// every settings file (their copies are all named there alike); beside the file at `filePath`, when
+// given, those of its own. Only regular files of this user that nothing wrote for `minimumAge`
+// (no running read or write holds one that long); never a link or what it names, nor a folder.
+// How many went.
+int removeCopyLeftovers(const QString& filePath, std::chrono::seconds minimumAge = kLeftoverAge);
 
 }  // namespace platform::inifile

@@ -364,12 +364,9 @@ bool isTemporaryNameOf(QStringView name, QStringView fileName)
            });
 }
 
-namespace {
-
-// Removes from `folder` the regular files of this user whose names `leftover` picks and that
-// nothing wrote for `minimumAge`.
-int removeLeftovers(const QString& folder, const std::function<bool(QStringView)>& leftover,
-                    std::chrono::seconds minimumAge)
+// Of the names `leftover` picks, only regular files of this user that nothing wrote for `minimumAge`.
+int removeLeftoversNamed(const QString& folder, const std::function<bool(QStringView)>& leftover,
+                         std::chrono::seconds minimumAge)
 {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -395,19 +392,17 @@ int removeLeftovers(const QString& folder, const std::function<bool(QStringView)
     return removed;
 }
 
-}  // namespace
-
 int removeLeftoverTemporaries(const QString& filePath, std::chrono::seconds minimumAge)
 {
     const QFileInfo file(filePath);
     const QString fileName = file.fileName();
-    return removeLeftovers(
+    return removeLeftoversNamed(
         file.absolutePath(), [&](QStringView name) { return isTemporaryNameOf(name, fileName); }, minimumAge);
 }
 
 int removeLeftoverTemporariesIn(const QString& folder, const QStringList& suffixes, std::chrono::seconds minimumAge)
 {
-    return removeLeftovers(
+    return removeLeftoversNamed(
         folder,
         [&](QStringView name) {
             // The name without its temporary tail, which must then be one of the files.

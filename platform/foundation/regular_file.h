@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -129,6 +130,9 @@ int removeLeftoverTemporaries(const QString& filePath, std::chrono::seconds mini
 // "*.ini"), whether or not that file exists.
 int removeLeftoverTemporariesIn(const QString& folder, const QStringList& suffixes,
                                 std::chrono::seconds minimumAge = kLeftoverAge);
+// The same for every file of `folder` whose name `leftover` picks.
+int removeLeftoversNamed(const QString& folder, const std::function<bool(QStringView)>& leftover,
+                         std::chrono::seconds minimumAge = kLeftoverAge);
 
 // Removes the regular file or the symbolic link (never what it names) at `path`; anything else
 // there stays. True when nothing is left at `path`.

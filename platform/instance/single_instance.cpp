@@ -31,6 +31,12 @@ InstanceClaim claimInstance(const QString& folder, const QVariantMap& platformDa
     switch (claim.lock.state()) {
     case InstanceLock::State::held: return claim;
     case InstanceLock::State::unavailable:
+        // Without the lock a running program is not known of, but one that is up answers on the bus.
+        if (requestActivation(options.bus(), claim.busName, platformData, options.patienceMs)
+            == ActivationResult::delivered) {
+            claim.exitCode = 0;
+            return claim;
+        }
         say(QStringLiteral("cannot make sure that %1 runs only once on %2 (%3)")
                 .arg(options.programName, QDir::toNativeSeparators(folder), claim.lock.problem()));
         return claim;

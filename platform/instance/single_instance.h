@@ -7,8 +7,9 @@
 //    this start goes on as the one after all. Without an answer in that while it ends all the same,
 //    saying on standard error that the program already runs: two programs on one folder would
 //    overwrite each other's data;
-//  - unavailable (no private folder for the lock): this start runs as before, unguarded, and says
-//    so on standard error.
+//  - unavailable (no private folder for the lock): this start still asks the bus, once, and ends
+//    when a program running on the folder answers there; else it runs unguarded, and says so on
+//    standard error.
 // Before it has read or written anything of the folder's data.
 #include <QDBusConnection>
 #include <QString>

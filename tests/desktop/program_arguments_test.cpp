@@ -16,8 +16,9 @@ using desktoptest::runProgram;
 namespace {
 
 // Runs `program` with `arguments` in an empty folder, with a home and settings of its own and no
-// session bus; `left` gets what it left in the folder.
-desktoptest::Ran runIsolated(const Program& program, const QStringList& arguments, QStringList& left)
+// session bus, on a virtual display or with none at all; `left` gets what it left in the folder.
+desktoptest::Ran runIsolated(const Program& program, const QStringList& arguments, QStringList& left,
+                             bool display = true)
 {
     QTemporaryDir home;
     QTemporaryDir work;
@@ -26,6 +27,12 @@ desktoptest::Ran runIsolated(const Program& program, const QStringList& argument
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!display) {
+        // As in a terminal without a desktop: Qt's default window system, with nothing to connect to.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     const auto ran = runProgram(program.path, program.leading + arguments, work.path(), env, 30000);
     left = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -44,31 +51,34 @@ TEST(ProgramArguments, EveryProgramAnswersHelpAndRefusesAnUnknownOption)
                                  "timetable_screenshots", "render_icon", "generate_catalog.py", "symbol_map.py"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected;
 
-    for (const Program& program : all) {
-        SCOPED_TRACE(program.name.toStdString());
-        QStringList left;
-        const auto help = runIsolated(program, {QStringLiteral("--help")}, left);
-        EXPECT_TRUE(help.finished) << "still running: --help was not read as a question";
-        EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-        EXPECT_FALSE(help.out.trimmed().isEmpty());
-        EXPECT_EQ(left, QStringList());
+    // Neither needs a display: a program whose window system is missing still answers.
+    for (const bool display : {true, false}) {
+        for (const Program& program : all) {
+            SCOPED_TRACE(program.name.toStdString() + (display ? "" : " without a display"));
+            QStringList left;
+            const auto help = runIsolated(program, {QStringLiteral("--help")}, left, display);
+            EXPECT_TRUE(help.finished) << "still running or killed: --help was not read as a question";
+            EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+            EXPECT_FALSE(help.out.trimmed().isEmpty());
+            EXPECT_EQ(left, QStringList());
 
-        const auto unknown = runIsolated(program, {QStringLiteral("--no-such-option")}, left);
-        EXPECT_TRUE(unknown.finished) << "still running: the option was not refused";
-        EXPECT_NE(unknown.exitCode, 0);
-        EXPECT_TRUE(unknown.err.contains(QStringLiteral("no-such-option"))) << unknown.err.toStdString();
-        // Named by the program that was run (the planner and its agent share one application
-        // name), with the way to its usage.
-        const QStringList lines = unknown.err.split(u'\n');
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const QString& line) {
-                                    return line.startsWith(program.name + QStringLiteral(": "))
-                                           && line.contains(QStringLiteral("no-such-option"));
-                                }))
-            << unknown.err.toStdString();
-        EXPECT_TRUE(lines.contains(QStringLiteral("Try '%1 --help' for more information.").arg(program.name)))
-            << unknown.err.toStdString();
-        EXPECT_EQ(left, QStringList());
+            const auto unknown = runIsolated(program, {QStringLiteral("--no-such-option")}, left, display);
+            EXPECT_TRUE(unknown.finished) << "still running: the option was not refused";
+            EXPECT_NE(unknown.exitCode, 0);
+            EXPECT_TRUE(unknown.err.contains(QStringLiteral("no-such-option"))) << unknown.err.toStdString();
+            // Named by the program that was run (the planner and its agent share one application
+            // name), with the way to its usage.
+            const QStringList lines = unknown.err.split(u'\n');
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const QString& line) {
+                                        return line.startsWith(program.name + QStringLiteral(": "))
+                                               && line.contains(QStringLiteral("no-such-option"));
+                                    }))
+                << unknown.err.toStdString();
+            EXPECT_TRUE(lines.contains(QStringLiteral("Try '%1 --help' for more information.").arg(program.name)))
+                << unknown.err.toStdString();
+            EXPECT_EQ(left, QStringList());
+        }
     }
 }
 

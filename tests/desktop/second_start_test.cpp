@@ -15,9 +15,11 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/instance/application_activation.h"
 #include "platform/instance/instance_lock.h"
@@ -219,6 +221,70 @@ TEST_F(SecondStart, BringsTheFirstPlannerToTheFrontAndEnds)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !listening(home.busName()); }, 5000));
     startPlanner(home);
     EXPECT_EQ(running.back()->state(), QProcess::Running);
+}
+
+// Without a runtime folder, the lock lives in a private folder in the temporary folder. Where
+// another user has taken that folder's name, no lock can be trusted, and the planner runs
+// unguarded; a second start still finds the first on the bus and ends there.
+TEST_F(SecondStart, ASquattedLockFolderStillEndsInOnePlanner)
+{
+    const struct {
+        const char* name;
+        bool superuserOnly;  // only the superuser can give a folder away
+        std::function<bool(const QString& path, const QString& elsewhere)> squat;
+    } cases[] = {
+        {"a link to a folder", false,
+         [](const QString& path, const QString& elsewhere) { return QFile::link(elsewhere, path); }},
+        {"a file", false,
+         [](const QString& path, const QString&) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly);
+         }},
+        {"a folder others may write", false,
+         [](const QString& path, const QString&) {
+             return QDir().mkdir(path) && ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
+         }},
+        {"a folder of another user", true,
+         [](const QString& path, const QString&) {
+             return QDir().mkdir(path) && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.superuserOnly && ::geteuid() != 0)
+            continue;
+        Home home;
+        const QString temporary = home.dir.filePath(QStringLiteral("tmp"));
+        const QString elsewhere = home.dir.filePath(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkpath(temporary));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        const QString lockFolder = temporary + QStringLiteral("/tamberplan-%1").arg(::geteuid());
+        ASSERT_TRUE(c.squat(lockFolder, elsewhere));
+        QProcessEnvironment env = home.environment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), temporary);
+
+        running.push_back(start(planner(), env));
+        QProcess* first = running.back().get();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listening(home.busName()); }, 30000)) << "the planner did not come up";
+        auto second = start(planner(), env);
+        EXPECT_TRUE(finishedWith(*second, 0)) << second->readAllStandardError().toStdString();
+        QByteArray said;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                said += first->readAllStandardOutput();
+                return said.contains("activated");
+            },
+            10000))
+            << "the running planner was not asked";
+        EXPECT_EQ(first->state(), QProcess::Running);
+        // Nothing was put in the squatted folder, or where its link leads.
+        EXPECT_EQ(QDir(lockFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        first->kill();
+        first->waitForFinished();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !listening(home.busName()); }, 5000));
+        running.clear();
+    }
 }
 
 TEST_F(SecondStart, ThreeStartsAtOnceEndWithOnePlanner)

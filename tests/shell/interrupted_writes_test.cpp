@@ -16,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 #include <utime.h>
 
 #include "catalog/todo_item.h"
@@ -53,6 +54,8 @@ struct Home {
     QString reminders() const { return root + QStringLiteral("/data/TamberPlan/notifications.json"); }
     // (the application is named "TamberPlan" by its organisation "TamberPlan")
     QString cache() const { return root + QStringLiteral("/cache/TamberPlan/TamberPlan"); }
+    // The temporary folder of the planners started on the home.
+    QString temporary() const { return root + QStringLiteral("/tmp"); }
     QStringList folders() const
     {
         return {root + QStringLiteral("/config/TamberPlan"), suites(), root + QStringLiteral("/data/TamberPlanSync"),
@@ -70,6 +73,8 @@ QProcess* startHelper(const Home& home, const char* mode, QObject* parent, bool 
     if (killBeforeRename)
         env.insert(QStringLiteral("TAMBER_INTERRUPTED_WRITES_KILL_BEFORE_RENAME"), QStringLiteral("1"));
     env.insert(QStringLiteral("TAMBER_TEST_HOME"), home.root);
+    QDir().mkpath(home.temporary());
+    env.insert(QStringLiteral("TMPDIR"), home.temporary());
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QCoreApplication::applicationFilePath(),
@@ -278,8 +283,9 @@ TEST(InterruptedWrites, AKillAtAnyMomentLeavesEveryFileWholeAndTheNextStartClean
 }
 
 // What the start removes: beside each file, the names its writers make that nothing wrote for a
-// minute; never a young one, a look-alike, a folder, a link or what it names, nor the reminder
-// agent's (the agent removes its own).
+// minute, and in the temporary folder those of the copies of a hand-edited settings file; never a
+// young one, a look-alike, a folder, a link or what it names, a file of another user, nor the
+// reminder agent's (the agent removes its own).
 TEST(InterruptedWrites, TheStartRemovesOnlyWhatKilledWritesLeft)
 {
     QTemporaryDir dir;
@@ -290,7 +296,8 @@ TEST(InterruptedWrites, TheStartRemovesOnlyWhatKilledWritesLeft)
     const QString data = home.root + QStringLiteral("/data/TamberPlan/");
     const QString suites = home.suites() + u'/';
     const QString cache = home.cache() + u'/';
-    for (const QString& folder : home.folders())
+    const QString temporary = home.temporary() + u'/';
+    for (const QString& folder : home.folders() + QStringList{home.temporary()})
         ASSERT_TRUE(QDir().mkpath(folder));
     const auto make = [](const QString& path) {
         QFile file(path);
@@ -306,30 +313,62 @@ TEST(InterruptedWrites, TheStartRemovesOnlyWhatKilledWritesLeft)
                                 sync + QStringLiteral("write-back.json.LkJhGf"),
                                 data + QStringLiteral("notifications.json.MnBvCx"),
                                 cache + QStringLiteral("start-index.AsDfGh"),
-                                cache + QStringLiteral("date-patterns.qt-AsDfGh")};
+                                cache + QStringLiteral("date-patterns.qt-AsDfGh"),
+                                // A copy for Qt's writer, its lock file and the new file put in its place.
+                                config + QStringLiteral("standard.ini.qt-QwErTy.lock"),
+                                config + QStringLiteral("standard.ini.qt-QwErTy.AsDfGh"),
+                                temporary + QStringLiteral("tamberplan-settings.qt-QwErTy"),
+                                temporary + QStringLiteral("tamberplan-settings.qt-QwErTy.lock"),
+                                temporary + QStringLiteral("tamberplan-settings.qt-QwErTy.AsDfGh"),
+                                temporary + QStringLiteral("tamberplan-settings.qt-ZxCvBn.lock")};
     const QStringList kept{config + QStringLiteral("standard.ini.AbCd3f"),
                            config + QStringLiteral("standard.ini.bak"),
                            config + QStringLiteral("notes.txt.AbCdEf"),
                            sync + QStringLiteral("document.json.AbCdEfG"),
                            sync + QStringLiteral("document.json.qt-AbCdE"),
                            data + QStringLiteral("notifier-delivered.json.AbCdEf"),
-                           suites + QStringLiteral("notes.txt.AbCdEf")};
+                           suites + QStringLiteral("notes.txt.AbCdEf"),
+                           config + QStringLiteral("standard.ini.AbCdEf.lock"),
+                           temporary + QStringLiteral("tamberplan-settings.AbCdEf"),
+                           temporary + QStringLiteral("tamberplan-settings.qt-QwEr7y"),
+                           temporary + QStringLiteral("tamberplan-settings.qt-QwErTyU"),
+                           temporary + QStringLiteral("tamberplan-settings.qt-QwErTy.lck"),
+                           temporary + QStringLiteral("tamberplan-settings.qt-QwErTy.lock.AbCdEf"),
+                           temporary + QStringLiteral("tamberplan-settings.qt-QwErTy.AsDfG"),
+                           temporary + QStringLiteral("other-settings.qt-QwErTy"),
+                           temporary + QStringLiteral("tamberplan-settings-2.qt-QwErTy")};
     for (const QString& path : leftovers + kept)
         make(path);
     ASSERT_TRUE(QDir().mkdir(sync + QStringLiteral("document.json.FolDer")));
     const QString target = elsewhere.filePath(QStringLiteral("named"));
     make(target);
     ASSERT_TRUE(QFile::link(target, data + QStringLiteral("notifications.json.LinkXx")));
-    age(leftovers + kept + QStringList{target});
+    ASSERT_TRUE(QFile::link(target, temporary + QStringLiteral("tamberplan-settings.qt-LinkXx.lock")));
+    ASSERT_TRUE(QDir().mkdir(temporary + QStringLiteral("tamberplan-settings.qt-FolDer")));
+    QStringList othersFiles;
+    if (::geteuid() == 0) {
+        othersFiles << temporary + QStringLiteral("tamberplan-settings.qt-OtherU")
+                    << temporary + QStringLiteral("tamberplan-settings.qt-OtherU.lock");
+        for (const QString& path : othersFiles) {
+            make(path);
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+    }
+    age(leftovers + kept + othersFiles + QStringList{target});
     const QString young = config + QStringLiteral("standard.ini.YoungX");
     make(young);
+    const QString youngCopy = temporary + QStringLiteral("tamberplan-settings.qt-YoungX.lock");
+    make(youngCopy);
 
     ASSERT_TRUE(runStart(home));
     for (const QString& path : leftovers)
         EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
-    for (const QString& path : kept + QStringList{young, sync + QStringLiteral("document.json.FolDer")})
+    for (const QString& path : kept + othersFiles
+                                   + QStringList{young, youngCopy, sync + QStringLiteral("document.json.FolDer"),
+                                                 temporary + QStringLiteral("tamberplan-settings.qt-FolDer")})
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("notifications.json.LinkXx")).isSymLink());
+    EXPECT_TRUE(QFileInfo(temporary + QStringLiteral("tamberplan-settings.qt-LinkXx.lock")).isSymLink());
     QFile named(target);
     ASSERT_TRUE(named.open(QIODevice::ReadOnly));
     EXPECT_EQ(named.readAll(), QByteArray("half a file"));

@@ -36,7 +36,6 @@ int countArgument(const QString& text)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Writes drawn timetable screenshots and truth.json into a folder: the standard set of COUNT pictures\n"
@@ -46,7 +45,7 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("The folder to write into."));
     parser.addPositionalArgument(QStringLiteral("set"), QStringLiteral("COUNT, or 'varied', 'held-out', 'rendered' or 'rendered-held-out'."),
                                  QStringLiteral("[COUNT | varied|held-out|rendered|rendered-held-out [PER_KIND]]"));
-    platform::processCommandLine(parser, 3);
+    platform::processCommandLine(argc, argv, parser, 3);
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty())
         platform::refuseCommandLine(QStringLiteral("no output folder"));
@@ -57,6 +56,7 @@ int main(int argc, char** argv)
         platform::refuseCommandLine(QStringLiteral("unexpected argument '%1'").arg(args[2]));
     // Every argument is checked before anything is written.
     const int count = varied ? (args.size() > 2 ? countArgument(args[2]) : 6) : (set.isEmpty() ? 20 : countArgument(set));
+    QGuiApplication app(argc, argv);
 
     const QDir out(args[0]);
     if (!QDir().mkpath(out.path())) {

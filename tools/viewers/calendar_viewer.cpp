@@ -122,9 +122,6 @@ protected:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows a calendar screen with sample data, or renders it to a PNG."));
     parser.addPositionalArgument(QStringLiteral("view"), QStringLiteral("week, month, agenda or day"));
@@ -132,11 +129,13 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("theme"), QStringLiteral("Theme name"), QStringLiteral("name"), QStringLiteral("classic")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size"), QStringLiteral("WxH"), QStringLiteral("1000x820")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Render to this PNG"), QStringLiteral("file")});
-    platform::processCommandLine(parser, 1);
+    platform::processCommandLine(argc, argv, parser, 1);
     const QString view = parser.positionalArguments().value(0, QStringLiteral("week"));
     if (!QStringList{QStringLiteral("week"), QStringLiteral("month"), QStringLiteral("agenda"), QStringLiteral("day")}
              .contains(view))
         platform::refuseCommandLine(QStringLiteral("not a view: '%1' (week, month, agenda or day)").arg(view));
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Settings of its own, never the user's; made once the arguments are accepted, since a refusal
     // leaves at once.
     QTemporaryDir settings;

@@ -28,10 +28,6 @@ int fail(const QString& message)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    platform::adoptSystemLocaleConventions();
-    QApplication::setApplicationName(QStringLiteral("tamberplan-widget-host"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows TamberPlan's home-screen widgets on the desktop."));
     QCommandLineOption pluginDir(QStringLiteral("plugin-dir"), QStringLiteral("Load widget plug-ins from <dir>."),
@@ -48,7 +44,11 @@ int main(int argc, char** argv)
     QCommandLineOption light(QStringLiteral("light"), QStringLiteral("A light home screen around accessory families."));
     QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Only the widget of this kind."), QStringLiteral("kind"));
     parser.addOptions({pluginDir, family, list, render, at, out, preview, light, kind});
-    platform::processCommandLine(parser);
+    platform::processCommandLine(argc, argv, parser);
+
+    QApplication app(argc, argv);
+    platform::adoptSystemLocaleConventions();
+    QApplication::setApplicationName(QStringLiteral("tamberplan-widget-host"));
 
     const QStringList folders = parser.isSet(pluginDir) ? parser.values(pluginDir) : PluginRegistry::defaultFolders();
     PluginRegistry registry(folders);
