@@ -109,6 +109,8 @@ bool PlannerReminderServices::installAutostart()
     // A path no entry can name stays so: there is nothing to try again.
     if (!platform::NotifierAgentLink::execRefusal(m_agent->agentPath()).isEmpty())
         return true;
+    if (!reason.endsWith(u'.'))
+        reason += u'.';
     if (!std::exchange(m_autostartFailing, true))
         qWarning("%s", qPrintable(QCoreApplication::translate("PlannerReminderServices",
                                                               "The reminder agent's autostart entry could not be "

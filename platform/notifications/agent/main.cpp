@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     {
         QCommandLineParser parser;
         parser.setApplicationDescription(
-            QStringLiteral("Shows TamberPlan's reminders while the planner is closed. It takes no arguments."));
+            QStringLiteral("Shows TamberPlan's reminders while the planner is closed, and opens the planner when "
+                           "one is clicked. It takes no arguments."));
         platform::processCommandLine(parser);
     }
 
