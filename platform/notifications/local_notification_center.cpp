@@ -151,7 +151,7 @@ bool LocalNotificationCenter::save()
             if (!why.endsWith(u'.'))
                 why += u'.';
             qWarning("%s", qPrintable(tr("Reminders could not be saved. %1 They are kept while TamberPlan runs and "
-                                         "saved again at the next change or refresh.")
+                                         "saved as soon as they can be.")
                                           .arg(why)));
         }
         armRetry();
