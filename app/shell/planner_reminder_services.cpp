@@ -1,5 +1,7 @@
 #include "shell/planner_reminder_services.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace {
@@ -55,6 +57,16 @@ PlannerReminderServices::PlannerReminderServices(platform::NotificationCenter& c
 {
 }
 
+PlannerReminderServices::~PlannerReminderServices()
+{
+    if (!m_agentCenter)
+        return;
+    // One more try on the way out, as the store gets, and the centre's retry no longer calls here.
+    if (m_autostartFailing)
+        installAutostart();
+    m_agentCenter->retryAlongside(nullptr);
+}
+
 void PlannerReminderServices::useAgent(platform::LocalNotificationCenter& center,
                                        std::unique_ptr<platform::NotifierAgentLink> agent, QString deliveredLogPath)
 {
@@ -76,12 +88,37 @@ void PlannerReminderServices::kindSwitched(std::optional<bool>& kind, bool on)
         return;
     if (on) {
         // Back at the next login, also when the planner is not opened.
-        m_agent->installAutostart();
+        installAutostart();
         if (m_agentCenter->pendingCount() > 0)
             m_agent->ensureRunning();
     } else if (m_classesOn == false && m_todosOn == false && m_agentCenter->pendingCount() == 0) {
+        m_agentCenter->retryAlongside(nullptr);
         m_agent->removeAutostart();
     }
+}
+
+bool PlannerReminderServices::installAutostart()
+{
+    if (m_classesOn != true && m_todosOn != true)
+        return true;  // switched off meanwhile: nothing left to write
+    QString reason;
+    if (m_agent->installAutostart(&reason)) {
+        m_autostartFailing = false;
+        return true;
+    }
+    // A path no entry can name stays so: there is nothing to try again.
+    if (!platform::NotifierAgentLink::execRefusal(m_agent->agentPath()).isEmpty())
+        return true;
+    if (!reason.endsWith(u'.'))
+        reason += u'.';
+    if (!std::exchange(m_autostartFailing, true))
+        qWarning("%s", qPrintable(QCoreApplication::translate("PlannerReminderServices",
+                                                              "The reminder agent's autostart entry could not be "
+                                                              "written. %1 It is written as soon as it can be.")
+                                      .arg(reason)));
+    // Tried again with the reminder store, which a read-only or full folder holds back the same way.
+    m_agentCenter->retryAlongside([this] { return installAutostart(); });
+    return false;
 }
 
 // The desktop's notification service, reached over the session bus from the moment it is made:
@@ -90,8 +127,17 @@ class PlannerReminderServices::SessionDelivery final : public platform::Notifica
 public:
     void connect()
     {
-        if (!m_delivery)
-            m_delivery = std::make_unique<platform::DesktopNotificationDelivery>();
+        if (m_delivery)
+            return;
+        m_delivery = std::make_unique<platform::DesktopNotificationDelivery>();
+        m_delivery->setActivationHandler([this](const QVariantMap& platformData) {
+            if (m_onActivation)
+                m_onActivation(platformData);
+        });
+    }
+    void setActivationHandler(platform::DesktopNotificationDelivery::ActivationHandler handler)
+    {
+        m_onActivation = std::move(handler);
     }
     QCoro::Task<bool> present(platform::NotificationRequest request, platform::PresentationOptions options) override
     {
@@ -101,6 +147,7 @@ public:
 
 private:
     std::unique_ptr<platform::DesktopNotificationDelivery> m_delivery;
+    platform::DesktopNotificationDelivery::ActivationHandler m_onActivation;
 };
 
 std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication(const platform::Clock& clock)
@@ -127,6 +174,12 @@ void PlannerReminderServices::connectToSession()
     const QString agent = platform::NotifierAgentLink::agentBesideApplication();
     if (QDBusConnection::sessionBus().isConnected() && !agent.isEmpty())
         useAgent(*m_ownCenter, std::make_unique<platform::NotifierAgentLink>(agent));
+}
+
+void PlannerReminderServices::onNotificationClicked(std::function<void(const QVariantMap&)> handler)
+{
+    if (m_sessionDelivery)
+        m_sessionDelivery->setActivationHandler(std::move(handler));
 }
 
 PlannerServices PlannerReminderServices::services(PlannerSyncSource* sync)

@@ -70,10 +70,15 @@ public:
     // or as an in-app banner, presented with a banner and sound (it is always "in front" here).
     // Nothing reaches the session bus until connectToSession() (or the first notification
     // shown); the caller calls it soon, before anything is scheduled.
+    ~PlannerReminderServices();
     static std::unique_ptr<PlannerReminderServices> forApplication(const platform::Clock& clock);
     // Connects the application's bundle to the session: the desktop's notification service and,
     // when both are there, the reminder agent. Once; nothing for a bundle made otherwise.
     void connectToSession();
+    // Called when the user clicks a notification the application showed through the desktop's
+    // service, with the click's platform data (its activation token). Nothing for a bundle made
+    // otherwise.
+    void onNotificationClicked(std::function<void(const QVariantMap& platformData)> handler);
 
     // Hands the showing of `center`'s requests (the centre this bundle schedules on) to the agent
     // behind `agent`: the agent is started whenever something is pending, and its autostart entry
@@ -91,6 +96,9 @@ public:
 
 private:
     void kindSwitched(std::optional<bool>& kind, bool on);
+    // Writes the agent's autostart entry while a reminder kind is on; when it cannot be written, says
+    // why once and leaves it to the centre's retry. True when nothing is left to write.
+    bool installAutostart();
 
     class SessionDelivery;
 
@@ -103,6 +111,7 @@ private:
     // Unknown until the first refresh or clear of that kind.
     std::optional<bool> m_classesOn;
     std::optional<bool> m_todosOn;
+    bool m_autostartFailing = false;  // said once while it lasts
     ClassReminderScheduler m_classes;
     TodoReminderScheduler m_todos;
     ReminderDemoScheduler m_demo;

@@ -90,6 +90,13 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
         // While the start holds its work, the session bus is reached after the first frame.
         m_reminders = PlannerReminderServices::forApplication(
             environment.clock ? *environment.clock : platform::Clock::system());
+        // A click on one of its notifications brings the planner forward, as a second start does.
+        m_reminders->onNotificationClicked([this](const QVariantMap& platformData) {
+            if (m_activation)
+                m_activation->activate(platformData);
+            else
+                bringToFront(m_window, platformData);
+        });
         m_startup.run([reminders = m_reminders.get()] { reminders->connectToSession(); });
         // The planner watches the coordinator through the window root, which links the two.
         environment.services = m_reminders->services();

@@ -38,12 +38,12 @@ bool WindowActivation::listen(QDBusConnection bus)
     auto service = std::make_unique<platform::ApplicationActivation>(std::move(bus), m_busName);
     if (!service->listen())
         return false;
-    connect(service.get(), &platform::ApplicationActivation::activationRequested, this, &WindowActivation::onRequest);
+    connect(service.get(), &platform::ApplicationActivation::activationRequested, this, &WindowActivation::activate);
     m_service = std::move(service);
     return true;
 }
 
-void WindowActivation::onRequest(const QVariantMap& platformData)
+void WindowActivation::activate(const QVariantMap& platformData)
 {
     QWidget* window = m_window ? m_window() : nullptr;
     bringToFront(window, platformData);

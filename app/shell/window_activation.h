@@ -1,6 +1,7 @@
 #pragma once
-// The planner's answer to a second start on its settings: the second start asks over the session
-// bus (platform/instance) and the planner's window comes to the front.
+// The planner's answer to a second start on its settings, and to a click on one of its
+// notifications: the second start asks over the session bus (platform/instance), the click comes
+// from the notification service, and either way the planner's window comes to the front.
 #include <QDBusConnection>
 #include <QObject>
 #include <QVariantMap>
@@ -34,8 +35,10 @@ public:
     // twice as its own program.
     static constexpr const char* kReportVariable = "TAMBERPLAN_REPORT_ACTIVATION";
 
+    // What a request does (a click on one of the planner's notifications asks the same).
+    void activate(const QVariantMap& platformData);
+
 private:
-    void onRequest(const QVariantMap& platformData);
 
     QString m_busName;
     std::function<QWidget*()> m_window;

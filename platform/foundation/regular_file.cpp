@@ -310,6 +310,41 @@ void discardReplacement(const PreparedReplacement& prepared)
         QFile::remove(prepared.temporaryPath);
 }
 
+FileWrite makeFolders(const QString& folder)
+{
+    FileWrite out;
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // From the nearest folder that is there, down to `folder`, one mkdir at a time.
+    QStringList missing;
+    QString at = absolute;
+    struct stat st {};
+    while (::stat(QFile::encodeName(at).constData(), &st) != 0) {
+        if (errno != ENOENT) {
+            out.problem = FileProblem::failed;
+            out.systemText = systemError(errno);
+            return out;
+        }
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    if (missing.isEmpty() && !S_ISDIR(st.st_mode)) {
+        out.problem = FileProblem::failed;
+        out.systemText = systemError(ENOTDIR);
+        return out;
+    }
+    for (const QString& each : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(each).constData(), 0777) != 0 && errno != EEXIST) {
+            out.problem = FileProblem::failed;
+            out.systemText = systemError(errno);
+            return out;
+        }
+    }
+    return out;
+}
+
 FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRules& rules)
 {
     return commitReplacement(prepareReplacement(path, bytes, rules));

@@ -90,6 +90,12 @@ FileRead readFile(const QString& path, const FileRules& rules);
 // folder must exist.
 FileWrite replaceFile(const QString& path, const QByteArray& bytes, const FileRules& rules);
 
+// Makes `folder` and the folders above it that are missing (as QDir::mkpath), but says why it
+// could not: the system's cause of the first folder that could not be made (a read-only or full
+// parent, a file in the way), where a write into the folder would only meet "No such file or
+// directory". Succeeds when the folder is there.
+FileWrite makeFolders(const QString& folder);
+
 // replaceFile in two steps, so that the slow one can run on any thread ahead of the moment the
 // file changes: the checks and the new bytes written and flushed to a temporary file beside the
 // file, then the rename (after the same checks once more, as something else may have been put at

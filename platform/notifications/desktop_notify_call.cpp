@@ -1,5 +1,6 @@
 #include "platform/notifications/desktop_notify_call.h"
 
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 #include <QVariantMap>
 
@@ -77,6 +78,11 @@ QString desktopNotificationBody(const QString& body, const QStringList& capabili
     return capabilities.contains(QStringLiteral("body-markup")) ? text.toHtmlEscaped() : text;
 }
 
+bool offersDefaultAction(const QStringList& capabilities)
+{
+    return capabilities.contains(QStringLiteral("actions"));
+}
+
 QDBusMessage desktopCapabilitiesCall()
 {
     return QDBusMessage::createMethodCall(QLatin1String(kDesktopNotificationsService),
@@ -97,8 +103,16 @@ QDBusMessage desktopNotifyCall(const NotificationContent& content, bool withSoun
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     else
         hints.insert(QStringLiteral("suppress-sound"), true);
-    call << QStringLiteral("TamberPlan") << uint(0) << QString() << desktopNotificationTitle(content.title)
-         << desktopNotificationBody(content.body, capabilities) << QStringList() << hints << int(-1);
+    QStringList actions;
+    if (offersDefaultAction(capabilities)) {
+        // Most servers show no label for the default action; those that list every action show it
+        // as a button.
+        actions << QLatin1String(kDefaultAction)
+                << QCoreApplication::translate("DesktopNotification", "Open TamberPlan");
+    }
+    call << QStringLiteral("TamberPlan") << uint(0) << QLatin1String(kDesktopEntryId)
+         << desktopNotificationTitle(content.title) << desktopNotificationBody(content.body, capabilities) << actions
+         << hints << int(-1);
     return call;
 }
 

@@ -30,6 +30,8 @@ LocalNotificationCenter::LocalNotificationCenter(QString storePath, const Clock&
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &LocalNotificationCenter::deliverDue);
+    m_retry.setInterval(std::chrono::seconds(3));
+    connect(&m_retry, &QTimer::timeout, this, &LocalNotificationCenter::retryNow);
     load();
     arm();
 }
@@ -86,6 +88,7 @@ void LocalNotificationCenter::load()
         qWarning("%s", qPrintable(fileProblemText(m_path, file.problem, file.systemText) + QLatin1Char(' ')
                                   + tr("It is left where it is, and reminders are not saved until it is moved.")));
         m_unsaved = true;  // (said here: the failing writes that follow say nothing more)
+        armRetry();
         return;
     }
     PendingStore::Contents contents = PendingStore::decode(file.bytes);
@@ -148,12 +151,14 @@ bool LocalNotificationCenter::save()
             if (!why.endsWith(u'.'))
                 why += u'.';
             qWarning("%s", qPrintable(tr("Reminders could not be saved. %1 They are kept while TamberPlan runs and "
-                                         "saved again at the next change or refresh.")
+                                         "saved as soon as they can be.")
                                           .arg(why)));
         }
+        armRetry();
         return false;
     }
     m_unsaved = false;
+    armRetry();
     if (m_storeWritten)
         m_storeWritten(!m_entries.isEmpty());
     return true;
@@ -163,6 +168,44 @@ void LocalNotificationCenter::retryUnsaved()
 {
     if (m_unsaved)
         scheduleSave();
+    runAlongside();
+    armRetry();
+}
+
+void LocalNotificationCenter::retryNow()
+{
+    if (m_unsaved) {
+        m_saveScheduled = true;
+        flush();
+    }
+    runAlongside();
+    armRetry();
+}
+
+void LocalNotificationCenter::armRetry()
+{
+    if ((m_unsaved && !m_leaveStore) || m_alongside) {
+        if (!m_retry.isActive())
+            m_retry.start();
+    } else {
+        m_retry.stop();
+    }
+}
+
+void LocalNotificationCenter::runAlongside()
+{
+    if (!m_alongside)
+        return;
+    // Taken out while it runs: it may hand in its successor.
+    std::function<bool()> write = std::exchange(m_alongside, nullptr);
+    if (!write() && !m_alongside)
+        m_alongside = std::move(write);
+}
+
+void LocalNotificationCenter::retryAlongside(std::function<bool()> write)
+{
+    m_alongside = std::move(write);
+    armRetry();
 }
 
 void LocalNotificationCenter::arm()

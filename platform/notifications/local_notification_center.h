@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/foundation/clock.h"
@@ -61,6 +63,14 @@ public:
     // application already holds the name (that one presents).
     bool listenForAgent(QDBusConnection bus);
 
+    // A write that belongs with the store's (the reminder agent's autostart entry, which lives in
+    // another folder that may be read-only just the same): tried again at every retry of the store
+    // until it returns true. One at a time; a new one (or none) replaces the last. Its owner takes
+    // it back (none) before it goes.
+    void retryAlongside(std::function<bool()> write);
+    // How long the centre waits between its own retries while a write fails (3 s).
+    void setRetryInterval(std::chrono::milliseconds interval) { m_retry.setInterval(interval); }
+
     // Hands every request whose time has come to the delivery, earliest first; the timer calls it.
     void deliverDue();
     // Writes what is still unwritten now (the destructor does too).
@@ -91,10 +101,14 @@ private:
     // one atomic write rather than sixty.
     void scheduleSave();
     // A store that could not be written (a full disk, a read-only folder) keeps its requests here
-    // and is written again at the next operation (every refresh asks for the pending requests) and
-    // at the end; the first failure of a run of them prints a warning with the cause.
+    // and is written again at the next operation (every refresh asks for the pending requests),
+    // every few seconds while the failure stands, and at the end; the first failure of a run of
+    // them prints a warning with the cause.
     bool save();
     void retryUnsaved();
+    void retryNow();
+    void runAlongside();
+    void armRetry();
     void arm();
     void present(const Entry& entry);
 
@@ -110,7 +124,9 @@ private:
     bool m_saveScheduled = false;
     bool m_leaveStore = false;  // an unreadable store that could not be kept aside is not replaced
     bool m_unsaved = false;  // the last write failed
+    std::function<bool()> m_alongside;
     QTimer m_timer;
+    QTimer m_retry;
 };
 
 }  // namespace platform

@@ -22,8 +22,20 @@ QCoro::Task<bool> InAppBannerDelivery::present(NotificationRequest request, Pres
 
 DesktopNotificationDelivery::DesktopNotificationDelivery(QDBusConnection bus,
                                                          std::unique_ptr<NotificationDelivery> fallback)
-    : m_bus(std::move(bus)), m_fallback(std::move(fallback))
+    : m_bus(std::move(bus)), m_fallback(std::move(fallback)), m_clicks(std::make_unique<NotificationClicks>(m_bus))
 {
+    QObject::connect(m_clicks.get(), &NotificationClicks::activated, m_clicks.get(),
+                     [this](const QVariantMap& platformData) {
+                         if (m_onActivation)
+                             m_onActivation(platformData);
+                     });
+}
+
+DesktopNotificationDelivery::~DesktopNotificationDelivery() = default;
+
+void DesktopNotificationDelivery::setActivationHandler(ActivationHandler handler)
+{
+    m_onActivation = std::move(handler);
 }
 
 QString DesktopNotificationDelivery::bodyFor(const QString& body, const QStringList& capabilities)
@@ -55,8 +67,11 @@ QCoro::Task<bool> DesktopNotificationDelivery::present(NotificationRequest reque
         const QStringList caps = co_await capabilities();
         const QDBusMessage reply = co_await m_bus.asyncCall(
             desktopNotifyCall(request.content, options.testFlag(PresentationOption::sound), caps));
-        if (reply.type() == QDBusMessage::ReplyMessage)
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            if (offersDefaultAction(caps))
+                m_clicks->noteShown(reply);
             co_return true;
+        }
         m_capabilities.reset();  // the service may come back as another program
     }
     if (m_fallback) {

@@ -151,8 +151,9 @@ bool NotifierAgentLink::installAutostart(QString* reason) const
     const QString path = autostartEntryPath();
     if (const FileRead current = readFile(path, entryRules()); current.ok() && current.bytes == text)
         return true;
-    QDir().mkpath(m_autostartFolder);
-    const FileWrite written = replaceFile(path, text, entryRules());
+    FileWrite written = makeFolders(m_autostartFolder);
+    if (written.ok())
+        written = replaceFile(path, text, entryRules());
     if (!written.ok())
         return fail(fileProblemText(path, written.problem, written.systemText));
     return true;

@@ -79,7 +79,8 @@ std::optional<QJsonObject> parseObject(const QByteArray& bytes)
 
 FileWrite writeInFolder(const QString& path, const QByteArray& bytes, const FileRules& rules)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (const FileWrite folder = makeFolders(QFileInfo(path).absolutePath()); !folder.ok())
+        return folder;
     return replaceFile(path, bytes, rules);
 }
 

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "calendar/class_reminder_scheduler.h"
 #include "platform/notifications/desktop_notify_call.h"
@@ -143,6 +144,58 @@ TEST(DesktopNotifyCall, TextsAreCleanedAndCutToWhatAServerShows)
     const QDBusMessage markup = platform::desktopNotifyCall({QStringLiteral("T"), QString(600, u'&'), false}, false,
                                                             {QStringLiteral("body-markup")});
     EXPECT_EQ(markup.arguments().value(4).toString(), QStringLiteral("&amp;").repeated(499) + QStringLiteral("\u2026"));
+}
+
+// A notification names the installed icon and, where the service offers actions, carries the
+// default action; a click on it calls the activation handler with the service's activation token.
+// Only the service that showed it is believed: the same signal from another program, a click on an
+// identifier the service gave someone else, or another action brings nothing forward.
+TEST_F(SessionBusTest, AClickOnANotificationActivatesOnlyWhenTheServiceThatShowedItSendsIt)
+{
+    const platform::NotificationRequest request{QStringLiteral("reminder-demo.X"),
+                                                {QStringLiteral("Demo"), QStringLiteral("Body"), false},
+                                                platform::TimeIntervalTrigger{1}};
+    {
+        testsupport::FakeNotificationService plain(serviceSide, {QStringLiteral("body")});
+        platform::DesktopNotificationDelivery delivery(appSide);
+        ASSERT_TRUE(run(delivery.present(request, PresentationOption::banner)));
+        ASSERT_EQ(plain.received().size(), 1);
+        EXPECT_EQ(plain.received().first().appIcon, QStringLiteral("kelp.marsh.TamberCourseOptimizer"));
+        EXPECT_TRUE(plain.received().first().actions.isEmpty());  // nothing a click could do there
+    }
+    testsupport::FakeNotificationService service(serviceSide, {QStringLiteral("body"), QStringLiteral("actions")});
+    platform::DesktopNotificationDelivery delivery(appSide);
+    QList<QVariantMap> activations;
+    delivery.setActivationHandler([&](const QVariantMap& platformData) { activations.append(platformData); });
+    ASSERT_TRUE(run(delivery.present(request, PresentationOption::banner)));
+    ASSERT_TRUE(run(delivery.present(request, PresentationOption::banner)));
+    ASSERT_EQ(service.received().size(), 2);
+    const testsupport::ReceivedNotification got = service.received().first();
+    EXPECT_EQ(got.appIcon, QStringLiteral("kelp.marsh.TamberCourseOptimizer"));
+    ASSERT_EQ(got.actions.size(), 2);
+    EXPECT_EQ(got.actions.first(), QStringLiteral("default"));
+
+    QDBusConnection other = bus.connect(QStringLiteral("other-program"));
+    other.send(QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                          QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"))
+               << got.id << QStringLiteral("default"));
+    // Returns once the bus has passed the signal on: it reaches the application before the clicks below.
+    ASSERT_EQ(other.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("/org/freedesktop/DBus"),
+                                                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")))
+                  .type(),
+              QDBusMessage::ReplyMessage);
+    service.invokeAction(got.id + 100, QStringLiteral("default"));
+    service.invokeAction(got.id, QStringLiteral("snooze"));
+    service.invokeAction(got.id, QStringLiteral("default"), QStringLiteral("token-1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !activations.isEmpty(); }, 5000));
+    EXPECT_EQ(activations.first().value(QStringLiteral("activation-token")).toString(), QStringLiteral("token-1"));
+    // The second notification, clicked without a token: no token of the first goes along.
+    service.invokeAction(service.received().last().id, QStringLiteral("default"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activations.size() >= 2; }, 5000));
+    EXPECT_TRUE(activations.last().isEmpty());
+    QTest::qWait(100);  // grace: nothing else arrives
+    EXPECT_EQ(activations.size(), 2);
 }
 
 TEST_F(SessionBusTest, TextAfterANulReachesTheServer)

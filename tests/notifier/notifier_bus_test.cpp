@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -14,9 +16,17 @@
 #include <utime.h>
 
 #include "calendar/reminder_fixtures.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/instance/application_activation.h"
+#include "platform/instance/instance_lock.h"
 #include "platform/notifications/local_notification_center.h"
 #include "platform/notifications/notifier_agent_link.h"
 #include "platform/notifications/pending_store.h"
+#include "shell/main_window.h"
+#include "shell/tamber_course_optimizer_app.h"
+#include "support/eventually.h"
+#include "support/fake_notification_service.h"
+#include "support/fixtures.h"
 
 using platform::DeliveredLog;
 using platform::LocalNotificationCenter;
@@ -118,6 +128,20 @@ protected:
 
     std::unique_ptr<StandInNotifications> server;
     NotifierAgentLink link{QStringLiteral(TAMBER_NOTIFIER_PATH)};
+};
+
+// A notification service that offers actions, on a connection of its own (as the desktop's is), in
+// place of the fixture's.
+struct ClickableNotifications {
+    explicit ClickableNotifications(const QString& connection)
+        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection)), name(connection),
+          service(bus, {QStringLiteral("body"), QStringLiteral("actions")})
+    {
+    }
+    ~ClickableNotifications() { QDBusConnection::disconnectFromBus(name); }
+    QDBusConnection bus;
+    QString name;
+    testsupport::FakeNotificationService service;
 };
 
 // The next whole minute at least `lead` ahead: calendar triggers name minutes.
@@ -343,6 +367,113 @@ TEST_F(NotifierBus, ALogThatCannotBeWrittenHoldsTheReminderBackAndSaysWhy)
     EXPECT_EQ(errors.count("cannot be noted"), 1) << errors.constData();
     EXPECT_EQ(server->received.size(), 1);
     EXPECT_EQ(DeliveredLog::read(log).size(), 1);
+}
+
+// The planner's own notification, clicked while its window is minimised: the window comes back, in
+// front and with the keyboard, as at a second start.
+TEST_F(NotifierBus, AClickOnThePlannersNotificationBringsItsMinimisedWindowForward)
+{
+    server.reset();
+    ClickableNotifications desktop(QStringLiteral("notification-service"));
+    ASSERT_TRUE(desktop.service.isRegistered());
+    // A demonstration stored with the permission given, due two seconds after the planner opens.
+    const NotificationRequest demo{QStringLiteral("reminder-demo.1"),
+                                   {QStringLiteral("Demo: CPSC 035 starts in 15 minutes"), QStringLiteral("Room 1"), true},
+                                   platform::TimeIntervalTrigger{2}};
+    ASSERT_TRUE(PendingStore::write(PendingStore::defaultPath(),
+                                    PendingStore::encode(platform::rawValue(platform::AuthorizationStatus::authorized),
+                                                         {{demo, QDateTime::currentDateTimeUtc().addSecs(2)}}))
+                    .ok());
+
+    TamberCourseOptimizerApp app(*qApp);
+    app.answerActivations(platform::activationBusName(QStringLiteral("00112233aabbccdd")));
+    MainWindow* window = app.openWindow();
+    ASSERT_EVENTUALLY(QApplication::activeWindow() == window);
+    window->showMinimized();
+    QWidget other;  // what the user went on to
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_EVENTUALLY(window->isMinimized() && QApplication::activeWindow() == &other);
+
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!desktop.service.received().isEmpty(), 15'000);
+    const testsupport::ReceivedNotification got = desktop.service.received().first();
+    EXPECT_EQ(got.summary, QStringLiteral("Demo: CPSC 035 starts in 15 minutes"));
+    EXPECT_EQ(got.appIcon, QStringLiteral("kelp.marsh.TamberCourseOptimizer"));
+    EXPECT_TRUE(got.actions.contains(QStringLiteral("default")));
+
+    desktop.service.invokeAction(got.id, QStringLiteral("default"), QStringLiteral("token-1"));
+    ASSERT_EVENTUALLY(QApplication::activeWindow() == window && !window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+}
+
+// The agent's notification, clicked while no planner runs, starts the planner installed beside the
+// agent with the click's activation token; clicked while a planner runs on the same settings, asks
+// that one to come forward (as a second start does) and starts nothing. The same signal from another
+// program does neither. The agent stays while its notification can be clicked, and leaves once the
+// service has closed it.
+TEST_F(NotifierBus, AClickOnTheAgentsNotificationStartsThePlannerOrBringsItForward)
+{
+    server.reset();
+    ClickableNotifications desktop(QStringLiteral("notification-service"));
+    ASSERT_TRUE(desktop.service.isRegistered());
+    // The agent as installed, with a stand-in for the planner beside it that notes each start.
+    QTemporaryDir bin;
+    const QString agentPath = bin.filePath(QStringLiteral("tamberplan-notifier"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBER_NOTIFIER_PATH), agentPath));
+    const QString started = bin.filePath(QStringLiteral("planner-started"));
+    {
+        QFile planner(bin.filePath(QStringLiteral("TamberCourseOptimizer")));
+        ASSERT_TRUE(planner.open(QIODevice::WriteOnly));
+        planner.write("#!/bin/sh\nprintf 'token=%s\\n' \"$XDG_ACTIVATION_TOKEN\" >> \"$(dirname \"$0\")/planner-started\"\n");
+        planner.close();
+        ASSERT_TRUE(planner.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    {
+        // The application stores the request and closes; the test starts the agent.
+        LocalNotificationCenter application(PendingStore::defaultPath(), platform::Clock::system(), nullptr, &allow);
+        application.handDeliveryToAgent(DeliveredLog::defaultPath(), [](bool) {});
+        ASSERT_TRUE(run(application.add(NotificationRequest{
+            QStringLiteral("class-reminder.1.0"), {QStringLiteral("CPSC 035 starts in 15 minutes"), QStringLiteral("Room 1"), true},
+            platform::TimeIntervalTrigger{1}})));
+    }
+    QProcess agent;
+    agent.start(agentPath, {});
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!desktop.service.received().isEmpty(), 15'000);
+    const testsupport::ReceivedNotification got = desktop.service.received().first();
+    EXPECT_EQ(got.appIcon, QStringLiteral("kelp.marsh.TamberCourseOptimizer"));
+    EXPECT_TRUE(got.actions.contains(QStringLiteral("default")));
+
+    QDBusConnection::sessionBus().send(QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                                  QStringLiteral("org.freedesktop.Notifications"),
+                                                                  QStringLiteral("ActionInvoked"))
+                                       << got.id << QStringLiteral("default"));
+    QTest::qWait(1500);  // grace: another program's signal starts nothing, and the agent stays
+    EXPECT_FALSE(QFile::exists(started));
+    ASSERT_EQ(agent.state(), QProcess::Running);
+
+    desktop.service.invokeAction(got.id, QStringLiteral("default"), QStringLiteral("token-1"));
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(QFile::exists(started), 10'000);
+    ASSERT_EVENTUALLY_EQ(testsupport::fileBytes(started), QByteArray("token=token-1\n"));
+
+    QFile::remove(started);
+    platform::ApplicationActivation planner(
+        QDBusConnection::sessionBus(),
+        platform::activationBusName(
+            platform::InstanceLock::keyOf(QFileInfo(platform::UserDefaults::standardFilePath()).path())));
+    QList<QVariantMap> requests;
+    QObject::connect(&planner, &platform::ApplicationActivation::activationRequested,
+                     [&](const QVariantMap& platformData) { requests.append(platformData); });
+    ASSERT_TRUE(planner.listen());
+    desktop.service.invokeAction(got.id, QStringLiteral("default"), QStringLiteral("token-2"));
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!requests.isEmpty(), 10'000);
+    EXPECT_EQ(requests.first().value(QStringLiteral("activation-token")).toString(), QStringLiteral("token-2"));
+
+    desktop.service.closeByUser(got.id);
+    EXPECT_TRUE(agent.waitForFinished(10'000));
+    EXPECT_EQ(agent.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(started));
+    EXPECT_EQ(requests.size(), 1);
 }
 
 #include "notifier_bus_test.moc"

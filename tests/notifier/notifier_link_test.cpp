@@ -16,7 +16,9 @@
 #include "platform/notifications/pending_store.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
+#include "support/eventually.h"
 #include "support/fixtures.h"
+#include "support/write_conditions.h"
 
 namespace S = PlannerSettings;
 using platform::DeliveredLog;
@@ -26,6 +28,8 @@ using platform::NotifierAgentLink;
 using reminderfixtures::run;
 using testsupport::newYork;
 using testsupport::nyTime;
+using testsupport::WriteCondition;
+using testsupport::WriteConditionFolder;
 
 namespace {
 
@@ -44,6 +48,32 @@ QDBusConnection noBus()
 {
     return QDBusConnection(QStringLiteral("tamber-no-bus"));
 }
+
+// A stored timetable is resolved against the catalog: a course of it that meets.
+const Course* courseThatMeets()
+{
+    for (const Course& c : CourseCatalog::courses())
+        if (!c.options.isEmpty() && !c.options.first().meetings.isEmpty())
+            return &c;
+    return nullptr;
+}
+
+// The warnings printed while it lives.
+class WarningLog {
+public:
+    WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::handle)) { s_lines.clear(); }
+    ~WarningLog() { qInstallMessageHandler(m_previous); }
+    static const QStringList& lines() { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            s_lines << text;
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
 
 }  // namespace
 
@@ -211,11 +241,7 @@ TEST(NotifierAutostart, SwitchingRemindersOffRemovesPendingOnesAndTheEntry)
                       dir.filePath(QStringLiteral("data/delivered.json")));
     const QString entry = services.agent()->autostartEntryPath();
 
-    // A stored timetable is resolved against the catalog: take a course of it that meets.
-    const Course* course = nullptr;
-    for (const Course& c : CourseCatalog::courses())
-        if (!course && !c.options.isEmpty() && !c.options.first().meetings.isEmpty())
-            course = &c;
+    const Course* course = courseThatMeets();
     ASSERT_NE(course, nullptr);
     SavedSchedule::store(store.store(), S::savedSchedule.key(), {ScheduledCourseChoice{*course, course->options.first()}});
     TodoItem task = reminderfixtures::task(QStringLiteral("Problem set"), nyTime(2026, 9, 18, 12));
@@ -246,4 +272,54 @@ TEST(NotifierAutostart, SwitchingRemindersOffRemovesPendingOnesAndTheEntry)
     EXPECT_TRUE(QTest::qWaitFor([&] { return center.pendingCount() == 0 && !QFile::exists(entry); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(platform::PendingStore::read(dir.filePath(QStringLiteral("data/notifications.json"))).entries.size(), 0);
+}
+
+// Under a home whose folders cannot be written (read-only, or a read-only mount), the reminder
+// store and the agent's autostart entry each say the real cause once (the store's folder is
+// missing, but that is not the cause), and both are written by the centre's own retry as soon as
+// they can be, with no refresh in between.
+TEST(NotifierAutostart, UnderAReadOnlyHomeTheStoreAndTheEntrySayWhyAndFollowAsSoonAsTheyCan)
+{
+    const Course* course = courseThatMeets();
+    ASSERT_NE(course, nullptr);
+    QTemporaryDir bin;
+    const QString agentPath = bin.filePath(QStringLiteral("tamberplan-notifier"));
+    for (const WriteCondition condition : {WriteCondition::readOnlyFolder, WriteCondition::readOnlyMount}) {
+        SCOPED_TRACE(testsupport::writeConditionName(condition));
+        WriteConditionFolder home(condition);
+        const QString storePath = home.filePath(QStringLiteral("data/TamberPlan/notifications.json"));
+        testsupport::TempDefaults store;
+        testsupport::TempDefaults suite;
+        platform::FixedClock clock(nyTime(2026, 9, 16, 10, 0));
+        LocalNotificationCenter center(storePath, clock, nullptr, &allow);
+        center.setRetryInterval(std::chrono::milliseconds(50));
+        PlannerReminderServices services(center, clock, ClassProgressWidgetBridge([&] { return &suite.store(); },
+                                                                                  [](const QString&) {}, clock));
+        services.useAgent(center,
+                          std::make_unique<NotifierAgentLink>(agentPath, noBus(), home.filePath(QStringLiteral("config/autostart"))),
+                          home.filePath(QStringLiteral("data/TamberPlan/delivered.json")));
+        const QString entry = services.agent()->autostartEntryPath();
+        SavedSchedule::store(store.store(), S::savedSchedule.key(), {ScheduledCourseChoice{*course, course->options.first()}});
+        PlannerController controller(store.store(), clock, services.services());
+
+        WarningLog warnings;
+        home.apply();
+        controller.appear();
+        controller.setClassRemindersEnabled(true);
+        ASSERT_EVENTUALLY(center.pendingCount() > 0 && warnings.lines().size() >= 2);
+        QTest::qWait(300);  // several retries: each cause is said once
+        ASSERT_EQ(warnings.lines().size(), 2) << qPrintable(warnings.lines().join(u'\n'));
+        for (const QString& line : warnings.lines()) {
+            EXPECT_TRUE(line.contains(home.cause())) << qPrintable(line);
+            EXPECT_FALSE(line.contains(QStringLiteral("No such file"))) << qPrintable(line);
+        }
+        EXPECT_TRUE(warnings.lines().first().contains(storePath) || warnings.lines().last().contains(storePath));
+        EXPECT_FALSE(QFileInfo::exists(entry));
+
+        home.clear();
+        ASSERT_EVENTUALLY(QFileInfo::exists(entry));
+        EXPECT_TRUE(testsupport::fileBytes(entry).contains("\nExec=" + agentPath.toUtf8() + "\n"));
+        ASSERT_EVENTUALLY_EQ(platform::PendingStore::read(storePath).entries.size(), center.pendingCount());
+        EXPECT_EQ(warnings.lines().size(), 2);
+    }
 }

@@ -62,14 +62,38 @@ QStringList FakeNotificationService::GetCapabilities()
     return m_capabilities;
 }
 
-uint FakeNotificationService::Notify(const QString& appName, uint, const QString&, const QString& summary,
-                                     const QString& body, const QStringList&, const QVariantMap& hints, int)
+uint FakeNotificationService::Notify(const QString& appName, uint, const QString& appIcon, const QString& summary,
+                                     const QString& body, const QStringList& actions, const QVariantMap& hints, int)
 {
-    m_received.append(ReceivedNotification{appName, summary, body, hints});
+    const uint id = uint(m_received.size() + 1);
+    m_received.append(ReceivedNotification{appName, summary, body, hints, appIcon, actions, id});
     emit notified();
-    return uint(m_received.size());
+    return id;
 }
 
-void FakeNotificationService::CloseNotification(uint) {}
+namespace {
+QDBusMessage notificationSignal(const QString& name)
+{
+    return QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                      QStringLiteral("org.freedesktop.Notifications"), name);
+}
+}  // namespace
+
+void FakeNotificationService::invokeAction(uint id, const QString& action, const QString& activationToken)
+{
+    if (!activationToken.isEmpty())
+        m_bus.send(notificationSignal(QStringLiteral("ActivationToken")) << id << activationToken);
+    m_bus.send(notificationSignal(QStringLiteral("ActionInvoked")) << id << action);
+}
+
+void FakeNotificationService::closeByUser(uint id)
+{
+    m_bus.send(notificationSignal(QStringLiteral("NotificationClosed")) << id << uint(2));
+}
+
+void FakeNotificationService::CloseNotification(uint id)
+{
+    m_bus.send(notificationSignal(QStringLiteral("NotificationClosed")) << id << uint(3));
+}
 
 }  // namespace testsupport

@@ -33,6 +33,9 @@ struct ReceivedNotification {
     QString summary;
     QString body;
     QVariantMap hints;
+    QString appIcon;
+    QStringList actions;
+    uint id = 0;  // what Notify answered
 };
 
 class FakeNotificationService : public QObject {
@@ -44,6 +47,12 @@ public:
     ~FakeNotificationService() override;
     bool isRegistered() const { return m_registered; }
     QList<ReceivedNotification> received() const { return m_received; }
+
+    // What the service sends when the user clicks a notification: ActivationToken (when a token is
+    // given), then ActionInvoked. Broadcast from the service's own connection.
+    void invokeAction(uint id, const QString& action, const QString& activationToken = {});
+    // NotificationClosed, as when the user dismisses it (reason 2).
+    void closeByUser(uint id);
 
 public slots:
     QStringList GetCapabilities();

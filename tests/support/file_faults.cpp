@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -119,10 +120,31 @@ size_t spaceFor(int fd, size_t size)
     return size_t(take);
 }
 
+// Whether the folder that would hold `path` is missing: then the system finds that out (ENOENT)
+// before any permission of the folders above it counts.
+bool folderMissing(int dirfd, const char* path)
+{
+    char buffer[8192];
+    const char* full = absolute(dirfd, path, buffer);
+    if (!full)
+        return false;
+    const char* slash = std::strrchr(full, '/');
+    if (!slash || slash == full)
+        return false;
+    const std::string folder(full, size_t(slash - full));
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 // The armed error for opening `path` with `flags`, or 0.
 int openFault(int dirfd, const char* path, int flags)
 {
-    return opensForWriting(flags) ? faultFor(false, dirfd, path) : 0;
+    if (!opensForWriting(flags))
+        return 0;
+    const int saved = errno;
+    const bool missing = folderMissing(dirfd, path);
+    errno = saved;
+    return missing ? 0 : faultFor(false, dirfd, path);
 }
 
 // The mode argument that an open which may create a file is given.

@@ -1,5 +1,6 @@
-// tamberplan-notifier: shows TamberPlan's reminders while the planner is closed. Started by the
-// planner and by the session's autostart; takes no arguments and leaves when nothing is pending.
+// tamberplan-notifier: shows TamberPlan's reminders while the planner is closed, and opens the
+// planner when one is clicked. Started by the planner and by the session's autostart; takes no
+// arguments and leaves when nothing is pending and nothing it showed can still be clicked.
 #include <QCoreApplication>
 #include <QDBusConnection>
 
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
     {
         QCommandLineParser parser;
         parser.setApplicationDescription(
-            QStringLiteral("Shows TamberPlan's reminders while the planner is closed. It takes no arguments."));
+            QStringLiteral("Shows TamberPlan's reminders while the planner is closed, and opens the planner when "
+                           "one is clicked. It takes no arguments."));
         platform::processCommandLine(parser);
     }
 

@@ -1,12 +1,20 @@
 #include "notifier_agent.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 #include "platform/foundation/dates.h"
+#include "platform/instance/application_activation.h"
+#include "platform/instance/instance_lock.h"
 #include "platform/notifications/desktop_notify_call.h"
 
 using platform::DeliveredLog;
@@ -29,12 +37,69 @@ bool undelivered(const PendingEntry& e, const QList<DeliveredLog::Record>& log)
 }  // namespace
 
 NotifierAgent::NotifierAgent(QDBusConnection bus, QString storePath, QString logPath, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_storePath(std::move(storePath)), m_logPath(std::move(logPath))
+    : QObject(parent), m_bus(std::move(bus)), m_storePath(std::move(storePath)), m_logPath(std::move(logPath)),
+      m_clicks(m_bus)
 {
     connect(&m_timer, &WallClockTimer::timeout, this, &NotifierAgent::recheck);
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &NotifierAgent::recheck);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { m_settle.start(kSettleMs); });
+    m_linger.setSingleShot(true);
+    connect(&m_linger, &QTimer::timeout, this, &NotifierAgent::recheck);
+    connect(&m_clicks, &platform::NotificationClicks::activated, this, &NotifierAgent::bringPlannerForward);
+    // The last one closed: nothing is left to click.
+    connect(&m_clicks, &platform::NotificationClicks::closed, this, [this] {
+        if (m_clicks.openCount() == 0)
+            m_settle.start(kSettleMs);
+    });
+}
+
+QString NotifierAgent::plannerBesideAgent()
+{
+    const QFileInfo planner(QCoreApplication::applicationDirPath() + QStringLiteral("/TamberCourseOptimizer"));
+    return planner.isFile() && planner.isExecutable() ? planner.absoluteFilePath() : QString();
+}
+
+QString NotifierAgent::plannerBusName()
+{
+    // The planner's settings folder (UserDefaults::configFolder), which names its lock and its name.
+    const QString settings
+        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/TamberPlan");
+    return platform::activationBusName(platform::InstanceLock::keyOf(settings));
+}
+
+void NotifierAgent::bringPlannerForward(const QVariantMap& platformData)
+{
+    if (platform::requestActivation(m_bus, plannerBusName(), platformData, kCallTimeoutMs)
+        == platform::ActivationResult::delivered)
+        return;
+    // No planner answered: start one. (Should one be starting or stuck after all, the new start
+    // finds it by its lock and only asks it to come forward.)
+    const QString planner = plannerBesideAgent();
+    if (planner.isEmpty()) {
+        qWarning("TamberPlan reminders: the planner is not installed beside %s, so it cannot be opened.",
+                 qPrintable(QCoreApplication::applicationFilePath()));
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // What the agent's own launch was given is not the planner's: only the click's token is.
+    environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    if (const QString token = platformData.value(QStringLiteral("activation-token")).toString(); !token.isEmpty())
+        environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), token);
+    QProcess process;
+    process.setProgram(planner);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QDir::homePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        qWarning("TamberPlan reminders: %s could not be started (%s).", qPrintable(planner),
+                 qPrintable(process.errorString()));
+}
+
+bool NotifierAgent::clickable(const QDateTime& now) const
+{
+    return m_clicks.openCount() > 0 && m_clicks.lastShownAt().msecsTo(now) < kClickableMs;
 }
 
 bool NotifierAgent::start()
@@ -132,7 +197,13 @@ void NotifierAgent::recheck()
         m_settle.start(int(kShortestLookGapMs));
     if (next.isValid())
         m_timer.start(next);
-    else if (!unrecorded)
+    const QDateTime checked = QDateTime::currentDateTimeUtc();
+    if (clickable(checked))
+        m_linger.start(int(std::clamp<qint64>(kClickableMs - m_clicks.lastShownAt().msecsTo(checked), 0, kClickableMs)));
+    else
+        m_linger.stop();
+    // A notification still on its way may be one to click: the look after its answer decides.
+    if (!next.isValid() && !unrecorded && !m_linger.isActive() && m_inFlight == 0)
         leave();
 }
 
@@ -168,8 +239,12 @@ void NotifierAgent::show(const PendingEntry& entry)
 
 void NotifierAgent::callFinished()
 {
-    if (--m_inFlight == 0 && m_leaving)
+    if (--m_inFlight > 0)
+        return;
+    if (m_leaving)
         emit finished();
+    else
+        m_settle.start(kSettleMs);  // look again: stay while what was shown can be clicked, or leave
 }
 
 void NotifierAgent::notify(const PendingEntry& entry)
@@ -181,13 +256,17 @@ void NotifierAgent::notify(const PendingEntry& entry)
     }
     // Only the stored title and body go out, as plain text; nothing from the store names a
     // program, a file or an action.
-    const QDBusMessage call = platform::desktopNotifyCall(entry.request.content, true, m_capabilities.value_or(QStringList()));
+    const QStringList capabilities = m_capabilities.value_or(QStringList());
+    const QDBusMessage call = platform::desktopNotifyCall(entry.request.content, true, capabilities);
+    const bool clickable = platform::offersDefaultAction(capabilities);
     ++m_inFlight;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, clickable](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (w->isError())
             m_capabilities.reset();  // the service may come back as another program
+        else if (clickable)
+            m_clicks.noteShown(w->reply());
         callFinished();
     });
 }

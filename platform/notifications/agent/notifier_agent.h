@@ -2,7 +2,9 @@
 // The reminder agent: shows the application's pending requests at their time through the
 // desktop's notification service, whether or not the application runs. It only reads the
 // application's store, writes nothing but its own delivered log, and leaves when nothing is left
-// to show. One agent per user: the one that owns the bus name runs, any other leaves at once.
+// to show and nothing it showed can still be clicked (a click brings the planner forward, starting
+// it when it is closed). One agent per user: the one that owns the bus name runs, any other leaves
+// at once.
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -11,7 +13,9 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
+#include "platform/notifications/notification_clicks.h"
 #include "platform/notifications/notifier_protocol.h"
 #include "platform/notifications/pending_store.h"
 #include "wall_clock_timer.h"
@@ -25,8 +29,17 @@ public:
     // The store and the log are looked at no more often than this, whatever wakes the agent:
     // nothing it does in a look (its own log write among it) can make it look again at once.
     static constexpr qint64 kShortestLookGapMs = 1000;
+    // How long a notification the agent showed can still bring the planner forward: the agent
+    // stays this long after the last one it showed, unless the service closes them all first.
+    // (Long enough for a class reminder's lead and a morning summary to be read and clicked.)
+    static constexpr qint64 kClickableMs = 30 * 60'000;
 
     NotifierAgent(QDBusConnection bus, QString storePath, QString logPath, QObject* parent = nullptr);
+
+    // The planner beside the agent (they are built and installed together); empty when absent.
+    static QString plannerBesideAgent();
+    // The planner's name on the session bus, as it answers a second start on its settings folder.
+    static QString plannerBusName();
 
     // Takes the bus name and looks at the store. False when another agent has the name.
     bool start();
@@ -48,6 +61,11 @@ private:
     bool stillToShow(const platform::PendingEntry& e, const QList<platform::DeliveredLog::Record>& log,
                      const QDateTime& now) const;
     void watch();
+    // A click on one of the agent's notifications: the running planner is asked to come forward,
+    // as a second start asks it; when none answers, the planner is started.
+    void bringPlannerForward(const QVariantMap& platformData);
+    // Whether a notification the agent showed may still be clicked.
+    bool clickable(const QDateTime& now) const;
 
     QDBusConnection m_bus;
     QString m_storePath;
@@ -55,6 +73,8 @@ private:
     WallClockTimer m_timer;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;  // folds a burst of file events into one look
+    QTimer m_linger;  // the end of the time a shown notification can be clicked
+    platform::NotificationClicks m_clicks;
     QElapsedTimer m_lastLook;
     // What this run has shown (identifier and time in milliseconds): never shown again, whatever
     // the log says.
