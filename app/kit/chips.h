@@ -4,8 +4,9 @@
 #include <QAbstractButton>
 
 #include "kit/themed_widgets.h"
+#include "kit/kit_button.h"
 
-class DotChip : public QAbstractButton {
+class DotChip : public KitButton {
     Q_OBJECT
 public:
     struct Metrics {

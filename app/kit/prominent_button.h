@@ -4,8 +4,9 @@
 #include <QAbstractButton>
 
 #include "kit/themed_widgets.h"
+#include "kit/kit_button.h"
 
-class ProminentTextButton : public QAbstractButton {
+class ProminentTextButton : public KitButton {
     Q_OBJECT
 public:
     ProminentTextButton(const QString& text, const QFont& font, ColorFn fill, QWidget* parent = nullptr);

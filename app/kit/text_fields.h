@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "kit/themed_widgets.h"
+#include "kit/kit_button.h"
 
 class SoftTextField : public RoundedPanel {
     Q_OBJECT
@@ -21,7 +22,7 @@ private:
     ThemedLabel* m_suffix = nullptr;
 };
 
-class TextButton : public QAbstractButton {
+class TextButton : public KitButton {
     Q_OBJECT
 public:
     TextButton(const QString& text, const QFont& font, ColorFn color, QWidget* parent = nullptr);

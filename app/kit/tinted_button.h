@@ -4,8 +4,9 @@
 #include <QAbstractButton>
 
 #include "kit/themed_widgets.h"
+#include "kit/kit_button.h"
 
-class TintedButton : public QAbstractButton {
+class TintedButton : public KitButton {
     Q_OBJECT
 public:
     // A text button ("Today").

@@ -13,15 +13,16 @@
 #include "platform/ui/link_opener.h"
 #include "setup/course_department_list.h"
 #include "setup/course_picker_model.h"
+#include "kit/kit_button.h"
 
 using platform::FontWeight;
 
 namespace {
 
 // A text link with a trailing symbol, in the accent colour.
-class LinkButton : public QAbstractButton {
+class LinkButton : public KitButton {
 public:
-    LinkButton(const QString& text, const QString& symbol, QWidget* parent = nullptr) : QAbstractButton(parent), m_symbol(symbol)
+    LinkButton(const QString& text, const QString& symbol, QWidget* parent = nullptr) : KitButton(parent), m_symbol(symbol)
     {
         setText(text);
         setAccessibleName(text);

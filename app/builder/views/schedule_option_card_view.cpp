@@ -18,7 +18,7 @@ ScheduleOptionCardView::ScheduleOptionCardView(int number, const TimetableCandid
                                                PreferredClassTime preferredClassTime, bool penalizesLowRatedProfessors,
                                                bool highlightsLowRatedProfessors, bool dimsInactiveHalfTermCourses,
                                                std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_number(number), m_candidate(candidate), m_exclusions(timeExclusions),
+    : KitButton(parent), m_number(number), m_candidate(candidate), m_exclusions(timeExclusions),
       m_highlights(highlightsLowRatedProfessors), m_dims(dimsInactiveHalfTermCourses), m_action(std::move(action))
 {
     m_content = optionCardContent(number, candidate, showsRanking, preferredClassTime, penalizesLowRatedProfessors,
@@ -83,7 +83,7 @@ void ScheduleOptionCardView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QAbstractButton::keyPressEvent(event);
+    KitButton::keyPressEvent(event);
 }
 
 bool ScheduleOptionCardView::hitButton(const QPoint& pos) const

@@ -9,8 +9,9 @@
 #include "builder/schedule_solver.h"
 #include "builder/views/schedule_option_card_layout.h"
 #include "catalog/time_exclusion.h"
+#include "kit/kit_button.h"
 
-class ScheduleOptionCardView : public QAbstractButton {
+class ScheduleOptionCardView : public KitButton {
     Q_OBJECT
 public:
     ScheduleOptionCardView(int number, const TimetableCandidate& candidate, const QList<TimeExclusion>& timeExclusions,

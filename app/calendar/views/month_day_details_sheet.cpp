@@ -13,15 +13,16 @@
 #include "kit/tinted_button.h"
 #include "platform/foundation/formats.h"
 #include "platform/ui/colors.h"
+#include "kit/kit_button.h"
 
 using platform::FontWeight;
 
 namespace {
 
 // A task deadline: a card with the checklist symbol, the title over its time range, and a pencil.
-class TaskCard : public QAbstractButton {
+class TaskCard : public KitButton {
 public:
-    TaskCard(const TodoItem& item, ColorFn accent, QWidget* parent) : QAbstractButton(parent), m_item(item), m_accent(std::move(accent))
+    TaskCard(const TodoItem& item, ColorFn accent, QWidget* parent) : KitButton(parent), m_item(item), m_accent(std::move(accent))
     {
         setObjectName(QStringLiteral("dayDetailsTask"));
         setCursor(Qt::PointingHandCursor);

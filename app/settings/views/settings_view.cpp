@@ -15,6 +15,7 @@
 
 #include "kit/form_controls.h"
 #include "kit/themed_widgets.h"
+#include "kit/live_status.h"
 #include "platform/ui/colors.h"
 #include "settings/model/reminder_settings.h"
 #include "setup/setup_choice_views.h"
@@ -464,7 +465,7 @@ QWidget* SettingsView::listContent(QWidget* content, bool interactive)
             row->setVisible(matching.contains(page));
         empty->setVisible(matching.isEmpty());
         if (matching.isEmpty())
-            emptyTitle->setText(noResultsTitle(text));
+            setLiveStatusText(emptyTitle, noResultsTitle(text));
     };
     apply(m_searchText);
     if (interactive) {

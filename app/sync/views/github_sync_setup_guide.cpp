@@ -13,6 +13,7 @@
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/link_opener.h"
+#include "kit/kit_button.h"
 
 using platform::FontWeight;
 
@@ -113,7 +114,7 @@ QWidget* help(const QString& title, const QString& detail)
 }
 
 // The disclosure row of "Having trouble?": its title and a chevron that turns when expanded.
-class DisclosureButton : public QAbstractButton {
+class DisclosureButton : public KitButton {
 public:
     explicit DisclosureButton(const QString& text)
     {

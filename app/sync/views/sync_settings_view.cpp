@@ -12,6 +12,7 @@
 #include "kit/prominent_button.h"
 #include "kit/text_fields.h"
 #include "kit/themed_widgets.h"
+#include "kit/live_status.h"
 #include "platform/foundation/formats.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/link_opener.h"
@@ -374,7 +375,7 @@ void SyncSettingsView::refresh()
     m_headerSymbol->setSymbol(on ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("iphone"));
     m_headerTitle->setText(on ? title(mode) + QStringLiteral(" sync") : tr("Sync disabled"));
     m_spinner->setVisible(syncing);
-    m_status->setText(m_sync ? m_sync->statusMessage() : QString());
+    setLiveStatusText(m_status, m_sync ? m_sync->statusMessage() : QString());
     m_status->setColorFn(m_sync && m_sync->hasError() ? ColorFn(&AppPalette::accent) : ColorFn(&AppPalette::secondaryInk));
     const bool showsLast = on && m_sync->lastSync().has_value();
     m_lastSynced->setVisible(showsLast);

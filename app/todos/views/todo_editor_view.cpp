@@ -13,6 +13,7 @@
 #include "todos/model/todo_list_model.h"
 #include "todos/views/todo_tag_views.h"
 #include "todos/views/todo_time_range_editor.h"
+#include "kit/kit_button.h"
 
 using platform::FontWeight;
 
@@ -40,9 +41,9 @@ QVBoxLayout* addSection(QVBoxLayout* page, const QString& header, QWidget** card
 }
 
 // One tag row: the chip, and a check mark when it is chosen.
-class TagRow : public QAbstractButton {
+class TagRow : public KitButton {
 public:
-    TagRow(const TodoTag& tag, QWidget* parent = nullptr) : QAbstractButton(parent)
+    TagRow(const TodoTag& tag, QWidget* parent = nullptr) : KitButton(parent)
     {
         setCheckable(true);
         setObjectName(QStringLiteral("todoEditorTag.") + tag.name);

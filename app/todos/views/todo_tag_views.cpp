@@ -12,6 +12,7 @@
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
+#include "kit/kit_button.h"
 
 using platform::FontWeight;
 
@@ -40,9 +41,9 @@ DotChip::Metrics tagMetrics(bool compact)
 }
 
 // A round colour swatch; the chosen one carries a white check mark.
-class ColorSwatch : public QAbstractButton {
+class ColorSwatch : public KitButton {
 public:
-    ColorSwatch(TodoTagColor color, QWidget* parent = nullptr) : QAbstractButton(parent), m_color(color)
+    ColorSwatch(TodoTagColor color, QWidget* parent = nullptr) : KitButton(parent), m_color(color)
     {
         setCheckable(true);
         setFixedSize(28, 28);

@@ -28,6 +28,7 @@
 #include "todos/model/todo_screen_rules.h"
 #include "todos/model/todo_title_memo.h"
 #include "todos/views/todo_tag_views.h"
+#include "kit/kit_button.h"
 
 using platform::FontWeight;
 
@@ -673,7 +674,7 @@ struct RowGeometry {
 };
 
 // The row's text block: a button over its labels (the labels let clicks through).
-class RowTextButton : public QAbstractButton {
+class RowTextButton : public KitButton {
 public:
     using QAbstractButton::QAbstractButton;
 
