@@ -19,7 +19,7 @@
 #include "support/eventually.h"
 #include "todos/views/todo_editor_view.h"
 
-namespace {
+namespace semantics {
 
 QAccessibleInterface* accessible(QObject* object)
 {
@@ -53,7 +53,7 @@ QStringList checkedShowing(shelltest::Window& w, const QString& prefix)
     return names;
 }
 
-struct Sweep {
+struct ChoiceSweep {
     int choices = 0;
     int pickers = 0;
     QStringList problems;
@@ -113,7 +113,9 @@ struct Sweep {
     }
 };
 
-}  // namespace
+}  // namespace semantics
+
+using namespace semantics;
 
 TEST(ControlSemantics, AnActionOnAPageItemASegmentAChipAndASwitchDoesWhatAClickDoes)
 {
@@ -147,17 +149,20 @@ TEST(ControlSemantics, AnActionOnAPageItemASegmentAChipAndASwitchDoesWhatAClickD
         EXPECT_EQ(checkedShowing(w, QStringLiteral("chip_")), QStringList{chosen});
     }
 
-    // Settings > Reminders > Class reminders: stored, as a click stores it.
+    // Settings > Appearance > Dark mode: stored, as a click stores it.
     w.planner().openSettings();
     ASSERT_EVENTUALLY(w.content().shownScreen() == PlannerScreen::settings);
     w.settle();
-    w.click(QStringLiteral("settingsRow.Reminders"));
-    auto* row = w.content().findChild<ToggleRow*>(QStringLiteral("classRemindersRow"));
+    w.click(QStringLiteral("settingsRow.Appearance"));
+    auto* row = w.content().findChild<ToggleRow*>(QStringLiteral("darkModeRow"));
     ASSERT_NE(row, nullptr);
-    ASSERT_FALSE(w.planner().classRemindersEnabledBinding().value());
+    ASSERT_FALSE(w.defaults.store().boolean(QStringLiteral("appDarkMode")));
     act(row->toggle(), QAccessibleActionInterface::toggleAction());
-    ASSERT_EVENTUALLY(w.planner().classRemindersEnabledBinding().value());
+    ASSERT_EVENTUALLY(w.defaults.store().boolean(QStringLiteral("appDarkMode")));
     EXPECT_TRUE(accessible(row->toggle())->state().checked);
+    act(row->toggle(), QAccessibleActionInterface::toggleAction());
+    ASSERT_EVENTUALLY(!w.defaults.store().boolean(QStringLiteral("appDarkMode")));
+    EXPECT_FALSE(accessible(row->toggle())->state().checked);
 }
 
 TEST(ControlSemantics, EveryScreenReadsChoicesAsRadioButtonsAndPickersWithTheirValue)
@@ -166,7 +171,7 @@ TEST(ControlSemantics, EveryScreenReadsChoicesAsRadioButtonsAndPickersWithTheirV
     TodoItem timed = shelltest::timedTask(QStringLiteral("Problem set 2"), 780, 840, testsupport::nyTime(2026, 9, 9, 12));
     w.planner().todoItemsBinding().set({timed});
     w.settle();
-    Sweep sweep;
+    ChoiceSweep sweep;
     const QList<std::pair<Qt::Key, QString>> pages = {{Qt::Key_1, QStringLiteral("Agenda")}, {Qt::Key_2, QStringLiteral("Week")},
                                                       {Qt::Key_3, QStringLiteral("To-do")},  {Qt::Key_4, QStringLiteral("Grades")},
                                                       {Qt::Key_5, QStringLiteral("Map")},    {Qt::Key_6, QStringLiteral("Month")}};

@@ -75,17 +75,6 @@ OptionCardLayout ScheduleOptionCardView::cardLayout() const
     return m_layout;
 }
 
-void ScheduleOptionCardView::keyPressEvent(QKeyEvent* event)
-{
-    // Return and Enter choose the focused card, as Space does.
-    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        animateClick();
-        event->accept();
-        return;
-    }
-    KitButton::keyPressEvent(event);
-}
-
 bool ScheduleOptionCardView::hitButton(const QPoint& pos) const
 {
     // The shadow's room around the card is not part of the button.

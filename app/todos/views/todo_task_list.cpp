@@ -676,7 +676,7 @@ struct RowGeometry {
 // The row's text block: a button over its labels (the labels let clicks through).
 class RowTextButton : public KitButton {
 public:
-    using QAbstractButton::QAbstractButton;
+    using KitButton::KitButton;
 
 protected:
     void paintEvent(QPaintEvent*) override {}
