@@ -36,7 +36,7 @@ public:
         switch (t) {
         case QAccessible::Name: {
             const QString name = widget()->accessibleName();
-            return name.isEmpty() ? qt_accStripAmp(button()->text()) : name;
+            return name.isEmpty() ? withoutMnemonic(button()->text()) : name;
         }
         case QAccessible::Value: return button()->accessibleValue();
         default: return QAccessibleWidget::text(t);
@@ -63,7 +63,7 @@ public:
 
 private:
     KitButton* button() const { return static_cast<KitButton*>(widget()); }
-    static QString qt_accStripAmp(QString text)
+    static QString withoutMnemonic(QString text)
     {
         // "&&" is a literal ampersand, a single one marks the mnemonic.
         text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
