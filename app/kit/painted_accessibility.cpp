@@ -18,10 +18,12 @@ void tell(QAccessibleInterface* iface, QAccessible::Event type)
 }
 
 // The same element: what assistive technology keeps of an item besides its place, focus, hint
-// and states (a change of those is told as such).
+// and checked state, whose changes are told as such. The desktop's bridge passes on no change of
+// the selected or expanded state, so an item that changes those is told as a new element.
 bool sameElement(const PaintedAccessibleItem& a, const PaintedAccessibleItem& b)
 {
-    return a.name == b.name && a.identifier == b.identifier && a.role == b.role;
+    return a.name == b.name && a.identifier == b.identifier && a.role == b.role && a.selected == b.selected
+           && a.expandable == b.expandable && a.expanded == b.expanded;
 }
 
 // Roles the keyboard stops at and a click presses.
@@ -31,16 +33,6 @@ bool isPressable(QAccessible::Role role)
            || role == QAccessible::PageTab;
 }
 
-// The states of `item` that can change while it stays the same element.
-QAccessible::State changingStates(const PaintedAccessibleItem& item)
-{
-    QAccessible::State s;
-    s.checked = item.checked;
-    s.selected = item.selected;
-    s.expanded = item.expanded;
-    s.expandable = item.expandable;
-    return s;
-}
 
 class PaintedWidgetInterface;
 
@@ -194,23 +186,14 @@ public:
         QList<qsizetype> came;
         QList<QAccessible::Id> gone;
         std::optional<qsizetype> focused;
-        QList<std::pair<qsizetype, QAccessible::State>> changed;
+        QList<qsizetype> flipped;
         QList<qsizetype> described;
         for (qsizetype i = 0; i < std::max(items.size(), m_items.size()); ++i) {
             const bool same = i < kept && sameElement(m_items[i], items[i]);
             if (same && m_items[i].description != items[i].description)
                 described.append(i);
-            if (same) {
-                const QAccessible::State before = changingStates(m_items[i]);
-                const QAccessible::State after = changingStates(items[i]);
-                QAccessible::State flipped;
-                flipped.checked = before.checked != after.checked;
-                flipped.selected = before.selected != after.selected;
-                flipped.expanded = before.expanded != after.expanded;
-                flipped.expandable = before.expandable != after.expandable;
-                if (flipped.checked || flipped.selected || flipped.expanded || flipped.expandable)
-                    changed.append({i, flipped});
-            }
+            if (same && m_items[i].checked != items[i].checked)
+                flipped.append(i);
             if (!same && announce && i < m_ids.size() && m_ids[i]) {
                 tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
                 gone.append(std::exchange(m_ids[i], 0));
@@ -231,9 +214,11 @@ public:
         for (qsizetype i : std::as_const(described))
             if (m_ids[i])
                 tell(element(i), QAccessible::DescriptionChanged);
-        for (const auto& [i, flipped] : std::as_const(changed))
+        for (qsizetype i : std::as_const(flipped))
             if (m_ids[i]) {
-                QAccessibleStateChangeEvent event(element(i), flipped);
+                QAccessible::State checked;
+                checked.checked = true;
+                QAccessibleStateChangeEvent event(element(i), checked);
                 QAccessible::updateAccessibility(&event);
             }
         if (focused)
