@@ -28,6 +28,9 @@ public:
     // of a link. A change is told to assistive technology.
     void setAccessibleValue(const QString& value);
     QString accessibleValue() const { return m_value; }
+    // The entries a picker offers, which assistive technology reads as the combo box's list with
+    // the shown one selected, as the desktop's own combo boxes show theirs.
+    virtual QStringList accessibleChoices() const { return {}; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

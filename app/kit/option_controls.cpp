@@ -216,6 +216,14 @@ QVariant MenuPicker::currentValue() const
     return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current].value : QVariant();
 }
 
+QStringList MenuPicker::accessibleChoices() const
+{
+    QStringList labels;
+    for (const Entry& entry : m_entries)
+        labels.append(entry.label);
+    return labels;
+}
+
 QString MenuPicker::currentLabel() const
 {
     return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current].label : QString();

@@ -80,6 +80,7 @@ public:
     // Keeps the current value when an entry still carries it, else shows the first entry.
     void setEntries(const QList<Entry>& entries);
     QList<Entry> entries() const { return m_entries; }
+    QStringList accessibleChoices() const override;
     // Shows the entry carrying `value` without reporting it as picked.
     void setCurrentValue(const QVariant& value);
     // Shows no entry as chosen (a stored value that matches none of them).

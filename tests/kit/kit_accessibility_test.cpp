@@ -169,8 +169,20 @@ TEST(KitAccessibility, MenuPickerIsAComboBoxWithItsShownValue)
     EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("All tasks"));
     picker->pick(1);
     EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("Active only"));
+    // Its list, as the desktop's combo boxes have one: the shown entry is the selected one.
+    ASSERT_EQ(element->childCount(), 1);
+    QAccessibleInterface* list = element->child(0);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 2);
+    QStringList selected;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->state().selected)
+            selected << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(selected, QStringList{QStringLiteral("Active only")});
     picker->setEntries({{QStringLiteral("All tasks"), 0}});
     EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("All tasks"));
+    EXPECT_EQ(list->childCount(), 1);
+    EXPECT_TRUE(list->child(0)->state().selected);
     picker->clearCurrent();
     EXPECT_EQ(element->text(QAccessible::Value), QString());
 }
