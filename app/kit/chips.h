@@ -3,8 +3,8 @@
 // Checkable when it stands for a choice; colours are asked at paint time.
 #include <QAbstractButton>
 
-#include "kit/themed_widgets.h"
 #include "kit/kit_button.h"
+#include "kit/themed_widgets.h"
 
 class DotChip : public KitButton {
     Q_OBJECT

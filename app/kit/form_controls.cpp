@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "catalog/app_theme.h"
+#include "kit/kit_button.h"
 #include "kit/painting.h"
 #include "platform/ui/colors.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 

@@ -3,8 +3,8 @@
 // disabled look while disabled ("Sync now", "Save & enable GitHub sync").
 #include <QAbstractButton>
 
-#include "kit/themed_widgets.h"
 #include "kit/kit_button.h"
+#include "kit/themed_widgets.h"
 
 class ProminentTextButton : public KitButton {
     Q_OBJECT

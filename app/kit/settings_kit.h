@@ -4,8 +4,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "kit/themed_widgets.h"
 #include "kit/kit_button.h"
+#include "kit/themed_widgets.h"
 
 class QVBoxLayout;
 

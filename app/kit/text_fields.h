@@ -5,8 +5,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "kit/themed_widgets.h"
 #include "kit/kit_button.h"
+#include "kit/themed_widgets.h"
 
 class SoftTextField : public RoundedPanel {
     Q_OBJECT

@@ -8,9 +8,9 @@
 #include <functional>
 #include <optional>
 
+#include "kit/kit_button.h"
 #include "kit/painting.h"
 #include "platform/ui/fonts.h"
-#include "kit/kit_button.h"
 
 class QTimeEdit;
 

@@ -3,8 +3,8 @@
 // colour at low opacity. The colour is asked at paint time.
 #include <QAbstractButton>
 
-#include "kit/themed_widgets.h"
 #include "kit/kit_button.h"
+#include "kit/themed_widgets.h"
 
 class TintedButton : public KitButton {
     Q_OBJECT

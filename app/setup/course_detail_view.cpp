@@ -8,11 +8,11 @@
 #include "catalog/app_theme.h"
 #include "catalog/time_label.h"
 #include "kit/form_controls.h"
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/link_opener.h"
 #include "setup/course_detail_texts.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 

@@ -6,6 +6,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/form_controls.h"
+#include "kit/kit_button.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/link_opener.h"
 #include "setup/course_department_list.h"
 #include "setup/course_picker_model.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 

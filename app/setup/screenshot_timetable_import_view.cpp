@@ -11,11 +11,11 @@
 
 #include "catalog/app_theme.h"
 #include "kit/form_controls.h"
+#include "kit/live_status.h"
 #include "kit/painting.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
-#include "kit/live_status.h"
 #include "platform/foundation/regular_file.h"
 #include "platform/ui/colors.h"
 #include "platform/vision/text_recognition.h"

@@ -8,9 +8,9 @@
 #include <functional>
 #include <optional>
 
+#include "kit/kit_button.h"
 #include "shell/navigation_tabs.h"
 #include "shell/schedule_page.h"
-#include "kit/kit_button.h"
 
 class ThemedLabel;
 

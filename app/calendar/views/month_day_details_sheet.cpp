@@ -9,11 +9,11 @@
 #include "calendar/model/calendar_texts.h"
 #include "calendar/views/event_row.h"
 #include "catalog/app_theme.h"
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 #include "kit/tinted_button.h"
 #include "platform/foundation/formats.h"
 #include "platform/ui/colors.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 

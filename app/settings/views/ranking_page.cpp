@@ -9,6 +9,7 @@
 #include "builder/views/ranking_weight_slider.h"
 #include "catalog/app_theme.h"
 #include "kit/controls.h"
+#include "kit/kit_button.h"
 #include "kit/painting.h"
 #include "kit/reveal_box.h"
 #include "kit/settings_kit.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/link_opener.h"
 #include "settings/model/ranking_settings.h"
 #include "settings/views/settings_view.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 namespace R = RankingSettings;

@@ -14,8 +14,8 @@
 #include <QVariantAnimation>
 
 #include "kit/form_controls.h"
-#include "kit/themed_widgets.h"
 #include "kit/live_status.h"
+#include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "settings/model/reminder_settings.h"
 #include "setup/setup_choice_views.h"

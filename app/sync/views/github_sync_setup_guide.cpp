@@ -9,11 +9,11 @@
 
 #include "catalog/app_theme.h"
 #include "kit/accent_dot.h"
+#include "kit/kit_button.h"
 #include "kit/text_fields.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/link_opener.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "kit/live_status.h"
 #include "kit/option_controls.h"
 #include "kit/prominent_button.h"
 #include "kit/text_fields.h"
 #include "kit/themed_widgets.h"
-#include "kit/live_status.h"
 #include "platform/foundation/formats.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/link_opener.h"

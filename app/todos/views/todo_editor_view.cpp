@@ -8,12 +8,12 @@
 
 #include "catalog/app_theme.h"
 #include "kit/date_picker.h"
+#include "kit/kit_button.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_list_model.h"
 #include "todos/views/todo_tag_views.h"
 #include "todos/views/todo_time_range_editor.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 

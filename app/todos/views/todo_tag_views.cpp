@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "kit/kit_button.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 

@@ -22,13 +22,13 @@
 #include "catalog/app_theme.h"
 #include "kit/accent_dot.h"
 #include "kit/chips.h"
+#include "kit/kit_button.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
 #include "todos/model/todo_title_memo.h"
 #include "todos/views/todo_tag_views.h"
-#include "kit/kit_button.h"
 
 using platform::FontWeight;
 
