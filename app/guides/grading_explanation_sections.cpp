@@ -125,7 +125,8 @@ QAbstractButton* officialGradingLink(QWidget* parent)
         roundedTextFont(13, FontWeight::Bold), [] { return QColor(Qt::white); }, &prominentFill, 15,
         QMargins(0, 13, 0, 13), parent);
     link->setObjectName(QStringLiteral("officialGradingLink"));
-    link->setAccessibleDescription(CS35GradingCatalog::sourceURL().toString());
+    link->setAccessibleRole(QAccessible::Link);
+    link->setAccessibleValue(CS35GradingCatalog::sourceURL().toString());
     link->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     link->setCursor(Qt::PointingHandCursor);
     QObject::connect(link, &QAbstractButton::clicked, link, [] { platform::openLink(CS35GradingCatalog::sourceURL()); });

@@ -10,7 +10,7 @@ using platform::FontWeight;
 
 DotChip::DotChip(const QString& text, Metrics metrics, ColorFn dot, std::function<QColor(bool)> fill,
                  std::function<QColor(bool)> textColor, QWidget* parent)
-    : QAbstractButton(parent), m_metrics(metrics), m_dot(std::move(dot)), m_fill(std::move(fill)), m_text(std::move(textColor))
+    : KitButton(parent), m_metrics(metrics), m_dot(std::move(dot)), m_fill(std::move(fill)), m_text(std::move(textColor))
 {
     setText(text);
     setFont(roundedTextFont(metrics.fontPoints, FontWeight::Bold));

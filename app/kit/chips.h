@@ -3,9 +3,10 @@
 // Checkable when it stands for a choice; colours are asked at paint time.
 #include <QAbstractButton>
 
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 
-class DotChip : public QAbstractButton {
+class DotChip : public KitButton {
     Q_OBJECT
 public:
     struct Metrics {

@@ -40,7 +40,7 @@ protected:
 
 }  // namespace
 
-CompactDatePicker::CompactDatePicker(const QString& title, QWidget* parent) : QAbstractButton(parent)
+CompactDatePicker::CompactDatePicker(const QString& title, QWidget* parent) : KitButton(parent)
 {
     setText(title);
     setAccessibleName(title);
@@ -203,5 +203,5 @@ void CompactDatePicker::keyPressEvent(QKeyEvent* event)
         openCalendar();
         return;
     }
-    QAbstractButton::keyPressEvent(event);
+    KitButton::keyPressEvent(event);
 }

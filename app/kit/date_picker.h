@@ -11,8 +11,9 @@
 #include "kit/themed_widgets.h"
 
 #include <QCalendarWidget>
+#include "kit/kit_button.h"
 
-class CompactDatePicker : public QAbstractButton {
+class CompactDatePicker : public KitButton {
     Q_OBJECT
 public:
     // The first day of every week the application shows.

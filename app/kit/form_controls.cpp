@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "catalog/app_theme.h"
+#include "kit/kit_button.h"
 #include "kit/painting.h"
 #include "platform/ui/colors.h"
 
@@ -52,7 +53,7 @@ private:
 }  // namespace
 
 CardButton::CardButton(QWidget* face, double cornerRadius, QWidget* parent)
-    : QAbstractButton(parent), m_face(face), m_corner(cornerRadius)
+    : KitButton(parent), m_face(face), m_corner(cornerRadius)
 {
     m_face->setParent(this);
     // The face only shows; presses go to the button.
@@ -130,9 +131,9 @@ void CardButton::paintEvent(QPaintEvent*)
 
 namespace {
 
-class ClearButton : public QAbstractButton {
+class ClearButton : public KitButton {
 public:
-    explicit ClearButton(QWidget* parent) : QAbstractButton(parent)
+    explicit ClearButton(QWidget* parent) : KitButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -218,7 +219,7 @@ void SearchBar::paintEvent(QPaintEvent*)
 WideActionButton::WideActionButton(const QString& text, const QString& trailingSymbol,
                                    std::function<QColor(bool)> textColor, std::function<QColor(bool)> fill,
                                    QWidget* parent)
-    : QAbstractButton(parent), m_symbol(trailingSymbol), m_textColor(std::move(textColor)), m_fill(std::move(fill))
+    : KitButton(parent), m_symbol(trailingSymbol), m_textColor(std::move(textColor)), m_fill(std::move(fill))
 {
     setText(text);
     setFont(roundedTextFont(16, FontWeight::Bold));
@@ -294,7 +295,7 @@ BackTitleBar::BackTitleBar(const QString& title, const QString& backAccessibleNa
 // CapsuleMenuButton
 
 CapsuleMenuButton::CapsuleMenuButton(ColorFn textColor, ColorFn fill, QWidget* parent)
-    : QAbstractButton(parent), m_textColor(std::move(textColor)), m_fill(std::move(fill))
+    : KitButton(parent), m_textColor(std::move(textColor)), m_fill(std::move(fill))
 {
     setFont(roundedTextFont(11, FontWeight::Bold));
     setCursor(Qt::PointingHandCursor);

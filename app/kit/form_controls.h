@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 
 class QLineEdit;
@@ -13,7 +14,7 @@ class QMenu;
 
 // A plain-style button whose face is a child widget (a card): the whole card is the tap target;
 // pressing dims it a little, keyboard focus draws a ring along its rounded outline.
-class CardButton : public QAbstractButton {
+class CardButton : public KitButton {
     Q_OBJECT
 public:
     // `face` becomes the button's only child; `cornerRadius` is the face's outline.
@@ -67,7 +68,7 @@ private:
 
 // A full-width action: a text followed by a symbol, on a rounded rectangle. Its colours are
 // asked again at each paint and may depend on whether it is enabled; the text may change.
-class WideActionButton : public QAbstractButton {
+class WideActionButton : public KitButton {
     Q_OBJECT
 public:
     WideActionButton(const QString& text, const QString& trailingSymbol, std::function<QColor(bool enabled)> textColor,
@@ -98,7 +99,7 @@ private:
 };
 
 // A capsule face ("Choose ⌄") that pops up a menu when pressed.
-class CapsuleMenuButton : public QAbstractButton {
+class CapsuleMenuButton : public KitButton {
     Q_OBJECT
 public:
     CapsuleMenuButton(ColorFn textColor, ColorFn fill, QWidget* parent = nullptr);

@@ -40,6 +40,7 @@ void SegmentedPicker::setCurrentIndex(int index)
         return;
     m_current = index;
     update();
+    accessibleItemsChanged();
 }
 
 void SegmentedPicker::setLabels(const QStringList& labels)
@@ -50,6 +51,42 @@ void SegmentedPicker::setLabels(const QStringList& labels)
     m_current = std::clamp(m_current, 0, std::max(0, int(labels.size()) - 1));
     updateGeometry();
     update();
+    accessibleItemsChanged();
+}
+
+QRectF SegmentedPicker::segmentRect(int index) const
+{
+    const double segmentWidth = width() / double(std::max<qsizetype>(1, m_labels.size()));
+    return {index * segmentWidth, 0, segmentWidth, double(height())};
+}
+
+QList<PaintedAccessibleItem> SegmentedPicker::accessibleItems() const
+{
+    QList<PaintedAccessibleItem> items;
+    for (int i = 0; i < m_labels.size(); ++i) {
+        PaintedAccessibleItem item{segmentRect(i), m_labels[i], {}, {}, QAccessible::RadioButton, hasFocus() && i == m_current};
+        item.checked = i == m_current;
+        items.append(item);
+    }
+    return items;
+}
+
+void SegmentedPicker::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    accessibleItemsChanged();
+}
+
+void SegmentedPicker::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    accessibleItemsChanged();
+}
+
+void SegmentedPicker::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    accessibleItemsChanged();
 }
 
 QSize SegmentedPicker::sizeHint() const
@@ -80,8 +117,10 @@ void SegmentedPicker::pick(int index)
     const bool changed = index != m_current;
     m_current = index;
     update();
-    if (changed)
-        emit picked(index);
+    if (!changed)
+        return;
+    accessibleItemsChanged();
+    emit picked(index);
 }
 
 void SegmentedPicker::mousePressEvent(QMouseEvent* event)
@@ -125,11 +164,12 @@ void SegmentedPicker::paintEvent(QPaintEvent*)
     }
 }
 
-MenuPicker::MenuPicker(QWidget* parent) : QAbstractButton(parent)
+MenuPicker::MenuPicker(QWidget* parent) : KitButton(parent)
 {
     setFont(roundedTextFont(14, FontWeight::Semibold));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRole(QAccessible::ComboBox);
     connect(this, &QAbstractButton::clicked, this, &MenuPicker::openMenu);
     repaintOnThemeChange(this);
 }
@@ -145,8 +185,7 @@ void MenuPicker::setEntries(const QList<Entry>& entries)
             break;
         }
     }
-    updateGeometry();
-    update();
+    showCurrent();
 }
 
 void MenuPicker::setCurrentValue(const QVariant& value)
@@ -154,8 +193,7 @@ void MenuPicker::setCurrentValue(const QVariant& value)
     for (int i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].value == value) {
             m_current = i;
-            updateGeometry();
-            update();
+            showCurrent();
             return;
         }
     }
@@ -164,13 +202,27 @@ void MenuPicker::setCurrentValue(const QVariant& value)
 void MenuPicker::clearCurrent()
 {
     m_current = -1;
+    showCurrent();
+}
+
+void MenuPicker::showCurrent()
+{
     updateGeometry();
     update();
+    setAccessibleValue(currentLabel());
 }
 
 QVariant MenuPicker::currentValue() const
 {
     return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current].value : QVariant();
+}
+
+QStringList MenuPicker::accessibleChoices() const
+{
+    QStringList labels;
+    for (const Entry& entry : m_entries)
+        labels.append(entry.label);
+    return labels;
 }
 
 QString MenuPicker::currentLabel() const
@@ -183,8 +235,7 @@ void MenuPicker::pick(int index)
     if (index < 0 || index >= m_entries.size())
         return;
     m_current = index;
-    updateGeometry();
-    update();
+    showCurrent();
     emit picked(m_entries[index].value);
 }
 
@@ -289,7 +340,7 @@ constexpr double kSwitchHeight = 26;
 
 }  // namespace
 
-SwitchRow::SwitchRow(const QString& label, QWidget* parent) : QAbstractButton(parent)
+SwitchRow::SwitchRow(const QString& label, QWidget* parent) : KitButton(parent)
 {
     setText(label);
     setCheckable(true);

@@ -8,10 +8,14 @@
 #include <QWidget>
 #include <optional>
 
+#include "kit/kit_button.h"
+#include "kit/painted_accessibility.h"
 #include "kit/themed_widgets.h"
 
 // A row of segments, one selected: selected fill with white text, the others on the control fill.
-class SegmentedPicker : public QWidget {
+// Assistive technology reads a group (named by the picker's accessible name) of radio buttons, the
+// selected one checked; pressing one picks it as a click does.
+class SegmentedPicker : public QWidget, public PaintedAccessibleSource {
     Q_OBJECT
 public:
     explicit SegmentedPicker(const QStringList& labels, QWidget* parent = nullptr);
@@ -23,6 +27,8 @@ public:
     void setLabels(const QStringList& labels);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    QList<PaintedAccessibleItem> accessibleItems() const override;
+    void pressAccessibleItem(qsizetype index) override { pick(int(index)); }
 
 signals:
     void picked(int index);
@@ -31,17 +37,22 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int segmentAt(const QPoint& point) const;
+    QRectF segmentRect(int index) const;
     void pick(int index);
 
     QStringList m_labels;
     int m_current = 0;
 };
 
-// A compact button showing the chosen entry; pressing it opens a menu of every entry.
-class MenuPicker : public QAbstractButton {
+// A compact button showing the chosen entry; pressing it opens a menu of every entry. Assistive
+// technology reads a combo box whose value is the shown entry.
+class MenuPicker : public KitButton {
     Q_OBJECT
     Q_PROPERTY(QString leadingSymbol READ leadingSymbol)
 public:
@@ -69,6 +80,7 @@ public:
     // Keeps the current value when an entry still carries it, else shows the first entry.
     void setEntries(const QList<Entry>& entries);
     QList<Entry> entries() const { return m_entries; }
+    QStringList accessibleChoices() const override;
     // Shows the entry carrying `value` without reporting it as picked.
     void setCurrentValue(const QVariant& value);
     // Shows no entry as chosen (a stored value that matches none of them).
@@ -89,6 +101,8 @@ protected:
 private:
     void openMenu();
     QRectF textBox() const;
+    // The current entry changed: measure, paint and tell assistive technology.
+    void showCurrent();
 
     QList<Entry> m_entries;
     int m_current = -1;
@@ -97,7 +111,7 @@ private:
 
 // An on/off switch in the accent colour, with its label (and an optional symbol before it) to the
 // left taking the free width.
-class SwitchRow : public QAbstractButton {
+class SwitchRow : public KitButton {
     Q_OBJECT
     Q_PROPERTY(QString symbol READ symbol)
 public:

@@ -9,20 +9,6 @@
 
 namespace {
 
-// Presses later in this turn of the event loop, as a click would: an action asked for over the
-// accessibility bus is answered first, so what the press opens (a sheet, another screen) never
-// holds the caller's reply.
-template <typename Press>
-void pressLater(QWidget* widget, Press press)
-{
-    QMetaObject::invokeMethod(
-        widget, [target = QPointer<QWidget>(widget), press] {
-            if (target)
-                press(target.data());
-        },
-        Qt::QueuedConnection);
-}
-
 void tell(QAccessibleInterface* iface, QAccessible::Event type)
 {
     if (!iface)
@@ -31,11 +17,22 @@ void tell(QAccessibleInterface* iface, QAccessible::Event type)
     QAccessible::updateAccessibility(&event);
 }
 
-// The same element: what assistive technology keeps of an item besides its place and focus.
+// The same element: what assistive technology keeps of an item besides its place, focus, hint
+// and checked state, whose changes are told as such. The desktop's bridge passes on no change of
+// the selected or expanded state, so an item that changes those is told as a new element.
 bool sameElement(const PaintedAccessibleItem& a, const PaintedAccessibleItem& b)
 {
-    return a.name == b.name && a.description == b.description && a.identifier == b.identifier && a.role == b.role;
+    return a.name == b.name && a.identifier == b.identifier && a.role == b.role && a.selected == b.selected
+           && a.expandable == b.expandable && a.expanded == b.expanded;
 }
+
+// Roles the keyboard stops at and a click presses.
+bool isPressable(QAccessible::Role role)
+{
+    return role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::RadioButton
+           || role == QAccessible::PageTab;
+}
+
 
 class PaintedWidgetInterface;
 
@@ -81,9 +78,16 @@ public:
         QAccessible::State s;
         if (!m_owner || !m_owner->isVisible())
             s.invisible = true;
-        // Buttons are the keyboard's stops in a painted view.
-        s.focusable = item.role == QAccessible::Button;
+        // Buttons, check boxes and choices are the keyboard's stops in a painted view.
+        s.focusable = isPressable(item.role);
         s.focused = item.focused;
+        s.checkable = item.role == QAccessible::CheckBox || item.role == QAccessible::RadioButton
+                      || item.role == QAccessible::PageTab;
+        s.checked = item.checked;
+        s.selectable = item.selected || item.role == QAccessible::PageTab;
+        s.selected = item.selected;
+        s.expandable = item.expandable;
+        s.expanded = item.expanded;
         return s;
     }
 
@@ -93,13 +97,16 @@ public:
     }
     QStringList actionNames() const override
     {
-        return current().role == QAccessible::Button ? QStringList{QAccessibleActionInterface::pressAction()} : QStringList{};
+        const QAccessible::Role role = current().role;
+        if (!isPressable(role))
+            return {};
+        return {role == QAccessible::CheckBox ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction()};
     }
     void doAction(const QString& name) override
     {
-        if (name != QAccessibleActionInterface::pressAction() || !m_owner || current().role != QAccessible::Button)
+        if (!m_owner || !actionNames().contains(name))
             return;
-        pressLater(m_owner, [index = m_index](QWidget* owner) {
+        pressAfterReply(m_owner, [index = m_index](QWidget* owner) {
             if (auto* source = dynamic_cast<PaintedAccessibleSource*>(owner))
                 source->pressAccessibleItem(index);
         });
@@ -179,8 +186,14 @@ public:
         QList<qsizetype> came;
         QList<QAccessible::Id> gone;
         std::optional<qsizetype> focused;
+        QList<qsizetype> flipped;
+        QList<qsizetype> described;
         for (qsizetype i = 0; i < std::max(items.size(), m_items.size()); ++i) {
             const bool same = i < kept && sameElement(m_items[i], items[i]);
+            if (same && m_items[i].description != items[i].description)
+                described.append(i);
+            if (same && m_items[i].checked != items[i].checked)
+                flipped.append(i);
             if (!same && announce && i < m_ids.size() && m_ids[i]) {
                 tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
                 gone.append(std::exchange(m_ids[i], 0));
@@ -197,6 +210,17 @@ public:
             return;
         for (qsizetype i : std::as_const(came))
             tell(element(i), QAccessible::ObjectCreated);
+        // Only elements assistive technology already knows: a new one is read whole.
+        for (qsizetype i : std::as_const(described))
+            if (m_ids[i])
+                tell(element(i), QAccessible::DescriptionChanged);
+        for (qsizetype i : std::as_const(flipped))
+            if (m_ids[i]) {
+                QAccessible::State checked;
+                checked.checked = true;
+                QAccessibleStateChangeEvent event(element(i), checked);
+                QAccessible::updateAccessibility(&event);
+            }
         if (focused)
             tell(element(*focused), QAccessible::Focus);
         // Only now: Qt gives a new element the identifier of one just deleted, and a screen reader
@@ -262,7 +286,7 @@ public:
         }
         if (!widget()->isEnabled())
             return;
-        pressLater(widget(), [](QWidget* target) {
+        pressAfterReply(widget(), [](QWidget* target) {
             if (auto* source = dynamic_cast<AccessibleButtonSource*>(target))
                 source->pressAccessibly();
         });
@@ -306,6 +330,16 @@ void PaintedAccessibleSource::accessibleItemsChanged()
     auto* widget = dynamic_cast<QWidget*>(this);
     if (auto* iface = widget ? dynamic_cast<PaintedWidgetInterface*>(QAccessible::queryAccessibleInterface(widget)) : nullptr)
         iface->sync(true);
+}
+
+void pressAfterReply(QWidget* widget, std::function<void(QWidget*)> press)
+{
+    QMetaObject::invokeMethod(
+        widget, [target = QPointer<QWidget>(widget), press = std::move(press)] {
+            if (target)
+                press(target.data());
+        },
+        Qt::QueuedConnection);
 }
 
 void scrollIntoView(QWidget* widget, const QRectF& rect, int margin)

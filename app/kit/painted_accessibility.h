@@ -7,8 +7,14 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 class QWidget;
+
+// Runs `press` on `widget` later in this turn of the event loop, as a click would: an action asked
+// for over the accessibility bus is answered first, so what the press opens (a sheet, a menu,
+// another screen) never holds the caller's reply. Nothing runs when the widget went meanwhile.
+void pressAfterReply(QWidget* widget, std::function<void(QWidget*)> press);
 
 struct PaintedAccessibleItem {
     QRectF rect;  // in the widget's coordinates
@@ -17,6 +23,12 @@ struct PaintedAccessibleItem {
     QString identifier;   // a stable identifier for automation (e.g. "month.day.2026-09-14")
     QAccessible::Role role = QAccessible::StaticText;
     bool focused = false;  // the item the keyboard is on, while its widget has the focus
+    // States a screen reader reads: a check box, radio button or page tab is checkable and says
+    // whether it is checked; the chosen day is selected; a group that opens is expandable.
+    bool checked = false;
+    bool selected = false;
+    bool expandable = false;
+    bool expanded = false;
 
     friend bool operator==(const PaintedAccessibleItem&, const PaintedAccessibleItem&) = default;
 };
@@ -33,7 +45,8 @@ public:
     PaintedAccessibleSource();
     virtual ~PaintedAccessibleSource() = default;
     virtual QList<PaintedAccessibleItem> accessibleItems() const = 0;
-    // Presses item `index` (a button); the default does nothing.
+    // Presses item `index` (a button, check box, radio button or page tab: what a click on it
+    // does); the default does nothing.
     virtual void pressAccessibleItem(qsizetype index) { Q_UNUSED(index); }
 
     // Counts the calls of accessibleItemsChanged(): the interface reads the items again when it

@@ -11,7 +11,7 @@ constexpr int kMinimumHeight = 34;
 }  // namespace
 
 ProminentTextButton::ProminentTextButton(const QString& text, const QFont& font, ColorFn fill, QWidget* parent)
-    : QAbstractButton(parent), m_font(font), m_fill(std::move(fill))
+    : KitButton(parent), m_font(font), m_fill(std::move(fill))
 {
     setText(text);
     setFocusPolicy(Qt::StrongFocus);

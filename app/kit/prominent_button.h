@@ -3,9 +3,10 @@
 // disabled look while disabled ("Sync now", "Save & enable GitHub sync").
 #include <QAbstractButton>
 
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 
-class ProminentTextButton : public QAbstractButton {
+class ProminentTextButton : public KitButton {
     Q_OBJECT
 public:
     ProminentTextButton(const QString& text, const QFont& font, ColorFn fill, QWidget* parent = nullptr);

@@ -45,7 +45,7 @@ void SettingsCard::paintEvent(QPaintEvent*)
 
 // ToggleSwitch
 
-ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
+ToggleSwitch::ToggleSwitch(QWidget* parent) : KitButton(parent)
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 
 class QVBoxLayout;
@@ -33,7 +34,7 @@ private:
 };
 
 // A painted on/off switch (51 × 31, the accent when on); checkable, keyboard and accessible.
-class ToggleSwitch : public QAbstractButton {
+class ToggleSwitch : public KitButton {
     Q_OBJECT
 public:
     explicit ToggleSwitch(QWidget* parent = nullptr);

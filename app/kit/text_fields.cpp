@@ -42,7 +42,7 @@ void SoftTextField::applyColors()
 }
 
 TextButton::TextButton(const QString& text, const QFont& font, ColorFn color, QWidget* parent)
-    : QAbstractButton(parent)
+    : KitButton(parent)
     , m_font(font)
     , m_color(std::move(color))
 {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 
 class SoftTextField : public RoundedPanel {
@@ -21,7 +22,7 @@ private:
     ThemedLabel* m_suffix = nullptr;
 };
 
-class TextButton : public QAbstractButton {
+class TextButton : public KitButton {
     Q_OBJECT
 public:
     TextButton(const QString& text, const QFont& font, ColorFn color, QWidget* parent = nullptr);

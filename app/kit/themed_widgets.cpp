@@ -342,7 +342,7 @@ void CardColumn::paintEvent(QPaintEvent* event)
 
 FilledButton::FilledButton(const QString& symbol, const QString& text, const QFont& font, ColorFn textColor,
                            ColorFn fill, double cornerRadius, QMargins padding, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_font(font), m_textColor(std::move(textColor)),
+    : KitButton(parent), m_symbol(symbol), m_font(font), m_textColor(std::move(textColor)),
       m_fill(std::move(fill)), m_corner(cornerRadius), m_padding(padding)
 {
     setText(text);
@@ -406,7 +406,7 @@ void FilledButton::paintEvent(QPaintEvent*)
 
 CircleSymbolButton::CircleSymbolButton(const QString& symbol, double points, ColorFn symbolColor, ColorFn fill,
                                        int diameter, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_points(points), m_symbolColor(std::move(symbolColor)),
+    : KitButton(parent), m_symbol(symbol), m_points(points), m_symbolColor(std::move(symbolColor)),
       m_fill(std::move(fill)), m_diameter(diameter)
 {
     setFixedSize(diameter, diameter);
@@ -437,7 +437,7 @@ void CircleSymbolButton::paintEvent(QPaintEvent*)
 // PaintedButton
 
 PaintedButton::PaintedButton(Shape shape, ColorFn fill, ColorFn foreground, QWidget* parent)
-    : QAbstractButton(parent), m_shape(shape), m_fill(std::move(fill)), m_foreground(std::move(foreground))
+    : KitButton(parent), m_shape(shape), m_fill(std::move(fill)), m_foreground(std::move(foreground))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

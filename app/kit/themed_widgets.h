@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "kit/kit_button.h"
 #include "kit/painting.h"
 #include "platform/ui/fonts.h"
 
@@ -178,7 +179,7 @@ private:
 
 // A painted push button: a symbol or a text on a circle or a capsule. Its owner repaints it on
 // a theme change (with the rest of its screen).
-class PaintedButton : public QAbstractButton {
+class PaintedButton : public KitButton {
     Q_OBJECT
 public:
     enum class Shape { Circle, Capsule };
@@ -203,7 +204,7 @@ private:
 };
 
 // A filled button with a symbol and a label, drawn by itself (no platform chrome).
-class FilledButton : public QAbstractButton {
+class FilledButton : public KitButton {
     Q_OBJECT
 public:
     FilledButton(const QString& symbol, const QString& text, const QFont& font, ColorFn textColor,
@@ -224,7 +225,7 @@ private:
 };
 
 // A symbol on a circle of fixed size, as a button (back, delete).
-class CircleSymbolButton : public QAbstractButton {
+class CircleSymbolButton : public KitButton {
     Q_OBJECT
 public:
     CircleSymbolButton(const QString& symbol, double points, ColorFn symbolColor, ColorFn fill, int diameter,

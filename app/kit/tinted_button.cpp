@@ -6,7 +6,7 @@
 #include "platform/ui/colors.h"
 
 TintedButton::TintedButton(const QString& text, const QFont& font, ColorFn tint, QWidget* parent)
-    : QAbstractButton(parent), m_font(font), m_tint(std::move(tint))
+    : KitButton(parent), m_font(font), m_tint(std::move(tint))
 {
     setText(text);
     setFocusPolicy(Qt::StrongFocus);
@@ -15,7 +15,7 @@ TintedButton::TintedButton(const QString& text, const QFont& font, ColorFn tint,
 }
 
 TintedButton::TintedButton(const QString& symbol, double symbolPoints, int side, ColorFn tint, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_symbolPoints(symbolPoints), m_side(side), m_tint(std::move(tint))
+    : KitButton(parent), m_symbol(symbol), m_symbolPoints(symbolPoints), m_side(side), m_tint(std::move(tint))
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);

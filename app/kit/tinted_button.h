@@ -3,9 +3,10 @@
 // colour at low opacity. The colour is asked at paint time.
 #include <QAbstractButton>
 
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 
-class TintedButton : public QAbstractButton {
+class TintedButton : public KitButton {
     Q_OBJECT
 public:
     // A text button ("Today").

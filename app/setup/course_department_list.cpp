@@ -249,7 +249,51 @@ CourseDepartmentListView::CourseDepartmentListView(QWidget* parent) : QListView(
         if (index.isValid())
             emit entryActivated(index.row());
     });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { accessibleItemsChanged(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { accessibleItemsChanged(); });
     repaintOnThemeChange(viewport());
+}
+
+QList<PaintedAccessibleItem> CourseDepartmentListView::accessibleItems() const
+{
+    QList<PaintedAccessibleItem> items;
+    const int rows = m_model->rowCount();
+    items.reserve(rows);
+    const int current = currentIndex().isValid() && hasFocus() ? currentIndex().row() : -1;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = m_model->index(row);
+        const QRect rect = visualRect(index).translated(viewport()->pos());
+        const bool isCourse = m_model->kind(row) == CourseDepartmentListModel::Kind::course;
+        PaintedAccessibleItem item{rect, index.data(Qt::AccessibleTextRole).toString(),
+                                   index.data(Qt::AccessibleDescriptionRole).toString(), {},
+                                   isCourse ? QAccessible::CheckBox : QAccessible::Button, row == current};
+        if (isCourse) {
+            item.checked = m_model->isSelected(row);
+        } else {
+            item.expandable = true;
+            item.expanded = m_model->isExpanded(row);
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+void CourseDepartmentListView::pressAccessibleItem(qsizetype index)
+{
+    if (index >= 0 && index < m_model->rowCount())
+        emit entryActivated(int(index));
+}
+
+void CourseDepartmentListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    accessibleItemsChanged();
+}
+
+void CourseDepartmentListView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    accessibleItemsChanged();
 }
 
 QSize CourseDepartmentListView::sizeHint() const
@@ -267,6 +311,7 @@ void CourseDepartmentListView::relayout()
     setFixedHeight(m_model->totalHeight());
     doItemsLayout();
     viewport()->update();
+    accessibleItemsChanged();
 }
 
 void CourseDepartmentListView::keyPressEvent(QKeyEvent* event)
@@ -283,6 +328,7 @@ void CourseDepartmentListView::keyPressEvent(QKeyEvent* event)
 void CourseDepartmentListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QListView::currentChanged(current, previous);
+    accessibleItemsChanged();
     if (!current.isValid() || !hasFocus())
         return;
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include "catalog/course.h"
+#include "kit/painted_accessibility.h"
 
 // One entry per department header and, for an open group, one per course below it.
 class CourseDepartmentListModel : public QAbstractListModel {
@@ -65,8 +66,10 @@ public:
 };
 
 // The list itself: as tall as its entries (the page scrolls it), activated by click, Return,
-// Enter or Space.
-class CourseDepartmentListView : public QListView {
+// Enter or Space. Assistive technology reads its entries in the list's order: a department as a
+// button that is expandable (and expanded while open), a course as a check box checked while
+// chosen; a change of either is told as a state change.
+class CourseDepartmentListView : public QListView, public PaintedAccessibleSource {
     Q_OBJECT
 public:
     explicit CourseDepartmentListView(QWidget* parent = nullptr);
@@ -75,6 +78,8 @@ public:
     QSize minimumSizeHint() const override;
     // Lays the entries out now and takes the height they need.
     void relayout();
+    QList<PaintedAccessibleItem> accessibleItems() const override;
+    void pressAccessibleItem(qsizetype index) override;
 
 signals:
     void entryActivated(int row);
@@ -84,6 +89,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     // Moving through the entries with the keyboard scrolls the page to the current one.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     CourseDepartmentListModel* m_model;

@@ -8,6 +8,7 @@
 #include "catalog/app_theme.h"
 #include "catalog/time_label.h"
 #include "kit/form_controls.h"
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/link_opener.h"
@@ -23,13 +24,14 @@ QString rawValue(CourseDetailPage page)
 namespace {
 
 // One tab of the switch: title and symbol; white on the prominent fill when selected.
-class TabButton : public QAbstractButton {
+class TabButton : public KitButton {
 public:
-    TabButton(const QString& title, const QString& symbol, QWidget* parent = nullptr) : QAbstractButton(parent), m_symbol(symbol)
+    TabButton(const QString& title, const QString& symbol, QWidget* parent = nullptr) : KitButton(parent), m_symbol(symbol)
     {
         setText(title);
         setAccessibleName(title);
         setCheckable(true);
+        setAccessibleRole(QAccessible::PageTab);
         setFont(roundedTextFont(13, FontWeight::Bold));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);

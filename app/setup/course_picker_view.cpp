@@ -6,6 +6,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/form_controls.h"
+#include "kit/kit_button.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
@@ -19,9 +20,9 @@ using platform::FontWeight;
 namespace {
 
 // A text link with a trailing symbol, in the accent colour.
-class LinkButton : public QAbstractButton {
+class LinkButton : public KitButton {
 public:
-    LinkButton(const QString& text, const QString& symbol, QWidget* parent = nullptr) : QAbstractButton(parent), m_symbol(symbol)
+    LinkButton(const QString& text, const QString& symbol, QWidget* parent = nullptr) : KitButton(parent), m_symbol(symbol)
     {
         setText(text);
         setAccessibleName(text);

@@ -11,6 +11,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/form_controls.h"
+#include "kit/live_status.h"
 #include "kit/painting.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
@@ -348,7 +349,9 @@ void ScreenshotTimetableImportView::rebuildStatus()
         row->addWidget(new ActivitySpinner(&AppPalette::blue));
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
-        text->addWidget(new ThemedLabel(m_statusTitle, roundedTextFont(14, FontWeight::Bold), &AppPalette::ink));
+        auto* title = new ThemedLabel(m_statusTitle, roundedTextFont(14, FontWeight::Bold), &AppPalette::ink);
+        makeLiveStatus(title);
+        text->addWidget(title);
         text->addWidget(new ThemedLabel(tr("Matching course codes, weekdays, and times…"), roundedTextFont(11, FontWeight::Medium),
                                         &AppPalette::secondaryInk, true));
         row->addLayout(text, 1);
@@ -366,6 +369,7 @@ void ScreenshotTimetableImportView::rebuildStatus()
         row->setSpacing(10);
         row->addWidget(new SymbolBadge(QStringLiteral("exclamationmark.triangle.fill"), 14, &AppPalette::accent), 0, Qt::AlignTop);
         auto* message = new ThemedLabel(*m_recognitionError, roundedTextFont(12, FontWeight::Medium), &AppPalette::ink, true);
+        makeLiveStatus(message);
         row->addWidget(message, 1);
         m_status->addWidget(card, 0, Qt::AlignLeft);
         return;
@@ -387,7 +391,9 @@ void ScreenshotTimetableImportView::rebuildStatus()
     auto* heading = new QHBoxLayout;
     heading->addWidget(makeKicker(m_statusTitle));
     heading->addStretch(1);
-    heading->addWidget(new ThemedLabel(tr("%1 found").arg(m_matches.size()), roundedTextFont(11, FontWeight::Bold), &AppPalette::blue));
+    auto* found = new ThemedLabel(tr("%1 found").arg(m_matches.size()), roundedTextFont(11, FontWeight::Bold), &AppPalette::blue);
+    makeLiveStatus(found);
+    heading->addWidget(found);
     rows->addLayout(heading);
     const QSet<QString> conflicting = conflicts();
     for (const TimetableScreenshotMatch& match : m_matches) {

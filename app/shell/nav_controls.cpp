@@ -45,17 +45,17 @@ constexpr double kIconGap = 7;
 // NavButton
 
 NavButton::NavButton(Kind kind, const QString& title, const QString& icon, QWidget* parent)
-    : QAbstractButton(parent), m_kind(kind), m_icon(icon)
+    : KitButton(parent), m_kind(kind), m_icon(icon)
 {
     setText(title);
     setAccessibleName(title);
     setCheckable(true);
     setAutoExclusive(false);
+    // A click reports the choice; the selection follows the planner's state, not the click.
+    setAccessibleRole(QAccessible::PageTab);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(kind == Kind::SidebarRow ? QSizePolicy::Expanding : QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A click reports the choice; the selection follows the planner's state, not the click.
-    connect(this, &QAbstractButton::clicked, this, [this] { setChecked(!isChecked()); });
     repaintOnThemeChange(this);
 }
 

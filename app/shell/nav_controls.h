@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "kit/kit_button.h"
 #include "shell/navigation_tabs.h"
 #include "shell/schedule_page.h"
 
@@ -16,7 +17,7 @@ class ThemedLabel;
 // A selectable navigation button: a sidebar row, a picker segment or a compact tab. Selected, it
 // is filled with the selection fill (ink in light mode, the accent in dark mode) under a white
 // label; its accessibility state then says "checked".
-class NavButton : public QAbstractButton {
+class NavButton : public KitButton {
     Q_OBJECT
 public:
     enum class Kind { SidebarRow, Segment, Tab };

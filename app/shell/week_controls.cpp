@@ -18,7 +18,7 @@ using platform::FontWeight;
 // WeekNavigationButton
 
 WeekNavigationButton::WeekNavigationButton(const QString& symbol, const QString& accessibilityLabel, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol)
+    : KitButton(parent), m_symbol(symbol)
 {
     setAccessibleName(accessibilityLabel);
     setToolTip(accessibilityLabel);
@@ -166,10 +166,14 @@ QString CompactWeekNavigation::title() const
 
 // DayCell
 
-DayCell::DayCell(const DayCellValues& values, QWidget* parent) : QAbstractButton(parent), m_values(values)
+DayCell::DayCell(const DayCellValues& values, QWidget* parent) : KitButton(parent), m_values(values)
 {
     setAccessibleName(QLocale().toString(values.date, QLocale::LongFormat));
     setAccessibleDescription(dayEventsAccessibilityValue(values.count));
+    // One day of the week is chosen: a radio button whose checked (and selected) state is it.
+    setCheckable(true);
+    setChecked(values.isSelected);
+    setAccessibleRole(QAccessible::RadioButton);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -6,11 +6,12 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include "kit/kit_button.h"
 
 class ThemedLabel;
 
 // One week button: a symbol on a small capsule, ink when enabled, faded when not.
-class WeekNavigationButton : public QAbstractButton {
+class WeekNavigationButton : public KitButton {
     Q_OBJECT
 public:
     WeekNavigationButton(const QString& symbol, const QString& accessibilityLabel, QWidget* parent = nullptr);
@@ -87,7 +88,7 @@ struct DayCellValues {
     qint64 count = 0;  // classes and open timed tasks on the day
 };
 
-class DayCell : public QAbstractButton {
+class DayCell : public KitButton {
     Q_OBJECT
 public:
     DayCell(const DayCellValues& values, QWidget* parent = nullptr);

@@ -152,7 +152,7 @@ QJsonArray monthCells(const QList<ScheduledCourseChoice>& choices, const QDate& 
     for (const QDateTime& gridDay : grid.days) {
         const QDate date = gridDay.toLocalTime().date();
         out.append(button(monthDayAccessibilityLabel(date, entries.value(date).size() + (date == extraDay ? extra : 0)),
-                          QStringLiteral("Show classes and tasks for this date")));
+                          monthDayAccessibilityHint(date == QDate::currentDate())));
     }
     return out;
 }

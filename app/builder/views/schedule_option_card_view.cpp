@@ -18,7 +18,7 @@ ScheduleOptionCardView::ScheduleOptionCardView(int number, const TimetableCandid
                                                PreferredClassTime preferredClassTime, bool penalizesLowRatedProfessors,
                                                bool highlightsLowRatedProfessors, bool dimsInactiveHalfTermCourses,
                                                std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_number(number), m_candidate(candidate), m_exclusions(timeExclusions),
+    : KitButton(parent), m_number(number), m_candidate(candidate), m_exclusions(timeExclusions),
       m_highlights(highlightsLowRatedProfessors), m_dims(dimsInactiveHalfTermCourses), m_action(std::move(action))
 {
     m_content = optionCardContent(number, candidate, showsRanking, preferredClassTime, penalizesLowRatedProfessors,
@@ -73,17 +73,6 @@ OptionCardLayout ScheduleOptionCardView::cardLayout() const
         m_layoutWidth = w;
     }
     return m_layout;
-}
-
-void ScheduleOptionCardView::keyPressEvent(QKeyEvent* event)
-{
-    // Return and Enter choose the focused card, as Space does.
-    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        animateClick();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 bool ScheduleOptionCardView::hitButton(const QPoint& pos) const

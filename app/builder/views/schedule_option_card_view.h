@@ -9,8 +9,9 @@
 #include "builder/schedule_solver.h"
 #include "builder/views/schedule_option_card_layout.h"
 #include "catalog/time_exclusion.h"
+#include "kit/kit_button.h"
 
-class ScheduleOptionCardView : public QAbstractButton {
+class ScheduleOptionCardView : public KitButton {
     Q_OBJECT
 public:
     ScheduleOptionCardView(int number, const TimetableCandidate& candidate, const QList<TimeExclusion>& timeExclusions,
@@ -36,7 +37,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QRectF cardRect() const;

@@ -26,7 +26,7 @@ QString spokenWeekday(int weekday)
 
 }  // namespace
 
-WeekdayChip::WeekdayChip(const WeekdayChipEntry& entry, QWidget* parent) : QAbstractButton(parent), m_entry(entry)
+WeekdayChip::WeekdayChip(const WeekdayChipEntry& entry, QWidget* parent) : KitButton(parent), m_entry(entry)
 {
     setCheckable(true);
     setText(entry.label);

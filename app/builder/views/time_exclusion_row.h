@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "catalog/time_exclusion.h"
+#include "kit/kit_button.h"
 
 class CaptionedTimePicker;
 class SymbolBadge;
@@ -20,7 +21,7 @@ struct WeekdayChipEntry {
     friend bool operator==(const WeekdayChipEntry&, const WeekdayChipEntry&) = default;
 };
 
-class WeekdayChip : public QAbstractButton {
+class WeekdayChip : public KitButton {
     Q_OBJECT
 public:
     WeekdayChip(const WeekdayChipEntry& entry, QWidget* parent = nullptr);

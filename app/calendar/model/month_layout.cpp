@@ -101,6 +101,12 @@ QString monthDayAccessibilityLabel(const QDate& day, qsizetype itemCount)
     return QLocale().toString(day, QLocale::LongFormat) + QStringLiteral(", ") + eventCountText(itemCount);
 }
 
+QString monthDayAccessibilityHint(bool today)
+{
+    const QString hint = QCoreApplication::translate("MonthlyScheduleView", "Show classes and tasks for this date");
+    return today ? QCoreApplication::translate("MonthlyScheduleView", "Today. %1").arg(hint) : hint;
+}
+
 QString monthMoreText(int hiddenCount)
 {
     return QCoreApplication::translate("MonthlyScheduleView", "+%1 more").arg(hiddenCount);

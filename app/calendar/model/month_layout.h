@@ -63,5 +63,7 @@ std::optional<qsizetype> monthGridHitTest(const MonthGridLayout& layout, const Q
 QString monthDayIdentifier(const QDate& day);
 // "Monday, September 14, 2026, 3 events".
 QString monthDayAccessibilityLabel(const QDate& day, qsizetype itemCount);
+// The hint of a day in the grid; today's says it is today.
+QString monthDayAccessibilityHint(bool today);
 // "+3 more".
 QString monthMoreText(int hiddenCount);

@@ -9,6 +9,7 @@
 #include "calendar/model/calendar_texts.h"
 #include "calendar/views/event_row.h"
 #include "catalog/app_theme.h"
+#include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 #include "kit/tinted_button.h"
 #include "platform/foundation/formats.h"
@@ -19,9 +20,9 @@ using platform::FontWeight;
 namespace {
 
 // A task deadline: a card with the checklist symbol, the title over its time range, and a pencil.
-class TaskCard : public QAbstractButton {
+class TaskCard : public KitButton {
 public:
-    TaskCard(const TodoItem& item, ColorFn accent, QWidget* parent) : QAbstractButton(parent), m_item(item), m_accent(std::move(accent))
+    TaskCard(const TodoItem& item, ColorFn accent, QWidget* parent) : KitButton(parent), m_item(item), m_accent(std::move(accent))
     {
         setObjectName(QStringLiteral("dayDetailsTask"));
         setCursor(Qt::PointingHandCursor);

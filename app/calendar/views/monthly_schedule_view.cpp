@@ -140,11 +140,15 @@ public:
         for (int i = 0; i < L.weekdayLabels.size() && i < grid.days.size(); ++i)
             items.append({L.weekdayLabels[i], locale.dayName(grid.days[i].date().dayOfWeek(), QLocale::ShortFormat), {},
                           {}, QAccessible::StaticText});
+        const QDate selected = m_view->m_selectedDay.isValid() ? m_view->m_selectedDay.toLocalTime().date() : QDate();
+        const QDate today = m_view->m_clock.now().toLocalTime().date();
         for (qsizetype i = 0; i < grid.days.size() && i < L.cells.size(); ++i) {
             const QDate day = grid.days[i].toLocalTime().date();
-            items.append({L.cells[i], monthDayAccessibilityLabel(day, m_view->m_entries.value(day).size()),
-                          MonthlyScheduleView::tr("Show classes and tasks for this date"), monthDayIdentifier(day),
-                          QAccessible::Button, hasFocus() && m_focus == i});
+            PaintedAccessibleItem item{L.cells[i], monthDayAccessibilityLabel(day, m_view->m_entries.value(day).size()),
+                                       monthDayAccessibilityHint(day == today), monthDayIdentifier(day),
+                                       QAccessible::Button, hasFocus() && m_focus == i};
+            item.selected = day == selected;
+            items.append(item);
         }
         return items;
     }

@@ -45,6 +45,7 @@ GradeCourseChipStrip::GradeCourseChipStrip(std::function<SupportedGradeCourse()>
             14, QMargins(12, 11, 12, 11), chipRow);
         chip->setObjectName(QStringLiteral("chip_") + rawValue(course));
         chip->setCheckable(true);
+        chip->setAccessibleRole(QAccessible::RadioButton);
         chip->setMinimumWidth(102);
         chip->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
         connect(chip, &QAbstractButton::clicked, this, [onPick, course] {

@@ -35,11 +35,12 @@ void ThemeSample::paintEvent(QPaintEvent*)
     }
 }
 
-ThemeRow::ThemeRow(AppTheme theme, QWidget* parent) : QAbstractButton(parent), m_theme(theme)
+ThemeRow::ThemeRow(AppTheme theme, QWidget* parent) : KitButton(parent), m_theme(theme)
 {
     setObjectName(QStringLiteral("themeRow.") + rawValue(theme));
     setCheckable(true);
     setAutoExclusive(false);
+    setAccessibleRole(QAccessible::RadioButton);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(A::themeTitle(theme));

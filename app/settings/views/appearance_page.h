@@ -3,13 +3,14 @@
 #include <QAbstractButton>
 
 #include "catalog/app_theme.h"
+#include "kit/kit_button.h"
 
 struct SettingsViewFields;
 class SymbolBadge;
 
 // One colour theme as a button: its sample, name and description on the canvas colour, and the
 // mark that says whether it is the chosen one (also told to screen readers as checked).
-class ThemeRow : public QAbstractButton {
+class ThemeRow : public KitButton {
     Q_OBJECT
 public:
     explicit ThemeRow(AppTheme theme, QWidget* parent = nullptr);

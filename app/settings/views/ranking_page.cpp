@@ -9,6 +9,7 @@
 #include "builder/views/ranking_weight_slider.h"
 #include "catalog/app_theme.h"
 #include "kit/controls.h"
+#include "kit/kit_button.h"
 #include "kit/painting.h"
 #include "kit/reveal_box.h"
 #include "kit/settings_kit.h"
@@ -20,10 +21,11 @@
 using platform::FontWeight;
 namespace R = RankingSettings;
 
-TimeChoiceChip::TimeChoiceChip(PreferredClassTime time, QWidget* parent) : QAbstractButton(parent), m_time(time)
+TimeChoiceChip::TimeChoiceChip(PreferredClassTime time, QWidget* parent) : KitButton(parent), m_time(time)
 {
     setObjectName(QStringLiteral("timeChip.") + rawValue(time));
     setCheckable(true);
+    setAccessibleRole(QAccessible::RadioButton);
     setText(R::chipTitle(time));
     setAccessibleName(R::chipTitle(time));
     setFont(roundedTextFont(11, FontWeight::Bold));
@@ -80,7 +82,7 @@ protected:
 };
 
 // A plain button whose face is its child widgets on a rounded fill.
-class FilledRow : public QAbstractButton {
+class FilledRow : public KitButton {
 public:
     FilledRow(ColorFn fill, double corner) : m_fill(std::move(fill)), m_corner(corner)
     {
@@ -310,7 +312,8 @@ QWidget* makeRankingPage(const SettingsViewFields& f)
     link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The face measures the text a little short at this size: room for the whole title.
     link->setFixedWidth(link->sizeHint().width() + 16);
-    link->setAccessibleDescription(R::ratingSiteUrl().toString());
+    link->setAccessibleRole(QAccessible::Link);
+    link->setAccessibleValue(R::ratingSiteUrl().toString());
     QObject::connect(link, &QAbstractButton::clicked, card, [] { platform::openLink(R::ratingSiteUrl()); });
     column->addWidget(link, 0, Qt::AlignLeft);
     column->addWidget(new SettingsDivider(0.14));

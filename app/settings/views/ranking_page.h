@@ -5,12 +5,13 @@
 #include <QAbstractButton>
 
 #include "catalog/course.h"
+#include "kit/kit_button.h"
 
 struct SettingsViewFields;
 
 // One of the three equal time choices ("Any time", "Morning", "Afternoon"). The chosen one is
 // checked, which screen readers announce.
-class TimeChoiceChip : public QAbstractButton {
+class TimeChoiceChip : public KitButton {
     Q_OBJECT
 public:
     explicit TimeChoiceChip(PreferredClassTime time, QWidget* parent = nullptr);

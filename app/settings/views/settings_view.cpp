@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include "kit/form_controls.h"
+#include "kit/live_status.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 #include "settings/model/reminder_settings.h"
@@ -464,7 +465,7 @@ QWidget* SettingsView::listContent(QWidget* content, bool interactive)
             row->setVisible(matching.contains(page));
         empty->setVisible(matching.isEmpty());
         if (matching.isEmpty())
-            emptyTitle->setText(noResultsTitle(text));
+            setLiveStatusText(emptyTitle, noResultsTitle(text));
     };
     apply(m_searchText);
     if (interactive) {

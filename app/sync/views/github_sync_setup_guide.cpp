@@ -9,6 +9,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/accent_dot.h"
+#include "kit/kit_button.h"
 #include "kit/text_fields.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
@@ -113,7 +114,7 @@ QWidget* help(const QString& title, const QString& detail)
 }
 
 // The disclosure row of "Having trouble?": its title and a chevron that turns when expanded.
-class DisclosureButton : public QAbstractButton {
+class DisclosureButton : public KitButton {
 public:
     explicit DisclosureButton(const QString& text)
     {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "kit/live_status.h"
 #include "kit/option_controls.h"
 #include "kit/prominent_button.h"
 #include "kit/text_fields.h"
@@ -374,7 +375,7 @@ void SyncSettingsView::refresh()
     m_headerSymbol->setSymbol(on ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("iphone"));
     m_headerTitle->setText(on ? title(mode) + QStringLiteral(" sync") : tr("Sync disabled"));
     m_spinner->setVisible(syncing);
-    m_status->setText(m_sync ? m_sync->statusMessage() : QString());
+    setLiveStatusText(m_status, m_sync ? m_sync->statusMessage() : QString());
     m_status->setColorFn(m_sync && m_sync->hasError() ? ColorFn(&AppPalette::accent) : ColorFn(&AppPalette::secondaryInk));
     const bool showsLast = on && m_sync->lastSync().has_value();
     m_lastSynced->setVisible(showsLast);

@@ -8,6 +8,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/date_picker.h"
+#include "kit/kit_button.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_list_model.h"
@@ -40,9 +41,9 @@ QVBoxLayout* addSection(QVBoxLayout* page, const QString& header, QWidget** card
 }
 
 // One tag row: the chip, and a check mark when it is chosen.
-class TagRow : public QAbstractButton {
+class TagRow : public KitButton {
 public:
-    TagRow(const TodoTag& tag, QWidget* parent = nullptr) : QAbstractButton(parent)
+    TagRow(const TodoTag& tag, QWidget* parent = nullptr) : KitButton(parent)
     {
         setCheckable(true);
         setObjectName(QStringLiteral("todoEditorTag.") + tag.name);

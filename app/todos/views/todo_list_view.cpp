@@ -82,6 +82,7 @@ TodoListView::TodoListView(platform::Binding<QList<TodoItem>> items, platform::B
             [this, filter] { return m_model.filter == filter ? prominentFill() : transparent(); }, 14, QMargins(8, 11, 8, 11));
         segment->setObjectName(QStringLiteral("todoFilter.") + rawValue(filter));
         segment->setCheckable(true);
+        segment->setAccessibleRole(QAccessible::RadioButton);
         connect(segment, &QAbstractButton::clicked, this, [this, filter] { setFilter(filter); });
         m_segments[i] = segment;
         filterRow->addWidget(segment, 1);
@@ -478,6 +479,7 @@ void TodoListView::refreshTagBar()
     auto* all = new DotChip(QStringLiteral("All"), DotChip::Metrics{6, 0, 11, 11, 8}, {}, chipFill, chipText);
     all->setObjectName(QStringLiteral("todoTagFilter.All"));
     all->setCheckable(true);
+    all->setAccessibleRole(QAccessible::RadioButton);
     all->setChecked(!m_model.selectedFilterTag);
     connect(all, &QAbstractButton::clicked, this, [this] { setFilterTag(std::nullopt); });
     m_tagStrip->addWidget(all);
@@ -487,6 +489,7 @@ void TodoListView::refreshTagBar()
                                  chipFill, chipText);
         chip->setObjectName(QStringLiteral("todoTagFilter.") + tag.name);
         chip->setCheckable(true);
+        chip->setAccessibleRole(QAccessible::RadioButton);
         chip->setChecked(m_model.selectedFilterTag == tag.name);
         connect(chip, &QAbstractButton::clicked, this, [this, name = tag.name] { setFilterTag(name); });
         m_tagStrip->addWidget(chip);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "kit/kit_button.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
@@ -40,9 +41,9 @@ DotChip::Metrics tagMetrics(bool compact)
 }
 
 // A round colour swatch; the chosen one carries a white check mark.
-class ColorSwatch : public QAbstractButton {
+class ColorSwatch : public KitButton {
 public:
-    ColorSwatch(TodoTagColor color, QWidget* parent = nullptr) : QAbstractButton(parent), m_color(color)
+    ColorSwatch(TodoTagColor color, QWidget* parent = nullptr) : KitButton(parent), m_color(color)
     {
         setCheckable(true);
         setFixedSize(28, 28);

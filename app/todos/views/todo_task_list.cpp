@@ -22,6 +22,7 @@
 #include "catalog/app_theme.h"
 #include "kit/accent_dot.h"
 #include "kit/chips.h"
+#include "kit/kit_button.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
@@ -673,9 +674,9 @@ struct RowGeometry {
 };
 
 // The row's text block: a button over its labels (the labels let clicks through).
-class RowTextButton : public QAbstractButton {
+class RowTextButton : public KitButton {
 public:
-    using QAbstractButton::QAbstractButton;
+    using KitButton::KitButton;
 
 protected:
     void paintEvent(QPaintEvent*) override {}

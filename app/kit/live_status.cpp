@@ -1,0 +1,60 @@
+#include "kit/live_status.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+
+namespace {
+
+constexpr char kLiveStatusProperty[] = "tamberLiveStatus";
+
+class LiveStatusInterface : public QAccessibleWidget {
+public:
+    explicit LiveStatusInterface(QLabel* label) : QAccessibleWidget(label, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* liveStatusFactory(const QString&, QObject* object)
+{
+    auto* label = qobject_cast<QLabel*>(object);
+    if (label && label->property(kLiveStatusProperty).toBool())
+        return new LiveStatusInterface(label);
+    return nullptr;
+}
+
+}  // namespace
+
+void makeLiveStatus(QLabel* label)
+{
+    if (label->property(kLiveStatusProperty).toBool())
+        return;
+    static const bool installed = [] {
+        QAccessible::installFactory(liveStatusFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    label->setProperty(kLiveStatusProperty, true);
+    // A label's interface made before it was a status (its constructor may have asked for one)
+    // is dropped, so the next question gets the status.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+    if (iface && iface->role() != QAccessible::Notification)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+void setLiveStatusText(QLabel* label, const QString& text)
+{
+    makeLiveStatus(label);
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    if (!QAccessible::isActive() || !label->isVisible() || text.isEmpty())
+        return;
+    // Screen readers speak a notification as it shows: the new text is said as one.
+    QAccessibleEvent event(label, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Progress, results and errors that a screen reader says when they change, without the focus
+// moving there: "Reading your timetable", "3 found", a sync error, a search that found nothing.
+// The label reads as a notification; it is spoken when it shows and at every new text set here.
+#include <QString>
+
+class QLabel;
+
+// Makes `label` a live status. A label that shows later is spoken as it shows.
+void makeLiveStatus(QLabel* label);
+// Makes `label` a live status, shows `text` in it, and has a screen reader speak it while the
+// label is on screen. Nothing is said when the text stays the same.
+void setLiveStatusText(QLabel* label, const QString& text);

@@ -1,0 +1,201 @@
+// What a keyboard or a screen reader does with the kit's controls is what a click does, and what
+// they read is what the control shows.
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "kit/chips.h"
+#include "kit/form_controls.h"
+#include "kit/live_status.h"
+#include "kit/option_controls.h"
+#include "kit/settings_kit.h"
+#include "kit/themed_widgets.h"
+#include "support/eventually.h"
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+void runAction(QAccessibleInterface* element, const QString& action)
+{
+    ASSERT_TRUE(element->actionInterface());
+    ASSERT_TRUE(element->actionInterface()->actionNames().contains(action)) << action.toStdString();
+    element->actionInterface()->doAction(action);
+}
+
+}  // namespace
+
+TEST(KitAccessibility, ReturnAndEnterClickAFocusedButtonAsSpaceDoes)
+{
+    const QList<std::pair<const char*, std::function<QAbstractButton*()>>> buttons = {
+        {"card", [] { return new CardButton(new QWidget, 12); }},
+        {"wide action", [] { return new WideActionButton(QStringLiteral("Build my timetable"), QStringLiteral("arrow.right"),
+                                                         [](bool) { return QColor(Qt::white); }, [](bool) { return QColor(Qt::black); }); }},
+        {"filled", [] { return new FilledButton(QStringLiteral("plus"), QStringLiteral("Add"), QFont(), [] { return QColor(Qt::black); },
+                                                [] { return QColor(Qt::white); }, 8, {}); }},
+        {"back", [] { return (new BackTitleBar(QStringLiteral("Course details"), QStringLiteral("Back to schedule"), {}))->backButton(); }},
+    };
+    for (const auto& [kind, make] : buttons) {
+        SCOPED_TRACE(kind);
+        QAbstractButton* button = make();
+        std::unique_ptr<QWidget> top(button->window());
+        top->show();
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(button, Qt::Key_Space);
+        EXPECT_EQ(clicks.size(), 3);
+        // A shortcut with Return belongs to the window; a disabled button takes nothing.
+        QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_EQ(clicks.size(), 3);
+    }
+}
+
+TEST(KitAccessibility, AnActionClicksAndTheRoleSaysWhatTheControlIs)
+{
+    QWidget top;
+    auto* plain = new FilledButton(QStringLiteral("plus"), QStringLiteral("Add"), QFont(), [] { return QColor(Qt::black); },
+                                   [] { return QColor(Qt::white); }, 8, {}, &top);
+    auto* toggle = new SwitchRow(QStringLiteral("Show on calendar"), &top);
+    auto* choice = new DotChip(QStringLiteral("Reading"), {}, {}, [](bool) { return QColor(Qt::white); },
+                               [](bool) { return QColor(Qt::black); }, &top);
+    choice->setCheckable(true);
+    choice->setAccessibleRole(QAccessible::RadioButton);
+    auto* link = new FilledButton(QStringLiteral("safari.fill"), QStringLiteral("Open the website"), QFont(),
+                                  [] { return QColor(Qt::black); }, [] { return QColor(Qt::white); }, 8, {}, &top);
+    link->setAccessibleRole(QAccessible::Link);
+    link->setAccessibleValue(QStringLiteral("https://www.orvane.edu/"));
+    top.show();
+
+    const struct {
+        QAbstractButton* button;
+        QAccessible::Role role;
+        QString action;
+        bool checkedAfter;
+    } cases[] = {
+        {plain, QAccessible::Button, QAccessibleActionInterface::pressAction(), false},
+        {toggle, QAccessible::CheckBox, QAccessibleActionInterface::toggleAction(), true},
+        // A choice is checked by its screen; pressing it only reports the click.
+        {choice, QAccessible::RadioButton, QAccessibleActionInterface::pressAction(), false},
+        {link, QAccessible::Link, QAccessibleActionInterface::pressAction(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        QAccessibleInterface* element = accessible(c.button);
+        EXPECT_EQ(element->role(), c.role);
+        EXPECT_EQ(element->text(QAccessible::Name), c.button->text());
+        QSignalSpy clicks(c.button, &QAbstractButton::clicked);
+        runAction(element, c.action);
+        // Answered first, clicked in the next turn.
+        EXPECT_EQ(clicks.size(), 0);
+        ASSERT_EVENTUALLY_EQ(clicks.size(), 1);
+        EXPECT_EQ(c.button->isChecked(), c.checkedAfter);
+        EXPECT_EQ(bool(element->state().checked), c.checkedAfter);
+    }
+    EXPECT_EQ(accessible(link)->text(QAccessible::Value), QStringLiteral("https://www.orvane.edu/"));
+    EXPECT_TRUE(accessible(link)->text(QAccessible::Description).isEmpty());
+
+    // A checked choice stays checked when clicked again, whatever presses it.
+    choice->setChecked(true);
+    choice->click();
+    QTest::keyClick(choice, Qt::Key_Space);
+    EXPECT_TRUE(choice->isChecked());
+    EXPECT_TRUE(accessible(choice)->state().checked);
+    EXPECT_TRUE(accessible(choice)->state().selected);
+}
+
+TEST(KitAccessibility, SegmentedPickerIsAGroupOfRadioButtonsWithTheChosenOneChecked)
+{
+    QWidget top;
+    auto* picker = new SegmentedPicker({QStringLiteral("JSON"), QStringLiteral("CSV")}, &top);
+    picker->setAccessibleName(QStringLiteral("File format"));
+    picker->resize(200, 32);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    QSignalSpy picks(picker, &SegmentedPicker::picked);
+
+    QAccessibleInterface* group = accessible(picker);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("File format"));
+    ASSERT_EQ(group->childCount(), 2);
+    const auto checkedNames = [&] {
+        QStringList names;
+        for (int i = 0; i < group->childCount(); ++i) {
+            QAccessibleInterface* choice = group->child(i);
+            EXPECT_EQ(choice->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(choice->state().checkable);
+            if (choice->state().checked)
+                names << choice->text(QAccessible::Name);
+        }
+        return names;
+    };
+    EXPECT_EQ(checkedNames(), QStringList{QStringLiteral("JSON")});
+
+    // Right picks CSV: the checked state and the keyboard's item move with it.
+    picker->setFocus();
+    ASSERT_EVENTUALLY(picker->hasFocus());
+    QTest::keyClick(picker, Qt::Key_Right);
+    EXPECT_EQ(checkedNames(), QStringList{QStringLiteral("CSV")});
+    EXPECT_EQ(picks.size(), 1);
+    ASSERT_TRUE(group->focusChild());
+    EXPECT_EQ(group->focusChild()->text(QAccessible::Name), QStringLiteral("CSV"));
+
+    // Pressing JSON picks it as a click does.
+    runAction(group->child(0), QAccessibleActionInterface::pressAction());
+    ASSERT_EVENTUALLY_EQ(picks.size(), 2);
+    EXPECT_EQ(picks.last().first().toInt(), 0);
+    EXPECT_EQ(checkedNames(), QStringList{QStringLiteral("JSON")});
+}
+
+TEST(KitAccessibility, MenuPickerIsAComboBoxWithItsShownValue)
+{
+    QWidget top;
+    auto* picker = new MenuPicker(&top);
+    picker->setAccessibleName(QStringLiteral("Tasks"));
+    picker->setEntries({{QStringLiteral("All tasks"), 0}, {QStringLiteral("Active only"), 1}});
+    top.show();
+    QAccessibleInterface* element = accessible(picker);
+    EXPECT_EQ(element->role(), QAccessible::ComboBox);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Tasks"));
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("All tasks"));
+    picker->pick(1);
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("Active only"));
+    // Its list, as the desktop's combo boxes have one: the shown entry is the selected one.
+    ASSERT_EQ(element->childCount(), 1);
+    QAccessibleInterface* list = element->child(0);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 2);
+    QStringList selected;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->state().selected)
+            selected << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(selected, QStringList{QStringLiteral("Active only")});
+    picker->setEntries({{QStringLiteral("All tasks"), 0}});
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("All tasks"));
+    EXPECT_EQ(list->childCount(), 1);
+    EXPECT_TRUE(list->child(0)->state().selected);
+    picker->clearCurrent();
+    EXPECT_EQ(element->text(QAccessible::Value), QString());
+}
+
+TEST(KitAccessibility, ALiveStatusReadsAsANotificationWithItsText)
+{
+    QWidget top;
+    auto* label = new QLabel(QStringLiteral("Ready to scan"), &top);
+    // Asked for before it became a status, as a constructor may.
+    ASSERT_EQ(accessible(label)->role(), QAccessible::StaticText);
+    top.show();
+    setLiveStatusText(label, QStringLiteral("Reading your timetable"));
+    EXPECT_EQ(label->text(), QStringLiteral("Reading your timetable"));
+    EXPECT_EQ(accessible(label)->role(), QAccessible::Notification);
+    EXPECT_EQ(accessible(label)->text(QAccessible::Name), QStringLiteral("Reading your timetable"));
+}
