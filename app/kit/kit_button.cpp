@@ -96,7 +96,7 @@ public:
         switch (t) {
         case QAccessible::Name: {
             const QString name = widget()->accessibleName();
-            return name.isEmpty() ? withoutMnemonic(button()->text()) : name;
+            return name.isEmpty() ? button()->text() : name;
         }
         case QAccessible::Value: return button()->accessibleValue();
         default: return QAccessibleWidget::text(t);
@@ -124,13 +124,6 @@ public:
 private:
     KitButton* button() const { return static_cast<KitButton*>(widget()); }
     mutable QHash<int, QAccessible::Id> m_parts;
-    static QString withoutMnemonic(QString text)
-    {
-        // "&&" is a literal ampersand, a single one marks the mnemonic.
-        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-        text.remove(u'&');
-        return text.replace(u'\x01', u'&');
-    }
 };
 
 bool ChoicePart::isValid() const
@@ -223,6 +216,12 @@ bool KitButton::isChoice() const
 {
     const QAccessible::Role role = accessibleRole();
     return role == QAccessible::RadioButton || role == QAccessible::PageTab;
+}
+
+void KitButton::setText(const QString& text)
+{
+    QAbstractButton::setText(text);
+    setShortcut(QKeySequence());
 }
 
 void KitButton::keyPressEvent(QKeyEvent* event)

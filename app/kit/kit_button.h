@@ -24,6 +24,10 @@ public:
     QAccessible::Role accessibleRole() const;
     bool isChoice() const;
 
+    // The text is shown as written: an "&" in a fixed text ("Save & enable GitHub sync") or in data
+    // is a letter, never the mark of a keyboard shortcut that would take Alt and the next key.
+    void setText(const QString& text);
+
     // The value assistive technology reads: the entry a picker shows ("All tasks"), the address
     // of a link. A change is told to assistive technology.
     void setAccessibleValue(const QString& value);

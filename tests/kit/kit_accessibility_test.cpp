@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "kit/form_controls.h"
 #include "kit/live_status.h"
 #include "kit/option_controls.h"
+#include "kit/prominent_button.h"
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
 #include "support/eventually.h"
@@ -198,4 +200,28 @@ TEST(KitAccessibility, ALiveStatusReadsAsANotificationWithItsText)
     EXPECT_EQ(label->text(), QStringLiteral("Reading your timetable"));
     EXPECT_EQ(accessible(label)->role(), QAccessible::Notification);
     EXPECT_EQ(accessible(label)->text(QAccessible::Name), QStringLiteral("Reading your timetable"));
+}
+
+TEST(KitAccessibility, AnAmpersandInAButtonTextIsALetterAndNoShortcut)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* save = new ProminentTextButton(QStringLiteral("Save & enable GitHub sync"), QFont(), [] { return QColor(Qt::blue); }, &window);
+    save->move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    // A shortcut presses the button at once and clicks it a moment later.
+    QSignalSpy presses(save, &QAbstractButton::pressed);
+
+    for (const QString& text : {QStringLiteral("Save & enable GitHub sync"), QStringLiteral("Save connection & sync")}) {
+        SCOPED_TRACE(text.toStdString());
+        save->setText(text);
+        EXPECT_EQ(accessible(save)->text(QAccessible::Name), text);
+        // "&" before a space or a letter would have made Alt+Space or Alt+S press the button.
+        QTest::keyClick(field, Qt::Key_Space, Qt::AltModifier);
+        QTest::keyClick(field, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(presses.size(), 0);
+    }
 }
