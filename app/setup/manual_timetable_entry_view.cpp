@@ -6,6 +6,7 @@
 
 #include "catalog/app_theme.h"
 #include "catalog/course_search_engine.h"
+#include "kit/focus_order.h"
 #include "kit/form_controls.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
@@ -196,6 +197,9 @@ void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, Cour
         gone->deleteLater();
     }
     rows = kept;
+    // Rows made now, and rows kept in a new order, read and take Tab in the order they show,
+    // among the rest of the page.
+    FocusOrder::orderAsLaidOut(m_content);
 }
 
 void ManualTimetableEntryView::selectionChanged()

@@ -329,8 +329,11 @@ void ScreenshotTimetableImportView::confirm(const Course& course, const CourseOp
 void ScreenshotTimetableImportView::rebuildStatus()
 {
     while (QLayoutItem* item = m_status->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* gone = item->widget()) {
+            // Hidden at once: until it is deleted it would still be read out and take Tab.
+            gone->hide();
+            gone->deleteLater();
+        }
         delete item;
     }
     m_rows.clear();

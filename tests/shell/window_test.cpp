@@ -446,7 +446,8 @@ void openSettingsOverPage(Window& w, QWidget* page, PlannerHome** copy)
     *copy = settingsUnderlay(w);
     ASSERT_NE(*copy, nullptr);
     EXPECT_EQ((*copy)->pageContent(), page);
-    EXPECT_TRUE(page->isVisible());
+    // Covered by the settings, the copy is hidden: neither Tab nor a screen reader reaches it.
+    EXPECT_FALSE((*copy)->isVisible());
 }
 
 // Leaves the settings with Escape; the home after them shows `page` again.

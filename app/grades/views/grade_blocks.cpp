@@ -10,6 +10,7 @@
 #include "catalog/app_theme.h"
 #include "grades/model/grade_number.h"
 #include "grades/model/grade_page_rules.h"
+#include "kit/focus_order.h"
 #include "kit/themed_widgets.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
@@ -494,6 +495,8 @@ void SectionStack::setSection(int index, const QString& signature, const std::fu
         next->setParent(this);
         m_layout->insertWidget(position, next);
         showInParent(next);
+        // A section made anew would otherwise come last to Tab and to a screen reader.
+        FocusOrder::orderAsLaidOut(this);
     }
 }
 
