@@ -10,7 +10,7 @@ to, only as a keyboard user would:
   screenshot" and "Choose a screenshot"; types the screenshot's path into the file chooser that
   opens, and presses Return;
   waits for the review (each recognized course showing), with the planner's window active again
-  and an element of it focused;
+  and the focus on the first row to review;
   presses Tab until the focus is on "Save recognized timetable" (and presses nothing else).
 Prints one line per step; exits 0 when every step held.
 """
@@ -75,24 +75,26 @@ def wait_until(condition, seconds):
         yield POLL_SECONDS
 
 
-def press_card(app, part):
-    """Focuses the showing element whose name starts with `part` and presses Space on it."""
-    def grabbed():
-        found = [e for e in walkers.showing_elements(app) if e.name.startswith(part) and e.focusable]
-        # The element of exactly that name before one that only begins with it.
-        element = next((e for e in found if e.name == part), found[0] if found else None)
-        try:
-            return element is not None and element.acc.grab_focus() and element
-        except Exception:
-            return False
+def tab_to(app, matches, what):
+    """A generator: presses Tab until the focused element matches; returns it, or None."""
+    seen = []
+    for _ in range(MOST_TABS):
+        now = yield from wait_until(lambda: focused(app), TAB_WAIT_SECONDS)
+        if now is not None and matches(now):
+            return now
+        seen.append(f"{now.role} {now.name!r}" if now else "nothing")
+        key("Tab")
+        yield from wait_until(lambda: (f := focused(app)) is not None and (now is None or f.acc != now.acc), TAB_WAIT_SECONDS)
+    log(f"FAIL {what!r} not reached in {MOST_TABS} Tabs; the stops were:")
+    for stop in seen:
+        log(f"    {stop}")
+    return None
 
-    element = yield from wait_until(grabbed, STEP_WAIT_SECONDS)
-    if not element:
-        log(f"FAIL could not focus {part!r}")
-        return False
-    has_focus = yield from wait_until(lambda: (f := focused(app)) is not None and f.name.startswith(part), STEP_WAIT_SECONDS)
-    if not has_focus:
-        log(f"FAIL {part!r} never had the focus")
+
+def press_card(app, part):
+    """Tabs to the element whose name is `part` (or begins with it) and presses Space on it."""
+    found = yield from tab_to(app, lambda e: e.name == part or e.name.startswith(part + ","), part)
+    if found is None:
         return False
     key("space")
     log(f"ok pressed {part!r}")
@@ -103,6 +105,10 @@ def walk(planner, manifest, outcome):
     app = yield from wait_until(lambda: walkers.find_app(planner.pid), STEP_WAIT_SECONDS)
     if app is None:
         log("FAIL the planner never showed up on the accessibility bus")
+        return
+    # The window comes up with the keyboard.
+    if not (yield from wait_until(lambda: window_active(app), STEP_WAIT_SECONDS)):
+        log("FAIL the planner's window never became active")
         return
     for part in manifest["cards"]:
         if not (yield from press_card(app, part)):
@@ -135,25 +141,16 @@ def walk(planner, manifest, outcome):
     if not ready:
         log(f"FAIL after the file chooser: window active {window_active(app)}, focused {focused(app)}")
         return
+    # On the first row to review, whose name says its course.
+    if not any(code in ready.name for code in manifest["review"]):
+        log(f"FAIL after the file chooser the focus is on {ready.role} {ready.name!r}, not on a review row")
+        return
     log(f"ok the window is active, the focus on {ready.role} {ready.name!r}")
 
-    seen = []
-    for _ in range(MOST_TABS):
-        before = focused(app)
-        if before is not None and before.name == manifest["save"]:
-            log(f"ok reached {manifest['save']!r} after {len(seen)} Tabs")
-            outcome["ok"] = True
-            return
-        key("Tab")
-        after = yield from wait_until(
-            lambda: (f := focused(app)) is not None and (before is None or f.acc != before.acc) and f, TAB_WAIT_SECONDS)
-        if not after:
-            log(f"FAIL Tab left the focus on {before.name if before else None!r}")
-            return
-        seen.append(f"{after.role} {after.name!r}")
-    log(f"FAIL {manifest['save']!r} not reached in {MOST_TABS} Tabs; the stops were:")
-    for stop in seen:
-        log(f"    {stop}")
+    save = yield from tab_to(app, lambda e: e.name == manifest["save"], manifest["save"])
+    if save is not None:
+        log(f"ok reached {manifest['save']!r}")
+        outcome["ok"] = True
 
 
 def main():
