@@ -495,8 +495,9 @@ void SectionStack::setSection(int index, const QString& signature, const std::fu
         next->setParent(this);
         m_layout->insertWidget(position, next);
         showInParent(next);
-        // A section made anew would otherwise come last to Tab and to a screen reader.
-        FocusOrder::orderAsLaidOut(this);
+        // A section made anew before others would otherwise come last to Tab and to a screen reader.
+        if (position < m_layout->count() - 1)
+            FocusOrder::orderAsLaidOut(this);
     }
 }
 
