@@ -9,11 +9,13 @@
 #include <QMainWindow>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <iostream>
 
 #include "calendar/views/event_row.h"
+#include "grades/views/grade_score_editor_view.h"
 #include "grades/views/grade_screen.h"
 #include "grades/views/grades_view.h"
 #include "kit/focus_order.h"
@@ -299,6 +301,57 @@ TEST(ScreenLayers, FocusLandsOnANamedControlAfterEveryChange)
     w.settle();
     EXPECT_TRUE(isNamedStop(QApplication::focusWidget()) && list->isAncestorOf(QApplication::focusWidget()))
         << describe(QApplication::focusWidget()).toStdString();
+
+    // A lab score saved: its section is made anew under the keyboard, which stays on the page.
+    w.planner().selectedCourseIDsBinding().set(catalogIDs({QStringLiteral("CPSC 035")}));
+    w.key(Qt::Key_4);
+    auto* grades = qobject_cast<GradesView*>(w.content().home()->pageContent());
+    ASSERT_NE(grades, nullptr);
+    auto* add = grades->currentScreen()->findChild<QAbstractButton*>(QStringLiteral("addButton"));
+    ASSERT_NE(add, nullptr);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Space);
+    w.settle();
+    QPointer<GradeScoreEditorView> editor = grades->currentScreen()->currentEditor();
+    ASSERT_TRUE(editor);
+    if (editor->nameField())
+        editor->nameField()->setText(QStringLiteral("Lab 1"));
+    editor->percentageField()->setText(QStringLiteral("90"));
+    ASSERT_TRUE(editor->canSave());
+    editor->save();
+    ASSERT_EVENTUALLY(!editor || !editor->isVisible());
+    w.settle();
+    ASSERT_EVENTUALLY(isNamedStop(QApplication::focusWidget()) && grades->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Through the building flow from a first start: each step, the build's progress, the options and
+// the planner after choosing one give the keyboard a named control of their own.
+TEST(ScreenLayers, FocusFollowsTheBuildingFlow)
+{
+    Window w;
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::setupChoice);
+    const auto expectNamedFocusInScreen = [&](const char* step) {
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && !FocusOrder::spokenName(focus).isEmpty() && focus->isVisible()
+                    && w.content().screenWidget()->isAncestorOf(focus))
+            << step << ": " << describe(focus).toStdString();
+    };
+    w.click(QStringLiteral("buildTimetable"));
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::coursePicker);
+    expectNamedFocusInScreen("course picker");
+    w.planner().selectedCourseIDsBinding().set(catalogIDs({QStringLiteral("MATH 027"), QStringLiteral("ECON 001")}));
+    w.settle();
+    w.click(QStringLiteral("continueButton"));
+    if (w.content().shownScreen() == PlannerScreen::building)
+        expectNamedFocusInScreen("building");
+    ASSERT_EVENTUALLY_EQ_WITH_TIMEOUT(w.content().shownScreen(), PlannerScreen::options, 20000);
+    w.settle();
+    expectNamedFocusInScreen("options");
+    w.click(QStringLiteral("scheduleOptionCard1"));
+    ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
+    w.settle();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(isNamedStop(focus) && w.content().isAncestorOf(focus)) << describe(focus).toStdString();
 }
 
 // No frame, scroll area or container without a name is a Tab stop, on any page, the settings
