@@ -74,7 +74,8 @@ void DialogFocusReturn::reactivate(QPointer<QWidget> window, int triesLeft)
     QTimer::singleShot(50, this, [this, window, triesLeft] {
         if (!window || !window->isVisible() || QApplication::activeWindow() == window.data())
             return;
-        // Unless the user has gone on to another window, of this application or another.
+        // Unless another window of this application has the keyboard meanwhile (for half a second
+        // at most, the window asks even if the user went on to another application).
         if (QApplication::activeWindow() || QApplication::activeModalWidget())
             return;
         // The window system may have given the window the keyboard while the dialog still held
