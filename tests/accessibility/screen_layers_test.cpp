@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -297,7 +298,14 @@ TEST(ScreenLayers, FocusLandsOnANamedControlAfterEveryChange)
         return open == 2;
     }());
     ASSERT_EVENTUALLY(isNamedStop(QApplication::focusWidget()) && list->isAncestorOf(QApplication::focusWidget()));
-    QTest::qWait(1200);  // the completed row leaves the list after its animation
+    // The completed row leaves the list after its animation.
+    const auto rowShows = [&](const QString& title) {
+        for (QLabel* label : list->findChildren<QLabel*>(QStringLiteral("todo.title")))
+            if (label->isVisible() && label->text() == title)
+                return true;
+        return false;
+    };
+    ASSERT_EVENTUALLY(!rowShows(QStringLiteral("Task 1")));
     w.settle();
     EXPECT_TRUE(isNamedStop(QApplication::focusWidget()) && list->isAncestorOf(QApplication::focusWidget()))
         << describe(QApplication::focusWidget()).toStdString();
@@ -494,8 +502,13 @@ TEST(ScreenLayers, PageKeysTellOnlyWhatShows)
     const auto cycle = [&] {
         for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_Comma})
             w.key(key);
-        // Its slide in ended, as a person's next key would find it.
-        QTest::qWait(600);
+        // Its slide in ended (the copy beneath hidden again), as a person's next key would find it.
+        ASSERT_EVENTUALLY([&] {
+            for (QWidget* copy : w.content().findChildren<QWidget*>(QStringLiteral("settingsUnderlay")))
+                if (copy->isVisible())
+                    return false;
+            return true;
+        }());
         w.key(Qt::Key_Escape, Qt::NoModifier);
         ASSERT_EVENTUALLY_EQ(w.content().shownScreen(), PlannerScreen::home);
         w.settle();
