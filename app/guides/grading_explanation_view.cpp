@@ -48,6 +48,8 @@ GradingExplanationView::GradingExplanationView(SupportedGradeCourse selectedCour
     // The content scrolls without bars; wrapped texts take the height they need at its width.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("explanationScroll"));
+    // Text to read with nothing to press: the frame takes the keyboard to scroll, by the screen's name.
+    m_scroll->setAccessibleName(tr("How grading works"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -12,6 +12,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/kit_button.h"
+#include "kit/focus_order.h"
 #include "kit/painting.h"
 #include "platform/ui/colors.h"
 
@@ -174,6 +175,8 @@ SearchBar::SearchBar(const QString& placeholder, double fontPoints, QWidget* par
     row->addWidget(magnifier);
     row->addWidget(m_field, 1);
     row->addWidget(m_clear);
+    // Made first, the clear button would be read and reached before the field it clears.
+    FocusOrder::orderAsLaidOut(this);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clear->setVisible(!text.isEmpty());
         emit textChanged(text);
@@ -356,6 +359,8 @@ void CapsuleMenuButton::paintEvent(QPaintEvent*)
 QScrollArea* makePageScrollArea(QWidget* content, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -21,7 +21,10 @@ RevealBox::RevealBox(QWidget* content, platform::Transition transition, bool rev
         setVisible(m_revealed);
         emit settled();
     });
-    setVisible(revealed);
+    // Shown only once it has a parent: shown before, it would open as a window of its own. A
+    // revealed box without one shows with the layout that takes it.
+    if (!revealed || parent)
+        setVisible(revealed);
     place();
 }
 

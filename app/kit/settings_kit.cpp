@@ -106,9 +106,11 @@ ToggleRow::ToggleRow(const QString& title, const QString& detail, bool checked, 
     auto* titleLabel = new ThemedLabel(title, roundedTextFont(15, FontWeight::Bold), &AppPalette::ink, true);
     texts->addWidget(titleLabel);
     m_detail = new ThemedLabel(detail, roundedTextFont(12, FontWeight::Medium), &AppPalette::secondaryInk, true);
-    m_detail->setVisible(!detail.isEmpty());
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
+    // Only once it has a parent: shown before, it would open as a window of its own for a moment
+    // and take the keyboard from the planner's.
+    m_detail->setHidden(detail.isEmpty());
     m_switch = new ToggleSwitch;
     m_switch->setChecked(checked);
     m_switch->setAccessibleName(title);

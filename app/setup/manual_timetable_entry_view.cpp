@@ -6,6 +6,7 @@
 
 #include "catalog/app_theme.h"
 #include "catalog/course_search_engine.h"
+#include "kit/focus_order.h"
 #include "kit/form_controls.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
@@ -171,6 +172,8 @@ void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, Cour
 {
     const QSet<QString> conflicting = conflicts();
     QHash<QString, CourseOptionPickerRow*> kept;
+    bool reordered = false;
+    QList<QObject*> order;
     while (layout->count() > 0)
         delete layout->takeAt(0);  // the layout items only; the rows are reused or deleted below
     for (const Course& course : courses) {
@@ -178,6 +181,8 @@ void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, Cour
         const std::optional<QString> selected =
             m_selectedOptionIDs.contains(id) ? std::optional<QString>(m_selectedOptionIDs.value(id)) : std::nullopt;
         CourseOptionPickerRow* row = rows.take(id);
+        // A row made anew comes last among its parent's children.
+        reordered = reordered || !row;
         if (row) {
             row->setState(selected, conflicting.contains(id));
         } else {
@@ -188,6 +193,7 @@ void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, Cour
         }
         layout->addWidget(row);
         row->show();
+        order.append(row);
         kept.insert(id, row);
     }
     // Rows no longer listed may be the ones whose button is being handled right now.
@@ -196,6 +202,19 @@ void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, Cour
         gone->deleteLater();
     }
     rows = kept;
+    // Rows kept in a new order (a search narrowed, then widened) stand in their old order among
+    // their parent's children.
+    if (!reordered && layout->parentWidget()) {
+        QList<QObject*> asChildren;
+        for (QObject* child : layout->parentWidget()->children())
+            if (order.contains(child))
+                asChildren.append(child);
+        reordered = asChildren != order;
+    }
+    // Rows made now, and rows kept in a new order, read and take Tab in the order they show,
+    // among the rest of the page.
+    if (reordered)
+        FocusOrder::orderAsLaidOut(m_content);
 }
 
 void ManualTimetableEntryView::selectionChanged()

@@ -1,6 +1,7 @@
 #include "setup/screenshot_timetable_import_view.h"
 
 #include <QFileDialog>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "catalog/app_theme.h"
+#include "kit/focus_order.h"
 #include "kit/form_controls.h"
 #include "kit/live_status.h"
 #include "kit/painting.h"
@@ -302,6 +304,7 @@ void ScreenshotTimetableImportView::finishRun(const TimetableScreenshotRecogniti
     m_isRecognizing = false;
     rebuildStatus();
     refreshChrome();
+    focusAfterRun();
     emit recognitionFinished();
 }
 
@@ -311,7 +314,22 @@ void ScreenshotTimetableImportView::failRun(const QString& message)
     m_isRecognizing = false;
     rebuildStatus();
     refreshChrome();
+    focusAfterRun();
     emit recognitionFinished();
+}
+
+void ScreenshotTimetableImportView::focusAfterRun()
+{
+    // The choosers were disabled while the run lasted, and the keyboard left them: it goes to the
+    // first row to review, or back to the chooser when nothing was read. Unless it is elsewhere
+    // on purpose (outside this screen). In the next turn, once the new rows show.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focus = window()->focusWidget();
+        if (focus && !isAncestorOf(focus) && focus->isVisible())
+            return;
+        QWidget* target = m_rows.isEmpty() ? nullptr : FocusOrder::firstNamedTabStop(m_statusBox);
+        FocusOrder::place(target ? target : m_photoButton);
+    });
 }
 
 void ScreenshotTimetableImportView::confirm(const Course& course, const CourseOption& option)
@@ -330,8 +348,11 @@ void ScreenshotTimetableImportView::confirm(const Course& course, const CourseOp
 void ScreenshotTimetableImportView::rebuildStatus()
 {
     while (QLayoutItem* item = m_status->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* gone = item->widget()) {
+            // Hidden at once: until it is deleted it would still be read out and take Tab.
+            gone->hide();
+            gone->deleteLater();
+        }
         delete item;
     }
     m_rows.clear();

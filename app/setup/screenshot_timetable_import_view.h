@@ -94,6 +94,8 @@ private:
                              std::function<Loaded()> load, Recognizer recognizer, QList<Course> courses);
     void finishRun(const TimetableScreenshotRecognition& outcome);
     void failRun(const QString& message);
+    // Where the keyboard goes once a run has ended.
+    void focusAfterRun();
     void confirm(const Course& course, const CourseOption& option);
     void rebuildStatus();
     void refreshChrome();

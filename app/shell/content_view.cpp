@@ -1,5 +1,6 @@
 #include "shell/content_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -13,6 +14,8 @@
 #include "builder/views/schedule_options_view.h"
 #include "catalog/app_theme.h"
 #include "catalog/time_exclusion.h"
+#include "kit/focus_order.h"
+#include "settings/views/settings_view.h"
 #include "shell/confetti.h"
 #include "shell/nav_controls.h"
 #include "shell/planner_controller.h"
@@ -40,6 +43,16 @@ public:
             child->setFocusPolicy(Qt::NoFocus);
         settings.widget->setParent(this);
         settings.widget->raise();
+        // The copy shows only while the settings move aside (sliding in, or swiped back); covered,
+        // it is hidden, so that neither Tab nor a screen reader reaches it.
+        underlay.widget->hide();
+        if (auto* view = qobject_cast<SettingsView*>(settings.widget))
+            connect(view, &SettingsView::layersMoved, this, [this] { placeUnderlay(); });
+        // While it shows beside the moving settings, the keyboard that lands on it goes back up.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && m_underlay.widget->isAncestorOf(now))
+                FocusOrder::place(FocusOrder::firstNamedTabStop(m_settings.widget));
+        });
     }
     void refresh()
     {
@@ -57,7 +70,10 @@ public:
         slide->setEasingCurve(motion->curve);
         slide->setStartValue(QPoint(width(), 0));
         slide->setEndValue(QPoint(0, 0));
+        connect(slide, &QVariantAnimation::valueChanged, this, [this] { placeUnderlay(); });
+        connect(slide, &QAbstractAnimation::finished, this, [this] { placeUnderlay(); });
         slide->start(QAbstractAnimation::DeleteWhenStopped);
+        placeUnderlay();
     }
     QWidget* settingsScreen() const { return m_settings.widget; }
 
@@ -73,6 +89,15 @@ protected:
     }
 
 private:
+    void placeUnderlay()
+    {
+        // On a settings page, the settings' own list lies between the page and the copy.
+        auto* view = qobject_cast<SettingsView*>(m_settings.widget);
+        const bool uncovered = m_settings.widget->pos() != QPoint(0, 0)
+                               || (view && view->shownOffset() != 0 && !view->shownPage());
+        if (m_underlay.widget->isHidden() == uncovered)
+            m_underlay.widget->setVisible(uncovered);
+    }
     static QColor AppTheme_canvas() { return AppPalette::canvas(); }
     HostedScreen m_underlay;
     HostedScreen m_settings;
@@ -346,8 +371,12 @@ void ContentView::render(PlannerAnimation animation)
     const PlannerState& state = m_planner.state();
     const PlannerScreen screen = plannerScreen(state);
     const QString detailID = state.selectedCourseEvent ? state.selectedCourseEvent->id.toString() : QString();
+    // Where the keyboard was before the change, to move it with the screen.
+    const FocusBefore before = focusBefore();
+    bool screenChanged = false;
 
     if (!m_hasScreen || screen != m_screen || detailID != m_detailID) {
+        screenChanged = m_hasScreen;
         const platform::Transition& removal = screenTransition(m_screen, state);
         const platform::Transition& insertion = screenTransition(screen, state);
         HostedScreen next = buildScreen(screen);
@@ -372,6 +401,7 @@ void ContentView::render(PlannerAnimation animation)
     m_sidebar->setVisible(PlannerNavigation::showsSidebar(m_layout.width, state));
     m_sidebar->setValues(state.page, state.isShowingSettings, m_planner.selectedCourses().size());
     placeColumn();
+    moveFocus(before, screenChanged);
     m_confetti->setTrigger(state.confettiTrigger);
     m_confetti->raise();
 
@@ -435,4 +465,97 @@ bool ContentView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_columnHost && event->type() == QEvent::Resize)
         placeColumn();
     return QWidget::eventFilter(watched, event);
+}
+
+ContentView::FocusBefore ContentView::focusBefore() const
+{
+    FocusBefore out;
+    out.screen = m_screen;
+    out.page = m_focusPage;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return out;
+    out.focus = focus;
+    out.inScreen = m_current.widget && m_current.widget->isAncestorOf(focus);
+    out.inSidebar = m_sidebar->isAncestorOf(focus);
+    if (PlannerHome* shown = home(); shown && shown->pageContent())
+        out.inPage = shown->pageContent()->isAncestorOf(focus);
+    return out;
+}
+
+namespace {
+
+bool isOverlay(PlannerScreen s)
+{
+    return s == PlannerScreen::courseDetail || s == PlannerScreen::algorithmExplanation || s == PlannerScreen::settings;
+}
+
+bool isFlowStep(PlannerScreen s)
+{
+    return int(s) >= int(PlannerScreen::setupChoice) && int(s) <= int(PlannerScreen::options);
+}
+
+// Closing an overlay uncovers what it was opened over; a step back in the set-up flow returns
+// to the step before.
+bool movesBack(PlannerScreen from, PlannerScreen to, const PlannerState& state)
+{
+    if (isOverlay(from))
+        return int(to) > int(from);
+    return isFlowStep(from) && isFlowStep(to) && !state.setupFlowMovesForward;
+}
+
+// The first named Tab stop of `area`; on a screen without one (a progress screen), the first
+// element with a name of its own, which takes the focus from the screen but not from Tab.
+QWidget* firstFocus(QWidget* area)
+{
+    if (QWidget* stop = FocusOrder::firstNamedTabStop(area))
+        return stop;
+    if (!area || !area->isVisible())
+        return nullptr;
+    for (QWidget* w : area->findChildren<QWidget*>())
+        if (w->isVisible() && !w->accessibleName().isEmpty()) {
+            if (w->focusPolicy() == Qt::NoFocus)
+                w->setFocusPolicy(Qt::ClickFocus);
+            return w;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+QWidget* ContentView::firstControl() const
+{
+    if (PlannerHome* shown = home())
+        if (QWidget* control = firstFocus(shown->pageContent()))
+            return control;
+    return firstFocus(m_current.widget);
+}
+
+void ContentView::moveFocus(const FocusBefore& before, bool screenChanged)
+{
+    const PlannerState& state = m_planner.state();
+    const bool pageChanged = m_screen == PlannerScreen::home && state.page != m_focusPage;
+    m_focusPage = state.page;
+    if (!isVisible() || !m_current.widget)
+        return;
+    if (screenChanged) {
+        // What had the keyboard on the screen left is where it returns when that screen is back.
+        if (before.focus && (before.inScreen || before.inSidebar))
+            m_openers[before.screen] = {FocusOrder::mark(before.focus), before.page};
+        QWidget* target = nullptr;
+        if (movesBack(before.screen, m_screen, state)) {
+            const auto opener = m_openers.constFind(m_screen);
+            if (opener != m_openers.cend() && (m_screen != PlannerScreen::home || opener->page == state.page)) {
+                target = FocusOrder::find(opener->mark, m_current.widget);
+                if (!target)
+                    target = FocusOrder::find(opener->mark, m_sidebar);
+            }
+        }
+        FocusOrder::place(target ? target : firstControl());
+        return;
+    }
+    // A page change: the page's first control, unless the keyboard is still on something shown
+    // outside the page left (the sidebar item or the picker that changed it).
+    if (pageChanged && (!before.focus || before.inPage || !before.focus->isVisible()))
+        FocusOrder::place(firstControl());
 }

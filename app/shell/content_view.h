@@ -3,12 +3,14 @@
 // theme's canvas, exactly one full-size screen (the planner home or the overlay that the priority
 // of the planner's state chooses) and the confetti on top. It owns no data: the controller holds
 // the state and the settings; this widget shows them and forwards the user's choices.
+#include <QMap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+#include "kit/focus_order.h"
 #include "kit/planner_layout.h"
 #include "shell/hosted_screens.h"
 #include "shell/overlay_stack.h"
@@ -51,6 +53,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the keyboard was when a change began.
+    struct FocusBefore {
+        QWidget* focus = nullptr;
+        PlannerScreen screen = PlannerScreen::home;
+        SchedulePage page = SchedulePage::agenda;
+        bool inScreen = false;
+        bool inSidebar = false;
+        bool inPage = false;
+    };
+    FocusBefore focusBefore() const;
+    // After a change of screen or page, the keyboard goes to a named control that belongs there:
+    // back to the control that opened what closed, else the first control of the page or screen.
+    void moveFocus(const FocusBefore& before, bool screenChanged);
+    QWidget* firstControl() const;
     void render(PlannerAnimation animation);
     void scheduleRender();
     HostedScreen buildScreen(PlannerScreen screen);
@@ -84,4 +100,12 @@ private:
     bool m_spareHasEvents = false;
     QTimer* m_spareTimer = nullptr;
     QList<QPointer<QWidget>> m_staleSpares;
+    // The page the keyboard was last moved for.
+    SchedulePage m_focusPage = SchedulePage::agenda;
+    // The control that had the keyboard on each screen when another one covered it.
+    struct Opener {
+        FocusOrder::Mark mark;
+        SchedulePage page = SchedulePage::agenda;
+    };
+    QMap<PlannerScreen, Opener> m_openers;
 };

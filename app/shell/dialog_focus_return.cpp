@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QTimer>
+#include <QWindow>
 
 DialogFocusReturn::DialogFocusReturn(QWidget* window) : QObject(window), m_window(window)
 {
@@ -61,4 +63,28 @@ void DialogFocusReturn::dialogHidden(QWidget* dialog)
     window->activateWindow();
     if (target)
         target->setFocus(Qt::ActiveWindowFocusReason);
+    // The answer may not come: the window system can hand the window the keyboard while the
+    // dialog is still modal to it, and the application then keeps no active window at all. It
+    // is looked at again, and asked again, while nothing else has the keyboard.
+    reactivate(window, 10);
+}
+
+void DialogFocusReturn::reactivate(QPointer<QWidget> window, int triesLeft)
+{
+    QTimer::singleShot(50, this, [this, window, triesLeft] {
+        if (!window || !window->isVisible() || QApplication::activeWindow() == window.data())
+            return;
+        // Unless another window of this application has the keyboard meanwhile (for half a second
+        // at most, the window asks even if the user went on to another application).
+        if (QApplication::activeWindow() || QApplication::activeModalWidget())
+            return;
+        // The window system may have given the window the keyboard while the dialog still held
+        // it modal: the window has it, but its widgets were never told. Told now.
+        if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == window->windowHandle())
+            QApplication::setActiveWindow(window);
+        else
+            window->activateWindow();
+        if (triesLeft > 1)
+            reactivate(window, triesLeft - 1);
+    });
 }

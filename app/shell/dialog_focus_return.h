@@ -21,6 +21,8 @@ private:
     bool ownsDialog(const QWidget* dialog) const;
     void dialogShown(QWidget* dialog);
     void dialogHidden(QWidget* dialog);
+    // Asks again for the keyboard for `window` while nothing else has it.
+    void reactivate(QPointer<QWidget> window, int triesLeft);
 
     QWidget* m_window;
     // The control that had the focus as each open dialog appeared; null when none had it.

@@ -9,6 +9,7 @@
 #include "kit/notice_strip.h"
 #include "platform/defaults/user_defaults.h"
 #include "shell/content_view.h"
+#include "kit/focus_order.h"
 #include "shell/dialog_focus_return.h"
 #include "shell/planner_commands.h"
 #include "shell/planner_controller.h"
@@ -40,6 +41,7 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
     resize(kDefaultWidth, kDefaultHeight + (menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height()));
     m_root->contentView()->setOnActionsChanged([this] { m_commands->refresh(); });
     new DialogFocusReturn(this);
+    new FocusKeeper(this);
 
     platform::UserDefaults* store = &m_root->planner().store();
     connect(store, &platform::UserDefaults::writeStateChanged, this, &MainWindow::showStoreState);

@@ -161,6 +161,8 @@ PlannerSidebar::PlannerSidebar(std::function<void(SchedulePage)> onSelect, std::
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -268,6 +268,8 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("plannerHomeScroll"));
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

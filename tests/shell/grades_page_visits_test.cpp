@@ -114,7 +114,14 @@ TEST(PlannerWindow, GradesPageKeptBetweenVisitsComesBackAsNew)
     GradesView* page = visit();
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->selectedCourse(), SupportedGradeCourse::cs35);
-    const QImage fresh = w.content().home()->grab().toImage();
+    // How the home looks, with the keyboard away from it (a page key puts it on the page's first
+    // control, whose focus ring would differ between visits that start elsewhere).
+    const auto looks = [&] {
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+        return w.content().home()->grab().toImage();
+    };
+    const QImage fresh = looks();
     const QString stored = labCount();
 
     // Each way out: another page, and the settings (whose copy of the home borrows the page).
@@ -160,7 +167,7 @@ TEST(PlannerWindow, GradesPageKeptBetweenVisitsComesBackAsNew)
         EXPECT_FALSE(openMenu(again));
         EXPECT_FALSE(again->isAncestorOf(QApplication::focusWidget()));
         EXPECT_EQ(again->chipStrip()->horizontalScrollBar()->value(), 0);
-        EXPECT_EQ(w.content().home()->grab().toImage(), fresh);
+        EXPECT_EQ(looks(), fresh);
         EXPECT_EQ(labCount(), stored);
     }
 

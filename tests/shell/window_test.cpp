@@ -446,7 +446,9 @@ void openSettingsOverPage(Window& w, QWidget* page, PlannerHome** copy)
     *copy = settingsUnderlay(w);
     ASSERT_NE(*copy, nullptr);
     EXPECT_EQ((*copy)->pageContent(), page);
-    EXPECT_TRUE(page->isVisible());
+    // Once the settings have slid over it, the copy is hidden: neither Tab nor a screen reader
+    // reaches it.
+    ASSERT_EVENTUALLY(!(*copy)->isVisible());
 }
 
 // Leaves the settings with Escape; the home after them shows `page` again.

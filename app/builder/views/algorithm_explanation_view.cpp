@@ -92,6 +92,8 @@ AlgorithmExplanationView::AlgorithmExplanationView(AlgorithmExplanationFields fi
 
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("algorithmScroll"));
+    // Text to read with nothing to press: the frame takes the keyboard to scroll, by the screen's name.
+    m_scroll->setAccessibleName(tr("How ranking works"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

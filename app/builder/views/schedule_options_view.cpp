@@ -214,6 +214,8 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("scheduleOptionsScroll"));
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

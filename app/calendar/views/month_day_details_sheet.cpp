@@ -117,6 +117,8 @@ MonthDayDetailsSheet::MonthDayDetailsSheet(const QDateTime& day, QList<MonthEntr
     outer->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -343,6 +343,8 @@ MonthlyScheduleView::MonthlyScheduleView(MonthScheduleData data, QSet<QString> h
     layout->addLayout(header);
 
     m_scroll = new QScrollArea(this);
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -285,6 +285,8 @@ WeekGrid::WeekGrid(WeekGridInputs inputs, SelectEvent onSelectEvent, SelectTodo 
 {
     setObjectName(QStringLiteral("weekGrid"));
     setAccessibleName(tr("Full week timetable"));
+    // The keyboard moves through the grid's painted blocks; the frame around them is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -11,6 +11,7 @@
 #include "grades/model/grade_number.h"
 #include "grades/model/grade_page_rules.h"
 #include "kit/menu_text.h"
+#include "kit/focus_order.h"
 #include "kit/themed_widgets.h"
 #include "kit/tints.h"
 #include "platform/ui/colors.h"
@@ -495,6 +496,9 @@ void SectionStack::setSection(int index, const QString& signature, const std::fu
         next->setParent(this);
         m_layout->insertWidget(position, next);
         showInParent(next);
+        // A section made anew before others would otherwise come last to Tab and to a screen reader.
+        if (position < m_layout->count() - 1)
+            FocusOrder::orderAsLaidOut(this);
     }
 }
 

@@ -19,6 +19,8 @@ GradeCourseChipStrip::GradeCourseChipStrip(std::function<SupportedGradeCourse()>
     stripLayout->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("courseChips"));
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,6 +7,7 @@
 
 #include "builder/views/time_exclusion_row.h"
 #include "catalog/app_theme.h"
+#include "kit/focus_order.h"
 #include "kit/reveal_box.h"
 #include "kit/settings_kit.h"
 #include "platform/ui/colors.h"
@@ -34,6 +35,12 @@ QWidget* textColumn(const QString& title, const QString& detail)
 // The rows of the list, kept by record: an edit, a delete or a write-back from elsewhere keeps
 // every row that still has its record (and whatever is being typed in it), removes the rows whose
 // record has gone and adds rows for new records.
+void showIfPlaced(QWidget* widget, bool visible)
+{
+    if (widget->parentWidget() || !visible)
+        widget->setVisible(visible);
+}
+
 class BlockedTimeList : public QWidget {
 public:
     BlockedTimeList(ListBinding list, QWidget* empty) : m_list(std::move(list)), m_empty(empty)
@@ -75,8 +82,12 @@ public:
                 m_column->insertWidget(int(i), m_rows[i].box);
             }
         }
-        setVisible(!m_rows.isEmpty() || m_column->count() > 0);
-        m_empty->setVisible(m_rows.isEmpty());
+        // Never shown before they have a parent (while the page is made): each would open as a
+        // window of its own.
+        showIfPlaced(this, !m_rows.isEmpty() || m_column->count() > 0);
+        showIfPlaced(m_empty, m_rows.isEmpty());
+        // Rows moved or made anew read and take Tab in the order they show.
+        FocusOrder::orderAsLaidOut(this);
     }
 
     QList<TimeExclusionRow*> rows() const

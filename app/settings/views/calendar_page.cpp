@@ -24,9 +24,9 @@ QWidget* makeCalendarPage(const SettingsViewFields& f)
     auto* note = new ThemedLabel(QObject::tr("Saturday and Sunday appear as additional columns in the full-week calendar."),
                                  roundedTextFont(12, FontWeight::Medium), &AppPalette::secondaryInk, true);
     note->setObjectName(QStringLiteral("weekendNote"));
+    column->addWidget(note);
     note->setVisible(f.includesWeekends.value());
     f.includesWeekends.onChanged(note, [note, b = f.includesWeekends] { note->setVisible(b.value()); });
-    column->addWidget(note);
 
     const auto add = [&](const QString& name, const QString& symbol, const QString& title,
                          std::function<QString(bool)> detail, const platform::Binding<bool>& binding) {

@@ -1,5 +1,6 @@
 #include "settings/views/settings_view.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "kit/focus_order.h"
 #include "kit/form_controls.h"
 #include "kit/live_status.h"
 #include "kit/themed_widgets.h"
@@ -300,9 +302,13 @@ void SettingsView::placeLayers()
 {
     const int w = width();
     const int h = height();
-    if (m_underlay)
-        m_underlay->setGeometry(0, 0, w, h);
     const int x = qRound(m_shownOffset);
+    if (m_underlay) {
+        m_underlay->setGeometry(0, 0, w, h);
+        // The list beneath an open page shows only while the page is moved aside: covered, it
+        // would still take Tab and be read out.
+        m_underlay->setVisible(x != 0);
+    }
     if (m_top)
         m_top->setGeometry(x, 0, w, h);
     // At rest the top layer, which fills its canvas, hides all of the screen: said so, the window
@@ -315,6 +321,7 @@ void SettingsView::placeLayers()
     shadow->setGeometry(x - 26, 0, 26, h);
     shadow->setVisible(shadow->opacity > 0);
     shadow->update();
+    emit layersMoved();
     m_edge->setGeometry(0, int(BackSwipeController::kPassThroughHeight), int(BackSwipeController::kEdgeStripWidth),
                         std::max(0, h - int(BackSwipeController::kPassThroughHeight)));
     m_edge->raise();
@@ -322,25 +329,41 @@ void SettingsView::placeLayers()
 
 void SettingsView::rebuildLayers()
 {
-    if (m_underlay)
-        m_underlay->deleteLater();
-    if (m_top)
-        m_top->deleteLater();
+    // The keyboard moves with the screen when it was on it (or nowhere).
+    QWidget* focus = QApplication::focusWidget();
+    const bool movesFocus = isVisible() && (!focus || isAncestorOf(focus));
+    const std::optional<SettingsPage> left = std::exchange(m_layersPage, m_shownPage);
+    for (QPointer<QWidget>* layer : {&m_underlay, &m_top})
+        if (QWidget* gone = layer->data()) {
+            gone->hide();
+            gone->deleteLater();
+            *layer = nullptr;
+        }
     m_rows.clear();
     m_noResults = nullptr;
     m_search = nullptr;
     if (m_shownPage) {
         m_underlay = settingsScroll(std::nullopt, false);
         m_underlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_underlay->show();
     }
     m_top = settingsScroll(m_shownPage, true);
     m_top->show();
     m_shadow->raise();
     m_top->raise();
     placeLayers();
-    if (m_search && m_search->isVisible())
-        m_search->field()->setFocus();
+    if (!movesFocus)
+        return;
+    // Back on the list: the row of the page just left; on a page: its first control.
+    QWidget* target = nullptr;
+    if (!m_shownPage && left)
+        for (const auto& [page, row] : std::as_const(m_rows))
+            if (page == *left && FocusOrder::isTabStop(row))
+                target = row;
+    if (!target && m_search && m_search->isVisible())
+        target = m_search->field();
+    if (!target)
+        target = FocusOrder::firstNamedTabStop(m_top);
+    FocusOrder::place(target);
 }
 
 QWidget* SettingsView::settingsScroll(std::optional<SettingsPage> page, bool interactive)

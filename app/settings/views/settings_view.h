@@ -127,6 +127,10 @@ public:
     // Drawing of the layers, called by the animator.
     void setShownOffset(double offset);
 
+signals:
+    // The top layer moved (what lies beneath the screen shows while it is moved aside).
+    void layersMoved();
+
 protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
@@ -143,6 +147,8 @@ private:
     std::unique_ptr<SettingsLayerAnimator> m_animator;
     std::unique_ptr<BackSwipeController> m_swipe;
     std::optional<SettingsPage> m_shownPage;
+    // The page the layers were built for.
+    std::optional<SettingsPage> m_layersPage;
     QString m_searchText;
     double m_shownOffset = 0;
     bool m_isConfirmingReset = false;

@@ -332,6 +332,8 @@ GitHubSyncSetupGuide::GitHubSyncSetupGuide(QWidget* parent) : QDialog(parent)
     centred->addStretch(0);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("sync.github.guide.scroll"));
+    // Text to read with nothing to press: the frame takes the keyboard to scroll, by the screen's name.
+    scroll->setAccessibleName(tr("GitHub sync setup"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -112,6 +112,8 @@ TodoEditorView::TodoEditorView(TodoItem item, QList<Course> courses, QList<TodoT
     outer->addLayout(bar);
 
     auto* scroll = new QScrollArea;
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* pageWidget = new QWidget;

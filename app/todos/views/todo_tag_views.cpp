@@ -158,6 +158,8 @@ TodoTagManagerView::TodoTagManagerView(platform::Binding<QList<TodoTag>> tags, p
     outer->addWidget(tagSectionHeader(tr("Your tags")));
 
     auto* scroll = new QScrollArea;
+    // The keyboard moves through the controls inside; the frame around them is no Tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
