@@ -419,8 +419,13 @@ struct UserDefaults::BackgroundWrites {
                 // QSettings reads an empty or missing file as no values at all, without asking the
                 // format: what the file lost is put back before it reads, so that no reader here
                 // ever sees it gone.
-                for (const QString& key : std::as_const(gone))
-                    scratch->setValue(key, values.value(key));
+                {
+                    QMutexLocker keys(&keysMutex);
+                    for (const QString& key : std::as_const(gone)) {
+                        if (!changedHere(key))  // (a change of this process waiting stands)
+                            scratch->setValue(key, values.value(key));
+                    }
+                }
                 // The write's own read takes these values instead of reading the file again.
                 if (file.ok())
                     inifile::keepForNextRead(file.bytes, values);
@@ -476,9 +481,9 @@ struct UserDefaults::BackgroundWrites {
         }
     }
 
-    // With keysMutex held: whether this process removed `key`, or a group that holds it, and
-    // has not written that yet.
-    bool removedHere(const QString& key) const
+    // With keysMutex held: whether this process changed or removed `key`, or removed a group that
+    // holds it, and has not written that yet.
+    bool changedHere(const QString& key) const
     {
         for (qsizetype at = key.size(); at > 0; at = key.lastIndexOf(u'/', at - 1)) {
             if (unsaved.contains(key.left(at)))
@@ -534,7 +539,7 @@ struct UserDefaults::BackgroundWrites {
             {
                 QMutexLocker keys(&keysMutex);
                 for (auto it = wasKnown.cbegin(); it != wasKnown.cend(); ++it) {
-                    if (!written.contains(it.key()) && !removedHere(it.key())) {
+                    if (!written.contains(it.key()) && !changedHere(it.key())) {
                         scratch->setValue(it.key(), it.value());
                         lost = true;
                     }

@@ -147,11 +147,14 @@ struct Running {
         store.reset();
     }
 
+    // An exchange with the cloud copy, to its end. (At 2,001 tasks the sync history is past the
+    // cloud copy's size limit: the exchange reads and merges, then says so.)
     void exchange()
     {
         const auto before = sync->lastSync();
         sync->syncNow();
-        ASSERT_EVENTUALLY_WITH_TIMEOUT(!sync->isSyncing() && sync->lastSync() != before, 20000);
+        ASSERT_EVENTUALLY_WITH_TIMEOUT(!sync->isSyncing() && (sync->lastSync() != before || sync->hasError()), 20000)
+            << sync->statusMessage().toStdString();
     }
 
     int deletionsRecorded() const
@@ -178,7 +181,8 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
         {QStringLiteral("todoTags"), TodoTag::encode(tags)},
     };
     for (const QString& key : kGradebooks)
-        stored.insert(key, QStringLiteral(R"({"targetLetter":"A"})"));
+        stored.insert(key, QStringLiteral(R"({"assessmentScores":{},"homeworkScores":[],"labScores":[],)"
+                                          R"("problemSetScores":[],"standardStates":{},"targetLetter":"A"})"));
 
     for (const bool cloud : {false, true}) {
         for (const Damage damage : {Damage::emptied, Damage::cut, Damage::slowPieces}) {
@@ -186,6 +190,7 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
             Running r(cloud, stored);
             ASSERT_EQ(r.planner->todoItems().size(), mine.size());
             const QByteArray whole = testsupport::settingsFileBytes(r.path);
+            const QString listBefore = fileValues(r.path).value(QStringLiteral("todoItems")).toString();
             ASSERT_GT(whole.size(), 200000);
             ASSERT_LT(whole.indexOf("todoItems="), 200000);
 
@@ -234,14 +239,25 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
                        && values.value(QStringLiteral("savedSchedule")) == stored.value(QStringLiteral("savedSchedule"))
                        && gradebooks && !r.store->hasUnsavedChanges();
             };
-            ASSERT_EVENTUALLY_WITH_TIMEOUT(fileHoldsEverything(), 20000);
+            ASSERT_EVENTUALLY_WITH_TIMEOUT(fileHoldsEverything(), 20000) << [&] {
+                const QSettings::SettingsMap values = fileValues(r.path);
+                QString out = QStringLiteral("file: %1 tasks (%2 expected), %3 tags, timetable %4; unsaved: %5; gradebooks:")
+                                  .arg(TodoItem::decode(values.value(QStringLiteral("todoItems")).toString()).size())
+                                  .arg(expected.size())
+                                  .arg(TodoTag::decode(values.value(QStringLiteral("todoTags")).toString()).size())
+                                  .arg(values.value(QStringLiteral("savedSchedule")) == stored.value(QStringLiteral("savedSchedule")))
+                                  .arg(r.store->unsavedKeys().join(u','));
+                for (const QString& key : kGradebooks)
+                    out += u' ' + values.value(key).toString();
+                return out.toStdString();
+            }();
             EXPECT_EQ(idsOf(r.planner->todoItems()), expected);
             EXPECT_GE(r.fewestShown, int(mine.size()));
             // What could not be read is kept aside, not thrown away.
             const QString aside = fileValues(r.path).value(QStringLiteral("todoItems.unreadable")).toString();
             if (damage == Damage::cut) {
                 EXPECT_GT(aside.size(), 1000);
-                EXPECT_TRUE(stored.value(QStringLiteral("todoItems")).toString().startsWith(aside.left(1000)));
+                EXPECT_TRUE(listBefore.startsWith(aside.left(1000)));
             } else {
                 EXPECT_TRUE(aside.isEmpty());
             }
