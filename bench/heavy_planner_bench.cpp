@@ -16,8 +16,9 @@
 //   slice  the longest single turn of the event loop in that time (between two consecutive
 //          "about to block" moments of the event dispatcher): how long the window could not
 //          answer input or paint. The 16 ms goal is about this figure.
-//   wall   the same longest turn in wall time: it counts what the main thread waited for too
-//          (a lock another thread held, a flush to the disk).
+//   wall   the longest the main thread could not answer, in wall time (how late a timer due every
+//          4 ms came): it counts what the thread waited for too (a lock another thread held, a
+//          flush to the disk).
 // The outside change's actions look for 4 s instead of 650 ms: the store takes the change in once
 // the file has stopped changing.
 // start is the store's opening, the window's construction and its first painted frame (the start's
@@ -108,25 +109,31 @@ public:
                 m_from = m_lastMono;
                 m_to = mono;
             }
-            m_longestWall = std::max(m_longestWall, mono - m_awake);
             m_last = now;
             m_lastMono = mono;
         });
-        // A turn in wall time runs from the wake after a block to the next block.
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
-                [this] { m_awake = monoMs(); });
+        // A timer due every few milliseconds: how late it comes is how long the thread could not
+        // answer, whatever held it.
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(kTickMs);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            const double mono = monoMs();
+            m_longestWall = std::max(m_longestWall, mono - m_lastTick - kTickMs);
+            m_lastTick = mono;
+        });
+        m_tick.start();
     }
     void reset()
     {
         m_reset = m_last = threadCpuMs();
-        m_awake = m_lastMono = monoMs();
+        m_lastTick = m_lastMono = monoMs();
         m_longest = 0;
         m_longestWall = 0;
     }
     // The longest turn so far, the one running now included.
     double longest() const { return std::max(m_longest, threadCpuMs() - m_last); }
-    // The same in wall time.
-    double longestWall() const { return m_longestWall; }
+    // The longest the thread could not answer, in wall time.
+    double longestWall() const { return std::max(m_longestWall, monoMs() - m_lastTick - kTickMs); }
     // All the turns since the reset.
     double busy() const { return threadCpuMs() - m_reset; }
 
@@ -141,8 +148,10 @@ private:
     double m_reset = 0;
     double m_last = 0;
     double m_longest = 0;
+    static constexpr int kTickMs = 4;
+    QTimer m_tick;
     double m_longestWall = 0;
-    double m_awake = 0;
+    double m_lastTick = 0;
     // Monotonic ms: the end of the last turn, and the bounds of the longest.
     double m_lastMono = 0;
     double m_from = 0;
@@ -537,7 +546,7 @@ int main(int argc, char** argv)
     };
     for (const auto& [label, pick] : {std::pair{"busy (ms CPU, key to settled)", &Figures::busy},
                                       std::pair{"slice (ms CPU, longest turn of the event loop)", &Figures::slice},
-                                      std::pair{"wall (ms, longest turn of the event loop in wall time)", &Figures::wall}})
+                                      std::pair{"wall (ms, the longest the window could not answer)", &Figures::wall}})
         printTable(std::string(label) + ", median of " + std::to_string(rounds) + " rounds",
                    [pick](const Figures& f) { return median(f.*pick); });
     // The first round of a store is the only one whose page visits are first ones in the
