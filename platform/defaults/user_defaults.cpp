@@ -1,8 +1,8 @@
 #include "platform/defaults/user_defaults.h"
 
 #include "platform/defaults/ini_file.h"
+#include "platform/defaults/stored_values.h"
 #include "platform/foundation/background_work.h"
-#include "platform/foundation/json_limits.h"
 #include "platform/foundation/regular_file.h"
 
 #include <QCoreApplication>
@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QMutex>
 #include <QPointer>
 #include <QStandardPaths>
@@ -122,131 +120,9 @@ void removeOwnLeftLock(const QString& filePath)
         QFile::remove(lockPath);
 }
 
-// Whether two values in memory are the same stored value. A value held undecoded is compared by
-// its bytes' stamp: telling a change must not decode a long list nobody asked for (a held value
-// beside a decoded one counts as changed).
-bool sameRawValue(const QVariant& a, const QVariant& b)
-{
-    const int held = qMetaTypeId<inifile::HeldValue>();
-    if (a.typeId() == held || b.typeId() == held) {
-        return a.typeId() == b.typeId() && a.value<inifile::HeldValue>().stamp() == b.value<inifile::HeldValue>().stamp();
-    }
-    if (a == b)
-        return true;
-    // INI files give every scalar back as text after a reload.
-    const auto scalar = [](const QVariant& v) {
-        const int t = v.typeId();
-        return t != QMetaType::QVariantList && t != QMetaType::QVariantMap && t != QMetaType::QStringList
-            && t != QMetaType::QVariantHash;
-    };
-    return a.isValid() == b.isValid() && scalar(a) && scalar(b) && a.toString() == b.toString();
-}
-
-
-// The stored value as text when it is text (INI files give every scalar back as text after a
-// reload; bytes are read as UTF-8); nullopt for a value of any other type.
-std::optional<QString> storedText(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return v.toString();
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return std::nullopt;
-}
-
-// Whether `v`, a value this store holds, is the text of stored records (a JSON list or object):
-// what stands for it in the file must then be such a text too, one that parses.
-bool isRecordText(const QVariant& v)
-{
-    if (v.typeId() == qMetaTypeId<inifile::HeldValue>()) {
-        const inifile::HeldValue held = v.value<inifile::HeldValue>();
-        QByteArrayView bytes = held.bytes();
-        if (bytes.startsWith('"'))
-            bytes = bytes.sliced(1);
-        return bytes.startsWith('[') || bytes.startsWith('{');
-    }
-    if (v.typeId() != QMetaType::QString)
-        return false;
-    const QString text = v.toString();
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return c == u'[' || c == u'{';
-    }
-    return false;
-}
-
-// Whether `v`, read from the file, is a text that parses whole as a JSON list or object.
-bool readsAsRecords(const QVariant& v)
-{
-    // Held only where its bytes are those of a list read whole before.
-    if (v.typeId() == qMetaTypeId<inifile::HeldValue>())
-        return true;
-    const auto text = storedText(v);
-    if (!text)
-        return false;
-    const QByteArray utf8 = text->toUtf8();
-    if (!jsonNestingWithin(utf8))
-        return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
-    return error.error == QJsonParseError::NoError && (document.isArray() || document.isObject());
-}
-
 // A key that no settings file holds, removed to make QSettings write the file when nothing else is
 // pending (it writes only changes).
 const QString kRewriteKey = QStringLiteral("\u0001rewrite");
-
-// What a read of the file is taken as, against `known`, the values this process last read whole
-// or wrote. Another program may have emptied the file, cut it short, or be writing it still: a key
-// gone from it, or stored records that no longer parse, never count as the user's deletions. Such
-// keys keep the known value; the file's text that could not be read is noted, to be kept aside.
-struct Judged {
-    QSettings::SettingsMap taken;
-    QStringList gone;                   // known keys the file no longer holds
-    QSettings::SettingsMap unreadable;  // the file's values that could not be read, by key
-    bool whole() const { return gone.isEmpty() && unreadable.isEmpty(); }
-};
-
-Judged judge(QSettings::SettingsMap read, const QSettings::SettingsMap& known)
-{
-    Judged judged;
-    judged.taken = std::move(read);
-    for (auto it = known.cbegin(); it != known.cend(); ++it) {
-        const auto there = judged.taken.find(it.key());
-        if (there == judged.taken.end()) {
-            judged.taken.insert(it.key(), it.value());
-            judged.gone.append(it.key());
-        } else if (!sameRawValue(it.value(), there.value()) && !it.key().endsWith(QLatin1StringView(".unreadable"))
-                   && isRecordText(it.value()) && !readsAsRecords(there.value())) {
-            judged.unreadable.insert(it.key(), there.value());
-            there.value() = it.value();
-        }
-    }
-    return judged;
-}
-
-// The values a QSettings object of the file holds, held ones undecoded.
-QHash<QString, QVariant> snapshotOf(const QSettings& settings)
-{
-    QHash<QString, QVariant> out;
-    for (const QString& k : settings.allKeys())
-        out.insert(k, settings.value(k));
-    return out;
-}
-
-QStringList changedKeys(const QHash<QString, QVariant>& before, const QHash<QString, QVariant>& after)
-{
-    QStringList keys;
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        const auto old = before.constFind(it.key());
-        if (old == before.cend() || !sameRawValue(old.value(), it.value()))
-            keys.append(it.key());
-    }
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!after.contains(it.key()))
-            keys.append(it.key());
-    return keys;
-}
 
 }  // namespace
 
@@ -258,8 +134,8 @@ QStringList changedKeys(const QHash<QString, QVariant>& before, const QHash<QStr
 // only after the new file is committed), and a status once set stays with its object: every write
 // is made by a QSettings of its own, whose status tells that write alone.
 //
-// Every read of the file passes through judge() (a read guard of the format), so that QSettings
-// never takes an emptied, cut or half-written file as the user's deletions; and a file found so is
+// Every read of the file passes through storedvalues::judge() (a read guard of the format), so
+// that QSettings never takes an emptied, cut or half-written file as the user's deletions; and a file found so is
 // written whole again by the next write, with what could not be read kept aside.
 struct UserDefaults::BackgroundWrites {
     QString filePath;
@@ -309,13 +185,13 @@ struct UserDefaults::BackgroundWrites {
     QSettings::SettingsMap guard(QSettings::SettingsMap read)
     {
         QMutexLocker lock(&knownMutex);
-        Judged judged = judge(std::move(read), known);
+        storedvalues::Judged judged = storedvalues::judge(std::move(read), known);
         noteJudged(judged);
         return judged.taken;
     }
 
     // With knownMutex held.
-    void noteJudged(const Judged& judged)
+    void noteJudged(const storedvalues::Judged& judged)
     {
         known = judged.taken;
         for (auto it = judged.unreadable.cbegin(); it != judged.unreadable.cend(); ++it)
@@ -343,7 +219,7 @@ struct UserDefaults::BackgroundWrites {
         }
         QMutexLocker keys(&keysMutex);
         for (auto it = bad.cbegin(); it != bad.cend(); ++it) {
-            const auto text = storedText(it.value());
+            const auto text = storedvalues::storedText(it.value());
             if (text && text->isEmpty())
                 continue;  // nothing to keep
             const QString aside = UserDefaults::unreadableKey(it.key());
@@ -392,7 +268,7 @@ struct UserDefaults::BackgroundWrites {
     Taken takeFile(bool settledOnly)
     {
         Taken taken;
-        const QHash<QString, QVariant> before = snapshotOf(*scratch);
+        const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
         const FileStamp at = FileStamp::of(filePath);
         if (at != stamp) {
             const FileRead file = readFile(filePath, FileRules{});
@@ -411,7 +287,7 @@ struct UserDefaults::BackgroundWrites {
                 QStringList gone;
                 {
                     QMutexLocker lock(&knownMutex);
-                    Judged judged = judge(std::move(*read), known);
+                    storedvalues::Judged judged = storedvalues::judge(std::move(*read), known);
                     noteJudged(judged);
                     values = judged.taken;
                     gone = judged.gone;
@@ -436,7 +312,7 @@ struct UserDefaults::BackgroundWrites {
         }
         taken.failure = writeHere();
         taken.number = writes;
-        taken.changed = changedKeys(before, snapshotOf(*scratch));
+        taken.changed = storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch));
         return taken;
     }
 
@@ -455,7 +331,7 @@ struct UserDefaults::BackgroundWrites {
         }
         for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
             const QVariant theirs = file.value(it.key());
-            if (sameRawValue(it.value(), theirs))
+            if (storedvalues::sameRawValue(it.value(), theirs))
                 continue;  // the file did not change this key: ours stands
             for (;;) {
                 quint64 change = 0;
@@ -839,7 +715,7 @@ void UserDefaults::change(const QString& key, QVariant value)
         // The store took in another program's change of this value that the screens have not
         // been told of yet: the edit, made on what they show, is merged with it.
         const auto shown = m_shown.constFind(key);
-        if (shown != m_shown.cend() && !sameRawValue(shown.value(), before))
+        if (shown != m_shown.cend() && !storedvalues::sameRawValue(shown.value(), before))
             value = m_mergeRules.value(key)(inifile::unheld(shown.value()), value, inifile::unheld(before));
     }
     if (value.isValid())
@@ -876,7 +752,7 @@ void UserDefaults::sync()
     if (!m_writes) {
         const auto before = rawSnapshot();
         m_settings->sync();
-        for (const QString& key : changedKeys(before, rawSnapshot()))
+        for (const QString& key : storedvalues::changedKeys(before, rawSnapshot()))
             emitChanged(key);
         return;
     }
@@ -905,7 +781,7 @@ void UserDefaults::setPreservingUnreadable(const QString& key, const QString& ne
     // The raw value is what is kept: the typed text read gives "" for a list or a map, and saving
     // that would keep nothing.
     const QVariant old = value(key);
-    const auto oldText = storedText(old);
+    const auto oldText = storedvalues::storedText(old);
     const bool empty = !old.isValid() || (oldText && oldText->isEmpty());
     if (!empty && !(oldText && *oldText == newText))
         set(unreadableKey(key), old);
@@ -917,7 +793,7 @@ bool UserDefaults::holdsUnreadable(const QString& key, const std::function<bool(
     const QVariant v = value(key);
     if (!v.isValid())
         return false;
-    const auto text = storedText(v);
+    const auto text = storedvalues::storedText(v);
     if (!text)
         return true;
     return !text->isEmpty() && !decodes(*text);
