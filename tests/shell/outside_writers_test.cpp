@@ -4,6 +4,7 @@
 // tag, the timetable and the gradebooks again, and the sync copy records no deletion.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -71,11 +72,16 @@ QList<TodoTag> sevenTags()
     return tags;
 }
 
-// Runs a shell command as another program would, to its end.
-void runOutside(const QString& script, const QStringList& arguments)
+// A shell command run as another program would.
+std::unique_ptr<QProcess> startOutside(const QString& script, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral("outside")} + arguments);
+    auto process = std::make_unique<QProcess>();
+    process->start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral("outside")} + arguments);
+    return process;
+}
+
+void finish(QProcess& process)
+{
     ASSERT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
@@ -203,27 +209,35 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
             const QString theirFile = r.dir.filePath(QStringLiteral("theirs.ini"));
             testsupport::writeSettingsFile(theirFile, *platform::inifile::fastBytes(theirValues));
 
+            std::unique_ptr<QProcess> outside;
             switch (damage) {
             case Damage::emptied:
-                runOutside(QStringLiteral(": > \"$1\""), {r.path});
+                outside = startOutside(QStringLiteral(": > \"$1\""), {r.path});
                 break;
             case Damage::cut:
-                runOutside(QStringLiteral("truncate -s 200000 \"$1\""), {r.path});
+                outside = startOutside(QStringLiteral("truncate -s 200000 \"$1\""), {r.path});
                 break;
             case Damage::slowPieces:
                 // Truncated, then written 16 KB at a time with a pause after each piece.
-                runOutside(QStringLiteral("n=$(( ($(stat -c %s \"$2\") + 16383) / 16384 )); : > \"$1\"; i=0; "
-                                          "while [ $i -lt $n ]; do dd if=\"$2\" of=\"$1\" bs=16384 skip=$i seek=$i "
-                                          "count=1 conv=notrunc status=none; sleep 0.04; i=$((i+1)); done"),
-                           {r.path, theirFile});
+                outside = startOutside(
+                    QStringLiteral("n=$(( ($(stat -c %s \"$2\") + 16383) / 16384 )); : > \"$1\"; i=0; "
+                                   "while [ $i -lt $n ]; do dd if=\"$2\" of=\"$1\" bs=16384 skip=$i seek=$i "
+                                   "count=1 conv=notrunc status=none; sleep 0.04; i=$((i+1)); done"),
+                    {r.path, theirFile});
+                // The window's edit below comes while the pieces are being written.
+                ASSERT_EVENTUALLY(QFileInfo(r.path).size() < whole.size() || outside->state() == QProcess::NotRunning);
                 break;
             }
+            if (damage != Damage::slowPieces)
+                finish(*outside);
             // A task added in the window right then.
             QList<TodoItem> edited = r.planner->todoItems();
             TodoItem typed;
             typed.title = QStringLiteral("Typed in the window");
             edited.append(typed);
             r.planner->todoItemsBinding().set(edited);
+            if (damage == Damage::slowPieces)
+                finish(*outside);
 
             QSet<QUuid> expected = idsOf(mine);
             expected.insert(typed.id);
@@ -264,11 +278,15 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
 
             if (cloud)
                 r.exchange();
-            ASSERT_EVENTUALLY_WITH_TIMEOUT(!r.sync->isCapturing() && !r.sync->isStarting(), 20000);
+            // The sync copy records every task, and has recorded no deletion on the way.
+            const auto recordedTasks = [&] {
+                const SyncJSON::Object recorded = r.sync->document().snapshot();
+                const auto list = recorded.find(QStringLiteral("todoItems"));
+                return list == recorded.end() ? qsizetype(-1) : list->second.toArray().size();
+            };
+            ASSERT_EVENTUALLY_WITH_TIMEOUT(!r.sync->isCapturing() && !r.sync->isStarting()
+                                               && recordedTasks() == expected.size(), 20000);
             EXPECT_EQ(r.deletionsRecorded(), 0);
-            const SyncJSON::Object recorded = r.sync->document().snapshot();
-            ASSERT_TRUE(recorded.count(QStringLiteral("todoItems")));
-            EXPECT_EQ(recorded.at(QStringLiteral("todoItems")).toArray().size(), expected.size());
             if (cloud) {
                 // An exchange wrote nothing lost back.
                 EXPECT_TRUE(fileHoldsEverything());
