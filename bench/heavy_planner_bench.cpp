@@ -2,7 +2,9 @@
 // and 0, 2,000 or 10,000 tasks: the start to the first frame, every page command (Ctrl+1 … Ctrl+6),
 // the settings opened with Ctrl+, and closed with Escape (over the agenda and over the to-do
 // page), three edits (a task added with the to-do page's composer, an open task completed, and
-// one setting switched: Settings, Calendar, "Show weekly summary"), and the quit. Keys go through
+// one setting switched: Settings, Calendar, "Show weekly summary"), another program's change of the
+// settings file taken in alone (a plain re-read) and with a task added in the window just after
+// it (before the planner's next look at the file), and the quit. Keys go through
 // the window system's path (the window's shortcut map, the focus widget), as real key presses
 // do; clicks are mouse presses and releases on the widget. Every round starts from the same
 // files: the store and the sync document as a first, unmeasured start left them.
@@ -14,6 +16,11 @@
 //   slice  the longest single turn of the event loop in that time (between two consecutive
 //          "about to block" moments of the event dispatcher): how long the window could not
 //          answer input or paint. The 16 ms goal is about this figure.
+//   wall   the longest the main thread could not answer, in wall time (how late a timer due every
+//          4 ms came): it counts what the thread waited for too (a lock another thread held, a
+//          flush to the disk).
+// The outside change's actions look for 4 s instead of 650 ms: the store takes the change in once
+// the file has stopped changing.
 // start is the store's opening, the window's construction and its first painted frame (the start's
 // held work waits until after it, as in the program); "after start" is that held work and the
 // second that follows (the sync coordinator's start, the reminders). quit is Ctrl+Q, the window's
@@ -63,6 +70,7 @@
 #include "median.h"
 #include "stored_task_fixtures.h"
 
+#include "platform/defaults/ini_file.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/command_line.h"
@@ -104,15 +112,28 @@ public:
             m_last = now;
             m_lastMono = mono;
         });
+        // A timer due every few milliseconds: how late it comes is how long the thread could not
+        // answer, whatever held it.
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(kTickMs);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            const double mono = monoMs();
+            m_longestWall = std::max(m_longestWall, mono - m_lastTick - kTickMs);
+            m_lastTick = mono;
+        });
+        m_tick.start();
     }
     void reset()
     {
         m_reset = m_last = threadCpuMs();
-        m_lastMono = monoMs();
+        m_lastTick = m_lastMono = monoMs();
         m_longest = 0;
+        m_longestWall = 0;
     }
     // The longest turn so far, the one running now included.
     double longest() const { return std::max(m_longest, threadCpuMs() - m_last); }
+    // The longest the thread could not answer, in wall time.
+    double longestWall() const { return std::max(m_longestWall, monoMs() - m_lastTick - kTickMs); }
     // All the turns since the reset.
     double busy() const { return threadCpuMs() - m_reset; }
 
@@ -127,6 +148,10 @@ private:
     double m_reset = 0;
     double m_last = 0;
     double m_longest = 0;
+    static constexpr int kTickMs = 4;
+    QTimer m_tick;
+    double m_longestWall = 0;
+    double m_lastTick = 0;
     // Monotonic ms: the end of the last turn, and the bounds of the longest.
     double m_lastMono = 0;
     double m_from = 0;
@@ -136,6 +161,7 @@ private:
 struct Figures {
     std::vector<double> busy;
     std::vector<double> slice;
+    std::vector<double> wall;
 };
 
 struct Action {
@@ -145,11 +171,48 @@ struct Action {
     // For a click instead of a key: prepares what the click needs (before the measurement) and
     // returns the widget to click; none when the window shows nothing to click.
     std::function<QWidget*(QWidget* window)> target = {};
+    // Done before the measurement, for an action that is no input of the window's (key 0, no
+    // target): the loop is only looked at.
+    std::function<void()> prepare = {};
+    int lookMs = 650;
 };
+
+QWidget* visibleNamed(QWidget* window, const QString& name, const QString& accessible = {});
+
+// The store's file, for an action that changes it from outside.
+QString g_storePath;
+
+// Another program's change of the settings file: one task added at the front of the list, the
+// file made anew beside it and renamed over it (a folder-syncing tool's write).
+void changeFromOutside()
+{
+    QSettings::SettingsMap values = platform::inifile::readSettingsFile(g_storePath).value_or(QSettings::SettingsMap());
+    QString list = values.value(QStringLiteral("todoItems")).toString();
+    TodoItem added;
+    added.title = QStringLiteral("Added by another program");
+    const QString one = TodoItem::encode({added});
+    list = list.size() > 2 ? one.chopped(1) + u',' + list.sliced(1) : one;
+    values.insert(QStringLiteral("todoItems"), list);
+    const QString copy = g_storePath + QStringLiteral(".outside");
+    QFile file(copy);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*platform::inifile::fastBytes(values)) < 0)
+        return;
+    file.close();
+    std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(g_storePath).constData());
+}
+
+QWidget* addTaskTarget(QWidget* window)
+{
+    auto* title = qobject_cast<QLineEdit*>(visibleNamed(window, QStringLiteral("todoComposerTitle")));
+    if (!title)
+        return nullptr;
+    title->setText(QStringLiteral("Read chapter four"));
+    return visibleNamed(window, QStringLiteral("todoComposerAdd"));
+}
 
 // The first visible widget named `name` in `window` whose accessible name is `accessible` (any
 // when empty).
-QWidget* visibleNamed(QWidget* window, const QString& name, const QString& accessible = {})
+QWidget* visibleNamed(QWidget* window, const QString& name, const QString& accessible)
 {
     for (QWidget* w : window->findChildren<QWidget*>(name))
         if (w->isVisible() && (accessible.isEmpty() || w->accessibleName() == accessible))
@@ -173,18 +236,20 @@ const std::vector<Action> kActions = {
     {"Ctrl+1 Agenda again", Qt::Key_1, Qt::ControlModifier},
     // Edits: a task added with the composer, an open task completed, one setting switched.
     {"Ctrl+3 To-do to edit", Qt::Key_3, Qt::ControlModifier},
-    {"Add a task", 0, Qt::NoModifier,
-     [](QWidget* window) -> QWidget* {
-         auto* title = qobject_cast<QLineEdit*>(visibleNamed(window, QStringLiteral("todoComposerTitle")));
-         if (!title)
-             return nullptr;
-         title->setText(QStringLiteral("Read chapter four"));
-         return visibleNamed(window, QStringLiteral("todoComposerAdd"));
-     }},
+    {"Add a task", 0, Qt::NoModifier, addTaskTarget},
     {"Complete a task", 0, Qt::NoModifier,
      [](QWidget* window) {
          return visibleNamed(window, QStringLiteral("todo.complete"), QStringLiteral("Mark complete"));
      }},
+    // Another program changes the file: taken in alone (the watch's next look finds it), and with
+    // a task added in the window right after it.
+    {"Outside change re-read", 0, Qt::NoModifier, {}, changeFromOutside, 4000},
+    {"Outside change, add", 0, Qt::NoModifier,
+     [](QWidget* window) {
+         changeFromOutside();
+         return addTaskTarget(window);
+     },
+     {}, 4000},
     {"Ctrl+, Settings to edit", Qt::Key_Comma, Qt::ControlModifier},
     {"Open Calendar settings", 0, Qt::NoModifier,
      [](QWidget* window) { return visibleNamed(window, QStringLiteral("settingsRow.Calendar")); }},
@@ -206,6 +271,8 @@ void runFor(int ms)
 // Posts the key into the loop, so that handling it is a turn of the loop like any other.
 void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures& into)
 {
+    if (action.prepare)
+        action.prepare();
     QWidget* target = action.target ? action.target(window) : nullptr;
     if (action.target && !target) {
         std::fprintf(stderr, "nothing to click for \"%s\"\n", action.name.c_str());
@@ -225,10 +292,10 @@ void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures
         started = threadCpuMs();
         if (target)
             QTest::mouseClick(target, Qt::LeftButton);
-        else
+        else if (action.key)
             QTest::keyClick(window->windowHandle(), Qt::Key(action.key), action.modifiers);
     });
-    QTimer::singleShot(650, &loop, &QEventLoop::quit);
+    QTimer::singleShot(action.lookMs, &loop, &QEventLoop::quit);
     loop.exec();
     if (counted) {
         CALLGRIND_TOGGLE_COLLECT;
@@ -236,6 +303,7 @@ void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures
     }
     into.busy.push_back(threadCpuMs() - started);
     into.slice.push_back(meter.longest());
+    into.wall.push_back(meter.longestWall());
     meter.mark(action.name);
 }
 
@@ -318,6 +386,7 @@ struct Run {
 void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
 {
     stored.use();
+    g_storePath = stored.path();
     if (qEnvironmentVariableIsSet("TAMBER_HEAVY_INDEX"))
         StoredTodoItems::prepareStart(stored.dir.filePath(QStringLiteral("cache/start-index")),
                                       QStringLiteral("todoItems"));
@@ -343,11 +412,13 @@ void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
     Figures& start = run.at("start");
     start.busy.push_back(probe.cpuAt - startedAt);
     start.slice.push_back(0);
+    start.wall.push_back(0);
     qApp->removeEventFilter(&probe);
     meter.reset();
     runFor(1000);
     run.at("after start").busy.push_back(heldWork + meter.busy());
     run.at("after start").slice.push_back(std::max(heldWork, meter.longest()));
+    run.at("after start").wall.push_back(meter.longestWall());
     meter.mark("after start");
 
     for (const Action& action : actions)
@@ -362,6 +433,7 @@ void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
     store.reset();
     run.at("quit").busy.push_back(threadCpuMs() - quitAt);
     run.at("quit").slice.push_back(meter.longest());
+    run.at("quit").wall.push_back(meter.longestWall());
     // As the program does once its window is gone: an index still being written is finished.
     StoredTodoItems::waitForStartIndexWrites();
     runFor(100);
@@ -473,7 +545,8 @@ int main(int argc, char** argv)
         }
     };
     for (const auto& [label, pick] : {std::pair{"busy (ms CPU, key to settled)", &Figures::busy},
-                                      std::pair{"slice (ms CPU, longest turn of the event loop)", &Figures::slice}})
+                                      std::pair{"slice (ms CPU, longest turn of the event loop)", &Figures::slice},
+                                      std::pair{"wall (ms, the longest the window could not answer)", &Figures::wall}})
         printTable(std::string(label) + ", median of " + std::to_string(rounds) + " rounds",
                    [pick](const Figures& f) { return median(f.*pick); });
     // The first round of a store is the only one whose page visits are first ones in the

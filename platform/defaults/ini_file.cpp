@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QStringEncoder>
 #ifdef __SSE2__
@@ -1016,7 +1017,17 @@ bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
 // reach the keys that it would take for others ("/", "a//b").
 bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMap& map);
 
-bool read(QIODevice& device, QSettings::SettingsMap& map)
+QMutex guardsMutex;
+QHash<QString, QList<std::pair<const void*, ReadGuard>>> guards;
+
+ReadGuard guardOf(const QString& filePath)
+{
+    const QMutexLocker lock(&guardsMutex);
+    const auto it = guards.constFind(filePath);
+    return it == guards.cend() || it->isEmpty() ? ReadGuard() : it->last().second;
+}
+
+bool readUnguarded(QIODevice& device, QSettings::SettingsMap& map)
 {
     QByteArray bytes;
     if (std::optional<ReadAhead> ahead = takeReadAhead()) {
@@ -1033,6 +1044,16 @@ bool read(QIODevice& device, QSettings::SettingsMap& map)
         bytes = device.readAll();
     }
     return readBytes(device, bytes, map);
+}
+
+bool read(QIODevice& device, QSettings::SettingsMap& map)
+{
+    if (!readUnguarded(device, map))
+        return false;
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    if (const ReadGuard guard = file ? guardOf(QFileInfo(file->fileName()).absoluteFilePath()) : ReadGuard())
+        map = guard(std::move(map));
+    return true;
 }
 
 // The values of `bytes`, read from `device`.
@@ -1356,14 +1377,36 @@ std::optional<QSettings::SettingsMap> readSettingsFile(const QString& filePath)
         return QSettings::SettingsMap();
     if (!file.ok())
         return std::nullopt;
-    if (auto fast = fastMapHolding(file.bytes))
+    return readSettingsBytes(filePath, file.bytes);
+}
+
+std::optional<QSettings::SettingsMap> readSettingsBytes(const QString& filePath, const QByteArray& bytes)
+{
+    if (auto fast = fastMapHolding(bytes))
         return fast;
-    // Anything else is read as read() reads it, from the file just read.
+    // Anything else is read as read() reads it, from the bytes just read.
     QFile device(filePath);
     QSettings::SettingsMap map;
-    if (!device.open(QIODevice::ReadOnly) || !readBytes(device, file.bytes, map))
+    if (!device.open(QIODevice::ReadOnly) || !readBytes(device, bytes, map))
         return std::nullopt;
     return map;
+}
+
+void keepForNextRead(QByteArray bytes, QSettings::SettingsMap map)
+{
+    keepReadAhead(ReadAhead{std::move(bytes), std::move(map), std::nullopt});
+}
+
+void setReadGuard(const QString& filePath, const void* owner, ReadGuard guard)
+{
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    const QMutexLocker lock(&guardsMutex);
+    QList<std::pair<const void*, ReadGuard>>& list = guards[path];
+    list.removeIf([owner](const auto& entry) { return entry.first == owner; });
+    if (guard)
+        list.append({owner, std::move(guard)});
+    if (list.isEmpty())
+        guards.remove(path);
 }
 
 }  // namespace platform::inifile

@@ -46,6 +46,20 @@ int lastWriteError();
 // read.
 std::optional<QSettings::SettingsMap> readSettingsFile(const QString& filePath);
 
+// The values of `bytes`, the content of the settings file at `filePath`, as read() reads them;
+// nullopt when they cannot be read.
+std::optional<QSettings::SettingsMap> readSettingsBytes(const QString& filePath, const QByteArray& bytes);
+// Hands `map`, what `bytes` were judged to hold, to the next read of a settings file through this
+// format, which takes it when that file holds exactly these bytes (as a read made ahead is taken).
+void keepForNextRead(QByteArray bytes, QSettings::SettingsMap map);
+
+// What every read of the settings file at `filePath` through this format gives QSettings: the
+// guard is handed the values read from the file and returns those to take instead. It runs on
+// whichever thread reads. Set by `owner`; an empty guard removes the owner's, and of several
+// owners of one file the last one set is asked.
+using ReadGuard = std::function<QSettings::SettingsMap(QSettings::SettingsMap read)>;
+void setReadGuard(const QString& filePath, const void* owner, ReadGuard guard);
+
 // Qt's INI bytes of `map` when every key is plain (letters, digits, '_', '-', '.') and every
 // value a text, number, flag, byte array or date; nullopt otherwise.
 std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map);

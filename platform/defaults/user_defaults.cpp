@@ -1,6 +1,7 @@
 #include "platform/defaults/user_defaults.h"
 
 #include "platform/defaults/ini_file.h"
+#include "platform/defaults/stored_values.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/regular_file.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -118,25 +120,9 @@ void removeOwnLeftLock(const QString& filePath)
         QFile::remove(lockPath);
 }
 
-// Whether two values in memory are the same stored value. A value held undecoded is compared by
-// its bytes' stamp: telling a change must not decode a long list nobody asked for (a held value
-// beside a decoded one counts as changed).
-bool sameRawValue(const QVariant& a, const QVariant& b)
-{
-    const int held = qMetaTypeId<inifile::HeldValue>();
-    if (a.typeId() == held || b.typeId() == held) {
-        return a.typeId() == b.typeId() && a.value<inifile::HeldValue>().stamp() == b.value<inifile::HeldValue>().stamp();
-    }
-    if (a == b)
-        return true;
-    // INI files give every scalar back as text after a reload.
-    const auto scalar = [](const QVariant& v) {
-        const int t = v.typeId();
-        return t != QMetaType::QVariantList && t != QMetaType::QVariantMap && t != QMetaType::QStringList
-            && t != QMetaType::QVariantHash;
-    };
-    return a.isValid() == b.isValid() && scalar(a) && scalar(b) && a.toString() == b.toString();
-}
+// A key that no settings file holds, removed to make QSettings write the file when nothing else is
+// pending (it writes only changes).
+const QString kRewriteKey = QStringLiteral("\u0001rewrite");
 
 }  // namespace
 
@@ -147,6 +133,10 @@ bool sameRawValue(const QVariant& a, const QVariant& b)
 // QSettings keeps its pending changes when a write fails (Qt 6.4, syncConfFile: they are cleared
 // only after the new file is committed), and a status once set stays with its object: every write
 // is made by a QSettings of its own, whose status tells that write alone.
+//
+// Every read of the file passes through storedvalues::judge() (a read guard of the format), so
+// that QSettings never takes an emptied, cut or half-written file as the user's deletions; and a file found so is
+// written whole again by the next write, with what could not be read kept aside.
 struct UserDefaults::BackgroundWrites {
     QString filePath;
     QSettings::Format format;
@@ -158,6 +148,10 @@ struct UserDefaults::BackgroundWrites {
     FileStamp seen;            // the file as the store last looked for changes from outside
     quint64 writes = 0;        // counts the writes, so that a result that comes late is known
     UserDefaults* owner = nullptr;
+    // A second object of the store's file, for the work done under `mutex` on any thread (its
+    // requests to write are filtered out as the store's own are).
+    QSettings* scratch = nullptr;
+    FileStamp settling;        // the file as the store's thread last looked while it settles
 
     // The keys changed in this process that the file does not hold yet, each with the number of
     // its last change: a write clears those whose change it wrote.
@@ -166,11 +160,75 @@ struct UserDefaults::BackgroundWrites {
     quint64 changes = 0;
     // For those with a merge rule: the value as this process last read or wrote it.
     QHash<QString, QVariant> bases;
+    QHash<QString, MergeRule> rules;
+
+    // The values as this process last read whole or wrote them; what reads since found that the
+    // next write must put right: texts that could not be read (to keep aside), keys gone.
+    QMutex knownMutex;
+    QSettings::SettingsMap known;
+    QSettings::SettingsMap unreadable;
+    bool incomplete = false;
 
     void noteStamp()
     {
         QMutexLocker lock(&mutex);
         stamp = seen = FileStamp::of(filePath);
+    }
+
+    void setKnown(QSettings::SettingsMap values)
+    {
+        QMutexLocker lock(&knownMutex);
+        known = std::move(values);
+    }
+
+    // The read guard: what QSettings takes of a read of the file.
+    QSettings::SettingsMap guard(QSettings::SettingsMap read)
+    {
+        QMutexLocker lock(&knownMutex);
+        storedvalues::Judged judged = storedvalues::judge(std::move(read), known);
+        noteJudged(judged);
+        return judged.taken;
+    }
+
+    // With knownMutex held.
+    void noteJudged(const storedvalues::Judged& judged)
+    {
+        known = judged.taken;
+        for (auto it = judged.unreadable.cbegin(); it != judged.unreadable.cend(); ++it)
+            unreadable.insert(it.key(), it.value());
+        incomplete = incomplete || !judged.whole();
+    }
+
+    bool repairDue()
+    {
+        QMutexLocker lock(&knownMutex);
+        return incomplete;
+    }
+
+    // With the mutex held, before a write: what could not be read is kept under key + ".unreadable"
+    // and the file is written whole, whether or not anything else is pending.
+    void applyRepair()
+    {
+        QSettings::SettingsMap bad;
+        {
+            QMutexLocker lock(&knownMutex);
+            if (!incomplete)
+                return;
+            incomplete = false;
+            bad.swap(unreadable);
+        }
+        QMutexLocker keys(&keysMutex);
+        for (auto it = bad.cbegin(); it != bad.cend(); ++it) {
+            const auto text = storedvalues::storedText(it.value());
+            if (text && text->isEmpty())
+                continue;  // nothing to keep
+            const QString aside = UserDefaults::unreadableKey(it.key());
+            scratch->setValue(aside, it.value());
+            unsaved.insert(aside, ++changes);
+        }
+        // A removal of a key no file holds makes QSettings write the file whole, whatever its
+        // read of the file then finds.
+        scratch->remove(kRewriteKey);
     }
 
     // Runs on the pool.
@@ -179,11 +237,10 @@ struct UserDefaults::BackgroundWrites {
         QMutexLocker lock(&mutex);
         if (closed || !pending.exchange(false))
             return;
-        // Another process wrote the file since: its values are picked up by a sync() on the
-        // store's thread, which tells what they changed (a write here would take them in
-        // silently).
+        // Another program wrote the file since: the store takes it in once it has stopped changing,
+        // and tells what it changed (a write here would take it in silently, perhaps half-written).
         if (FileStamp::of(filePath) != stamp) {
-            QMetaObject::invokeMethod(owner, [owner = owner] { owner->sync(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
             return;
         }
         report(writeHere());
@@ -205,27 +262,170 @@ struct UserDefaults::BackgroundWrites {
         return true;
     }
 
+    // With the mutex held: reads what another program wrote (when it did), merges it with what is
+    // pending, and writes. With `settledOnly`, a file that changes while it is read is left for a
+    // later look. Runs on any thread.
+    Taken takeFile(bool settledOnly)
+    {
+        Taken taken;
+        const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
+        const FileStamp at = FileStamp::of(filePath);
+        if (at != stamp) {
+            const FileRead file = readFile(filePath, FileRules{});
+            const FileStamp after = FileStamp::of(filePath);
+            if (settledOnly && after != at) {
+                taken.settled = false;
+                return taken;
+            }
+            std::optional<QSettings::SettingsMap> read;
+            if (file.problem == FileProblem::missing)
+                read = QSettings::SettingsMap();
+            else if (file.ok())
+                read = inifile::readSettingsBytes(filePath, file.bytes);
+            if (read) {
+                QSettings::SettingsMap values;
+                QStringList gone;
+                {
+                    QMutexLocker lock(&knownMutex);
+                    storedvalues::Judged judged = storedvalues::judge(std::move(*read), known);
+                    noteJudged(judged);
+                    values = judged.taken;
+                    gone = judged.gone;
+                }
+                // QSettings reads an empty or missing file as no values at all, without asking the
+                // format: what the file lost is put back before it reads, so that no reader here
+                // ever sees it gone.
+                {
+                    QMutexLocker keys(&keysMutex);
+                    for (const QString& key : std::as_const(gone)) {
+                        if (!changedHere(key))  // (a change of this process waiting stands)
+                            scratch->setValue(key, values.value(key));
+                    }
+                }
+                // The write's own read takes these values instead of reading the file again.
+                if (file.ok())
+                    inifile::keepForNextRead(file.bytes, values);
+                mergeOutsideChanges(values);
+                stamp = after;
+            }
+            seen = after;
+        }
+        taken.failure = writeHere();
+        taken.number = writes;
+        taken.changed = storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch));
+        return taken;
+    }
+
+    // With the mutex held: where another program changed a key that has a change of this process
+    // waiting and a merge rule, the change becomes the rule's merge. The rule runs without the
+    // keys' lock: a change made meanwhile (on the store's thread) is merged again.
+    void mergeOutsideChanges(const QSettings::SettingsMap& file)
+    {
+        QHash<QString, QVariant> bases;
+        {
+            QMutexLocker keys(&keysMutex);
+            for (auto it = this->bases.cbegin(); it != this->bases.cend(); ++it) {
+                if (unsaved.contains(it.key()) && rules.contains(it.key()))
+                    bases.insert(it.key(), it.value());
+            }
+        }
+        for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
+            const QVariant theirs = file.value(it.key());
+            if (storedvalues::sameRawValue(it.value(), theirs))
+                continue;  // the file did not change this key: ours stands
+            for (;;) {
+                quint64 change = 0;
+                MergeRule rule;
+                {
+                    QMutexLocker keys(&keysMutex);
+                    change = unsaved.value(it.key());
+                    rule = rules.value(it.key());
+                }
+                const QVariant merged = rule(inifile::unheld(it.value()), inifile::unheld(scratch->value(it.key())),
+                                             inifile::unheld(theirs));
+                QMutexLocker keys(&keysMutex);
+                if (unsaved.value(it.key()) != change)
+                    continue;
+                if (merged.isValid())
+                    scratch->setValue(it.key(), merged);
+                else
+                    scratch->remove(it.key());
+                this->bases.insert(it.key(), theirs);
+                unsaved.insert(it.key(), ++changes);
+                break;
+            }
+        }
+    }
+
+    // With keysMutex held: whether this process changed or removed `key`, or removed a group that
+    // holds it, and has not written that yet.
+    bool changedHere(const QString& key) const
+    {
+        for (qsizetype at = key.size(); at > 0; at = key.lastIndexOf(u'/', at - 1)) {
+            if (unsaved.contains(key.left(at)))
+                return true;
+            if (at == 0)
+                break;
+        }
+        return false;
+    }
+
     // With the mutex held: writes what is pending; the failure, if any.
     std::optional<StoreFailure> writeHere()
     {
         ++writes;
+        applyRepair();
         QHash<QString, quint64> writing;
         {
             QMutexLocker keys(&keysMutex);
             writing = unsaved;
         }
-        inifile::clearWriteError();
-        removeOwnLeftLock(filePath);
-        QSettings::Status status = QSettings::NoError;
-        {
-            QSettings settings(filePath, format);  // made, it merges and writes what is pending
-            status = settings.status();
+        QSettings::SettingsMap written;
+        // A second round when the write's read found the file changed again and not whole.
+        for (int round = 0; round < 2; ++round) {
+            if (round > 0) {
+                applyRepair();
+                QMutexLocker keys(&keysMutex);
+                writing = unsaved;
+            }
+            inifile::clearWriteError();
+            removeOwnLeftLock(filePath);
+            // Changed since this process last read or wrote it: QSettings reads it again.
+            const bool changedOutside = FileStamp::of(filePath) != stamp;
+            QSettings::Status status = QSettings::NoError;
+            {
+                QSettings settings(filePath, format);  // made, it merges and writes what is pending
+                status = settings.status();
+                const int error = inifile::lastWriteError();
+                // A file that another program left unreadable in part still takes the write.
+                if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0))
+                    return StoreFailure{failureCause(filePath, error), filePath};
+                written.clear();
+                for (const QString& k : settings.allKeys())
+                    written.insert(k, settings.value(k));
+            }
+            // QSettings reads an emptied file as no values, without the guard: whatever this
+            // process knew and did not remove itself is put back and written again.
+            bool lost = false;
+            QSettings::SettingsMap wasKnown;
+            if (changedOutside) {
+                QMutexLocker lock(&knownMutex);
+                wasKnown = known;
+            }
+            {
+                QMutexLocker keys(&keysMutex);
+                for (auto it = wasKnown.cbegin(); it != wasKnown.cend(); ++it) {
+                    if (!written.contains(it.key()) && !changedHere(it.key())) {
+                        scratch->setValue(it.key(), it.value());
+                        lost = true;
+                    }
+                }
+            }
+            if (!lost && !repairDue())
+                break;
         }
-        const int error = inifile::lastWriteError();
-        // A file that another program left unreadable in part still takes the write.
-        if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0))
-            return StoreFailure{failureCause(filePath, error), filePath};
         stamp = seen = FileStamp::of(filePath);
+        setKnown(written);
         QMutexLocker keys(&keysMutex);
         for (auto it = writing.cbegin(); it != writing.cend(); ++it) {
             if (unsaved.value(it.key()) == it.value()) {
@@ -236,7 +436,6 @@ struct UserDefaults::BackgroundWrites {
         return std::nullopt;
     }
 
-private:
     // Hands a write's result to the store's thread.
     void report(const std::optional<StoreFailure>& failure)
     {
@@ -250,13 +449,24 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()), m_settings(openFile(m_filePath))
 {
     if (!m_settings->fileName().isEmpty()) {
+        m_scratch = std::make_unique<QSettings>(m_filePath, m_settings->format());
         m_writes = std::make_shared<BackgroundWrites>();
         m_writes->filePath = m_filePath;
         m_writes->format = m_settings->format();
         m_writes->owner = this;
+        m_writes->scratch = m_scratch.get();
         m_writes->noteStamp();
+        QSettings::SettingsMap known;
+        for (const QString& k : m_settings->allKeys())
+            known.insert(k, m_settings->value(k));
+        m_writes->setKnown(std::move(known));
+        inifile::setReadGuard(m_filePath, m_writes.get(), [writes = std::weak_ptr<BackgroundWrites>(m_writes)](QSettings::SettingsMap read) {
+            const std::shared_ptr<BackgroundWrites> w = writes.lock();
+            return w ? w->guard(std::move(read)) : read;
+        });
         // QSettings would write every change itself on the next turn of the loop, here.
         m_settings->installEventFilter(this);
+        m_scratch->installEventFilter(this);
     }
     m_retry.setInterval(std::chrono::seconds(3));
     connect(&m_retry, &QTimer::timeout, this, [this] {
@@ -265,24 +475,33 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     });
     m_watch.setInterval(std::chrono::seconds(2));
     connect(&m_watch, &QTimer::timeout, this, &UserDefaults::lookForOutsideChange);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(std::chrono::milliseconds(600));
+    connect(&m_settle, &QTimer::timeout, this, &UserDefaults::settleLooked);
 }
 
 UserDefaults::~UserDefaults()
 {
     m_retry.stop();
     m_watch.stop();
+    m_settle.stop();
     if (m_writes) {
-        // A write in progress ends first; one not yet started is left to the sync below.
+        // A write in progress ends first; what is still pending is written here, read as every
+        // write reads the file.
         QMutexLocker lock(&m_writes->mutex);
         m_writes->closed = true;
+        m_writes->writeHere();
+        m_writes->scratch = nullptr;
+        inifile::setReadGuard(m_filePath, m_writes.get(), {});
+    } else {
+        m_settings->sync();
     }
-    m_settings->sync();
 }
 
 bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
 {
     // QSettings asks for it once until its next sync; writes are started by set() and remove().
-    if (m_writes && watched == m_settings.get() && event->type() == QEvent::UpdateRequest)
+    if (m_writes && (watched == m_settings.get() || watched == m_scratch.get()) && event->type() == QEvent::UpdateRequest)
         return true;
     return QObject::eventFilter(watched, event);
 }
@@ -465,32 +684,54 @@ void UserDefaults::set(const QString& key, const QVariant& value)
     const QVariant old = UserDefaults::value(key);
     if (old.isValid() && sameStoredValue(old, value))
         return;
-    const QVariant before = m_mergeRules.contains(key) ? m_settings->value(key) : QVariant();
-    m_settings->setValue(key, value);
-    noteChange(key, before);
+    change(key, value);
     writeInBackground();
-    emit changed(key);
+    emitChanged(key);
 }
 
 void UserDefaults::remove(const QString& key)
 {
     if (!m_settings->contains(key))
         return;
-    const QVariant before = m_mergeRules.contains(key) ? m_settings->value(key) : QVariant();
-    m_settings->remove(key);
-    noteChange(key, before);
+    change(key, QVariant());
     writeInBackground();
-    emit changed(key);
+    emitChanged(key);
 }
 
-void UserDefaults::noteChange(const QString& key, const QVariant& before)
+void UserDefaults::change(const QString& key, QVariant value)
 {
-    if (!m_writes)
+    if (!m_writes) {
+        if (value.isValid())
+            m_settings->setValue(key, value);
+        else
+            m_settings->remove(key);
         return;
+    }
+    const bool ruled = m_mergeRules.contains(key);
+    // Under the keys' lock: a merge made on the pool meanwhile is either seen here or made again.
     QMutexLocker keys(&m_writes->keysMutex);
-    if (!m_writes->unsaved.contains(key) && m_mergeRules.contains(key))
+    const QVariant before = m_settings->value(key);
+    if (ruled) {
+        // The store took in another program's change of this value that the screens have not
+        // been told of yet: the edit, made on what they show, is merged with it.
+        const auto shown = m_shown.constFind(key);
+        if (shown != m_shown.cend() && !storedvalues::sameRawValue(shown.value(), before))
+            value = m_mergeRules.value(key)(inifile::unheld(shown.value()), value, inifile::unheld(before));
+    }
+    if (value.isValid())
+        m_settings->setValue(key, value);
+    else
+        m_settings->remove(key);
+    if (!m_writes->unsaved.contains(key) && ruled)
         m_writes->bases.insert(key, before);
     m_writes->unsaved.insert(key, ++m_writes->changes);
+}
+
+void UserDefaults::emitChanged(const QString& key)
+{
+    if (m_mergeRules.contains(key))
+        m_shown.insert(key, m_settings->value(key));
+    emit changed(key);
 }
 
 QHash<QString, QVariant> UserDefaults::rawSnapshot() const
@@ -508,55 +749,39 @@ UserDefaults::Flush UserDefaults::flushOnAnyThread() const
 
 void UserDefaults::sync()
 {
-    const auto before = rawSnapshot();
-    if (m_writes) {
-        std::optional<StoreFailure> failure;
-        quint64 number = 0;
-        {
-            QMutexLocker lock(&m_writes->mutex);
-            m_writes->pending = false;
-            const FileStamp now = FileStamp::of(m_filePath);
-            if (now != m_writes->seen) {
-                mergeOutsideChanges();
-                m_writes->seen = now;
-            }
-            failure = m_writes->writeHere();
-            number = m_writes->writes;
-        }
-        noteWriteResult(failure, number);
-    } else {
+    if (!m_writes) {
+        const auto before = rawSnapshot();
         m_settings->sync();
+        for (const QString& key : storedvalues::changedKeys(before, rawSnapshot()))
+            emitChanged(key);
+        return;
     }
-    const auto after = rawSnapshot();
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        const auto old = before.constFind(it.key());
-        if (old == before.cend() || !sameRawValue(old.value(), it.value()))
-            emit changed(it.key());
+    Taken taken;
+    {
+        QMutexLocker lock(&m_writes->mutex);
+        m_writes->pending = false;
+        // A store that watches its file takes another program's change only once the file has
+        // stopped changing, and on the pool: the write waits for that. (One being taken in on the
+        // pool is done once the lock is held here; what it changed is told when its result comes.)
+        if (m_watch.isActive() && (m_settle.isActive() || FileStamp::of(m_filePath) != m_writes->stamp)) {
+            lock.unlock();
+            m_syncWaiting = true;
+            outsideChangeSeen();
+            return;
+        }
+        taken = m_writes->takeFile(false);
     }
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!after.contains(it.key()))
-            emit changed(it.key());
+    noteWriteResult(taken.failure, taken.number);
+    for (const QString& key : std::as_const(taken.changed))
+        emitChanged(key);
 }
-
-namespace {
-// The stored value as text when it is text (INI files give every scalar back as text after a
-// reload; bytes are read as UTF-8); nullopt for a value of any other type.
-std::optional<QString> storedText(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return v.toString();
-    if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(v.toByteArray());
-    return std::nullopt;
-}
-}  // namespace
 
 void UserDefaults::setPreservingUnreadable(const QString& key, const QString& newText)
 {
     // The raw value is what is kept: the typed text read gives "" for a list or a map, and saving
     // that would keep nothing.
     const QVariant old = value(key);
-    const auto oldText = storedText(old);
+    const auto oldText = storedvalues::storedText(old);
     const bool empty = !old.isValid() || (oldText && oldText->isEmpty());
     if (!empty && !(oldText && *oldText == newText))
         set(unreadableKey(key), old);
@@ -568,7 +793,7 @@ bool UserDefaults::holdsUnreadable(const QString& key, const std::function<bool(
     const QVariant v = value(key);
     if (!v.isValid())
         return false;
-    const auto text = storedText(v);
+    const auto text = storedvalues::storedText(v);
     if (!text)
         return true;
     return !text->isEmpty() && !decodes(*text);
@@ -625,10 +850,12 @@ void UserDefaults::discardUnsavedChanges()
     {
         // No write is in progress meanwhile: none can store a dropped value after this.
         QMutexLocker lock(&m_writes->mutex);
-        const std::optional<QSettings::SettingsMap> file = inifile::readSettingsFile(m_filePath);
+        std::optional<QSettings::SettingsMap> file = inifile::readSettingsFile(m_filePath);
         // A file that cannot be read back gives nothing to go back to: the changes stay.
         if (!file)
             return;
+        // Nor does a file another program emptied or cut short give back what it lost.
+        file = m_writes->guard(std::move(*file));
         QMutexLocker keys(&m_writes->keysMutex);
         dropped = m_writes->unsaved.keys();
         // Each key goes back to what the file holds; a later write writes that, the same again.
@@ -642,7 +869,7 @@ void UserDefaults::discardUnsavedChanges()
         m_writes->bases.clear();
     }
     for (const QString& key : std::as_const(dropped))
-        emit changed(key);
+        emitChanged(key);
 }
 
 void UserDefaults::setRetryInterval(std::chrono::milliseconds interval)
@@ -669,43 +896,20 @@ void UserDefaults::noteWriteResult(const std::optional<StoreFailure>& failure, q
 void UserDefaults::setMergeRule(const QString& key, MergeRule rule)
 {
     if (rule)
-        m_mergeRules.insert(key, std::move(rule));
+        m_mergeRules.insert(key, rule);
     else
         m_mergeRules.remove(key);
-}
-
-void UserDefaults::mergeOutsideChanges()
-{
-    QHash<QString, QVariant> bases;
-    {
-        QMutexLocker keys(&m_writes->keysMutex);
-        for (auto it = m_writes->bases.cbegin(); it != m_writes->bases.cend(); ++it) {
-            if (m_writes->unsaved.contains(it.key()) && m_mergeRules.contains(it.key()))
-                bases.insert(it.key(), it.value());
-        }
-    }
-    if (bases.isEmpty())
+    if (rule)
+        m_shown.insert(key, m_settings->value(key));
+    else
+        m_shown.remove(key);
+    if (!m_writes)
         return;
-    // Read here as well as by QSettings: that read takes the file in, with this process's
-    // pending changes over it, key by key.
-    const std::optional<QSettings::SettingsMap> file = inifile::readSettingsFile(m_filePath);
-    if (!file)
-        return;
-    for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
-        const QVariant theirs = file->value(it.key());
-        if (sameRawValue(it.value(), theirs))
-            continue;  // the file did not change this key: ours stands
-        const QVariant merged = m_mergeRules.value(it.key())(inifile::unheld(it.value()),
-                                                             inifile::unheld(m_settings->value(it.key())),
-                                                             inifile::unheld(theirs));
-        if (merged.isValid())
-            m_settings->setValue(it.key(), merged);
-        else
-            m_settings->remove(it.key());
-        QMutexLocker keys(&m_writes->keysMutex);
-        m_writes->bases.insert(it.key(), theirs);
-        m_writes->unsaved.insert(it.key(), ++m_writes->changes);
-    }
+    QMutexLocker keys(&m_writes->keysMutex);
+    if (rule)
+        m_writes->rules.insert(key, std::move(rule));
+    else
+        m_writes->rules.remove(key);
 }
 
 void UserDefaults::watchForOutsideChanges()
@@ -719,16 +923,106 @@ void UserDefaults::setWatchInterval(std::chrono::milliseconds interval)
     m_watch.setInterval(interval);
 }
 
+void UserDefaults::setSettleInterval(std::chrono::milliseconds interval)
+{
+    m_settle.setInterval(interval);
+}
+
 void UserDefaults::lookForOutsideChange()
 {
     // Not while a write is in progress: it notes the file it leaves, and the next look sees
     // whatever came after.
+    if (!m_taking && fileChangedOutside())
+        outsideChangeSeen();
+}
+
+bool UserDefaults::fileChangedOutside() const
+{
+    // A write in progress on the pool notes the file it leaves, and tells of a change it finds.
     if (!m_writes->mutex.tryLock())
-        return;
-    const bool changed = FileStamp::of(m_filePath) != m_writes->seen;
+        return false;
+    const bool changed = FileStamp::of(m_filePath) != m_writes->stamp;
     m_writes->mutex.unlock();
-    if (changed)
+    return changed;
+}
+
+void UserDefaults::outsideChangeSeen()
+{
+    if (!m_watch.isActive()) {
+        // A store that does not watch its file takes it in at once, as sync() always did.
         sync();
+        return;
+    }
+    if (m_taking) {
+        m_takeAgain = true;
+        return;
+    }
+    if (m_settle.isActive())
+        return;
+    m_writes->settling = FileStamp::of(m_filePath);
+    m_settle.start();
+}
+
+void UserDefaults::settleLooked()
+{
+    const FileStamp now = FileStamp::of(m_filePath);
+    if (now != m_writes->settling) {
+        // Still being written: looked at again after another interval.
+        m_writes->settling = now;
+        m_settle.start();
+        return;
+    }
+    if (!fileChangedOutside()) {
+        // Taken in meanwhile (by a sync() on this thread), or back as this process left it.
+        if (hasUnsavedChanges())
+            writeInBackground();
+        if (std::exchange(m_syncWaiting, false))
+            emit writeStateChanged();
+        return;
+    }
+    m_taking = true;
+    const quint64 generation = ++m_takeGeneration;
+    // Reading, checking and merging a long task list and flushing the file to the disk take
+    // longer than a frame: done on the pool, the result handed back here.
+    backgroundWorkPool()->start([writes = m_writes, owner = QPointer<UserDefaults>(this), generation] {
+        Taken taken;
+        {
+            QMutexLocker lock(&writes->mutex);
+            if (writes->closed)
+                return;
+            writes->pending = false;
+            taken = writes->takeFile(true);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [owner, taken, generation] {
+                if (owner)
+                    owner->takeResult(taken, generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UserDefaults::takeResult(const Taken& taken, quint64 generation)
+{
+    if (generation != m_takeGeneration)
+        return;
+    m_taking = false;
+    if (!taken.settled) {
+        outsideChangeSeen();
+        return;
+    }
+    noteWriteResult(taken.failure, taken.number);
+    for (const QString& key : taken.changed)
+        emitChanged(key);
+    if (std::exchange(m_takeAgain, false) && fileChangedOutside())
+        outsideChangeSeen();
+    // A sync() that found the change being taken in left its write to it: those waiting on
+    // the store hear that it is written.
+    if (std::exchange(m_syncWaiting, false) && !taken.failure)
+        emit writeStateChanged();
+    // Changes made while it was taken in.
+    if (hasUnsavedChanges())
+        writeInBackground();
 }
 
 }  // namespace platform

@@ -9,6 +9,11 @@
 // writing (the whole file, saved atomically and flushed to the disk) is done on a background
 // thread: with a long task list in the file it costs more than a frame. sync() still writes at
 // once, and the store's end writes whatever is still pending.
+//
+// What the store holds is what it last read whole or wrote. Another program's file is taken only
+// as far as it reads whole: a key gone from it, or stored records (a JSON list or object) that no
+// longer parse, keep the store's value, and the next write makes the file whole again, the text
+// that could not be read kept under key + ".unreadable".
 #include <QObject>
 #include <QSettings>
 #include <QTimer>
@@ -122,10 +127,15 @@ public:
     using MergeRule = std::function<QVariant(const QVariant& base, const QVariant& ours, const QVariant& theirs)>;
     void setMergeRule(const QString& key, MergeRule rule);
     // Looks at the file every few seconds, and reads it again (as sync() does, with the merge
-    // rules) when another program changed or replaced it. Off unless asked for.
+    // rules) when another program changed or replaced it and it has stopped changing. Off unless
+    // asked for.
     void watchForOutsideChanges();
     // How often it looks (2 s).
     void setWatchInterval(std::chrono::milliseconds interval);
+    // While it watches, another program's change is taken in only once the file has stopped
+    // changing for this long (0.6 s), read, checked and merged on the background pool; meanwhile
+    // sync() and the writes of this process's changes wait for it.
+    void setSettleInterval(std::chrono::milliseconds interval);
 
 signals:
     void changed(const QString& key);
@@ -133,28 +143,51 @@ signals:
     void writeStateChanged();
 
 private:
+    // What took in the file another program changed: whether it had stopped changing, the write
+    // that followed, and the keys whose values changed.
+    struct Taken {
+        bool settled = true;
+        std::optional<StoreFailure> failure;
+        quint64 number = 0;
+        QStringList changed;
+    };
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void writeInBackground();
-    // Notes that this process changed `key` (after the change): it is unsaved until a write holds it.
-    void noteChange(const QString& key, const QVariant& before);
+    // Sets (or, with an invalid value, removes) `key` as this process's change: it is unsaved
+    // until a write holds it.
+    void change(const QString& key, QVariant value);
+    void emitChanged(const QString& key);
     // Takes the result of a write (on the store's thread): tells a change of the failure, and
     // retries while one stands.
     void noteWriteResult(const std::optional<StoreFailure>& failure, quint64 write);
-    // With the write lock held: where another program changed a key that has a change of this
-    // process waiting and a merge rule, the change becomes the rule's merge.
-    void mergeOutsideChanges();
     void lookForOutsideChange();
+    // Whether the file is not as this process last read or wrote it (false while a write holds it).
+    bool fileChangedOutside() const;
+    // Another program changed the file: it is taken in once it has stopped changing.
+    void outsideChangeSeen();
+    void settleLooked();
+    void takeResult(const Taken& taken, quint64 generation);
     // The values as they stand in memory, held ones undecoded.
     QHash<QString, QVariant> rawSnapshot() const;
     struct BackgroundWrites;
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_scratch;
     std::shared_ptr<BackgroundWrites> m_writes;
     std::optional<StoreFailure> m_failure;
     quint64 m_lastWrite = 0;  // the number of the write whose result was taken last
     QHash<QString, MergeRule> m_mergeRules;
+    // For the keys with a merge rule: the value as the store last told of it (what the screens
+    // show), which an edit of it is made on.
+    QHash<QString, QVariant> m_shown;
     QTimer m_retry;
     QTimer m_watch;
+    QTimer m_settle;
+    bool m_taking = false;       // a change from outside is being taken in on the pool
+    bool m_takeAgain = false;    // the file changed again meanwhile
+    bool m_syncWaiting = false;  // a sync() left its write to the change being taken in
+    quint64 m_takeGeneration = 0;
 };
 
 // A typed key with its declared default, for the one table of settings keys.

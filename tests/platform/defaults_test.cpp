@@ -687,7 +687,8 @@ TEST(UserDefaultsFile, FallbackReaderReadsOddKeysAsQtReadsThem)
     testsupport::writeSettingsFile(path, files[0]);
     store.sync();
     EXPECT_EQ(store.value(QStringLiteral("/")), QVariant(QStringLiteral("2")));
-    EXPECT_EQ(store.keys(), (QStringList{QString(), QStringLiteral("/")}));
+    // (A key gone from the file is kept: another program's file never deletes what it lacks.)
+    EXPECT_EQ(store.keys(), (QStringList{QString(), QStringLiteral("/"), QStringLiteral("k")}));
 }
 
 // Random files of the pieces that change how Qt's reader cuts lines, sections and keys, and random

@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
+#include <functional>
 
 #include "platform/defaults/ini_file.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/eventually.h"
 #include "support/file_faults.h"
+#include "support/settings_values.h"
 
 using platform::UserDefaults;
 using namespace std::chrono_literals;
@@ -138,4 +140,80 @@ TEST(StoreOutsideChanges, AChangeStillWaitingIsMergedWithTheFileByItsRule)
     ASSERT_EVENTUALLY(store.boolean(QStringLiteral("appDarkMode")) && !store.hasUnsavedChanges());
     EXPECT_EQ(rule.calls.size(), 1);
     EXPECT_EQ(inFile(path, QStringLiteral("tasks")).toString(), QStringLiteral("A,B,C,D,F"));
+}
+
+// Another program that empties the file, cuts it short inside a stored list, or writes it whole
+// without some keys: the store keeps every value it had (nothing counts as deleted, nothing is
+// told as changed but what the file changed whole), writes the file whole again, and keeps the
+// text it could not read under key + ".unreadable". So whether the store watches the file (and
+// takes it once settled, on the pool) or is synced by hand.
+TEST(StoreOutsideChanges, AnEmptiedCutOrShortenedFileIsNeverTakenAsDeletions)
+{
+    const QString list = QStringLiteral("[") + QStringLiteral("{\"id\":\"%1\",\"title\":\"Task\"},").repeated(400).arg(1)
+                         + QStringLiteral("{\"id\":\"last\"}]");
+    const QSettings::SettingsMap values{{QStringLiteral("appTheme"), QStringLiteral("ocean")},
+                                        {QStringLiteral("savedSchedule"), QStringLiteral("{\"choices\":[]}")},
+                                        {QStringLiteral("todoItems"), list},
+                                        {QStringLiteral("todoTags"), QStringLiteral("[{\"id\":\"T\"}]")}};
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const QByteArray& whole)> damage;
+        QStringList changed;      // what the store tells of
+        bool keptAside;           // the list's cut text is kept under todoItems.unreadable
+    };
+    const QList<Case> cases = {
+        {"emptied", [](const QByteArray&) { return QByteArray(); }, {}, false},
+        {"cut inside the list", [](const QByteArray& whole) { return whole.left(whole.indexOf("todoItems=") + 300); },
+         {QStringLiteral("todoItems.unreadable")}, true},
+        {"whole without two keys and a new theme",
+         [](const QByteArray&) { return QByteArray("[General]\nappTheme=forest\ntodoItems=\"[]\"\n"); },
+         {QStringLiteral("appTheme"), QStringLiteral("todoItems")}, false},
+    };
+    for (const bool watching : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (watching ? ", watched" : ", synced by hand"));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("standard.ini"));
+            UserDefaults store(path);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                store.set(it.key(), it.value());
+            ASSERT_TRUE(store.retryWrite());
+            store.setWatchInterval(20ms);
+            store.setSettleInterval(100ms);
+            if (watching)
+                store.watchForOutsideChanges();
+            QSignalSpy changed(&store, &UserDefaults::changed);
+
+            const QByteArray damaged = c.damage(testsupport::settingsFileBytes(path));
+            testsupport::writeSettingsFile(path, damaged);
+            if (!watching)
+                store.sync();
+            // Written whole again: every key the file lost back, the changes it made whole taken.
+            ASSERT_EVENTUALLY(inFile(path, QStringLiteral("savedSchedule")).isValid()
+                              && inFile(path, QStringLiteral("todoTags")).isValid()
+                              && testsupport::settingsFileBytes(path) != damaged
+                              && changed.size() >= c.changed.size());
+            QStringList told;
+            for (const QList<QVariant>& signal : changed)
+                told << signal.at(0).toString();
+            told.sort();
+            EXPECT_EQ(told, c.changed);
+            const bool took = c.changed.contains(QStringLiteral("todoItems"));
+            EXPECT_EQ(store.string(QStringLiteral("appTheme")), took ? QStringLiteral("forest") : QStringLiteral("ocean"));
+            for (const QString& key : {QStringLiteral("savedSchedule"), QStringLiteral("todoTags")}) {
+                EXPECT_EQ(store.string(key), values.value(key).toString());
+                EXPECT_EQ(inFile(path, key).toString(), values.value(key).toString());
+            }
+            EXPECT_EQ(inFile(path, QStringLiteral("todoItems")).toString(), took ? QStringLiteral("[]") : list);
+            EXPECT_EQ(store.string(QStringLiteral("todoItems")), took ? QStringLiteral("[]") : list);
+            const QString aside = inFile(path, QStringLiteral("todoItems.unreadable")).toString();
+            if (c.keptAside) {
+                EXPECT_FALSE(aside.isEmpty());
+                EXPECT_TRUE(list.startsWith(aside));
+            } else {
+                EXPECT_TRUE(aside.isEmpty());
+            }
+            EXPECT_FALSE(store.hasUnsavedChanges());
+        }
+    }
 }

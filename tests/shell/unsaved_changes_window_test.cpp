@@ -20,6 +20,7 @@
 #include "platform/foundation/clock.h"
 #include "shell/content_view.h"
 #include "shell/main_window.h"
+#include "shell/planner_controller.h"
 #include "shell/planner_settings.h"
 #include "shell/planner_texts.h"
 #include "shell/slide_stack.h"
