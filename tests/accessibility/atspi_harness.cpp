@@ -105,7 +105,7 @@ QString AtSpiTest::startDisplay()
     return u':' + QString::fromLatin1(number.trimmed());
 }
 
-void AtSpiTest::runClient(const QString& client, QJsonObject manifest)
+void AtSpiTest::runClient(const QString& client, QJsonObject manifest, int exitCode, QString* report)
 {
     const QString clientPath = QStringLiteral(TAMBER_SOURCE_DIR "/tests/accessibility/") + client;
     ASSERT_TRUE(QFile::exists(clientPath)) << clientPath.toStdString();
@@ -144,8 +144,11 @@ void AtSpiTest::runClient(const QString& client, QJsonObject manifest)
     if (!finished)
         run.waitForFinished(10000);
     // The client's account of each step, which a failure's report shows.
-    std::cout << run.readAll().toStdString() << std::flush;
+    const QString output = QString::fromUtf8(run.readAll());
+    std::cout << output.toStdString() << std::flush;
+    if (report)
+        *report = output;
     ASSERT_TRUE(finished) << "the client did not end";
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 0) << client.toStdString() << " failed (its report is above)";
+    EXPECT_EQ(run.exitCode(), exitCode) << client.toStdString() << " (its report is above)";
 }

@@ -38,9 +38,9 @@ protected:
 
     // Runs the client tests/accessibility/<client> (a Python file) on a fresh virtual display and
     // private session bus, with a manifest holding `manifest`'s members and "app" (the planner's
-    // path) and "home" (homePath()). The test fails unless the client ends with 0; its report is
-    // printed either way.
-    void runClient(const QString& client, QJsonObject manifest = {});
+    // path) and "home" (homePath()). The test fails unless the client ends with `exitCode` (0: all
+    // its checks held); its report is printed either way, and given in `report` when asked.
+    void runClient(const QString& client, QJsonObject manifest = {}, int exitCode = 0, QString* report = nullptr);
 
 private:
     QString startDisplay();
