@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -61,6 +62,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -586,8 +589,13 @@ QJsonObject runPageSwitches(int count, const QString& variant, int cycles, bool 
         QProcess run;
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A process group of its own, so that the accessibility bus's helpers end with the run.
+        run.setChildProcessModifier([] { ::setpgid(0, 0); });
         run.start(dbusRunSession, {QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+        const qint64 group = run.waitForStarted(-1) ? run.processId() : 0;
         run.waitForFinished(-1);
+        if (group > 1)
+            ::kill(-pid_t(group), SIGTERM);
         const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
         figures = QJsonDocument::fromJson(lines.last()).object();
         if (figures.isEmpty())

@@ -140,7 +140,8 @@ void AtSpiTest::runClient(const QString& client, QJsonObject manifest, int exitC
     ASSERT_TRUE(run.waitForStarted(kDisplayMs));
     const qint64 group = run.processId();
     const bool finished = run.waitForFinished(kClientMs);
-    ::kill(-pid_t(group), finished ? SIGTERM : SIGKILL);
+    if (group > 1)
+        ::kill(-pid_t(group), finished ? SIGTERM : SIGKILL);
     if (!finished)
         run.waitForFinished(10000);
     // The client's account of each step, which a failure's report shows.

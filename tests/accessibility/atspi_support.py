@@ -182,9 +182,9 @@ def pause(seconds):
 
 def wait_for(condition, what, seconds=None):
     """Polls condition() until it returns something true and returns that; raises Failure naming
-    `what` when it has not within the time. A condition that raises (an element gone meanwhile)
-    counts as not holding yet."""
-    deadline = time.monotonic() + (STEP_WAIT_SECONDS if seconds is None else seconds)
+    `what` when it has not within the time (STEP_WAIT_SECONDS, or `seconds` scaled as they are). A
+    condition that raises (an element gone meanwhile) counts as not holding yet."""
+    deadline = time.monotonic() + (STEP_WAIT_SECONDS if seconds is None else seconds * WAIT_SCALE)
     while True:
         try:
             value = condition()
