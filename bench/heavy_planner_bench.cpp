@@ -38,6 +38,9 @@
 // <ms> <action>" in seconds of CLOCK_MONOTONIC, so that a profile taken with
 // `perf record -k CLOCK_MONOTONIC` can be cut down to the slices themselves. Pin it to one
 // core: taskset -c N bench_heavy_planner_bench.
+//
+// After those tables, the page keys again in cycles with the accessibility bridge on and a client
+// listening as a screen reader does, on a virtual display (see pageSwitchRun below).
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,19 +48,29 @@
 #include <QElapsedTimer>
 #include <QDirIterator>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -447,10 +460,303 @@ QList<int> taskCounts()
     return counts;
 }
 
+// Page switches as a screen reader's user makes them: cycles of the eight page keys (Ctrl+1 …
+// Ctrl+6, Ctrl+, and Escape) over a store of 2,000 or 10,000 tasks, once with the accessibility
+// bridge off and once with it on and a listening client (page_switch_listener.py beside this file,
+// a process of its own, as a screen reader is, listening for children-changed and state-changed
+// events). The bridge needs a window system: each run is this program again, in a process of its
+// own on a virtual display of its own (Xvfb) with a private session bus, on which the desktop's
+// accessibility bus comes up on demand. Per key it measures the main thread's CPU from the key
+// until the window has settled (no more than 1 ms of CPU in 80 ms: slides, the bridge's events and
+// its answers to the listener included) and the longest turn of the event loop in that time; the
+// listener counts the events of the measured cycles and its own CPU time.
+
+// A cycle takes about two seconds of wall time with the slides to and from the settings.
+constexpr int kDefaultSwitchCycles = 100;
+
+const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> kPageKeys = {
+    {Qt::Key_1, Qt::ControlModifier},     {Qt::Key_2, Qt::ControlModifier}, {Qt::Key_3, Qt::ControlModifier},
+    {Qt::Key_4, Qt::ControlModifier},     {Qt::Key_5, Qt::ControlModifier}, {Qt::Key_6, Qt::ControlModifier},
+    {Qt::Key_Comma, Qt::ControlModifier}, {Qt::Key_Escape, Qt::NoModifier},
+};
+
+// The nearest-rank percentile (p in 0…1).
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = size_t(std::ceil(p * double(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+// Runs the loop until the main thread has spent under 1 ms of CPU in the last 80 ms, or for
+// `capMs` at most; returns the thread's CPU time when that quiet stretch began.
+double settle(int capMs = 3000)
+{
+    struct Sample {
+        double mono;
+        double cpu;
+    };
+    std::deque<Sample> samples{{monoMs(), threadCpuMs()}};
+    double quietFrom = samples.front().cpu;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        const Sample now{monoMs(), threadCpuMs()};
+        samples.push_back(now);
+        while (samples.size() > 2 && now.mono - samples[1].mono >= 80)
+            samples.pop_front();
+        if (now.mono - samples.front().mono >= 80 && now.cpu - samples.front().cpu < 1) {
+            quietFrom = samples.front().cpu;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(capMs, &loop, [&] {
+        quietFrom = threadCpuMs();
+        loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return quietFrom;
+}
+
+// One run, in the process the parent started on its display and bus (TAMBER_HEAVY_SWITCH_RUN =
+// "tasks,variant,cycles,accessible"): prints its figures as one line of JSON.
+int pageSwitchRun(int argc, char** argv)
+{
+    const QStringList spec = qEnvironmentVariable("TAMBER_HEAVY_SWITCH_RUN").split(u',');
+    if (spec.size() != 4)
+        return 2;
+    const int count = spec[0].toInt();
+    const QString variant = spec[1];
+    const int cycles = spec[2].toInt();
+    const bool accessible = spec[3] == u'1';
+    QApplication application(argc, argv);
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    applyAppStyle(application);
+    application.setQuitOnLastWindowClosed(false);
+
+    Store stored(count == 0 ? QString{} : storedtasks::tasks(variant, count));
+    stored.use();
+    auto store = std::make_unique<platform::UserDefaults>(stored.path());
+    PlannerEnvironment environment;
+    environment.store = store.get();
+    environment.clock = &platform::Clock::system();
+    auto app = std::make_unique<TamberCourseOptimizerApp>(*qApp, environment);
+    app->startupWork().hold();
+    MainWindow* window = app->openWindow();
+    app->startupWork().releaseAfterFirstFrame(window);
+    QApplication::setActiveWindow(window);
+    settle(20000);
+
+    QProcess listener;
+    const auto readLine = [&listener]() -> QByteArray {
+        QElapsedTimer waited;
+        waited.start();
+        while (!listener.canReadLine() && listener.state() == QProcess::Running && waited.elapsed() < 120000)
+            listener.waitForReadyRead(1000);
+        return listener.canReadLine() ? listener.readLine().trimmed() : QByteArray();
+    };
+    if (accessible) {
+        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        listener.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TAMBER_PAGE_SWITCH_LISTENER)});
+        listener.waitForStarted(60000);
+        if (const QByteArray said = readLine(); said != "ready") {
+            std::fprintf(stderr, "the listener did not start: %s\n", said.constData());
+            return 1;
+        }
+    }
+    const auto cycle = [&](auto each) {
+        for (const auto& [key, modifiers] : kPageKeys)
+            each(key, modifiers);
+    };
+    // A cycle unmeasured: every page's first visit, and the bridge's learning of the listener.
+    cycle([&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+        settle();
+    });
+    if (accessible) {
+        listener.write("mark\n");
+        readLine();
+    }
+    LoopMeter meter;
+    QJsonArray busy;
+    QJsonArray slice;
+    QElapsedTimer wall;
+    wall.start();
+    for (int c = 0; c < cycles; ++c)
+        cycle([&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            // Posted into the loop, so that handling it is a turn of the loop like any other.
+            QEventLoop loop;
+            double started = 0;
+            QTimer::singleShot(0, &loop, [&] {
+                meter.reset();
+                started = threadCpuMs();
+                QTest::keyClick(window->windowHandle(), key, modifiers);
+                loop.quit();
+            });
+            loop.exec();
+            const double quiet = settle();
+            busy.append(quiet - started);
+            slice.append(meter.longest());
+        });
+    QJsonObject out{{QStringLiteral("busy"), busy}, {QStringLiteral("slice"), slice},
+                    {QStringLiteral("seconds"), double(wall.elapsed()) / 1000}};
+    if (accessible) {
+        listener.write("mark\n");
+        const QJsonObject heard = QJsonDocument::fromJson(readLine()).object();
+        out.insert(QStringLiteral("events"), heard.value(QStringLiteral("events")));
+        out.insert(QStringLiteral("listenerCpuMs"), heard.value(QStringLiteral("cpu_ms")));
+        listener.closeWriteChannel();
+        if (!listener.waitForFinished(30000))
+            listener.kill();
+    }
+    QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    store.reset();
+    StoredTodoItems::waitForStartIndexWrites();
+    std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
+// Starts one run (see pageSwitchRun) on a virtual display and session bus of its own; its figures,
+// or an empty object when it could not run.
+QJsonObject runPageSwitches(int count, const QString& variant, int cycles, bool accessible)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString dbusRunSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    if (xvfb.isEmpty() || dbusRunSession.isEmpty()) {
+        std::fprintf(stderr, "page switches: Xvfb or dbus-run-session is missing\n");
+        return {};
+    }
+    QProcess display;
+    // A free display number, written once it takes clients; no reset when the accessibility bus's
+    // helpers connect and leave.
+    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
+                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray number;
+    while (!number.contains('\n') && display.waitForReadyRead(60000))
+        number += display.readAllStandardOutput();
+    QJsonObject figures;
+    if (number.contains('\n')) {
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("TAMBER_HEAVY_SWITCH_RUN"), QStringLiteral("%1,%2,%3,%4").arg(count).arg(variant).arg(cycles).arg(accessible ? 1 : 0));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        if (accessible)
+            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        else
+            env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A process group of its own, so that the accessibility bus's helpers end with the run.
+        run.setChildProcessModifier([] { ::setpgid(0, 0); });
+        run.start(dbusRunSession, {QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+        const qint64 group = run.waitForStarted(-1) ? run.processId() : 0;
+        run.waitForFinished(-1);
+        if (group > 1)
+            ::kill(-pid_t(group), SIGTERM);
+        const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
+        figures = QJsonDocument::fromJson(lines.last()).object();
+        if (figures.isEmpty())
+            std::fprintf(stderr, "page switches: the run over %d tasks ended without figures\n", count);
+    } else {
+        std::fprintf(stderr, "page switches: Xvfb did not start\n");
+    }
+    display.terminate();
+    if (!display.waitForFinished(10000))
+        display.kill();
+    return figures;
+}
+
+void printPageSwitches(int cycles)
+{
+    const QString variant =
+        qEnvironmentVariable("TAMBER_HEAVY_VARIANTS", QStringLiteral("pattern")).section(u',', 0, 0);
+    struct Column {
+        std::string title;
+        QJsonObject figures;
+    };
+    std::vector<Column> columns;
+    for (const QString& part :
+         qEnvironmentVariable("TAMBER_HEAVY_SWITCH_TASKS", QStringLiteral("2000,10000")).split(u',', Qt::SkipEmptyParts)) {
+        const int count = part.trimmed().toInt();
+        for (bool accessible : {false, true}) {
+            columns.push_back({std::to_string(count) + (accessible ? " a11y" : " plain"),
+                               runPageSwitches(count, variant, cycles, accessible)});
+            std::fprintf(stderr, "measured page switches, %s\n", columns.back().title.c_str());
+        }
+    }
+    std::printf("\npage switches (%s tasks), %d cycles of Ctrl+1…6, Ctrl+, and Escape, on a virtual display;\n"
+                "plain: no accessibility; a11y: the bridge on and a client listening for children and state events\n%-34s",
+                variant.toUtf8().constData(), cycles, "");
+    for (const Column& c : columns)
+        std::printf(" %12s", c.title.c_str());
+    std::printf("\n");
+    const auto values = [](const QJsonObject& figures, const char* name) {
+        std::vector<double> out;
+        for (const QJsonValue& v : figures.value(QString::fromLatin1(name)).toArray())
+            out.push_back(v.toDouble());
+        return out;
+    };
+    const auto row = [&](const char* label, auto figure) {
+        std::printf("%-34s", label);
+        for (const Column& c : columns)
+            std::printf(" %12.2f", c.figures.isEmpty() ? std::nan("") : figure(c.figures));
+        std::printf("\n");
+    };
+    row("key, busy median (ms CPU)", [&](const QJsonObject& f) { return median(values(f, "busy")); });
+    row("key, busy p99 (ms CPU)", [&](const QJsonObject& f) { return percentile(values(f, "busy"), 0.99); });
+    row("key, longest turn median (ms CPU)", [&](const QJsonObject& f) { return median(values(f, "slice")); });
+    row("key, longest turn p99 (ms CPU)", [&](const QJsonObject& f) { return percentile(values(f, "slice"), 0.99); });
+    // The events by kind, a cycle: "showing" state changes, children added, and the rest.
+    const auto events = [cycles](const QJsonObject& f, auto pick) {
+        double total = 0;
+        const QJsonObject heard = f.value(QStringLiteral("events")).toObject();
+        for (auto it = heard.begin(); it != heard.end(); ++it)
+            if (pick(it.key()))
+                total += it.value().toDouble();
+        return total / std::max(1, cycles);
+    };
+    row("events a cycle", [&](const QJsonObject& f) { return events(f, [](const QString&) { return true; }); });
+    row("  state-changed:showing", [&](const QJsonObject& f) {
+        return events(f, [](const QString& k) { return k == QLatin1String("object:state-changed:showing"); });
+    });
+    row("  other state changes", [&](const QJsonObject& f) {
+        return events(f, [](const QString& k) {
+            return k.startsWith(QLatin1String("object:state-changed")) && k != QLatin1String("object:state-changed:showing");
+        });
+    });
+    row("  children-changed:add", [&](const QJsonObject& f) {
+        return events(f, [](const QString& k) { return k == QLatin1String("object:children-changed:add"); });
+    });
+    row("  children-changed:remove", [&](const QJsonObject& f) {
+        return events(f, [](const QString& k) { return k == QLatin1String("object:children-changed:remove"); });
+    });
+    row("listener CPU a cycle (ms)", [cycles](const QJsonObject& f) {
+        return f.value(QStringLiteral("listenerCpuMs")).toDouble() / std::max(1, cycles);
+    });
+    row("wall time of the cycles (s)", [](const QJsonObject& f) { return f.value(QStringLiteral("seconds")).toDouble(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet("TAMBER_HEAVY_SWITCH_RUN"))
+        return pageSwitchRun(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -461,7 +767,9 @@ int main(int argc, char** argv)
         "(5), TAMBER_HEAVY_TASKS (\"0,2000,10000\"), TAMBER_HEAVY_VARIANTS (\"pattern,random\"; also \"dense\"), "
         "TAMBER_HEAVY_ACTIONS (\"Ctrl+6,Ctrl+1\", by the actions' first words; \"Ctrl+3;Ctrl+,;Escape\" to name "
         "the settings) and TAMBER_HEAVY_REPEAT (the actions taken that many times in each round, for a profile) to "
-        "change what runs; pin it to one core with taskset -c N."));
+        "change what runs; pin it to one core with taskset -c N. Then cycles of the eight page keys with the "
+        "accessibility bridge off and on, a screen reader listening, on a virtual display: TAMBER_HEAVY_SWITCH_CYCLES "
+        "(100; 0 for none), TAMBER_HEAVY_SWITCH_TASKS (\"2000,10000\"), TAMBER_HEAVY_SWITCHES_ONLY (only those)."));
     // Made after the command line is read: --help and a refused option end the process at once,
     // which would leave the folder behind.
     platform::processCommandLine(parser);
@@ -491,6 +799,15 @@ int main(int argc, char** argv)
             if (const QString name = QString::fromStdString(action.name);
                 only.isEmpty() || only.contains(name) || only.contains(name.section(u' ', 0, 0)))
                 actions.push_back(action);
+
+    // The page switches with the accessibility bridge on, after the tables (see pageSwitchRun).
+    const int switchCycles = qEnvironmentVariableIsSet("TAMBER_HEAVY_SWITCH_CYCLES")
+                                 ? std::max(0, qEnvironmentVariableIntValue("TAMBER_HEAVY_SWITCH_CYCLES"))
+                                 : kDefaultSwitchCycles;
+    if (qEnvironmentVariableIsSet("TAMBER_HEAVY_SWITCHES_ONLY")) {
+        printPageSwitches(std::max(1, switchCycles));
+        return 0;
+    }
 
     struct Column {
         std::string title;
@@ -554,5 +871,7 @@ int main(int argc, char** argv)
     // known. Its slices are what a user's first click after a start costs.
     printTable("slice (ms CPU) of the first round alone: the first visits after a start",
                [](const Figures& f) { return f.slice.front(); });
+    if (switchCycles > 0)
+        printPageSwitches(switchCycles);
     return 0;
 }

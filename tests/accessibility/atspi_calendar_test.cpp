@@ -1,7 +1,5 @@
-// The calendars as a screen reader meets them: the planner runs as a program of its own on a
-// virtual display, with the desktop's accessibility bus (at-spi2-core) on a private session bus,
-// and a client of that bus written with libatspi (through its Python bindings, as screen readers
-// use it) goes through Agenda, Week and Month from the keyboard. On each first visit, after a step
+// The calendars as a screen reader meets them (atspi_harness.h): a client of the accessibility bus
+// goes through Agenda, Week and Month from the keyboard. On each first visit, after a step
 // to the next week and month, and after a timed task is added, every class of the stored timetable
 // must be in the tree as a button with its name and its hint, and the keyboard's item in a grid
 // must have the focus.
@@ -9,17 +7,12 @@
 // This side writes the stored timetable and works out, with the planner's own texts, what each
 // stop must show; the client (atspi_calendar_client.py beside this file) drives the planner and
 // reads the tree.
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QLocale>
 #include <gtest/gtest.h>
-#include <iostream>
 
+#include "atspi_harness.h"
 #include "calendar/model/month_entry.h"
 #include "calendar/model/month_layout.h"
 #include "calendar/model/monthly_calendar.h"
@@ -28,40 +21,11 @@
 #include "calendar/views/month_day_details_sheet.h"
 #include "catalog/saved_schedule.h"
 #include "catalog/schedule_event.h"
-#include "platform/defaults/user_defaults.h"
 #include "platform/foundation/formats.h"
 #include "shell/planner_texts.h"
 #include "shell/shell_fixtures.h"
 
 namespace {
-
-// The tools the check needs, which scripts/setup installs: a missing one fails the test, since a
-// skipped check would pass on any code.
-struct Tools {
-    QString python;  // the system's Python, which has Debian's bindings of libatspi
-    QString xvfb;
-    QString dbusRunSession;
-    QString missing;
-};
-
-Tools findTools()
-{
-    Tools t;
-    t.python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    t.xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    t.dbusRunSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (t.python.isEmpty() || t.xvfb.isEmpty() || t.dbusRunSession.isEmpty()
-        || !QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher"))) {
-        t.missing = QStringLiteral("python3, Xvfb, dbus-run-session or at-spi2-core");
-        return t;
-    }
-    QProcess probe;
-    probe.start(t.python, {QStringLiteral("-c"),
-                           QStringLiteral("import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        t.missing = QStringLiteral("gir1.2-atspi-2.0 or python3-gi");
-    return t;
-}
 
 QJsonObject button(const QString& name, const QString& hint)
 {
@@ -256,105 +220,20 @@ QList<Stop> calendarWalk(const QList<ScheduledCourseChoice>& choices, const QDat
     return walk;
 }
 
-class AtSpiCalendar : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        if (m_display.state() != QProcess::NotRunning) {
-            m_display.terminate();
-            if (!m_display.waitForFinished(5000))
-                m_display.kill();
-        }
-    }
-
-    // A virtual display of its own; its number as ":N".
-    QString startDisplay(const QString& xvfb)
-    {
-        m_display.setProgram(xvfb);
-        // -displayfd names a free display and writes its number once it accepts clients.
-        m_display.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp")});
-        m_display.setProcessChannelMode(QProcess::SeparateChannels);
-        m_display.start();
-        if (!m_display.waitForStarted(10000))
-            return {};
-        QByteArray number;
-        while (!number.contains('\n') && m_display.waitForReadyRead(30000))
-            number += m_display.readAllStandardOutput();
-        return number.trimmed().isEmpty() ? QString() : u':' + QString::fromLatin1(number.trimmed());
-    }
-
-    QProcess m_display;
-};
-
-TEST_F(AtSpiCalendar, EveryClassIsAButtonOnFirstVisitsStepsAndAfterAnEdit)
+TEST_F(AtSpiTest, EveryClassIsAButtonOnFirstVisitsStepsAndAfterAnEdit)
 {
-    const Tools tools = findTools();
-    ASSERT_TRUE(tools.missing.isEmpty()) << "missing " << tools.missing.toStdString()
-                                         << " (scripts/setup installs it)";
-
     // The stored timetable, as a student's settings file holds it.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     const QList<ScheduledCourseChoice> choices = shelltest::weekdayChoices(7);
     ASSERT_GE(choices.size(), 5);
-    {
-        platform::UserDefaults store(home.filePath(QStringLiteral("config/TamberPlan/standard.ini")));
-        store.set(QStringLiteral("savedSchedule"), SavedSchedule::encode(choices));
-        store.set(QStringLiteral("timeExclusionDefaultsVersion"), 1);
-        store.sync();
-    }
-    for (const char* folder : {"data", "cache", "runtime"})
-        QDir(home.path()).mkpath(QString::fromLatin1(folder));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    storeSetting(QStringLiteral("savedSchedule"), SavedSchedule::encode(choices));
+    storeSetting(QStringLiteral("timeExclusionDefaultsVersion"), 1);
 
     // What each stop must show. The planner runs in this program's time zone and language, so
     // its texts are these.
     QJsonArray stops;
     for (const Stop& stop : calendarWalk(choices, QDate::currentDate()))
         stops.append(stop.json());
-
-    QJsonObject manifest{
-        {QStringLiteral("app"), QStringLiteral(TAMBER_BINARY_DIR "/app/TamberCourseOptimizer")},
-        {QStringLiteral("home"), home.path()},
-        {QStringLiteral("stops"), stops},
-    };
-    const QString manifestPath = home.filePath(QStringLiteral("manifest.json"));
-    {
-        QFile file(manifestPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(manifest).toJson());
-    }
-
-    const QString display = startDisplay(tools.xvfb);
-    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
-
-    // The accessibility bus comes up on demand on the private session bus, and takes the display
-    // from the environment the session bus was started with.
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-    client.setProcessEnvironment(env);
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(tools.dbusRunSession,
-                 {QStringLiteral("--"), tools.python, QStringLiteral(TAMBER_SOURCE_DIR "/tests/accessibility/atspi_calendar_client.py"),
-                  manifestPath});
-    ASSERT_TRUE(client.waitForStarted(10000));
-    const bool finished = client.waitForFinished(240000);
-    const QString output = QString::fromUtf8(client.readAll());
-    if (!finished) {
-        client.kill();
-        client.waitForFinished(5000);
-    }
-    // The client's account of each stop, which a failure's report shows.
-    std::cout << output.toStdString();
-    ASSERT_TRUE(finished) << "the walk did not end";
-    EXPECT_EQ(client.exitCode(), 0);
+    runClient(QStringLiteral("atspi_calendar_client.py"), {{QStringLiteral("stops"), stops}});
 }
 
 }  // namespace
