@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 
-#include "calendar/views/month_day_details_sheet.h"
-#include "calendar/views/monthly_schedule_view.h"
-#include "settings/views/settings_view.h"
+#include "screen_walk.h"
 #include "shell/content_view.h"
 #include "shell/planner_controller.h"
 #include "shell/shell_fixtures.h"
@@ -141,71 +139,16 @@ TEST(AccessibilitySweep, EveryControlIsNamedAndEveryPressableItemIsAButton)
     w.settle();
     Sweep sweep;
 
-    const QList<std::pair<Qt::Key, QString>> pages = {{Qt::Key_1, QStringLiteral("Agenda")}, {Qt::Key_2, QStringLiteral("Week")},
-                                                      {Qt::Key_3, QStringLiteral("To-do")},  {Qt::Key_4, QStringLiteral("Grades")},
-                                                      {Qt::Key_5, QStringLiteral("Map")},    {Qt::Key_6, QStringLiteral("Month")}};
-    for (const auto& [key, name] : pages) {
-        w.key(key);
-        sweep.readScreen(name);
-    }
-
-    // The day details sheet of a day with classes and the task, over the month page.
-    auto* month = w.content().findChild<MonthlyScheduleView*>();
-    ASSERT_NE(month, nullptr);
-    month->tapDay(testsupport::nyTime(2026, 9, 9));
-    w.settle();
-    ASSERT_TRUE(month->sheet());
-    sweep.readScreen(QStringLiteral("Day details"));
-    month->sheet()->reject();
-    w.settle();
-
-    // A course page.
-    ASSERT_FALSE(w.planner().state().events.isEmpty());
-    w.planner().showCourseDetails(w.planner().state().events.first());
-    w.settle();
-    sweep.readScreen(QStringLiteral("Course page"));
-    w.planner().closeCourseDetails();
-    w.settle();
-
-    // The task editor, read while it shows (it runs its own loop) and then cancelled.
-    bool editorRead = false;
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        if (auto* editor = qobject_cast<TodoEditorView*>(QApplication::activeModalWidget())) {
-            sweep.readScreen(QStringLiteral("Task editor"));
-            editorRead = true;
-            editor->reject();
-        }
-    });
-    reader.start(20);
-    w.key(Qt::Key_1);
-    w.planner().mutate(PlannerAnimation::none, [&](PlannerState& s) { s.editingCalendarTodo = timed; });
-    ASSERT_EVENTUALLY(editorRead);
-    reader.stop();
-    ASSERT_EVENTUALLY(!QApplication::activeModalWidget());
-    w.settle();
-
-    // The settings' list, then each of their pages.
-    w.planner().openSettings();
-    ASSERT_EVENTUALLY(w.content().shownScreen() == PlannerScreen::settings);
-    w.settle();
-    auto* settings = w.content().findChild<SettingsView*>();
-    ASSERT_NE(settings, nullptr);
-    sweep.readScreen(QStringLiteral("Settings"));
-    for (SettingsPage page : SettingsPages::allCases()) {
-        w.planner().selectedSettingsPageBinding().set(std::nullopt);
-        w.settle();
-        w.click(QStringLiteral("settingsRow.") + SettingsPages::rawValue(page));
-        ASSERT_EQ(settings->shownPage(), page);
-        sweep.readScreen(QStringLiteral("Settings, ") + SettingsPages::rawValue(page));
-    }
+    a11ytest::walkEveryScreen(w, timed, [&](const QString& screen) { sweep.readScreen(screen); });
+    if (HasFatalFailure())
+        return;
 
     // The pages again in a narrow window, with the bottom bar in place of the sidebar.
     {
         shelltest::Window narrow(shelltest::weekdayChoices(5), 700);
         narrow.planner().todoItemsBinding().set({timed, due});
         narrow.settle();
-        for (const auto& [key, name] : pages) {
+        for (const auto& [key, name] : a11ytest::pageKeys()) {
             narrow.key(key);
             sweep.readScreen(name + QStringLiteral(", narrow"));
         }
@@ -214,6 +157,6 @@ TEST(AccessibilitySweep, EveryControlIsNamedAndEveryPressableItemIsAButton)
     // The counts, for the record of what was read.
     std::cout << "swept " << sweep.screens << " screens: " << sweep.elements << " elements, " << sweep.controls
               << " controls, " << sweep.pressables << " pressed by a click; " << sweep.problems.size() << " problems\n";
-    EXPECT_EQ(sweep.screens, 6 + 3 + 1 + 9 + 6);
+    EXPECT_EQ(sweep.screens, a11ytest::walkedScreenCount() + int(a11ytest::pageKeys().size()));
     EXPECT_TRUE(sweep.problems.isEmpty()) << sweep.problems.join(u'\n').toStdString();
 }

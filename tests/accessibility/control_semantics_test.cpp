@@ -10,6 +10,7 @@
 
 #include "kit/option_controls.h"
 #include "kit/settings_kit.h"
+#include "screen_walk.h"
 #include "settings/views/settings_view.h"
 #include "setup/course_department_list.h"
 #include "shell/content_view.h"
@@ -172,48 +173,9 @@ TEST(ControlSemantics, EveryScreenReadsChoicesAsRadioButtonsAndPickersWithTheirV
     w.planner().todoItemsBinding().set({timed});
     w.settle();
     ChoiceSweep sweep;
-    const QList<std::pair<Qt::Key, QString>> pages = {{Qt::Key_1, QStringLiteral("Agenda")}, {Qt::Key_2, QStringLiteral("Week")},
-                                                      {Qt::Key_3, QStringLiteral("To-do")},  {Qt::Key_4, QStringLiteral("Grades")},
-                                                      {Qt::Key_5, QStringLiteral("Map")},    {Qt::Key_6, QStringLiteral("Month")}};
-    for (const auto& [key, name] : pages) {
-        w.key(key);
-        sweep.readScreen(name);
-    }
-    w.planner().showCourseDetails(w.planner().state().events.first());
-    w.settle();
-    sweep.readScreen(QStringLiteral("Course page"));
-    w.planner().closeCourseDetails();
-    w.settle();
-
-    bool editorRead = false;
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        if (auto* editor = qobject_cast<TodoEditorView*>(QApplication::activeModalWidget())) {
-            sweep.readScreen(QStringLiteral("Task editor"));
-            editorRead = true;
-            editor->reject();
-        }
-    });
-    reader.start(20);
-    w.key(Qt::Key_1);
-    w.planner().mutate(PlannerAnimation::none, [&](PlannerState& s) { s.editingCalendarTodo = timed; });
-    ASSERT_EVENTUALLY(editorRead);
-    reader.stop();
-    ASSERT_EVENTUALLY(!QApplication::activeModalWidget());
-    w.settle();
-
-    w.planner().openSettings();
-    ASSERT_EVENTUALLY(w.content().shownScreen() == PlannerScreen::settings);
-    w.settle();
-    auto* settings = w.content().findChild<SettingsView*>();
-    ASSERT_NE(settings, nullptr);
-    for (SettingsPage page : SettingsPages::allCases()) {
-        w.planner().selectedSettingsPageBinding().set(std::nullopt);
-        w.settle();
-        w.click(QStringLiteral("settingsRow.") + SettingsPages::rawValue(page));
-        ASSERT_EQ(settings->shownPage(), page);
-        sweep.readScreen(QStringLiteral("Settings, ") + SettingsPages::rawValue(page));
-    }
+    a11ytest::walkEveryScreen(w, timed, [&](const QString& screen) { sweep.readScreen(screen); });
+    if (HasFatalFailure())
+        return;
 
     std::cout << "read " << sweep.choices << " exclusive choices and " << sweep.pickers << " pickers; "
               << sweep.problems.size() << " problems\n";

@@ -35,6 +35,7 @@
 namespace {
 
 using shelltest::Window;
+using shelltest::catalogIDs;
 
 QString describe(QWidget* w)
 {
@@ -70,15 +71,6 @@ QList<TodoItem> someTasks(int count)
         out.append(shelltest::timedTask(QStringLiteral("Task %1").arg(i + 1), std::nullopt, std::nullopt,
                                         testsupport::nyTime(2026, 9, 10 + i, 12)));
     return out;
-}
-
-QSet<QString> catalogIDs(const QStringList& codes)
-{
-    QSet<QString> ids;
-    for (const Course& course : CourseCatalog::courses())
-        if (codes.contains(course.code))
-            ids.insert(course.id());
-    return ids;
 }
 
 // Visible Tab stops without a name anywhere in the window.

@@ -133,6 +133,20 @@ protected:
         return running.back().get();
     }
 
+    // What the running planner printed once its window answered an activation (it prints
+    // "activated …"), or all it printed when none came.
+    static QByteArray activationReport(QProcess& first)
+    {
+        QByteArray said;
+        (void)QTest::qWaitFor(
+            [&] {
+                said += first.readAllStandardOutput();
+                return said.contains("activated");
+            },
+            10000);
+        return said;
+    }
+
     std::vector<std::unique_ptr<QProcess>> running;
 };
 
@@ -205,13 +219,7 @@ TEST_F(SecondStart, BringsTheFirstPlannerToTheFrontAndEnds)
     auto second = start(planner(), home.environment());
     EXPECT_TRUE(finishedWith(*second, 0)) << second->readAllStandardError().toStdString();
     // As the first planner's window reports it once the request is answered.
-    QByteArray said;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            said += first->readAllStandardOutput();
-            return said.contains("activated");
-        },
-        10000));
+    const QByteArray said = activationReport(*first);
     EXPECT_TRUE(said.contains("activated visible=1 minimized=0 active=1")) << said.toStdString();
     EXPECT_EQ(first->state(), QProcess::Running);
 
@@ -269,14 +277,7 @@ TEST_F(SecondStart, ASquattedLockFolderStillEndsInOnePlanner)
         ASSERT_TRUE(QTest::qWaitFor([&] { return listening(home.busName()); }, 30000)) << "the planner did not come up";
         auto second = start(planner(), env);
         EXPECT_TRUE(finishedWith(*second, 0)) << second->readAllStandardError().toStdString();
-        QByteArray said;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                said += first->readAllStandardOutput();
-                return said.contains("activated");
-            },
-            10000))
-            << "the running planner was not asked";
+        EXPECT_TRUE(activationReport(*first).contains("activated")) << "the running planner was not asked";
         EXPECT_EQ(first->state(), QProcess::Running);
         // Nothing was put in the squatted folder, or where its link leads.
         EXPECT_EQ(QDir(lockFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());

@@ -18,6 +18,7 @@
 #include "shell/planner_reminder_services.h"
 #include "support/eventually.h"
 #include "support/fixtures.h"
+#include "support/warning_log.h"
 #include "support/write_conditions.h"
 
 namespace S = PlannerSettings;
@@ -58,22 +59,6 @@ const Course* courseThatMeets()
     return nullptr;
 }
 
-// The warnings printed while it lives.
-class WarningLog {
-public:
-    WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::handle)) { s_lines.clear(); }
-    ~WarningLog() { qInstallMessageHandler(m_previous); }
-    static const QStringList& lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtWarningMsg)
-            s_lines << text;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 }  // namespace
 
@@ -302,7 +287,7 @@ TEST(NotifierAutostart, UnderAReadOnlyHomeTheStoreAndTheEntrySayWhyAndFollowAsSo
         SavedSchedule::store(store.store(), S::savedSchedule.key(), {ScheduledCourseChoice{*course, course->options.first()}});
         PlannerController controller(store.store(), clock, services.services());
 
-        WarningLog warnings;
+        testsupport::WarningLog warnings;
         home.apply();
         controller.appear();
         controller.setClassRemindersEnabled(true);

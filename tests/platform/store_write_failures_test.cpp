@@ -19,6 +19,7 @@
 #include "platform/notifications/pending_store.h"
 #include "platform/widgetkit/widget_center.h"
 #include "support/await_task.h"
+#include "support/warning_log.h"
 #include "support/write_conditions.h"
 #include "support/fixtures.h"
 
@@ -72,22 +73,6 @@ QList<StoreWriter> storeWriters()
     };
 }
 
-// Warnings printed while it lives.
-class WarningLog {
-public:
-    WarningLog() : m_previous(qInstallMessageHandler(&WarningLog::handle)) { s_lines.clear(); }
-    ~WarningLog() { qInstallMessageHandler(m_previous); }
-    static const QStringList& lines() { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtWarningMsg)
-            s_lines << text;
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 }  // namespace
 
@@ -140,7 +125,7 @@ TEST(StoreWriteFailures, TheReminderStoreWarnsOnceKeepsItsRequestsAndWritesThemA
         const QByteArray stored = testsupport::fileBytes(path);
         ASSERT_TRUE(stored.contains("before"));
 
-        WarningLog warnings;
+        testsupport::WarningLog warnings;
         folder.apply();
         ASSERT_TRUE(testsupport::awaitTask(center.add(request(QStringLiteral("during")))));
         QCoreApplication::processEvents();

@@ -18,17 +18,9 @@
 #include "window_fixture.h"
 
 using shelltest::Window;
+using shelltest::catalogIDs;
 
 namespace {
-
-QSet<QString> catalogIDs(const QStringList& codes)
-{
-    QSet<QString> ids;
-    for (const Course& course : CourseCatalog::courses())
-        if (codes.contains(course.code))
-            ids.insert(course.id());
-    return ids;
-}
 
 TEST(PlannerWindow, GradesPageShowsTheCurrentStateAtEveryVisit)
 {

@@ -4,10 +4,13 @@
 // and queued events settle.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QSet>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
 #include "platform/foundation/clock.h"
 #include "shell/adaptive_planner_root.h"
@@ -66,5 +69,15 @@ struct Window {
     platform::FixedClock clock;
     std::unique_ptr<MainWindow> window;
 };
+
+// The catalog identifiers of every course with one of these codes (a shared code names both).
+inline QSet<QString> catalogIDs(const QStringList& codes)
+{
+    QSet<QString> ids;
+    for (const Course& course : CourseCatalog::courses())
+        if (codes.contains(course.code))
+            ids.insert(course.id());
+    return ids;
+}
 
 }  // namespace shelltest

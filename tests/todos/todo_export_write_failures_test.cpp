@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <memory>
 
 #include "support/fixtures.h"
 #include "support/write_conditions.h"
@@ -33,6 +34,16 @@ QByteArray exportedBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The export card over `tasks`, shown, whose save location is always `target`.
+std::unique_ptr<TodoExportSettingsView> exportCard(const QList<TodoItem>& tasks, testsupport::TempDefaults& defaults,
+                                                   const platform::FixedClock& clock, const QString& target)
+{
+    auto card = std::make_unique<TodoExportSettingsView>(tasks, goldenCourses(), defaults.store(), clock);
+    card->setSaveLocationChooser([target](QWidget*, const QString&, TodoExportFormat) { return target; });
+    card->show();
+    return card;
+}
+
 }  // namespace
 
 TEST(TodoExportWriteFailures, TheAlertNamesTheCauseAndTheOldFileStays)
@@ -51,13 +62,11 @@ TEST(TodoExportWriteFailures, TheAlertNamesTheCauseAndTheOldFileStays)
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("the export of last week");
         }
-        TodoExportSettingsView card(goldenTasks(), goldenCourses(), defaults.store(), clock);
-        card.setSaveLocationChooser([&](QWidget*, const QString&, TodoExportFormat) { return target; });
-        card.show();
+        const auto card = exportCard(goldenTasks(), defaults, clock, target);
 
         folder.apply();
-        card.exportFile();
-        QMessageBox* alert = visibleExportAlert(&card);
+        card->exportFile();
+        QMessageBox* alert = visibleExportAlert(card.get());
         ASSERT_NE(alert, nullptr) << "the export was reported as written";
         EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn\u2019t export to-do list"));
         EXPECT_TRUE(alert->text().contains(folder.cause())) << qPrintable(alert->text());
@@ -68,8 +77,8 @@ TEST(TodoExportWriteFailures, TheAlertNamesTheCauseAndTheOldFileStays)
         EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("tasks.json")});
 
         folder.clear();
-        card.exportFile();
-        EXPECT_EQ(visibleExportAlert(&card), nullptr);
+        card->exportFile();
+        EXPECT_EQ(visibleExportAlert(card.get()), nullptr);
         EXPECT_EQ(exportedBytes(target), expected);
     }
 }
@@ -90,13 +99,11 @@ TEST(TodoExportWriteFailures, ADiskThatFillsDuringTheWriteIsNamed)
         WriteConditionFolder folder(WriteCondition::nearlyFullDisk);
         const QString target = folder.filePath(QStringLiteral("tasks.") + (format == TodoExportFormat::csv ? "csv" : "json"));
         defaults.store().set(TodoExportKeys::format.key(), rawValue(format));
-        TodoExportSettingsView card(tasks, goldenCourses(), defaults.store(), clock);
-        card.setSaveLocationChooser([&](QWidget*, const QString&, TodoExportFormat) { return target; });
-        card.show();
+        const auto card = exportCard(tasks, defaults, clock, target);
 
         folder.apply();
-        card.exportFile();
-        QMessageBox* alert = visibleExportAlert(&card);
+        card->exportFile();
+        QMessageBox* alert = visibleExportAlert(card.get());
         ASSERT_NE(alert, nullptr) << "the export was reported as written";
         EXPECT_TRUE(alert->text().contains(QStringLiteral("No space left on device"))) << qPrintable(alert->text());
         alert->close();
