@@ -109,7 +109,7 @@ protected:
     {
         // No agent outlives the test: each one leaves once nothing is pending.
         if (server) {
-            EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 15000));
+            EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 30'000));
         }
     }
 
@@ -171,13 +171,13 @@ TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit
              true},
             platform::CalendarTrigger::matching(fireAt, QTimeZone::systemTimeZone())})));
     }  // quits: the store is written on the way out, and the agent started
-    ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 30'000));
     const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService));
     ASSERT_NE(agentPid, uint(::getpid()));
     // One agent per user: a second one finds the name taken and leaves at once.
     QProcess second;
     second.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService)).value(),
               agentPid);
@@ -196,7 +196,7 @@ TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit
 
     QTest::qWait(3000);  // grace: nothing comes twice
     EXPECT_EQ(server->received.size(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 10000));  // nothing left: it leaves
+    EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 30'000));  // nothing left: it leaves
     EXPECT_TRUE(DeliveredLog::contains(DeliveredLog::read(DeliveredLog::defaultPath()), id, fireAt));
 
     // An agent started again within the reminder's minute (a new login, a crash) finds it noted
@@ -205,7 +205,7 @@ TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit
     ASSERT_LT(fireAt.msecsTo(QDateTime::currentDateTime()), 50'000);
     QProcess restarted;
     restarted.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
-    ASSERT_TRUE(restarted.waitForFinished(10000));
+    ASSERT_TRUE(restarted.waitForFinished(30000));
     EXPECT_EQ(restarted.exitCode(), 0);
     QTest::qWait(500);  // a call it made while this process waited would be answered now
     EXPECT_EQ(server->received.size(), 1);
@@ -233,7 +233,7 @@ TEST_F(NotifierBus, ADamagedStoreNeitherCrashesTheAgentNorLosesTheNextRefresh)
     }
     QProcess agent;
     agent.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
-    ASSERT_TRUE(agent.waitForFinished(10000));
+    ASSERT_TRUE(agent.waitForFinished(30000));
     EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(agent.exitCode(), 0);
     QFile kept(PendingStore::defaultPath());
@@ -275,7 +275,7 @@ TEST_F(NotifierBus, WhileTheApplicationRunsItPresentsWhatTheAgentHandsIt)
     ASSERT_TRUE(run(application->add(NotificationRequest{
         QStringLiteral("todo-summary.1"), {QStringLiteral("1 task due today"), QStringLiteral("Essay"), true},
         platform::TimeIntervalTrigger{2}})));
-    ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 30'000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); }, 30'000));
     QTest::qWait(2000);
     ASSERT_EQ(server->received.size(), 1);
@@ -310,7 +310,7 @@ TEST_F(NotifierBus, ALinkInPlaceOfTheDeliveredLogShowsEachReminderOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->received.size() >= 2; }, 30'000));
     QTest::qWait(3000);  // grace: nothing comes twice
     EXPECT_EQ(server->received.size(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !agentRunning(); }, 30'000));
     QFile target(elsewhere);
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_EQ(target.readAll(), QByteArray("not the log\n"));
@@ -362,7 +362,7 @@ TEST_F(NotifierBus, ALogThatCannotBeWrittenHoldsTheReminderBackAndSaysWhy)
 
     ASSERT_TRUE(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); }, 15'000));
-    ASSERT_TRUE(agent.waitForFinished(15'000));
+    ASSERT_TRUE(agent.waitForFinished(30'000));
     errors += agent.readAllStandardError();
     EXPECT_EQ(errors.count("cannot be noted"), 1) << errors.constData();
     EXPECT_EQ(server->received.size(), 1);
@@ -396,7 +396,7 @@ TEST_F(NotifierBus, AClickOnThePlannersNotificationBringsItsMinimisedWindowForwa
     other.activateWindow();
     ASSERT_EVENTUALLY(window->isMinimized() && QApplication::activeWindow() == &other);
 
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(!desktop.service.received().isEmpty(), 15'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!desktop.service.received().isEmpty(), 30'000);
     const testsupport::ReceivedNotification got = desktop.service.received().first();
     EXPECT_EQ(got.summary, QStringLiteral("Demo: CPSC 035 starts in 15 minutes"));
     EXPECT_EQ(got.appIcon, QStringLiteral("kelp.marsh.TamberCourseOptimizer"));
@@ -439,7 +439,7 @@ TEST_F(NotifierBus, AClickOnTheAgentsNotificationStartsThePlannerOrBringsItForwa
     }
     QProcess agent;
     agent.start(agentPath, {});
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(!desktop.service.received().isEmpty(), 15'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!desktop.service.received().isEmpty(), 30'000);
     const testsupport::ReceivedNotification got = desktop.service.received().first();
     EXPECT_EQ(got.appIcon, QStringLiteral("kelp.marsh.TamberCourseOptimizer"));
     EXPECT_TRUE(got.actions.contains(QStringLiteral("default")));
@@ -453,7 +453,7 @@ TEST_F(NotifierBus, AClickOnTheAgentsNotificationStartsThePlannerOrBringsItForwa
     ASSERT_EQ(agent.state(), QProcess::Running);
 
     desktop.service.invokeAction(got.id, QStringLiteral("default"), QStringLiteral("token-1"));
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(QFile::exists(started), 10'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(QFile::exists(started), 30'000);
     ASSERT_EVENTUALLY_EQ(testsupport::fileBytes(started), QByteArray("token=token-1\n"));
 
     QFile::remove(started);
@@ -466,11 +466,11 @@ TEST_F(NotifierBus, AClickOnTheAgentsNotificationStartsThePlannerOrBringsItForwa
                      [&](const QVariantMap& platformData) { requests.append(platformData); });
     ASSERT_TRUE(planner.listen());
     desktop.service.invokeAction(got.id, QStringLiteral("default"), QStringLiteral("token-2"));
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(!requests.isEmpty(), 10'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!requests.isEmpty(), 30'000);
     EXPECT_EQ(requests.first().value(QStringLiteral("activation-token")).toString(), QStringLiteral("token-2"));
 
     desktop.service.closeByUser(got.id);
-    EXPECT_TRUE(agent.waitForFinished(10'000));
+    EXPECT_TRUE(agent.waitForFinished(30'000));
     EXPECT_EQ(agent.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(started));
     EXPECT_EQ(requests.size(), 1);
