@@ -1,186 +1,52 @@
 #!/usr/bin/python3
-"""A first start's screenshot import with the keyboard alone, while a screen reader listens.
+"""A first start's screenshot import with the keyboard alone, while a screen reader listens
+(atspi_support.py), run by atspi_screenshot_import_test.cpp with the manifest it writes: the
+screenshot's path, the names of the set-up cards to go through, the codes the review must show and
+the name of the button that saves it.
 
-Run as atspi_calendar_client.py is (inside a private session bus, DISPLAY set), with the manifest
-that atspi_screenshot_import_test.cpp writes: the planner's path, its home, the screenshot's path,
-the names of the two set-up cards and the names the review must show. Starts the planner on an
-empty home with the accessibility bridge on, and then, listening to what a screen reader listens
-to, only as a keyboard user would:
-  moves the focus to "Add my current timetable" and presses Space, then the same on "Import a
-  screenshot" and "Choose a screenshot"; types the screenshot's path into the file chooser that
-  opens, and presses Return;
-  waits for the review (each recognized course showing), with the planner's window active again
-  and the focus on the first row to review;
-  presses Tab until the focus is on "Save recognized timetable" (and presses nothing else).
-Prints one line per step; exits 0 when every step held.
+On an empty home, only as a keyboard user would: Tab to each card and Space on it ("Add my current
+timetable", "Import a screenshot", "Choose a screenshot"); in the file chooser that opens, type the
+screenshot's path and press Return. Then the review must show every recognized course, the
+planner's window be active again with the focus on the first row to review, and Tab reach the
+button that saves (nothing is pressed there).
 """
-import json
-import os
-import signal
-import subprocess
-import sys
-import time
-
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import atspi_calendar_client as walkers  # noqa: E402
-
-STEP_WAIT_SECONDS = 60
-TAB_WAIT_SECONDS = 10
-MOST_TABS = 80
-POLL_SECONDS = 0.1
-KEYSYMS = {"space": 0x20, "Return": 0xFF0D, "Tab": 0xFF09}
+import atspi_support as at
 
 
-def log(*args):
-    print(*args, flush=True)
+def card(part):
+    """A card whose name is `part`, or begins with it (a card's name goes on with its detail)."""
+    return lambda e: e.name == part or e.name.startswith(part + ",")
 
 
-def key(name):
-    Atspi.generate_keyboard_event(KEYSYMS[name], None, Atspi.KeySynthType.SYM)
-
-
-def type_text(text):
-    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
-
-
-def focused(app):
-    """The showing element that has the focus, or None."""
-    return next((e for e in walkers.showing_elements(app) if e.focused), None)
-
-
-def window_active(app):
-    for window in walkers.children(app):
-        try:
-            if window.get_state_set().contains(Atspi.StateType.ACTIVE):
-                return True
-        except Exception:
-            continue
-    return False
-
-
-def wait_until(condition, seconds):
-    """A generator: yields waits until condition() holds (its value) or the time is up (None)."""
-    deadline = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            return None
-        yield POLL_SECONDS
-
-
-def tab_to(app, matches, what):
-    """A generator: presses Tab until the focused element matches; returns it, or None."""
-    seen = []
-    for _ in range(MOST_TABS):
-        now = yield from wait_until(lambda: focused(app), TAB_WAIT_SECONDS)
-        if now is not None and matches(now):
-            return now
-        seen.append(f"{now.role} {now.name!r}" if now else "nothing")
-        key("Tab")
-        yield from wait_until(lambda: (f := focused(app)) is not None and (now is None or f.acc != now.acc), TAB_WAIT_SECONDS)
-    log(f"FAIL {what!r} not reached in {MOST_TABS} Tabs; the stops were:")
-    for stop in seen:
-        log(f"    {stop}")
-    return None
-
-
-def press_card(app, part):
-    """Tabs to the element whose name is `part` (or begins with it) and presses Space on it."""
-    found = yield from tab_to(app, lambda e: e.name == part or e.name.startswith(part + ","), part)
-    if found is None:
-        return False
-    key("space")
-    log(f"ok pressed {part!r}")
-    return True
-
-
-def walk(planner, manifest, outcome):
-    app = yield from wait_until(lambda: walkers.find_app(planner.pid), STEP_WAIT_SECONDS)
-    if app is None:
-        log("FAIL the planner never showed up on the accessibility bus")
-        return
+def check(s):
+    m = s.manifest
     # The window comes up with the keyboard.
-    if not (yield from wait_until(lambda: window_active(app), STEP_WAIT_SECONDS)):
-        log("FAIL the planner's window never became active")
-        return
-    for part in manifest["cards"]:
-        if not (yield from press_card(app, part)):
-            return
+    s.wait_for(s.window_active, "the planner's window is active")
+    for part in m["cards"]:
+        s.tab_to(card(part), repr(part))
+        s.keys("space")
+        at.log(f"ok pressed {part!r}")
 
     # The file chooser: its name field has the focus; the path typed there, then Return.
-    chooser = yield from wait_until(
-        lambda: (f := focused(app)) is not None and f.role == "text" and f, STEP_WAIT_SECONDS)
-    if not chooser:
-        log("FAIL the file chooser's name field never had the focus")
-        return
-    type_text(manifest["screenshot"])
-    typed = yield from wait_until(lambda: manifest["screenshot"] in (focused(app).acc.get_text(0, -1)
-                                                                        if focused(app) else ""), STEP_WAIT_SECONDS)
-    if not typed:
-        log("FAIL the path never reached the file chooser")
-        return
-    key("Return")
-    log("ok typed the path and pressed Return")
+    s.wait_for_focus(where=lambda e: e.role == "text")
+    s.type_text(m["screenshot"])
+    s.keys("Return")
+    at.log("ok typed the path and pressed Return")
 
     def reviewed():
-        names = [e.name for e in walkers.showing_elements(app)]
-        return all(any(expected in name for name in names) for expected in manifest["review"])
+        names = [e.name for e in s.showing()]
+        return all(any(code in name for name in names) for code in m["review"])
 
-    if not (yield from wait_until(reviewed, STEP_WAIT_SECONDS)):
-        log("FAIL the review never showed: " + ", ".join(manifest["review"]))
-        return
-    log("ok the review shows")
-    ready = yield from wait_until(lambda: window_active(app) and focused(app), STEP_WAIT_SECONDS)
-    if not ready:
-        log(f"FAIL after the file chooser: window active {window_active(app)}, focused {focused(app)}")
-        return
+    s.wait_for(reviewed, "the review shows " + ", ".join(m["review"]))
+    at.log("ok the review shows")
+    s.wait_for(s.window_active, "the planner's window is active again after the file chooser")
     # On the first row to review, whose name says its course.
-    if not any(code in ready.name for code in manifest["review"]):
-        log(f"FAIL after the file chooser the focus is on {ready.role} {ready.name!r}, not on a review row")
-        return
-    log(f"ok the window is active, the focus on {ready.role} {ready.name!r}")
+    row = s.wait_for_focus(where=lambda e: any(code in e.name for code in m["review"]))
+    at.log(f"ok the window is active, the focus on {row!r}")
 
-    save = yield from tab_to(app, lambda e: e.name == manifest["save"], manifest["save"])
-    if save is not None:
-        log(f"ok reached {manifest['save']!r}")
-        outcome["ok"] = True
-
-
-def main():
-    Atspi.set_timeout(15000, 30000)
-    with open(sys.argv[1], encoding="utf-8") as f:
-        manifest = json.load(f)
-    home = manifest["home"]
-    env = dict(os.environ)
-    env.update({
-        "QT_QPA_PLATFORM": "xcb",
-        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"),
-        "XDG_RUNTIME_DIR": os.path.join(home, "runtime"),
-    })
-    planner = subprocess.Popen([manifest["app"]], env=env)
-    outcome = {"ok": False}
-    try:
-        walkers.run_in_main_loop(walk(planner, manifest, outcome))
-    finally:
-        planner.send_signal(signal.SIGTERM)
-        try:
-            planner.wait(10)
-        except subprocess.TimeoutExpired:
-            planner.kill()
-            planner.wait()
-    return 0 if outcome["ok"] else 1
+    s.tab_to(lambda e: e.name == m["save"], repr(m["save"]))
+    at.log(f"ok reached {m['save']!r}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    at.main(check)

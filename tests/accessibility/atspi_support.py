@@ -223,7 +223,7 @@ class Keyboard:
         the planner has taken it: it is handled before anything read afterwards is answered. (A
         key's release reaches the planner after its press, and the registry answers the planner for
         the press before it tells listeners of the release.)"""
-        *mods, key = combo.split("+") if combo != "+" else ["+"]
+        *mods, key = combo.split("+") if len(combo) > 1 else [combo]
         unknown = [m for m in mods if m not in MODIFIERS]
         if unknown:
             raise Failure(f"unknown modifier in {combo!r}")
@@ -314,6 +314,43 @@ class Session:
         for combo in combos:
             self.keyboard.type(combo)
 
+    def type_text(self, text, seconds=None):
+        """Types the text into the focused field, a key a character, each taken before the next;
+        waits until the field holds it."""
+        for character in text:
+            self.keyboard.type(character)
+
+        def holds():
+            e = self.focused()
+            return e is not None and text in (e.acc.get_text(0, -1) or "")
+        wait_for(holds, f"the focused field holds {text!r}", seconds)
+
+    def tab_to(self, matches, what, most=80):
+        """Presses Tab until the focused element is one for which matches(element) holds, at most
+        `most` times, each Tab taken and its focus come before the next; returns the element. The
+        failure lists the stops passed."""
+        passed = []
+        for _ in range(most + 1):
+            now = self.wait_for_focus()
+            if matches(now):
+                return now
+            passed.append(repr(now))
+            if len(passed) > most:
+                break
+            self.keys("Tab")
+            wait_for(lambda: (e := self.focused()) is not None and e.acc != now.acc, f"the focus left {now!r}")
+        raise Failure(f"{what} not reached in {most} Tabs; the stops were:\n    " + "\n    ".join(passed))
+
+    def window_active(self):
+        """Whether a window of the planner is the desktop's active one."""
+        for window in children(self.app):
+            try:
+                if window.get_state_set().contains(Atspi.StateType.ACTIVE):
+                    return True
+            except Exception:
+                continue
+        return False
+
     def act(self, name, action, seconds=None):
         """Runs the named accessibility action ("Press", "Toggle", "SetFocus") of the showing
         element of that name. An element found may go before it is used (its page rebuilt): then it
@@ -350,6 +387,8 @@ def start_planner(manifest, arguments=(), environment=None):
     env = dict(os.environ)
     env.update({
         "QT_QPA_PLATFORM": "xcb",
+        # A file chooser opens there: nothing of the developer's own is read.
+        "HOME": home,
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "XDG_CONFIG_HOME": os.path.join(home, "config"),
         "XDG_DATA_HOME": os.path.join(home, "data"),
