@@ -82,11 +82,16 @@ TEST(StoreOutsideChanges, AReplacedFileIsReadAgainAndLaterEditsGoOnTopOfIt)
                               {QStringLiteral("appDarkMode"), QStringLiteral("true")}});
     ASSERT_EVENTUALLY_EQ(store.string(QStringLiteral("tasks")), QStringLiteral("A,B,D"));
     EXPECT_TRUE(store.boolean(QStringLiteral("appDarkMode")));
-    QStringList told;
-    for (const QList<QVariant>& signal : changed)
-        told << signal.at(0).toString();
-    told.sort();
-    EXPECT_EQ(told, QStringList({QStringLiteral("appDarkMode"), QStringLiteral("tasks")}));
+    // The values read from the file can show before the store has told of them (the file's
+    // cache is shared with the reading thread): wait for what it tells, too.
+    const auto told = [&] {
+        QStringList keys;
+        for (const QList<QVariant>& signal : changed)
+            keys << signal.at(0).toString();
+        keys.sort();
+        return keys;
+    };
+    ASSERT_EVENTUALLY_EQ(told(), QStringList({QStringLiteral("appDarkMode"), QStringLiteral("tasks")}));
 
     // An edit made now is written on top of what the file holds.
     store.set(QStringLiteral("tasks"), QStringLiteral("A,B,D,E"));
