@@ -528,6 +528,10 @@ QWidget* ContentView::firstControl() const
     if (PlannerHome* shown = home())
         if (QWidget* control = firstFocus(shown->pageContent()))
             return control;
+    // The settings themselves, never the copy beneath them: while they slide in it shows, and
+    // the page it borrowed still takes Tab.
+    if (m_screen == PlannerScreen::settings)
+        return firstFocus(static_cast<SettingsLayer*>(m_current.widget)->settingsScreen());
     return firstFocus(m_current.widget);
 }
 

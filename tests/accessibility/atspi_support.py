@@ -246,15 +246,31 @@ class Keyboard:
         wait_for(lambda: self.released, f"the planner took the key {combo!r}")
 
 
+class FocusTracker:
+    """Follows the keyboard focus as a screen reader does: from the events that tell an element
+    took it."""
+
+    def __init__(self):
+        self.latest = None
+        # Kept: the library calls it for as long as it is registered.
+        self._listener = Atspi.EventListener.new(self._on_focus)
+        self._listener.register("object:state-changed:focused")
+
+    def _on_focus(self, event):
+        if event.detail1 and event.source is not None:
+            self.latest = event.source
+
+
 class Session:
     """The running planner as a client sees it. Every method that waits raises Failure when what
     it waits for does not come."""
 
-    def __init__(self, manifest, planner, app, keyboard):
+    def __init__(self, manifest, planner, app, keyboard, focus):
         self.manifest = manifest
         self.planner = planner
         self.app = app
         self.keyboard = keyboard
+        self.focus = focus
 
     # Reading
 
@@ -280,6 +296,33 @@ class Session:
     def focused(self):
         """The showing element that has the keyboard focus, or None."""
         return next((e for e in self.showing() if e.focused), None)
+
+    def focus_owner(self):
+        """The element the last focus event named, while it keeps the focus (shown or not: what
+        takes the focus is what a screen reader speaks); None when the focus went to nothing."""
+        acc = self.focus.latest
+        try:
+            return Element(acc) if acc is not None and acc.get_state_set().contains(Atspi.StateType.FOCUSED) else None
+        except Exception:  # gone meanwhile
+            return None
+
+    def ancestors(self, element):
+        """The element's ancestors, its parent first, up to the planner's application."""
+        out = []
+        acc = element.acc if isinstance(element, Element) else element
+        while True:
+            try:
+                acc = acc.get_parent()
+            except Exception:
+                break
+            if acc is None or acc == self.app:
+                break
+            out.append(acc)
+        return out
+
+    def inside(self, element, region):
+        """Whether the element is `region` (an Element) or lies within it."""
+        return element.acc == region.acc or region.acc in self.ancestors(element)
 
     # Waiting
 
@@ -341,6 +384,16 @@ class Session:
             wait_for(lambda: (e := self.focused()) is not None and e.acc != now.acc, f"the focus left {now!r}")
         raise Failure(f"{what} not reached in {most} Tabs; the stops were:\n    " + "\n    ".join(passed))
 
+    def focus_after(self, combo, before, what=None):
+        """Types the combination and waits for the focus to move from `before` (an Element, or None)
+        to an element; returns it."""
+        self.keys(combo)
+
+        def moved():
+            now = self.focus_owner()
+            return now if now is not None and (before is None or now.acc != before.acc) else None
+        return wait_for(moved, what or f"the focus moved on {combo!r} from {before!r}")
+
     def window_active(self):
         """Whether a window of the planner is the desktop's active one."""
         for window in children(self.app):
@@ -356,6 +409,22 @@ class Session:
         element of that name. An element found may go before it is used (its page rebuilt): then it
         is found again."""
         wait_for(lambda: (e := self.find(name)) is not None and e.run(action), f"{action} {name!r}", seconds)
+
+    def activate(self, name, where=None, seconds=None):
+        """Runs the first action of the showing element of that name for which where() holds:
+        what a screen reader, a switch or voice control does to activate it. Returns the name of
+        the action run."""
+        ran = []
+
+        def run():
+            e = self.find(name, where=where)
+            actions = e.action_names() if e is not None else []
+            if actions and e.run(actions[0]):
+                ran.append(actions[0])
+                return True
+            return False
+        wait_for(run, f"the first action of {name!r}", seconds)
+        return ran[0]
 
     def press(self, name, seconds=None):
         self.act(name, "Press", seconds)
@@ -437,6 +506,7 @@ def main(check, arguments=(), environment=None):
         for event in SCREEN_READER_EVENTS:
             listener.register(event)
         keyboard = Keyboard()
+        focus = FocusTracker()
         planner = start_planner(manifest, arguments, environment)
         session = None
         try:
@@ -446,7 +516,7 @@ def main(check, arguments=(), environment=None):
                 return find_app(planner.pid)
 
             app = wait_for(appeared, "the planner showed up on the accessibility bus", START_WAIT_SECONDS)
-            session = Session(manifest, planner, app, keyboard)
+            session = Session(manifest, planner, app, keyboard, focus)
             started = time.monotonic()
             check(session)
             log(f"the check took {time.monotonic() - started:.1f} s")
