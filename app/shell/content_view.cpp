@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
@@ -66,12 +67,17 @@ public:
         if (!motion)
             return;
         auto* slide = new QPropertyAnimation(m_settings.widget, "pos", m_settings.widget);
+        m_slide = slide;
         slide->setDuration(motion->durationMs);
         slide->setEasingCurve(motion->curve);
         slide->setStartValue(QPoint(width(), 0));
         slide->setEndValue(QPoint(0, 0));
         connect(slide, &QVariantAnimation::valueChanged, this, [this] { placeUnderlay(); });
-        connect(slide, &QAbstractAnimation::finished, this, [this] { placeUnderlay(); });
+        connect(slide, &QAbstractAnimation::finished, this, [this] {
+            m_picture = {};
+            update();
+            placeUnderlay();
+        });
         slide->start(QAbstractAnimation::DeleteWhenStopped);
         placeUnderlay();
     }
@@ -82,10 +88,15 @@ protected:
     {
         m_underlay.widget->setGeometry(rect());
         m_settings.widget->resize(size());
+        if (m_slide)
+            placeUnderlay();
     }
     void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(rect(), AppTheme_canvas());
+        QPainter painter(this);
+        painter.fillRect(rect(), AppTheme_canvas());
+        if (showsPicture())
+            painter.drawPixmap(0, 0, m_picture);
     }
 
 private:
@@ -93,12 +104,29 @@ private:
     {
         // On a settings page, the settings' own list lies between the page and the copy.
         auto* view = qobject_cast<SettingsView*>(m_settings.widget);
-        const bool uncovered = m_settings.widget->pos() != QPoint(0, 0)
-                               || (view && view->shownOffset() != 0 && !view->shownPage());
+        bool uncovered = m_settings.widget->pos() != QPoint(0, 0)
+                         || (view && view->shownOffset() != 0 && !view->shownPage());
+        // Sliding in, the copy is drawn as a picture, taken while it stays hidden: shown, each of
+        // its widgets would be told to a screen reader as showing and then as hidden again, though
+        // the copy is never more than a picture beneath the settings.
+        if (uncovered && m_slide) {
+            if (!showsPicture() && m_underlay.widget->size() == size()) {
+                m_picture = m_underlay.widget->grab();
+                update();
+            }
+            if (showsPicture())
+                uncovered = false;
+        }
         if (m_underlay.widget->isHidden() == uncovered)
             m_underlay.widget->setVisible(uncovered);
     }
+    bool showsPicture() const
+    {
+        return !m_picture.isNull() && m_picture.deviceIndependentSize().toSize() == size();
+    }
     static QColor AppTheme_canvas() { return AppPalette::canvas(); }
+    QPixmap m_picture;
+    QPointer<QPropertyAnimation> m_slide;
     HostedScreen m_underlay;
     HostedScreen m_settings;
 };

@@ -134,7 +134,10 @@ PageKeeper::PageKeeper(PlannerController& planner, QWidget* holder)
 
 bool PageKeeper::keepsPagesOf(SchedulePage page)
 {
-    return page == SchedulePage::todos || page == SchedulePage::grades || page == SchedulePage::agenda;
+    // A page made anew at each visit would tell a screen reader of each of its widgets as new,
+    // though what it shows has not changed. The month page is painted whole (few widgets), and the
+    // day sheet it may hold goes with it.
+    return page != SchedulePage::month;
 }
 
 HostedScreen PageKeeper::make(SchedulePage page, int viewBelowTop)

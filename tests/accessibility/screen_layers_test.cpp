@@ -27,6 +27,7 @@
 #include "shell/content_view.h"
 #include "shell/nav_controls.h"
 #include "shell/planner_controller.h"
+#include "shell/planner_home.h"
 #include "shell/shell_fixtures.h"
 #include "shell/window_fixture.h"
 #include "support/eventually.h"
@@ -449,7 +450,11 @@ namespace {
 struct EventCount : QObject {
     int shown = 0;
     int hidden = 0;
+    // Widgets made or moved under another (the bridge's "children added").
+    int added = 0;
     QStringList shownBeneath;
+    // Shown in the copy under the settings at any time, sliding included.
+    int shownInCopy = 0;
 
     // Beneath the settings while they cover it whole (at rest), or kept aside.
     static bool beneath(QObject* object)
@@ -473,10 +478,16 @@ struct EventCount : QObject {
             return false;
         if (event->type() == QEvent::Show) {
             ++shown;
+            for (QObject* o = watched; o; o = o->parent())
+                if (o->objectName() == QLatin1StringView("settingsUnderlay"))
+                    ++shownInCopy;
             if (beneath(watched) && shownBeneath.size() < 20)
                 shownBeneath << describe(static_cast<QWidget*>(watched));
         } else if (event->type() == QEvent::Hide) {
             ++hidden;
+        } else if (event->type() == QEvent::ChildAdded) {
+            if (static_cast<QChildEvent*>(event)->child()->isWidgetType())
+                ++added;
         }
         return false;
     }
@@ -485,15 +496,28 @@ struct EventCount : QObject {
 }  // namespace
 
 // The eight page keys over and over: nothing beneath the settings, and no page kept aside, tells
-// a screen reader it is showing. The counts of one cycle are printed.
+// a screen reader it is showing; no page visited again is made anew, and the screen beneath the
+// settings is not shown as they slide in. The counts of one cycle are printed.
 TEST(ScreenLayers, PageKeysTellOnlyWhatShows)
 {
     Window w(shelltest::weekdayChoices(5));
     w.planner().todoItemsBinding().set(someTasks(40));
     w.settle();
+    // Each page's widget as its keys show it: a page shown again is the one shown before.
+    QHash<int, QPointer<QWidget>> firstPages;
+    QStringList madeAgain;
     const auto cycle = [&] {
-        for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_Comma})
+        for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6, Qt::Key_Comma}) {
             w.key(key);
+            PlannerHome* home = w.content().home();
+            if (!home || !home->pageContent())
+                continue;
+            QPointer<QWidget>& first = firstPages[int(key)];
+            if (!first)
+                first = home->pageContent();
+            else if (first != home->pageContent())
+                madeAgain << QString::fromLatin1(home->pageContent()->metaObject()->className());
+        }
         // Its slide in ended (the copy beneath hidden again), as a person's next key would find it.
         ASSERT_EVENTUALLY([&] {
             for (QWidget* copy : w.content().findChildren<QWidget*>(QStringLiteral("settingsUnderlay")))
@@ -513,6 +537,13 @@ TEST(ScreenLayers, PageKeysTellOnlyWhatShows)
         cycle();
     qApp->removeEventFilter(&count);
     std::cout << "a cycle of the eight page keys: " << count.shown / kCycles << " shown, " << count.hidden / kCycles
-              << " hidden\n";
+              << " hidden, " << count.added / kCycles << " added\n";
     EXPECT_TRUE(count.shownBeneath.isEmpty()) << count.shownBeneath.join(u'\n').toStdString();
+    // Sliding in, the settings show a picture of the copy beneath them; the copy itself stays
+    // hidden. At most the scroll bar of a page the copy made (with its holder) is shown as the
+    // picture lays it out; shown live, the copy would show each of its widgets, some thirty.
+    EXPECT_LE(count.shownInCopy, 2 * kCycles);
+    // The month page, painted whole, is the one page made at each visit.
+    madeAgain.removeAll(QStringLiteral("MonthlyScheduleView"));
+    EXPECT_TRUE(madeAgain.isEmpty()) << madeAgain.join(u' ').toStdString();
 }
