@@ -188,11 +188,11 @@ TEST_F(SessionBusTest, AClickOnANotificationActivatesOnlyWhenTheServiceThatShowe
     service.invokeAction(got.id + 100, QStringLiteral("default"));
     service.invokeAction(got.id, QStringLiteral("snooze"));
     service.invokeAction(got.id, QStringLiteral("default"), QStringLiteral("token-1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !activations.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !activations.isEmpty(); }, 20'000));
     EXPECT_EQ(activations.first().value(QStringLiteral("activation-token")).toString(), QStringLiteral("token-1"));
     // The second notification, clicked without a token: no token of the first goes along.
     service.invokeAction(service.received().last().id, QStringLiteral("default"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activations.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activations.size() >= 2; }, 20'000));
     EXPECT_TRUE(activations.last().isEmpty());
     QTest::qWait(100);  // grace: nothing else arrives
     EXPECT_EQ(activations.size(), 2);

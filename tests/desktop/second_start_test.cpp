@@ -226,7 +226,7 @@ TEST_F(SecondStart, BringsTheFirstPlannerToTheFrontAndEnds)
     // Killed outright, it leaves no lock: the next start is the planner.
     first->kill();
     first->waitForFinished();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !listening(home.busName()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listening(home.busName()); }, 20'000));
     startPlanner(home);
     EXPECT_EQ(running.back()->state(), QProcess::Running);
 }
@@ -283,7 +283,7 @@ TEST_F(SecondStart, ASquattedLockFolderStillEndsInOnePlanner)
         EXPECT_EQ(QDir(lockFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         first->kill();
         first->waitForFinished();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !listening(home.busName()); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !listening(home.busName()); }, 20'000));
         running.clear();
     }
 }

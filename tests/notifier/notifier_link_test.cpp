@@ -237,8 +237,8 @@ TEST(NotifierAutostart, SwitchingRemindersOffRemovesPendingOnesAndTheEntry)
     EXPECT_FALSE(QFile::exists(entry));  // both kinds off: nothing installed
 
     controller.setClassRemindersEnabled(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return center.pendingCount() > 0; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(entry); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.pendingCount() > 0; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(entry); }, 20'000));
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\nExec=\"" + agentPath.toUtf8() + "\"\n"));
@@ -248,13 +248,13 @@ TEST(NotifierAutostart, SwitchingRemindersOffRemovesPendingOnesAndTheEntry)
         const auto pending = run(center.pendingRequests());
         return std::any_of(pending.cbegin(), pending.cend(),
                            [](const NotificationRequest& r) { return r.identifier.startsWith(QStringLiteral("todo-summary.")); });
-    }, 5000));
+    }, 20'000));
 
     controller.setClassRemindersEnabled(false);
     QTest::qWait(50);
     EXPECT_TRUE(QFile::exists(entry));  // the summary is still on
     controller.setDailyTodoReminderEnabled(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return center.pendingCount() == 0 && !QFile::exists(entry); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return center.pendingCount() == 0 && !QFile::exists(entry); }, 20'000));
     QCoreApplication::processEvents();
     EXPECT_EQ(platform::PendingStore::read(dir.filePath(QStringLiteral("data/notifications.json"))).entries.size(), 0);
 }

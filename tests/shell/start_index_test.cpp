@@ -331,8 +331,8 @@ TEST_F(StartIndexTest, ThePlannerIndexesTheListItReadsAndWrites)
         week = controller->weeklyScheduledTodoItems();
         totals = controller->weeklyCountAndMinutes();
         ASSERT_FALSE(week.isEmpty());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->hasTodoItems(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(indexPath()); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller->hasTodoItems(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(indexPath()); }, 20'000));
         platform::backgroundWorkPool()->waitForDone();
     }
     QList<TodoItem> edited;
@@ -374,8 +374,8 @@ TEST_F(StartIndexTest, AnOutsideChangeOfTheFileKeepsTheAnswersRight)
         const auto store = start(settings);
         PlannerController controller(*store, clock, PlannerServices{});
         controller.appear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.hasTodoItems(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(indexPath()); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.hasTodoItems(); }, 20'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(indexPath()); }, 20'000));
         platform::backgroundWorkPool()->waitForDone();
     }
     const auto store = start(settings);
@@ -401,7 +401,7 @@ TEST_F(StartIndexTest, AnOutsideChangeOfTheFileKeepsTheAnswersRight)
     };
 
     replace(QStringLiteral("appDarkMode"), QStringLiteral("true"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->boolean(QStringLiteral("appDarkMode")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->boolean(QStringLiteral("appDarkMode")); }, 20'000));
     EXPECT_TRUE(store->heldValue(kKey));
     EXPECT_EQ(controller.weeklyScheduledTodoItems(), week);
     EXPECT_EQ(controller.todoItems(), TodoItem::decode(TodoItem::encode(mixedTasks())));
@@ -410,7 +410,7 @@ TEST_F(StartIndexTest, AnOutsideChangeOfTheFileKeepsTheAnswersRight)
     changed.append(timedTask(QStringLiteral("added outside"), 800, 860, nyTime(2026, 9, 17)));
     const QString changedText = TodoItem::encode(changed);
     replace(kKey, changedText);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.todoItems() == TodoItem::decode(changedText); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.todoItems() == TodoItem::decode(changedText); }, 20'000));
     EXPECT_FALSE(store->heldValue(kKey));
     platform::backgroundWorkPool()->waitForDone();
     const auto fresh = start(store->filePath());

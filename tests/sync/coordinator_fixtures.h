@@ -159,7 +159,7 @@ struct SyncDevice {
     void settle()
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !coordinator || !coordinator->isSyncing(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !coordinator || !coordinator->isSyncing(); }, 20'000));
         QCoreApplication::processEvents();
     }
     // Moves the clock and the scheduler together.

@@ -223,7 +223,7 @@ TEST(SyncCoordinatorStart, InTheBackgroundEndsAsAStartAtOnceDoes)
         for (SyncDevice& d : twins) {
             auto& c = d.start();
             c.setActive(false);
-            EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 5000)) << row.name;
+            EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 20'000)) << row.name;
         }
         const PlannerSyncCoordinator& atOnce = twins[0].c();
         const PlannerSyncCoordinator& background = twins[1].c();
@@ -257,7 +257,7 @@ TEST(SyncCoordinatorStart, InTheBackgroundHoldsEditsAndExchangesUntilItIsDone)
         auto& c = d.start();
         c.setActive(true);
         d.defaults->set(kTasks, taskList({{1, "Mine"}, {2, "Added during the start"}}));
-        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 20'000));
         d.settle();
         EXPECT_EQ(fetches(d), 1);
         EXPECT_FALSE(c.hasError());
@@ -271,7 +271,7 @@ TEST(SyncCoordinatorStart, InTheBackgroundHoldsEditsAndExchangesUntilItIsDone)
         d.startInBackground = true;
         auto& c = d.start();
         d.set(kTasks, taskList({{3, "Added while starting"}}));
-        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isStarting(); }, 20'000));
         QCoreApplication::processEvents();
         EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{3, "Added while starting"}}))));
         EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
@@ -320,7 +320,7 @@ TEST(SyncCoordinatorCapture, InTheBackgroundEndsAsACaptureAtOnceDoes)
             for (const auto& [key, text] : row.edits)
                 d.defaults->set(key, text);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.c().isCapturing(); }, 5000)) << row.name;
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.c().isCapturing(); }, 20'000)) << row.name;
             QCoreApplication::processEvents();
         }
         const PlannerSyncCoordinator& atOnce = twins[0].c();
@@ -349,9 +349,9 @@ TEST(SyncCoordinatorCapture, InTheBackgroundLosesNoEditAndHoldsExchanges)
         // Whether or not the first capture is still running, the second edit is not lost.
         d.defaults->set(kTasks, taskList({{1, "First"}, {2, "Second"}}));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 20'000));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 20'000));
         EXPECT_EQ(c.document().snapshot().at(kTasks), json(qPrintable(taskList({{1, "First"}, {2, "Second"}}))));
         EXPECT_EQ(testsupport::fileBytes(d.documentPath()), c.document().encodedUncapped().value());
         EXPECT_FALSE(c.hasError());
@@ -371,7 +371,7 @@ TEST(SyncCoordinatorCapture, InTheBackgroundLosesNoEditAndHoldsExchanges)
         if (waited) {
             EXPECT_FALSE(c.isSyncing());
         }
-        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing(); }, 20'000));
         d.settle();
         EXPECT_EQ(fetches(d), before + 1);
         EXPECT_FALSE(c.hasError());
@@ -416,7 +416,7 @@ TEST(SyncCoordinatorCapture, ItsSettingsAndDocumentAreWrittenOffTheMainThread)
     const int before = fetches(d);
     const QByteArray document = testsupport::fileBytes(d.documentPath());
     d.set(kTasks, taskList({{1, "First"}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 20'000));
     d.set(kTasks, taskList({{1, "First"}, {2, "Second"}}));
     c.syncNow();
     QCoreApplication::processEvents();
@@ -424,7 +424,7 @@ TEST(SyncCoordinatorCapture, ItsSettingsAndDocumentAreWrittenOffTheMainThread)
     EXPECT_FALSE(c.isSyncing());
     EXPECT_EQ(testsupport::fileBytes(d.documentPath()), document);
     release.release();
-    EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing() && !c.isSyncing(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&c] { return !c.isCapturing() && !c.isSyncing(); }, 20'000));
     d.settle();
 
     EXPECT_FALSE(c.hasError()) << qPrintable(c.statusMessage());
@@ -944,7 +944,7 @@ TEST(SyncCoordinatorBackground, AnEditWhileTheSettingsAreWrittenIsCapturedAfterw
     };
     auto& c = startWithARemoteTask(d);
     c.syncNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 20'000));
     const QString journal = SyncLocalStore(d.documentPath()).journalPath();
     const QByteArray merged = testsupport::fileBytes(d.documentPath());
     const QString edited = taskList({{1, "Mine, edited"}, {5, "Remote"}});

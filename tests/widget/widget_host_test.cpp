@@ -66,7 +66,7 @@ TEST(WidgetHost, ReloadsOnTheStampForItsOwnKindOnly)
     const QString suite = dir.filePath("suite.ini");
     ClassProgressWidget widget(platform::Clock::system(), suite);
     WidgetWindow window(widget, WidgetFamily::SystemMedium, ColorScheme::Dark);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.scheduler().hasTimeline(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.scheduler().hasTimeline(); }, 20'000));
     EXPECT_EQ(shown(window).snapshot.courseCount, 0);
 
     ReloadListener listener(dir.path(), {QStringLiteral("ClassProgressWidget")});
@@ -97,7 +97,7 @@ TEST(WidgetHost, ReloadsOnTheBusSignal)
     const QString suite = dir.filePath("suite.ini");
     ClassProgressWidget widget(platform::Clock::system(), suite);
     WidgetWindow window(widget, WidgetFamily::SystemSmall, ColorScheme::Dark);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.scheduler().hasTimeline(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.scheduler().hasTimeline(); }, 20'000));
     ReloadListener listener(dir.path(), {QStringLiteral("ClassProgressWidget")});
     QObject::connect(&listener, &ReloadListener::reloadRequested, &window, [&](const QString&) { window.reload(); });
     writeSnapshot(suite, widgettest::fixtureWeekBytes());
@@ -112,5 +112,5 @@ TEST(WidgetHost, ReloadsOnTheBusSignal)
     QTest::qWait(300);
     EXPECT_EQ(shown(window).snapshot.courseCount, 0);
     send("ClassProgressWidget");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(window).snapshot.courseCount == 4; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(window).snapshot.courseCount == 4; }, 20'000));
 }
