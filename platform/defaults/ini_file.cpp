@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <sys/stat.h>
 #include <bit>
 #include <condition_variable>
 #include <cstring>
@@ -1090,6 +1091,7 @@ bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMa
 
 // The error of the call that failed in the last write on this thread (see lastWriteError()).
 thread_local int writeError = 0;
+thread_local quint64 writtenInode = 0;
 
 bool failedWith(int error)
 {
@@ -1113,6 +1115,9 @@ bool writeThrough(QIODevice& device, const QByteArray& bytes)
         return failedWith(errno);
     if (file->handle() >= 0 && ::fdatasync(file->handle()) != 0 && errno != EINVAL && errno != EROFS)
         return failedWith(errno);
+    struct stat info {};
+    if (file->handle() >= 0 && ::fstat(file->handle(), &info) == 0)
+        writtenInode = quint64(info.st_ino);
     return true;
 }
 
@@ -1363,6 +1368,12 @@ QSettings::Format formatFor(const QString& filePath)
 void clearWriteError()
 {
     writeError = 0;
+    writtenInode = 0;
+}
+
+quint64 lastWrittenInode()
+{
+    return writtenInode;
 }
 
 int lastWriteError()

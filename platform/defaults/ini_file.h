@@ -40,6 +40,9 @@ void startReadAhead(const QString& filePath, std::function<void(const std::optio
 // after, and a write on another thread never mixes in.
 void clearWriteError();
 int lastWriteError();
+// The inode of the file the last write on this thread wrote (0 when none was seen): what a look at
+// the settings file's name finds after the write is this process's own only while it is that file.
+quint64 lastWrittenInode();
 
 // The values of the settings file at `filePath` as its QSettings reads them (either format), read
 // now and without taking a read made ahead; empty when there is no file, nullopt when it cannot be

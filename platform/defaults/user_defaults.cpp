@@ -243,7 +243,18 @@ struct UserDefaults::BackgroundWrites {
             QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
             return;
         }
-        report(writeHere());
+        reportWrite();
+    }
+
+    // With the mutex held: writes, and tells the store's thread how it went and which keys the
+    // write's own read took from the file. Another program's change landing between the look at
+    // the file and the write is read by the write; untold, the planner would never show it.
+    std::optional<StoreFailure> reportWrite()
+    {
+        const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
+        const std::optional<StoreFailure> failure = writeHere();
+        report(failure, storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch)));
+        return failure;
     }
 
     // Runs on any thread.
@@ -253,8 +264,7 @@ struct UserDefaults::BackgroundWrites {
         if (closed || FileStamp::of(filePath) != stamp)
             return false;
         pending = false;
-        const std::optional<StoreFailure> failure = writeHere();
-        report(failure);
+        const std::optional<StoreFailure> failure = reportWrite();
         if (failure)
             return false;
         if (then)
@@ -425,6 +435,11 @@ struct UserDefaults::BackgroundWrites {
                 break;
         }
         stamp = seen = FileStamp::of(filePath);
+        // Another program's file renamed over this one just after the write is not this
+        // process's: left unnoted, the next look takes it in (noted, it would never be read).
+        const quint64 ours = inifile::lastWrittenInode();
+        if (ours != 0 && stamp.exists && quint64(stamp.inode) != ours)
+            stamp = FileStamp{};
         setKnown(written);
         QMutexLocker keys(&keysMutex);
         for (auto it = writing.cbegin(); it != writing.cend(); ++it) {
@@ -437,10 +452,15 @@ struct UserDefaults::BackgroundWrites {
     }
 
     // Hands a write's result to the store's thread.
-    void report(const std::optional<StoreFailure>& failure)
+    void report(const std::optional<StoreFailure>& failure, const QStringList& changed)
     {
         QMetaObject::invokeMethod(
-            owner, [owner = owner, failure, number = writes] { owner->noteWriteResult(failure, number); },
+            owner,
+            [owner = owner, failure, changed, number = writes] {
+                owner->noteWriteResult(failure, number);
+                for (const QString& key : changed)
+                    owner->emitChanged(key);
+            },
             Qt::QueuedConnection);
     }
 };
