@@ -206,6 +206,7 @@ class Keyboard:
 
     def __init__(self):
         self.released = []  # the symbols of the keys released since the last combination began
+        self.pressed = []  # and of those pressed
         # Kept: the library calls it for as long as it is registered.
         self._listener = Atspi.DeviceListener.new(self._on_key)
         kinds = (1 << int(Atspi.EventType.KEY_PRESSED_EVENT)) | (1 << int(Atspi.EventType.KEY_RELEASED_EVENT))
@@ -216,6 +217,8 @@ class Keyboard:
     def _on_key(self, event, *_):
         if event.type == Atspi.EventType.KEY_RELEASED_EVENT:
             self.released.append(event.id)
+        else:
+            self.pressed.append(event.id)
         return False  # never keeps a key from the planner
 
     def type(self, combo):
@@ -234,6 +237,7 @@ class Keyboard:
         if keysym is None:
             raise Failure(f"unknown key in {combo!r} (add it to KEYSYMS)")
         self.released.clear()
+        self.pressed.clear()
         if mask:
             Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
         try:
@@ -243,7 +247,14 @@ class Keyboard:
                 Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
         # Only this client types on the display, so the release that follows is this key's (its
         # symbol may differ: shift+Tab is released as ISO_Left_Tab).
-        wait_for(lambda: self.released, f"the planner took the key {combo!r}")
+        wait_for(lambda: self.released or self.pressed, f"the planner took the key {combo!r}")
+        # A key that closes a sheet (Escape) may be released while no window of the planner has
+        # the keyboard: its release never reaches the planner. Its press did, and what the key
+        # does is waited for by the step that follows.
+        try:
+            wait_for(lambda: self.released, f"the planner took the release of {combo!r}", seconds=5)
+        except Failure:
+            pass
 
 
 class FocusTracker:
