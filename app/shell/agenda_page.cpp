@@ -226,7 +226,6 @@ void AgendaPage::addRows(const QList<AgendaCalendarEntry>& entries, const QList<
     for (qsizetype i = rowsBefore; i < m_rows.size(); ++i) {
         if (previous)
             QWidget::setTabOrder(previous, m_rows[i]);
-        QWidget::setTabOrder(previous, m_rows[i]);
         previous = m_rows[i];
     }
 }
