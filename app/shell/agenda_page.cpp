@@ -178,6 +178,7 @@ void AgendaPage::addRows(const QList<AgendaCalendarEntry>& entries, const QList<
     // view when the shortest the rows above it can be already fills the view.
     StartupWork* startup = StartupWork::holding();
     double reach = startup ? listViewReach() : 0;
+    const qsizetype rowsBefore = m_rows.size();
     for (qsizetype i = first; i < entries.size(); ++i) {
         if (startup && reach <= 0) {
             startup->run([page = QPointer<AgendaPage>(this), generation = m_rowsGeneration, entries, courses,
@@ -207,6 +208,25 @@ void AgendaPage::addRows(const QList<AgendaCalendarEntry>& entries, const QList<
         m_rows.append(row);
         if (startup)
             reach -= row->shortestHeight();
+    }
+    // Rows made while the page is in the window join the end of its Tab chain, after the
+    // controls above the page: each goes after the one above it, the first after the last
+    // control above the list (a day of the picker).
+    QWidget* previous = nullptr;
+    if (rowsBefore > 0) {
+        previous = m_rows[rowsBefore - 1];
+    } else {
+        for (QWidget* w = m_empty->previousInFocusChain(); w && w != this && isAncestorOf(w);
+             w = w->previousInFocusChain())
+            if (w->focusPolicy() != Qt::NoFocus) {
+                previous = w;
+                break;
+            }
+    }
+    for (qsizetype i = rowsBefore; i < m_rows.size(); ++i) {
+        if (previous)
+            QWidget::setTabOrder(previous, m_rows[i]);
+        previous = m_rows[i];
     }
 }
 

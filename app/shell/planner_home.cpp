@@ -125,6 +125,40 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page, int viewBel
     return {};
 }
 
+// A kept page keeps its place in the window's Tab chain, where it stood when it was made; the
+// controls above it in a home made later (its header and pickers) joined the chain after it.
+// Puts those few controls back before the page, after what precedes the page in the chain; the
+// page's own controls, however many, stay where they are.
+void chainAbovePage(QWidget* page, const QList<QWidget*>& above)
+{
+    const auto takesTab = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; };
+    QWidget* anchor = nullptr;
+    for (QWidget* w = page->previousInFocusChain(); w && w != page && !w->isWindow(); w = w->previousInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus) {
+            anchor = w;
+            break;
+        }
+    if (!anchor)
+        return;
+    QList<QWidget*> stops;
+    for (QWidget* top : above) {
+        // Already before the page: the chain is in order.
+        if (top == anchor || top->isAncestorOf(anchor))
+            return;
+        // In the order they were made, which is the order they are laid out in.
+        if (takesTab(top))
+            stops.append(top);
+        for (QWidget* w : top->findChildren<QWidget*>())
+            if (takesTab(w) && !w->isWindow())
+                stops.append(w);
+    }
+    QWidget* previous = anchor;
+    for (QWidget* stop : std::as_const(stops)) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+}
+
 }  // namespace
 
 PageKeeper::PageKeeper(PlannerController& planner, QWidget* holder)
@@ -423,6 +457,28 @@ void PlannerHome::leavePage()
     page->deleteLater();
 }
 
+void PlannerHome::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A home made aside joins the window's chain after the kept page it holds.
+    chainKeptPage();
+}
+
+void PlannerHome::chainKeptPage()
+{
+    if (!m_keptPages || m_isCopy || !m_page.widget || !m_keptPages->keeps(m_page.widget))
+        return;
+    QList<QWidget*> above;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget* w = m_rows->itemAt(i)->widget();
+        if (w == m_page.widget)
+            break;
+        if (w)
+            above.append(w);
+    }
+    chainAbovePage(m_page.widget, above);
+}
+
 void PlannerHome::showPage(SchedulePage page)
 {
     if (m_shownPage == page)
@@ -440,6 +496,7 @@ void PlannerHome::showPage(SchedulePage page)
                          && layOutOnce(m_page.widget, page);
     // Before the closing stretch.
     m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
+    chainKeptPage();
     // A page whose column is about to change width (to or from the week's and month's wider one)
     // is laid out when the column takes its width, in this turn: laid out now, it would be laid
     // out at the old width first.

@@ -100,9 +100,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showPage(SchedulePage page);
+    // Puts a kept page after the controls above it in the window's Tab chain.
+    void chainKeptPage();
     // The week and month grids painted ahead, then the grades and to-do pages made ahead.
     void paintAhead();
     // Makes the to-do page ahead, kept aside for its first visit, once the stored tasks are read

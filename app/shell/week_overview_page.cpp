@@ -9,6 +9,7 @@
 #include "catalog/app_theme.h"
 #include "catalog/course.h"
 #include "catalog/time_exclusion.h"
+#include "kit/focus_order.h"
 #include "kit/painting.h"
 #include "kit/planner_layout.h"
 #include "kit/themed_widgets.h"
@@ -193,6 +194,8 @@ void WeekOverviewPage::refresh()
             planner->clock());
         m_grid->setObjectName(QStringLiteral("weekGrid"));
         m_column->insertWidget(1, m_grid);
+        // Made anew, the grid would come after the legend beneath it, to Tab and to a screen reader.
+        FocusOrder::orderAsLaidOut(this);
     } else {
         m_grid->setInputs(inputs);
     }

@@ -29,6 +29,7 @@
 #include "shell/planner_controller.h"
 #include "shell/planner_home.h"
 #include "shell/shell_fixtures.h"
+#include "screen_walk.h"
 #include "shell/window_fixture.h"
 #include "support/eventually.h"
 #include "todos/views/todo_list_view.h"
@@ -119,6 +120,35 @@ bool inLayout(QLayout* layout, QWidget* w)
     return false;
 }
 
+// The layout items from `layout` down to the one that holds `w`; empty when it holds none.
+QList<QLayoutItem*> itemPath(QLayout* layout, QWidget* w)
+{
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return {item};
+        if (QList<QLayoutItem*> inner = itemPath(item->layout(), w); !inner.isEmpty()) {
+            inner.prepend(item);
+            return inner;
+        }
+    }
+    return {};
+}
+
+// Whether `a` stands after `b` in its parent's layout: compared as the blocks the layout holds
+// them in, where they part, so that a column of texts beside a badge reads down the column and
+// then the badge, though the badge is level with the column's first line only.
+bool laidOutAfter(QLayout* layout, QWidget* a, QWidget* b)
+{
+    const QList<QLayoutItem*> pa = itemPath(layout, a);
+    const QList<QLayoutItem*> pb = itemPath(layout, b);
+    qsizetype i = 0;
+    while (i + 1 < pa.size() && i + 1 < pb.size() && pa[i] == pb[i])
+        ++i;
+    const auto rect = [](QLayoutItem* item) { return item->widget() ? item->widget()->geometry() : item->geometry(); };
+    return comesAfter(rect(pa[i]), rect(pb[i]));
+}
+
 // Where the accessibility tree under `root` reads a laid-out widget before one shown above it,
 // and where Tab goes from a control to one shown above it.
 QStringList orderProblems(QWidget* root)
@@ -138,7 +168,7 @@ QStringList orderProblems(QWidget* root)
             auto* w = child ? qobject_cast<QWidget*>(child->object()) : nullptr;
             if (!w || !w->isVisible() || w->size().isEmpty() || !inLayout(parent->layout(), w))
                 continue;
-            if (previous && comesAfter(rectIn(previous, root), rectIn(w, root)))
+            if (previous && laidOutAfter(parent->layout(), previous, w))
                 out << QStringLiteral("read %1 before %2").arg(describe(previous), describe(w));
             previous = w;
         }
@@ -546,4 +576,56 @@ TEST(ScreenLayers, PageKeysTellOnlyWhatShows)
     // The month page, painted whole, is the one page made at each visit.
     madeAgain.removeAll(QStringLiteral("MonthlyScheduleView"));
     EXPECT_TRUE(madeAgain.isEmpty()) << madeAgain.join(u' ').toStdString();
+}
+
+// Every screen a person reaches, once as it first shows and once more after tasks were added,
+// completed and a grade stored: the tree reads it, and Tab goes through it, in the screen's order.
+TEST(ScreenLayers, EveryScreenReadsInTheScreensOrderBeforeAndAfterEdits)
+{
+    Window w(shelltest::weekdayChoices(5));
+    const TodoItem timed =
+        shelltest::timedTask(QStringLiteral("Problem set 2"), 780, 840, testsupport::nyTime(2026, 9, 9, 12));
+    QList<TodoItem> tasks{timed};
+    for (int day = 10; day <= 12; ++day)
+        tasks << shelltest::timedTask(QStringLiteral("Reading %1").arg(day), std::nullopt, std::nullopt,
+                                      testsupport::nyTime(2026, 9, day, 12));
+    w.planner().todoItemsBinding().set(tasks);
+    w.planner().selectedCourseIDsBinding().set(catalogIDs({QStringLiteral("MATH 027"), QStringLiteral("CPSC 035")}));
+    w.settle();
+
+    int screens = 0;
+    QStringList problems;
+    const auto check = [&](const QString& screen) {
+        ++screens;
+        QApplication::processEvents();
+        QWidget* shown = QApplication::activeModalWidget();
+        for (const QString& problem : orderProblems(shown ? shown : w.content().screenWidget()))
+            problems << screen + QStringLiteral(": ") + problem;
+    };
+    a11ytest::walkEveryScreen(w, timed, check);
+    if (HasFatalFailure())
+        return;
+
+    // Edits that make rows, cards and sections anew: tasks added at both ends and one completed,
+    // a homework score stored.
+    w.planner().openSettings();
+    w.settle();
+    w.key(Qt::Key_3);
+    QList<TodoItem> edited = w.planner().todoItemsBinding().value();
+    edited.prepend(shelltest::timedTask(QStringLiteral("First draft"), std::nullopt, std::nullopt,
+                                        testsupport::nyTime(2026, 9, 9, 8)));
+    edited << shelltest::timedTask(QStringLiteral("Final essay"), std::nullopt, std::nullopt,
+                                   testsupport::nyTime(2026, 9, 20, 12));
+    edited[2].isCompleted = true;
+    w.planner().todoItemsBinding().set(edited);
+    w.defaults.store().set(QStringLiteral("math27Gradebook"),
+                           QStringLiteral(R"({"homeworkScores":[{"id":"6F1E7C1A-2B1C-4D5E-8F90-A1B2C3D4E5F6","name":"HW1","percentage":95}],"assessmentScores":{}})"));
+    w.settle();
+    a11ytest::walkEveryScreen(w, timed, [&](const QString& screen) { check(screen + QStringLiteral(", after edits")); });
+    if (HasFatalFailure())
+        return;
+
+    std::cout << "read " << screens << " screens in their order; " << problems.size() << " problems\n";
+    EXPECT_EQ(screens, 2 * a11ytest::walkedScreenCount());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }

@@ -81,6 +81,8 @@ inline void walkEveryScreen(shelltest::Window& w, const TodoItem& timed, const s
     w.settle();
     auto* settings = w.content().findChild<SettingsView*>();
     ASSERT_NE(settings, nullptr);
+    // Read at rest: while the settings slide in, the screen they cover still shows beside them.
+    ASSERT_EVENTUALLY(settings->pos() == QPoint(0, 0) && settings->shownOffset() == 0);
     read(QStringLiteral("Settings"));
     for (SettingsPage page : SettingsPages::allCases()) {
         w.planner().selectedSettingsPageBinding().set(std::nullopt);

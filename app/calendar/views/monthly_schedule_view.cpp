@@ -320,7 +320,9 @@ MonthlyScheduleView::MonthlyScheduleView(MonthScheduleData data, QSet<QString> h
     header->addLayout(titles);
     header->addStretch(1);
     const auto tint = [] { return AppPalette::accent(); };
-    auto* today = new TintedButton(tr("Today"), roundedTextFont(15, FontWeight::Semibold), tint, this);
+    // Parented by the header as it joins the page, after the titles: read and reached in the
+    // header's order.
+    auto* today = new TintedButton(tr("Today"), roundedTextFont(15, FontWeight::Semibold), tint);
     today->setObjectName(QStringLiteral("month.today"));
     connect(today, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.onToday)
@@ -328,7 +330,7 @@ MonthlyScheduleView::MonthlyScheduleView(MonthScheduleData data, QSet<QString> h
     });
     header->addWidget(today);
     const auto monthButton = [&](const char* symbol, const QString& label, const char* id, int offset) {
-        auto* b = new TintedButton(QString::fromLatin1(symbol), 14, 36, tint, this);
+        auto* b = new TintedButton(QString::fromLatin1(symbol), 14, 36, tint);
         b->setObjectName(QString::fromLatin1(id));
         b->setAccessibleName(label);
         b->setToolTip(label);

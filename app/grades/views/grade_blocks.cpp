@@ -496,8 +496,9 @@ void SectionStack::setSection(int index, const QString& signature, const std::fu
         next->setParent(this);
         m_layout->insertWidget(position, next);
         showInParent(next);
-        // A section made anew before others would otherwise come last to Tab and to a screen reader.
-        if (position < m_layout->count() - 1)
+        // A section made anew among others would otherwise come last to a screen reader (before
+        // others) or last in the window's Tab chain (after the controls above the page).
+        if (m_layout->count() > 1)
             FocusOrder::orderAsLaidOut(this);
     }
 }
