@@ -425,7 +425,9 @@ void CircleSymbolButton::paintEvent(QPaintEvent*)
         fill = platform::blend(fill, m_symbolColor(), 0.12);
     const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (hasFocus()) {
-        p.setPen(QPen(platform::withOpacity(m_symbolColor(), 0.5), 1.5));
+        // A ring of the accent around the button (or its symbol's colour where the accent would
+        // not stand out): a faint line inside a dark fill could not be seen.
+        p.setPen(QPen(focusRingColor(fill, m_symbolColor()), 2));
         p.setBrush(fill);
         p.drawEllipse(circle);
     } else {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "catalog/app_theme.h"
 #include "kit/chips.h"
 #include "kit/form_controls.h"
 #include "kit/live_status.h"
@@ -224,4 +225,34 @@ TEST(KitAccessibility, AnAmpersandInAButtonTextIsALetterAndNoShortcut)
         QTest::keyClick(field, Qt::Key_S, Qt::AltModifier);
         EXPECT_EQ(presses.size(), 0);
     }
+}
+
+// The round symbol button (the pages' settings button, dark on every page) shows where the
+// keyboard is: its focus ring is the accent, not a faint line inside the dark fill.
+TEST(KitAccessibility, AFocusedRoundSymbolButtonShowsItsRing)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* button = new CircleSymbolButton(QStringLiteral("gearshape.fill"), 16, [] { return QColor(Qt::white); },
+                                          [] { return QColor(0x1c, 0x1f, 0x23); }, 40, &window);
+    button->move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto accentOnEdge = [&] {
+        const QImage image = button->grab().toImage();
+        int near = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const QColor a = AppPalette::accent();
+                near += std::abs(c.red() - a.red()) + std::abs(c.green() - a.green()) + std::abs(c.blue() - a.blue()) < 60;
+            }
+        return near;
+    };
+    field->setFocus();
+    EXPECT_EQ(accentOnEdge(), 0);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_GT(accentOnEdge(), 40);
 }
