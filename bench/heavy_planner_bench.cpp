@@ -92,6 +92,7 @@
 #include "shell/main_window.h"
 #include "shell/stored_todo_items.h"
 #include "shell/tamber_course_optimizer_app.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -635,20 +636,13 @@ QJsonObject runPageSwitches(int count, const QString& variant, int cycles, bool 
         return {};
     }
     QProcess display;
-    // A free display number, written once it takes clients; no reset when the accessibility bus's
-    // helpers connect and leave.
-    display.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                         QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QByteArray number;
-    while (!number.contains('\n') && display.waitForReadyRead(60000))
-        number += display.readAllStandardOutput();
+    const QString displayName = testsupport::startVirtualDisplay(display, xvfb, 60000);
     QJsonObject figures;
-    if (number.contains('\n')) {
+    if (!displayName.isEmpty()) {
         QTemporaryDir runtime;
         QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(number.trimmed()));
+        env.insert(QStringLiteral("DISPLAY"), displayName);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("TAMBER_HEAVY_SWITCH_RUN"), QStringLiteral("%1,%2,%3,%4").arg(count).arg(variant).arg(cycles).arg(accessible ? 1 : 0));

@@ -72,16 +72,6 @@ struct Sweep {
     int pressables = 0;
     QStringList problems;
 
-    static QString describe(QAccessibleInterface* e)
-    {
-        QString out = QString::number(int(e->role()), 16) + u' ';
-        if (QObject* o = e->object())
-            out += QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(o->metaObject()->className()), o->objectName());
-        else
-            out += QStringLiteral("painted item");
-        return out + QStringLiteral(" named \"%1\"").arg(e->text(QAccessible::Name));
-    }
-
     // Reads what shows of `element` and below.
     void read(QAccessibleInterface* element, const QString& screen)
     {
@@ -99,7 +89,7 @@ struct Sweep {
         if (isControl(role)) {
             ++controls;
             if (element->text(QAccessible::Name).trimmed().isEmpty())
-                problems << screen + QStringLiteral(": no name: ") + describe(element);
+                problems << screen + QStringLiteral(": no name: ") + a11ytest::describeElement(element);
         }
         auto* widget = qobject_cast<QWidget*>(element->object());
         // A painted item that is a button; a widget pressed as a whole, unless it only holds what
@@ -109,9 +99,9 @@ struct Sweep {
             ++pressables;
             // (A disabled control offers no action until it is enabled.)
             if (!isPressableRole(role) || (!element->state().disabled && !hasPressAction(element)))
-                problems << screen + QStringLiteral(": pressed by a click but not a button: ") + describe(element);
+                problems << screen + QStringLiteral(": pressed by a click but not a button: ") + a11ytest::describeElement(element);
             else if (element->text(QAccessible::Name).trimmed().isEmpty())
-                problems << screen + QStringLiteral(": no name: ") + describe(element);
+                problems << screen + QStringLiteral(": no name: ") + a11ytest::describeElement(element);
         }
         for (QAccessibleInterface* child : std::as_const(children))
             read(child, screen);
@@ -121,9 +111,8 @@ struct Sweep {
     void readScreen(const QString& screen)
     {
         ++screens;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                read(QAccessible::queryAccessibleInterface(top), screen);
+        for (QAccessibleInterface* window : a11ytest::shownWindowElements())
+            read(window, screen);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "atspi_harness.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/defaults/user_defaults.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -75,34 +75,11 @@ void AtSpiTest::storeSetting(const QString& key, const QVariant& value)
 // A virtual display of its own; its number as ":N", or empty when it did not start.
 QString AtSpiTest::startDisplay()
 {
-    m_display.setProgram(m_xvfb);
-    m_display.setArguments({
-        // Xvfb picks a display number nobody holds (another suite's, a developer's) and writes it
-        // to this descriptor once it accepts clients.
-        QStringLiteral("-displayfd"), QStringLiteral("1"),
-        // Kept as it is when its last client leaves: the accessibility bus's launcher and
-        // registry connect and leave while the planner starts, and a reset then would drop the
-        // planner's connection or refuse it.
-        QStringLiteral("-noreset"),
-        QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x900x24"),
-        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-    });
-    m_display.setProcessChannelMode(QProcess::SeparateChannels);
-    m_display.start();
-    if (!m_display.waitForStarted(kDisplayMs))
-        return {};
-    QByteArray number;
-    QElapsedTimer waited;
-    waited.start();
-    while (!number.contains('\n') && m_display.state() == QProcess::Running && waited.elapsed() < kDisplayMs) {
-        m_display.waitForReadyRead(1000);
-        number += m_display.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        std::cout << "Xvfb: " << m_display.readAllStandardError().toStdString() << std::endl;
-        return {};
-    }
-    return u':' + QString::fromLatin1(number.trimmed());
+    QByteArray said;
+    const QString display = testsupport::startVirtualDisplay(m_display, m_xvfb, kDisplayMs, &said);
+    if (display.isEmpty())
+        std::cout << "Xvfb: " << said.toStdString() << std::endl;
+    return display;
 }
 
 void AtSpiTest::runClient(const QString& client, QJsonObject manifest, int exitCode, QString* report)

@@ -27,22 +27,9 @@ SIDEBAR = "Planner navigation"
 
 def named_focus(s, what, where=lambda e: True):
     """Waits until the focus events name an element that has a name, shows, and for which
-    where() holds; returns it. The failure says where the focus is instead."""
-    seen = []
-
-    def holds():
-        e = s.focus_owner()
-        seen[:] = [e]
-        return e if e is not None and e.name and e.has(SHOWING) and where(e) else None
-    try:
-        return s.wait_for(holds, f"{what}: the focus on a named control that shows")
-    except at.Failure as failure:
-        if seen and seen[0] is not None:
-            where_now = f"{seen[0]!r}" + (" (showing)" if seen[0].has(SHOWING) else " (not showing)")
-        else:
-            last = s.focus.latest
-            where_now = "nothing" if last is None else f"nothing: the last focus event named {at.Element(last)!r}, which has lost it"
-        raise at.Failure(f"{failure}; it is on {where_now}") from None
+    where() holds; returns it."""
+    return s.wait_for_focus_owner(lambda e: e.name and e.has(SHOWING) and where(e),
+                                  f"{what}: the focus on a named control that shows")
 
 
 def in_sidebar(s, e):

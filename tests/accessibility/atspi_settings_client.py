@@ -44,16 +44,8 @@ def stop_problems(s, e, regions):
 
 def focus_in(s, label, regions):
     """Waits for the focus to be on a named, showing element of the regions; returns it."""
-    seen = []
-
-    def holds():
-        e = s.focus_owner()
-        seen[:] = [e]
-        return e if e is not None and not stop_problems(s, e, regions) else None
-    try:
-        return s.wait_for(holds, f"{label}: the focus on a named, showing control of the settings")
-    except at.Failure as failure:
-        raise at.Failure(f"{failure}; it is on {seen[0]!r}" if seen and seen[0] else str(failure)) from None
+    return s.wait_for_focus_owner(lambda e: not stop_problems(s, e, regions),
+                                  f"{label}: the focus on a named, showing control of the settings")
 
 
 def tab_through(s, label, regions):

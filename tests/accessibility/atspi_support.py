@@ -355,6 +355,25 @@ class Session:
             return e if e is not None and (name is None or e.name == name) and (where is None or where(e)) else None
         return wait_for(check, f"{name!r} has the focus" if name is not None else "something has the focus", seconds)
 
+    def wait_for_focus_owner(self, holds, what):
+        """Waits until the element the focus events name is one for which holds(element) is true;
+        returns it. The failure says where the focus is instead."""
+        seen = []
+
+        def check():
+            e = self.focus_owner()
+            seen[:] = [e]
+            return e if e is not None and holds(e) else None
+        try:
+            return wait_for(check, what)
+        except Failure as failure:
+            if seen and seen[0] is not None:
+                where_now = f"{seen[0]!r}" + (" (showing)" if seen[0].has(Atspi.StateType.SHOWING) else " (not showing)")
+            else:
+                last = self.focus.latest
+                where_now = "nothing" if last is None else f"nothing: the last focus event named {Element(last)!r}, which has lost it"
+            raise Failure(f"{failure}; it is on {where_now}") from None
+
     def wait_for_state(self, name, state, present=True, seconds=None):
         """Waits until the showing element of that name has (or, present=False, lacks) the state
         (an Atspi.StateType); returns it."""

@@ -59,14 +59,6 @@ struct ChoiceSweep {
     int pickers = 0;
     QStringList problems;
 
-    static QString describe(QAccessibleInterface* e)
-    {
-        const QObject* o = e->object();
-        return QStringLiteral("%1 \"%2\" named \"%3\"")
-            .arg(o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("painted item"),
-                 o ? o->objectName() : QString(), e->text(QAccessible::Name));
-    }
-
     void read(QAccessibleInterface* element, const QString& screen)
     {
         if (!element || !element->isValid() || element->state().invisible)
@@ -91,16 +83,16 @@ struct ChoiceSweep {
             for (QAccessibleInterface* c : group) {
                 ++choices;
                 if (c->role() != QAccessible::RadioButton && c->role() != QAccessible::PageTab)
-                    problems << screen + QStringLiteral(": a choice read as %1: ").arg(int(c->role())) + describe(c);
+                    problems << screen + QStringLiteral(": a choice read as %1: ").arg(int(c->role())) + a11ytest::describeElement(c);
             }
         }
         const bool menuPicker = qobject_cast<const MenuPicker*>(element->object());
         if (menuPicker || element->role() == QAccessible::ComboBox) {
             ++pickers;
             if (element->role() != QAccessible::ComboBox)
-                problems << screen + QStringLiteral(": a picker not read as a combo box: ") + describe(element);
+                problems << screen + QStringLiteral(": a picker not read as a combo box: ") + a11ytest::describeElement(element);
             else if (menuPicker && element->text(QAccessible::Value).isEmpty())
-                problems << screen + QStringLiteral(": a picker without its value: ") + describe(element);
+                problems << screen + QStringLiteral(": a picker without its value: ") + a11ytest::describeElement(element);
         }
         for (QAccessibleInterface* child : std::as_const(children))
             read(child, screen);
@@ -108,9 +100,8 @@ struct ChoiceSweep {
 
     void readScreen(const QString& screen)
     {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                read(accessible(top), screen);
+        for (QAccessibleInterface* window : a11ytest::shownWindowElements())
+            read(window, screen);
     }
 };
 

@@ -2,6 +2,7 @@
 // A walk through every screen a person reaches in the planner window: the six pages, a day's
 // details over the month, a course page, the task editor over `timed`, the settings' list and
 // each settings page. `read` is called with the screen's name while it shows.
+#include <QAccessible>
 #include <QApplication>
 #include <QString>
 #include <QTimer>
@@ -18,6 +19,28 @@
 #include "todos/views/todo_editor_view.h"
 
 namespace a11ytest {
+
+// An element as a failure names it: its role (in hex), the class and object name of what it reads
+// (a painted item has none) and its name.
+inline QString describeElement(QAccessibleInterface* e)
+{
+    QString out = QString::number(int(e->role()), 16) + u' ';
+    if (QObject* o = e->object())
+        out += QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(o->metaObject()->className()), o->objectName());
+    else
+        out += QStringLiteral("painted item");
+    return out + QStringLiteral(" named \"%1\"").arg(e->text(QAccessible::Name));
+}
+
+// The elements of what shows as a window of its own: the planner's window and every dialog over it.
+inline QList<QAccessibleInterface*> shownWindowElements()
+{
+    QList<QAccessibleInterface*> out;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            out.append(QAccessible::queryAccessibleInterface(top));
+    return out;
+}
 
 inline const QList<std::pair<Qt::Key, QString>>& pageKeys()
 {
