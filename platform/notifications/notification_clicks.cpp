@@ -7,22 +7,31 @@
 
 namespace platform {
 
+namespace {
+
+// The service's signals this object hears, each with its slot: subscribed while it lives.
+template <typename F>
+void forEachSubscription(F&& each)
+{
+    each(QStringLiteral("ActionInvoked"), SLOT(onActionInvoked(uint,QString,QDBusMessage)));
+    each(QStringLiteral("ActivationToken"), SLOT(onActivationToken(uint,QString,QDBusMessage)));
+    each(QStringLiteral("NotificationClosed"), SLOT(onNotificationClosed(uint,uint,QDBusMessage)));
+}
+
+}  // namespace
+
 NotificationClicks::NotificationClicks(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus))
 {
     if (!m_bus.isConnected())
         return;
-    const QString service = QLatin1String(kDesktopNotificationsService);
-    const QString path = QLatin1String(kDesktopNotificationsPath);
-    const QString interface = QLatin1String(kDesktopNotificationsInterface);
     // Subscribed for the service's name: the bus delivers only what its owner of the moment sends.
-    m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint,QString,QDBusMessage)));
-    m_bus.connect(service, path, interface, QStringLiteral("ActivationToken"), this,
-                  SLOT(onActivationToken(uint,QString,QDBusMessage)));
-    m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onNotificationClosed(uint,uint,QDBusMessage)));
+    forEachSubscription([this](const QString& signal, const char* slot) {
+        m_bus.connect(QLatin1String(kDesktopNotificationsService), QLatin1String(kDesktopNotificationsPath),
+                      QLatin1String(kDesktopNotificationsInterface), signal, this, slot);
+    });
     // A service that goes away takes its notifications with it.
-    m_watcher = new QDBusServiceWatcher(service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    m_watcher = new QDBusServiceWatcher(QLatin1String(kDesktopNotificationsService), m_bus,
+                                        QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString& oldOwner, const QString&) {
                 if (m_shown.removeIf([&](const Shown& s) { return s.sender == oldOwner; }) > 0)
@@ -34,15 +43,10 @@ NotificationClicks::~NotificationClicks()
 {
     if (!m_bus.isConnected())
         return;
-    const QString service = QLatin1String(kDesktopNotificationsService);
-    const QString path = QLatin1String(kDesktopNotificationsPath);
-    const QString interface = QLatin1String(kDesktopNotificationsInterface);
-    m_bus.disconnect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                     SLOT(onActionInvoked(uint,QString,QDBusMessage)));
-    m_bus.disconnect(service, path, interface, QStringLiteral("ActivationToken"), this,
-                     SLOT(onActivationToken(uint,QString,QDBusMessage)));
-    m_bus.disconnect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                     SLOT(onNotificationClosed(uint,uint,QDBusMessage)));
+    forEachSubscription([this](const QString& signal, const char* slot) {
+        m_bus.disconnect(QLatin1String(kDesktopNotificationsService), QLatin1String(kDesktopNotificationsPath),
+                         QLatin1String(kDesktopNotificationsInterface), signal, this, slot);
+    });
 }
 
 void NotificationClicks::noteShown(const QDBusMessage& reply)

@@ -1,0 +1,355 @@
+#include "platform/defaults/background_writes.h"
+
+#include "platform/defaults/ini_file.h"
+#include "platform/defaults/stored_values.h"
+#include "platform/foundation/regular_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Why a write of the file at `filePath` failed: `captured`, the error the format's write met, or,
+// when QSettings refused before it wrote (it checks that the file is writable, takes a lock file
+// beside it and makes the new file there, none of which tells its error), what the file and its
+// folder say now: not writable (EACCES, EROFS), or no room for a small file written and synced
+// there (ENOSPC, EDQUOT, EIO). 0 when nothing names a cause.
+int failureCause(const QString& filePath, int captured)
+{
+    if (captured != 0)
+        return captured;
+    const QFileInfo info(filePath);
+    const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray file = QFile::encodeName(target);
+    if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), W_OK) != 0)
+        return errno;
+    QString folder = QFileInfo(target).absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const QByteArray dir = QFile::encodeName(folder);
+    if (::access(dir.constData(), W_OK) != 0)
+        return errno;
+    // An unnamed file: nothing is left behind, even by a killed process.
+    const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? 0 : errno;
+    static const char block[4096] = {};
+    int error = 0;
+    errno = 0;
+    if (::write(fd, block, sizeof block) != ssize_t(sizeof block))
+        error = errno != 0 ? errno : ENOSPC;
+    else if (::fdatasync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
+// QSettings takes a lock file beside the file for each write and waits without end while one
+// stands that a running process made (Qt takes it as stale only half a minute after it was made).
+// One of this process's own is left where its removal failed, as when the folder turned read-only
+// in the middle of a write; with the store's write lock held no write of this process is under way,
+// so such a file only holds up the next write, on the pool or on the main thread: it goes first.
+void removeOwnLeftLock(const QString& filePath)
+{
+    const QString lockPath = filePath + QStringLiteral(".lock");
+    QFile lock(lockPath);
+    if (!lock.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray pid = lock.readLine(32).trimmed();
+    lock.close();
+    if (pid == QByteArray::number(QCoreApplication::applicationPid()))
+        QFile::remove(lockPath);
+}
+
+// A key that no settings file holds, removed to make QSettings write the file when nothing else is
+// pending (it writes only changes).
+const QString kRewriteKey = QStringLiteral("\u0001rewrite");
+
+}  // namespace
+
+void UserDefaults::BackgroundWrites::noteStamp()
+{
+    QMutexLocker lock(&mutex);
+    stamp = seen = FileStamp::of(filePath);
+}
+
+void UserDefaults::BackgroundWrites::setKnown(QSettings::SettingsMap values)
+{
+    QMutexLocker lock(&knownMutex);
+    known = std::move(values);
+}
+
+QSettings::SettingsMap UserDefaults::BackgroundWrites::guard(QSettings::SettingsMap read)
+{
+    QMutexLocker lock(&knownMutex);
+    storedvalues::Judged judged = storedvalues::judge(std::move(read), known);
+    noteJudged(judged);
+    return judged.taken;
+}
+
+void UserDefaults::BackgroundWrites::noteJudged(const storedvalues::Judged& judged)
+{
+    known = judged.taken;
+    for (auto it = judged.unreadable.cbegin(); it != judged.unreadable.cend(); ++it)
+        unreadable.insert(it.key(), it.value());
+    incomplete = incomplete || !judged.whole();
+}
+
+bool UserDefaults::BackgroundWrites::repairDue()
+{
+    QMutexLocker lock(&knownMutex);
+    return incomplete;
+}
+
+void UserDefaults::BackgroundWrites::applyRepair()
+{
+    QSettings::SettingsMap bad;
+    {
+        QMutexLocker lock(&knownMutex);
+        if (!incomplete)
+            return;
+        incomplete = false;
+        bad.swap(unreadable);
+    }
+    QMutexLocker keys(&keysMutex);
+    for (auto it = bad.cbegin(); it != bad.cend(); ++it) {
+        const auto text = storedvalues::storedText(it.value());
+        if (text && text->isEmpty())
+            continue;  // nothing to keep
+        const QString aside = UserDefaults::unreadableKey(it.key());
+        scratch->setValue(aside, it.value());
+        unsaved.insert(aside, ++changes);
+    }
+    // A removal of a key no file holds makes QSettings write the file whole, whatever its
+    // read of the file then finds.
+    scratch->remove(kRewriteKey);
+}
+
+void UserDefaults::BackgroundWrites::write()
+{
+    QMutexLocker lock(&mutex);
+    if (closed || !pending.exchange(false))
+        return;
+    // Another program wrote the file since: the store takes it in once it has stopped changing,
+    // and tells what it changed (a write here would take it in silently, perhaps half-written).
+    if (FileStamp::of(filePath) != stamp) {
+        QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
+        return;
+    }
+    reportWrite();
+}
+
+std::optional<StoreFailure> UserDefaults::BackgroundWrites::reportWrite()
+{
+    const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
+    const std::optional<StoreFailure> failure = writeHere();
+    report(failure, storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch)));
+    return failure;
+}
+
+bool UserDefaults::BackgroundWrites::flush(const std::function<void()>& then)
+{
+    QMutexLocker lock(&mutex);
+    if (closed || FileStamp::of(filePath) != stamp)
+        return false;
+    pending = false;
+    const std::optional<StoreFailure> failure = reportWrite();
+    if (failure)
+        return false;
+    if (then)
+        then();
+    return true;
+}
+
+UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly)
+{
+    Taken taken;
+    const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
+    const FileStamp at = FileStamp::of(filePath);
+    if (at != stamp) {
+        const FileRead file = readFile(filePath, FileRules{});
+        const FileStamp after = FileStamp::of(filePath);
+        if (settledOnly && after != at) {
+            taken.settled = false;
+            return taken;
+        }
+        std::optional<QSettings::SettingsMap> read;
+        if (file.problem == FileProblem::missing)
+            read = QSettings::SettingsMap();
+        else if (file.ok())
+            read = inifile::readSettingsBytes(filePath, file.bytes);
+        if (read) {
+            QSettings::SettingsMap values;
+            QStringList gone;
+            {
+                QMutexLocker lock(&knownMutex);
+                storedvalues::Judged judged = storedvalues::judge(std::move(*read), known);
+                noteJudged(judged);
+                values = judged.taken;
+                gone = judged.gone;
+            }
+            // QSettings reads an empty or missing file as no values at all, without asking the
+            // format: what the file lost is put back before it reads, so that no reader here
+            // ever sees it gone.
+            {
+                QMutexLocker keys(&keysMutex);
+                for (const QString& key : std::as_const(gone)) {
+                    if (!changedHere(key))  // (a change of this process waiting stands)
+                        scratch->setValue(key, values.value(key));
+                }
+            }
+            // The write's own read takes these values instead of reading the file again.
+            if (file.ok())
+                inifile::keepForNextRead(file.bytes, values);
+            mergeOutsideChanges(values);
+            stamp = after;
+        }
+        seen = after;
+    }
+    taken.failure = writeHere();
+    taken.number = writes;
+    taken.changed = storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch));
+    return taken;
+}
+
+void UserDefaults::BackgroundWrites::mergeOutsideChanges(const QSettings::SettingsMap& file)
+{
+    QHash<QString, QVariant> bases;
+    {
+        QMutexLocker keys(&keysMutex);
+        for (auto it = this->bases.cbegin(); it != this->bases.cend(); ++it) {
+            if (unsaved.contains(it.key()) && rules.contains(it.key()))
+                bases.insert(it.key(), it.value());
+        }
+    }
+    for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
+        const QVariant theirs = file.value(it.key());
+        if (storedvalues::sameRawValue(it.value(), theirs))
+            continue;  // the file did not change this key: ours stands
+        for (;;) {
+            quint64 change = 0;
+            MergeRule rule;
+            {
+                QMutexLocker keys(&keysMutex);
+                change = unsaved.value(it.key());
+                rule = rules.value(it.key());
+            }
+            const QVariant merged = rule(inifile::unheld(it.value()), inifile::unheld(scratch->value(it.key())),
+                                         inifile::unheld(theirs));
+            QMutexLocker keys(&keysMutex);
+            if (unsaved.value(it.key()) != change)
+                continue;
+            if (merged.isValid())
+                scratch->setValue(it.key(), merged);
+            else
+                scratch->remove(it.key());
+            this->bases.insert(it.key(), theirs);
+            unsaved.insert(it.key(), ++changes);
+            break;
+        }
+    }
+}
+
+bool UserDefaults::BackgroundWrites::changedHere(const QString& key) const
+{
+    for (qsizetype at = key.size(); at > 0; at = key.lastIndexOf(u'/', at - 1)) {
+        if (unsaved.contains(key.left(at)))
+            return true;
+        if (at == 0)
+            break;
+    }
+    return false;
+}
+
+std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
+{
+    ++writes;
+    applyRepair();
+    QHash<QString, quint64> writing;
+    {
+        QMutexLocker keys(&keysMutex);
+        writing = unsaved;
+    }
+    QSettings::SettingsMap written;
+    // A second round when the write's read found the file changed again and not whole.
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) {
+            applyRepair();
+            QMutexLocker keys(&keysMutex);
+            writing = unsaved;
+        }
+        inifile::clearWriteError();
+        removeOwnLeftLock(filePath);
+        // Changed since this process last read or wrote it: QSettings reads it again.
+        const bool changedOutside = FileStamp::of(filePath) != stamp;
+        QSettings::Status status = QSettings::NoError;
+        {
+            QSettings settings(filePath, format);  // made, it merges and writes what is pending
+            status = settings.status();
+            const int error = inifile::lastWriteError();
+            // A file that another program left unreadable in part still takes the write.
+            if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0))
+                return StoreFailure{failureCause(filePath, error), filePath};
+            written.clear();
+            for (const QString& k : settings.allKeys())
+                written.insert(k, settings.value(k));
+        }
+        // QSettings reads an emptied file as no values, without the guard: whatever this
+        // process knew and did not remove itself is put back and written again.
+        bool lost = false;
+        QSettings::SettingsMap wasKnown;
+        if (changedOutside) {
+            QMutexLocker lock(&knownMutex);
+            wasKnown = known;
+        }
+        {
+            QMutexLocker keys(&keysMutex);
+            for (auto it = wasKnown.cbegin(); it != wasKnown.cend(); ++it) {
+                if (!written.contains(it.key()) && !changedHere(it.key())) {
+                    scratch->setValue(it.key(), it.value());
+                    lost = true;
+                }
+            }
+        }
+        if (!lost && !repairDue())
+            break;
+    }
+    stamp = seen = FileStamp::of(filePath);
+    // Another program's file renamed over this one just after the write is not this
+    // process's: left unnoted, the next look takes it in (noted, it would never be read).
+    const quint64 ours = inifile::lastWrittenInode();
+    if (ours != 0 && stamp.exists && quint64(stamp.inode) != ours)
+        stamp = FileStamp{};
+    setKnown(written);
+    QMutexLocker keys(&keysMutex);
+    for (auto it = writing.cbegin(); it != writing.cend(); ++it) {
+        if (unsaved.value(it.key()) == it.value()) {
+            unsaved.remove(it.key());
+            bases.remove(it.key());
+        }
+    }
+    return std::nullopt;
+}
+
+void UserDefaults::BackgroundWrites::report(const std::optional<StoreFailure>& failure, const QStringList& changed)
+{
+    QMetaObject::invokeMethod(
+        owner,
+        [owner = owner, failure, changed, number = writes] {
+            owner->noteWriteResult(failure, number);
+            for (const QString& key : changed)
+                owner->emitChanged(key);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace platform

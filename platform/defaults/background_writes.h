@@ -1,0 +1,137 @@
+#pragma once
+// The store's writes of its file, made on the background pool or on any thread that asks for one;
+// private to the settings store.
+#include "platform/defaults/stored_values.h"
+#include "platform/defaults/user_defaults.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+// The file as last seen. A replacement (a restored backup, a folder-syncing tool) changes the
+// inode, a write in place the modification or change time.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+    static FileStamp of(const QString& filePath)
+    {
+        struct stat info {};
+        if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
+            return {};
+        return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The pending changes written on the background pool. Two QSettings objects of one file share
+// its values and its pending changes (and a lock around them), so a QSettings made there writes
+// exactly what this store's object holds, and a sync() here waits for a write in progress.
+//
+// QSettings keeps its pending changes when a write fails (Qt 6.4, syncConfFile: they are cleared
+// only after the new file is committed), and a status once set stays with its object: every write
+// is made by a QSettings of its own, whose status tells that write alone.
+//
+// Every read of the file passes through storedvalues::judge() (a read guard of the format), so
+// that QSettings never takes an emptied, cut or half-written file as the user's deletions; and a file found so is
+// written whole again by the next write, with what could not be read kept aside.
+struct UserDefaults::BackgroundWrites {
+    QString filePath;
+    QSettings::Format format;
+    std::atomic<bool> queued = false;
+    std::atomic<bool> pending = false;
+    QMutex mutex;              // held by a write in progress
+    bool closed = false;       // the store is ending: its own last sync writes what is pending
+    FileStamp stamp;           // the file as this process last read or wrote it
+    FileStamp seen;            // the file as the store last looked for changes from outside
+    quint64 writes = 0;        // counts the writes, so that a result that comes late is known
+    UserDefaults* owner = nullptr;
+    // A second object of the store's file, for the work done under `mutex` on any thread (its
+    // requests to write are filtered out as the store's own are).
+    QSettings* scratch = nullptr;
+    FileStamp settling;        // the file as the store's thread last looked while it settles
+
+    // The keys changed in this process that the file does not hold yet, each with the number of
+    // its last change: a write clears those whose change it wrote.
+    QMutex keysMutex;
+    QHash<QString, quint64> unsaved;
+    quint64 changes = 0;
+    // For those with a merge rule: the value as this process last read or wrote it.
+    QHash<QString, QVariant> bases;
+    QHash<QString, MergeRule> rules;
+
+    // The values as this process last read whole or wrote them; what reads since found that the
+    // next write must put right: texts that could not be read (to keep aside), keys gone.
+    QMutex knownMutex;
+    QSettings::SettingsMap known;
+    QSettings::SettingsMap unreadable;
+    bool incomplete = false;
+
+    void noteStamp();
+    void setKnown(QSettings::SettingsMap values);
+
+    // The read guard: what QSettings takes of a read of the file.
+    QSettings::SettingsMap guard(QSettings::SettingsMap read);
+
+    // With knownMutex held.
+    void noteJudged(const storedvalues::Judged& judged);
+
+    bool repairDue();
+
+    // With the mutex held, before a write: what could not be read is kept under key + ".unreadable"
+    // and the file is written whole, whether or not anything else is pending.
+    void applyRepair();
+
+    // Runs on the pool.
+    void write();
+
+    // With the mutex held: writes, and tells the store's thread how it went and which keys the
+    // write's own read took from the file. Another program's change landing between the look at
+    // the file and the write is read by the write; untold, the planner would never show it.
+    std::optional<StoreFailure> reportWrite();
+
+    // Runs on any thread.
+    bool flush(const std::function<void()>& then);
+
+    // With the mutex held: reads what another program wrote (when it did), merges it with what is
+    // pending, and writes. With `settledOnly`, a file that changes while it is read is left for a
+    // later look. Runs on any thread.
+    Taken takeFile(bool settledOnly);
+
+    // With the mutex held: where another program changed a key that has a change of this process
+    // waiting and a merge rule, the change becomes the rule's merge. The rule runs without the
+    // keys' lock: a change made meanwhile (on the store's thread) is merged again.
+    void mergeOutsideChanges(const QSettings::SettingsMap& file);
+
+    // With keysMutex held: whether this process changed or removed `key`, or removed a group that
+    // holds it, and has not written that yet.
+    bool changedHere(const QString& key) const;
+
+    // With the mutex held: writes what is pending; the failure, if any.
+    std::optional<StoreFailure> writeHere();
+
+    // Hands a write's result to the store's thread.
+    void report(const std::optional<StoreFailure>& failure, const QStringList& changed);
+};
+
+}  // namespace platform
