@@ -115,10 +115,7 @@ void orderTabStops(QWidget* container)
     // After the last stop that comes before the container in the window.
     QWidget* anchor = nullptr;
     stopBefore(window, container, anchor);
-    if (anchor)
-        QWidget::setTabOrder(anchor, stops.first());
-    for (qsizetype i = 0; i + 1 < stops.size(); ++i)
-        QWidget::setTabOrder(stops[i], stops[i + 1]);
+    FocusOrder::chain(anchor, stops);
 }
 
 }  // namespace
@@ -178,6 +175,27 @@ QWidget* namedTabStopNear(QWidget* area, int top)
         }
     }
     return below ? below : above;
+}
+
+QWidget* focusableBefore(QWidget* widget, QWidget* area)
+{
+    for (QWidget* w = widget->previousInFocusChain(); w && w != widget && !w->isWindow(); w = w->previousInFocusChain()) {
+        if (area && !area->isAncestorOf(w))
+            return nullptr;
+        if (w->focusPolicy() != Qt::NoFocus)
+            return w;
+    }
+    return nullptr;
+}
+
+void chain(QWidget* after, const QList<QWidget*>& stops)
+{
+    QWidget* previous = after;
+    for (QWidget* stop : stops) {
+        if (previous)
+            QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 void place(QWidget* widget)
