@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
-#include <QHash>
 #include <QLayout>
 #include <QSet>
 #include <QTimer>
@@ -262,6 +261,9 @@ void FocusKeeper::focusChanged(QWidget* old, QWidget* now)
         return;
     m_area = area;
     m_top = old->mapTo(area, QPoint(0, 0)).y();
+    // A control disabled earlier and not enabled since is no longer waited for.
+    if (m_disabled)
+        m_disabled->removeEventFilter(this);
     m_disabled = disabled && !hidden ? old : nullptr;
     if (!m_pending) {
         m_pending = true;
