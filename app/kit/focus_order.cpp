@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
-#include <QHash>
 #include <QLayout>
 #include <QSet>
 #include <QTimer>
@@ -115,10 +114,7 @@ void orderTabStops(QWidget* container)
     // After the last stop that comes before the container in the window.
     QWidget* anchor = nullptr;
     stopBefore(window, container, anchor);
-    if (anchor)
-        QWidget::setTabOrder(anchor, stops.first());
-    for (qsizetype i = 0; i + 1 < stops.size(); ++i)
-        QWidget::setTabOrder(stops[i], stops[i + 1]);
+    FocusOrder::chain(anchor, stops);
 }
 
 }  // namespace
@@ -178,6 +174,27 @@ QWidget* namedTabStopNear(QWidget* area, int top)
         }
     }
     return below ? below : above;
+}
+
+QWidget* focusableBefore(QWidget* widget, QWidget* area)
+{
+    for (QWidget* w = widget->previousInFocusChain(); w && w != widget && !w->isWindow(); w = w->previousInFocusChain()) {
+        if (area && !area->isAncestorOf(w))
+            return nullptr;
+        if (w->focusPolicy() != Qt::NoFocus)
+            return w;
+    }
+    return nullptr;
+}
+
+void chain(QWidget* after, const QList<QWidget*>& stops)
+{
+    QWidget* previous = after;
+    for (QWidget* stop : stops) {
+        if (previous)
+            QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 void place(QWidget* widget)
@@ -244,6 +261,9 @@ void FocusKeeper::focusChanged(QWidget* old, QWidget* now)
         return;
     m_area = area;
     m_top = old->mapTo(area, QPoint(0, 0)).y();
+    // A control disabled earlier and not enabled since is no longer waited for.
+    if (m_disabled)
+        m_disabled->removeEventFilter(this);
     m_disabled = disabled && !hidden ? old : nullptr;
     if (!m_pending) {
         m_pending = true;

@@ -3,6 +3,7 @@
 // controls. A screen rebuilt in part (a list after an edit) puts its new widgets last among its
 // children and last in the Tab chain; a control that disappears under the focus leaves the
 // keyboard on whatever Qt finds next, often a container far away. These helpers put both right.
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,13 @@ QWidget* firstNamedTabStop(QWidget* area);
 // The named Tab stop inside `area` that stands at or below `top` (in `area`'s coordinates),
 // the nearest one; else the last one above it. Null when `area` has none.
 QWidget* namedTabStopNear(QWidget* area, int top);
+
+// The nearest widget before `widget` in the window's Tab chain that takes the focus in any way,
+// inside `area` when one is given; null when there is none.
+QWidget* focusableBefore(QWidget* widget, QWidget* area = nullptr);
+
+// Puts `stops` one after the other in the Tab chain, the first right after `after` when given.
+void chain(QWidget* after, const QList<QWidget*>& stops);
 
 // Gives `widget` the keyboard focus, as the screen's own choice: the keeper below leaves it there.
 void place(QWidget* widget);

@@ -13,6 +13,7 @@
 #include "calendar/views/event_row.h"
 #include "calendar/views/todo_calendar_event_row.h"
 #include "catalog/app_theme.h"
+#include "kit/focus_order.h"
 #include "kit/painting.h"
 #include "kit/planner_layout.h"
 #include "kit/themed_widgets.h"
@@ -212,22 +213,8 @@ void AgendaPage::addRows(const QList<AgendaCalendarEntry>& entries, const QList<
     // Rows made while the page is in the window join the end of its Tab chain, after the
     // controls above the page: each goes after the one above it, the first after the last
     // control above the list (a day of the picker).
-    QWidget* previous = nullptr;
-    if (rowsBefore > 0) {
-        previous = m_rows[rowsBefore - 1];
-    } else {
-        for (QWidget* w = m_empty->previousInFocusChain(); w && w != this && isAncestorOf(w);
-             w = w->previousInFocusChain())
-            if (w->focusPolicy() != Qt::NoFocus) {
-                previous = w;
-                break;
-            }
-    }
-    for (qsizetype i = rowsBefore; i < m_rows.size(); ++i) {
-        if (previous)
-            QWidget::setTabOrder(previous, m_rows[i]);
-        previous = m_rows[i];
-    }
+    QWidget* previous = rowsBefore > 0 ? m_rows[rowsBefore - 1] : FocusOrder::focusableBefore(m_empty, this);
+    FocusOrder::chain(previous, m_rows.mid(rowsBefore));
 }
 
 QString AgendaPage::countText() const

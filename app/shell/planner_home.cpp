@@ -14,6 +14,7 @@
 #include "calendar/views/month_day_details_sheet.h"
 #include "calendar/views/monthly_schedule_view.h"
 #include "catalog/app_theme.h"
+#include "kit/focus_order.h"
 #include "kit/planner_layout.h"
 #include "shell/agenda_page.h"
 #include "shell/campus_map_placeholder_view.h"
@@ -132,12 +133,7 @@ HostedScreen makePage(PlannerController& planner, SchedulePage page, int viewBel
 void chainAbovePage(QWidget* page, const QList<QWidget*>& above)
 {
     const auto takesTab = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; };
-    QWidget* anchor = nullptr;
-    for (QWidget* w = page->previousInFocusChain(); w && w != page && !w->isWindow(); w = w->previousInFocusChain())
-        if (w->focusPolicy() != Qt::NoFocus) {
-            anchor = w;
-            break;
-        }
+    QWidget* anchor = FocusOrder::focusableBefore(page);
     if (!anchor)
         return;
     QList<QWidget*> stops;
@@ -152,11 +148,7 @@ void chainAbovePage(QWidget* page, const QList<QWidget*>& above)
             if (takesTab(w) && !w->isWindow())
                 stops.append(w);
     }
-    QWidget* previous = anchor;
-    for (QWidget* stop : std::as_const(stops)) {
-        QWidget::setTabOrder(previous, stop);
-        previous = stop;
-    }
+    FocusOrder::chain(anchor, stops);
 }
 
 }  // namespace

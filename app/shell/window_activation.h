@@ -39,7 +39,6 @@ public:
     void activate(const QVariantMap& platformData);
 
 private:
-
     QString m_busName;
     std::function<QWidget*()> m_window;
     std::unique_ptr<platform::ApplicationActivation> m_service;
