@@ -1,8 +1,11 @@
 // The main() of every test executable: a pinned time zone, locale and platform, a private
 // configuration folder, and one QApplication.
+#include "platform/foundation/background_work.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -34,5 +37,11 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The pools' idle threads end on their own, some seconds after their last work: one ending
+    // while the leak checker stops every thread at exit can crash the checker. Joined here, none
+    // is left to end then.
+    platform::backgroundWorkPool()->waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
