@@ -16,9 +16,9 @@
 //   slice  the longest single turn of the event loop in that time (between two consecutive
 //          "about to block" moments of the event dispatcher): how long the window could not
 //          answer input or paint. The 16 ms goal is about this figure.
-//   wall   the longest the main thread could not answer, in wall time (how late a timer due every
-//          4 ms came): it counts what the thread waited for too (a lock another thread held, a
-//          flush to the disk).
+//   wall   the longest the main thread could not answer, in wall time (a turn from the first event
+//          it was woken for to its end): it counts what the thread waited for too (a lock another
+//          thread held, a flush to the disk).
 // The outside change's actions look for 4 s instead of 650 ms: the store takes the change in once
 // the file has stopped changing.
 // start is the store's opening, the window's construction and its first painted frame (the start's
@@ -110,12 +110,23 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// CPU per turn of the event loop on this thread, from one "about to block" to the next.
+// Under callgrind (TAMBER_HEAVY_CALLGRIND) the program runs tens of times slower than it does
+// alone: every wait is stretched by this much, so that the work an action sets off (and the start's
+// held work) is counted under its own name, not under the next action's.
+int lookScale()
+{
+    static const int scale = qEnvironmentVariableIsSet("TAMBER_HEAVY_CALLGRIND") ? 15 : 1;
+    return scale;
+}
+
+// CPU per turn of the event loop on this thread, from one "about to block" to the next; and the
+// same turns in wall time, from the first event the thread was woken for to the end of the turn.
 class LoopMeter : public QObject {
 public:
     LoopMeter()
     {
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             const double now = threadCpuMs();
             const double mono = monoMs();
             if (now - m_last > m_longest) {
@@ -125,29 +136,28 @@ public:
             }
             m_last = now;
             m_lastMono = mono;
+            endTurn(mono);
         });
-        // A timer due every few milliseconds: how late it comes is how long the thread could not
-        // answer, whatever held it.
-        m_tick.setTimerType(Qt::PreciseTimer);
-        m_tick.setInterval(kTickMs);
-        connect(&m_tick, &QTimer::timeout, this, [this] {
-            const double mono = monoMs();
-            m_longestWall = std::max(m_longestWall, mono - m_lastTick - kTickMs);
-            m_lastTick = mono;
-        });
-        m_tick.start();
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { endTurn(monoMs()); });
+        // The first event of a turn is when the thread stopped waiting. A timer firing every few
+        // milliseconds would tell the same by how late it came, but each of its wake-ups costs
+        // the thread CPU time of its own, on a loaded machine more than the page keys it measures.
+        qApp->installEventFilter(this);
     }
     void reset()
     {
         m_reset = m_last = threadCpuMs();
-        m_lastTick = m_lastMono = monoMs();
+        m_lastMono = monoMs();
         m_longest = 0;
         m_longestWall = 0;
+        if (m_working)
+            m_wokeAt = m_lastMono;
     }
     // The longest turn so far, the one running now included.
     double longest() const { return std::max(m_longest, threadCpuMs() - m_last); }
-    // The longest the thread could not answer, in wall time.
-    double longestWall() const { return std::max(m_longestWall, monoMs() - m_lastTick - kTickMs); }
+    // The longest the thread could not answer, in wall time: it counts what the thread waited
+    // for within a turn too (a lock another thread held, a flush to the disk).
+    double longestWall() const { return std::max(m_longestWall, m_working ? monoMs() - m_wokeAt : 0.0); }
     // All the turns since the reset.
     double busy() const { return threadCpuMs() - m_reset; }
 
@@ -158,14 +168,32 @@ public:
             std::fprintf(stderr, "MARK %.6f %.6f %.2f %s\n", m_from / 1e3, m_to / 1e3, m_longest, name.c_str());
     }
 
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        if (!m_working) {
+            m_working = true;
+            m_wokeAt = monoMs();
+        }
+        return false;
+    }
+
 private:
+    void endTurn(double mono)
+    {
+        if (!m_working)
+            return;
+        m_working = false;
+        m_longestWall = std::max(m_longestWall, mono - m_wokeAt);
+    }
+
     double m_reset = 0;
     double m_last = 0;
     double m_longest = 0;
-    static constexpr int kTickMs = 4;
-    QTimer m_tick;
+    // Monotonic ms: when the turn running now began (while m_working), and the longest turn.
+    bool m_working = false;
+    double m_wokeAt = 0;
     double m_longestWall = 0;
-    double m_lastTick = 0;
     // Monotonic ms: the end of the last turn, and the bounds of the longest.
     double m_lastMono = 0;
     double m_from = 0;
@@ -309,7 +337,7 @@ void measureKey(QWidget* window, const Action& action, LoopMeter& meter, Figures
         else if (action.key)
             QTest::keyClick(window->windowHandle(), Qt::Key(action.key), action.modifiers);
     });
-    QTimer::singleShot(action.lookMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(action.lookMs * lookScale(), &loop, &QEventLoop::quit);
     loop.exec();
     if (counted) {
         CALLGRIND_TOGGLE_COLLECT;
@@ -429,7 +457,7 @@ void runOnce(const Store& stored, Run& run, const std::vector<Action>& actions)
     start.wall.push_back(0);
     qApp->removeEventFilter(&probe);
     meter.reset();
-    runFor(1000);
+    runFor(1000 * lookScale());
     run.at("after start").busy.push_back(heldWork + meter.busy());
     run.at("after start").slice.push_back(std::max(heldWork, meter.longest()));
     run.at("after start").wall.push_back(meter.longestWall());
