@@ -1,7 +1,9 @@
 #include "shell/content_view.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -78,6 +80,10 @@ public:
             update();
             placeUnderlay();
         });
+        // Nothing has been painted since the layer took the place of the screen it copies: the
+        // window still holds that screen's pixels where the layer stands, and they are the picture,
+        // at the cost of a copy instead of painting the whole copy once more.
+        m_picture = shownPixels();
         slide->start(QAbstractAnimation::DeleteWhenStopped);
         placeUnderlay();
     }
@@ -119,6 +125,27 @@ private:
         }
         if (m_underlay.widget->isHidden() == uncovered)
             m_underlay.widget->setVisible(uncovered);
+    }
+    // What the window last painted where this layer stands; null where its backing store keeps
+    // no image of it (the copy is then painted into a picture of its own).
+    QPixmap shownPixels() const
+    {
+        QBackingStore* store = window()->isVisible() ? window()->backingStore() : nullptr;
+        QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            return {};
+        const auto* image = static_cast<const QImage*>(device);
+        const qreal ratio = image->devicePixelRatio();
+        if (!qFuzzyCompare(ratio, devicePixelRatioF()))
+            return {};
+        // In the image's own pixels; at a ratio that puts the layer's edges between pixels, none.
+        const QRectF exact(QPointF(mapTo(window(), QPoint(0, 0))) * ratio, QSizeF(size()) * ratio);
+        const QRect pixels = exact.toRect();
+        if (QRectF(pixels) != exact || !image->rect().contains(pixels))
+            return {};
+        QPixmap picture = QPixmap::fromImage(image->copy(pixels));
+        picture.setDevicePixelRatio(ratio);
+        return picture;
     }
     bool showsPicture() const
     {

@@ -548,6 +548,40 @@ TEST(PlannerWindow, SettingsMadeAheadShowWhatIsStoredWhenTheyOpen)
     }
 }
 
+// The settings slide in over a picture of the screen they cover: the pixels the window showed
+// there, taken as they are, not the copy beneath them painted once more.
+TEST(PlannerWindow, SettingsSlideInOverWhatTheWindowShowedWithoutPaintingTheCopy)
+{
+    Window w(shelltest::weekdayChoices(3));
+    w.key(Qt::Key_1);
+    // The screen as the window shows it, on the canvas behind it.
+    QWidget* home = w.content().screenWidget();
+    const QImage shown = w.window->grab(QRect(home->mapTo(w.window.get(), QPoint(0, 0)), home->size())).toImage();
+
+    struct CopyPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                for (QObject* o = watched; o; o = o->parent())
+                    if (o->objectName() == QLatin1StringView("settingsUnderlay"))
+                        ++count;
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    QTest::keyClick(w.window.get(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(w.content().shownScreen(), PlannerScreen::settings);
+    QWidget* layer = w.content().screenWidget();
+    ASSERT_EQ(layer->size(), shown.deviceIndependentSize().toSize());
+    // The settings come in from the trailing edge: the leading third still shows what lay there.
+    const QRect leading(0, 0, layer->width() / 3, layer->height());
+    EXPECT_EQ(layer->grab(leading).toImage(), shown.copy(leading));
+    w.settle();
+    qApp->removeEventFilter(&paints);
+    EXPECT_EQ(paints.count, 0);
+}
+
 // The agenda page goes the same way: the copy under the settings shows the home's own page, its
 // day's rows not made again, and the home after their exit takes it back, as a page it can focus
 // and that still follows the planner.
