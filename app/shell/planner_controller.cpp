@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <tuple>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorosignal.h>
 
 #include "catalog/course_catalog.h"
 #include "catalog/schedule_event.h"
 #include "platform/foundation/background_task.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/dates.h"
+#include "platform/foundation/next_emission.h"
 #include "shell/todo_list_merge.h"
 #include "todos/model/todo_statistics.h"
 #include "todos/views/todo_task_list.h"
@@ -487,7 +487,7 @@ QCoro::Task<> PlannerController::refreshClassReminders()
     ++m_classRefresh.requested;
     if (m_classRefresh.running) {
         // The running loop serves this request with the state of the moment it gets to it.
-        co_await qCoro(this, &PlannerController::classRefreshSettled);
+        co_await platform::nextEmission(this, &PlannerController::classRefreshSettled);
         co_return;
     }
     m_classRefresh.running = true;
@@ -511,7 +511,7 @@ QCoro::Task<> PlannerController::refreshTodoReminders()
     QPointer<PlannerController> self(this);
     ++m_todoRefresh.requested;
     if (m_todoRefresh.running) {
-        co_await qCoro(this, &PlannerController::todoRefreshSettled);
+        co_await platform::nextEmission(this, &PlannerController::todoRefreshSettled);
         co_return;
     }
     m_todoRefresh.running = true;
@@ -540,7 +540,7 @@ QCoro::Task<bool> PlannerController::requestAuthorizationInTurn()
 {
     QPointer<PlannerController> self(this);
     while (self && m_authorizing)
-        co_await qCoro(this, &PlannerController::authorizationSettled);
+        co_await platform::nextEmission(this, &PlannerController::authorizationSettled);
     if (!self)
         co_return false;
     m_authorizing = true;
@@ -621,7 +621,7 @@ QCoro::Task<> PlannerController::clearClassReminders()
 {
     QPointer<PlannerController> self(this);
     if (m_classRefresh.running)
-        co_await qCoro(this, &PlannerController::classRefreshSettled);
+        co_await platform::nextEmission(this, &PlannerController::classRefreshSettled);
     if (self)
         co_await classReminders().clear();
 }
@@ -630,7 +630,7 @@ QCoro::Task<> PlannerController::clearTodoReminders()
 {
     QPointer<PlannerController> self(this);
     if (m_todoRefresh.running)
-        co_await qCoro(this, &PlannerController::todoRefreshSettled);
+        co_await platform::nextEmission(this, &PlannerController::todoRefreshSettled);
     if (self)
         co_await todoReminders().clear();
 }

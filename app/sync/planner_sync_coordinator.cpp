@@ -5,11 +5,10 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorosignal.h>
-
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/background_task.h"
 #include "platform/foundation/clock.h"
+#include "platform/foundation/next_emission.h"
 #include "sync/model/sync_schema.h"
 #include "sync/sync_scheduler.h"
 
@@ -681,7 +680,7 @@ QCoro::Task<std::shared_ptr<PlannerSyncCoordinator::CredentialTurn>> PlannerSync
 {
     QPointer<PlannerSyncCoordinator> self(this);
     while (self && self->m_credentialBusy)
-        co_await qCoro(self.data(), &PlannerSyncCoordinator::credentialsIdle);
+        co_await platform::nextEmission(self.data(), &PlannerSyncCoordinator::credentialsIdle);
     if (!self)
         co_return std::shared_ptr<CredentialTurn>();
     self->m_credentialBusy = true;

@@ -150,9 +150,10 @@ void UserDefaults::BackgroundWrites::write()
 
 std::optional<StoreFailure> UserDefaults::BackgroundWrites::reportWrite()
 {
+    const quint64 since = changeNumber();
     const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
     const std::optional<StoreFailure> failure = writeHere();
-    report(failure, storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch)));
+    report(failure, untold(storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch)), since));
     return failure;
 }
 
@@ -173,6 +174,7 @@ bool UserDefaults::BackgroundWrites::flush(const std::function<void()>& then)
 UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly)
 {
     Taken taken;
+    const quint64 since = changeNumber();
     const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
     const FileStamp at = FileStamp::of(filePath);
     if (at != stamp) {
@@ -217,7 +219,7 @@ UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly)
     }
     taken.failure = writeHere();
     taken.number = writes;
-    taken.changed = storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch));
+    taken.changed = untold(storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch)), since);
     return taken;
 }
 
@@ -257,6 +259,27 @@ void UserDefaults::BackgroundWrites::mergeOutsideChanges(const QSettings::Settin
             break;
         }
     }
+}
+
+quint64 UserDefaults::BackgroundWrites::changeNumber()
+{
+    QMutexLocker keys(&keysMutex);
+    return changes;
+}
+
+QStringList UserDefaults::BackgroundWrites::untold(QStringList changed, quint64 since)
+{
+    QMutexLocker keys(&keysMutex);
+    changed.removeIf([&](const QString& key) {
+        if (rules.contains(key))
+            return false;
+        for (qsizetype at = key.size(); at > 0; at = key.lastIndexOf(u'/', at - 1)) {
+            if (told.value(key.left(at)) > since)
+                return true;
+        }
+        return false;
+    });
+    return changed;
 }
 
 bool UserDefaults::BackgroundWrites::changedHere(const QString& key) const

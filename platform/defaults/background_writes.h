@@ -76,6 +76,9 @@ struct UserDefaults::BackgroundWrites {
     QMutex keysMutex;
     QHash<QString, quint64> unsaved;
     quint64 changes = 0;
+    // For each key changed through the store's set() or remove() (and told of then), the number of
+    // its last such change: what a write or a take finds changed because of those is not told again.
+    QHash<QString, quint64> told;
     // For those with a merge rule: the value as this process last read or wrote it.
     QHash<QString, QVariant> bases;
     QHash<QString, MergeRule> rules;
@@ -126,6 +129,12 @@ struct UserDefaults::BackgroundWrites {
     // With keysMutex held: whether this process changed or removed `key`, or removed a group that
     // holds it, and has not written that yet.
     bool changedHere(const QString& key) const;
+
+    // The keys of `changed` that were not changed through the store (itself or a group that holds
+    // it) after change number `since`: those were told of when they were made. A key with a merge
+    // rule stays, as its value may be a merge with another program's change.
+    QStringList untold(QStringList changed, quint64 since);
+    quint64 changeNumber();
 
     // With the mutex held: writes what is pending; the failure, if any.
     std::optional<StoreFailure> writeHere();

@@ -321,6 +321,7 @@ void UserDefaults::change(const QString& key, QVariant value)
     if (!m_writes->unsaved.contains(key) && ruled)
         m_writes->bases.insert(key, before);
     m_writes->unsaved.insert(key, ++m_writes->changes);
+    m_writes->told.insert(key, m_writes->changes);
 }
 
 void UserDefaults::emitChanged(const QString& key)

@@ -7,6 +7,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "platform/foundation/dates.h"
+#include "platform/foundation/next_emission.h"
 #include "platform/notifications/notifier_protocol.h"
 
 namespace platform {
@@ -322,7 +323,7 @@ QCoro::Task<std::optional<bool>> LocalNotificationCenter::requestAuthorization(A
     QPointer<LocalNotificationCenter> self(this);
     // One prompt at a time: a second request waits for the user's answer to the first.
     while (m_prompting) {
-        co_await qCoro(this, &LocalNotificationCenter::promptFinished);
+        co_await platform::nextEmission(this, &LocalNotificationCenter::promptFinished);
         if (!self)
             co_return std::nullopt;
     }

@@ -2,7 +2,9 @@
 // it again on its own, tells what changed, writes later edits on top of it, and where a change of
 // its own was still waiting to be stored, the key's merge rule combines the two.
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include "platform/defaults/ini_file.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/foundation/background_work.h"
 #include "support/eventually.h"
 #include "support/file_faults.h"
 #include "support/settings_values.h"
@@ -98,6 +101,37 @@ TEST(StoreOutsideChanges, AReplacedFileIsReadAgainAndLaterEditsGoOnTopOfIt)
     ASSERT_TRUE(store.retryWrite());
     EXPECT_EQ(inFile(path, QStringLiteral("tasks")).toString(), QStringLiteral("A,B,D,E"));
     EXPECT_EQ(inFile(path, QStringLiteral("appDarkMode")).toString(), QStringLiteral("true"));
+}
+
+TEST(StoreOutsideChanges, EditsMadeWhileAWriteRunsAreToldOnceAndOnlyByTheEdit)
+{
+    // Each edit is told when it is made. A write or a look at the file running on the pool
+    // meanwhile finds those keys changed too, but only what came from the file is its to tell:
+    // told twice, a switch turned off could set off work that its first telling had finished.
+    QTemporaryDir dir;
+    UserDefaults store(dir.filePath(QStringLiteral("standard.ini")));
+    store.setWatchInterval(20ms);
+    store.watchForOutsideChanges();
+    // A long value makes each write take a while, so that edits land while one runs.
+    store.set(QStringLiteral("notes"), QString(400'000, u'n'));
+    ASSERT_TRUE(store.retryWrite());
+    QHash<QString, int> told;
+    QObject::connect(&store, &UserDefaults::changed, [&](const QString& key) { ++told[key]; });
+    constexpr int kKeys = 40;
+    constexpr int kRounds = 12;
+    for (int i = 0; i < kKeys * kRounds; ++i) {
+        store.set(QStringLiteral("key%1").arg(i % kKeys), i);
+        if (i % 3 == 0)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_EVENTUALLY(!store.hasUnsavedChanges());
+    // Every write has handed its result back.
+    platform::backgroundWorkPool()->waitForDone();
+    QCoreApplication::sendPostedEvents(&store, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+    for (int k = 0; k < kKeys; ++k)
+        EXPECT_EQ(told.value(QStringLiteral("key%1").arg(k)), kRounds) << "key" << k;
+    EXPECT_EQ(told.value(QStringLiteral("notes")), 0);
 }
 
 TEST(StoreOutsideChanges, AChangeStillWaitingIsMergedWithTheFileByItsRule)
