@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -73,6 +74,16 @@ void removeOwnLeftLock(const QString& filePath)
 // A key that no settings file holds, removed to make QSettings write the file when nothing else is
 // pending (it writes only changes).
 const QString kRewriteKey = QStringLiteral("\u0001rewrite");
+
+// The number of the last change of `key` or of a group that holds it (a removed group removes its
+// keys); 0 when `changes` has none. Every change has a number above 0.
+quint64 lastChangeOf(const QHash<QString, quint64>& changes, const QString& key)
+{
+    quint64 last = 0;
+    for (qsizetype at = key.size(); at > 0; at = key.lastIndexOf(u'/', at - 1))
+        last = std::max(last, changes.value(key.left(at)));
+    return last;
+}
 
 }  // namespace
 
@@ -270,27 +281,13 @@ quint64 UserDefaults::BackgroundWrites::changeNumber()
 QStringList UserDefaults::BackgroundWrites::untold(QStringList changed, quint64 since)
 {
     QMutexLocker keys(&keysMutex);
-    changed.removeIf([&](const QString& key) {
-        if (rules.contains(key))
-            return false;
-        for (qsizetype at = key.size(); at > 0; at = key.lastIndexOf(u'/', at - 1)) {
-            if (told.value(key.left(at)) > since)
-                return true;
-        }
-        return false;
-    });
+    changed.removeIf([&](const QString& key) { return !rules.contains(key) && lastChangeOf(told, key) > since; });
     return changed;
 }
 
 bool UserDefaults::BackgroundWrites::changedHere(const QString& key) const
 {
-    for (qsizetype at = key.size(); at > 0; at = key.lastIndexOf(u'/', at - 1)) {
-        if (unsaved.contains(key.left(at)))
-            return true;
-        if (at == 0)
-            break;
-    }
-    return false;
+    return lastChangeOf(unsaved, key) != 0;
 }
 
 std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
