@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/dates.h"
@@ -486,8 +487,8 @@ namespace {
 // The blanks a locale's date form may hold between its parts; a spreadsheet may write any of them.
 const QString kBlank = QStringLiteral("[ \\x{00A0}\\x{202F}]+");
 
-// Alternatives of a regular expression for the given names, the longest first, so that a
-// name never stops at a shorter one it starts with ("Sept" before "Sep").
+// Alternatives of a regular expression for the given names, the longest first, so that a whole
+// name is tried before a shorter one it starts with ("Sept." before "Sept").
 QString alternatives(QStringList names)
 {
     names.removeDuplicates();
