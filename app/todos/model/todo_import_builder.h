@@ -50,16 +50,18 @@ struct ReadNotes {
 // Britain, "20.09.26" in Germany, "Sunday, September 20, 2026"): a day and a month of one or two
 // digits, a year of four digits or of two in this century, names of months and weekdays in any
 // case. A text that fits neither form is no date: "20/09/26" in the United States is not moved to
-// another day, and a weekday that is not the date's own refuses the date.
+// another day, and a weekday that is not the date's own refuses the date. The C/POSIX locale reads
+// as English (United States), as the app formats there.
 class DayReader {
 public:
     explicit DayReader(const QLocale& locale = QLocale(), const QTimeZone& zone = QTimeZone::systemTimeZone());
 
     // The start of the day in the reader's time zone.
     std::optional<QDateTime> read(const QString& text) const;
-    std::optional<QDate> localeDate(const QString& text) const;
 
 private:
+    std::optional<QDate> localeDate(const QString& text) const;
+
     enum class Field { day, month, monthName, year, weekdayName };
     struct Form {
         QRegularExpression pattern;
