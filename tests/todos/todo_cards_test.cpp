@@ -348,3 +348,41 @@ TEST_F(TodoImportCardTest, SpreadsheetTimesReadAsTheyAreMeantAndUnreadOnesAreCou
     EXPECT_EQ(items.size(), 5);
     closeAlerts(card.get());
 }
+
+// A hand-made table with days written in several ways, imported by a planner that runs in the
+// United States and then by one that runs in Britain: the alert says how many due dates were left
+// out beside the times, and no day is read as another.
+TEST_F(TodoImportCardTest, DueDatesThatDoNotFitTheLocaleAreCountedBesideTheTimes)
+{
+    const QString path = writeFile(dir, "hand-made.csv",
+                                   "title,due,start_time,end_time\n"
+                                   "Essay,21/09/2026,9:00,10:00\n"
+                                   "Lab,01/10/2026,9:00,\n"
+                                   "Quiz,9/22/2026,nine,10:00\n"
+                                   "Reading,2026-09-23,,\n"
+                                   "Exam,22.09.2026,,\n");
+    const QLocale pinned;
+    auto card = makeCard();
+    card->importFile(path);
+    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 5 tasks. 2 due dates couldn\u2019t be read and were left "
+                                                   "out. 1 time couldn\u2019t be read and was left out."));
+    ASSERT_EQ(items.size(), 6);
+    const std::optional<QDateTime> american[] = {std::nullopt, day(2026, 1, 10), day(2026, 9, 22), day(2026, 9, 23),
+                                                  std::nullopt};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(items[i + 1].dueDate, american[i]) << items[i + 1].title.toStdString();
+    closeAlerts(card.get());
+
+    items = {task(1, "Existing")};
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    card->importFile(path);
+    QLocale::setDefault(pinned);
+    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 5 tasks. 2 due dates couldn\u2019t be read and were left "
+                                                   "out. 1 time couldn\u2019t be read and was left out."));
+    ASSERT_EQ(items.size(), 6);
+    const std::optional<QDateTime> british[] = {day(2026, 9, 21), day(2026, 10, 1), std::nullopt, day(2026, 9, 23),
+                                                 std::nullopt};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(items[i + 1].dueDate, british[i]) << items[i + 1].title.toStdString();
+    closeAlerts(card.get());
+}

@@ -9,10 +9,12 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/json_limits.h"
+#include "platform/foundation/locale_conventions.h"
 #include "platform/foundation/uuid.h"
 #include "todos/model/todo_list_model.h"
 
@@ -75,16 +77,19 @@ private:
     QHash<QString, qsizetype> m_byCode;
 };
 
-// `unreadTimes` counts the start and end texts that were given but did not read.
-TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, const QTimeZone& zone, int& unreadTimes)
+// `unread` counts the due dates, start and end texts that were given but did not read.
+TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, const DayReader& days, ReadNotes& unread)
 {
     TodoItem item;
     item.id = platform::parseUuid(record.id).value_or(QUuid::createUuid());
     item.title = record.title;
     item.isCompleted = record.isCompleted;
     item.courseID = lookup.courseKey(record.courseID, record.courseCode);
-    if (record.dueDate)
-        item.dueDate = parseDay(*record.dueDate, zone);
+    if (record.dueDate) {
+        item.dueDate = days.read(*record.dueDate);
+        if (!item.dueDate)
+            ++unread.unreadDueDates;
+    }
     if (record.completedAt)
         item.completedAt = parseInstant(*record.completedAt);
     const auto minutes = [&](const std::optional<QString>& text) -> std::optional<int> {
@@ -92,7 +97,7 @@ TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, co
             return std::nullopt;
         const std::optional<int> read = parseTime(*text);
         if (!read)
-            ++unreadTimes;
+            ++unread.unreadTimes;
         return read;
     };
     item.startMinutes = minutes(record.startTime);
@@ -171,15 +176,15 @@ std::optional<QList<TodoExportRecord>> exportRecords(const QJsonArray& array)
 QList<TodoItem> itemsOf(const QList<TodoExportRecord>& records, const QList<Course>& courses, ReadNotes* notes)
 {
     const CourseLookup lookup(courses);
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const DayReader days;
     QList<TodoItem> out;
     out.reserve(records.size());
     for (const TodoExportRecord& record : records) {
-        int unreadTimes = 0;
-        out.append(itemWith(record, lookup, zone, unreadTimes));
-        // Only times of tasks that the clean-up keeps are worth a word.
+        ReadNotes unread;
+        out.append(itemWith(record, lookup, days, unread));
+        // Only dates and times of tasks that the clean-up keeps are worth a word.
         if (notes && !out.back().title.trimmed().isEmpty())
-            notes->unreadTimes += unreadTimes;
+            *notes += unread;
     }
     return sanitize(std::move(out));
 }
@@ -398,10 +403,10 @@ Result itemsFromCSV(const QString& text, const QList<Course>& courses, ReadNotes
 
 TodoItem item(const TodoExportRecord& record, const QList<Course>& courses, ReadNotes* notes)
 {
-    int unreadTimes = 0;
-    TodoItem read = itemWith(record, CourseLookup(courses), QTimeZone::systemTimeZone(), unreadTimes);
+    ReadNotes unread;
+    TodoItem read = itemWith(record, CourseLookup(courses), DayReader(), unread);
     if (notes)
-        notes->unreadTimes += unreadTimes;
+        *notes += unread;
     return read;
 }
 
@@ -472,6 +477,187 @@ std::optional<QDateTime> parseDay(const QString& text, const QTimeZone& zone)
     if (!day.isValid())
         return std::nullopt;
     const QDateTime start = platform::startOfDay(day, zone);
+    if (!start.isValid())
+        return std::nullopt;
+    return start;
+}
+
+namespace {
+
+// The blanks a locale's date form may hold between its parts; a spreadsheet may write any of them.
+const QString kBlank = QStringLiteral("[ \\x{00A0}\\x{202F}]+");
+
+// Alternatives of a regular expression for the given names, the longest first, so that a whole
+// name is tried before a shorter one it starts with ("Sept." before "Sept").
+QString alternatives(QStringList names)
+{
+    names.removeDuplicates();
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (QString& name : names)
+        name = QRegularExpression::escape(name);
+    return u'(' + names.join(u'|') + u')';
+}
+
+// Adds `name` → `value`; a name two values share reads as neither.
+void addName(QHash<QString, int>& names, const QString& name, int value)
+{
+    const QString key = name.toCaseFolded();
+    if (key.isEmpty())
+        return;
+    const auto it = names.constFind(key);
+    if (it == names.constEnd())
+        names.insert(key, value);
+    else if (*it != value)
+        names.insert(key, 0);
+}
+
+}  // namespace
+
+DayReader::DayReader(const QLocale& requested, const QTimeZone& zone) : m_zone(zone)
+{
+    const QLocale locale = platform::conventionsLocale(requested);
+    QStringList monthNames;
+    QStringList weekdayNames;
+    for (const QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat}) {
+        for (int month = 1; month <= 12; ++month) {
+            for (const QString& name : {locale.monthName(month, type), locale.standaloneMonthName(month, type)}) {
+                addName(m_months, name, month);
+                monthNames.append(name);
+            }
+        }
+        for (int weekday = 1; weekday <= 7; ++weekday) {
+            for (const QString& name : {locale.dayName(weekday, type), locale.standaloneDayName(weekday, type)}) {
+                addName(m_weekdays, name, weekday);
+                weekdayNames.append(name);
+            }
+        }
+    }
+
+    // Qt's date format language: runs of d, M and y are the fields, text in apostrophes (with ''
+    // for an apostrophe) and every other character stand for themselves.
+    for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        const QString format = locale.dateFormat(type);
+        QString pattern = QStringLiteral("^");
+        Form form;
+        bool usable = true;
+        const auto literal = [&](QChar c) {
+            if (c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F)) {
+                if (!pattern.endsWith(kBlank))
+                    pattern += kBlank;
+            } else {
+                pattern += QRegularExpression::escape(QString(c));
+            }
+        };
+        for (qsizetype i = 0; i < format.size();) {
+            const QChar c = format[i];
+            if (c == u'\'') {
+                if (i + 1 < format.size() && format[i + 1] == u'\'') {
+                    literal(c);
+                    i += 2;
+                    continue;
+                }
+                for (++i; i < format.size(); ++i) {
+                    if (format[i] == u'\'') {
+                        if (i + 1 < format.size() && format[i + 1] == u'\'') {
+                            literal(format[i]);
+                            ++i;
+                            continue;
+                        }
+                        break;
+                    }
+                    literal(format[i]);
+                }
+                ++i;
+                continue;
+            }
+            if (c != u'd' && c != u'M' && c != u'y') {
+                literal(c);
+                ++i;
+                continue;
+            }
+            qsizetype run = 1;
+            while (i + run < format.size() && format[i + run] == c)
+                ++run;
+            i += run;
+            if (c == u'y') {
+                if (run != 2 && run != 4)
+                    usable = false;
+                pattern += QStringLiteral("([0-9]{4}|[0-9]{2})");
+                form.fields.append(Field::year);
+            } else if (run <= 2) {
+                pattern += QStringLiteral("([0-9]{1,2})");
+                form.fields.append(c == u'd' ? Field::day : Field::month);
+            } else if (run <= 4) {
+                pattern += alternatives(c == u'd' ? weekdayNames : monthNames);
+                form.fields.append(c == u'd' ? Field::weekdayName : Field::monthName);
+            } else {
+                usable = false;
+            }
+        }
+        const bool complete = form.fields.contains(Field::day) && form.fields.contains(Field::year)
+            && (form.fields.contains(Field::month) || form.fields.contains(Field::monthName));
+        if (!usable || !complete)
+            continue;
+        form.pattern.setPattern(pattern + QStringLiteral("\\z"));
+        form.pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+        if (form.pattern.isValid())
+            m_forms.append(std::move(form));
+    }
+}
+
+std::optional<QDate> DayReader::localeDate(const QString& text) const
+{
+    for (const Form& form : m_forms) {
+        const QRegularExpressionMatch match = form.pattern.match(text);
+        if (!match.hasMatch())
+            continue;
+        // A field given twice must say the same both times.
+        int day = 0, month = 0, year = 0, weekday = 0;
+        bool consistent = true;
+        const auto set = [&](int& field, int value) {
+            if (value <= 0 || (field != 0 && field != value))
+                consistent = false;
+            field = value;
+        };
+        for (qsizetype f = 0; f < form.fields.size(); ++f) {
+            const QString captured = match.captured(int(f) + 1);
+            switch (form.fields[f]) {
+            case Field::day:
+                set(day, captured.toInt());
+                break;
+            case Field::month:
+                set(month, captured.toInt());
+                break;
+            case Field::monthName:
+                set(month, m_months.value(captured.toCaseFolded()));
+                break;
+            case Field::year:
+                // Two digits are a year of this century, as the spreadsheet took them when typed.
+                set(year, captured.size() == 2 ? 2000 + captured.toInt() : captured.toInt());
+                break;
+            case Field::weekdayName:
+                set(weekday, m_weekdays.value(captured.toCaseFolded()));
+                break;
+            }
+        }
+        if (!consistent)
+            continue;
+        const QDate date(year, month, day);
+        if (!date.isValid() || (weekday != 0 && date.dayOfWeek() != weekday))
+            continue;
+        return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> DayReader::read(const QString& text) const
+{
+    if (auto day = parseDay(text, m_zone))
+        return day;
+    const std::optional<QDate> date = localeDate(text);
+    if (!date)
+        return std::nullopt;
+    const QDateTime start = platform::startOfDay(*date, m_zone);
     if (!start.isValid())
         return std::nullopt;
     return start;

@@ -4,7 +4,10 @@
 // A bad file yields an error and no tasks, never a partial list.
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -31,6 +34,44 @@ using Result = std::variant<QList<TodoItem>, TodoImportError>;
 struct ReadNotes {
     // Start and end times that were given but could not be read; their tasks come without a block.
     int unreadTimes = 0;
+    // Due dates that were given but could not be read; their tasks come without a due date.
+    int unreadDueDates = 0;
+
+    ReadNotes& operator+=(const ReadNotes& other)
+    {
+        unreadTimes += other.unreadTimes;
+        unreadDueDates += other.unreadDueDates;
+        return *this;
+    }
+};
+
+// Reads a due date as "yyyy-MM-dd", or in the short or long date form of one locale as a
+// spreadsheet writes a date typed in that locale ("09/20/26" in the United States, "20/09/26" in
+// Britain, "20.09.26" in Germany, "Sunday, September 20, 2026"): a day and a month of one or two
+// digits, a year of four digits or of two in this century, names of months and weekdays in any
+// case. A text that fits neither form is no date: "20/09/26" in the United States is not moved to
+// another day, and a weekday that is not the date's own refuses the date. The C/POSIX locale reads
+// as English (United States), as the app formats there.
+class DayReader {
+public:
+    explicit DayReader(const QLocale& locale = QLocale(), const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+    // The start of the day in the reader's time zone.
+    std::optional<QDateTime> read(const QString& text) const;
+
+private:
+    std::optional<QDate> localeDate(const QString& text) const;
+
+    enum class Field { day, month, monthName, year, weekdayName };
+    struct Form {
+        QRegularExpression pattern;
+        QList<Field> fields;  // one per capture group, in order
+    };
+
+    QTimeZone m_zone;
+    QList<Form> m_forms;
+    QHash<QString, int> m_months;    // case-folded name → 1…12, or 0 when two months share it
+    QHash<QString, int> m_weekdays;  // case-folded name → 1 (Monday) … 7, or 0 when shared
 };
 
 // `fileExtension` without the dot, any case. The tasks keep the file's order.

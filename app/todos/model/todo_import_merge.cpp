@@ -92,14 +92,23 @@ QString TodoImportMerge::alertMessage() const
             ? QCoreApplication::translate("TodoImportSettingsView", " Skipped %1 duplicate.").arg(skipped)
             : QCoreApplication::translate("TodoImportSettingsView", " Skipped %1 duplicates.").arg(skipped);
     }
-    if (unreadTimes > 0) {
-        message += unreadTimes == 1
-            ? QCoreApplication::translate("TodoImportSettingsView",
-                                          " %1 time couldn\u2019t be read and was left out.")
-                  .arg(unreadTimes)
-            : QCoreApplication::translate("TodoImportSettingsView",
-                                          " %1 times couldn\u2019t be read and were left out.")
-                  .arg(unreadTimes);
+    // One sentence for each kind of value that was given but left out, in the file's column order.
+    const struct {
+        int count;
+        const char* one;
+        const char* many;
+    } leftOut[] = {
+        {unread.unreadDueDates,
+         QT_TRANSLATE_NOOP("TodoImportSettingsView", " %1 due date couldn\u2019t be read and was left out."),
+         QT_TRANSLATE_NOOP("TodoImportSettingsView", " %1 due dates couldn\u2019t be read and were left out.")},
+        {unread.unreadTimes,
+         QT_TRANSLATE_NOOP("TodoImportSettingsView", " %1 time couldn\u2019t be read and was left out."),
+         QT_TRANSLATE_NOOP("TodoImportSettingsView", " %1 times couldn\u2019t be read and were left out.")},
+    };
+    for (const auto& kind : leftOut) {
+        if (kind.count > 0)
+            message += QCoreApplication::translate("TodoImportSettingsView", kind.count == 1 ? kind.one : kind.many)
+                           .arg(kind.count);
     }
     return message;
 }

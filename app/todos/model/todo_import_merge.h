@@ -6,6 +6,7 @@
 
 #include "catalog/todo_item.h"
 #include "catalog/todo_tag.h"
+#include "todos/model/todo_import_builder.h"
 
 struct TodoImportMerge {
     QList<TodoItem> items;  // the old list followed by the new tasks, in file order
@@ -13,14 +14,14 @@ struct TodoImportMerge {
     int added = 0;
     int skipped = 0;
     bool tagsChanged = false;
-    // Times of the file that could not be read; set by the caller from the reader's notes.
-    int unreadTimes = 0;
+    // What of the file could not be read; set by the caller from the reader's notes.
+    TodoImportBuilder::ReadNotes unread;
 
     static TodoImportMerge merge(const QList<TodoItem>& existing, const QList<TodoTag>& existingTags,
                                  const QList<TodoItem>& imported);
 
     // "Import complete" or "No new tasks".
     QString alertTitle() const;
-    // "Added 2 tasks. Skipped 1 duplicate.", and a sentence on the times that were not read.
+    // "Added 2 tasks. Skipped 1 duplicate.", and a sentence on each kind of value not read.
     QString alertMessage() const;
 };

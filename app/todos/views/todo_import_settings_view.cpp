@@ -106,7 +106,7 @@ void TodoImportSettingsView::importFile(const QString& path)
     }
 
     auto merged = TodoImportMerge::merge(m_items.value(), m_tags.value(), std::get<QList<TodoItem>>(result));
-    merged.unreadTimes = notes.unreadTimes;
+    merged.unread = notes;
     // Tags first, so every tag a new task carries is in the list when the tasks arrive.
     if (merged.tagsChanged)
         m_tags.set(merged.tags);
