@@ -16,12 +16,14 @@
 #include <utime.h>
 
 #include "calendar/reminder_fixtures.h"
+#include "calendar/todo_reminder_scheduler.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/instance/application_activation.h"
 #include "platform/instance/instance_lock.h"
 #include "platform/notifications/local_notification_center.h"
 #include "platform/notifications/notifier_agent_link.h"
 #include "platform/notifications/pending_store.h"
+#include "platform/notifications/reminder_folder.h"
 #include "shell/main_window.h"
 #include "shell/tamber_course_optimizer_app.h"
 #include "support/eventually.h"
@@ -86,9 +88,9 @@ QCoro::Task<std::optional<bool>> allow(platform::AuthorizationOptions)
     co_return true;
 }
 
-bool agentRunning()
+bool agentRunning(const platform::ReminderFolder& folder = platform::ReminderFolder::current())
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(NotifierAgentLink::kService));
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(folder.agentService());
 }
 
 class NotifierBus : public ::testing::Test {
@@ -172,14 +174,14 @@ TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit
             platform::CalendarTrigger::matching(fireAt, QTimeZone::systemTimeZone())})));
     }  // quits: the store is written on the way out, and the agent started
     ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 30'000));
-    const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService));
+    const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(platform::ReminderFolder::current().agentService());
     ASSERT_NE(agentPid, uint(::getpid()));
-    // One agent per user: a second one finds the name taken and leaves at once.
+    // One agent per settings folder: a second one finds the name taken and leaves at once.
     QProcess second;
     second.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService)).value(),
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(platform::ReminderFolder::current().agentService()).value(),
               agentPid);
 
     // Generous waits for a busy machine; the accuracy comes from the recorded arrival time.
@@ -474,6 +476,195 @@ TEST_F(NotifierBus, AClickOnTheAgentsNotificationStartsThePlannerOrBringsItForwa
     EXPECT_EQ(agent.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(started));
     EXPECT_EQ(requests.size(), 1);
+}
+
+namespace {
+
+using platform::ReminderFolder;
+
+// A planner on a settings folder of its own, in this process: its centre hands delivery to the
+// folder's agent, started on the folder, and (once it listens) answers the agent on a bus
+// connection of its own, as a planner process would.
+class FolderPlanner {
+public:
+    FolderPlanner(ReminderFolder folder, QString connection)
+        : folder(std::move(folder)), m_connection(std::move(connection)),
+          m_link(QStringLiteral(TAMBER_NOTIFIER_PATH), QDBusConnection::sessionBus(),
+                 this->folder.configHome + QStringLiteral("/autostart"), this->folder)
+    {
+        center = std::make_unique<LocalNotificationCenter>(
+            this->folder.storePath(), platform::Clock::system(),
+            std::make_shared<platform::DesktopNotificationDelivery>(QDBusConnection::sessionBus(), nullptr), &allow);
+        center->setPresentationDelegate([](const NotificationRequest&) {
+            return platform::PresentationOptions(platform::PresentationOption::banner | platform::PresentationOption::sound);
+        });
+        center->handDeliveryToAgent(this->folder.deliveredLogPath(), [this](bool hasPending) {
+            if (hasPending)
+                m_link.ensureRunning();
+        });
+    }
+    ~FolderPlanner() { quit(); }
+
+    bool listen()
+    {
+        m_listening = true;
+        return center->listenForAgent(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connection),
+                                      folder.applicationService());
+    }
+    // A request titled with its identifier, due in `seconds`; its time to the millisecond.
+    QDateTime add(const QString& id, double seconds)
+    {
+        if (!run(center->add(NotificationRequest{id, {id, QStringLiteral("Body"), true}, platform::TimeIntervalTrigger{seconds}})))
+            return {};
+        center->flush();
+        for (const platform::PendingEntry& e : PendingStore::read(folder.storePath()).entries)
+            if (e.request.identifier == id)
+                return e.fireAt;
+        return {};
+    }
+    // The window closes: the store is written on the way out, and the agent started.
+    void quit()
+    {
+        center.reset();
+        if (std::exchange(m_listening, false))
+            QDBusConnection::disconnectFromBus(m_connection);
+    }
+
+    ReminderFolder folder;
+    std::unique_ptr<LocalNotificationCenter> center;
+
+private:
+    QString m_connection;
+    NotifierAgentLink m_link;
+    bool m_listening = false;
+};
+
+class NotifierBusTwoFolders : public NotifierBus {
+protected:
+    // Folders under one temporary home; "home/.config" is the default installation's.
+    ReminderFolder folder(const QString& config, const QString& data) const
+    {
+        return ReminderFolder{m_root.filePath(config), m_root.filePath(data), m_root.filePath(QStringLiteral("home"))};
+    }
+
+    // Each reminder arrived once, within its minute and not before it, from `pid`; the folder's
+    // log notes nothing else. Called once the folder's agent has left, so nothing more can come.
+    void expectShownOnce(const ReminderFolder& f, const QHash<QString, QDateTime>& reminders, uint pid) const
+    {
+        for (auto it = reminders.cbegin(); it != reminders.cend(); ++it) {
+            QList<StandInNotifications::Received> got;
+            std::copy_if(server->received.cbegin(), server->received.cend(), std::back_inserter(got),
+                         [&](const auto& r) { return r.summary == it.key(); });
+            ASSERT_EQ(got.size(), 1) << qPrintable(it.key());
+            const qint64 late = it.value().msecsTo(got.first().at);
+            EXPECT_GE(late, 0) << qPrintable(it.key());
+            EXPECT_LT(late, platform::kLateDeliveryToleranceMs) << qPrintable(it.key());
+            EXPECT_EQ(got.first().senderPid, pid) << qPrintable(it.key());
+        }
+        for (const DeliveredLog::Record& r : DeliveredLog::read(f.deliveredLogPath()))
+            EXPECT_TRUE(reminders.contains(r.identifier) && reminders.value(r.identifier) == r.fireAt)
+                << "noted as shown but not shown: " << qPrintable(r.identifier);
+    }
+
+    static uint agentPid(const ReminderFolder& f)
+    {
+        return QDBusConnection::sessionBus().interface()->servicePid(f.agentService()).value();
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+}  // namespace
+
+// Planner A quits while planner B, on other settings and data folders, stays open: A's reminder is
+// shown by A's agent, and B's by B, each once at its time, neither handed to the other's planner.
+TEST_F(NotifierBusTwoFolders, AnotherFoldersOpenPlannerNeverTakesAReminderItDoesNotHave)
+{
+    FolderPlanner b(folder(QStringLiteral("b/config"), QStringLiteral("b/data")), QStringLiteral("planner-b"));
+    ASSERT_TRUE(b.listen());
+    const QDateTime bAt = b.add(QStringLiteral("class-reminder.2.0"), 4);
+    FolderPlanner a(folder(QStringLiteral("a/config"), QStringLiteral("a/data")), QStringLiteral("planner-a"));
+    const QDateTime aAt = a.add(QStringLiteral("todo-summary.1"), 4);
+    ASSERT_TRUE(aAt.isValid() && bAt.isValid());
+    a.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(a.folder), 30'000);
+    const uint aPid = agentPid(a.folder);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(server->received.size() >= 2, 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(a.folder) && !agentRunning(b.folder), 30'000);
+    expectShownOnce(a.folder, {{QStringLiteral("todo-summary.1"), aAt}}, aPid);
+    expectShownOnce(b.folder, {{QStringLiteral("class-reminder.2.0"), bAt}}, uint(::getpid()));
+    EXPECT_EQ(server->received.size(), 2);
+    EXPECT_EQ(b.center->pendingCount(), 0);
+}
+
+// Two folders, both planners closed: each folder's agent runs, and each shows its own reminders.
+TEST_F(NotifierBusTwoFolders, EachClosedFoldersAgentRunsAndShowsItsOwnReminders)
+{
+    FolderPlanner x(folder(QStringLiteral("x/config"), QStringLiteral("x/data")), QStringLiteral("planner-x"));
+    const QDateTime xAt = x.add(QStringLiteral("class-reminder.1.0"), 6);
+    x.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(x.folder), 30'000);
+    const uint xPid = agentPid(x.folder);
+    FolderPlanner y(folder(QStringLiteral("y/config"), QStringLiteral("y/data")), QStringLiteral("planner-y"));
+    const QDateTime yAt = y.add(QStringLiteral("todo-summary.1"), 3);
+    y.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(y.folder), 30'000);
+    const uint yPid = agentPid(y.folder);
+    EXPECT_NE(xPid, yPid);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(x.folder) && !agentRunning(y.folder), 60'000);
+    expectShownOnce(x.folder, {{QStringLiteral("class-reminder.1.0"), xAt}}, xPid);
+    expectShownOnce(y.folder, {{QStringLiteral("todo-summary.1"), yAt}}, yPid);
+    EXPECT_EQ(server->received.size(), 2);
+}
+
+// One data folder, two settings folders: the default installation's planner keeps its store where
+// older versions kept it, under the agent name they used; the other folder's planner, its summary
+// off, clears only its own summaries, and starts with the permission answer given before.
+TEST_F(NotifierBusTwoFolders, TwoSettingsFoldersOnOneDataFolderKeepTheirOwnReminders)
+{
+    FolderPlanner first(folder(QStringLiteral("home/.config"), QStringLiteral("data")), QStringLiteral("planner-1"));
+    EXPECT_TRUE(first.folder.isDefault());
+    EXPECT_EQ(first.folder.storePath(), folder({}, QStringLiteral("data")).dataHome + QStringLiteral("/TamberPlan/notifications.json"));
+    EXPECT_EQ(first.folder.agentService(), QStringLiteral("org.tamberplan.Notifier"));
+    EXPECT_EQ(run(first.center->requestAuthorization({})), std::optional<bool>(true));
+    const QDateTime summaryAt = first.add(QStringLiteral("todo-summary.1"), 5);
+    first.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(first.folder), 30'000);
+    const uint firstPid = agentPid(first.folder);
+
+    FolderPlanner second(folder(QStringLiteral("other/config"), QStringLiteral("data")), QStringLiteral("planner-2"));
+    EXPECT_FALSE(second.folder.isDefault());
+    EXPECT_EQ(run(second.center->authorizationStatus()), platform::AuthorizationStatus::authorized);
+    TodoReminderScheduler summaries(*second.center);
+    run(summaries.refresh(false, 8, 0, {}, QDateTime::currentDateTime()));
+    const QDateTime classAt = second.add(QStringLiteral("class-reminder.3.0"), 3);
+    second.quit();
+    EXPECT_EQ(PendingStore::read(first.folder.storePath()).entries.size(), 1);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(second.folder), 30'000);
+    const uint secondPid = agentPid(second.folder);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(first.folder) && !agentRunning(second.folder), 60'000);
+    expectShownOnce(first.folder, {{QStringLiteral("todo-summary.1"), summaryAt}}, firstPid);
+    expectShownOnce(second.folder, {{QStringLiteral("class-reminder.3.0"), classAt}}, secondPid);
+    EXPECT_EQ(server->received.size(), 2);
+}
+
+// The folder's planner answers that it no longer has a request (it was just removed): nothing is
+// shown, and the agent's log does not say it was.
+TEST_F(NotifierBusTwoFolders, ARequestThePlannerNoLongerHasIsNeitherShownNorNotedAsShown)
+{
+    const ReminderFolder f = folder(QStringLiteral("f/config"), QStringLiteral("f/data"));
+    LocalNotificationCenter running(f.storePath() + QStringLiteral(".elsewhere"), platform::Clock::system(), nullptr, &allow);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("planner-f"));
+    ASSERT_TRUE(running.listenForAgent(bus, f.applicationService()));
+    FolderPlanner stored(f, QStringLiteral("stored-f"));
+    ASSERT_TRUE(stored.add(QStringLiteral("class-reminder.1.0"), 2).isValid());
+    stored.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(f), 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(f), 30'000);
+    EXPECT_TRUE(server->received.isEmpty());
+    EXPECT_TRUE(DeliveredLog::read(f.deliveredLogPath()).isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("planner-f"));
 }
 
 #include "notifier_bus_test.moc"
