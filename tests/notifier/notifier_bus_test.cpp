@@ -487,9 +487,9 @@ using platform::ReminderFolder;
 // connection of its own, as a planner process would.
 class FolderPlanner {
 public:
-    FolderPlanner(ReminderFolder folder, QString connection)
+    FolderPlanner(ReminderFolder folder, QString connection, QString agent = QStringLiteral(TAMBER_NOTIFIER_PATH))
         : folder(std::move(folder)), m_connection(std::move(connection)),
-          m_link(QStringLiteral(TAMBER_NOTIFIER_PATH), QDBusConnection::sessionBus(),
+          m_link(std::move(agent), QDBusConnection::sessionBus(),
                  this->folder.configHome + QStringLiteral("/autostart"), this->folder)
     {
         center = std::make_unique<LocalNotificationCenter>(
@@ -544,6 +544,7 @@ protected:
     // Folders under one temporary home; "home/.config" is the default installation's.
     ReminderFolder folder(const QString& config, const QString& data) const
     {
+        QDir().mkpath(m_root.filePath(QStringLiteral("home")));  // where the agent starts a planner
         return ReminderFolder{m_root.filePath(config), m_root.filePath(data), m_root.filePath(QStringLiteral("home"))};
     }
 
@@ -665,6 +666,56 @@ TEST_F(NotifierBusTwoFolders, ARequestThePlannerNoLongerHasIsNeitherShownNorNote
     EXPECT_TRUE(server->received.isEmpty());
     EXPECT_TRUE(DeliveredLog::read(f.deliveredLogPath()).isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("planner-f"));
+}
+
+// A click on the notification of another settings folder's agent starts the planner on that folder
+// when none runs there, and brings that folder's running planner forward; the planner of this
+// process's own folder is never asked.
+TEST_F(NotifierBusTwoFolders, AClickOnAnotherFoldersReminderReachesThatFoldersPlanner)
+{
+    server.reset();
+    ClickableNotifications desktop(QStringLiteral("notification-service"));
+    ASSERT_TRUE(desktop.service.isRegistered());
+    QTemporaryDir bin;
+    const QString agentPath = bin.filePath(QStringLiteral("tamberplan-notifier"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBER_NOTIFIER_PATH), agentPath));
+    const QString started = bin.filePath(QStringLiteral("planner-started"));
+    {
+        QFile planner(bin.filePath(QStringLiteral("TamberCourseOptimizer")));
+        ASSERT_TRUE(planner.open(QIODevice::WriteOnly));
+        planner.write("#!/bin/sh\nprintf 'config=%s\\n' \"$XDG_CONFIG_HOME\" >> \"$(dirname \"$0\")/planner-started\"\n");
+        planner.close();
+        ASSERT_TRUE(planner.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    QList<QVariantMap> toOwnFolder;
+    platform::ApplicationActivation own(QDBusConnection::sessionBus(),
+                                        platform::activationBusName(ReminderFolder::current().key()));
+    QObject::connect(&own, &platform::ApplicationActivation::activationRequested,
+                     [&](const QVariantMap& platformData) { toOwnFolder.append(platformData); });
+    ASSERT_TRUE(own.listen());
+
+    FolderPlanner f(folder(QStringLiteral("f/config"), QStringLiteral("f/data")), QStringLiteral("planner-f"), agentPath);
+    ASSERT_TRUE(f.add(QStringLiteral("class-reminder.1.0"), 1).isValid());
+    f.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!desktop.service.received().isEmpty(), 30'000);
+    const uint id = desktop.service.received().first().id;
+    desktop.service.invokeAction(id, QStringLiteral("default"), QStringLiteral("token-1"));
+    ASSERT_EVENTUALLY_EQ(testsupport::fileBytes(started), "config=" + f.folder.configHome.toUtf8() + "\n");
+
+    QList<QVariantMap> toF;
+    platform::ApplicationActivation planner(QDBusConnection::sessionBus(), platform::activationBusName(f.folder.key()));
+    QObject::connect(&planner, &platform::ApplicationActivation::activationRequested,
+                     [&](const QVariantMap& platformData) { toF.append(platformData); });
+    ASSERT_TRUE(planner.listen());
+    desktop.service.invokeAction(id, QStringLiteral("default"), QStringLiteral("token-2"));
+    ASSERT_EVENTUALLY(!toF.isEmpty());
+    EXPECT_EQ(toF.first().value(QStringLiteral("activation-token")).toString(), QStringLiteral("token-2"));
+
+    desktop.service.closeByUser(id);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(f.folder), 30'000);
+    EXPECT_EQ(testsupport::fileBytes(started), "config=" + f.folder.configHome.toUtf8() + "\n");
+    EXPECT_EQ(toF.size(), 1);
+    EXPECT_TRUE(toOwnFolder.isEmpty());
 }
 
 #include "notifier_bus_test.moc"
