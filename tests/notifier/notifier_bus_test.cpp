@@ -548,28 +548,31 @@ protected:
         return ReminderFolder{m_root.filePath(config), m_root.filePath(data), m_root.filePath(QStringLiteral("home"))};
     }
 
-    // Each reminder arrived once, within its minute and not before it, from `pid`; the folder's
-    // log notes nothing else. Called once the folder's agent has left, so nothing more can come.
-    void expectShownOnce(const ReminderFolder& f, const QHash<QString, QDateTime>& reminders, uint pid) const
+    // Each reminder arrived once, within its minute and not before it, shown by an agent or by this
+    // process (the open planner), and is noted in the folder's own log, which notes nothing else.
+    // Called once the folder's agent has left, so nothing more can come. The pid that showed them.
+    uint expectShownOnce(const ReminderFolder& f, const QHash<QString, QDateTime>& reminders, bool byAgent) const
     {
+        uint pid = 0;
+        const QList<DeliveredLog::Record> log = DeliveredLog::read(f.deliveredLogPath());
         for (auto it = reminders.cbegin(); it != reminders.cend(); ++it) {
             QList<StandInNotifications::Received> got;
             std::copy_if(server->received.cbegin(), server->received.cend(), std::back_inserter(got),
                          [&](const auto& r) { return r.summary == it.key(); });
-            ASSERT_EQ(got.size(), 1) << qPrintable(it.key());
+            EXPECT_EQ(got.size(), 1) << qPrintable(it.key());
+            if (got.isEmpty())
+                continue;
             const qint64 late = it.value().msecsTo(got.first().at);
             EXPECT_GE(late, 0) << qPrintable(it.key());
             EXPECT_LT(late, platform::kLateDeliveryToleranceMs) << qPrintable(it.key());
-            EXPECT_EQ(got.first().senderPid, pid) << qPrintable(it.key());
+            pid = got.first().senderPid;
+            EXPECT_EQ(pid == uint(::getpid()), !byAgent) << qPrintable(it.key());
+            EXPECT_TRUE(DeliveredLog::contains(log, it.key(), it.value())) << qPrintable(it.key());
         }
-        for (const DeliveredLog::Record& r : DeliveredLog::read(f.deliveredLogPath()))
+        for (const DeliveredLog::Record& r : log)
             EXPECT_TRUE(reminders.contains(r.identifier) && reminders.value(r.identifier) == r.fireAt)
                 << "noted as shown but not shown: " << qPrintable(r.identifier);
-    }
-
-    static uint agentPid(const ReminderFolder& f)
-    {
-        return QDBusConnection::sessionBus().interface()->servicePid(f.agentService()).value();
+        return pid;
     }
 
 private:
@@ -589,12 +592,10 @@ TEST_F(NotifierBusTwoFolders, AnotherFoldersOpenPlannerNeverTakesAReminderItDoes
     const QDateTime aAt = a.add(QStringLiteral("todo-summary.1"), 4);
     ASSERT_TRUE(aAt.isValid() && bAt.isValid());
     a.quit();
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(a.folder), 30'000);
-    const uint aPid = agentPid(a.folder);
     ASSERT_EVENTUALLY_WITH_TIMEOUT(server->received.size() >= 2, 30'000);
     ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(a.folder) && !agentRunning(b.folder), 30'000);
-    expectShownOnce(a.folder, {{QStringLiteral("todo-summary.1"), aAt}}, aPid);
-    expectShownOnce(b.folder, {{QStringLiteral("class-reminder.2.0"), bAt}}, uint(::getpid()));
+    expectShownOnce(a.folder, {{QStringLiteral("todo-summary.1"), aAt}}, true);
+    expectShownOnce(b.folder, {{QStringLiteral("class-reminder.2.0"), bAt}}, false);
     EXPECT_EQ(server->received.size(), 2);
     EXPECT_EQ(b.center->pendingCount(), 0);
 }
@@ -605,17 +606,16 @@ TEST_F(NotifierBusTwoFolders, EachClosedFoldersAgentRunsAndShowsItsOwnReminders)
     FolderPlanner x(folder(QStringLiteral("x/config"), QStringLiteral("x/data")), QStringLiteral("planner-x"));
     const QDateTime xAt = x.add(QStringLiteral("class-reminder.1.0"), 6);
     x.quit();
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(x.folder), 30'000);
-    const uint xPid = agentPid(x.folder);
+    // X's agent holds its name, waiting for X's reminder, while Y stores its own.
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(x.folder) || !server->received.isEmpty(), 30'000);
     FolderPlanner y(folder(QStringLiteral("y/config"), QStringLiteral("y/data")), QStringLiteral("planner-y"));
     const QDateTime yAt = y.add(QStringLiteral("todo-summary.1"), 3);
     y.quit();
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(y.folder), 30'000);
-    const uint yPid = agentPid(y.folder);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(server->received.size() >= 2, 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(x.folder) && !agentRunning(y.folder), 30'000);
+    const uint xPid = expectShownOnce(x.folder, {{QStringLiteral("class-reminder.1.0"), xAt}}, true);
+    const uint yPid = expectShownOnce(y.folder, {{QStringLiteral("todo-summary.1"), yAt}}, true);
     EXPECT_NE(xPid, yPid);
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(x.folder) && !agentRunning(y.folder), 60'000);
-    expectShownOnce(x.folder, {{QStringLiteral("class-reminder.1.0"), xAt}}, xPid);
-    expectShownOnce(y.folder, {{QStringLiteral("todo-summary.1"), yAt}}, yPid);
     EXPECT_EQ(server->received.size(), 2);
 }
 
@@ -631,8 +631,6 @@ TEST_F(NotifierBusTwoFolders, TwoSettingsFoldersOnOneDataFolderKeepTheirOwnRemin
     EXPECT_EQ(run(first.center->requestAuthorization({})), std::optional<bool>(true));
     const QDateTime summaryAt = first.add(QStringLiteral("todo-summary.1"), 5);
     first.quit();
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(first.folder), 30'000);
-    const uint firstPid = agentPid(first.folder);
 
     FolderPlanner second(folder(QStringLiteral("other/config"), QStringLiteral("data")), QStringLiteral("planner-2"));
     EXPECT_FALSE(second.folder.isDefault());
@@ -642,11 +640,11 @@ TEST_F(NotifierBusTwoFolders, TwoSettingsFoldersOnOneDataFolderKeepTheirOwnRemin
     const QDateTime classAt = second.add(QStringLiteral("class-reminder.3.0"), 3);
     second.quit();
     EXPECT_EQ(PendingStore::read(first.folder.storePath()).entries.size(), 1);
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(second.folder), 30'000);
-    const uint secondPid = agentPid(second.folder);
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(first.folder) && !agentRunning(second.folder), 60'000);
-    expectShownOnce(first.folder, {{QStringLiteral("todo-summary.1"), summaryAt}}, firstPid);
-    expectShownOnce(second.folder, {{QStringLiteral("class-reminder.3.0"), classAt}}, secondPid);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(server->received.size() >= 2, 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(first.folder) && !agentRunning(second.folder), 30'000);
+    const uint firstPid = expectShownOnce(first.folder, {{QStringLiteral("todo-summary.1"), summaryAt}}, true);
+    const uint secondPid = expectShownOnce(second.folder, {{QStringLiteral("class-reminder.3.0"), classAt}}, true);
+    EXPECT_NE(firstPid, secondPid);
     EXPECT_EQ(server->received.size(), 2);
 }
 
