@@ -111,12 +111,31 @@ void LocalNotificationCenter::load()
         return;
     }
     m_status = authorizationStatusFromRawValue(contents.authorization).value_or(AuthorizationStatus::notDetermined);
+    if (file.problem == FileProblem::missing)
+        adoptSharedAnswer();
     const QDateTime now = m_clock.now();
     m_entries = std::move(contents.entries);
     // Those whose moment passed while nobody could show them are gone for good.
     const bool missed = m_entries.removeIf([&](const Entry& e) { return isMissed(e.fireAt, now); }) > 0;
     if (missed || contents.droppedInvalid)
         scheduleSave();
+}
+
+void LocalNotificationCenter::adoptSharedAnswer()
+{
+    // A settings folder's own store is new: before, every folder kept its requests in the store
+    // of a default installation beside it. The user's answer to the permission prompt comes
+    // along, once; the requests there may be another folder's, and the schedulers add this
+    // folder's own again at their next refresh.
+    const QString shared = ReminderFolder::sharedStoreBefore(m_path);
+    if (shared.isEmpty())
+        return;
+    const PendingStore::Contents before = PendingStore::read(shared);
+    const auto answer = authorizationStatusFromRawValue(before.authorization);
+    if (before.status != PendingStore::Status::ok || !answer || *answer == AuthorizationStatus::notDetermined)
+        return;
+    m_status = *answer;
+    scheduleSave();
 }
 
 void LocalNotificationCenter::handDeliveryToAgent(QString deliveredLogPath, std::function<void(bool)> storeWritten)
@@ -263,11 +282,11 @@ void LocalNotificationCenter::present(const Entry& e)
     emit delivered(e.request.identifier, shown);
 }
 
-bool LocalNotificationCenter::listenForAgent(QDBusConnection bus)
+bool LocalNotificationCenter::listenForAgent(QDBusConnection bus, const QString& service)
 {
     if (!bus.registerObject(QLatin1String(notifier::kApplicationPath), this, QDBusConnection::ExportScriptableSlots))
         return false;
-    if (bus.registerService(QLatin1String(notifier::kApplicationService)))
+    if (bus.registerService(service))
         return true;
     bus.unregisterObject(QLatin1String(notifier::kApplicationPath));
     return false;

@@ -22,6 +22,7 @@
 #include "platform/notifications/notification_center.h"
 #include "platform/notifications/notification_delivery.h"
 #include "platform/notifications/pending_store.h"
+#include "platform/notifications/reminder_folder.h"
 
 namespace platform {
 
@@ -39,7 +40,7 @@ public:
                             AuthorizationPrompt prompt, QObject* parent = nullptr);
     ~LocalNotificationCenter() override;
 
-    // <data>/TamberPlan/notifications.json
+    // The store of this process's settings folder (ReminderFolder::current()).
     static QString defaultStorePath();
     // The in-app permission prompt: a window-modal question over the active window with the
     // buttons "Allow" and "Don't Allow"; nullopt when it was closed without an answer.
@@ -59,9 +60,10 @@ public:
     // write of the store with whether anything is still pending (the agent may need starting).
     void handDeliveryToAgent(QString deliveredLogPath, std::function<void(bool hasPending)> storeWritten);
     bool deliversInProcess() const { return m_deliveredLogPath.isEmpty(); }
-    // Offers Present on `bus` under the application's name, for the agent. False when another
-    // application already holds the name (that one presents).
-    bool listenForAgent(QDBusConnection bus);
+    // Offers Present on `bus` under the application's name of its settings folder, for that
+    // folder's agent. False when another application already holds the name (that one presents).
+    bool listenForAgent(QDBusConnection bus,
+                        const QString& service = ReminderFolder::current().applicationService());
 
     // A write that belongs with the store's (the reminder agent's autostart entry, which lives in
     // another folder that may be read-only just the same): tried again at every retry of the store
@@ -95,6 +97,8 @@ private:
     using Entry = PendingEntry;
 
     void load();
+    // A store that does not exist yet takes the permission answer of the shared one before it.
+    void adoptSharedAnswer();
     // Drops what the agent has shown and what can no longer be shown (agent mode only).
     void absorbDelivered();
     // Writes on the next turn of the event loop, so a refresh that replaces sixty requests costs

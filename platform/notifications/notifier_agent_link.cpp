@@ -22,8 +22,10 @@ FileRules entryRules()
 }
 }  // namespace
 
-NotifierAgentLink::NotifierAgentLink(QString agentPath, QDBusConnection bus, QString autostartFolder)
-    : m_agentPath(std::move(agentPath)), m_bus(std::move(bus)), m_autostartFolder(std::move(autostartFolder))
+NotifierAgentLink::NotifierAgentLink(QString agentPath, QDBusConnection bus, QString autostartFolder,
+                                     ReminderFolder folder)
+    : m_agentPath(std::move(agentPath)), m_bus(std::move(bus)), m_autostartFolder(std::move(autostartFolder)),
+      m_folder(std::move(folder)), m_service(m_folder.agentService())
 {
 }
 
@@ -46,7 +48,7 @@ QString NotifierAgentLink::autostartEntryPath() const
 bool NotifierAgentLink::isRunning() const
 {
     return m_bus.isConnected() && m_bus.interface()
-           && m_bus.interface()->isServiceRegistered(QLatin1String(kService)).value();
+           && m_bus.interface()->isServiceRegistered(m_service).value();
 }
 
 bool NotifierAgentLink::ensureRunning() const
@@ -56,7 +58,12 @@ bool NotifierAgentLink::ensureRunning() const
     if (isRunning())
         return true;
     // Two starts in a row are harmless: the second agent finds the name taken and leaves.
-    return QProcess::startDetached(m_agentPath, {});
+    QProcess agent;
+    agent.setProgram(m_agentPath);
+    // The agent finds its folder as the planner does, from these: it is told the planner's own.
+    agent.setProcessEnvironment(m_folder.agentEnvironment());
+    agent.setStandardInputFile(QProcess::nullDevice());
+    return agent.startDetached();
 }
 
 QString NotifierAgentLink::quotedExecArgument(const QString& argument)

@@ -4,7 +4,7 @@
 #include <QDBusConnection>
 #include <QString>
 
-#include "platform/notifications/notifier_protocol.h"
+#include "platform/notifications/reminder_folder.h"
 
 namespace platform {
 
@@ -13,13 +13,13 @@ public:
     // The entry is small; anything larger in its place is not ours and is left alone.
     static constexpr qint64 kMaxEntryBytes = 64 * 1024;
 
-    // The agent's name on the session bus: one agent per user.
-    static constexpr const char* kService = notifier::kAgentService;
     static constexpr const char* kProgram = "tamberplan-notifier";
 
-    // `agentPath` is the agent's absolute path; `autostartFolder` the XDG autostart folder.
+    // `agentPath` is the agent's absolute path; `autostartFolder` the XDG autostart folder; `folder`
+    // the settings folder whose reminders the agent shows.
     NotifierAgentLink(QString agentPath, QDBusConnection bus = QDBusConnection::sessionBus(),
-                      QString autostartFolder = defaultAutostartFolder());
+                      QString autostartFolder = defaultAutostartFolder(),
+                      ReminderFolder folder = ReminderFolder::current());
 
     // The agent beside the running program (built and installed together); empty when absent.
     static QString agentBesideApplication();
@@ -29,9 +29,13 @@ public:
     QString agentPath() const { return m_agentPath; }
     QDBusConnection bus() const { return m_bus; }
     QString autostartEntryPath() const;
+    const ReminderFolder& folder() const { return m_folder; }
+    // The agent's name on the session bus: one agent per settings folder.
+    QString service() const { return m_service; }
 
     bool isRunning() const;
-    // Starts the agent when no agent holds the bus name. False when it could not be started.
+    // Starts the folder's agent, on the folder, when no agent holds its bus name. False when it
+    // could not be started.
     bool ensureRunning() const;
 
     // Writes the autostart entry (only when its text changed). False when it could not be written
@@ -56,6 +60,8 @@ private:
     QString m_agentPath;
     QDBusConnection m_bus;
     QString m_autostartFolder;
+    ReminderFolder m_folder;
+    QString m_service;
 };
 
 }  // namespace platform

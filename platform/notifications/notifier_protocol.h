@@ -1,8 +1,10 @@
 #pragma once
 // The names by which the application and the reminder agent find each other on the session bus.
+// Each settings folder has a pair of its own (see ReminderFolder): these are the default folder's,
+// and another folder's end in ".f" and its key.
 namespace platform::notifier {
 
-// Held by the one agent of the user.
+// Held by the one agent of the settings folder.
 inline constexpr const char* kAgentService = "org.tamberplan.Notifier";
 
 // Held by the running application: the agent hands it each request that comes due while it runs,

@@ -6,20 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/json_limits.h"
 #include "platform/foundation/json_text.h"
+#include "platform/notifications/reminder_folder.h"
 
 namespace platform {
 
 namespace {
-
-QString dataFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TamberPlan");
-}
 
 QJsonObject triggerJson(const NotificationTrigger& trigger)
 {
@@ -93,7 +88,7 @@ bool isMissed(const QDateTime& fireAt, const QDateTime& now)
 
 QString PendingStore::defaultPath()
 {
-    return dataFolder() + QStringLiteral("/notifications.json");
+    return ReminderFolder::current().storePath();
 }
 
 PendingStore::Contents PendingStore::read(const QString& path)
@@ -157,7 +152,7 @@ FileWrite PendingStore::write(const QString& path, const QByteArray& bytes)
 
 QString DeliveredLog::defaultPath()
 {
-    return dataFolder() + QStringLiteral("/notifier-delivered.json");
+    return ReminderFolder::current().deliveredLogPath();
 }
 
 QList<DeliveredLog::Record> DeliveredLog::read(const QString& path)

@@ -46,7 +46,7 @@ public:
         bool droppedInvalid = false;  // some entry was unreadable and left out
     };
 
-    // <data>/TamberPlan/notifications.json
+    // The store of this process's settings folder (ReminderFolder::current()).
     static QString defaultPath();
     // Anything but a readable regular file of the user's own within the limit reads as damaged.
     static Contents read(const QString& path);
@@ -67,7 +67,7 @@ public:
         friend bool operator==(const Record&, const Record&) = default;
     };
 
-    // <data>/TamberPlan/notifier-delivered.json
+    // The log of this process's settings folder (ReminderFolder::current()).
     static QString defaultPath();
     // Unreadable records are left out; a missing or damaged file reads as empty.
     static QList<Record> read(const QString& path);

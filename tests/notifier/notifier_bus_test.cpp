@@ -16,12 +16,14 @@
 #include <utime.h>
 
 #include "calendar/reminder_fixtures.h"
+#include "calendar/todo_reminder_scheduler.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/instance/application_activation.h"
 #include "platform/instance/instance_lock.h"
 #include "platform/notifications/local_notification_center.h"
 #include "platform/notifications/notifier_agent_link.h"
 #include "platform/notifications/pending_store.h"
+#include "platform/notifications/reminder_folder.h"
 #include "shell/main_window.h"
 #include "shell/tamber_course_optimizer_app.h"
 #include "support/eventually.h"
@@ -86,9 +88,9 @@ QCoro::Task<std::optional<bool>> allow(platform::AuthorizationOptions)
     co_return true;
 }
 
-bool agentRunning()
+bool agentRunning(const platform::ReminderFolder& folder = platform::ReminderFolder::current())
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QLatin1String(NotifierAgentLink::kService));
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(folder.agentService());
 }
 
 class NotifierBus : public ::testing::Test {
@@ -172,14 +174,14 @@ TEST_F(NotifierBus, AClassReminderArrivesOnceFromTheAgentAfterTheApplicationQuit
             platform::CalendarTrigger::matching(fireAt, QTimeZone::systemTimeZone())})));
     }  // quits: the store is written on the way out, and the agent started
     ASSERT_TRUE(QTest::qWaitFor([] { return agentRunning(); }, 30'000));
-    const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService));
+    const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(platform::ReminderFolder::current().agentService());
     ASSERT_NE(agentPid, uint(::getpid()));
-    // One agent per user: a second one finds the name taken and leaves at once.
+    // One agent per settings folder: a second one finds the name taken and leaves at once.
     QProcess second;
     second.start(QStringLiteral(TAMBER_NOTIFIER_PATH), {});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(QLatin1String(NotifierAgentLink::kService)).value(),
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->servicePid(platform::ReminderFolder::current().agentService()).value(),
               agentPid);
 
     // Generous waits for a busy machine; the accuracy comes from the recorded arrival time.
@@ -474,6 +476,244 @@ TEST_F(NotifierBus, AClickOnTheAgentsNotificationStartsThePlannerOrBringsItForwa
     EXPECT_EQ(agent.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(started));
     EXPECT_EQ(requests.size(), 1);
+}
+
+namespace {
+
+using platform::ReminderFolder;
+
+// A planner on a settings folder of its own, in this process: its centre hands delivery to the
+// folder's agent, started on the folder, and (once it listens) answers the agent on a bus
+// connection of its own, as a planner process would.
+class FolderPlanner {
+public:
+    FolderPlanner(ReminderFolder folder, QString connection, QString agent = QStringLiteral(TAMBER_NOTIFIER_PATH))
+        : folder(std::move(folder)), m_connection(std::move(connection)),
+          m_link(std::move(agent), QDBusConnection::sessionBus(),
+                 this->folder.configHome + QStringLiteral("/autostart"), this->folder)
+    {
+        center = std::make_unique<LocalNotificationCenter>(
+            this->folder.storePath(), platform::Clock::system(),
+            std::make_shared<platform::DesktopNotificationDelivery>(QDBusConnection::sessionBus(), nullptr), &allow);
+        center->setPresentationDelegate([](const NotificationRequest&) {
+            return platform::PresentationOptions(platform::PresentationOption::banner | platform::PresentationOption::sound);
+        });
+        center->handDeliveryToAgent(this->folder.deliveredLogPath(), [this](bool hasPending) {
+            if (hasPending)
+                m_link.ensureRunning();
+        });
+    }
+    ~FolderPlanner() { quit(); }
+
+    bool listen()
+    {
+        m_listening = true;
+        return center->listenForAgent(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connection),
+                                      folder.applicationService());
+    }
+    // A request titled with its identifier, due in `seconds`; its time to the millisecond.
+    QDateTime add(const QString& id, double seconds)
+    {
+        if (!run(center->add(NotificationRequest{id, {id, QStringLiteral("Body"), true}, platform::TimeIntervalTrigger{seconds}})))
+            return {};
+        center->flush();
+        for (const platform::PendingEntry& e : PendingStore::read(folder.storePath()).entries)
+            if (e.request.identifier == id)
+                return e.fireAt;
+        return {};
+    }
+    // The window closes: the store is written on the way out, and the agent started.
+    void quit()
+    {
+        center.reset();
+        if (std::exchange(m_listening, false))
+            QDBusConnection::disconnectFromBus(m_connection);
+    }
+
+    ReminderFolder folder;
+    std::unique_ptr<LocalNotificationCenter> center;
+
+private:
+    QString m_connection;
+    NotifierAgentLink m_link;
+    bool m_listening = false;
+};
+
+class NotifierBusTwoFolders : public NotifierBus {
+protected:
+    // Folders under one temporary home; "home/.config" is the default installation's.
+    ReminderFolder folder(const QString& config, const QString& data) const
+    {
+        QDir().mkpath(m_root.filePath(QStringLiteral("home")));  // where the agent starts a planner
+        return ReminderFolder{m_root.filePath(config), m_root.filePath(data), m_root.filePath(QStringLiteral("home"))};
+    }
+
+    // Each reminder arrived once, within its minute and not before it, shown by an agent or by this
+    // process (the open planner), and is noted in the folder's own log, which notes nothing else.
+    // Called once the folder's agent has left, so nothing more can come. The pid that showed them.
+    uint expectShownOnce(const ReminderFolder& f, const QHash<QString, QDateTime>& reminders, bool byAgent) const
+    {
+        uint pid = 0;
+        const QList<DeliveredLog::Record> log = DeliveredLog::read(f.deliveredLogPath());
+        for (auto it = reminders.cbegin(); it != reminders.cend(); ++it) {
+            QList<StandInNotifications::Received> got;
+            std::copy_if(server->received.cbegin(), server->received.cend(), std::back_inserter(got),
+                         [&](const auto& r) { return r.summary == it.key(); });
+            EXPECT_EQ(got.size(), 1) << qPrintable(it.key());
+            if (got.isEmpty())
+                continue;
+            const qint64 late = it.value().msecsTo(got.first().at);
+            EXPECT_GE(late, 0) << qPrintable(it.key());
+            EXPECT_LT(late, platform::kLateDeliveryToleranceMs) << qPrintable(it.key());
+            pid = got.first().senderPid;
+            EXPECT_EQ(pid == uint(::getpid()), !byAgent) << qPrintable(it.key());
+            EXPECT_TRUE(DeliveredLog::contains(log, it.key(), it.value())) << qPrintable(it.key());
+        }
+        for (const DeliveredLog::Record& r : log)
+            EXPECT_TRUE(reminders.contains(r.identifier) && reminders.value(r.identifier) == r.fireAt)
+                << "noted as shown but not shown: " << qPrintable(r.identifier);
+        return pid;
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+}  // namespace
+
+// Planner A quits while planner B, on other settings and data folders, stays open: A's reminder is
+// shown by A's agent, and B's by B, each once at its time, neither handed to the other's planner.
+TEST_F(NotifierBusTwoFolders, AnotherFoldersOpenPlannerNeverTakesAReminderItDoesNotHave)
+{
+    FolderPlanner b(folder(QStringLiteral("b/config"), QStringLiteral("b/data")), QStringLiteral("planner-b"));
+    ASSERT_TRUE(b.listen());
+    const QDateTime bAt = b.add(QStringLiteral("class-reminder.2.0"), 4);
+    FolderPlanner a(folder(QStringLiteral("a/config"), QStringLiteral("a/data")), QStringLiteral("planner-a"));
+    const QDateTime aAt = a.add(QStringLiteral("todo-summary.1"), 4);
+    ASSERT_TRUE(aAt.isValid() && bAt.isValid());
+    a.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(server->received.size() >= 2, 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(a.folder) && !agentRunning(b.folder), 30'000);
+    expectShownOnce(a.folder, {{QStringLiteral("todo-summary.1"), aAt}}, true);
+    expectShownOnce(b.folder, {{QStringLiteral("class-reminder.2.0"), bAt}}, false);
+    EXPECT_EQ(server->received.size(), 2);
+    EXPECT_EQ(b.center->pendingCount(), 0);
+}
+
+// Two folders, both planners closed: each folder's agent runs, and each shows its own reminders.
+TEST_F(NotifierBusTwoFolders, EachClosedFoldersAgentRunsAndShowsItsOwnReminders)
+{
+    FolderPlanner x(folder(QStringLiteral("x/config"), QStringLiteral("x/data")), QStringLiteral("planner-x"));
+    const QDateTime xAt = x.add(QStringLiteral("class-reminder.1.0"), 6);
+    x.quit();
+    // X's agent holds its name, waiting for X's reminder, while Y stores its own.
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(x.folder) || !server->received.isEmpty(), 30'000);
+    FolderPlanner y(folder(QStringLiteral("y/config"), QStringLiteral("y/data")), QStringLiteral("planner-y"));
+    const QDateTime yAt = y.add(QStringLiteral("todo-summary.1"), 3);
+    y.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(server->received.size() >= 2, 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(x.folder) && !agentRunning(y.folder), 30'000);
+    const uint xPid = expectShownOnce(x.folder, {{QStringLiteral("class-reminder.1.0"), xAt}}, true);
+    const uint yPid = expectShownOnce(y.folder, {{QStringLiteral("todo-summary.1"), yAt}}, true);
+    EXPECT_NE(xPid, yPid);
+    EXPECT_EQ(server->received.size(), 2);
+}
+
+// One data folder, two settings folders: the default installation's planner keeps its store where
+// older versions kept it, under the agent name they used; the other folder's planner, its summary
+// off, clears only its own summaries, and starts with the permission answer given before.
+TEST_F(NotifierBusTwoFolders, TwoSettingsFoldersOnOneDataFolderKeepTheirOwnReminders)
+{
+    FolderPlanner first(folder(QStringLiteral("home/.config"), QStringLiteral("data")), QStringLiteral("planner-1"));
+    EXPECT_TRUE(first.folder.isDefault());
+    EXPECT_EQ(first.folder.storePath(), folder({}, QStringLiteral("data")).dataHome + QStringLiteral("/TamberPlan/notifications.json"));
+    EXPECT_EQ(first.folder.agentService(), QStringLiteral("org.tamberplan.Notifier"));
+    EXPECT_EQ(run(first.center->requestAuthorization({})), std::optional<bool>(true));
+    const QDateTime summaryAt = first.add(QStringLiteral("todo-summary.1"), 5);
+    first.quit();
+
+    FolderPlanner second(folder(QStringLiteral("other/config"), QStringLiteral("data")), QStringLiteral("planner-2"));
+    EXPECT_FALSE(second.folder.isDefault());
+    EXPECT_EQ(run(second.center->authorizationStatus()), platform::AuthorizationStatus::authorized);
+    TodoReminderScheduler summaries(*second.center);
+    run(summaries.refresh(false, 8, 0, {}, QDateTime::currentDateTime()));
+    const QDateTime classAt = second.add(QStringLiteral("class-reminder.3.0"), 3);
+    second.quit();
+    EXPECT_EQ(PendingStore::read(first.folder.storePath()).entries.size(), 1);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(server->received.size() >= 2, 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(first.folder) && !agentRunning(second.folder), 30'000);
+    const uint firstPid = expectShownOnce(first.folder, {{QStringLiteral("todo-summary.1"), summaryAt}}, true);
+    const uint secondPid = expectShownOnce(second.folder, {{QStringLiteral("class-reminder.3.0"), classAt}}, true);
+    EXPECT_NE(firstPid, secondPid);
+    EXPECT_EQ(server->received.size(), 2);
+}
+
+// The folder's planner answers that it no longer has a request (it was just removed): nothing is
+// shown, and the agent's log does not say it was.
+TEST_F(NotifierBusTwoFolders, ARequestThePlannerNoLongerHasIsNeitherShownNorNotedAsShown)
+{
+    const ReminderFolder f = folder(QStringLiteral("f/config"), QStringLiteral("f/data"));
+    LocalNotificationCenter running(f.storePath() + QStringLiteral(".elsewhere"), platform::Clock::system(), nullptr, &allow);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("planner-f"));
+    ASSERT_TRUE(running.listenForAgent(bus, f.applicationService()));
+    FolderPlanner stored(f, QStringLiteral("stored-f"));
+    ASSERT_TRUE(stored.add(QStringLiteral("class-reminder.1.0"), 2).isValid());
+    stored.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(f), 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(f), 30'000);
+    EXPECT_TRUE(server->received.isEmpty());
+    EXPECT_TRUE(DeliveredLog::read(f.deliveredLogPath()).isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("planner-f"));
+}
+
+// A click on the notification of another settings folder's agent starts the planner on that folder
+// when none runs there, and brings that folder's running planner forward; the planner of this
+// process's own folder is never asked.
+TEST_F(NotifierBusTwoFolders, AClickOnAnotherFoldersReminderReachesThatFoldersPlanner)
+{
+    server.reset();
+    ClickableNotifications desktop(QStringLiteral("notification-service"));
+    ASSERT_TRUE(desktop.service.isRegistered());
+    QTemporaryDir bin;
+    const QString agentPath = bin.filePath(QStringLiteral("tamberplan-notifier"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBER_NOTIFIER_PATH), agentPath));
+    const QString started = bin.filePath(QStringLiteral("planner-started"));
+    {
+        QFile planner(bin.filePath(QStringLiteral("TamberCourseOptimizer")));
+        ASSERT_TRUE(planner.open(QIODevice::WriteOnly));
+        planner.write("#!/bin/sh\nprintf 'config=%s\\n' \"$XDG_CONFIG_HOME\" >> \"$(dirname \"$0\")/planner-started\"\n");
+        planner.close();
+        ASSERT_TRUE(planner.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    QList<QVariantMap> toOwnFolder;
+    platform::ApplicationActivation own(QDBusConnection::sessionBus(),
+                                        platform::activationBusName(ReminderFolder::current().key()));
+    QObject::connect(&own, &platform::ApplicationActivation::activationRequested,
+                     [&](const QVariantMap& platformData) { toOwnFolder.append(platformData); });
+    ASSERT_TRUE(own.listen());
+
+    FolderPlanner f(folder(QStringLiteral("f/config"), QStringLiteral("f/data")), QStringLiteral("planner-f"), agentPath);
+    ASSERT_TRUE(f.add(QStringLiteral("class-reminder.1.0"), 1).isValid());
+    f.quit();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!desktop.service.received().isEmpty(), 30'000);
+    const uint id = desktop.service.received().first().id;
+    desktop.service.invokeAction(id, QStringLiteral("default"), QStringLiteral("token-1"));
+    ASSERT_EVENTUALLY_EQ(testsupport::fileBytes(started), "config=" + f.folder.configHome.toUtf8() + "\n");
+
+    QList<QVariantMap> toF;
+    platform::ApplicationActivation planner(QDBusConnection::sessionBus(), platform::activationBusName(f.folder.key()));
+    QObject::connect(&planner, &platform::ApplicationActivation::activationRequested,
+                     [&](const QVariantMap& platformData) { toF.append(platformData); });
+    ASSERT_TRUE(planner.listen());
+    desktop.service.invokeAction(id, QStringLiteral("default"), QStringLiteral("token-2"));
+    ASSERT_EVENTUALLY(!toF.isEmpty());
+    EXPECT_EQ(toF.first().value(QStringLiteral("activation-token")).toString(), QStringLiteral("token-2"));
+
+    desktop.service.closeByUser(id);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(f.folder), 30'000);
+    EXPECT_EQ(testsupport::fileBytes(started), "config=" + f.folder.configHome.toUtf8() + "\n");
+    EXPECT_EQ(toF.size(), 1);
+    EXPECT_TRUE(toOwnFolder.isEmpty());
 }
 
 #include "notifier_bus_test.moc"

@@ -13,7 +13,9 @@
 #include "catalog/course_catalog.h"
 #include "platform/notifications/local_notification_center.h"
 #include "platform/notifications/notifier_agent_link.h"
+#include "platform/instance/instance_lock.h"
 #include "platform/notifications/pending_store.h"
+#include "platform/notifications/reminder_folder.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
 #include "support/eventually.h"
@@ -306,5 +308,101 @@ TEST(NotifierAutostart, UnderAReadOnlyHomeTheStoreAndTheEntrySayWhyAndFollowAsSo
         EXPECT_TRUE(testsupport::fileBytes(entry).contains("\nExec=" + agentPath.toUtf8() + "\n"));
         ASSERT_EVENTUALLY_EQ(platform::PendingStore::read(storePath).entries.size(), center.pendingCount());
         EXPECT_EQ(warnings.lines().size(), 2);
+    }
+}
+
+// What a planner and its agent share is the settings folder's own: the default installation's
+// folder (also through a link to it) keeps the names and files older versions used; any other
+// folder's names carry its key and its files sit in a folder of their own beside them.
+TEST(NotifierFolders, EachSettingsFolderHasItsOwnNamesAndFiles)
+{
+    using platform::ReminderFolder;
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString data = root.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/.config"), root.filePath(QStringLiteral("linked"))));
+    const QString shared = data + QStringLiteral("/TamberPlan/notifications.json");
+
+    for (const QString& config : {home + QStringLiteral("/.config"), root.filePath(QStringLiteral("linked"))}) {
+        const ReminderFolder folder{config, data, home};
+        EXPECT_TRUE(folder.isDefault()) << qPrintable(config);
+        EXPECT_EQ(folder.storePath(), shared);
+        EXPECT_EQ(folder.deliveredLogPath(), data + QStringLiteral("/TamberPlan/notifier-delivered.json"));
+        EXPECT_EQ(folder.agentService(), QStringLiteral("org.tamberplan.Notifier"));
+        EXPECT_EQ(folder.applicationService(), QStringLiteral("org.tamberplan.TamberPlan"));
+        EXPECT_TRUE(folder.sharedStorePath().isEmpty());
+        EXPECT_TRUE(ReminderFolder::sharedStoreBefore(folder.storePath()).isEmpty());
+    }
+
+    const ReminderFolder a{root.filePath(QStringLiteral("a")), data, home};
+    const ReminderFolder b{root.filePath(QStringLiteral("b")), data, home};
+    for (const ReminderFolder& folder : {a, b}) {
+        EXPECT_FALSE(folder.isDefault());
+        const QString key = platform::InstanceLock::keyOf(folder.configHome + QStringLiteral("/TamberPlan"));
+        EXPECT_EQ(folder.storePath(), data + QStringLiteral("/TamberPlan/settings-%1/notifications.json").arg(key));
+        EXPECT_EQ(folder.agentService(), QStringLiteral("org.tamberplan.Notifier.f") + key);
+        EXPECT_EQ(folder.applicationService(), QStringLiteral("org.tamberplan.TamberPlan.f") + key);
+        EXPECT_EQ(folder.sharedStorePath(), shared);
+        EXPECT_EQ(ReminderFolder::sharedStoreBefore(folder.storePath()), shared);
+        // The agent is started on the folder, whatever the planner's own environment says.
+        const QProcessEnvironment environment = folder.agentEnvironment(QProcessEnvironment());
+        EXPECT_EQ(environment.value(QStringLiteral("XDG_CONFIG_HOME")), folder.configHome);
+        EXPECT_EQ(environment.value(QStringLiteral("XDG_DATA_HOME")), data);
+        EXPECT_EQ(environment.value(QStringLiteral("HOME")), home);
+    }
+    EXPECT_NE(a.storePath(), b.storePath());
+    EXPECT_NE(a.deliveredLogPath(), b.deliveredLogPath());
+    EXPECT_NE(a.agentService(), b.agentService());
+    EXPECT_NE(a.applicationService(), b.applicationService());
+}
+
+// A folder's own store, new, starts with the answer to the permission prompt that the store all
+// folders shared before holds; never with its requests, and never over a store of its own.
+TEST(NotifierFolders, ANewFolderStoreTakesTheSharedPermissionAnswerOnce)
+{
+    using platform::AuthorizationStatus;
+    using platform::PendingStore;
+    QTemporaryDir root;
+    const platform::ReminderFolder folder{root.filePath(QStringLiteral("other")), root.filePath(QStringLiteral("data")),
+                                          root.filePath(QStringLiteral("home"))};
+    const QString shared = folder.sharedStorePath();
+    const QList<platform::PendingEntry> sharedEntries{
+        {at(QStringLiteral("todo-summary.1"), nyTime(2026, 9, 14, 8, 0)), nyTime(2026, 9, 14, 8, 0)}};
+    struct Case {
+        const char* what;
+        QByteArray sharedBytes;  // empty: no shared store
+        bool ownStore;
+        AuthorizationStatus expected;
+    };
+    const Case cases[] = {
+        {"denied before", PendingStore::encode(QStringLiteral("denied"), sharedEntries), false, AuthorizationStatus::denied},
+        {"allowed before", PendingStore::encode(QStringLiteral("authorized"), sharedEntries), false,
+         AuthorizationStatus::authorized},
+        {"a store of its own", PendingStore::encode(QStringLiteral("authorized"), sharedEntries), true,
+         AuthorizationStatus::notDetermined},
+        {"a damaged shared store", "{\"authorization\": \"authorized\"", false, AuthorizationStatus::notDetermined},
+        {"no shared store", {}, false, AuthorizationStatus::notDetermined},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(folder.storePath());
+        QFile::remove(shared);
+        if (!c.sharedBytes.isEmpty()) {
+            ASSERT_TRUE(PendingStore::write(shared, c.sharedBytes).ok()) << c.what;
+        }
+        if (c.ownStore) {
+            ASSERT_TRUE(PendingStore::write(folder.storePath(), PendingStore::encode({}, {})).ok()) << c.what;
+        }
+        {
+            LocalNotificationCenter center(folder.storePath(), platform::Clock::system(), nullptr, &allow);
+            EXPECT_EQ(run(center.authorizationStatus()), c.expected) << c.what;
+            EXPECT_EQ(center.pendingCount(), 0) << c.what;
+        }
+        if (c.expected != AuthorizationStatus::notDetermined) {
+            EXPECT_EQ(PendingStore::read(folder.storePath()).authorization, platform::rawValue(c.expected)) << c.what;
+        }
+        if (!c.sharedBytes.isEmpty()) {
+            EXPECT_EQ(testsupport::fileBytes(shared), c.sharedBytes) << c.what;  // never written here
+        }
     }
 }

@@ -26,6 +26,7 @@
 #include "platform/foundation/regular_file.h"
 #include "platform/notifications/local_notification_center.h"
 #include "platform/notifications/pending_store.h"
+#include "platform/notifications/reminder_folder.h"
 #include "shell/main_window.h"
 #include "shell/planner_sync_coordinator.h"
 #include "shell/tamber_course_optimizer_app.h"
@@ -51,7 +52,11 @@ struct Home {
     QString settings() const { return root + QStringLiteral("/config/TamberPlan/standard.ini"); }
     QString suites() const { return root + QStringLiteral("/config/TamberPlan/suites"); }
     QString syncCopy() const { return root + QStringLiteral("/data/TamberPlanSync/document.json"); }
-    QString reminders() const { return root + QStringLiteral("/data/TamberPlan/notifications.json"); }
+    QString reminders() const
+    {
+        return platform::ReminderFolder{root + QStringLiteral("/config"), root + QStringLiteral("/data"), QDir::homePath()}
+            .storePath();
+    }
     // (the application is named "TamberPlan" by its organisation "TamberPlan")
     QString cache() const { return root + QStringLiteral("/cache/TamberPlan/TamberPlan"); }
     // The temporary folder of the planners started on the home.
@@ -59,7 +64,7 @@ struct Home {
     QStringList folders() const
     {
         return {root + QStringLiteral("/config/TamberPlan"), suites(), root + QStringLiteral("/data/TamberPlanSync"),
-                root + QStringLiteral("/data/TamberPlan"), cache()};
+                QFileInfo(reminders()).path(), cache()};
     }
 };
 
@@ -293,7 +298,7 @@ TEST(InterruptedWrites, TheStartRemovesOnlyWhatKilledWritesLeft)
     const Home home{dir.path()};
     const QString config = home.root + QStringLiteral("/config/TamberPlan/");
     const QString sync = home.root + QStringLiteral("/data/TamberPlanSync/");
-    const QString data = home.root + QStringLiteral("/data/TamberPlan/");
+    const QString data = QFileInfo(home.reminders()).path() + u'/';
     const QString suites = home.suites() + u'/';
     const QString cache = home.cache() + u'/';
     const QString temporary = home.temporary() + u'/';

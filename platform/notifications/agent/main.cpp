@@ -23,9 +23,10 @@ int main(int argc, char** argv)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return 1;
-    NotifierAgent agent(bus, platform::PendingStore::defaultPath(), platform::DeliveredLog::defaultPath());
+    // The settings folder of the planner that started it (or of the session, at login).
+    NotifierAgent agent(bus, platform::ReminderFolder::current());
     QObject::connect(&agent, &NotifierAgent::finished, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!agent.start())
-        return 0;  // another agent is running
+        return 0;  // another agent runs for this folder
     return application.exec();
 }

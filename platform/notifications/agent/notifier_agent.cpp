@@ -4,17 +4,16 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <algorithm>
 
 #include "platform/foundation/dates.h"
 #include "platform/instance/application_activation.h"
-#include "platform/instance/instance_lock.h"
 #include "platform/notifications/desktop_notify_call.h"
 
 using platform::DeliveredLog;
@@ -36,9 +35,9 @@ bool undelivered(const PendingEntry& e, const QList<DeliveredLog::Record>& log)
 
 }  // namespace
 
-NotifierAgent::NotifierAgent(QDBusConnection bus, QString storePath, QString logPath, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_storePath(std::move(storePath)), m_logPath(std::move(logPath)),
-      m_clicks(m_bus)
+NotifierAgent::NotifierAgent(QDBusConnection bus, platform::ReminderFolder folder, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_folder(std::move(folder)), m_service(m_folder.agentService()),
+      m_storePath(m_folder.storePath()), m_logPath(m_folder.deliveredLogPath()), m_clicks(m_bus)
 {
     connect(&m_timer, &WallClockTimer::timeout, this, &NotifierAgent::recheck);
     m_settle.setSingleShot(true);
@@ -60,12 +59,10 @@ QString NotifierAgent::plannerBesideAgent()
     return planner.isFile() && planner.isExecutable() ? planner.absoluteFilePath() : QString();
 }
 
-QString NotifierAgent::plannerBusName()
+QString NotifierAgent::plannerBusName() const
 {
-    // The planner's settings folder (UserDefaults::configFolder), which names its lock and its name.
-    const QString settings
-        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/TamberPlan");
-    return platform::activationBusName(platform::InstanceLock::keyOf(settings));
+    // The planner's settings folder names its lock and its name.
+    return platform::activationBusName(m_folder.key());
 }
 
 void NotifierAgent::bringPlannerForward(const QVariantMap& platformData)
@@ -104,7 +101,7 @@ bool NotifierAgent::clickable(const QDateTime& now) const
 
 bool NotifierAgent::start()
 {
-    if (!m_bus.isConnected() || !m_bus.registerService(QLatin1String(kService)))
+    if (!m_bus.isConnected() || !m_bus.registerService(m_service))
         return false;
     // The agent that holds the name is the log's only writer: what a killed write of it left goes.
     platform::removeLeftoverTemporaries(m_logPath);
@@ -210,11 +207,14 @@ void NotifierAgent::recheck()
 void NotifierAgent::show(const PendingEntry& entry)
 {
     namespace n = platform::notifier;
-    if (!m_bus.interface()->isServiceRegistered(QLatin1String(n::kApplicationService)).value()) {
+    // Only the planner of this agent's own folder: another folder's has other requests, and would
+    // answer that it has none of these.
+    const QString application = m_folder.applicationService();
+    if (!m_bus.interface()->isServiceRegistered(application).value()) {
         notify(entry);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(n::kApplicationService),
+    QDBusMessage call = QDBusMessage::createMethodCall(application,
                                                        QLatin1String(n::kApplicationPath),
                                                        QLatin1String(n::kApplicationInterface),
                                                        QLatin1String(n::kPresentMethod));
@@ -232,9 +232,23 @@ void NotifierAgent::show(const PendingEntry& entry)
                 || type == QDBusError::UnknownInterface || type == QDBusError::UnknownMethod
                 || type == QDBusError::Disconnected)
                 notify(entry);
+        } else if (const QDBusPendingReply<bool> reply = *w; reply.isValid() && !reply.value()) {
+            unrecord(entry);
         }
         callFinished();
     });
+}
+
+void NotifierAgent::unrecord(const PendingEntry& entry)
+{
+    QList<DeliveredLog::Record> log = DeliveredLog::read(m_logPath);
+    const auto notShown = [&](const DeliveredLog::Record& r) {
+        return r.identifier == entry.request.identifier
+               && r.fireAt.toMSecsSinceEpoch() == entry.fireAt.toMSecsSinceEpoch();
+    };
+    // Should the write fail, the note stays: a request the application no longer has is not lost by it.
+    if (log.removeIf(notShown) > 0)
+        DeliveredLog::write(m_logPath, log);
 }
 
 void NotifierAgent::callFinished()
@@ -273,11 +287,11 @@ void NotifierAgent::notify(const PendingEntry& entry)
 
 void NotifierAgent::leave()
 {
-    m_bus.unregisterService(QLatin1String(kService));
+    m_bus.unregisterService(m_service);
     // The application writes the store first and then looks for the agent: a store written
     // before the name went is seen here; one written after finds no agent and starts a new one.
     const PendingStore::Contents store = PendingStore::read(m_storePath);
-    if (hasWork(store, QDateTime::currentDateTimeUtc()) && m_bus.registerService(QLatin1String(kService))) {
+    if (hasWork(store, QDateTime::currentDateTimeUtc()) && m_bus.registerService(m_service)) {
         recheck();
         return;
     }

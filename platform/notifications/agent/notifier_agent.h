@@ -3,8 +3,9 @@
 // desktop's notification service, whether or not the application runs. It only reads the
 // application's store, writes nothing but its own delivered log, and leaves when nothing is left
 // to show and nothing it showed can still be clicked (a click brings the planner forward, starting
-// it when it is closed). One agent per user: the one that owns the bus name runs, any other leaves
-// at once.
+// it when it is closed). One agent per settings folder: the one that owns the folder's bus name
+// runs, any other leaves at once; agents of other folders run beside it, each with its own store,
+// log and names (ReminderFolder).
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -18,12 +19,12 @@
 #include "platform/notifications/notification_clicks.h"
 #include "platform/notifications/notifier_protocol.h"
 #include "platform/notifications/pending_store.h"
+#include "platform/notifications/reminder_folder.h"
 #include "wall_clock_timer.h"
 
 class NotifierAgent final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kService = platform::notifier::kAgentService;
     // How long delivered records are kept after their request could last have been shown.
     static constexpr qint64 kLogKeepMs = 3'600'000;
     // The store and the log are looked at no more often than this, whatever wakes the agent:
@@ -34,12 +35,12 @@ public:
     // (Long enough for a class reminder's lead and a morning summary to be read and clicked.)
     static constexpr qint64 kClickableMs = 30 * 60'000;
 
-    NotifierAgent(QDBusConnection bus, QString storePath, QString logPath, QObject* parent = nullptr);
+    NotifierAgent(QDBusConnection bus, platform::ReminderFolder folder, QObject* parent = nullptr);
 
     // The planner beside the agent (they are built and installed together); empty when absent.
     static QString plannerBesideAgent();
     // The planner's name on the session bus, as it answers a second start on its settings folder.
-    static QString plannerBusName();
+    QString plannerBusName() const;
 
     // Takes the bus name and looks at the store. False when another agent has the name.
     bool start();
@@ -55,6 +56,9 @@ private:
     void show(const platform::PendingEntry& entry);
     void notify(const platform::PendingEntry& entry);
     void callFinished();
+    // The application answered that it no longer has the request, so nothing was shown: its note
+    // goes from the log again (this run still never takes it up again).
+    void unrecord(const platform::PendingEntry& entry);
     // Gives up the name, unless the store changed meanwhile.
     void leave();
     bool hasWork(const platform::PendingStore::Contents& store, const QDateTime& now) const;
@@ -68,6 +72,8 @@ private:
     bool clickable(const QDateTime& now) const;
 
     QDBusConnection m_bus;
+    platform::ReminderFolder m_folder;
+    QString m_service;  // the agent's name, the folder's
     QString m_storePath;
     QString m_logPath;
     WallClockTimer m_timer;
