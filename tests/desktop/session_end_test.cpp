@@ -5,11 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "support/eventually.h"
 #include "support/file_faults.h"
@@ -35,7 +40,8 @@ struct Ended {
 // Starts the planner offscreen with its settings in `config` and the rest in `home`, waits until
 // its start has stored what it stores (its sync copy, on the other folder, is written just
 // after), then sends SIGTERM.
-Ended startAndTerminate(const QString& home, const QString& config)
+Ended startAndTerminate(const QString& home, const QString& config,
+                        const std::function<void()>& beforeSignal = {}, int waitMs = 10000)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -54,8 +60,10 @@ Ended startAndTerminate(const QString& home, const QString& config)
     const bool started = QTest::qWaitFor([&] { return QFile::exists(syncCopy); }, 60000);
     EXPECT_TRUE(started) << "the planner's start never wrote its sync copy";
     QTest::qWait(200);
+    if (beforeSignal)
+        beforeSignal();
     ::kill(pid_t(planner.processId()), SIGTERM);
-    ended.finished = planner.waitForFinished(10000) && planner.exitStatus() == QProcess::NormalExit;
+    ended.finished = planner.waitForFinished(waitMs) && planner.exitStatus() == QProcess::NormalExit;
     if (!ended.finished) {
         planner.kill();
         planner.waitForFinished();
@@ -98,4 +106,40 @@ TEST(SessionEnd, TerminatedOnAFullDiskItSaysWhatItCouldNotStoreWhereAndWhy)
     EXPECT_TRUE(lines[0].contains(QStringLiteral("blocked times"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(config + QStringLiteral("/TamberPlan/standard.ini"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("the disk is full"))) << lines[0].toStdString();
+}
+
+// Something other than a file put in the settings file's place while the planner runs (a FIFO,
+// whose open would wait for good, or a link to a device, which a write would replace) never holds
+// up its end: SIGTERM ends it within three seconds (the wait is the bound it must keep), and what
+// is there stays as it was.
+TEST(SessionEnd, TerminatedWithSomethingElseInTheSettingsFilesPlaceItEndsAtOnceAndLeavesItAlone)
+{
+    for (const bool device : {false, true}) {
+        SCOPED_TRACE(device ? "link to a character device" : "FIFO");
+        if (device && ::geteuid() != 0) {
+            std::printf("[ SKIPPED  ] making a device needs root\n");
+            continue;
+        }
+        QTemporaryDir home;
+        const QString config = home.filePath(QStringLiteral("config"));
+        const QString settings = config + QStringLiteral("/TamberPlan/standard.ini");
+        const QString thing = device ? home.filePath(QStringLiteral("null.device")) : settings;
+        const Ended ended = startAndTerminate(home.path(), config, [&] {
+            const QByteArray made = QFile::encodeName(settings + QStringLiteral(".new"));
+            if (device) {
+                ASSERT_EQ(::mknod(QFile::encodeName(thing).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                ASSERT_EQ(::symlink(QFile::encodeName(thing).constData(), made.constData()), 0);
+            } else {
+                ASSERT_EQ(::mkfifo(made.constData(), 0600), 0);
+            }
+            ASSERT_EQ(std::rename(made.constData(), QFile::encodeName(settings).constData()), 0);
+        }, 3000);
+        EXPECT_TRUE(ended.finished) << "still running three seconds after SIGTERM";
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(thing).constData(), &st), 0);
+        EXPECT_TRUE(device ? S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3) : S_ISFIFO(st.st_mode));
+        if (device) {
+            EXPECT_TRUE(QFileInfo(settings).isSymLink());
+        }
+    }
 }
