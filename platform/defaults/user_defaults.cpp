@@ -603,6 +603,9 @@ void UserDefaults::setSettleBound(std::chrono::milliseconds bound)
 
 void UserDefaults::lookForOutsideChange()
 {
+    // Looking every few seconds only until the folder is there to be watched.
+    if (m_watch.isActive())
+        rewatch();
     // Not while a change is being taken in: it looks again once that is done.
     if (m_taking) {
         m_takeAgain = true;
