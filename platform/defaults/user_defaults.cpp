@@ -576,7 +576,9 @@ void UserDefaults::rewatch()
         if (!watched.contains(folder) && QFileInfo(folder).isDir())
             m_watcher->addPath(folder);
     }
-    if (!m_watcher->files().contains(m_filePath) && QFileInfo::exists(m_filePath))
+    // (The system watches only a file the user may read; the folder still tells of another
+    // put in its place.)
+    if (!m_watcher->files().contains(m_filePath) && QFileInfo(m_filePath).isReadable())
         m_watcher->addPath(m_filePath);
     // Where the system tells of nothing (no folder yet, no notifications), it looks every few
     // seconds instead, until it can watch.

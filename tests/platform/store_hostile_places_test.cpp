@@ -4,10 +4,12 @@
 // with pauses, a file that never stops changing. The store never waits on what is there (its
 // thread answers throughout), never writes through it or replaces it, keeps every value and edit,
 // says what is in the way, and stores the edits once a file it may read (or nothing) is there.
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -180,16 +182,47 @@ struct RunningStore {
 
 using namespace hostileplaces;
 
+namespace hostileplaces {
+
+struct Case {
+    const char* name;
+    bool needsRoot;
+    StoreFailure::Cause cause;
+    // Puts the thing in the file's place; returns what must stay as it is.
+    std::function<QString(const QString& path, const QString& folder)> place;
+    std::function<void(const QString& thing)> unchanged;
+};
+
+void expectLeftAloneWithEditsKept(const Case& c)
+{
+    RunningStore r;
+    const QString thing = c.place(r.path, r.dir.path());
+    // Told of what is there, without an edit; the values shown stay.
+    ASSERT_EVENTUALLY(r.holdsEverything(r.tasks) && r.store->writeFailure()
+                      && r.store->writeFailure()->cause == c.cause);
+    // A task added meanwhile is kept, and not written through or over what is there.
+    const QString more = tasksText(2002);
+    r.store->set(kTasks, more);
+    r.settle();
+    EXPECT_TRUE(r.holdsEverything(more));
+    EXPECT_TRUE(r.store->hasUnsavedChanges());
+    c.unchanged(thing);
+    EXPECT_EQ(r.store->writeFailure()->cause, c.cause);
+
+    // Gone, the edits are stored at once.
+    ASSERT_TRUE(QFile::remove(r.path));
+    ASSERT_EVENTUALLY(r.guard.beat() && r.fileHolds(more) && !r.store->hasUnsavedChanges()
+                      && !r.store->writeFailure());
+    EXPECT_TRUE(r.holdsEverything(more));
+    if (thing != r.path)
+        c.unchanged(thing);
+    EXPECT_FALSE(r.guard.froze());
+}
+
+}  // namespace hostileplaces
+
 TEST(StoreHostilePlaces, WhatIsNoFileOfItsOwnIsLeftAsItIsAndEditsAreStoredOnceItIsGone)
 {
-    struct Case {
-        const char* name;
-        bool needsRoot;
-        StoreFailure::Cause cause;
-        // Puts the thing in the file's place; returns what must stay as it is.
-        std::function<QString(const QString& path, const QString& folder)> place;
-        std::function<void(const QString& thing)> unchanged;
-    };
     const auto isFifo = [](const QString& thing) {
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(thing).constData(), &st), 0);
@@ -248,7 +281,42 @@ TEST(StoreHostilePlaces, WhatIsNoFileOfItsOwnIsLeftAsItIsAndEditsAreStoredOnceIt
              ASSERT_TRUE(file.open(QIODevice::ReadOnly));
              EXPECT_EQ(file.readAll(), QByteArray("[General]\ntodoItems=\"[]\"\n"));
          }},
-        // Only a user the system holds to permissions meets it.
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::printf("[ SKIPPED  ] %s: making a device or another user's file needs root\n", c.name);
+            continue;
+        }
+        expectLeftAloneWithEditsKept(c);
+    }
+}
+
+// Root may read any file: there the case runs in a child process of this test as the user nobody.
+TEST(StoreHostilePlaces, AFileItMayNotReadIsNamedAndLeftAlone)
+{
+    if (::geteuid() == 0) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=StoreHostilePlaces.AFileItMayNotRead*")});
+        if (!child.waitForStarted())
+            GTEST_SKIP() << "no setpriv to run the case as another user";
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (child.exitCode() == 127 || child.exitCode() == 126)
+            GTEST_SKIP() << "the user nobody cannot run this test program: " << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    expectLeftAloneWithEditsKept(
         {"file it may not read", false, StoreFailure::Cause::noReadPermission,
          [](const QString& path, const QString&) {
              putInPlace(path, [](const QByteArray& native) {
@@ -265,39 +333,7 @@ TEST(StoreHostilePlaces, WhatIsNoFileOfItsOwnIsLeftAsItIsAndEditsAreStoredOnceIt
              ASSERT_EQ(::lstat(QFile::encodeName(thing).constData(), &st), 0);
              EXPECT_EQ(st.st_mode & 0777, 0u);
              EXPECT_EQ(st.st_size, 25);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.needsRoot != (::geteuid() == 0)) {
-            std::printf("[ SKIPPED  ] %s: %s\n", c.name,
-                        c.needsRoot ? "making a device or another user's file needs root"
-                                    : "root reads a file whatever its permissions");
-            continue;
-        }
-        RunningStore r;
-        const QString thing = c.place(r.path, r.dir.path());
-        // Told of what is there, without an edit; the values shown stay.
-        ASSERT_EVENTUALLY(r.holdsEverything(r.tasks) && r.store->writeFailure()
-                          && r.store->writeFailure()->cause == c.cause);
-        // A task added meanwhile is kept, and not written through or over what is there.
-        const QString more = tasksText(2002);
-        r.store->set(kTasks, more);
-        r.settle();
-        EXPECT_TRUE(r.holdsEverything(more));
-        EXPECT_TRUE(r.store->hasUnsavedChanges());
-        c.unchanged(thing);
-        EXPECT_EQ(r.store->writeFailure()->cause, c.cause);
-
-        // Gone, the edits are stored at once.
-        ASSERT_TRUE(QFile::remove(r.path));
-        ASSERT_EVENTUALLY(r.guard.beat() && r.fileHolds(more) && !r.store->hasUnsavedChanges()
-                          && !r.store->writeFailure());
-        EXPECT_TRUE(r.holdsEverything(more));
-        if (thing != r.path)
-            c.unchanged(thing);
-        EXPECT_FALSE(r.guard.froze());
-    }
+         }});
 }
 
 TEST(StoreHostilePlaces, BytesThatAreNoSettingsAreKeptAsideOnceAndNeverBecomeKeys)
