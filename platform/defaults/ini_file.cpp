@@ -1048,12 +1048,12 @@ bool readUnguarded(QIODevice& device, QSettings::SettingsMap& map)
     return readBytes(device, bytes, map);
 }
 
-// Whether what QSettings opened is a file the store reads: a regular file of this user within
-// the limit. (The store looks before it lets QSettings open the file; this is for what another
-// program put in its place in between.)
 // Set by readBytes() when the bytes it was given are no settings at all.
 thread_local bool readNoSettings = false;
 
+// Whether what QSettings opened is a file the store reads: a regular file of this user within
+// the limit. (The store looks before it lets QSettings open the file; this is for what another
+// program put in its place in between.)
 bool readableSettings(const QIODevice& device)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
