@@ -67,13 +67,17 @@ qint64 residentBytes()
     return 0;
 }
 
-QByteArray sha256Of(const QString& path)
+// (`beat` is called between pieces: hashing 200 MB is slow under the sanitizers.)
+QByteArray sha256Of(const QString& path, const std::function<void()>& beat)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
+    while (!file.atEnd()) {
+        hash.addData(file.read(4 << 20));
+        beat();
+    }
     return hash.result();
 }
 
@@ -359,11 +363,13 @@ TEST(StoreHostilePlaces, BytesThatAreNoSettingsAreKeptAsideOnceAndNeverBecomeKey
                 // Mostly lines of text with a few control bytes, as another program's binary file.
                 for (char& b : block)
                     b = (b & 0x40) ? char(0x20 + (quint8(b) % 0x5F)) : b;
+                r.guard.beat();
                 ASSERT_EQ(file.write(block.constData(), std::min<qint64>(left, block.size())),
                           std::min<qint64>(left, block.size()));
             }
         });
-        const QByteArray junk = sha256Of(r.path);
+        const auto beat = [&r] { r.guard.beat(); };
+        const QByteArray junk = sha256Of(r.path, beat);
         const QString more = tasksText(2002);
         r.store->set(kTasks, more);
 
@@ -375,7 +381,7 @@ TEST(StoreHostilePlaces, BytesThatAreNoSettingsAreKeptAsideOnceAndNeverBecomeKey
         EXPECT_EQ(r.store->keys(), keys);
         EXPECT_EQ(fileValues(r.path)->keys(), keys);
         // Kept beside the file, once, as they were.
-        EXPECT_EQ(sha256Of(r.path + QStringLiteral(".unreadable")), junk);
+        EXPECT_EQ(sha256Of(r.path + QStringLiteral(".unreadable"), beat), junk);
         EXPECT_EQ(QDir(r.dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
                   QStringList({QStringLiteral("standard.ini"), QStringLiteral("standard.ini.unreadable")}));
         EXPECT_LT(residentBytes() - residentBefore, qint64(300) << 20);
