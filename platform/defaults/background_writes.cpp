@@ -310,7 +310,7 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::gate()
     if (there.ok()) {
         refusedAt = FileStamp{};
         if (there.missing)
-            keepKnownWithoutFile();
+            keepKnown();
         return std::nullopt;
     }
     refusedAt = FileStamp::of(filePath);
@@ -328,7 +328,7 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::gate()
     return StoreFailure{there.error, filePath, cause};
 }
 
-void UserDefaults::BackgroundWrites::keepKnownWithoutFile()
+void UserDefaults::BackgroundWrites::keepKnown()
 {
     QSettings::SettingsMap values;
     {
@@ -371,12 +371,21 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
         const bool changedOutside = FileStamp::of(filePath) != stamp;
         QSettings::Status status = QSettings::NoError;
         {
+            // (Something put in the file's place since the look above must not hold the open.)
+            const settingsfile::OpenRelease release(filePath);
             QSettings settings(filePath, format);  // made, it merges and writes what is pending
             status = settings.status();
             const int error = inifile::lastWriteError();
             // A file that another program left unreadable in part still takes the write.
-            if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0))
+            if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0)) {
+                // What took the file's place meanwhile: QSettings, which read nothing of it, shows
+                // the values again.
+                if (std::optional<StoreFailure> refused = gate()) {
+                    keepKnown();
+                    return refused;
+                }
                 return StoreFailure{failureCause(filePath, error), filePath};
+            }
             written.clear();
             for (const QString& k : settings.allKeys())
                 written.insert(k, settings.value(k));

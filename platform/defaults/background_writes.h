@@ -133,9 +133,10 @@ struct UserDefaults::BackgroundWrites {
     // read, or nothing; else the failure that tells what is there (the write must not go on). A
     // regular file of this user too large to read is moved aside first, never read.
     std::optional<StoreFailure> gate();
-    // With the mutex held, when no file is there: what this process knew and did not remove is
-    // set again, so that QSettings, which reads a missing file as no values, shows none gone.
-    void keepKnownWithoutFile();
+    // With the mutex held, when no file (or none it may read) is there: what this process knew
+    // and did not remove is set again, so that QSettings, which reads a missing file as no values,
+    // shows none gone.
+    void keepKnown();
 
     // With the mutex held: where another program changed a key that has a change of this process
     // waiting and a merge rule, the change becomes the rule's merge. The rule runs without the

@@ -32,8 +32,10 @@ std::unique_ptr<QSettings> openFile(const QString& filePath)
 {
     using settingsfile::Refusal;
     const settingsfile::Look there = settingsfile::look(filePath);
-    if (there.ok())
+    if (there.ok()) {
+        const settingsfile::OpenRelease release(filePath);
         return std::make_unique<QSettings>(filePath, inifile::formatFor(filePath));
+    }
     const FileProblem problem = there.refusal == Refusal::notRegular ? FileProblem::notRegular
                                 : there.refusal == Refusal::tooLarge ? FileProblem::tooLarge
                                 : there.refusal == Refusal::otherOwner ? FileProblem::otherOwner
@@ -53,7 +55,10 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()), m_settings(openFile(m_filePath))
 {
     if (!m_settings->fileName().isEmpty()) {
-        m_scratch = std::make_unique<QSettings>(m_filePath, m_settings->format());
+        {
+            const settingsfile::OpenRelease release(m_filePath);
+            m_scratch = std::make_unique<QSettings>(m_filePath, m_settings->format());
+        }
         m_writes = std::make_shared<BackgroundWrites>();
         m_writes->filePath = m_filePath;
         m_writes->format = m_settings->format();
@@ -111,6 +116,11 @@ UserDefaults::~UserDefaults()
             const QMutexLocker keep(&keptMutex);
             kept.append(m_scratch.release());
             kept.append(m_settings.release());
+        } else {
+            // (Something put there from now on must not hold that look.)
+            const settingsfile::OpenRelease release(m_filePath);
+            m_scratch.reset();
+            m_settings.reset();
         }
     } else {
         m_settings->sync();
