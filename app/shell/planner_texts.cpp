@@ -72,6 +72,27 @@ QString storeFailureCause(int error)
     return QCoreApplication::translate(context, "the system reported “%1”").arg(qt_error_string(error));
 }
 
+QString storeFailureCause(const platform::StoreFailure& failure)
+{
+    const char* context = "StoreFailure";
+    using Cause = platform::StoreFailure::Cause;
+    switch (failure.cause) {
+    case Cause::notRegularFile:
+        return QCoreApplication::translate(context, "the settings file there is not a regular file");
+    case Cause::tooLarge: return QCoreApplication::translate(context, "the settings file there is too large to read");
+    case Cause::otherOwner:
+        return QCoreApplication::translate(context,
+                                           "the settings file there belongs to another user, so TamberPlan does not "
+                                           "read it");
+    case Cause::noReadPermission:
+        return QCoreApplication::translate(context, "TamberPlan has no permission to read the settings file there");
+    case Cause::keepsChanging:
+        return QCoreApplication::translate(context, "another program keeps changing the settings file");
+    case Cause::write: break;
+    }
+    return storeFailureCause(failure.error);
+}
+
 StoreFailureNotice storeFailureNotice(const platform::StoreFailure& failure)
 {
     const char* context = "StoreFailure";
@@ -79,7 +100,7 @@ StoreFailureNotice storeFailureNotice(const platform::StoreFailure& failure)
             QCoreApplication::translate(context,
                                         "TamberPlan can’t save to %1: %2. Your changes are kept while TamberPlan "
                                         "stays open, and saved automatically as soon as that works again.")
-                .arg(QDir::toNativeSeparators(failure.folder()), storeFailureCause(failure.error))};
+                .arg(QDir::toNativeSeparators(failure.folder()), storeFailureCause(failure))};
 }
 
 QStringList storedDataNames(const QStringList& keys)
@@ -131,7 +152,7 @@ UnsavedChangesPrompt unsavedChangesPrompt(const QStringList& keys, const platfor
             QCoreApplication::translate(context,
                                         "TamberPlan can’t save to %1: %2. Choose Try Again once that is fixed, "
                                         "or quit without saving and lose these changes to %3.")
-                .arg(QDir::toNativeSeparators(failure.folder()), storeFailureCause(failure.error), what)};
+                .arg(QDir::toNativeSeparators(failure.folder()), storeFailureCause(failure), what)};
 }
 
 QString unstoredAtExitLine(const QStringList& keys, const QString& filePath, int error)

@@ -36,6 +36,11 @@ struct StoreFailure;
 // "TamberPlan has no permission to write there" (EACCES, EPERM), "the device failed to write"
 // (EIO), else the system's own text of the error ("the file could not be written" without one).
 QString storeFailureCause(int error);
+// The same for a failure of the store: what sits in the file's place ("the settings file there
+// is not a regular file", "… is too large to read", "… belongs to another user, so TamberPlan
+// does not read it", "TamberPlan has no permission to read the settings file there"), "another
+// program keeps changing the settings file", or the cause of a refused write as above.
+QString storeFailureCause(const platform::StoreFailure& failure);
 
 // The window's words while the planner's data cannot be stored: the title, and the detail that
 // names the cause and the folder and says that the changes are kept and saved later.

@@ -1,6 +1,7 @@
 #include "platform/defaults/background_writes.h"
 
 #include "platform/defaults/ini_file.h"
+#include "platform/defaults/settings_file.h"
 #include "platform/defaults/stored_values.h"
 #include "platform/foundation/regular_file.h"
 
@@ -152,7 +153,7 @@ void UserDefaults::BackgroundWrites::write()
         return;
     // Another program wrote the file since: the store takes it in once it has stopped changing,
     // and tells what it changed (a write here would take it in silently, perhaps half-written).
-    if (FileStamp::of(filePath) != stamp) {
+    if (changedOutside(FileStamp::of(filePath))) {
         QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
         return;
     }
@@ -171,7 +172,7 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::reportWrite()
 bool UserDefaults::BackgroundWrites::flush(const std::function<void()>& then)
 {
     QMutexLocker lock(&mutex);
-    if (closed || FileStamp::of(filePath) != stamp)
+    if (closed || changedOutside(FileStamp::of(filePath)))
         return false;
     pending = false;
     const std::optional<StoreFailure> failure = reportWrite();
@@ -182,14 +183,16 @@ bool UserDefaults::BackgroundWrites::flush(const std::function<void()>& then)
     return true;
 }
 
-UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly)
+UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly, bool waitForWhole)
 {
     Taken taken;
     const quint64 since = changeNumber();
     const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
     const FileStamp at = FileStamp::of(filePath);
-    if (at != stamp) {
-        const FileRead file = readFile(filePath, FileRules{});
+    if (changedOutside(at)) {
+        // Opened without waiting, and only when it is a file the store reads: anything else is
+        // refused by the write below, which then leaves it as it is.
+        const FileRead file = readFile(filePath, settingsfile::rules());
         const FileStamp after = FileStamp::of(filePath);
         if (settledOnly && after != at) {
             taken.settled = false;
@@ -206,6 +209,13 @@ UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly)
             {
                 QMutexLocker lock(&knownMutex);
                 storedvalues::Judged judged = storedvalues::judge(std::move(*read), known);
+                // Cut short or emptied: the program that writes it may not be done. Nothing is
+                // noted of this read (what it could not read is not to be kept aside if the file
+                // reads whole later), and nothing replaces the file it is writing.
+                if (waitForWhole && !judged.whole() && file.problem != FileProblem::missing) {
+                    taken.settled = false;
+                    return taken;
+                }
                 noteJudged(judged);
                 values = judged.taken;
                 gone = judged.gone;
@@ -290,9 +300,55 @@ bool UserDefaults::BackgroundWrites::changedHere(const QString& key) const
     return lastChangeOf(unsaved, key) != 0;
 }
 
+std::optional<StoreFailure> UserDefaults::BackgroundWrites::gate()
+{
+    using settingsfile::Refusal;
+    settingsfile::Look there = settingsfile::look(filePath);
+    // Kept beside it as it is (a rename: nothing of it is read), and the file written anew.
+    if (there.refusal == Refusal::tooLarge && settingsfile::moveAside(filePath))
+        there = settingsfile::look(filePath);
+    if (there.ok()) {
+        refusedAt = FileStamp{};
+        if (there.missing)
+            keepKnown();
+        return std::nullopt;
+    }
+    refusedAt = FileStamp::of(filePath);
+    const auto cause = [&] {
+        switch (there.refusal) {
+        case Refusal::notRegular: return StoreFailure::Cause::notRegularFile;
+        case Refusal::tooLarge: return StoreFailure::Cause::tooLarge;
+        case Refusal::otherOwner: return StoreFailure::Cause::otherOwner;
+        case Refusal::noPermission: return StoreFailure::Cause::noReadPermission;
+        case Refusal::none:
+        case Refusal::failed: break;
+        }
+        return StoreFailure::Cause::write;
+    }();
+    return StoreFailure{there.error, filePath, cause};
+}
+
+void UserDefaults::BackgroundWrites::keepKnown()
+{
+    QSettings::SettingsMap values;
+    {
+        QMutexLocker lock(&knownMutex);
+        values = known;
+    }
+    QMutexLocker keys(&keysMutex);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!changedHere(it.key()))
+            scratch->setValue(it.key(), it.value());
+    }
+}
+
 std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
 {
     ++writes;
+    // QSettings opens the file to read it and replaces it to write: only once it is known to be
+    // a file the store may read and replace.
+    if (std::optional<StoreFailure> refused = gate())
+        return refused;
     applyRepair();
     QHash<QString, quint64> writing;
     {
@@ -303,6 +359,8 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
     // A second round when the write's read found the file changed again and not whole.
     for (int round = 0; round < 2; ++round) {
         if (round > 0) {
+            if (std::optional<StoreFailure> refused = gate())
+                return refused;
             applyRepair();
             QMutexLocker keys(&keysMutex);
             writing = unsaved;
@@ -313,12 +371,21 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
         const bool changedOutside = FileStamp::of(filePath) != stamp;
         QSettings::Status status = QSettings::NoError;
         {
+            // (Something put in the file's place since the look above must not hold the open.)
+            const settingsfile::OpenRelease release(filePath);
             QSettings settings(filePath, format);  // made, it merges and writes what is pending
             status = settings.status();
             const int error = inifile::lastWriteError();
             // A file that another program left unreadable in part still takes the write.
-            if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0))
+            if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0)) {
+                // What took the file's place meanwhile: QSettings, which read nothing of it, shows
+                // the values again.
+                if (std::optional<StoreFailure> refused = gate()) {
+                    keepKnown();
+                    return refused;
+                }
                 return StoreFailure{failureCause(filePath, error), filePath};
+            }
             written.clear();
             for (const QString& k : settings.allKeys())
                 written.insert(k, settings.value(k));

@@ -70,6 +70,12 @@ struct UserDefaults::BackgroundWrites {
     // requests to write are filtered out as the store's own are).
     QSettings* scratch = nullptr;
     FileStamp settling;        // the file as the store's thread last looked while it settles
+    // What sat in the file's place when a write was last refused (nothing readable, nothing this
+    // store may replace): not looked at again until something else is there.
+    FileStamp refusedAt;
+    bool isRefused(const FileStamp& now) const { return refusedAt.exists && now == refusedAt; }
+    // Whether the file is not as this process last read or wrote it, and not what it refused.
+    bool changedOutside(const FileStamp& now) const { return now != stamp && !isRefused(now); }
 
     // The keys changed in this process that the file does not hold yet, each with the number of
     // its last change: a write clears those whose change it wrote.
@@ -119,7 +125,18 @@ struct UserDefaults::BackgroundWrites {
     // With the mutex held: reads what another program wrote (when it did), merges it with what is
     // pending, and writes. With `settledOnly`, a file that changes while it is read is left for a
     // later look. Runs on any thread.
-    Taken takeFile(bool settledOnly);
+    // With `waitForWhole`, a file that does not read whole (another program may be writing it
+    // still) is not written over either: it is left for a later look.
+    Taken takeFile(bool settledOnly, bool waitForWhole = false);
+
+    // With the mutex held: none when the file's place holds a regular file of this user it may
+    // read, or nothing; else the failure that tells what is there (the write must not go on). A
+    // regular file of this user too large to read is moved aside first, never read.
+    std::optional<StoreFailure> gate();
+    // With the mutex held, when no file (or none it may read) is there: what this process knew
+    // and did not remove is set again, so that QSettings, which reads a missing file as no values,
+    // shows none gone.
+    void keepKnown();
 
     // With the mutex held: where another program changed a key that has a change of this process
     // waiting and a merge rule, the change becomes the rule's merge. The rule runs without the

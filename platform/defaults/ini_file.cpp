@@ -34,6 +34,7 @@
 
 #include "platform/defaults/ini_lines.h"
 #include "platform/defaults/ini_qt_copy.h"
+#include "platform/defaults/settings_file.h"
 
 namespace platform::inifile {
 
@@ -1047,12 +1048,38 @@ bool readUnguarded(QIODevice& device, QSettings::SettingsMap& map)
     return readBytes(device, bytes, map);
 }
 
+// Set by readBytes() when the bytes it was given are no settings at all.
+thread_local bool readNoSettings = false;
+
+// Whether what QSettings opened is a file the store reads: a regular file of this user within
+// the limit. (The store looks before it lets QSettings open the file; this is for what another
+// program put in its place in between.)
+bool readableSettings(const QIODevice& device)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    struct stat st {};
+    if (!file || file->handle() < 0 || ::fstat(file->handle(), &st) != 0)
+        return true;
+    return S_ISREG(st.st_mode) && st.st_uid == ::getuid() && st.st_size <= settingsfile::kMaxBytes;
+}
+
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
-    if (!readUnguarded(device, map))
-        return false;
     const auto* file = qobject_cast<const QFileDevice*>(&device);
-    if (const ReadGuard guard = file ? guardOf(QFileInfo(file->fileName()).absoluteFilePath()) : ReadGuard())
+    const ReadGuard guard = file ? guardOf(QFileInfo(file->fileName()).absoluteFilePath()) : ReadGuard();
+    readNoSettings = false;
+    bool read = readableSettings(device) && readUnguarded(device, map);
+    if (!read && (readNoSettings || !readableSettings(device))) {
+        // Nothing of it is taken: a store keeps what it holds (its guard finds every key gone and
+        // has the file made whole again), where Qt would empty its values.
+        if (!guard)
+            return false;
+        map.clear();
+        read = true;
+    }
+    if (!read)
+        return false;
+    if (guard)
         map = guard(std::move(map));
     return true;
 }
@@ -1066,12 +1093,20 @@ bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMa
         map = std::move(*fast);
         return true;
     }
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    // Another program's bytes that are no INI text are no settings: none of them becomes a key,
+    // and they are kept beside the file, once, as they were.
+    if (!isIniText(bytes)) {
+        if (file)
+            settingsfile::keepAside(file->fileName(), bytes);
+        readNoSettings = true;
+        return false;
+    }
     // The keys as Qt's reader makes them; their values read by Qt from a file of plain keys.
     const QList<IniLine> lines = iniLines(bytes);
     if (lines.isEmpty())
         return true;
     const QByteArray values = valuesFile(lines);
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
     const QStringList bases = copyBases(file ? file->fileName() : QString(), CopyPlace::besideFirst);
     int error = 0;
     if (const auto copy = copyHolding(bases, values, error)) {
@@ -1135,6 +1170,13 @@ bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
 
 bool write(QIODevice& device, const QSettings::SettingsMap& given)
 {
+    // Nothing but a regular file of this user (or none) is replaced: what another program put in
+    // the file's place since the store looked stays.
+    if (const auto* file = qobject_cast<const QFileDevice*>(&device)) {
+        const settingsfile::Look there = settingsfile::look(file->fileName());
+        if (!there.ok())
+            return failedWith(0);
+    }
     // A value still held is written as what it reads as.
     QSettings::SettingsMap unheldMap;
     const bool holds = std::any_of(given.cbegin(), given.cend(),
@@ -1271,7 +1313,7 @@ struct OpeningRead {
 OpeningRead readForOpening(const QString& filePath)
 {
     // Looked at without waiting: a FIFO or a folder in the file's place is no file of Qt's.
-    const FileRead file = readFile(filePath, FileRules{});
+    const FileRead file = readFile(filePath, settingsfile::rules());
     if (file.ok()) {
         if (auto map = fastMapHolding(file.bytes))
             return {ReadAhead{file.bytes, std::move(*map), file.settledIdentity}};
@@ -1383,7 +1425,7 @@ int lastWriteError()
 
 std::optional<QSettings::SettingsMap> readSettingsFile(const QString& filePath)
 {
-    const FileRead file = readFile(filePath, FileRules{});
+    const FileRead file = readFile(filePath, settingsfile::rules());
     if (file.problem == FileProblem::missing)
         return QSettings::SettingsMap();
     if (!file.ok())
@@ -1396,9 +1438,10 @@ std::optional<QSettings::SettingsMap> readSettingsBytes(const QString& filePath,
     if (auto fast = fastMapHolding(bytes))
         return fast;
     // Anything else is read as read() reads it, from the bytes just read.
+    // Named, never opened: whatever is at the path now is not what was read.
     QFile device(filePath);
     QSettings::SettingsMap map;
-    if (!device.open(QIODevice::ReadOnly) || !readBytes(device, bytes, map))
+    if (!readBytes(device, bytes, map))
         return std::nullopt;
     return map;
 }

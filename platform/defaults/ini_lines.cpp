@@ -176,6 +176,29 @@ QList<IniLine> iniLines(QByteArrayView bytes)
     return out;
 }
 
+bool isIniText(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+            return false;
+    }
+    qsizetype at = 0;
+    Line line;
+    while (nextLine(bytes, at, line)) {
+        // (A byte order mark may start the file, or a file joined to it.)
+        qsizetype start = line.start;
+        while (bytes.sliced(start, line.end - start).startsWith("\xEF\xBB\xBF"))
+            start += 3;
+        if (start < line.end && bytes[start] == '[')
+            continue;
+        // Anything else must be a key line: Qt would make a key without a value of a line of
+        // anything (a sentence, a piece of a binary file).
+        if (line.equals < start)
+            return false;
+    }
+    return true;
+}
+
 QString valueKey(qsizetype index)
 {
     return u'v' + QString::number(index);

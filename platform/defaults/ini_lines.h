@@ -24,6 +24,12 @@ struct IniLine {
 // `bytes`.
 QList<IniLine> iniLines(QByteArrayView bytes);
 
+// Whether `bytes` are the text of an INI file: no NUL or other control byte (but tabs, line
+// and form feeds), and every line (as Qt's reader cuts lines) a comment, a section or a key line
+// (one with a '='). Random bytes, another program's binary file or prose are not: Qt's reader would
+// make keys of their pieces.
+bool isIniText(QByteArrayView bytes);
+
 // A file of one [General] section in which Qt's reader finds the value of `lines[i]` under the key
 // valueKey(i), exactly as it finds it in the original file.
 QByteArray valuesFile(const QList<IniLine>& lines);

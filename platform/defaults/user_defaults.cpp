@@ -2,6 +2,7 @@
 
 #include "platform/defaults/background_writes.h"
 #include "platform/defaults/ini_file.h"
+#include "platform/defaults/settings_file.h"
 #include "platform/defaults/stored_values.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/regular_file.h"
@@ -26,12 +27,21 @@ namespace platform {
 namespace {
 
 // QSettings opens its file for every read and write, and an open of a FIFO waits for a writer
-// that never comes: only a regular file (or none yet) is handed to it; else none.
+// that never comes: only a file the store reads (or none yet) is handed to it; else none.
 std::unique_ptr<QSettings> openFile(const QString& filePath)
 {
-    if (checkFile(filePath, FileRules{}) != FileProblem::notRegular)
+    using settingsfile::Refusal;
+    const settingsfile::Look there = settingsfile::look(filePath);
+    if (there.ok()) {
+        const settingsfile::OpenRelease release(filePath);
         return std::make_unique<QSettings>(filePath, inifile::formatFor(filePath));
-    qWarning("%s", qPrintable(fileProblemText(filePath, FileProblem::notRegular) + QLatin1Char(' ')
+    }
+    const FileProblem problem = there.refusal == Refusal::notRegular ? FileProblem::notRegular
+                                : there.refusal == Refusal::tooLarge ? FileProblem::tooLarge
+                                : there.refusal == Refusal::otherOwner ? FileProblem::otherOwner
+                                                                       : FileProblem::failed;
+    qWarning("%s", qPrintable(fileProblemText(filePath, problem, there.error ? qt_error_string(there.error) : QString())
+                              + QLatin1Char(' ')
                               + QCoreApplication::translate("UserDefaults",
                                                             "It is left where it is, and settings changed now are "
                                                             "kept only until TamberPlan quits.")));
@@ -45,7 +55,10 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()), m_settings(openFile(m_filePath))
 {
     if (!m_settings->fileName().isEmpty()) {
-        m_scratch = std::make_unique<QSettings>(m_filePath, m_settings->format());
+        {
+            const settingsfile::OpenRelease release(m_filePath);
+            m_scratch = std::make_unique<QSettings>(m_filePath, m_settings->format());
+        }
         m_writes = std::make_shared<BackgroundWrites>();
         m_writes->filePath = m_filePath;
         m_writes->format = m_settings->format();
@@ -71,6 +84,9 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     });
     m_watch.setInterval(std::chrono::seconds(2));
     connect(&m_watch, &QTimer::timeout, this, &UserDefaults::lookForOutsideChange);
+    m_lookAgain.setSingleShot(true);
+    m_lookAgain.setInterval(std::chrono::milliseconds(200));
+    connect(&m_lookAgain, &QTimer::timeout, this, &UserDefaults::lookForOutsideChange);
     m_settle.setSingleShot(true);
     m_settle.setInterval(std::chrono::milliseconds(600));
     connect(&m_settle, &QTimer::timeout, this, &UserDefaults::settleLooked);
@@ -81,6 +97,8 @@ UserDefaults::~UserDefaults()
     m_retry.stop();
     m_watch.stop();
     m_settle.stop();
+    m_lookAgain.stop();
+    m_watcher.reset();
     if (m_writes) {
         // A write in progress ends first; what is still pending is written here, read as every
         // write reads the file.
@@ -89,6 +107,21 @@ UserDefaults::~UserDefaults()
         m_writes->writeHere();
         m_writes->scratch = nullptr;
         inifile::setReadGuard(m_filePath, m_writes.get(), {});
+        // QSettings looks at its file once more as it ends, opening it as it is (an open of a
+        // FIFO would wait for good): where something else sits in its place, its objects are let
+        // go of without ending them. (This happens only at the end of a store, mostly at exit.)
+        if (!settingsfile::look(m_filePath).ok()) {
+            static QMutex keptMutex;
+            static QList<QSettings*> kept;
+            const QMutexLocker keep(&keptMutex);
+            kept.append(m_scratch.release());
+            kept.append(m_settings.release());
+        } else {
+            // (Something put there from now on must not hold that look.)
+            const settingsfile::OpenRelease release(m_filePath);
+            m_scratch.reset();
+            m_settings.reset();
+        }
     } else {
         m_settings->sync();
     }
@@ -360,7 +393,10 @@ void UserDefaults::sync()
         // A store that watches its file takes another program's change only once the file has
         // stopped changing, and on the pool: the write waits for that. (One being taken in on the
         // pool is done once the lock is held here; what it changed is told when its result comes.)
-        if (m_watch.isActive() && (m_settle.isActive() || FileStamp::of(m_filePath) != m_writes->stamp)) {
+        // (Not what it refused already, nor a file that has kept changing past the bound: that
+        // is written at once, as the refusal or the bound's take would.)
+        if (m_watching && !m_keepsChanging
+            && (m_settle.isActive() || m_writes->changedOutside(FileStamp::of(m_filePath)))) {
             lock.unlock();
             m_syncWaiting = true;
             outsideChangeSeen();
@@ -417,7 +453,18 @@ QString StoreFailure::folder() const
 
 std::optional<StoreFailure> UserDefaults::writeFailure() const
 {
+    if (!m_failure && m_keepsChanging)
+        return StoreFailure{0, m_filePath, StoreFailure::Cause::keepsChanging};
     return m_failure;
+}
+
+void UserDefaults::setKeepsChanging(bool keepsChanging)
+{
+    if (m_keepsChanging == keepsChanging)
+        return;
+    m_keepsChanging = keepsChanging;
+    if (!m_failure)
+        emit writeStateChanged();
 }
 
 QStringList UserDefaults::unsavedKeys() const
@@ -511,8 +558,44 @@ void UserDefaults::setMergeRule(const QString& key, MergeRule rule)
 
 void UserDefaults::watchForOutsideChanges()
 {
-    if (m_writes)
+    if (!m_writes || m_watching)
+        return;
+    m_watching = true;
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    const auto changed = [this] {
+        rewatch();
+        lookForOutsideChange();
+    };
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, changed);
+    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, changed);
+    rewatch();
+}
+
+void UserDefaults::rewatch()
+{
+    if (!m_watcher)
+        return;
+    // The folder tells of a file made, removed or renamed over this one; the file of writes in
+    // place and of a touch. A link is watched in the folder of the file it names too.
+    QStringList folders{QFileInfo(m_filePath).absolutePath()};
+    const QString target = QFileInfo(m_filePath).canonicalFilePath();
+    if (!target.isEmpty() && QFileInfo(target).absolutePath() != folders.first())
+        folders.append(QFileInfo(target).absolutePath());
+    const QStringList watched = m_watcher->directories();
+    for (const QString& folder : std::as_const(folders)) {
+        if (!watched.contains(folder) && QFileInfo(folder).isDir())
+            m_watcher->addPath(folder);
+    }
+    // (The system watches only a file the user may read; the folder still tells of another
+    // put in its place.)
+    if (!m_watcher->files().contains(m_filePath) && QFileInfo(m_filePath).isReadable())
+        m_watcher->addPath(m_filePath);
+    // Where the system tells of nothing (no folder yet, no notifications), it looks every few
+    // seconds instead, until it can watch.
+    if (m_watcher->directories().isEmpty())
         m_watch.start();
+    else
+        m_watch.stop();
 }
 
 void UserDefaults::setWatchInterval(std::chrono::milliseconds interval)
@@ -525,11 +608,30 @@ void UserDefaults::setSettleInterval(std::chrono::milliseconds interval)
     m_settle.setInterval(interval);
 }
 
+void UserDefaults::setSettleBound(std::chrono::milliseconds bound)
+{
+    m_settleBound = bound;
+}
+
 void UserDefaults::lookForOutsideChange()
 {
-    // Not while a write is in progress: it notes the file it leaves, and the next look sees
-    // whatever came after.
-    if (!m_taking && fileChangedOutside())
+    // Looking every few seconds only until the folder is there to be watched.
+    if (m_watch.isActive())
+        rewatch();
+    // Not while a change is being taken in: it looks again once that is done.
+    if (m_taking) {
+        m_takeAgain = true;
+        return;
+    }
+    // A write in progress on the pool notes the file it leaves, and tells of a change it finds;
+    // what comes after it is looked for once it is done.
+    if (!m_writes->mutex.tryLock()) {
+        m_lookAgain.start();
+        return;
+    }
+    const bool changed = m_writes->changedOutside(FileStamp::of(m_filePath));
+    m_writes->mutex.unlock();
+    if (changed)
         outsideChangeSeen();
 }
 
@@ -538,18 +640,20 @@ bool UserDefaults::fileChangedOutside() const
     // A write in progress on the pool notes the file it leaves, and tells of a change it finds.
     if (!m_writes->mutex.tryLock())
         return false;
-    const bool changed = FileStamp::of(m_filePath) != m_writes->stamp;
+    const bool changed = m_writes->changedOutside(FileStamp::of(m_filePath));
     m_writes->mutex.unlock();
     return changed;
 }
 
 void UserDefaults::outsideChangeSeen()
 {
-    if (!m_watch.isActive()) {
+    if (!m_watching) {
         // A store that does not watch its file takes it in at once, as sync() always did.
         sync();
         return;
     }
+    if (!m_unsettled.isValid())
+        m_unsettled.start();
     if (m_taking) {
         m_takeAgain = true;
         return;
@@ -563,50 +667,75 @@ void UserDefaults::outsideChangeSeen()
 void UserDefaults::settleLooked()
 {
     const FileStamp now = FileStamp::of(m_filePath);
-    if (now != m_writes->settling) {
+    const bool bounded = m_unsettled.isValid() && m_unsettled.elapsed() >= m_settleBound.count();
+    if (now != m_writes->settling && !bounded) {
         // Still being written: looked at again after another interval.
         m_writes->settling = now;
         m_settle.start();
         return;
     }
     if (!fileChangedOutside()) {
-        // Taken in meanwhile (by a sync() on this thread), or back as this process left it.
+        // Taken in meanwhile (by a sync() on this thread), or back as this process left it: the
+        // file has settled.
+        m_unsettled.invalidate();
+        setKeepsChanging(false);
         if (hasUnsavedChanges())
             writeInBackground();
         if (std::exchange(m_syncWaiting, false))
             emit writeStateChanged();
         return;
     }
+    // Past the bound, what reads whole is taken and the rest kept aside, whether or not it has
+    // stopped changing: another program that never stops must not hold this one's edits back.
+    startTake(bounded);
+}
+
+void UserDefaults::startTake(bool forced)
+{
     m_taking = true;
     const quint64 generation = ++m_takeGeneration;
     // Reading, checking and merging a long task list and flushing the file to the disk take
     // longer than a frame: done on the pool, the result handed back here.
-    backgroundWorkPool()->start([writes = m_writes, owner = QPointer<UserDefaults>(this), generation] {
+    backgroundWorkPool()->start([writes = m_writes, owner = QPointer<UserDefaults>(this), generation, forced] {
         Taken taken;
         {
             QMutexLocker lock(&writes->mutex);
             if (writes->closed)
                 return;
             writes->pending = false;
-            taken = writes->takeFile(true);
+            taken = forced ? writes->takeFile(false) : writes->takeFile(true, true);
         }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [owner, taken, generation] {
+            QCoreApplication::instance(), [owner, taken, generation, forced] {
                 if (owner)
-                    owner->takeResult(taken, generation);
+                    owner->takeResult(taken, generation, forced);
             },
             Qt::QueuedConnection);
     });
 }
 
-void UserDefaults::takeResult(const Taken& taken, quint64 generation)
+void UserDefaults::takeResult(const Taken& taken, quint64 generation, bool forced)
 {
     if (generation != m_takeGeneration)
         return;
     m_taking = false;
     if (!taken.settled) {
-        outsideChangeSeen();
+        // Changed while it was read, or read cut short: looked at again, until the bound.
+        m_takeAgain = false;
+        m_writes->settling = FileStamp::of(m_filePath);
+        m_settle.start();
         return;
+    }
+    if (forced) {
+        // Told until the file settles: the next bound's wait starts now, and a look after one
+        // more interval sees whether it still changes.
+        setKeepsChanging(true);
+        m_unsettled.start();
+        m_writes->settling = FileStamp::of(m_filePath);
+        m_settle.start();
+    } else {
+        m_unsettled.invalidate();
+        setKeepsChanging(false);
     }
     noteWriteResult(taken.failure, taken.number);
     for (const QString& key : taken.changed)

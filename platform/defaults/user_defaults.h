@@ -14,6 +14,8 @@
 // as far as it reads whole: a key gone from it, or stored records (a JSON list or object) that no
 // longer parse, keep the store's value, and the next write makes the file whole again, the text
 // that could not be read kept under key + ".unreadable".
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QSettings>
 #include <QTimer>
@@ -31,8 +33,13 @@ namespace platform {
 // Why the last write of a store's file failed: the system's error (ENOSPC, EDQUOT, EROFS, EACCES,
 // EIO, …; 0 when no call named one, e.g. a file that is not writable) and the file.
 struct StoreFailure {
+    // What stands in the way: a write the system refused (see error), or what another program put
+    // in the file's place (which the store leaves as it is), or another program that keeps changing
+    // the file, so that it never settles long enough to be read whole.
+    enum class Cause { write, notRegularFile, tooLarge, otherOwner, noReadPermission, keepsChanging };
     int error = 0;
     QString filePath;
+    Cause cause = Cause::write;
     QString folder() const;
     friend bool operator==(const StoreFailure&, const StoreFailure&) = default;
 };
@@ -126,16 +133,22 @@ public:
     // Without a rule, ours wins (as for any key only this process changed).
     using MergeRule = std::function<QVariant(const QVariant& base, const QVariant& ours, const QVariant& theirs)>;
     void setMergeRule(const QString& key, MergeRule rule);
-    // Looks at the file every few seconds, and reads it again (as sync() does, with the merge
-    // rules) when another program changed or replaced it and it has stopped changing. Off unless
-    // asked for.
+    // Watches the file (through the system's change notifications on it and on its folder), and
+    // reads it again (as sync() does, with the merge rules) when another program changed or
+    // replaced it and it has stopped changing. Off unless asked for.
     void watchForOutsideChanges();
-    // How often it looks (2 s).
+    // How often it looks where the system cannot tell of changes (2 s).
     void setWatchInterval(std::chrono::milliseconds interval);
     // While it watches, another program's change is taken in only once the file has stopped
-    // changing for this long (0.6 s), read, checked and merged on the background pool; meanwhile
-    // sync() and the writes of this process's changes wait for it.
+    // changing for this long (0.6 s) and reads whole (a file another program is still writing
+    // reads cut short, and replaced then, the rest of its save would go nowhere): read, checked
+    // and merged on the background pool; meanwhile sync() and the writes of this process's
+    // changes wait for it.
     void setSettleInterval(std::chrono::milliseconds interval);
+    // How long it waits at most for that (6 s): then it takes what reads whole, keeps aside what
+    // does not, writes, and tells (writeFailure()) that another program keeps changing the file
+    // until the file settles.
+    void setSettleBound(std::chrono::milliseconds bound);
 
 signals:
     void changed(const QString& key);
@@ -146,7 +159,7 @@ private:
     // What took in the file another program changed: whether it had stopped changing, the write
     // that followed, and the keys whose values changed.
     struct Taken {
-        bool settled = true;
+        bool settled = true;  // false: changed while it was read, or read cut short; not written
         std::optional<StoreFailure> failure;
         quint64 number = 0;
         QStringList changed;
@@ -162,12 +175,17 @@ private:
     // retries while one stands.
     void noteWriteResult(const std::optional<StoreFailure>& failure, quint64 write);
     void lookForOutsideChange();
+    // Watches the file's folder and the file as it is now (a replaced file is a new one to watch).
+    void rewatch();
+    // Sets whether another program keeps changing the file (told through writeFailure()).
+    void setKeepsChanging(bool keepsChanging);
+    void startTake(bool forced);
     // Whether the file is not as this process last read or wrote it (false while a write holds it).
     bool fileChangedOutside() const;
     // Another program changed the file: it is taken in once it has stopped changing.
     void outsideChangeSeen();
     void settleLooked();
-    void takeResult(const Taken& taken, quint64 generation);
+    void takeResult(const Taken& taken, quint64 generation, bool forced);
     // The values as they stand in memory, held ones undecoded.
     QHash<QString, QVariant> rawSnapshot() const;
     struct BackgroundWrites;
@@ -184,6 +202,12 @@ private:
     QTimer m_retry;
     QTimer m_watch;
     QTimer m_settle;
+    QTimer m_lookAgain;  // a look that found a write in progress
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    bool m_watching = false;
+    QElapsedTimer m_unsettled;  // since another program's change was seen and not taken whole
+    std::chrono::milliseconds m_settleBound{6000};
+    bool m_keepsChanging = false;
     bool m_taking = false;       // a change from outside is being taken in on the pool
     bool m_takeAgain = false;    // the file changed again meanwhile
     bool m_syncWaiting = false;  // a sync() left its write to the change being taken in

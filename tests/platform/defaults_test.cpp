@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include "platform/defaults/ini_file.h"
+#include "platform/defaults/ini_lines.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/background_work.h"
 #include "platform/foundation/regular_file.h"
@@ -411,6 +412,10 @@ std::string fallbackDifference(const QTemporaryDir& dir, const QByteArray& bytes
     const QString qtPath = dir.filePath(QStringLiteral("fallback-%1.ini").arg(count++));
     testsupport::writeSettingsFile(path, bytes);
     testsupport::writeSettingsFile(qtPath, bytes);
+    // Bytes that are no INI text (a control byte, a line that is neither a section nor a key) are
+    // no settings: none of them becomes a key, where Qt's reader makes keys of the pieces.
+    if (!platform::inifile::isIniText(bytes))
+        return difference(settingsMap(QSettings(path, ours)), {});
     return difference(settingsMap(QSettings(path, ours)), settingsMap(QSettings(qtPath, QSettings::IniFormat)));
 }
 
@@ -578,7 +583,7 @@ TEST(UserDefaultsFile, HandWrittenFilesReadAsQtReadsThem)
         {"[General]\nk=@\n", false},
         {"[General]\nk=@foo\n", false},
         {"[General]\nk=1\nk=2\n", false},
-        {"[General]\nk=v\nbroken\nm=w\n", false},  // Qt keeps what parsed
+        {"[General]\nk=v\nbroken\nm=w\n", false},  // no settings (Qt keeps what parsed)
         {"[General]\n=v\n", false},
         {"[General]\nk=v\n\xc3\xa9=w\n", false},
     };
@@ -597,7 +602,7 @@ TEST(UserDefaultsFile, HandWrittenFilesReadAsQtReadsThem)
         QSettings::SettingsMap read;
         for (const QString& key : store.keys())
             read.insert(key, store.value(key));
-        EXPECT_EQ(difference(read, qts), "");
+        EXPECT_EQ(difference(read, platform::inifile::isIniText(c.bytes) ? qts : QSettings::SettingsMap()), "");
     }
 }
 
@@ -689,6 +694,14 @@ TEST(UserDefaultsFile, FallbackReaderReadsOddKeysAsQtReadsThem)
     EXPECT_EQ(store.value(QStringLiteral("/")), QVariant(QStringLiteral("2")));
     // (A key gone from the file is kept: another program's file never deletes what it lacks.)
     EXPECT_EQ(store.keys(), (QStringList{QString(), QStringLiteral("/"), QStringLiteral("k")}));
+    // A line that is neither a key nor a section makes the file no settings: it is kept aside,
+    // and none of it is taken.
+    const QByteArray prose = "[General]\nk=w\nthis is no setting\n";
+    testsupport::writeSettingsFile(path, prose);
+    store.sync();
+    EXPECT_FALSE(store.contains(QStringLiteral("this is no setting")));
+    EXPECT_EQ(store.value(QStringLiteral("k")), QVariant(QStringLiteral("v")));
+    EXPECT_EQ(testsupport::settingsFileBytes(path + QStringLiteral(".unreadable")), prose);
 }
 
 // Random files of the pieces that change how Qt's reader cuts lines, sections and keys, and random

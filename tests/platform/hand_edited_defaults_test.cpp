@@ -62,8 +62,8 @@ const QByteArray kHandEditedFiles[] = {
     "[General]\r\nk=v\r\ncont=a\\\nb\nquoted=\"x;y\"\n",
     // Keys its calls cannot reach one by one: "/", "", "a//b", "d/e//f".
     "[General]\na=top\n/=slash\n=empty\n[a]\n/b=odd\nc=2\n[d]\ne//f=3\n",
-    // Lines Qt's reader does not take (it reads the rest, and tells a format error), beside such a key.
-    "[General]\nk=v\nno sign here\n[a]\n/b=odd\n[unclosed\nu=1\n",
+    // Sections Qt's reader takes although they are not closed, beside such a key.
+    "[General]\nk=v\n[a]\n/b=odd\n[unclosed\nu=1\n",
 };
 
 }  // namespace handedited

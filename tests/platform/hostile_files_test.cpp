@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/defaults/settings_file.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/regular_file.h"
@@ -47,7 +48,7 @@ NotificationRequest soon(const QString& id)
 TEST(HostileFiles, SettingsFollowALinkAndKeepWorkingInMemoryBesideWhatTheyCannotOpen)
 {
     expectEveryHostileFileHandled(
-        {"the settings", -1, false, false,
+        {"the settings", settingsfile::kMaxBytes, false, true,
          [](const QString& path) {
              UserDefaults store(path);
              EXPECT_EQ(store.filePath(), path);
@@ -62,7 +63,7 @@ TEST(HostileFiles, SettingsFollowALinkAndKeepWorkingInMemoryBesideWhatTheyCannot
             if (kind == QLatin1String("symbolic link")) {
                 EXPECT_TRUE(QFileInfo(path).isSymLink());
             }
-            if (QFileInfo(path).isFile()) {
+            if (kind == QLatin1String("symbolic link") || kind == QLatin1String("empty file")) {
                 EXPECT_EQ(UserDefaults(path).string(QStringLiteral("appTheme")), QStringLiteral("forest"));
             }
         });

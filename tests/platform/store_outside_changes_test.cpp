@@ -219,6 +219,8 @@ TEST(StoreOutsideChanges, AnEmptiedCutOrShortenedFileIsNeverTakenAsDeletions)
             ASSERT_TRUE(store.retryWrite());
             store.setWatchInterval(20ms);
             store.setSettleInterval(100ms);
+            // (A file that does not read whole is written again only past the bound.)
+            store.setSettleBound(500ms);
             if (watching)
                 store.watchForOutsideChanges();
             QSignalSpy changed(&store, &UserDefaults::changed);

@@ -117,18 +117,28 @@ private:
 
 TEST(StoreFailureTexts, NameTheCauseTheFolderAndWhatIsKept)
 {
+    using Cause = platform::StoreFailure::Cause;
     const struct {
         int error;
         const char* cause;
+        Cause kind = Cause::write;
     } causes[] = {{ENOSPC, "the disk is full"},
                   {EDQUOT, "your disk quota is used up"},
                   {EROFS, "the folder is on a read-only file system"},
                   {EACCES, "TamberPlan has no permission to write there"},
                   {EIO, "the device failed to write"},
-                  {ENAMETOOLONG, "File name too long"}};
+                  {ENAMETOOLONG, "File name too long"},
+                  // What sits in the file's place, named as what it is, whatever the error.
+                  {0, "the settings file there is not a regular file", Cause::notRegularFile},
+                  {0, "the settings file there is too large to read", Cause::tooLarge},
+                  {0, "belongs to another user, so TamberPlan does not read it", Cause::otherOwner},
+                  {EACCES, "TamberPlan has no permission to read the settings file there", Cause::noReadPermission},
+                  {0, "another program keeps changing the settings file", Cause::keepsChanging}};
     for (const auto& c : causes) {
         SCOPED_TRACE(c.cause);
-        const StoreFailureNotice notice = storeFailureNotice({c.error, QStringLiteral("/home/ada/.config/TamberPlan/standard.ini")});
+        const platform::StoreFailure failure{c.error, QStringLiteral("/home/ada/.config/TamberPlan/standard.ini"), c.kind};
+        const StoreFailureNotice notice = storeFailureNotice(failure);
+        EXPECT_TRUE(unsavedChangesPrompt({QStringLiteral("todoItems")}, failure).detail.contains(QLatin1String(c.cause)));
         EXPECT_TRUE(notice.detail.contains(QLatin1String(c.cause))) << notice.detail.toStdString();
         EXPECT_TRUE(notice.detail.contains(QStringLiteral("/home/ada/.config/TamberPlan:"))) << notice.detail.toStdString();
         EXPECT_TRUE(notice.detail.contains(QStringLiteral("kept while TamberPlan stays open")));
