@@ -28,14 +28,14 @@ def walk(o):
             f"the fourth Tab says a department or a course: {said!r}")
 
     o.tab_until("Search courses or majors")
+    typed = None
     for letter in "his":
-        o.keys(letter)
+        typed = o.keys(letter)
         said = o.wait_quiet()
         o.check(any(u.strip() == letter for u in said), f"typing {letter!r} echoes it: {said!r}")
         o.check(not any("push button" in u or "check box" in u for u in said),
                 f"typing {letter!r} reads no row of the list: {said!r}")
-    o.check(any(re.search(r"\d+ (major|area)s?", u) for u in o.said(since=0)[-6:]),
-            "the search's result count is said")
+    o.hears(re.compile(r"\b\d+ areas?\b"), "the search's result count is said", since=typed)
 
 
 if __name__ == "__main__":
