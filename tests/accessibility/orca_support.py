@@ -182,7 +182,13 @@ class Walk:
         heard = []
         for _ in range(most):
             self.keys("Tab")
-            said = self.wait_quiet()
+            # The Tab's echo comes first; what it reached follows (a Tab stop Orca says nothing of
+            # is passed once the bound runs out).
+            try:
+                said = self.wait_speech(lambda u: any(x.strip() != "tab" for x in u), "Orca said where Tab went",
+                                        seconds=10)
+            except Failure:
+                said = self.said()
             heard.append(" / ".join(said))
             if any((text.search(u) if hasattr(text, "search") else text in u) for u in said):
                 return said
@@ -309,7 +315,8 @@ def main(walk, arguments=(), environment=None):
 
     lock = open(LOCK_PATH, "a")
     log(f"waiting for {LOCK_PATH} (one Orca at a time)")
-    deadline = time.monotonic() + LOCK_SECONDS
+    asked = time.monotonic()
+    deadline = asked + LOCK_SECONDS
     while True:
         try:
             fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
@@ -319,6 +326,7 @@ def main(walk, arguments=(), environment=None):
                 log(f"FAIL {LOCK_PATH} stayed taken")
                 sys.exit(1)
             time.sleep(0.5)
+    log(f"took the lock after {time.monotonic() - asked:.1f} s")
     try:
         ready = os.path.join(orca_home, "wm-ready")
         wm = _spawn(["openbox", "--sm-disable", "--startup", f"touch {ready}"], env,
