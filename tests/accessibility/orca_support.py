@@ -6,10 +6,12 @@ own and a private session bus with the desktop's accessibility bus, as the AT-SP
 
     import orca_support as orca
 
-    def walk(o):                          # o: an orca.Walk, Orca and the planner running
-        o.keys("ctrl+3")                  # typed with xdotool, as a user types
-        o.hears("To-do", after="ctrl+3")  # waits until Orca said it, since that key
-        o.check(...)
+    def walk(o):                               # o: an orca.Walk, Orca and the planner running
+        o.keys("ctrl+3")                       # typed with xdotool once Orca fell quiet, and seen by Orca
+        o.hears("To-do page tab", "Ctrl+3 says To-do")  # a check: Orca says it after that key
+        o.tab_until("Open settings")           # Tab until Orca says it
+        said = o.wait_quiet()                  # what the last keys made Orca say, once it stopped
+        o.check("panel" not in said, "...")    # a check on something already waited for
 
     if __name__ == "__main__":
         orca.main(walk)
@@ -258,7 +260,7 @@ class Walk:
 
 def _spawn(args, env, log_path):
     out = open(log_path, "wb")
-    return subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=False)
+    return subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT)
 
 
 def _stop(process):
