@@ -58,3 +58,29 @@ void setLiveStatusText(QLabel* label, const QString& text)
     QAccessibleEvent event(label, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&event);
 }
+
+QLabel* makeSpokenStatus(QWidget* parent, const QString& objectName)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setGeometry(0, 0, 0, 0);
+    label->hide();
+    makeLiveStatus(label);
+    return label;
+}
+
+void speakStatus(QLabel* status, const QString& text)
+{
+    if (text.isEmpty() || !status->parentWidget() || !status->parentWidget()->isVisible()) {
+        status->hide();
+        status->clear();
+        return;
+    }
+    if (status->isHidden()) {
+        // Spoken as it shows, with its text.
+        status->setText(text);
+        status->show();
+        return;
+    }
+    setLiveStatusText(status, text);
+}

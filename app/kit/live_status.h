@@ -5,9 +5,18 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 // Makes `label` a live status. A label that shows later is spoken as it shows.
 void makeLiveStatus(QLabel* label);
 // Makes `label` a live status, shows `text` in it, and has a screen reader speak it while the
 // label is on screen. Nothing is said when the text stays the same.
 void setLiveStatusText(QLabel* label, const QString& text);
+
+// A status that only speaks, for a step whose result shows elsewhere or nowhere (a week step, a
+// search's count): a label of no size out of any layout, hidden while it has nothing to say so
+// that a screen reader never reads it empty.
+QLabel* makeSpokenStatus(QWidget* parent, const QString& objectName);
+// Has a screen reader say `text` through a status made by makeSpokenStatus (while its parent
+// shows); empty text silences it.
+void speakStatus(QLabel* status, const QString& text);

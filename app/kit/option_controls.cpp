@@ -80,7 +80,9 @@ void SegmentedPicker::resizeEvent(QResizeEvent* event)
 void SegmentedPicker::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    accessibleItemsChanged();
+    // The chosen segment is told after the focus event the picker sends for itself, which would
+    // otherwise come last and be read as a container without its choice.
+    QMetaObject::invokeMethod(this, [this] { accessibleItemsChanged(); }, Qt::QueuedConnection);
 }
 
 void SegmentedPicker::focusOutEvent(QFocusEvent* event)

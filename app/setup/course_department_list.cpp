@@ -286,8 +286,15 @@ void CourseDepartmentListView::pressAccessibleItem(qsizetype index)
 
 void CourseDepartmentListView::focusInEvent(QFocusEvent* event)
 {
+    m_entering = true;
     QListView::focusInEvent(event);
-    accessibleItemsChanged();
+    // The keyboard is always on a row (the list keeps none current after its rows change).
+    if (!currentIndex().isValid() && m_model->rowCount() > 0 && event->reason() != Qt::MouseFocusReason)
+        setCurrentIndex(m_model->index(0));
+    m_entering = false;
+    // The row that has the keyboard is told after the focus event the list sends for itself,
+    // which would otherwise come last and be read as a nameless container.
+    QMetaObject::invokeMethod(this, [this] { accessibleItemsChanged(); }, Qt::QueuedConnection);
 }
 
 void CourseDepartmentListView::focusOutEvent(QFocusEvent* event)
@@ -328,7 +335,8 @@ void CourseDepartmentListView::keyPressEvent(QKeyEvent* event)
 void CourseDepartmentListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QListView::currentChanged(current, previous);
-    accessibleItemsChanged();
+    if (!m_entering)
+        accessibleItemsChanged();
     if (!current.isValid() || !hasFocus())
         return;
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {

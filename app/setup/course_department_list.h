@@ -94,4 +94,6 @@ protected:
 
 private:
     CourseDepartmentListModel* m_model;
+    // While the list takes the keyboard: its row is told once, after the list's own focus event.
+    bool m_entering = false;
 };

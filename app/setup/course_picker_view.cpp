@@ -7,6 +7,7 @@
 #include "catalog/app_theme.h"
 #include "kit/form_controls.h"
 #include "kit/kit_button.h"
+#include "kit/live_status.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
@@ -157,7 +158,11 @@ CoursePickerView::CoursePickerView(QList<CourseDepartment> departments, const QS
     column->addLayout(heading);
     column->addSpacing(10);
 
+    m_searchStatus = makeSpokenStatus(this, QStringLiteral("searchStatus"));
+
     m_list = new CourseDepartmentListView;
+    // The list reads as its heading when a screen reader names it with its rows.
+    m_list->setAccessibleName(tr("Courses by major"));
     connect(m_list, &CourseDepartmentListView::entryActivated, this, [this](int row) { activate(row); });
     column->addWidget(m_list);
 
@@ -251,11 +256,18 @@ void CoursePickerView::refreshList()
     const int current = m_list->currentIndex().isValid() ? m_list->currentIndex().row() : -1;
     m_list->listModel()->setDepartments(shown, open);
     m_list->listModel()->setSelection(m_selection.value());
-    if (current >= 0 && current < m_list->listModel()->rowCount())
+    // Only while the list has the keyboard: a row made current tells assistive technology it has
+    // the focus, which would read the row over the search field being typed in.
+    if (current >= 0 && current < m_list->listModel()->rowCount() && m_list->hasFocus())
         m_list->setCurrentIndex(m_list->listModel()->index(current));
     m_list->relayout();
     m_areas->setText(coursepicker::areasText(shown.size()));
     m_empty->setVisible(shown.isEmpty());
+    // What a search found is said while the keyboard stays in the field.
+    if (text != m_searchedText) {
+        m_searchedText = text;
+        speakStatus(m_searchStatus, text.isEmpty() ? QString() : m_areas->text());
+    }
 }
 
 void CoursePickerView::refreshCounter()

@@ -14,6 +14,7 @@
 class CourseDepartmentListView;
 class QAbstractButton;
 class SearchBar;
+class QLabel;
 class ThemedLabel;
 class WideActionButton;
 
@@ -62,6 +63,9 @@ private:
     ThemedLabel* m_counterHint = nullptr;
     SearchBar* m_search = nullptr;
     ThemedLabel* m_areas = nullptr;
+    // Says how many majors a search found; and the text it was said for.
+    QLabel* m_searchStatus = nullptr;
+    QString m_searchedText;
     CourseDepartmentListView* m_list = nullptr;
     QWidget* m_empty = nullptr;
     WideActionButton* m_continue = nullptr;

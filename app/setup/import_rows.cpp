@@ -116,7 +116,6 @@ CourseOptionPickerRow::CourseOptionPickerRow(const Course& course, std::optional
     m_menu->setObjectName(QStringLiteral("sectionMenu"));
     m_menuButton = new CapsuleMenuButton(&AppPalette::ink, &controlFill);
     m_menuButton->setObjectName(QStringLiteral("sectionMenuButton"));
-    m_menuButton->setAccessibleName(tr("Section for %1").arg(course.code));
     m_menuButton->setMenu(m_menu);
     row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
 
@@ -172,6 +171,8 @@ void CourseOptionPickerRow::refresh()
     m_summary->applyColor();
 
     m_menuButton->setText(chosen ? chosen->sectionLabel : tr("Choose"));
+    // The shown section is said with the button, as a picker says its value.
+    m_menuButton->setAccessibleName(tr("Section for %1, %2").arg(m_course.code, m_menuButton->text()));
     m_menuButton->setColors(chosen ? ColorFn(&AppPalette::ink) : ColorFn(&AppPalette::accent), &controlFill);
     m_menuButton->updateGeometry();
 

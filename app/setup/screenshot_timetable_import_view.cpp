@@ -451,6 +451,9 @@ void ScreenshotTimetableImportView::rebuildStatus()
                                     &AppPalette::accent, &hintLabel);
     hint->setObjectName(QStringLiteral("reviewHint"));
     m_hint = hintLabel;
+    // Save stays out of reach until the hint is followed: a screen reader says it as it shows
+    // and when it changes.
+    makeLiveStatus(m_hint);
     m_status->addWidget(hint);
 }
 
@@ -471,11 +474,11 @@ void ScreenshotTimetableImportView::refreshChrome()
         QWidget* hint = m_hint->parentWidget();
         auto* symbol = hint->findChild<SymbolBadge*>();
         if (m_confirmedCourseIDs.size() < m_matches.size()) {
-            m_hint->setText(tr("Confirm every orange section before saving."));
+            setLiveStatusText(m_hint, tr("Confirm every orange section before saving."));
             symbol->setSymbol(QStringLiteral("hand.tap.fill"));
             hint->show();
         } else if (!conflicts().isEmpty()) {
-            m_hint->setText(tr("Resolve the highlighted time conflict."));
+            setLiveStatusText(m_hint, tr("Resolve the highlighted time conflict."));
             symbol->setSymbol(QStringLiteral("calendar.badge.exclamationmark"));
             hint->show();
         } else {

@@ -21,6 +21,7 @@
 #include "settings/views/settings_view.h"
 #include "shell/confetti.h"
 #include "shell/nav_controls.h"
+#include "shell/navigation_tabs.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_home.h"
 #include "shell/startup_work.h"
@@ -613,8 +614,32 @@ void ContentView::moveFocus(const FocusBefore& before, bool screenChanged)
         FocusOrder::place(target ? target : firstControl());
         return;
     }
-    // A page change: the page's first control, unless the keyboard is still on something shown
-    // outside the page left (the sidebar item or the picker that changed it).
-    if (pageChanged && (!before.focus || before.inPage || !before.focus->isVisible()))
+    if (!pageChanged)
+        return;
+    // A page change from inside the page left: the new page's first control.
+    if (!before.focus || before.inPage || !before.focus->isVisible()) {
         FocusOrder::place(firstControl());
+        return;
+    }
+    // From outside the page (the sidebar, the header's settings button, a page picker): the
+    // control that names the new page, so that a screen reader says where the key went.
+    if (QWidget* item = pageItem(state.page, before.focus); item && before.focus != item)
+        FocusOrder::place(item);
+}
+
+QWidget* ContentView::pageItem(SchedulePage page, QWidget* near) const
+{
+    // The segment of the picker the keyboard was on, while it shows.
+    if (PlannerHome* shown = home())
+        for (PagePicker* picker : {shown->schedulePicker(), shown->taskPicker()})
+            if (picker && picker->isVisible() && near && picker->isAncestorOf(near))
+                if (QWidget* segment = picker->segment(page); segment && segment->isVisible())
+                    return segment;
+    if (m_sidebar->isVisible())
+        if (QWidget* item = m_sidebar->pageButton(page); item && item->isVisible())
+            return item;
+    if (PlannerHome* shown = home(); shown && shown->navigationBar() && shown->navigationBar()->isVisible())
+        if (QWidget* tab = shown->navigationBar()->tabButton(primaryTab(page)); tab && tab->isVisible())
+            return tab;
+    return nullptr;
 }

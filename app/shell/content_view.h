@@ -67,6 +67,9 @@ private:
     // back to the control that opened what closed, else the first control of the page or screen.
     void moveFocus(const FocusBefore& before, bool screenChanged);
     QWidget* firstControl() const;
+    // The control that names `page` outside it: the segment of the picker holding `near`, else
+    // the sidebar's item, else the compact bar's tab; null when none shows.
+    QWidget* pageItem(SchedulePage page, QWidget* near) const;
     void render(PlannerAnimation animation);
     void scheduleRender();
     HostedScreen buildScreen(PlannerScreen screen);

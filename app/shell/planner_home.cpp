@@ -1,5 +1,6 @@
 #include "shell/planner_home.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 #include "calendar/views/monthly_schedule_view.h"
 #include "catalog/app_theme.h"
 #include "kit/focus_order.h"
+#include "kit/live_status.h"
 #include "kit/planner_layout.h"
 #include "shell/agenda_page.h"
 #include "shell/campus_map_placeholder_view.h"
@@ -22,6 +24,8 @@
 #include "shell/navigation_tabs.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_navigation.h"
+#include "platform/foundation/formats.h"
+#include "shell/planner_texts.h"
 #include "shell/startup_work.h"
 #include "shell/week_controls.h"
 #include "shell/week_overview_page.h"
@@ -344,6 +348,10 @@ PlannerHome::PlannerHome(PlannerController& planner, PageKeeper* keptPages, bool
     });
     outer->addWidget(m_bar);
 
+    // Says a week or month step where the keyboard stays: on the sidebar, the menu, a week
+    // button.
+    m_stepStatus = makeSpokenStatus(this, QStringLiteral("stepStatus"));
+
     // The week and month pages' first visits would paint a whole grid in one turn: once the start
     // has settled (its first frame painted), the grids are painted ahead in idle turns, and the
     // visits find them done.
@@ -540,6 +548,32 @@ QSize PlannerHome::laidOutPageSize(SchedulePage page) const
     return {pageWidthFor(page), 1 << 15};
 }
 
+void PlannerHome::announceStep(const PlannerState& state, bool currentWeek)
+{
+    const SchedulePage page = state.page;
+    const bool weekPage = page == SchedulePage::agenda || page == SchedulePage::week;
+    QDate step;
+    QString text;
+    if (weekPage) {
+        step = state.weekStart.toTimeZone(m_planner.zone()).date();
+        text = weekRangeTitle(step) + QStringLiteral(", ") + weekStateTitle(currentWeek);
+    } else if (page == SchedulePage::month) {
+        step = state.displayedMonth.toTimeZone(m_planner.zone()).date();
+        text = platform::skeletonText(step, QStringLiteral("MMMMy"));
+    }
+    const bool stepped = !m_isCopy && m_steppedPage == page && m_step.isValid() && step.isValid() && step != m_step;
+    m_steppedPage = page;
+    m_step = step;
+    if (!stepped)
+        return;
+    // A day of the month grid that has the keyboard says the step itself: it moves to the newly
+    // selected day.
+    QWidget* focus = QApplication::focusWidget();
+    if (page == SchedulePage::month && focus && focus->objectName() == QLatin1String("monthGrid"))
+        return;
+    speakStatus(m_stepStatus, text);
+}
+
 void PlannerHome::refresh(bool showsBar)
 {
     const PlannerState& state = m_planner.state();
@@ -556,6 +590,7 @@ void PlannerHome::refresh(bool showsBar)
         m_summary->setValues({state.weekStart.toTimeZone(m_planner.zone()).date(), current, count, minutes});
         m_compact->setIsCurrentWeek(current);
     }
+    announceStep(state, current);
     m_schedulePicker->setVisible(isScheduleView(page));
     m_schedulePicker->setPage(page);
     m_taskPicker->setVisible(isTaskView(page));

@@ -2,6 +2,7 @@
 // The planner home: the scrolling column of header, week summary (or compact week row), page
 // picker and the current page, with the compact navigation bar along its bottom whenever the
 // window shows no sidebar.
+#include <QDate>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -18,7 +19,9 @@ class WeekSummaryCard;
 class CompactWeekNavigation;
 class PagePicker;
 class PrimaryNavigationBar;
+class QLabel;
 class QScrollArea;
+struct PlannerState;
 class QVBoxLayout;
 class TodoListView;
 
@@ -126,6 +129,8 @@ private:
     // The width a page of that kind is shown at in this home, whatever the column is now: the week
     // and month span a wider column than the other pages.
     int pageWidthFor(SchedulePage page) const;
+    // Has a screen reader say the new week or month after a step on the same page.
+    void announceStep(const PlannerState& state, bool currentWeek);
 
     PlannerController& m_planner;
     QPointer<PageKeeper> m_keptPages;
@@ -141,4 +146,8 @@ private:
     PrimaryNavigationBar* m_bar;
     HostedScreen m_page;
     std::optional<SchedulePage> m_shownPage;
+    // The week or month last shown, and on which page: a change on the same page is a step.
+    QLabel* m_stepStatus;
+    std::optional<SchedulePage> m_steppedPage;
+    QDate m_step;
 };

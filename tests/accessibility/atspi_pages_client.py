@@ -3,8 +3,9 @@
 reader follows them (atspi_support.py), run by atspi_screens_test.cpp on a stored timetable and
 three tasks, with the manifest's "settings" (the settings file's path).
 
-  * After each page key (Ctrl+2, 4, 5, 6, 1, 3, each pressed from a control of the page left) the
-    focus events must name a control of the new page that has a name and shows; after Ctrl+, one
+  * After each page key (Ctrl+2, 4, 5, 6, 1, 3) the focus events must name, from a control of the
+    page left, a control of the new page that has a name and shows; from outside the page (the
+    sidebar, the header's settings button), the new page's sidebar item; after Ctrl+, one
     of the settings (pressed over To-do from the sidebar, and from the page); after a day's sheet in Month is closed, the day that opened it; after a task
     is completed with Space, a named control of the list that shows.
   * The first action of an element (what a screen reader, a switch or voice control runs) must do
@@ -63,23 +64,32 @@ def settings_layer(s):
 def page_keys(s):
     today_year = str(datetime.date.today().year)
     pages = [
-        ("ctrl+2", "the week", lambda: s.find(name="Full week timetable")),
-        ("ctrl+4", "Grades", lambda: s.find(name="How grading works")),
-        ("ctrl+5", "the map", lambda: s.find(name="Map in development")),
-        ("ctrl+6", "the month", lambda: s.find(name="Monthly calendar")),
-        ("ctrl+1", "the agenda", lambda: s.find(role="radio button", contains=today_year)),
-        ("ctrl+3", "To-do", lambda: s.find(name="Add a task")),
+        ("ctrl+2", "the week", "Week", lambda: s.find(name="Full week timetable")),
+        ("ctrl+4", "Grades", "Grades", lambda: s.find(name="How grading works")),
+        ("ctrl+5", "the map", "Map", lambda: s.find(name="Map in development")),
+        ("ctrl+6", "the month", "Month", lambda: s.find(name="Monthly calendar")),
+        ("ctrl+1", "the agenda", "Agenda", lambda: s.find(role="radio button", contains=today_year)),
+        ("ctrl+3", "To-do", "To-do", lambda: s.find(name="Add a task")),
     ]
-    for i, (key, page, shown) in enumerate(pages):
+    # A control of the page to go back into after a key that left the focus outside the page.
+    inside = {"ctrl+2": "Full week timetable", "ctrl+6": "Monthly calendar"}
+    outside = True  # the start: the sidebar's Agenda
+    for key, page, item, shown in pages:
         s.keys(key)
         s.wait_for(shown, f"{key}: {page} shows")
-        # From the sidebar (the start) the focus may stay there; from a page's control it must go
-        # to the new page's.
-        where = (lambda e: True) if i == 0 else (lambda e: not in_sidebar(s, e))
-        focus = named_focus(s, f"{key}, {page}", where)
-        if i == 0:
-            s.grab_focus("Full week timetable")
-            s.wait_for_focus("Full week timetable")
+        # From outside the page (the sidebar, the header's settings button, where the map, which
+        # has no control, leaves the focus) the focus goes to the new page's sidebar item, which
+        # names it; from a page's control to the new page's.
+        if outside:
+            where = lambda e: in_sidebar(s, e) and e.name == item  # noqa: E731
+        else:
+            where = lambda e: not in_sidebar(s, e)  # noqa: E731
+        focus = named_focus(s, f"{key}, {page}" + (" from outside the page" if outside else ""), where)
+        outside = in_sidebar(s, focus) or focus.name == "Open settings"
+        if in_sidebar(s, focus) and key in inside:
+            s.grab_focus(inside[key])
+            s.wait_for_focus(inside[key])
+            outside = False
         at.log(f"ok {key}: {page}, the focus on {focus!r}")
 
 

@@ -157,6 +157,17 @@ TEST(BlockedTimesPage, AddAndDeleteFromEmpty)
     for (WeekdayChip* chip : p.rows()[0]->chips())
         labels.append(chip->entry().label);
     EXPECT_EQ(labels, (QStringList{"M", "T", "W", "T", "F", "S", "S"}));
+    // The new row takes Tab where it shows: after the switch above it, before "Add blocked time".
+    const auto tabsFromSwitch = [&](QWidget* target) {
+        QWidget* w = p.find("displayBlockedTimesSwitch");
+        for (int i = 0; i < 1000; ++i, w = w->nextInFocusChain())
+            if (w == target)
+                return i;
+        return -1;
+    };
+    const int row = tabsFromSwitch(p.rows()[0]->findChild<QWidget*>("deleteButton"));
+    EXPECT_GT(row, 0);
+    EXPECT_LT(row, tabsFromSwitch(p.find("addBlockedTimeButton")));
 
     p.rows()[0]->findChild<QAbstractButton*>("deleteButton")->click();
     EXPECT_EQ(p.writes, 2);

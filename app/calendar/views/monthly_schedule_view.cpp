@@ -161,6 +161,39 @@ public:
 
     MonthGridLayout layout() const { return monthGridLayout(m_view->m_grid, width(), m_view->cellHeight()); }
 
+    // A new month: the day in the old one's place is no day the keyboard is on (nor one to tell
+    // assistive technology of) until the new month's selection is known.
+    void forgetFocusedDay()
+    {
+        if (hasFocus())
+            m_focus.reset();
+    }
+
+    // The selection moved without the keyboard (a month step): the day that has the keyboard
+    // becomes the newly selected one, so that it is what a screen reader says, not the cell in
+    // the old one's place.
+    void followSelection()
+    {
+        if (!hasFocus())
+            return;
+        const QDate selected = m_view->m_selectedDay.isValid() ? m_view->m_selectedDay.toLocalTime().date() : QDate();
+        const QList<QDateTime>& days = m_view->m_grid.days;
+        std::optional<qsizetype> found;
+        for (qsizetype i = 0; i < days.size() && !found; ++i)
+            if (days[i].toLocalTime().date() == selected)
+                found = i;
+        for (qsizetype i = 0; i < days.size() && !found; ++i)
+            if (days[i].toLocalTime().date() == m_view->m_grid.monthDate())
+                found = i;
+        if (!found || found == m_focus)
+            return;
+        m_focus = found;
+        update();
+        if (const MonthGridLayout L = layout(); *m_focus < L.cells.size())
+            scrollIntoView(this, L.cells[*m_focus]);
+        keyboardMoved();
+    }
+
     // The month, its items, the size or the selection changed: paint the grid afresh at the next
     // repaint, and tell assistive technology.
     void invalidate()
@@ -388,13 +421,17 @@ void MonthlyScheduleView::setDisplayedMonth(const QDateTime& month)
     if (month == m_displayedMonth && month.isValid())
         return;
     m_displayedMonth = month;
+    m_canvas->forgetFocusedDay();
     rebuild();
 }
 
 void MonthlyScheduleView::setSelectedDay(const QDateTime& day)
 {
+    const bool moved = day != m_selectedDay;
     m_selectedDay = day;
     m_canvas->invalidate();
+    if (moved || !m_canvas->focusedDay())
+        m_canvas->followSelection();
 }
 
 void MonthlyScheduleView::setPlannerHeight(double height)

@@ -147,8 +147,9 @@ QWidget* CS35GradesView::buildTargetCard(const CS35Gradebook& book)
         QStringLiteral("chevron.up.chevron.down"), target.letter, roundedTextFont(15, FontWeight::Bold),
         [] { return QColor(Qt::white); }, &prominentFill, 17, QMargins(13, 8, 13, 8), card);
     menuButton->setObjectName(QStringLiteral("targetMenuButton"));
-    menuButton->setAccessibleName(tr("Target letter"));
-    menuButton->setAccessibleDescription(target.letter);
+    // The letter chosen is said with the name, as a picker says its value (a description of a
+    // single letter is left unsaid by screen readers).
+    menuButton->setAccessibleName(tr("Target letter, %1").arg(target.letter));
     menuButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     menuButton->setFixedSize(menuButton->sizeHint());
     auto* menu = new QMenu(menuButton);

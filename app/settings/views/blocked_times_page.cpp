@@ -236,9 +236,12 @@ QWidget* makeBlockedTimesPage(const SettingsViewFields& f)
     });
     column->addWidget(add);
 
-    const auto showList = [list, count, b = f.timeExclusions](bool animated) {
+    const auto showList = [card, list, count, b = f.timeExclusions](bool animated) {
         count->setText(B::countText(b.value().size()));
         list->sync(animated);
+        // A row made now joins the end of the window's Tab chain: it takes Tab where it shows,
+        // above "Add blocked time".
+        FocusOrder::orderAsLaidOut(card);
     };
     showList(false);
     f.timeExclusions.onChanged(card, [showList] { showList(true); });
