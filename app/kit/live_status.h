@@ -5,9 +5,14 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 
 // Makes `label` a live status. A label that shows later is spoken as it shows.
 void makeLiveStatus(QLabel* label);
 // Makes `label` a live status, shows `text` in it, and has a screen reader speak it while the
 // label is on screen. Nothing is said when the text stays the same.
 void setLiveStatusText(QLabel* label, const QString& text);
+// Says `text` through a screen reader as the result of what the user just did, where the screen
+// shows the result but no words for it ("Deleted Read chapter 4"). The words are held by a status
+// the size of a point at the top left of `page`'s window; the same words said again are said again.
+void announce(QWidget* page, const QString& text);
