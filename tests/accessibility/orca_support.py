@@ -1,0 +1,391 @@
+"""A screen reader itself listening to TamberPlan: what every Orca walk shares.
+
+A walk is a Python file, tests/accessibility/orca_<what>_walk.py, run by orca_walks_test.cpp (an
+OrcaTest there, which seeds the planner's settings and runs the walk on a virtual display of its
+own and a private session bus with the desktop's accessibility bus, as the AT-SPI clients run):
+
+    import orca_support as orca
+
+    def walk(o):                          # o: an orca.Walk, Orca and the planner running
+        o.keys("ctrl+3")                  # typed with xdotool, as a user types
+        o.hears("To-do", after="ctrl+3")  # waits until Orca said it, since that key
+        o.check(...)
+
+    if __name__ == "__main__":
+        orca.main(walk)
+
+main() takes the lock that keeps one Orca at a time on this machine (Orca refuses to run beside
+another of the same user; a developer running Orca by hand takes the same lock), starts a window
+manager (openbox), speech-dispatcher with its dummy output module, and Orca (Debian's `orca`)
+with a home of its own and its debug log on, then the planner with the folders of the manifest,
+and calls walk(o). What Orca said is read from its debug log's "SPEECH OUTPUT" lines.
+
+Checks go on after one fails, so that a walk reports every check that does not hold with one
+start of Orca; the walk fails when any did. Nothing sleeps for a fixed time: each wait polls for
+what it needs (Orca's speech, the window, the key taken) within a bound long enough for a loaded
+machine (TAMBER_ATSPI_WAIT_SCALE multiplies it). TAMBER_ORCA_KEEP=<folder> keeps Orca's logs there.
+"""
+import fcntl
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+import atspi_support as at
+
+LOCK_PATH = "/tmp/tamberplan-orca.lock"
+WAIT_SCALE = at.WAIT_SCALE
+STEP_SECONDS = 40 * WAIT_SCALE
+START_SECONDS = 180 * WAIT_SCALE
+LOCK_SECONDS = 1500
+POLL_SECONDS = 0.1
+
+# The text, then the voice Orca chose (" voice=…" and its settings in braces), which does not count.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'( voice=\S+)?\s*(\{.*)?$")
+# Orca notes each key it was handed by the accessibility registry once it has dealt with it.
+KEY_RELEASE_DONE = "^^^^^ PROCESS ATSPI_KEY_RELEASED_EVENT"
+
+# Loaded by Orca at its start from its preferences folder: its debug log is written a line at a
+# time (it buffers it otherwise, and a step would wait for a key Orca dealt with long before).
+ORCA_CUSTOMIZATIONS = """\
+from orca import debug
+if debug.debugFile is not None:
+    debug.debugFile.reconfigure(line_buffering=True)
+"""
+# Speech that comes later than this after the last is taken as the next step's.
+QUIET_SECONDS = 1.0
+
+SPEECHD_CONF = """\
+# Speech goes nowhere: the walk reads what Orca sends from Orca's log.
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+AudioOutputMethod "libao"
+"""
+
+
+class Failure(Exception):
+    """A wait that did not hold; its text is the report's line."""
+
+
+def log(*args):
+    print(*args, flush=True)
+
+
+def wait_for(condition, what, seconds=None):
+    deadline = time.monotonic() + (STEP_SECONDS if seconds is None else seconds * WAIT_SCALE)
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"never held: {what}")
+        time.sleep(POLL_SECONDS)
+
+
+class OrcaLog:
+    """Orca's debug log, read as it grows: its speech and the keys it saw, in order."""
+
+    def __init__(self, path):
+        self.path = path
+        self._offset = 0
+        self._partial = ""
+        self.entries = []  # ("speech", text) or ("key", line): a key's release Orca dealt with
+        self.spoke_at = time.monotonic()  # when speech was last seen
+
+    def read(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                f.seek(self._offset)
+                chunk = f.read()
+                self._offset = f.tell()
+        except FileNotFoundError:
+            return
+        text = self._partial + chunk
+        lines = text.split("\n")
+        self._partial = lines.pop()
+        for line in lines:
+            m = SPEECH.search(line)
+            if m:
+                self.entries.append(("speech", m.group(1)))
+                self.spoke_at = time.monotonic()
+            elif line.startswith(KEY_RELEASE_DONE):
+                self.entries.append(("key", line.strip()))
+
+    def quiet_for(self, seconds):
+        """Whether Orca has said nothing new for that long."""
+        self.read()
+        return time.monotonic() - self.spoke_at > seconds
+
+    def mark(self):
+        self.read()
+        return len(self.entries)
+
+    def speech(self, since=0):
+        self.read()
+        return [text for kind, text in self.entries[since:] if kind == "speech"]
+
+
+class Walk:
+    """Orca and the planner running; what a walk types and what it hears."""
+
+    def __init__(self, manifest, orca_log, planner, window):
+        self.manifest = manifest
+        self.log = orca_log
+        self.planner = planner
+        self.window = window
+        self.failures = []
+        self._key_mark = 0
+
+    # Typing
+
+    def keys(self, *combos):
+        """Types each combination with xdotool (xdotool's names: "ctrl+3", "Tab", "shift+Tab",
+        "Return", "Right"), each seen by Orca before the next is typed. Returns the log's mark from
+        before the first, from which what the keys made Orca say is read."""
+        first = None
+        for combo in combos:
+            # What Orca says about the step before is not taken for this key's.
+            wait_for(lambda: self.log.quiet_for(QUIET_SECONDS), "Orca fell quiet")
+            mark = self.log.mark()
+            if first is None:
+                first = mark
+            subprocess.run(["xdotool", "key", "--clearmodifiers", combo], check=True)
+            # The planner hands every key it takes to the registry, which hands it to Orca: once
+            # Orca has dealt with the release of each key of the combination, the planner has
+            # taken the combination too.
+            released = len(combo.split("+"))
+
+            def seen():
+                self.log.read()
+                return sum(kind == "key" for kind, _ in self.log.entries[mark:]) >= released
+            wait_for(seen, f"Orca saw the key {combo!r}")
+        self._key_mark = first
+        return first
+
+    def type_text(self, text):
+        """Types the text a key a character."""
+        mark = None
+        for character in text:
+            m = self.keys(character if character.isalnum() else {" ": "space"}.get(character, character))
+            mark = m if mark is None else mark
+        self._key_mark = mark
+        return mark
+
+    def tab_until(self, text, most=30):
+        """Presses Tab until Orca says something holding `text` (a string or a compiled pattern),
+        at most `most` times; raises Failure listing what each Tab made it say."""
+        heard = []
+        for _ in range(most):
+            self.keys("Tab")
+            said = self.wait_quiet()
+            heard.append(" / ".join(said))
+            if any((text.search(u) if hasattr(text, "search") else text in u) for u in said):
+                return said
+        raise Failure(f"{text!r} not reached in {most} Tabs; Orca said:\n    " + "\n    ".join(heard))
+
+    # Hearing
+
+    def said(self, since=None):
+        """What Orca said since the mark (the last keys typed when None)."""
+        return self.log.speech(self._key_mark if since is None else since)
+
+    def wait_speech(self, holds, what, since=None, seconds=None):
+        """Waits until holds(utterances said since the mark) is true; returns the utterances.
+        Raises Failure with what was said."""
+        since = self._key_mark if since is None else since
+        try:
+            wait_for(lambda: holds(self.log.speech(since)), what, seconds)
+        except Failure as failure:
+            raise Failure(f"{failure}; Orca said {self.log.speech(since)!r}") from None
+        return self.log.speech(since)
+
+    def wait_quiet(self, since=None, seconds=2.5):
+        """Waits until Orca said something since the mark and then nothing new for a moment;
+        returns what it said (empty when it said nothing within the step's bound)."""
+        since = self._key_mark if since is None else since
+        last = [None, time.monotonic()]
+
+        def settled():
+            now = self.log.speech(since)
+            if now != last[0]:
+                last[:] = [now, time.monotonic()]
+                return False
+            return bool(now) and time.monotonic() - last[1] > seconds
+        try:
+            wait_for(settled, "Orca's speech after the key settled")
+        except Failure:
+            pass
+        return self.log.speech(since)
+
+    def hears(self, text, what=None, since=None, seconds=None):
+        """A check: Orca says something holding `text` (a string, or a compiled pattern) after the
+        mark. Recorded when it does not hold; returns whether it held."""
+        def holds(utterances):
+            return any((text.search(u) if hasattr(text, "search") else text in u) for u in utterances)
+        return self.check_wait(holds, what or f"Orca says {text!r}", since, seconds)
+
+    def check_wait(self, holds, what, since=None, seconds=None):
+        try:
+            self.wait_speech(holds, what, since, seconds)
+            log(f"ok   {what}: {self.said(since)!r}")
+            return True
+        except Failure as failure:
+            self.fail(f"{what}: {failure}")
+            return False
+
+    def check(self, condition, what):
+        if condition:
+            log(f"ok   {what}")
+        else:
+            self.fail(what)
+        return bool(condition)
+
+    def fail(self, what):
+        log(f"FAIL {what}")
+        self.failures.append(what)
+
+
+def _spawn(args, env, log_path):
+    out = open(log_path, "wb")
+    return subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=False)
+
+
+def _stop(process):
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def _planner_window(pid):
+    """The planner's visible top-level window's id, or None yet."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True)
+    ids = found.stdout.split()
+    return ids[-1] if ids else None
+
+
+def main(walk, arguments=(), environment=None):
+    """Runs walk(o) with Orca and a planner started for the manifest of argv[1]; exits 0 when
+    every check held."""
+    with open(sys.argv[1], encoding="utf-8") as f:
+        manifest = json.load(f)
+    for tool in ("orca", "speech-dispatcher", "openbox", "xdotool"):
+        if shutil.which(tool) is None:
+            log(f"FAIL {tool} is missing (scripts/setup installs it)")
+            sys.exit(1)
+
+    home = manifest["home"]
+    orca_home = os.path.join(home, "orca")
+    for folder in ("config/speech-dispatcher", "data/orca", "cache", "runtime"):
+        os.makedirs(os.path.join(orca_home, folder), exist_ok=True)
+    os.chmod(os.path.join(orca_home, "runtime"), 0o700)
+    with open(os.path.join(orca_home, "config/speech-dispatcher/speechd.conf"), "w", encoding="utf-8") as f:
+        f.write(SPEECHD_CONF)
+    with open(os.path.join(orca_home, "data/orca/orca-customizations.py"), "w", encoding="utf-8") as f:
+        f.write(ORCA_CUSTOMIZATIONS)
+    env = dict(os.environ)
+    env.update({
+        "HOME": orca_home,
+        "XDG_CONFIG_HOME": os.path.join(orca_home, "config"),
+        "XDG_DATA_HOME": os.path.join(orca_home, "data"),
+        "XDG_CACHE_HOME": os.path.join(orca_home, "cache"),
+        "XDG_RUNTIME_DIR": os.path.join(orca_home, "runtime"),
+        "GSETTINGS_BACKEND": "memory",
+        "NO_AT_BRIDGE": "1",  # Orca's own GTK windows stay off the bus it reads
+    })
+    debug_path = os.path.join(orca_home, "orca-debug.out")
+    wm = speechd = orca = planner = None
+    failures = []
+
+    lock = open(LOCK_PATH, "a")
+    log(f"waiting for {LOCK_PATH} (one Orca at a time)")
+    deadline = time.monotonic() + LOCK_SECONDS
+    while True:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            break
+        except BlockingIOError:
+            if time.monotonic() > deadline:
+                log(f"FAIL {LOCK_PATH} stayed taken")
+                sys.exit(1)
+            time.sleep(0.5)
+    try:
+        ready = os.path.join(orca_home, "wm-ready")
+        wm = _spawn(["openbox", "--sm-disable", "--startup", f"touch {ready}"], env,
+                    os.path.join(orca_home, "openbox.out"))
+        wait_for(lambda: os.path.exists(ready), "openbox started", START_SECONDS)
+
+        socket = os.path.join(orca_home, "runtime/speech-dispatcher/speechd.sock")
+        speechd = _spawn(["speech-dispatcher", "--run-single", "--timeout", "0",
+                          "--communication-method", "unix_socket", "--socket-path", socket], env,
+                         os.path.join(orca_home, "speechd.out"))
+        wait_for(lambda: os.path.exists(socket) or speechd.poll() is not None, "speech-dispatcher started",
+                 START_SECONDS)
+        if speechd.poll() is not None:
+            raise Failure("speech-dispatcher ended at its start")
+        env["SPEECHD_ADDRESS"] = f"unix_socket:{socket}"
+
+        # Never --replace: that ends every other Orca of the user, a developer's too.
+        orca = _spawn(["orca", "--debug-file", debug_path], env, os.path.join(orca_home, "orca.out"))
+        orca_log = OrcaLog(debug_path)
+        # Orca announces itself once it listens.
+        wait_for(lambda: orca.poll() is not None or any("Screen reader on" in u for u in orca_log.speech()),
+                 "Orca said it is on", START_SECONDS)
+        if orca.poll() is not None:
+            raise Failure(f"Orca ended at its start ({orca.returncode})")
+
+        start_mark = orca_log.mark()
+        planner = at.start_planner(manifest, arguments, environment)
+        window = wait_for(lambda: planner.poll() is None and _planner_window(planner.pid) or (
+            planner.poll() is not None and "ended"), "the planner's window shows", START_SECONDS)
+        if window == "ended":
+            raise Failure(f"the planner ended ({planner.returncode}) before it showed")
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
+        o = Walk(manifest, orca_log, planner, window)
+        # Orca reads the window once it is active: from then on it follows the planner's focus.
+        o.wait_speech(lambda u: bool(u), "Orca read the planner's window", since=start_mark, seconds=START_SECONDS)
+        o.wait_quiet(since=start_mark)
+        started = time.monotonic()
+        walk(o)
+        log(f"the walk took {time.monotonic() - started:.1f} s")
+        failures = o.failures
+    except Failure as failure:
+        failures.append(str(failure))
+        log(f"FAIL {failure}")
+    except Exception:
+        traceback.print_exc()
+        failures.append("the walk raised")
+    finally:
+        if planner is not None:
+            at.stop_planner(planner)
+        for process in (orca, speechd, wm):
+            _stop(process)
+        fcntl.flock(lock, fcntl.LOCK_UN)
+        lock.close()
+    keep = os.environ.get("TAMBER_ORCA_KEEP")
+    if keep:
+        # Orca's whole log, for a developer reading what it did.
+        os.makedirs(keep, exist_ok=True)
+        for name in ("orca-debug.out", "orca.out", "speechd.out", "openbox.out"):
+            if os.path.exists(os.path.join(orca_home, name)):
+                shutil.copy(os.path.join(orca_home, name), keep)
+    if failures:
+        log(f"{len(failures)} check(s) failed:")
+        for f in failures:
+            log(f"  {f}")
+        for name in ("orca.out", "speechd.out"):
+            path = os.path.join(orca_home, name)
+            if os.path.exists(path) and os.path.getsize(path):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    log(f"--- {name} (last lines)\n" + "".join(f.readlines()[-20:]))
+    sys.exit(1 if failures else 0)

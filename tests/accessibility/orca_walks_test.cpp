@@ -1,0 +1,37 @@
+// The planner heard through the Orca screen reader itself (orca_support.py): each walk starts Orca
+// once and makes several checks on what it says.
+//   orca_pages_walk.py: page keys from the sidebar, from the header's settings button and from a
+//     page say the new page; Ctrl+Right on Week says the new week, on Month the newly selected day;
+//   orca_first_start_walk.py: the first start's course picker reads a department or a course on
+//     every Tab, never a nameless container, and its search field keeps the focus while typing.
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+#include "atspi_harness.h"
+#include "catalog/saved_schedule.h"
+#include "catalog/todo_item.h"
+#include "shell/shell_fixtures.h"
+
+namespace {
+
+// Runs under a lock of its own in ctest (RESOURCE_LOCK orca): one Orca at a time.
+class OrcaTest : public AtSpiTest {};
+
+}  // namespace
+
+TEST_F(OrcaTest, PageKeysAndCalendarStepsSayWhereTheyWent)
+{
+    QList<TodoItem> items;
+    for (int i = 0; i < 3; ++i)
+        items.append(shelltest::timedTask(QStringLiteral("Task %1").arg(i + 1), std::nullopt, std::nullopt,
+                                          QDateTime::currentDateTime().addDays(i + 1)));
+    storeSetting(QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(5)));
+    storeSetting(QStringLiteral("timeExclusionDefaultsVersion"), 1);
+    storeSetting(QStringLiteral("todoItems"), TodoItem::encode(items));
+    runClient(QStringLiteral("orca_pages_walk.py"));
+}
+
+TEST_F(OrcaTest, TheFirstStartCoursePickerReadsItsRows)
+{
+    runClient(QStringLiteral("orca_first_start_walk.py"));
+}
