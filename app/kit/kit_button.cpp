@@ -263,8 +263,11 @@ void KitButton::setText(const QString& text)
 void KitButton::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // A picker opens its menu as Space goes down, as the desktop's combo boxes do, not on its
+    // release as a button clicks (a release may never come to the planner while a menu opens).
+    const bool pickerSpace = event->key() == Qt::Key_Space && accessibleRole() == QAccessible::ComboBox;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (enter && modifiers == Qt::NoModifier && isEnabled()) {
+    if ((enter || pickerSpace) && modifiers == Qt::NoModifier && isEnabled()) {
         if (!event->isAutoRepeat())
             click();
         event->accept();

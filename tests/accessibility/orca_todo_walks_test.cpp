@@ -14,13 +14,7 @@
 #include "catalog/todo_tag.h"
 #include "shell/shell_fixtures.h"
 
-namespace {
-
-class OrcaTodoTest : public AtSpiTest {};
-
-}  // namespace
-
-TEST_F(OrcaTodoTest, TodoPageAndPickersSayWhatChanged)
+TEST_F(OrcaTest, TodoPageAndPickersSayWhatChanged)
 {
     const QList<ScheduledCourseChoice> choices = shelltest::weekdayChoices(5);
     QList<TodoItem> items;

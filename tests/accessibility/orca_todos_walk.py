@@ -7,6 +7,9 @@ import time
 import atspi_support as at
 import orca_support as orca
 
+# A row's button whose Return would act on another task.
+ACTION = re.compile(r"(Mark complete|Delete Task \d+) push button")
+COURSE = re.compile(r"^[A-Z]{2,5} \d{3}\b")
 TIME = re.compile(r"\b\d{1,2}:\d\d ?(AM|PM)\b")
 
 
@@ -90,8 +93,9 @@ def walk(o):
     # The composer's Course menu opens with Space; the tag menu has its name.
     said = tab_until(o, "Course", "the composer's Course menu", most=3)
     o.check(heard(said, "Course, General"), f"the composer's Course says its course: {said!r}")
-    said = press(o, "space")
-    o.check(heard(said, re.compile(r"\bmenu\b|General.*menu item|check menu item")), f"Space opens the Course menu: {said!r}")
+    press(o, "space")
+    said = press(o, "Down")
+    o.check(heard(said, "General checked"), f"Space opens the Course menu, which says the chosen entry: {said!r}")
     press(o, "Escape")
     said = tab_until(o, "tags", "the tag menu", most=4)
     o.check(heard(said, "Add tags"), f"the tag menu is named \"Add tags\": {said!r}")
@@ -107,28 +111,35 @@ def walk(o):
     tab_until(o, "Mark complete", "a task's Mark complete", most=12)
     said = press(o, "Return")
     o.check(heard(said, re.compile(r"Completed Task \d+")), f"Mark complete says what it completed: {said!r}")
-    focus = focus_speech(said)
-    o.check(not heard(focus, "Mark complete") and not heard(focus, "Delete"),
-            f"after Mark complete the focus is on no Mark complete or Delete: {said!r}")
-    said = tab_until(o, "Delete", "a task's Delete", most=4)
-    task = re.search(r"Delete (Task \d+)", " ".join(said))
+    o.check(not heard(focus_speech(said), ACTION), f"after Mark complete the focus is on no Mark complete or Delete: {said!r}")
+    tab_until(o, "Delete", "a task's Delete", most=4)
     said = press(o, "Return")
     o.check(heard(said, re.compile(r"Deleted Task \d+")), f"Delete says what it deleted: {said!r}")
-    o.check(not heard(focus_speech(said), "Delete"), f"after Delete the focus is on no Delete: {said!r}")
+    o.check(not heard(focus_speech(said), ACTION), f"after Delete the focus is on no Mark complete or Delete: {said!r}")
 
-    # Page Down moves the focus with the view.
-    before = focus_speech(press(o, "Up") or [])
+    # Page Down moves the focus with the view, to a task further down.
+    before = re.findall(r"Task \d+", " ".join(focus_speech(said)))
     said = press(o, "Next")
-    rows = re.findall(r"Task \d+", " ".join(focus_speech(said)))
-    o.check(rows and not any(r in " ".join(before) for r in rows),
-            f"Page Down moves the focus to a task further down: before {before!r}, after {said!r}")
+    rows = re.findall(r"Edit (Task \d+)", " ".join(focus_speech(said)))
+    o.check(rows and rows[-1] not in before, f"Page Down moves the focus to a task further down: {said!r}")
 
     # The editor's Course says its course.
-    said = tab_until(o, "Edit Task", "a task's text", most=4, key="Left")
     press(o, "Return")
     said = tab_until(o, "Course", "the editor's Course", most=8)
     o.check(heard(said, re.compile(r"Course, ([A-Z]{2,5} \d{3}|General)")), f"the editor's Course says its course: {said!r}")
     press(o, "Escape")
+
+    # The export card's Course picker says the course just chosen.
+    press(o, "ctrl+comma")
+    tab_until(o, "To-dos & export", "the settings' To-dos & export", most=20)
+    press(o, "Return")
+    tab_until(o, re.compile(r"^Course combo box"), "the export card's Course picker", most=12)
+    press(o, "space")
+    tab_until(o, COURSE, "a course in the export card's Course menu", most=4, key="Down")
+    said = press(o, "Return")
+    # Its name, then (after a pause, a line of its own) its value.
+    o.check(re.search(r"Course combo box\. / [A-Z]{2,5} \d{3}\b", " / ".join(focus_speech(said))),
+            f"the export card's Course says the course just chosen: {said!r}")
 
 
 if __name__ == "__main__":

@@ -64,6 +64,20 @@ TEST(KitAccessibility, ReturnAndEnterClickAFocusedButtonAsSpaceDoes)
     }
 }
 
+// A picker opens as Space goes down, as the desktop's combo boxes do, and once.
+TEST(KitAccessibility, SpaceOpensAPickerAsItGoesDown)
+{
+    QWidget top;
+    auto* picker = new PaintedButton(PaintedButton::Shape::Capsule, {}, {}, &top);
+    picker->setAccessibleRole(QAccessible::ComboBox);
+    top.show();
+    QSignalSpy clicks(picker, &QAbstractButton::clicked);
+    QTest::keyPress(picker, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 1);
+    QTest::keyRelease(picker, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 1);
+}
+
 TEST(KitAccessibility, AnActionClicksAndTheRoleSaysWhatTheControlIs)
 {
     QWidget top;

@@ -492,28 +492,33 @@ TEST_F(TodoListViewTest, RowActionsSayWhatTheyDidAndLeaveTheFocusWhereReturnHarm
     remove->setFocus();
     QTest::keyClick(remove, Qt::Key_Return);
     ASSERT_EQ(f.items.size(), 5);
-    EXPECT_EQ(announced(&f.area), QStringLiteral("Deleted %1").arg(first.title));
     ASSERT_NE(focused(), nullptr);
     EXPECT_EQ(focused()->objectName(), QStringLiteral("todo.edit"));
     EXPECT_NE(rowOf(list, focused()), nullptr);
+    // Read with the place the focus went to, and only there.
+    EXPECT_EQ(focused()->accessibleDescription(), QStringLiteral("Deleted %1").arg(first.title));
 
     // Left to the row's Mark complete, Return: the next task's text again.
     QWidget* row = rowOf(list, focused());
+    QWidget* said = focused();
     QTest::keyClick(focused(), Qt::Key_Left);
     ASSERT_EQ(focused()->objectName(), QStringLiteral("todo.complete"));
+    EXPECT_EQ(said->accessibleDescription(), QString());
     const QString title = child<QLabel>(row, "todo.title")->text();
     QTest::keyClick(focused(), Qt::Key_Return);
-    EXPECT_EQ(announced(&f.area), QStringLiteral("Completed %1").arg(title));
+    EXPECT_EQ(focused()->accessibleDescription(), QStringLiteral("Completed %1").arg(title));
     EXPECT_EQ(focused()->objectName(), QStringLiteral("todo.edit"));
     EXPECT_NE(rowOf(list, focused()), row);
 
     // The last task gone, the focus goes to the composer's title.
     f.items.erase(f.items.begin() + 1, f.items.end());
     f.page->refresh();
+    const QString last = f.items[0].title;
     remove = child<QAbstractButton>(f.page->row(f.items[0].id), "todo.delete");
     remove->setFocus();
     QTest::keyClick(remove, Qt::Key_Return);
     EXPECT_EQ(focused()->objectName(), QStringLiteral("todoComposerTitle"));
+    EXPECT_EQ(announced(&f.area), QStringLiteral("Deleted %1").arg(last));
 }
 
 // The list is one stop of Tab (the buttons of one row); arrows, Page Up/Down and Home/End move the
@@ -531,6 +536,21 @@ TEST_F(TodoListViewTest, LongListIsOneTabStopWalkedWithArrowsAndPageKeys)
         return rows.size();
     };
     EXPECT_EQ(tabStops(), 1);
+    // Section headers and rows are read in the order they stand.
+    const auto readingOrderFollowsTheScreen = [&] {
+        int lastY = -1;
+        for (QObject* object : list->children()) {
+            auto* w = qobject_cast<QWidget*>(object);
+            if (!w || !w->isVisibleTo(list)
+                || !(w->objectName().startsWith("todoSection.") || w->findChild<QLabel*>(QStringLiteral("todo.title"))))
+                continue;
+            if (w->y() < lastY)
+                return false;
+            lastY = w->y();
+        }
+        return lastY >= 0;
+    };
+    EXPECT_TRUE(readingOrderFollowsTheScreen());
     QWidget* top = nullptr;
     for (QWidget* w : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->isVisibleTo(list) && w->findChild<QLabel*>(QStringLiteral("todo.title")) && (!top || w->y() < top->y()))
@@ -551,6 +571,7 @@ TEST_F(TodoListViewTest, LongListIsOneTabStopWalkedWithArrowsAndPageKeys)
     EXPECT_GT(f.area.verticalScrollBar()->value(), scrolled);
     EXPECT_FALSE(focused()->visibleRegion().isEmpty());
     EXPECT_EQ(tabStops(), 1);
+    EXPECT_TRUE(readingOrderFollowsTheScreen());
     QTest::keyClick(focused(), Qt::Key_End);
     const int end = rowY();
     EXPECT_GT(end, list->height() - 400);
@@ -607,4 +628,17 @@ TEST_F(TodoListViewTest, ControlsSayTheirValueAndAddKeepsTheFocusInTheTitle)
     course->pick(1);
     EXPECT_EQ(course->accessibleName(), QStringLiteral("Course, CPSC 035"));
     editor->reject();
+
+    // "Create tag" says what it made and leaves the focus in the emptied name.
+    f.page->manageTags();
+    auto* manager = f.page->findChild<TodoTagManagerView*>();
+    ASSERT_NE(manager, nullptr);
+    activate(manager);
+    manager->setName(QStringLiteral("Exam"));
+    auto* create = child<QAbstractButton>(manager, "todoTagCreate");
+    create->setFocus();
+    QTest::keyClick(create, Qt::Key_Return);
+    EXPECT_EQ(focused(), child<SoftLineEdit>(manager, "todoTagName"));
+    EXPECT_EQ(announced(manager), QStringLiteral("Created tag Exam"));
+    manager->accept();
 }

@@ -394,22 +394,29 @@ void TodoListView::afterRowAction(const TodoItem& item, const std::function<void
     const bool fromList = focus && m_list->isAncestorOf(focus);
     // The focus goes first to the text of the task that will take the row's place, which opens the
     // editor: never to another task's Delete or Mark complete, where one more Return would act.
+    // The result is read with that text.
     const std::optional<QUuid> next = fromList ? m_list->neighbourOf(item.id) : std::nullopt;
     if (next)
-        m_list->focusRow(*next);
+        m_list->focusRow(*next, TodoTaskList::RowPart::edit, result);
     change();
     refresh();
-    // A task still listed keeps the focus on the same button, now with its new name.
-    if (fromList && !m_list->focusRow(item.id, TodoTaskList::RowPart::complete)) {
-        QWidget* now = QApplication::focusWidget();
-        const bool onNext = next && now && m_list->isAncestorOf(now);
-        if (!onNext && !(next && m_list->focusRow(*next))) {
-            if (m_composer->isVisible())
-                m_title->setFocus(Qt::OtherFocusReason);
-            else
-                m_segments[m_model.filter == TodoListFilter::active ? 0 : 1]->setFocus(Qt::OtherFocusReason);
-        }
+    if (!fromList) {
+        announce(this, result);
+        return;
     }
+    // A task still listed keeps the focus on the same button, now with its new name.
+    if (m_list->focusRow(item.id, TodoTaskList::RowPart::complete, result))
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (next && now && m_list->isAncestorOf(now))
+        return;
+    if (next && m_list->focusRow(*next, TodoTaskList::RowPart::edit, result))
+        return;
+    // No task left in the list.
+    if (m_composer->isVisible())
+        m_title->setFocus(Qt::OtherFocusReason);
+    else
+        m_segments[m_model.filter == TodoListFilter::active ? 0 : 1]->setFocus(Qt::OtherFocusReason);
     announce(this, result);
 }
 

@@ -1248,7 +1248,7 @@ std::optional<QUuid> TodoTaskList::neighbourOf(const QUuid& id) const
     return std::nullopt;
 }
 
-bool TodoTaskList::focusRow(const QUuid& id, RowPart part)
+bool TodoTaskList::focusRow(const QUuid& id, RowPart part, const QString& result)
 {
     auto* row = static_cast<TodoTaskRow*>(revealRow(id));
     if (!row)
@@ -1259,6 +1259,12 @@ bool TodoTaskList::focusRow(const QUuid& id, RowPart part)
         target = row->focusParts().value(int(RowPart::edit));
     m_current = id;
     applyTabStops();
+    if (!result.isEmpty()) {
+        if (m_resultPart && m_resultPart != target)
+            m_resultPart->setAccessibleDescription(QString());
+        target->setAccessibleDescription(result);
+        m_resultPart = target;
+    }
     target->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -1402,8 +1408,10 @@ void TodoTaskList::placeIn(const QRect& view)
         if (!e.header || !headers.contains(m_groups[e.group].id))
             continue;
         TodoSectionHeader*& header = m_headers[m_groups[e.group].id];
-        if (!header)
+        if (!header) {
             header = new TodoSectionHeader(this);
+            rowsChanged = true;
+        }
         header->setGroup(m_groups[e.group]);
         header->setGeometry(0, e.y, m_width, e.height);
         header->setProperty("todoTargetY", e.y);
@@ -1426,6 +1434,18 @@ void TodoTaskList::placeIn(const QRect& view)
                 previous = part;
             }
         }
+        // A screen reader reads the children in their order: section headers and rows go in the
+        // order they stand on the screen (they never overlap, so the stacking shows nothing).
+        QList<QWidget*> reading(ordered.cbegin(), ordered.cend());
+        for (TodoSectionHeader* header : std::as_const(m_headers)) {
+            if (header->isVisibleTo(this))
+                reading.append(header);
+        }
+        std::stable_sort(reading.begin(), reading.end(), [&](const QWidget* a, const QWidget* b) {
+            return a->property("todoTargetY").toInt() < b->property("todoTargetY").toInt();
+        });
+        for (QWidget* widget : std::as_const(reading))
+            widget->raise();
         m_tabOrderStale = false;
     }
     applyTabStops();
@@ -1583,6 +1603,10 @@ void TodoTaskList::settleAfterFirstFrame()
 
 bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && watched == m_resultPart) {
+        m_resultPart->setAccessibleDescription(QString());
+        m_resultPart = nullptr;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn) {
         auto* part = qobject_cast<QWidget*>(watched);
         auto* row = part ? dynamic_cast<TodoTaskRow*>(part->parentWidget()) : nullptr;

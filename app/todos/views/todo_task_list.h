@@ -88,7 +88,10 @@ public:
     std::optional<QUuid> neighbourOf(const QUuid& id) const;
     // Scrolls a task's row into view and gives `part` of it the keyboard focus (its text, which
     // opens the editor, when that part is not shown). False when the task is not listed.
-    bool focusRow(const QUuid& id, RowPart part = RowPart::edit);
+    // `result` (what the key just did: "Deleted Quiz") is read with the button the focus lands
+    // on, until the focus leaves it: a screen reader always reads where the focus went, while a
+    // separate status may be dropped among the many changes of the list.
+    bool focusRow(const QUuid& id, RowPart part = RowPart::edit, const QString& result = {});
     // For a list made ahead and not shown yet: makes now the rows its first frame will show
     // when its parent is shown at the top of a view `viewHeight` tall, so that showing it
     // makes none (shown lower, it shows fewer of them).
@@ -192,6 +195,7 @@ private:
     bool m_tabOrderStale = true;
 
     QUuid m_current;                           // the row whose buttons take Tab
+    QPointer<QWidget> m_resultPart;            // a button read with a result (focusRow)
     QHash<QUuid, TodoTaskRow*> m_rows;         // realised rows by task
     QList<TodoTaskRow*> m_spare;               // hidden rows ready for another task
     QHash<QString, TodoSectionHeader*> m_headers;  // by group id
