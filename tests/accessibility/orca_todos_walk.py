@@ -91,24 +91,36 @@ def walk(o):
             f"Return on \"+\" leaves the focus in the title: {said!r}")
 
     # The composer's Course menu opens with Space; the tag menu has its name.
-    said = tab_until(o, "Course", "the composer's Course menu", most=3)
+    if not heard(focus_speech(said), "Course"):
+        said = tab_until(o, "Course", "the composer's Course menu", most=3)
     o.check(heard(said, "Course, General"), f"the composer's Course says its course: {said!r}")
     press(o, "space")
     said = press(o, "Down")
     o.check(heard(said, "General checked"), f"Space opens the Course menu, which says the chosen entry: {said!r}")
     press(o, "Escape")
-    said = tab_until(o, "tags", "the tag menu", most=4)
+    said = tab_until(o, "combo box", "the tag menu", most=4)
     o.check(heard(said, "Add tags"), f"the tag menu is named \"Add tags\": {said!r}")
 
     # A time field says each step.
     tab_until(o, "Show on calendar", "the Show on calendar switch", most=3)
     press(o, "space")
     tab_until(o, "START", "the START field", most=3)
+    # Each step: a field whose value never changes for a screen reader is heard at most once.
+    first = press(o, "Up")
     said = press(o, "Up")
-    o.check(heard(said, TIME), f"Up in START says the new time: {said!r}")
+    o.check(heard(first, TIME) and heard(said, TIME) and TIME.search(" ".join(said)).group(0) not in " ".join(first),
+            f"Up in START, twice, says each new time: {first!r}, then {said!r}")
+
+    # The editor's Course says its course.
+    tab_until(o, "Mark complete", "a task's Mark complete", most=12)
+    tab_until(o, "Edit Task", "a task's text", most=2)
+    press(o, "Return")
+    said = tab_until(o, "Course", "the editor's Course", most=8)
+    o.check(heard(said, re.compile(r"Course, ([A-Z]{2,5} \d{3}|General)")), f"the editor's Course says its course: {said!r}")
+    press(o, "Escape")
 
     # Mark complete and Delete say what they did and leave the focus where Return harms nothing.
-    tab_until(o, "Mark complete", "a task's Mark complete", most=12)
+    tab_until(o, "Mark complete", "the task's Mark complete", most=2, key="shift+Tab")
     said = press(o, "Return")
     o.check(heard(said, re.compile(r"Completed Task \d+")), f"Mark complete says what it completed: {said!r}")
     o.check(not heard(focus_speech(said), ACTION), f"after Mark complete the focus is on no Mark complete or Delete: {said!r}")
@@ -122,12 +134,6 @@ def walk(o):
     said = press(o, "Next")
     rows = re.findall(r"Edit (Task \d+)", " ".join(focus_speech(said)))
     o.check(rows and rows[-1] not in before, f"Page Down moves the focus to a task further down: {said!r}")
-
-    # The editor's Course says its course.
-    press(o, "Return")
-    said = tab_until(o, "Course", "the editor's Course", most=8)
-    o.check(heard(said, re.compile(r"Course, ([A-Z]{2,5} \d{3}|General)")), f"the editor's Course says its course: {said!r}")
-    press(o, "Escape")
 
     # The export card's Course picker says the course just chosen.
     press(o, "ctrl+comma")
