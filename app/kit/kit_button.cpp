@@ -292,8 +292,12 @@ void KitButton::setAccessibleValue(const QString& value)
     QAccessibleValueChangeEvent event(this, value);
     QAccessible::updateAccessibility(&event);
     if (accessibleRole() == QAccessible::ComboBox) {
-        // The shown text changed as well: a screen reader on the picker reads the new entry.
-        QAccessibleTextUpdateEvent text(this, 0, old, value);
-        QAccessible::updateAccessibility(&text);
+        // The shown text changed as well (KitButtonInterface::shown): a screen reader on the
+        // picker reads the new entry.
+        const auto shown = [this](const QString& v) { return accessibleName().contains(v) ? QString() : v; };
+        if (shown(old) != shown(value)) {
+            QAccessibleTextUpdateEvent text(this, 0, shown(old), shown(value));
+            QAccessible::updateAccessibility(&text);
+        }
     }
 }

@@ -33,8 +33,9 @@ protected:
 
 void tellFocusBeforeCaret(QLineEdit* field)
 {
-    if (field->findChild<FocusFirst*>(QString(), Qt::FindDirectChildrenOnly))
+    if (field->property("tamberFocusFirst").toBool())
         return;
+    field->setProperty("tamberFocusFirst", true);
     field->installEventFilter(new FocusFirst(field));
 }
 
