@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 #include <QTextCharFormat>
@@ -10,6 +11,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/controls.h"
+#include "kit/live_status.h"
 #include "platform/foundation/formats.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/symbols.h"
@@ -102,6 +104,10 @@ void CompactDatePicker::openCalendar()
     // clicked: a mouse pick; activated: Return or a double click.
     connect(calendar, &QCalendarWidget::clicked, this, &CompactDatePicker::pick);
     connect(calendar, &QCalendarWidget::activated, this, &CompactDatePicker::pick);
+    // The grid's cells read as bare day numbers under their column: each day the arrows reach
+    // is said in full.
+    const auto sayDay = [popup, calendar] { announce(popup, QLocale().toString(calendar->selectedDate(), QLocale::LongFormat)); };
+    connect(calendar, &QCalendarWidget::selectionChanged, popup, sayDay);
 
     popup->adjustSize();
     QPoint at = mapToGlobal(QPoint(width() - popup->width(), height() + 4));
@@ -114,6 +120,7 @@ void CompactDatePicker::openCalendar()
     popup->move(at);
     popup->show();
     calendar->setFocus();
+    sayDay();
 }
 
 void CompactDatePicker::applyCalendarColors()

@@ -1,4 +1,5 @@
 #include "kit/form_controls.h"
+#include "kit/text_fields.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -169,6 +170,7 @@ SearchBar::SearchBar(const QString& placeholder, double fontPoints, QWidget* par
     m_field->setAccessibleName(placeholder);
     m_field->setFrame(false);
     m_field->setFont(roundedTextFont(fontPoints, FontWeight::Medium));
+    tellFocusBeforeCaret(m_field);
     m_clear = new ClearButton(this);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
     m_clear->hide();

@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QKeyEvent>
+#include <utility>
 
 #include "kit/painted_accessibility.h"
 
@@ -36,7 +37,9 @@ private:
     int m_index;
 };
 
-class KitButtonInterface : public QAccessibleWidget {
+// A picker also answers as read-only text, its shown entry: screen readers that ask a combo box for
+// the text it displays (rather than the selection of its list) read the value from it.
+class KitButtonInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit KitButtonInterface(KitButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
     ~KitButtonInterface() override
@@ -69,6 +72,33 @@ public:
         if (!hasList())
             return QAccessibleWidget::indexOfChild(child);
         return m_parts.contains(-1) && QAccessible::accessibleInterface(m_parts[-1]) == child ? 0 : -1;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && hasList())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The shown entry as text: nothing selectable, no caret of its own.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return shown().mid(start, end - start); }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
     }
 
     QAccessible::Role role() const override { return button()->accessibleRole(); }
@@ -123,6 +153,12 @@ public:
 
 private:
     KitButton* button() const { return static_cast<KitButton*>(widget()); }
+    // A name that already says the value ("Course, CPSC 021", "2 tags") is not followed by it again.
+    QString shown() const
+    {
+        const QString value = button()->accessibleValue();
+        return widget()->accessibleName().contains(value) ? QString() : value;
+    }
     mutable QHash<int, QAccessible::Id> m_parts;
 };
 
@@ -227,8 +263,11 @@ void KitButton::setText(const QString& text)
 void KitButton::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // A picker opens its menu as Space goes down, as the desktop's combo boxes do, not on its
+    // release as a button clicks (a release may never come to the planner while a menu opens).
+    const bool pickerSpace = event->key() == Qt::Key_Space && accessibleRole() == QAccessible::ComboBox;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (enter && modifiers == Qt::NoModifier && isEnabled()) {
+    if ((enter || pickerSpace) && modifiers == Qt::NoModifier && isEnabled()) {
         if (!event->isAutoRepeat())
             click();
         event->accept();
@@ -247,9 +286,18 @@ void KitButton::setAccessibleValue(const QString& value)
 {
     if (value == m_value)
         return;
-    m_value = value;
+    const QString old = std::exchange(m_value, value);
     if (!QAccessible::isActive())
         return;
     QAccessibleValueChangeEvent event(this, value);
     QAccessible::updateAccessibility(&event);
+    if (accessibleRole() == QAccessible::ComboBox) {
+        // The shown text changed as well (KitButtonInterface::shown): a screen reader on the
+        // picker reads the new entry.
+        const auto shown = [this](const QString& v) { return accessibleName().contains(v) ? QString() : v; };
+        if (shown(old) != shown(value)) {
+            QAccessibleTextUpdateEvent text(this, 0, shown(old), shown(value));
+            QAccessible::updateAccessibility(&text);
+        }
+    }
 }

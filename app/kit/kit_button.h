@@ -1,7 +1,7 @@
 #pragma once
 // The base of every button the screens draw themselves. It answers the keyboard and assistive
 // technology the same way a click does:
-// - Return and Enter click a focused button, as Space does;
+// - Return and Enter click a focused button, as Space does (a picker opens on Space going down);
 // - the accessibility action (Press for buttons, rows, links and choices, Toggle for switches and
 //   check boxes) runs click(), so what a click stores, schedules or shows happens too;
 // - it reads as the role it is given, with its checked state where it has one, and a picker reads

@@ -84,3 +84,28 @@ void speakStatus(QLabel* status, const QString& text)
     }
     setLiveStatusText(status, text);
 }
+
+void announce(QWidget* page, const QString& text)
+{
+    // One status a window, a child of the window itself: shown the first time, it makes no
+    // layout of the page run again (a page's rows may be in the middle of their motion).
+    QWidget* window = page->window();
+    auto* status = window->findChild<QLabel*>(QStringLiteral("kitAnnouncement"), Qt::FindDirectChildrenOnly);
+    if (!status) {
+        status = new QLabel(window);
+        status->setObjectName(QStringLiteral("kitAnnouncement"));
+        status->setTextFormat(Qt::PlainText);
+        // On screen, as a status must be to be read, but seen by nobody.
+        status->setGeometry(0, 0, 1, 1);
+        status->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QPalette palette = status->palette();
+        palette.setColor(QPalette::WindowText, Qt::transparent);
+        status->setPalette(palette);
+        status->setFocusPolicy(Qt::NoFocus);
+    }
+    if (status->isHidden())
+        status->show();
+    // Emptied first: the same result twice ("Deleted Quiz", another task named "Quiz") is said twice.
+    status->setText(QString());
+    setLiveStatusText(status, text);
+}

@@ -20,3 +20,8 @@ QLabel* makeSpokenStatus(QWidget* parent, const QString& objectName);
 // Has a screen reader say `text` through a status made by makeSpokenStatus (while its parent
 // shows); empty text silences it.
 void speakStatus(QLabel* status, const QString& text);
+
+// Says `text` through a screen reader as the result of what the user just did, where the screen
+// shows the result but no words for it ("Deleted Read chapter 4"). The words are held by a status
+// the size of a point at the top left of `page`'s window; the same words said again are said again.
+void announce(QWidget* page, const QString& text);

@@ -1,4 +1,5 @@
 #include "kit/option_controls.h"
+#include "kit/text_fields.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -440,6 +441,7 @@ SoftLineEdit::SoftLineEdit(QWidget* parent) : QLineEdit(parent)
     setFont(roundedTextFont(15, FontWeight::Medium));
     setTextMargins(12, 10, 12, 10);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    tellFocusBeforeCaret(this);
     applyColors();
     onThemeChange(this, [this] { applyColors(); });
 }

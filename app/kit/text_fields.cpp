@@ -1,10 +1,43 @@
 #include "kit/text_fields.h"
 
+#include <QAccessible>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
+
+namespace {
+
+class FocusFirst : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+            auto* field = static_cast<QWidget*>(watched);
+            // The field has the focus already (Qt sets it before telling the widget).
+            if (field->hasFocus()) {
+                QAccessibleEvent focus(field, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void tellFocusBeforeCaret(QLineEdit* field)
+{
+    if (field->property("tamberFocusFirst").toBool())
+        return;
+    field->setProperty("tamberFocusFirst", true);
+    field->installEventFilter(new FocusFirst(field));
+}
 
 SoftTextField::SoftTextField(const QString& placeholder, const QFont& font, double cornerRadius, int padding,
     const QString& suffix, const QFont& suffixFont, QWidget* parent)
@@ -19,6 +52,7 @@ SoftTextField::SoftTextField(const QString& placeholder, const QFont& font, doub
     m_edit->setFont(font);
     m_edit->setPlaceholderText(placeholder);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    tellFocusBeforeCaret(m_edit);
     row->addWidget(m_edit, 1);
     if (!suffix.isEmpty()) {
         m_suffix = new ThemedLabel(

@@ -8,6 +8,11 @@
 #include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 
+// Has a screen reader told of the focus on `field` before the caret and selection that entering
+// it sets: Qt tells of those while the field takes the focus and of the focus after, and a reader
+// that hears the caret first takes the field as already read and says nothing of it.
+void tellFocusBeforeCaret(QLineEdit* field);
+
 class SoftTextField : public RoundedPanel {
     Q_OBJECT
 public:

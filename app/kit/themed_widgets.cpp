@@ -598,13 +598,21 @@ private:
 
 }  // namespace
 
+TimeOfDayField::TimeOfDayField(QWidget* parent) : QTimeEdit(parent) {}
+
+int TimeOfDayField::minuteOfDay() const
+{
+    const QTime t = time();
+    return t.hour() * 60 + t.minute();
+}
+
 CaptionedTimePicker::CaptionedTimePicker(const QString& caption, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     m_caption = new ThemedLabel(caption, roundedTextFont(9, platform::FontWeight::Bold, 1.0), &AppPalette::secondaryInk);
-    m_field = new QTimeEdit;
+    m_field = new TimeOfDayField;
     m_field->setDisplayFormat(QStringLiteral("h:mm AP"));
     m_field->setKeyboardTracking(false);
     m_field->setFont(roundedTextFont(14, platform::FontWeight::Medium));

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QTimeEdit>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -262,6 +263,22 @@ private:
     int m_step = 0;
 };
 
+// A time-of-day field that assistive technology reads as a spin box whose value is the minute of
+// the day (0…1439) and whose text is the time shown: each step changes the value, so a screen
+// reader hears the new time. (A plain time field reports its time as a number that is always 0.)
+class TimeOfDayField : public QTimeEdit {
+    Q_OBJECT
+    // Read under these names by the accessibility of every spin box.
+    Q_PROPERTY(int value READ minuteOfDay)
+    Q_PROPERTY(int minimum READ minimumMinute CONSTANT)
+    Q_PROPERTY(int maximum READ maximumMinute CONSTANT)
+public:
+    explicit TimeOfDayField(QWidget* parent = nullptr);
+    int minuteOfDay() const;
+    int minimumMinute() const { return 0; }
+    int maximumMinute() const { return 24 * 60 - 1; }
+};
+
 // The captioned time-of-day picker of the window editor and the blocked-time row: a caption
 // above a compact hour-and-minute field. `picked` fires when the user commits a time (arrows,
 // wheel, Enter or leaving the field), never while a time is half typed.
@@ -272,7 +289,7 @@ public:
     // Shows `time` without reporting it as picked.
     void showTime(const QTime& time);
     QTime time() const;
-    QTimeEdit* field() const { return m_field; }
+    TimeOfDayField* field() const { return m_field; }
     // Hides the caption; the field keeps it as its accessible name.
     void setCaptionVisible(bool visible);
     // The height of the field's box (without the caption), for whatever sits beside it.
@@ -284,6 +301,6 @@ signals:
 
 private:
     ThemedLabel* m_caption;
-    QTimeEdit* m_field;
+    TimeOfDayField* m_field;
     QWidget* m_frame;
 };

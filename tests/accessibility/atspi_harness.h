@@ -51,3 +51,8 @@ private:
     QTemporaryDir m_home;
     QProcess m_display;
 };
+
+// A walk with the Orca screen reader itself (orca_support.py). Each TEST_F(OrcaTest, …), in any
+// file of this folder, is a ctest entry of its own, accessibility_orca_<Test>, under a lock of its
+// own (RESOURCE_LOCK orca): one Orca at a time.
+class OrcaTest : public AtSpiTest {};

@@ -149,11 +149,12 @@ def check(s):
     # To-do's Completed, by its action: the completed tasks (none) show instead of the open ones.
     s.keys("ctrl+3")
     s.wait_for_element(name="Edit Task 1")
-    action = s.activate("Completed", where=lambda e: e.role == "radio button")
-    s.wait_for_state("Completed", CHECKED)
-    s.wait_for_state("Active", CHECKED, present=False)
+    # The segments say their counts: three open tasks, none completed.
+    action = s.activate("Completed 0", where=lambda e: e.role == "radio button")
+    s.wait_for_state("Completed 0", CHECKED)
+    s.wait_for_state("Active 3", CHECKED, present=False)
     s.wait_for_absent("Edit Task 1")
-    s.activate("Active", where=lambda e: e.role == "radio button")
+    s.activate("Active 3", where=lambda e: e.role == "radio button")
     s.wait_for_element(name="Edit Task 1")
     at.log(f"ok To-do's 'Completed' by {action}: the open tasks leave, only Completed checked")
 

@@ -12,13 +12,6 @@
 #include "catalog/todo_item.h"
 #include "shell/shell_fixtures.h"
 
-namespace {
-
-// Runs under a lock of its own in ctest (RESOURCE_LOCK orca): one Orca at a time.
-class OrcaTest : public AtSpiTest {};
-
-}  // namespace
-
 TEST_F(OrcaTest, PageKeysAndCalendarStepsSayWhereTheyWent)
 {
     QList<TodoItem> items;

@@ -1,5 +1,6 @@
 // The kit's compact date control: the app's date text, Monday weeks, and what a pick reports.
 #include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -44,4 +45,26 @@ TEST(CompactDatePicker, CalendarStartsOnMondayAndReportsOnlyPicks)
     EXPECT_EQ(picked[0][0].toDate(), QDate(2027, 1, 4));
     EXPECT_EQ(picker.date(), QDate(2027, 1, 4));
     EXPECT_EQ(picker.accessibleDescription(), "Jan 4, 2027");
+}
+
+// The calendar's cells read as bare day numbers: the day the arrows reach is said in full.
+TEST(CompactDatePicker, ArrowsInTheCalendarSayTheDayInFull)
+{
+    CompactDatePicker picker(QStringLiteral("Due"));
+    picker.setDate(QDate(2026, 12, 14));
+    picker.show();
+    picker.openCalendar();
+    ASSERT_TRUE(picker.calendar());
+    const auto said = [&] {
+        auto* status = picker.calendar()->window()->findChild<QLabel*>(QStringLiteral("kitAnnouncement"));
+        return status ? status->text() : QString();
+    };
+    EXPECT_EQ(said(), "Monday, December 14, 2026");
+    auto* grid = picker.calendar()->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_TRUE(grid);
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(picker.calendar()->selectedDate(), QDate(2026, 12, 15));
+    EXPECT_EQ(said(), "Tuesday, December 15, 2026");
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(said(), "Tuesday, December 22, 2026");
 }

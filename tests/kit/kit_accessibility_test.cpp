@@ -64,6 +64,20 @@ TEST(KitAccessibility, ReturnAndEnterClickAFocusedButtonAsSpaceDoes)
     }
 }
 
+// A picker opens as Space goes down, as the desktop's combo boxes do, and once.
+TEST(KitAccessibility, SpaceOpensAPickerAsItGoesDown)
+{
+    QWidget top;
+    auto* picker = new PaintedButton(PaintedButton::Shape::Capsule, {}, {}, &top);
+    picker->setAccessibleRole(QAccessible::ComboBox);
+    top.show();
+    QSignalSpy clicks(picker, &QAbstractButton::clicked);
+    QTest::keyPress(picker, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 1);
+    QTest::keyRelease(picker, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 1);
+}
+
 TEST(KitAccessibility, AnActionClicksAndTheRoleSaysWhatTheControlIs)
 {
     QWidget top;
@@ -188,6 +202,65 @@ TEST(KitAccessibility, MenuPickerIsAComboBoxWithItsShownValue)
     EXPECT_TRUE(list->child(0)->state().selected);
     picker->clearCurrent();
     EXPECT_EQ(element->text(QAccessible::Value), QString());
+}
+
+// A screen reader that asks a combo box for the text it displays reads the shown entry, the one
+// just picked too; a name that already says it ("2 tags") is not followed by it again.
+TEST(KitAccessibility, MenuPickerDisplaysItsShownEntryAsText)
+{
+    QWidget top;
+    auto* picker = new MenuPicker(&top);
+    picker->setAccessibleName(QStringLiteral("Course"));
+    picker->setEntries({{QStringLiteral("All courses & general"), 0}, {QStringLiteral("CPSC 021"), 1}});
+    top.show();
+    QAccessibleTextInterface* text = accessible(picker)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("All courses & general"));
+    picker->pick(1);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("CPSC 021"));
+    picker->setAccessibleName(QStringLiteral("Course, CPSC 021"));
+    EXPECT_EQ(text->characterCount(), 0);
+    // A plain button has no text of its own to read.
+    auto* button = new PaintedButton(PaintedButton::Shape::Capsule, {}, {}, &top);
+    EXPECT_EQ(accessible(button)->textInterface(), nullptr);
+}
+
+// Each step of a time field changes the value a screen reader hears of, and its text is the time.
+TEST(KitAccessibility, TimeFieldValueIsTheMinuteOfTheDay)
+{
+    QWidget top;
+    auto* picker = new CaptionedTimePicker(QStringLiteral("START"), &top);
+    picker->showTime(QTime(9, 30));
+    top.show();
+    QAccessibleInterface* field = accessible(picker->field());
+    ASSERT_NE(field->valueInterface(), nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("START"));
+    EXPECT_EQ(field->valueInterface()->currentValue().toInt(), 9 * 60 + 30);
+    EXPECT_EQ(field->valueInterface()->minimumValue().toInt(), 0);
+    EXPECT_EQ(field->valueInterface()->maximumValue().toInt(), 1439);
+    picker->field()->setFocus();
+    QTest::keyClick(picker->field(), Qt::Key_Up);
+    EXPECT_EQ(field->valueInterface()->currentValue().toInt(), 10 * 60 + 30);
+    ASSERT_NE(field->textInterface(), nullptr);
+    EXPECT_EQ(field->textInterface()->text(0, field->textInterface()->characterCount()), QStringLiteral("10:30 AM"));
+}
+
+// A result said by a screen reader without a place of its own: one status a window, said again
+// with the same words.
+TEST(KitAccessibility, AnAnnouncementIsAStatusOfTheWindow)
+{
+    QWidget top;
+    auto* page = new QWidget(&top);
+    top.show();
+    announce(page, QStringLiteral("Deleted Quiz"));
+    auto* status = top.findChild<QLabel*>(QStringLiteral("kitAnnouncement"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(accessible(status)->role(), QAccessible::Notification);
+    EXPECT_EQ(accessible(status)->text(QAccessible::Name), QStringLiteral("Deleted Quiz"));
+    announce(page, QStringLiteral("Deleted Quiz"));
+    EXPECT_EQ(top.findChildren<QLabel*>(QStringLiteral("kitAnnouncement")).size(), 1);
+    EXPECT_EQ(status->text(), QStringLiteral("Deleted Quiz"));
 }
 
 TEST(KitAccessibility, ALiveStatusReadsAsANotificationWithItsText)

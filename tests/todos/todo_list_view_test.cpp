@@ -18,6 +18,7 @@
 #include "setup/course_detail_view.h"
 #include "shell/hosted_screens.h"
 #include "shell/shell_fixtures.h"
+#include "support/eventually.h"
 #include "todo_fixtures.h"
 
 using namespace todofixtures;
@@ -446,4 +447,198 @@ TEST_F(TodoListViewTest, PageBroughtBackShowsWhatANewPageShows)
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
     EXPECT_EQ(kept.grab().toImage(), made.grab().toImage());
+}
+
+namespace {
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+QString announced(QWidget* window)
+{
+    auto* status = window->findChild<QLabel*>(QStringLiteral("kitAnnouncement"));
+    return status ? status->text() : QString();
+}
+
+// The row (a direct child of the list) holding `part`, or null.
+QWidget* rowOf(TodoTaskList* list, QWidget* part)
+{
+    for (QWidget* w = part; w; w = w->parentWidget())
+        if (w->parentWidget() == list)
+            return w;
+    return nullptr;
+}
+
+void activate(QWidget* window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_EVENTUALLY(window->isActiveWindow());
+}
+
+}  // namespace
+
+// Delete and Mark complete from the keyboard say what they did and leave the focus on the text of
+// the task that took the row's place (Return there opens the editor): never on another Delete.
+TEST_F(TodoListViewTest, RowActionsSayWhatTheyDidAndLeaveTheFocusWhereReturnHarmsNothing)
+{
+    LongPage f(6, clock);
+    activate(&f.area);
+    TodoTaskList* list = f.list();
+    const TodoItem first = f.items[1];
+    auto* remove = child<QAbstractButton>(f.page->row(first.id), "todo.delete");
+    remove->setFocus();
+    QTest::keyClick(remove, Qt::Key_Return);
+    ASSERT_EQ(f.items.size(), 5);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("todo.edit"));
+    EXPECT_NE(rowOf(list, focused()), nullptr);
+    // Read with the place the focus went to, and only there.
+    EXPECT_EQ(focused()->accessibleDescription(), QStringLiteral("Deleted %1").arg(first.title));
+
+    // Left to the row's Mark complete, Return: the next task's text again.
+    QWidget* row = rowOf(list, focused());
+    QWidget* said = focused();
+    QTest::keyClick(focused(), Qt::Key_Left);
+    ASSERT_EQ(focused()->objectName(), QStringLiteral("todo.complete"));
+    EXPECT_EQ(said->accessibleDescription(), QString());
+    const QString title = child<QLabel>(row, "todo.title")->text();
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(focused()->accessibleDescription(), QStringLiteral("Completed %1").arg(title));
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("todo.edit"));
+    EXPECT_NE(rowOf(list, focused()), row);
+
+    // The last task gone, the focus goes to the composer's title.
+    f.items.erase(f.items.begin() + 1, f.items.end());
+    f.page->refresh();
+    const QString last = f.items[0].title;
+    remove = child<QAbstractButton>(f.page->row(f.items[0].id), "todo.delete");
+    remove->setFocus();
+    QTest::keyClick(remove, Qt::Key_Return);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("todoComposerTitle"));
+    EXPECT_EQ(announced(&f.area), QStringLiteral("Deleted %1").arg(last));
+}
+
+// The list is one stop of Tab (the buttons of one row); arrows, Page Up/Down and Home/End move the
+// focus from row to row, scrolling the rows into view.
+TEST_F(TodoListViewTest, LongListIsOneTabStopWalkedWithArrowsAndPageKeys)
+{
+    LongPage f(120, clock);
+    activate(&f.area);
+    TodoTaskList* list = f.list();
+    const auto tabStops = [&] {
+        QSet<QWidget*> rows;
+        for (QWidget* w : list->findChildren<QWidget*>())
+            if (w->isVisibleTo(list) && (w->focusPolicy() & Qt::TabFocus) && rowOf(list, w) != w)
+                rows.insert(rowOf(list, w));
+        return rows.size();
+    };
+    EXPECT_EQ(tabStops(), 1);
+    // Section headers and rows are read in the order they stand.
+    const auto readingOrderFollowsTheScreen = [&] {
+        int lastY = -1;
+        for (QObject* object : list->children()) {
+            auto* w = qobject_cast<QWidget*>(object);
+            if (!w || !w->isVisibleTo(list)
+                || !(w->objectName().startsWith("todoSection.") || w->findChild<QLabel*>(QStringLiteral("todo.title"))))
+                continue;
+            if (w->y() < lastY)
+                return false;
+            lastY = w->y();
+        }
+        return lastY >= 0;
+    };
+    EXPECT_TRUE(readingOrderFollowsTheScreen());
+    QWidget* top = nullptr;
+    for (QWidget* w : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(list) && w->findChild<QLabel*>(QStringLiteral("todo.title")) && (!top || w->y() < top->y()))
+            top = w;
+    ASSERT_NE(top, nullptr);
+    QWidget* start = child<QAbstractButton>(top, "todo.edit");
+    const QString firstTitle = child<QLabel>(top, "todo.title")->text();
+    start->setFocus();
+    const auto rowY = [&] { return rowOf(list, focused())->y(); };
+    int y = rowY();
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_GT(rowY(), y);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("todo.edit"));
+    y = rowY();
+    const int scrolled = f.area.verticalScrollBar()->value();
+    QTest::keyClick(focused(), Qt::Key_PageDown);
+    EXPECT_GT(rowY(), y + 400);
+    EXPECT_GT(f.area.verticalScrollBar()->value(), scrolled);
+    EXPECT_FALSE(focused()->visibleRegion().isEmpty());
+    EXPECT_EQ(tabStops(), 1);
+    EXPECT_TRUE(readingOrderFollowsTheScreen());
+    QTest::keyClick(focused(), Qt::Key_End);
+    const int end = rowY();
+    EXPECT_GT(end, list->height() - 400);
+    QTest::keyClick(focused(), Qt::Key_PageUp);
+    EXPECT_LT(rowY(), end);
+    QTest::keyClick(focused(), Qt::Key_Home);
+    EXPECT_EQ(child<QLabel>(rowOf(list, focused()), "todo.title")->text(), firstTitle);
+    EXPECT_FALSE(focused()->visibleRegion().isEmpty());
+    // Right and Left walk the row's shown buttons.
+    QWidget* home = focused();
+    QTest::keyClick(focused(), Qt::Key_Right);
+    EXPECT_NE(focused(), home);
+    EXPECT_EQ(rowOf(list, focused()), rowOf(list, home));
+    QTest::keyClick(focused(), Qt::Key_Left);
+    EXPECT_EQ(focused(), home);
+}
+
+// What a screen reader reads of the page's controls: segment counts, the tag menu's and the
+// editor's Course names; "+" keeps the focus in the title; the tag chips come before the composer.
+TEST_F(TodoListViewTest, ControlsSayTheirValueAndAddKeepsTheFocusInTheTitle)
+{
+    LongPage f(3, clock);
+    activate(&f.area);
+    EXPECT_EQ(child<QAbstractButton>(f.page, "todoFilter.Active")->accessibleName(), QStringLiteral("Active 3"));
+    EXPECT_EQ(child<QAbstractButton>(f.page, "todoFilter.Completed")->accessibleName(), QStringLiteral("Completed 0"));
+    auto* tagMenu = child<MenuPicker>(f.page, "todoComposerTags");
+    EXPECT_EQ(tagMenu->accessibleName(), QStringLiteral("Add tags"));
+
+    auto* title = child<SoftLineEdit>(f.page, "todoComposerTitle");
+    auto* manage = child<QAbstractButton>(f.page, "todoManageTags");
+    QStringList tabOrder;
+    for (QWidget* w = manage->nextInFocusChain(); w != title && tabOrder.size() < 50; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(f.page))
+            tabOrder.append(w->objectName());
+    EXPECT_EQ(tabOrder, (QStringList{"todoTagFilter.All", "todoTagFilter.Lab"}));
+
+    title->setFocus();
+    QTest::keyClicks(title, "Quiz");
+    auto* add = child<QAbstractButton>(f.page, "todoComposerAdd");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    ASSERT_EQ(f.items.size(), 4);
+    EXPECT_EQ(focused(), title);
+    EXPECT_EQ(announced(&f.area), QStringLiteral("Added Quiz"));
+    EXPECT_EQ(child<QAbstractButton>(f.page, "todoFilter.Active")->accessibleName(), QStringLiteral("Active 4"));
+
+    f.page->editItem(f.items[0]);
+    auto* editor = f.page->findChild<TodoEditorView*>();
+    ASSERT_NE(editor, nullptr);
+    auto* course = child<MenuPicker>(editor, "todoEditorCourse");
+    EXPECT_EQ(course->accessibleName(), QStringLiteral("Course, %1").arg(course->currentLabel()));
+    course->pick(0);
+    EXPECT_EQ(course->accessibleName(), QStringLiteral("Course, General"));
+    course->pick(1);
+    EXPECT_EQ(course->accessibleName(), QStringLiteral("Course, CPSC 035"));
+    editor->reject();
+
+    // "Create tag" says what it made and leaves the focus in the emptied name.
+    f.page->manageTags();
+    auto* manager = f.page->findChild<TodoTagManagerView*>();
+    ASSERT_NE(manager, nullptr);
+    activate(manager);
+    manager->setName(QStringLiteral("Exam"));
+    auto* create = child<QAbstractButton>(manager, "todoTagCreate");
+    create->setFocus();
+    QTest::keyClick(create, Qt::Key_Return);
+    EXPECT_EQ(focused(), child<SoftLineEdit>(manager, "todoTagName"));
+    EXPECT_EQ(announced(manager), QStringLiteral("Created tag Exam"));
+    manager->accept();
 }

@@ -8,6 +8,7 @@
 #include "builder/views/time_exclusion_row.h"
 #include "catalog/app_theme.h"
 #include "kit/focus_order.h"
+#include "kit/live_status.h"
 #include "kit/reveal_box.h"
 #include "kit/settings_kit.h"
 #include "platform/ui/colors.h"
@@ -231,8 +232,10 @@ QWidget* makeBlockedTimesPage(const SettingsViewFields& f)
                                  roundedTextFont(14, FontWeight::Bold), [] { return QColor(Qt::white); }, &prominentFill, 14,
                                  QMargins(14, 12, 14, 12));
     add->setObjectName(QStringLiteral("addBlockedTimeButton"));
-    QObject::connect(add, &QAbstractButton::clicked, card, [b = f.timeExclusions] {
+    QObject::connect(add, &QAbstractButton::clicked, card, [card, b = f.timeExclusions] {
         b.set(B::adding(b.value(), B::newBlockedTime()));
+        // The new range shows above the button: a screen reader hears that it came.
+        announce(card, QObject::tr("Added blocked time"));
     });
     column->addWidget(add);
 

@@ -150,13 +150,18 @@ TodoEditorView::TodoEditorView(TodoItem item, QList<Course> courses, QList<TodoT
     } else {
         auto* picker = new MenuPicker;
         picker->setObjectName(QStringLiteral("todoEditorCourse"));
-        picker->setAccessibleName(tr("Course"));
         QList<MenuPicker::Entry> entries = {{tr("General"), QString()}};
         for (const Course& c : todoCoursesByCode(m_courses))
             entries.append({c.code, c.id()});
         picker->setEntries(entries);
         picker->setCurrentValue(m_state.courseID);
-        connect(picker, &MenuPicker::picked, this, [this](const QVariant& value) { m_state.courseID = value.toString(); });
+        // Read as "Course, CPSC 021" (or "Course, General"), also right after a pick.
+        const auto name = [picker] { picker->setAccessibleName(tr("Course, %1").arg(picker->currentLabel())); };
+        name();
+        connect(picker, &MenuPicker::picked, this, [this, name](const QVariant& value) {
+            m_state.courseID = value.toString();
+            name();
+        });
         auto* row = new QHBoxLayout;
         row->addWidget(new ThemedLabel(tr("Course"), roundedTextFont(15, FontWeight::Medium), &AppPalette::ink));
         row->addStretch(1);

@@ -1,5 +1,6 @@
 #include "todos/views/todo_list_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include "catalog/app_theme.h"
 #include "kit/chips.h"
 #include "kit/date_picker.h"
+#include "kit/live_status.h"
 #include "kit/menu_text.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
@@ -113,8 +115,8 @@ TodoListView::TodoListView(platform::Binding<QList<TodoItem>> items, platform::B
     // Sections and the empty state
     TodoRowActions actions;
     actions.toggle = [this](const TodoItem& item) {
-        m_model.toggle(item);
-        refresh();
+        afterRowAction(item, [&] { m_model.toggle(item); },
+                       item.isCompleted ? tr("Restored %1").arg(item.title) : tr("Completed %1").arg(item.title));
     };
     actions.edit = [this](const TodoItem& item) { editItem(item); };
     actions.extend = [this](const TodoItem& item) {
@@ -122,8 +124,7 @@ TodoListView::TodoListView(platform::Binding<QList<TodoItem>> items, platform::B
         refresh();
     };
     actions.remove = [this](const TodoItem& item) {
-        m_model.remove(item);
-        refresh();
+        afterRowAction(item, [&] { m_model.remove(item); }, tr("Deleted %1").arg(item.title));
     };
     m_list = new TodoTaskList(std::move(actions));
     page->addWidget(m_list);
@@ -373,15 +374,50 @@ void TodoListView::onTagsChanged()
 
 void TodoListView::addFromComposer()
 {
+    const QString title = m_model.newItemTitle.trimmed();
     if (!m_model.addItem())
         return;
+    // Into the title before "+" is disabled, which would hand the focus on to the Course menu.
+    m_title->setFocus();
     {
         const QSignalBlocker block(m_title);
         m_title->clear();
     }
     m_add->setEnabled(false);
-    m_title->setFocus();
     refresh();
+    announce(this, tr("Added %1").arg(title));
+}
+
+void TodoListView::afterRowAction(const TodoItem& item, const std::function<void()>& change, const QString& result)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool fromList = focus && m_list->isAncestorOf(focus);
+    // The focus goes first to the text of the task that will take the row's place, which opens the
+    // editor: never to another task's Delete or Mark complete, where one more Return would act.
+    // The result is read with that text.
+    const std::optional<QUuid> next = fromList ? m_list->neighbourOf(item.id) : std::nullopt;
+    if (next)
+        m_list->focusRow(*next, TodoTaskList::RowPart::edit, result);
+    change();
+    refresh();
+    if (!fromList) {
+        announce(this, result);
+        return;
+    }
+    // A task still listed keeps the focus on the same button, now with its new name.
+    if (m_list->focusRow(item.id, TodoTaskList::RowPart::complete, result))
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (next && now && m_list->isAncestorOf(now))
+        return;
+    if (next && m_list->focusRow(*next, TodoTaskList::RowPart::edit, result))
+        return;
+    // No task left in the list.
+    if (m_composer->isVisible())
+        m_title->setFocus(Qt::OtherFocusReason);
+    else
+        m_segments[m_model.filter == TodoListFilter::active ? 0 : 1]->setFocus(Qt::OtherFocusReason);
+    announce(this, result);
 }
 
 bool TodoListView::Rendered::matches(const Rendered& other) const
@@ -448,7 +484,8 @@ void TodoListView::refreshHeader()
         const TodoListFilter filter = kAllTodoListFilters[size_t(i)];
         m_segments[i]->setText(QStringLiteral("%1  %2").arg(rawValue(filter)).arg(counts[i]));
         m_segments[i]->setChecked(m_model.filter == filter);
-        m_segments[i]->setAccessibleName(rawValue(filter));
+        // The count is part of the segment's name, as on the screen: "Active 12".
+        m_segments[i]->setAccessibleName(QStringLiteral("%1 %2").arg(rawValue(filter)).arg(counts[i]));
         m_segments[i]->update();
     }
 }
@@ -495,6 +532,13 @@ void TodoListView::refreshTagBar()
         m_tagStrip->addWidget(chip);
         m_tagChips.append(chip);
     }
+    // Made after the composer, the chips would come after it in Tab order: they go where they
+    // stand on the screen, between "Manage" and the composer.
+    QWidget* previous = m_manageButton;
+    for (QAbstractButton* chip : std::as_const(m_tagChips)) {
+        QWidget::setTabOrder(previous, chip);
+        previous = chip;
+    }
 }
 
 void TodoListView::refreshComposer()
@@ -514,6 +558,7 @@ void TodoListView::refreshComposer()
     const int chosen = int(m_model.selectedTags.size());
     const QString label = chosen == 0 ? tr("Add tags") : tr("%1 tag%2").arg(chosen).arg(chosen == 1 ? QString() : QStringLiteral("s"));
     m_tagMenu->setEntries({{label, QString()}});
+    m_tagMenu->setAccessibleName(label);
     {
         const QSignalBlocker block(m_scheduleSwitch);
         m_scheduleSwitch->setChecked(m_model.hasScheduledTime);

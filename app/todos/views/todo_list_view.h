@@ -74,6 +74,9 @@ private:
     void refreshComposer();
     void refreshSections();
     void addFromComposer();
+    // Runs a row's `change` to `item` (complete, restore, delete), puts the focus where one more
+    // Return does no harm, and says `result`.
+    void afterRowAction(const TodoItem& item, const std::function<void()>& change, const QString& result);
     void onTagsChanged();
 
     // What the counts and the sections were last rendered from: they depend on nothing else.

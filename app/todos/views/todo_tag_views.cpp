@@ -10,6 +10,7 @@
 
 #include "catalog/app_theme.h"
 #include "kit/kit_button.h"
+#include "kit/live_status.h"
 #include "kit/option_controls.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
@@ -212,12 +213,18 @@ void TodoTagManagerView::addTag()
     if (!canAdd())
         return;
     QList<TodoTag> tags = m_tags.value();
-    tags.append(TodoTag{QUuid::createUuid(), m_name->text().trimmed(), m_selectedColor});
+    const QString name = m_name->text().trimmed();
+    tags.append(TodoTag{QUuid::createUuid(), name, m_selectedColor});
+    // Back in the name field before "Create tag" is disabled for the emptied name, which would
+    // hand the focus to whatever comes next.
+    if (m_create->hasFocus())
+        m_name->setFocus(Qt::OtherFocusReason);
     m_tags.set(tags);
     m_name->clear();
     setSelectedColor(suggestedTodoTagColor(int(tags.size())));
     rebuildTags();
     refreshForm();
+    announce(this, tr("Created tag %1").arg(name));
 }
 
 void TodoTagManagerView::deleteTag(const TodoTag& tag)

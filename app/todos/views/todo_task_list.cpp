@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
@@ -1216,7 +1217,120 @@ TodoTaskRow* TodoTaskList::takeRow()
 {
     if (!m_spare.isEmpty())
         return m_spare.takeLast();
-    return new TodoTaskRow(&m_actions, this);
+    auto* row = new TodoTaskRow(&m_actions, this);
+    for (QWidget* part : row->focusParts())
+        part->installEventFilter(this);
+    return row;
+}
+
+std::vector<int> TodoTaskList::rowEntries() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        if (!m_entries[size_t(i)].header)
+            rows.push_back(i);
+    }
+    return rows;
+}
+
+std::optional<QUuid> TodoTaskList::neighbourOf(const QUuid& id) const
+{
+    const std::vector<int> rows = rowEntries();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (m_entries[size_t(rows[i])].id != id)
+            continue;
+        if (i + 1 < rows.size())
+            return m_entries[size_t(rows[i + 1])].id;
+        if (i > 0)
+            return m_entries[size_t(rows[i - 1])].id;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool TodoTaskList::focusRow(const QUuid& id, RowPart part, const QString& result)
+{
+    auto* row = static_cast<TodoTaskRow*>(revealRow(id));
+    if (!row)
+        return false;
+    finishMotion();
+    QWidget* target = row->focusParts().value(int(part));
+    if (!target || target->isHidden())
+        target = row->focusParts().value(int(RowPart::edit));
+    m_current = id;
+    applyTabStops();
+    if (!result.isEmpty()) {
+        if (m_resultPart && m_resultPart != target)
+            m_resultPart->setAccessibleDescription(QString());
+        target->setAccessibleDescription(result);
+        m_resultPart = target;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TodoTaskList::applyTabStops()
+{
+    TodoTaskRow* stop = m_rows.value(m_current);
+    if (!stop) {
+        // The first row in view.
+        const QRect band = visibleBand();
+        for (TodoTaskRow* row : std::as_const(m_rows)) {
+            const int y = row->property("todoTargetY").toInt();
+            if (y + row->height() < band.top() || y > band.bottom())
+                continue;
+            if (!stop || y < stop->property("todoTargetY").toInt())
+                stop = row;
+        }
+    }
+    for (TodoTaskRow* row : std::as_const(m_rows)) {
+        for (QWidget* part : row->focusParts())
+            part->setFocusPolicy(row == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+bool TodoTaskList::moveFocus(TodoTaskRow* row, QWidget* part, int key)
+{
+    const QList<QWidget*> parts = row->focusParts();
+    const int column = int(parts.indexOf(part));
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        // Along the row's shown buttons.
+        for (int i = column + (key == Qt::Key_Right ? 1 : -1); i >= 0 && i < parts.size(); i += key == Qt::Key_Right ? 1 : -1) {
+            if (!parts[i]->isHidden()) {
+                parts[i]->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+        return true;
+    }
+    const std::vector<int> rows = rowEntries();
+    const QUuid id = row->item().id;
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](int e) { return m_entries[size_t(e)].id == id; });
+    if (at == rows.end() || rows.empty())
+        return false;
+    size_t index = size_t(at - rows.begin());
+    const int page = m_area ? std::max(1, m_area->viewport()->height() - 40) : std::max(1, visibleBand().height());
+    switch (key) {
+    case Qt::Key_Up: index = index > 0 ? index - 1 : 0; break;
+    case Qt::Key_Down: index = std::min(index + 1, rows.size() - 1); break;
+    case Qt::Key_Home: index = 0; break;
+    case Qt::Key_End: index = rows.size() - 1; break;
+    case Qt::Key_PageDown: {
+        const int target = m_entries[size_t(rows[index])].y + page;
+        while (index + 1 < rows.size() && m_entries[size_t(rows[index + 1])].y <= target)
+            ++index;
+        break;
+    }
+    case Qt::Key_PageUp: {
+        const int target = m_entries[size_t(rows[index])].y - page;
+        while (index > 0 && m_entries[size_t(rows[index - 1])].y >= target)
+            --index;
+        break;
+    }
+    default: return false;
+    }
+    focusRow(m_entries[size_t(rows[index])].id, RowPart(std::max(0, column)));
+    return true;
 }
 
 void TodoTaskList::place()
@@ -1294,8 +1408,10 @@ void TodoTaskList::placeIn(const QRect& view)
         if (!e.header || !headers.contains(m_groups[e.group].id))
             continue;
         TodoSectionHeader*& header = m_headers[m_groups[e.group].id];
-        if (!header)
+        if (!header) {
             header = new TodoSectionHeader(this);
+            rowsChanged = true;
+        }
         header->setGroup(m_groups[e.group]);
         header->setGeometry(0, e.y, m_width, e.height);
         header->setProperty("todoTargetY", e.y);
@@ -1318,8 +1434,21 @@ void TodoTaskList::placeIn(const QRect& view)
                 previous = part;
             }
         }
+        // A screen reader reads the children in their order: section headers and rows go in the
+        // order they stand on the screen (they never overlap, so the stacking shows nothing).
+        QList<QWidget*> reading(ordered.cbegin(), ordered.cend());
+        for (TodoSectionHeader* header : std::as_const(m_headers)) {
+            if (header->isVisibleTo(this))
+                reading.append(header);
+        }
+        std::stable_sort(reading.begin(), reading.end(), [&](const QWidget* a, const QWidget* b) {
+            return a->property("todoTargetY").toInt() < b->property("todoTargetY").toInt();
+        });
+        for (QWidget* widget : std::as_const(reading))
+            widget->raise();
         m_tabOrderStale = false;
     }
+    applyTabStops();
 }
 
 void TodoTaskList::startMotion(const Positions& old, const QList<QPair<QPixmap, QRect>>& leaving)
@@ -1474,6 +1603,24 @@ void TodoTaskList::settleAfterFirstFrame()
 
 bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && watched == m_resultPart) {
+        m_resultPart->setAccessibleDescription(QString());
+        m_resultPart = nullptr;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn) {
+        auto* part = qobject_cast<QWidget*>(watched);
+        auto* row = part ? dynamic_cast<TodoTaskRow*>(part->parentWidget()) : nullptr;
+        if (row && event->type() == QEvent::FocusIn && m_current != row->item().id) {
+            m_current = row->item().id;
+            applyTabStops();
+        }
+        if (row && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier);
+            if (modifiers == Qt::NoModifier && moveFocus(row, part, key->key()))
+                return true;
+        }
+    }
     if (!m_settled && event->type() == QEvent::Paint)
         settleAfterFirstFrame();
     const bool frame = watched == m_areaContent || (m_areaViewport && watched == m_areaViewport);

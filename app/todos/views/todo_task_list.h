@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <deque>
 #include <vector>
 
@@ -80,6 +81,17 @@ public:
     QWidget* revealRow(const QUuid& id);
     // Row widgets that exist at the moment (the window, not the whole list).
     int realizedRowCount() const;
+
+    // A row's buttons, in reading order.
+    enum class RowPart { complete, edit, extend, remove };
+    // The task that takes a row's place when it leaves the list: the next one, else the one before.
+    std::optional<QUuid> neighbourOf(const QUuid& id) const;
+    // Scrolls a task's row into view and gives `part` of it the keyboard focus (its text, which
+    // opens the editor, when that part is not shown). False when the task is not listed.
+    // `result` (what the key just did: "Deleted Quiz") is read with the button the focus lands
+    // on, until the focus leaves it: a screen reader always reads where the focus went, while a
+    // separate status may be dropped among the many changes of the list.
+    bool focusRow(const QUuid& id, RowPart part = RowPart::edit, const QString& result = {});
     // For a list made ahead and not shown yet: makes now the rows its first frame will show
     // when its parent is shown at the top of a view `viewHeight` tall, so that showing it
     // makes none (shown lower, it shows fewer of them).
@@ -148,6 +160,13 @@ private:
     // Makes, places and shows the rows within `view` (in the list's coordinates); hides the rest.
     void placeIn(const QRect& view);
     TodoTaskRow* takeRow();
+    // The list is one stop of Tab: the buttons of one row (the one last focused, else the first in
+    // view) take Tab, the others only a click or the list's keys.
+    void applyTabStops();
+    // Up/Down, Page Up/Down, Home/End and Left/Right from a row's button; true when taken.
+    bool moveFocus(TodoTaskRow* row, QWidget* part, int key);
+    // The indexes into m_entries of the rows, in list order.
+    std::vector<int> rowEntries() const;
     void finishMotion();
     // Where rows (on their measures, under the change's number) and sections (by group id)
     // stood before a change.
@@ -175,6 +194,8 @@ private:
     mutable int m_otherTotal = 0;
     bool m_tabOrderStale = true;
 
+    QUuid m_current;                           // the row whose buttons take Tab
+    QPointer<QWidget> m_resultPart;            // a button read with a result (focusRow)
     QHash<QUuid, TodoTaskRow*> m_rows;         // realised rows by task
     QList<TodoTaskRow*> m_spare;               // hidden rows ready for another task
     QHash<QString, TodoSectionHeader*> m_headers;  // by group id
