@@ -615,8 +615,16 @@ TEST_F(TodoListViewTest, ControlsSayTheirValueAndAddKeepsTheFocusInTheTitle)
     QTest::keyClick(add, Qt::Key_Return);
     ASSERT_EQ(f.items.size(), 4);
     EXPECT_EQ(focused(), title);
-    EXPECT_EQ(announced(&f.area), QStringLiteral("Added Quiz"));
+    // Read with the title the focus lands on; gone once the focus leaves it.
+    EXPECT_EQ(title->accessibleDescription(), QStringLiteral("Added Quiz"));
     EXPECT_EQ(child<QAbstractButton>(f.page, "todoFilter.Active")->accessibleName(), QStringLiteral("Active 4"));
+    // Return in the title, where the focus stays, says it as a status.
+    QTest::keyClicks(title, "Essay");
+    QTest::keyClick(title, Qt::Key_Return);
+    ASSERT_EQ(f.items.size(), 5);
+    EXPECT_EQ(announced(&f.area), QStringLiteral("Added Essay"));
+    manage->setFocus();
+    EXPECT_EQ(title->accessibleDescription(), QString());
 
     f.page->editItem(f.items[0]);
     auto* editor = f.page->findChild<TodoEditorView*>();

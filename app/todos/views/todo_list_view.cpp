@@ -181,6 +181,11 @@ void TodoListView::buildComposer(QVBoxLayout* page)
         m_add->update();
     });
     connect(m_title, &QLineEdit::returnPressed, this, &TodoListView::addFromComposer);
+    // What "+" added is read with the title it hands the focus to, and only then.
+    connect(qApp, &QApplication::focusChanged, m_title, [this](QWidget* old, QWidget*) {
+        if (old == m_title)
+            m_title->setAccessibleDescription(QString());
+    });
     titleRow->addWidget(m_title, 1);
     m_add = new FilledButton(QStringLiteral("plus"), QString(), roundedTextFont(15, FontWeight::Bold),
                              [] { return QColor(Qt::white); }, &prominentFill, 19, QMargins(6, 10, 6, 10));
@@ -377,7 +382,13 @@ void TodoListView::addFromComposer()
     const QString title = m_model.newItemTitle.trimmed();
     if (!m_model.addItem())
         return;
-    // Into the title before "+" is disabled, which would hand the focus on to the Course menu.
+    const QString result = tr("Added %1").arg(title);
+    const bool fromTitle = m_title->hasFocus();
+    // Into the title before "+" is disabled, which would hand the focus on to the Course menu. A
+    // screen reader reads the result with the title as the focus lands there: a status said at the
+    // same moment is dropped by a reader busy with the list's changes.
+    if (!fromTitle)
+        m_title->setAccessibleDescription(result);
     m_title->setFocus();
     {
         const QSignalBlocker block(m_title);
@@ -385,7 +396,8 @@ void TodoListView::addFromComposer()
     }
     m_add->setEnabled(false);
     refresh();
-    announce(this, tr("Added %1").arg(title));
+    if (fromTitle)
+        announce(this, result);
 }
 
 void TodoListView::afterRowAction(const TodoItem& item, const std::function<void()>& change, const QString& result)
