@@ -498,15 +498,20 @@ def start_planner(manifest, arguments=(), environment=None):
     return subprocess.Popen([manifest["app"], *arguments], env=env)
 
 
-def stop_planner(planner):
-    if planner.poll() is not None:
+def stop_process(process, seconds=30):
+    """Ends a process with SIGTERM, and kills it if it is still there after `seconds`."""
+    if process is None or process.poll() is not None:
         return
-    planner.send_signal(signal.SIGTERM)
+    process.send_signal(signal.SIGTERM)
     try:
-        planner.wait(30)
+        process.wait(seconds)
     except subprocess.TimeoutExpired:
-        planner.kill()
-        planner.wait()
+        process.kill()
+        process.wait()
+
+
+def stop_planner(planner):
+    stop_process(planner)
 
 
 def report_tree(session):

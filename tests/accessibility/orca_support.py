@@ -32,7 +32,6 @@ import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -263,17 +262,6 @@ def _spawn(args, env, log_path):
     return subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT)
 
 
-def _stop(process):
-    if process is None or process.poll() is not None:
-        return
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(20)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
 def _planner_window(pid):
     """The planner's visible top-level window's id, or None yet."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
@@ -379,7 +367,7 @@ def main(walk, arguments=(), environment=None):
         if planner is not None:
             at.stop_planner(planner)
         for process in (orca, speechd, wm):
-            _stop(process)
+            at.stop_process(process, 20)
         fcntl.flock(lock, fcntl.LOCK_UN)
         lock.close()
     keep = os.environ.get("TAMBER_ORCA_KEEP")

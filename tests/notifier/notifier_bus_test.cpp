@@ -156,6 +156,19 @@ QDateTime nextMinute(qint64 leadMs)
     return minute;
 }
 
+// A stand-in for the planner installed beside the agent, in `folder`: each start adds a line
+// `format` with `value` (a shell word) to the file "planner-started" beside it.
+bool writeStandInPlanner(const QString& folder, const char* format, const char* value)
+{
+    QFile planner(QDir(folder).filePath(QStringLiteral("TamberCourseOptimizer")));
+    if (!planner.open(QIODevice::WriteOnly))
+        return false;
+    planner.write(QByteArray("#!/bin/sh\nprintf '") + format + "\\n' \"" + value
+                  + "\" >> \"$(dirname \"$0\")/planner-started\"\n");
+    planner.close();
+    return planner.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 }  // namespace
 
 // The application schedules a class reminder a few seconds ahead and quits; the reminder arrives
@@ -424,13 +437,7 @@ TEST_F(NotifierBus, AClickOnTheAgentsNotificationStartsThePlannerOrBringsItForwa
     const QString agentPath = bin.filePath(QStringLiteral("tamberplan-notifier"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBER_NOTIFIER_PATH), agentPath));
     const QString started = bin.filePath(QStringLiteral("planner-started"));
-    {
-        QFile planner(bin.filePath(QStringLiteral("TamberCourseOptimizer")));
-        ASSERT_TRUE(planner.open(QIODevice::WriteOnly));
-        planner.write("#!/bin/sh\nprintf 'token=%s\\n' \"$XDG_ACTIVATION_TOKEN\" >> \"$(dirname \"$0\")/planner-started\"\n");
-        planner.close();
-        ASSERT_TRUE(planner.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    }
+    ASSERT_TRUE(writeStandInPlanner(bin.path(), "token=%s", "$XDG_ACTIVATION_TOKEN"));
     {
         // The application stores the request and closes; the test starts the agent.
         LocalNotificationCenter application(PendingStore::defaultPath(), platform::Clock::system(), nullptr, &allow);
@@ -678,13 +685,7 @@ TEST_F(NotifierBusTwoFolders, AClickOnAnotherFoldersReminderReachesThatFoldersPl
     const QString agentPath = bin.filePath(QStringLiteral("tamberplan-notifier"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TAMBER_NOTIFIER_PATH), agentPath));
     const QString started = bin.filePath(QStringLiteral("planner-started"));
-    {
-        QFile planner(bin.filePath(QStringLiteral("TamberCourseOptimizer")));
-        ASSERT_TRUE(planner.open(QIODevice::WriteOnly));
-        planner.write("#!/bin/sh\nprintf 'config=%s\\n' \"$XDG_CONFIG_HOME\" >> \"$(dirname \"$0\")/planner-started\"\n");
-        planner.close();
-        ASSERT_TRUE(planner.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    }
+    ASSERT_TRUE(writeStandInPlanner(bin.path(), "config=%s", "$XDG_CONFIG_HOME"));
     QList<QVariantMap> toOwnFolder;
     platform::ApplicationActivation own(QDBusConnection::sessionBus(),
                                         platform::activationBusName(ReminderFolder::current().key()));

@@ -90,6 +90,15 @@ void putInPlace(const QString& path, const std::function<void(const QByteArray& 
     ASSERT_EQ(std::rename(made.constData(), QFile::encodeName(path).constData()), 0);
 }
 
+// A settings file with no tasks: what the window must never show in place of its own.
+void writeSettingsWithoutTasks(const QByteArray& native)
+{
+    QFile file(QFile::decodeName(native));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\ntodoItems=\"[]\"\n");
+    file.close();
+}
+
 // The test's own thread beats in every wait; a beat missing for three seconds is a freeze (what
 // the store must never cause: the window would stop answering). Then every FIFO in the folder is
 // opened and closed again and again, so that a reader stuck in its open returns, and the test
@@ -269,10 +278,7 @@ TEST(StoreHostilePlaces, WhatIsNoFileOfItsOwnIsLeftAsItIsAndEditsAreStoredOnceIt
         {"file of another user", true, StoreFailure::Cause::otherOwner,
          [](const QString& path, const QString&) {
              putInPlace(path, [](const QByteArray& native) {
-                 QFile file(QFile::decodeName(native));
-                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                 file.write("[General]\ntodoItems=\"[]\"\n");
-                 file.close();
+                 writeSettingsWithoutTasks(native);
                  ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
                  ASSERT_EQ(::chmod(native.constData(), 0600), 0);
              });
@@ -325,10 +331,7 @@ TEST(StoreHostilePlaces, AFileItMayNotReadIsNamedAndLeftAlone)
         {"file it may not read", false, StoreFailure::Cause::noReadPermission,
          [](const QString& path, const QString&) {
              putInPlace(path, [](const QByteArray& native) {
-                 QFile file(QFile::decodeName(native));
-                 ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                 file.write("[General]\ntodoItems=\"[]\"\n");
-                 file.close();
+                 writeSettingsWithoutTasks(native);
                  ASSERT_EQ(::chmod(native.constData(), 0), 0);
              });
              return path;
