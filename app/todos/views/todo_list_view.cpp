@@ -182,9 +182,10 @@ void TodoListView::buildComposer(QVBoxLayout* page)
     });
     connect(m_title, &QLineEdit::returnPressed, this, &TodoListView::addFromComposer);
     // What "+" added is read with the title it hands the focus to, and only then.
-    connect(qApp, &QApplication::focusChanged, m_title, [this](QWidget* old, QWidget*) {
-        if (old == m_title)
-            m_title->setAccessibleDescription(QString());
+    // (The field alone is named: the page may be half destroyed when its window hands on the focus.)
+    connect(qApp, &QApplication::focusChanged, m_title, [title = m_title](QWidget* old, QWidget*) {
+        if (old == title)
+            title->setAccessibleDescription(QString());
     });
     titleRow->addWidget(m_title, 1);
     m_add = new FilledButton(QStringLiteral("plus"), QString(), roundedTextFont(15, FontWeight::Bold),
