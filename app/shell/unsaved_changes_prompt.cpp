@@ -25,7 +25,7 @@ bool confirmClosingWithUnsavedChanges(QWidget* window, platform::UserDefaults& s
 {
     while (!allStored(store)) {
         const QStringList keys = store.unsavedKeys();
-        const platform::StoreFailure failure = store.writeFailure().value_or(platform::StoreFailure{0, store.filePath()});
+        const platform::StoreFailure failure = store.unsavedCause().value_or(platform::StoreFailure{0, store.filePath()});
         const UnsavedChangesPrompt words = unsavedChangesPrompt(keys, failure);
         QMessageBox box(QMessageBox::Warning, QStringLiteral("TamberPlan"), words.text, QMessageBox::NoButton, window);
         box.setObjectName(QStringLiteral("unsavedChangesPrompt"));

@@ -458,6 +458,15 @@ std::optional<StoreFailure> UserDefaults::writeFailure() const
     return m_failure;
 }
 
+std::optional<StoreFailure> UserDefaults::unsavedCause() const
+{
+    if (std::optional<StoreFailure> failure = writeFailure())
+        return failure;
+    if (m_watching && m_unsettled.isValid())
+        return StoreFailure{0, m_filePath, StoreFailure::Cause::keepsChanging};
+    return std::nullopt;
+}
+
 void UserDefaults::setKeepsChanging(bool keepsChanging)
 {
     if (m_keepsChanging == keepsChanging)

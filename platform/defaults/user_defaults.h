@@ -116,6 +116,12 @@ public:
     // writes them all once it can.
     // The failure of the last write of the file; nullopt once a write has succeeded again.
     std::optional<StoreFailure> writeFailure() const;
+    // Why changes are not in the file yet, for one who asks before they are lost (the prompt at
+    // close): writeFailure(), or, while a change another program is making to the file has not
+    // settled, that another program keeps changing it. writeFailure() tells the latter only once
+    // the settle bound has passed (a save that settles within a moment needs no notice); a
+    // question at close must not blame a write that never failed.
+    std::optional<StoreFailure> unsavedCause() const;
     // The keys changed in this process that the file does not hold yet (pending or failed).
     QStringList unsavedKeys() const;
     bool hasUnsavedChanges() const { return !unsavedKeys().isEmpty(); }

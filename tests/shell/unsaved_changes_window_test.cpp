@@ -11,7 +11,12 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 #include "catalog/todo_item.h"
 #include "catalog/todo_tag.h"
@@ -264,6 +269,45 @@ TEST(UnsavedChangesPrompt, CloseAndQuitAskWhileChangesCannotBeStoredCancelKeepsT
     }
     EXPECT_TRUE(w.window->isVisible());
     EXPECT_TRUE(w.store->hasUnsavedChanges());
+}
+
+// Another program touches the file every 0.3 s, so it never stays still for the store to take it
+// in: before the store's bound for that has passed (a long one here), the edit waits and no notice
+// shows yet, but the close prompt already names the real cause, not a write that failed.
+TEST(UnsavedChangesPrompt, NamesTheProgramThatKeepsChangingTheFileBeforeTheBound)
+{
+    StoreWindow w;
+    w.store->setSettleBound(std::chrono::hours(1));
+    // (Still for 3 s before it counts as settled: a busy machine may pause the toucher a moment.)
+    w.store->setSettleInterval(std::chrono::seconds(3));
+    std::atomic<bool> touching{true};
+    std::thread toucher([&] {
+        const QByteArray native = QFile::encodeName(w.path);
+        while (touching) {
+            ::utimensat(AT_FDCWD, native.constData(), nullptr, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    // Seen as changing before the edit is made, so that the edit is the one held.
+    ASSERT_EVENTUALLY(w.store->unsavedCause().has_value());
+    EXPECT_FALSE(w.store->writeFailure());
+    storeTasks(*w.store, {QStringLiteral("Read chapter 4")});
+    {
+        PromptAnswer answer(QStringLiteral("unsavedChanges.cancel"));
+        w.window->close();
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_TRUE(answer.detail.contains(QStringLiteral("another program keeps changing the settings file")))
+            << answer.detail.toStdString();
+        EXPECT_FALSE(answer.detail.contains(storeFailureCause(0))) << answer.detail.toStdString();
+    }
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_TRUE(w.notice().isHidden());
+    touching = false;
+    toucher.join();
+    // Once it stays still, the edit is stored and nothing is left to ask about.
+    ASSERT_EVENTUALLY(!w.store->hasUnsavedChanges());
+    EXPECT_TRUE(testsupport::fileBytes(w.path).contains("Read chapter 4"));
+    EXPECT_FALSE(w.store->unsavedCause());
 }
 
 TEST(UnsavedChangesPrompt, TryAgainOnceTheConditionClearsStoresAndCloses)
