@@ -63,7 +63,7 @@ SessionEndWatch::~SessionEndWatch()
 
 int storeAtSessionEnd(platform::UserDefaults& store, std::FILE* err)
 {
-    if (!store.hasUnsavedChanges() || store.retryWrite())
+    if (!store.hasUnsavedChanges() || store.writeBeforeExit())
         return 0;
     const std::optional<platform::StoreFailure> failure = store.writeFailure();
     const QString line = unstoredAtExitLine(store.unsavedKeys(), failure ? failure->filePath : store.filePath(),

@@ -127,6 +127,9 @@ public:
     bool hasUnsavedChanges() const { return !unsavedKeys().isEmpty(); }
     // Writes what is pending now, on this thread; true when the file then holds every change.
     bool retryWrite();
+    // As retryWrite(), for a process about to end: a change another program is making to the file
+    // is not waited for (what reads whole is merged, as when the settle bound has passed).
+    bool writeBeforeExit();
     // Drops the changes that the file does not hold yet (the user chose to lose them): their keys
     // read as the file has them again, and no later write, the store's end included, writes them.
     void discardUnsavedChanges();
@@ -216,6 +219,7 @@ private:
     bool m_keepsChanging = false;
     bool m_taking = false;       // a change from outside is being taken in on the pool
     bool m_takeAgain = false;    // the file changed again meanwhile
+    bool m_ending = false;       // the process ends: a write waits for no settle
     bool m_syncWaiting = false;  // a sync() left its write to the change being taken in
     quint64 m_takeGeneration = 0;
 };

@@ -476,6 +476,34 @@ TEST(StoreHostilePlaces, AFileThatKeepsChangingHoldsAnEditOnlyUntilTheBound)
     EXPECT_FALSE(r.guard.froze());
 }
 
+// A process that ends (SIGTERM, the session's end) while another program keeps changing the file
+// stores its edit at once, without waiting for the file to settle.
+TEST(StoreHostilePlaces, AnEditIsStoredAtExitWhileTheFileKeepsChanging)
+{
+    RunningStore r;
+    r.store->setSettleBound(std::chrono::hours(1));
+    std::atomic<bool> touching{true};
+    std::thread toucher([&] {
+        const QByteArray native = QFile::encodeName(r.path);
+        while (touching) {
+            ::utimensat(AT_FDCWD, native.constData(), nullptr, 0);
+            std::this_thread::sleep_for(300ms);
+        }
+    });
+    const QString more = tasksText(2002);
+    r.store->set(kTasks, more);
+    // Held while the file keeps changing...
+    ASSERT_EVENTUALLY(r.guard.beat() && r.store->unsavedCause()
+                      && r.store->unsavedCause()->cause == StoreFailure::Cause::keepsChanging);
+    EXPECT_FALSE(r.fileHolds(more));
+    // ...and written at once when the process ends.
+    EXPECT_TRUE(r.store->writeBeforeExit());
+    EXPECT_TRUE(r.fileHolds(more));
+    touching = false;
+    toucher.join();
+    EXPECT_FALSE(r.guard.froze());
+}
+
 // QSettings opens the file's path itself, in the moment after the store looked at it: an open
 // that a FIFO put there meanwhile holds is let go of (it reads nothing) instead of waiting for good.
 TEST(StoreHostilePlaces, AnOpenThatAFifoPutInThePlaceHoldsIsLetGo)
