@@ -165,12 +165,13 @@ SearchBar::SearchBar(const QString& placeholder, double fontPoints, QWidget* par
     auto* magnifier = new SymbolBadge(QStringLiteral("magnifyingglass"), symbolPointsBesideText(fontPoints),
                                       &AppPalette::secondaryInk, QSize(20, 20));
     m_field = new QLineEdit;
+    // Before anything asks for the field's accessible interface (setting its name does).
+    tellFocusBeforeCaret(m_field);
     m_field->setObjectName(QStringLiteral("searchField"));
     m_field->setPlaceholderText(placeholder);
     m_field->setAccessibleName(placeholder);
     m_field->setFrame(false);
     m_field->setFont(roundedTextFont(fontPoints, FontWeight::Medium));
-    tellFocusBeforeCaret(m_field);
     m_clear = new ClearButton(this);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
     m_clear->hide();

@@ -437,11 +437,11 @@ void SwitchRow::paintEvent(QPaintEvent*)
 
 SoftLineEdit::SoftLineEdit(QWidget* parent) : QLineEdit(parent)
 {
+    tellFocusBeforeCaret(this);
     setFrame(false);
     setFont(roundedTextFont(15, FontWeight::Medium));
     setTextMargins(12, 10, 12, 10);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    tellFocusBeforeCaret(this);
     applyColors();
     onThemeChange(this, [this] { applyColors(); });
 }

@@ -1,9 +1,12 @@
 #include "kit/text_fields.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QValidator>
 
 #include "catalog/app_theme.h"
 #include "platform/ui/colors.h"
@@ -29,13 +32,206 @@ protected:
     }
 };
 
+const char* const kKitField = "tamberFocusFirst";
+
+// The field's text as a screen reader reads it. Qt's own interface for a line edit gives every
+// character a text-attribute run that ends where it starts; a reader that joins the runs to find
+// the stretch it reads in one voice ends at the last run's end and drops the last character
+// ("Lab 1" read as "Lab "). Here the whole text is one run; the rest reads as Qt's does.
+class FieldInterface : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
+public:
+    explicit FieldInterface(QLineEdit* field) : QAccessibleWidget(field, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString str;
+        if (t == QAccessible::Value)
+            str = shownText();
+        if (str.isEmpty())
+            str = QAccessibleWidget::text(t);
+        if (str.isEmpty() && t == QAccessible::Description)
+            str = field()->placeholderText();
+        return str;
+    }
+
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+            return;
+        }
+        if (!field()->isReadOnly())
+            field()->setText(accepted(text));
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (field()->isReadOnly())
+            s.readOnly = true;
+        else
+            s.editable = true;
+        if (field()->echoMode() != QLineEdit::Normal)
+            s.passwordEdit = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    // Text
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index != 0 || !field()->hasSelectedText())
+            return;
+        *start = field()->selectionStart();
+        *end = *start + int(field()->selectedText().size());
+    }
+    int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            field()->deselect();
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            field()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return field()->cursorPosition(); }
+    void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+    QString text(int start, int end) const override
+    {
+        if (field()->echoMode() != QLineEdit::Normal)
+            return {};
+        return field()->text().mid(start, end - start);
+    }
+    int characterCount() const override { return int(field()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString ch = text(offset, offset + 1);
+        if (ch.isEmpty())
+            return {};
+        // Measured from the caret, which the field places with its scroll and margins.
+        const QFontMetrics fm(field()->font());
+        const QRect caret = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int at = field()->cursorPosition();
+        const QString all = field()->text();
+        const int x = offset >= at ? caret.x() + fm.horizontalAdvance(all.mid(at, offset - at))
+                                   : caret.x() - fm.horizontalAdvance(all.mid(offset, at - offset));
+        QRect r(x, caret.y(), fm.horizontalAdvance(ch), fm.height());
+        r.moveTo(field()->mapToGlobal(r.topLeft()));
+        return r;
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return field()->cursorPositionAt(field()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int start, int end) override
+    {
+        field()->setCursorPosition(end);
+        field()->setCursorPosition(start);
+    }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        // No attributes, over the whole text.
+        Q_UNUSED(offset);
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (!readable(start, end))
+            return {};
+        return QAccessibleTextInterface::textBeforeOffset(at(offset), type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (!readable(start, end))
+            return {};
+        return QAccessibleTextInterface::textAfterOffset(at(offset), type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override
+    {
+        if (!readable(start, end))
+            return {};
+        return QAccessibleTextInterface::textAtOffset(at(offset), type, start, end);
+    }
+
+    // Editable text
+
+    void deleteText(int start, int end) override { field()->setText(field()->text().remove(start, end - start)); }
+    void insertText(int offset, const QString& text) override { field()->setText(field()->text().insert(offset, text)); }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        field()->setText(field()->text().replace(start, end - start, text));
+    }
+
+private:
+    QLineEdit* field() const { return static_cast<QLineEdit*>(widget()); }
+    QString shownText() const
+    {
+        switch (field()->echoMode()) {
+        case QLineEdit::Normal:
+            return field()->text();
+        case QLineEdit::NoEcho:
+            return {};
+        default:
+            return QString(field()->text().size(), QLatin1Char('*'));
+        }
+    }
+    QString accepted(QString text) const
+    {
+        if (const QValidator* v = field()->validator()) {
+            int pos = 0;
+            if (v->validate(text, pos) != QValidator::Acceptable)
+                v->fixup(text);
+        }
+        return text;
+    }
+    bool readable(int* start, int* end) const
+    {
+        if (field()->echoMode() == QLineEdit::Normal)
+            return true;
+        *start = *end = -1;
+        return false;
+    }
+    // -2 stands for the caret.
+    int at(int offset) const { return offset == -2 ? cursorPosition() : offset; }
+};
+
+QAccessibleInterface* fieldFactory(const QString&, QObject* object)
+{
+    if (auto* field = qobject_cast<QLineEdit*>(object); field && field->property(kKitField).toBool())
+        return new FieldInterface(field);
+    return nullptr;
+}
+
 }  // namespace
 
 void tellFocusBeforeCaret(QLineEdit* field)
 {
-    if (field->property("tamberFocusFirst").toBool())
+    static const bool installed = [] {
+        QAccessible::installFactory(fieldFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    if (field->property(kKitField).toBool())
         return;
-    field->setProperty("tamberFocusFirst", true);
+    field->setProperty(kKitField, true);
     field->installEventFilter(new FocusFirst(field));
 }
 
@@ -45,6 +241,7 @@ SoftTextField::SoftTextField(const QString& placeholder, const QFont& font, doub
         cornerRadius, [] { return AppPalette::softTint(); }, parent)
     , m_edit(new QLineEdit(this))
 {
+    tellFocusBeforeCaret(m_edit);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(padding, padding, padding, padding);
     row->setSpacing(8);
@@ -52,7 +249,6 @@ SoftTextField::SoftTextField(const QString& placeholder, const QFont& font, doub
     m_edit->setFont(font);
     m_edit->setPlaceholderText(placeholder);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    tellFocusBeforeCaret(m_edit);
     row->addWidget(m_edit, 1);
     if (!suffix.isEmpty()) {
         m_suffix = new ThemedLabel(

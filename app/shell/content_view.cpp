@@ -455,9 +455,11 @@ void ContentView::render(PlannerAnimation animation)
     }
 
     m_sidebar->setVisible(PlannerNavigation::showsSidebar(m_layout.width, state));
-    m_sidebar->setValues(state.page, state.isShowingSettings, m_planner.selectedCourses().size());
     placeColumn();
     moveFocus(before, screenChanged);
+    // Once the keyboard has left the sidebar item of the page left: a screen reader reads the
+    // focused control again when its checked state changes, and would name the old page first.
+    m_sidebar->setValues(state.page, state.isShowingSettings, m_planner.selectedCourses().size());
     m_confetti->setTrigger(state.confettiTrigger);
     m_confetti->raise();
 

@@ -3,10 +3,12 @@
 on a stored timetable and three tasks. The planner starts on the Agenda with the keyboard on the
 sidebar's Agenda item.
 
-  * From the sidebar, Ctrl+3 and Ctrl+1 say the page they showed (the keyboard moves to its item).
+  * From the sidebar, Ctrl+3 and Ctrl+1 say the page they showed (the keyboard moves to its item)
+    and nothing of the item left.
   * From the header's "Open settings", Ctrl+3 says To-do.
   * On Week, Ctrl+Right says the new week ("Next week") and its dates.
   * On Month, with the keyboard on a day, Ctrl+Right says the newly selected day of the next month.
+  * From inside a page, a page key says the new page's first control and no sidebar item.
 """
 import datetime
 import re
@@ -22,10 +24,12 @@ WEEK_RANGE = re.compile(r"[A-Z][a-z]{2} \d{1,2}\s?\u2013")
 
 def walk(o):
     # From the sidebar.
-    o.keys("ctrl+3")
-    o.hears("To-do page tab", "Ctrl+3 from the sidebar's Agenda says To-do")
-    o.keys("ctrl+1")
-    o.hears("Agenda page tab", "Ctrl+1 from the sidebar's To-do says Agenda")
+    for key, old, new in (("ctrl+3", "Agenda", "To-do"), ("ctrl+1", "To-do", "Agenda")):
+        o.keys(key)
+        o.hears(f"{new} page tab", f"{key.capitalize()} from the sidebar's {old} says {new}")
+        said = o.wait_quiet()
+        o.check(not any(f"{old} page tab" in u for u in said),
+                f"{key.capitalize()} from the sidebar's {old} says nothing of the item it left: {said!r}")
 
     # From the header's settings button.
     o.tab_until("Open settings")
@@ -50,6 +54,14 @@ def walk(o):
     o.keys("ctrl+Right")
     o.hears(f"{selected:%A}, {selected:%B} {selected.day}, {selected.year}",
             f"Ctrl+Right on {day} in Month says the newly selected day, {selected}")
+
+    # From inside a page, the keyboard goes to the new page's first control and Orca hears of
+    # nothing on the way (no sidebar item passed through as the old page goes).
+    for key, page in (("ctrl+3", "To-do"), ("ctrl+1", "Agenda")):
+        o.keys(key)
+        said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+        o.check(said and not any("page tab" in u for u in said),
+                f"{key} from inside a page says the {page} page's first control, no sidebar item: {said!r}")
 
 if __name__ == "__main__":
     orca.main(walk)

@@ -3,8 +3,9 @@
 //   orca_todos_walk.py: the status segment says its count; "+" keeps the focus in the title;
 //     Space opens the Course menu; the tag menu and a time field say their value and each step;
 //     Mark complete and Delete say what they did and leave the focus where one more Return
-//     harms nothing; Page Down moves the focus through a long list; the editor's Course says
-//     its course; the export card's Course picker says the course just chosen.
+//     harms nothing; Page Down moves the focus through a long list; the editor's title reads
+//     its whole selected text and its Course says its course; the export card's Course picker
+//     says the course just chosen.
 #include <QDateTime>
 #include <gtest/gtest.h>
 

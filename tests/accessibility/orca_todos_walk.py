@@ -113,8 +113,14 @@ def walk(o):
 
     # The editor's Course says its course.
     tab_until(o, "Mark complete", "a task's Mark complete", most=12)
-    tab_until(o, "Edit Task", "a task's text", most=2)
+    said = tab_until(o, "Edit Task", "a task's text", most=2)
+    title = re.search(r"Edit (Task \d+)", " ".join(said)).group(1)
     press(o, "Return")
+    # Its title, selected as Tab enters it, is read to its last character.
+    said = tab_until(o, "Task name", "the editor's title", most=4)
+    selected = [u for u in said if u.endswith(" selected.")]
+    o.check(selected and all(re.search(rf"\b{title} selected\.$", u) for u in selected),
+            f"the editor's title reads its whole text, {title!r}, as selected: {said!r}")
     said = tab_until(o, "Course", "the editor's Course", most=8)
     o.check(heard(said, re.compile(r"Course, ([A-Z]{2,5} \d{3}|General)")), f"the editor's Course says its course: {said!r}")
     press(o, "Escape")
