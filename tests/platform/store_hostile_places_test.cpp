@@ -30,6 +30,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/background_work.h"
 #include "support/eventually.h"
+#include "support/file_toucher.h"
 
 using platform::StoreFailure;
 using platform::UserDefaults;
@@ -454,14 +455,7 @@ TEST(StoreHostilePlaces, AFileThatKeepsChangingHoldsAnEditOnlyUntilTheBound)
 {
     RunningStore r;
     r.store->setSettleBound(1500ms);
-    std::atomic<bool> touching{true};
-    std::thread toucher([&] {
-        const QByteArray native = QFile::encodeName(r.path);
-        while (touching) {
-            ::utimensat(AT_FDCWD, native.constData(), nullptr, 0);
-            std::this_thread::sleep_for(300ms);
-        }
-    });
+    testsupport::FileToucher toucher(r.path);
     const QString more = tasksText(2002);
     r.store->set(kTasks, more);
     const auto toldKeepsChanging = [&] {
@@ -469,8 +463,7 @@ TEST(StoreHostilePlaces, AFileThatKeepsChangingHoldsAnEditOnlyUntilTheBound)
     };
     ASSERT_EVENTUALLY(r.guard.beat() && r.fileHolds(more) && toldKeepsChanging());
     EXPECT_TRUE(r.holdsEverything(more));
-    touching = false;
-    toucher.join();
+    toucher.stop();
     ASSERT_EVENTUALLY(r.guard.beat() && !r.store->writeFailure() && !r.store->hasUnsavedChanges());
     EXPECT_TRUE(r.fileHolds(more));
     EXPECT_FALSE(r.guard.froze());
@@ -482,14 +475,7 @@ TEST(StoreHostilePlaces, AnEditIsStoredAtExitWhileTheFileKeepsChanging)
 {
     RunningStore r;
     r.store->setSettleBound(std::chrono::hours(1));
-    std::atomic<bool> touching{true};
-    std::thread toucher([&] {
-        const QByteArray native = QFile::encodeName(r.path);
-        while (touching) {
-            ::utimensat(AT_FDCWD, native.constData(), nullptr, 0);
-            std::this_thread::sleep_for(300ms);
-        }
-    });
+    testsupport::FileToucher toucher(r.path);
     const QString more = tasksText(2002);
     r.store->set(kTasks, more);
     // Held while the file keeps changing...
@@ -499,8 +485,7 @@ TEST(StoreHostilePlaces, AnEditIsStoredAtExitWhileTheFileKeepsChanging)
     // ...and written at once when the process ends.
     EXPECT_TRUE(r.store->writeBeforeExit());
     EXPECT_TRUE(r.fileHolds(more));
-    touching = false;
-    toucher.join();
+    toucher.stop();
     EXPECT_FALSE(r.guard.froze());
 }
 

@@ -31,6 +31,7 @@
 #include "shell/slide_stack.h"
 #include "support/eventually.h"
 #include "support/file_faults.h"
+#include "support/file_toucher.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -280,14 +281,7 @@ TEST(UnsavedChangesPrompt, NamesTheProgramThatKeepsChangingTheFileBeforeTheBound
     w.store->setSettleBound(std::chrono::hours(1));
     // (Still for 3 s before it counts as settled: a busy machine may pause the toucher a moment.)
     w.store->setSettleInterval(std::chrono::seconds(3));
-    std::atomic<bool> touching{true};
-    std::thread toucher([&] {
-        const QByteArray native = QFile::encodeName(w.path);
-        while (touching) {
-            ::utimensat(AT_FDCWD, native.constData(), nullptr, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-    });
+    testsupport::FileToucher toucher(w.path);
     // Seen as changing before the edit is made, so that the edit is the one held.
     ASSERT_EVENTUALLY(w.store->unsavedCause().has_value());
     EXPECT_FALSE(w.store->writeFailure());
@@ -302,8 +296,7 @@ TEST(UnsavedChangesPrompt, NamesTheProgramThatKeepsChangingTheFileBeforeTheBound
     }
     EXPECT_TRUE(w.window->isVisible());
     EXPECT_TRUE(w.notice().isHidden());
-    touching = false;
-    toucher.join();
+    toucher.stop();
     // Once it stays still, the edit is stored and nothing is left to ask about.
     ASSERT_EVENTUALLY(!w.store->hasUnsavedChanges());
     EXPECT_TRUE(testsupport::fileBytes(w.path).contains("Read chapter 4"));
