@@ -24,25 +24,20 @@ FileRules rules()
 Look look(const QString& path)
 {
     Look out;
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
-        out.error = errno;
-        if (out.error == ENOENT || out.error == ENOTDIR)
-            out.missing = true;
-        else
-            out.refusal = out.error == EACCES ? Refusal::noPermission : Refusal::failed;
-        return out;
-    }
-    if (!S_ISREG(st.st_mode))
-        out.refusal = Refusal::notRegular;
-    else if (st.st_uid != ::getuid())
-        out.refusal = Refusal::otherOwner;
-    else if (st.st_size > kMaxBytes)
-        out.refusal = Refusal::tooLarge;
-    else if (::access(native.constData(), R_OK) != 0) {
-        out.error = errno;
-        out.refusal = out.error == EACCES || out.error == EPERM ? Refusal::noPermission : Refusal::failed;
+    switch (checkFile(path, rules(), &out.error)) {
+    case FileProblem::none:
+        // The user may still be unable to read it (its mode), which the look above does not ask.
+        if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
+            out.error = errno;
+            out.refusal = out.error == EACCES || out.error == EPERM ? Refusal::noPermission : Refusal::failed;
+        }
+        break;
+    case FileProblem::missing: out.missing = true; break;
+    case FileProblem::notRegular: out.refusal = Refusal::notRegular; break;
+    case FileProblem::otherOwner: out.refusal = Refusal::otherOwner; break;
+    case FileProblem::tooLarge: out.refusal = Refusal::tooLarge; break;
+    case FileProblem::link:
+    case FileProblem::failed: out.refusal = out.error == EACCES ? Refusal::noPermission : Refusal::failed; break;
     }
     return out;
 }

@@ -101,6 +101,14 @@ FileProblem checkFile(const QString& path, const FileRules& rules)
     return look(QFile::encodeName(path), rules).problem;
 }
 
+FileProblem checkFile(const QString& path, const FileRules& rules, int* error)
+{
+    const Looked looked = look(QFile::encodeName(path), rules);
+    if (error)
+        *error = looked.error;
+    return looked.problem;
+}
+
 FileRead readFile(const QString& path, const FileRules& rules)
 {
     FileRead out;

@@ -79,6 +79,8 @@ struct FileWrite {
 // What is at `path` under `rules`, looked at without opening it: none for a readable regular
 // file, missing when nothing is there (a dangling link that is followed counts as nothing).
 FileProblem checkFile(const QString& path, const FileRules& rules);
+// The same, with the system's error number where it refused to look (0 otherwise).
+FileProblem checkFile(const QString& path, const FileRules& rules, int* error);
 
 // The whole file, when `checkFile` allows it and the open and the read succeed.
 FileRead readFile(const QString& path, const FileRules& rules);

@@ -169,6 +169,18 @@ public:
             m_focus.reset();
     }
 
+    // The grid's cell of the selected day, else of the first of the month.
+    std::optional<qsizetype> selectedOrFirstDay() const
+    {
+        const QDate selected = m_view->m_selectedDay.isValid() ? m_view->m_selectedDay.toLocalTime().date() : QDate();
+        const QList<QDateTime>& days = m_view->m_grid.days;
+        for (const QDate wanted : {selected, m_view->m_grid.monthDate()})
+            for (qsizetype i = 0; i < days.size(); ++i)
+                if (wanted.isValid() && days[i].toLocalTime().date() == wanted)
+                    return i;
+        return std::nullopt;
+    }
+
     // The selection moved without the keyboard (a month step): the day that has the keyboard
     // becomes the newly selected one, so that it is what a screen reader says, not the cell in
     // the old one's place.
@@ -176,15 +188,7 @@ public:
     {
         if (!hasFocus())
             return;
-        const QDate selected = m_view->m_selectedDay.isValid() ? m_view->m_selectedDay.toLocalTime().date() : QDate();
-        const QList<QDateTime>& days = m_view->m_grid.days;
-        std::optional<qsizetype> found;
-        for (qsizetype i = 0; i < days.size() && !found; ++i)
-            if (days[i].toLocalTime().date() == selected)
-                found = i;
-        for (qsizetype i = 0; i < days.size() && !found; ++i)
-            if (days[i].toLocalTime().date() == m_view->m_grid.monthDate())
-                found = i;
+        const std::optional<qsizetype> found = selectedOrFirstDay();
         if (!found || found == m_focus)
             return;
         m_focus = found;
@@ -243,16 +247,7 @@ protected:
     {
         QWidget::focusInEvent(event);
         if (!m_focus || *m_focus >= m_view->m_grid.days.size()) {
-            // Start on the selected day, else on the first of the month.
-            const QDate selected = m_view->m_selectedDay.isValid() ? m_view->m_selectedDay.toLocalTime().date() : QDate();
-            const QList<QDateTime>& days = m_view->m_grid.days;
-            m_focus.reset();
-            for (qsizetype i = 0; i < days.size() && !m_focus; ++i)
-                if (days[i].toLocalTime().date() == selected)
-                    m_focus = i;
-            for (qsizetype i = 0; i < days.size() && !m_focus; ++i)
-                if (days[i].toLocalTime().date() == m_view->m_grid.monthDate())
-                    m_focus = i;
+            m_focus = selectedOrFirstDay();
         }
         update();
         keyboardMoved(true);
