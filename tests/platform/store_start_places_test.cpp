@@ -203,8 +203,9 @@ TEST(StoreStartPlaces, WhatIsRefusedAtTheStartIsSaidAndTheFileBackIsJoinedWithTh
         store.set(kThemeKey, QStringLiteral("forest"));
         // (Bytes that are no settings are written over: once that is done, so that the file is
         // not put back in the middle of that write.)
-        if (!c.cause)
+        if (!c.cause) {
             ASSERT_EVENTUALLY(guard.beat() && !store.hasUnsavedChanges());
+        }
         settleStore(guard);
 
         c.clear(path);
