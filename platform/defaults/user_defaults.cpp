@@ -224,8 +224,9 @@ void UserDefaults::close()
     inifile::setReadGuard(m_filePath, m_writes.get(), {});
     // QSettings looks at its file once more as it ends, opening it as it is (an open of a FIFO
     // would wait for good): where something else sits in its place, its objects are let go of
-    // without ending them. (This happens only at the end of a store, mostly at exit.)
-    if (!settingsfile::look(m_filePath).ok()) {
+    // without ending them. (This happens only at the end of a store, mostly at exit. Objects that
+    // held the values while the file was never let at look at nothing there.)
+    if (m_attached && !settingsfile::look(m_filePath).ok()) {
         static QMutex keptMutex;
         static QList<QSettings*> kept;
         const QMutexLocker keep(&keptMutex);
