@@ -2,8 +2,9 @@
 // The persisted key–value store of the application and of the suite it shares with the widget.
 // Backed by an INI file (QSettings); unlike QSettings it says what changed. A symbolic link in the
 // file's place is followed (dotfile managers keep settings that way); anything that is no regular
-// file (a FIFO, a folder, a device) is never opened: it is left where it is, and the store then
-// keeps its values for this run only.
+// file (a FIFO, a folder, a device) is never opened: it is left where it is, and the store keeps
+// its values in memory, says so (writeFailure()), and stores them once a file it reads (or none) is
+// there again, joined with what that file holds.
 //
 // A change reaches the disk on the next turn of the event loop, as QSettings writes it, but the
 // writing (the whole file, saved atomically and flushed to the disk) is done on a background
