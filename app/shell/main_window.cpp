@@ -69,8 +69,11 @@ std::optional<PlannerActions> MainWindow::focusedActions() const
 
 void MainWindow::showStoreState()
 {
-    if (const std::optional<platform::StoreFailure> failure = m_root->planner().store().writeFailure()) {
-        const StoreFailureNotice words = storeFailureNotice(*failure);
+    platform::UserDefaults& store = m_root->planner().store();
+    if (const std::optional<platform::StoreFailure> failure = store.writeFailure()) {
+        // Changes stored while another program keeps changing the file are not said to be unsaved.
+        const bool stored = failure->cause == platform::StoreFailure::Cause::keepsChanging && !store.hasUnsavedChanges();
+        const StoreFailureNotice words = stored ? fileKeepsChangingNotice(*failure) : storeFailureNotice(*failure);
         m_storeNotice->showNotice(words.title, words.detail);
     } else {
         m_storeNotice->clearNotice();

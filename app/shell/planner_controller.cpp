@@ -441,6 +441,9 @@ void PlannerController::seedDefaultSleepPeriodsIfNeeded()
         if (!present)
             list.append(period);
     }
+    // The planner's own defaults: a settings file read only later (one that was in the way at the
+    // start) keeps its own blocked times.
+    const platform::UserDefaults::SettingDefaults defaults(m_store);
     // Text that could not be read is kept aside by the store helper before it is replaced.
     TimeExclusion::store(m_store, S::classTimeExclusions.key(), list);
     S::write(m_store, S::timeExclusionDefaultsVersion, S::kCurrentTimeExclusionDefaultsVersion);
@@ -477,7 +480,10 @@ QCoro::Task<> PlannerController::runRefreshSequence()
     co_await refreshClassReminders();
     if (!self)
         co_return;
-    S::write(m_store, S::classWakeAlarmsEnabled, false);
+    {
+        const platform::UserDefaults::SettingDefaults defaults(m_store);
+        S::write(m_store, S::classWakeAlarmsEnabled, false);
+    }
     co_await refreshTodoReminders();
 }
 
@@ -688,7 +694,12 @@ void PlannerController::updateCalendarTodo(const TodoItem& item)
 void PlannerController::onStoreChanged(const QString& key)
 {
     if (key == S::savedSchedule.key()) {
-        refreshWidget();
+        // A timetable another program put in the file (a settings file put back) is shown as a
+        // synced one is.
+        if (m_store.changeFromOutside())
+            restoreSyncedSchedule();
+        else
+            refreshWidget();
     } else if (key == S::classReminderLeadMinutes.key()) {
         refreshClassReminders();
     } else if (key == S::classWakeAlarmCutoffMinutes.key() || key == S::classWakeAlarmLeadMinutes.key()) {

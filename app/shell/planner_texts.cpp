@@ -88,6 +88,14 @@ QString storeFailureCause(const platform::StoreFailure& failure)
         return QCoreApplication::translate(context, "TamberPlan has no permission to read the settings file there");
     case Cause::keepsChanging:
         return QCoreApplication::translate(context, "another program keeps changing the settings file");
+    case Cause::lockHeld:
+        return QCoreApplication::translate(context, "another program holds the settings file’s lock “%1”")
+            .arg(QDir::toNativeSeparators(failure.filePath + QStringLiteral(".lock")));
+    case Cause::lockInTheWay:
+        return QCoreApplication::translate(context,
+                                           "“%1”, in the place of the settings file’s lock, is not a lock file, so "
+                                           "TamberPlan leaves it as it is")
+            .arg(QDir::toNativeSeparators(failure.filePath + QStringLiteral(".lock")));
     case Cause::write: break;
     }
     return storeFailureCause(failure.error);
@@ -101,6 +109,16 @@ StoreFailureNotice storeFailureNotice(const platform::StoreFailure& failure)
                                         "TamberPlan can’t save to %1: %2. Your changes are kept while TamberPlan "
                                         "stays open, and saved automatically as soon as that works again.")
                 .arg(QDir::toNativeSeparators(failure.folder()), storeFailureCause(failure))};
+}
+
+StoreFailureNotice fileKeepsChangingNotice(const platform::StoreFailure& failure)
+{
+    const char* context = "StoreFailure";
+    return {QCoreApplication::translate(context, "Another program keeps changing your settings"),
+            QCoreApplication::translate(context,
+                                        "Your changes are saved in %1. TamberPlan shows what the other program "
+                                        "changed there once the file stops changing.")
+                .arg(QDir::toNativeSeparators(failure.folder()))};
 }
 
 QStringList storedDataNames(const QStringList& keys)
@@ -160,4 +178,12 @@ QString unstoredAtExitLine(const QStringList& keys, const QString& filePath, int
     return QCoreApplication::translate("UnsavedChanges",
                                        "TamberPlan could not store your changes to %1 in %2 (%3); they are lost.")
         .arg(joinedDataNames(storedDataNames(keys)), QDir::toNativeSeparators(filePath), storeFailureCause(error));
+}
+
+QString unstoredAtExitLine(const QStringList& keys, const platform::StoreFailure& failure)
+{
+    return QCoreApplication::translate("UnsavedChanges",
+                                       "TamberPlan could not store your changes to %1 in %2 (%3); they are lost.")
+        .arg(joinedDataNames(storedDataNames(keys)), QDir::toNativeSeparators(failure.filePath),
+             storeFailureCause(failure));
 }

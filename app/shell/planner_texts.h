@@ -39,7 +39,9 @@ QString storeFailureCause(int error);
 // The same for a failure of the store: what sits in the file's place ("the settings file there
 // is not a regular file", "… is too large to read", "… belongs to another user, so TamberPlan
 // does not read it", "TamberPlan has no permission to read the settings file there"), "another
-// program keeps changing the settings file", or the cause of a refused write as above.
+// program keeps changing the settings file", what is in the place of its lock file ("another
+// program holds the settings file's lock “…”", "“…” is in the way of the settings file's lock"),
+// or the cause of a refused write as above.
 QString storeFailureCause(const platform::StoreFailure& failure);
 
 // The window's words while the planner's data cannot be stored: the title, and the detail that
@@ -49,6 +51,9 @@ struct StoreFailureNotice {
     QString detail;
 };
 StoreFailureNotice storeFailureNotice(const platform::StoreFailure& failure);
+// The window's words while another program keeps changing the settings file and every change of
+// the planner is stored all the same: that the file is read again once it settles.
+StoreFailureNotice fileKeepsChangingNotice(const platform::StoreFailure& failure);
 
 // What the user knows by name among `keys` of the planner's store, each once, in this order:
 // "tasks", "tags", "timetable", "blocked times", "grades", "settings" (every other key is a
@@ -65,5 +70,6 @@ struct UnsavedChangesPrompt {
 UnsavedChangesPrompt unsavedChangesPrompt(const QStringList& keys, const platform::StoreFailure& failure);
 
 // The line said on the terminal when the planner ends with changes to `keys` it could not store
-// in `filePath`, because of `error` (see storeFailureCause).
+// in `filePath`, because of `error` (see storeFailureCause), or of `failure`.
 QString unstoredAtExitLine(const QStringList& keys, const QString& filePath, int error);
+QString unstoredAtExitLine(const QStringList& keys, const platform::StoreFailure& failure);

@@ -65,9 +65,9 @@ int storeAtSessionEnd(platform::UserDefaults& store, std::FILE* err)
 {
     if (!store.hasUnsavedChanges() || store.writeBeforeExit())
         return 0;
-    const std::optional<platform::StoreFailure> failure = store.writeFailure();
-    const QString line = unstoredAtExitLine(store.unsavedKeys(), failure ? failure->filePath : store.filePath(),
-                                            failure ? failure->error : 0);
+    // What stands in the way is named (a FIFO, another program's lock), not only a failed write.
+    const platform::StoreFailure failure = store.unsavedCause().value_or(platform::StoreFailure{0, store.filePath()});
+    const QString line = unstoredAtExitLine(store.unsavedKeys(), failure);
     std::fprintf(err, "%s\n", line.toLocal8Bit().constData());
     std::fflush(err);
     return 1;

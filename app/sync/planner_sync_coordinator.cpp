@@ -68,7 +68,11 @@ PlannerSyncCoordinator::PlannerSyncCoordinator(platform::UserDefaults& defaults,
     m_deviceID = m_defaults.string(kDeviceKey);
     if (m_deviceID.isEmpty())
         m_deviceID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    m_defaults.set(kDeviceKey, m_deviceID);
+    {
+        // (One the settings file holds once it can be read stands over one made here.)
+        const platform::UserDefaults::SettingDefaults own(m_defaults);
+        m_defaults.set(kDeviceKey, m_deviceID);
+    }
 
     // 5: dates only when they are dates.
     setLastSync(storedDate(m_defaults, kLastSuccessKey));

@@ -9,11 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -55,22 +59,8 @@ int failureCause(const QString& filePath, int captured)
     return error;
 }
 
-// QSettings takes a lock file beside the file for each write and waits without end while one
-// stands that a running process made (Qt takes it as stale only half a minute after it was made).
-// One of this process's own is left where its removal failed, as when the folder turned read-only
-// in the middle of a write; with the store's write lock held no write of this process is under way,
-// so such a file only holds up the next write, on the pool or on the main thread: it goes first.
-void removeOwnLeftLock(const QString& filePath)
-{
-    const QString lockPath = filePath + QStringLiteral(".lock");
-    QFile lock(lockPath);
-    if (!lock.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray pid = lock.readLine(32).trimmed();
-    lock.close();
-    if (pid == QByteArray::number(QCoreApplication::applicationPid()))
-        QFile::remove(lockPath);
-}
+// How long QSettings' lock waits before it takes a lock file as left behind (Qt's QLockFile).
+constexpr qint64 kStaleLockMs = 30000;
 
 // A key that no settings file holds, removed to make QSettings write the file when nothing else is
 // pending (it writes only changes).
@@ -172,7 +162,7 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::reportWrite()
 bool UserDefaults::BackgroundWrites::flush(const std::function<void()>& then)
 {
     QMutexLocker lock(&mutex);
-    if (closed || changedOutside(FileStamp::of(filePath)))
+    if (closed || !attached || changedOutside(FileStamp::of(filePath)))
         return false;
     pending = false;
     const std::optional<StoreFailure> failure = reportWrite();
@@ -234,6 +224,8 @@ UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly, b
             if (file.ok())
                 inifile::keepForNextRead(file.bytes, values);
             mergeOutsideChanges(values);
+            if (joinPending && file.ok())
+                joinChangesOfThisRun(before, values);
             stamp = after;
         }
         seen = after;
@@ -242,6 +234,55 @@ UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly, b
     taken.number = writes;
     taken.changed = untold(storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch)), since);
     return taken;
+}
+
+void UserDefaults::BackgroundWrites::joinChangesOfThisRun(const QHash<QString, QVariant>& ours,
+                                                          const QSettings::SettingsMap& file)
+{
+    joinPending = false;
+    QMutexLocker keys(&keysMutex);
+    // Set again as changes waiting to be written: the write's read takes the file's values, and
+    // these over them. Every other key, the program's own defaults included, is the file's. A key
+    // with a merge rule (a task list) is merged with the file's, from nothing: both added theirs.
+    for (const QString& key : std::as_const(changedThisRun)) {
+        QVariant value = ours.value(key);
+        if (const auto rule = rules.constFind(key); rule != rules.cend() && file.contains(key))
+            value = rule.value()(QVariant(), inifile::unheld(value), inifile::unheld(file.value(key)));
+        if (value.isValid())
+            scratch->setValue(key, value);
+        else
+            scratch->remove(key);
+        unsaved.insert(key, ++changes);
+    }
+    // What the program set on its own meanwhile and has not written yet gives way to the file's.
+    for (auto it = unsaved.cbegin(); it != unsaved.cend(); ++it) {
+        if (!changedThisRun.contains(it.key()) && file.contains(it.key()))
+            scratch->setValue(it.key(), file.value(it.key()));
+    }
+}
+
+void UserDefaults::BackgroundWrites::joinFileBack()
+{
+    // Put back just before a write, the file is joined here, as a take would: QSettings' own
+    // read would let what the program set on its own win over it.
+    const FileStamp now = FileStamp::of(filePath);
+    if (!joinPending || !now.exists || !changedOutside(now))
+        return;
+    const FileRead file = readFile(filePath, settingsfile::rules());
+    if (!file.ok() || file.bytes.isEmpty())
+        return;
+    std::optional<QSettings::SettingsMap> read = inifile::readSettingsBytes(filePath, file.bytes);
+    if (!read)
+        return;
+    QSettings::SettingsMap values;
+    {
+        QMutexLocker lock(&knownMutex);
+        const storedvalues::Judged judged = storedvalues::judge(std::move(*read), known);
+        noteJudged(judged);
+        values = judged.taken;
+    }
+    inifile::keepForNextRead(file.bytes, values);
+    joinChangesOfThisRun(storedvalues::snapshotOf(*scratch), values);
 }
 
 void UserDefaults::BackgroundWrites::mergeOutsideChanges(const QSettings::SettingsMap& file)
@@ -300,12 +341,57 @@ bool UserDefaults::BackgroundWrites::changedHere(const QString& key) const
     return lastChangeOf(unsaved, key) != 0;
 }
 
+std::optional<StoreFailure> UserDefaults::BackgroundWrites::lockGate()
+{
+    // QSettings takes a lock file beside the file for each write and waits without end while one
+    // stands that a running process made (it takes one as left behind only when its process is
+    // gone or half a minute after it was made), and for good where a folder stands there or where
+    // its read of a FIFO there waits for a writer. Looked at without waiting: what QSettings would
+    // wait for is left as it is, and the write tried again later.
+    const QString lockPath = filePath + QStringLiteral(".lock");
+    const QByteArray native = QFile::encodeName(lockPath);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return std::nullopt;
+    if (!S_ISREG(st.st_mode))
+        return StoreFailure{0, filePath, StoreFailure::Cause::lockInTheWay};
+    QByteArray content(512, Qt::Uninitialized);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const ssize_t n = fd >= 0 ? ::read(fd, content.data(), size_t(content.size())) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    content.resize(n > 0 ? n : 0);
+    const QList<QByteArray> lines = content.split('\n');
+    bool valid = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&valid);
+    valid = valid && pid > 0;
+    // One of this process's own is left where its removal failed, as when the folder turned
+    // read-only in the middle of a write; with the store's write lock held no write of this
+    // process is under way, so it only holds up the next write: it goes first.
+    if (valid && pid == QCoreApplication::applicationPid()) {
+        ::unlink(native.constData());
+        return std::nullopt;
+    }
+    const QByteArray host = lines.value(2).trimmed();
+    const bool sameHost = host.isEmpty() || host == QSysInfo::machineHostName().toUtf8();
+    const bool alive = valid && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 ageMs = (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000
+        + (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
+    if ((valid && sameHost && !alive) || std::abs(ageMs) > kStaleLockMs)
+        return std::nullopt;  // QSettings takes it as left behind and removes it
+    return StoreFailure{0, filePath, StoreFailure::Cause::lockHeld};
+}
+
 std::optional<StoreFailure> UserDefaults::BackgroundWrites::gate()
 {
     using settingsfile::Refusal;
     settingsfile::Look there = settingsfile::look(filePath);
-    // Kept beside it as it is (a rename: nothing of it is read), and the file written anew.
-    if (there.refusal == Refusal::tooLarge && settingsfile::moveAside(filePath))
+    // Kept beside it as it is (a rename: nothing of it is read), and the file written anew. (Not
+    // one found there at the start: that may be the user's own file, grown too large or not, and
+    // is left where it is, as anything else refused then, until a file is back.)
+    if (there.refusal == Refusal::tooLarge && !joinPending && settingsfile::moveAside(filePath))
         there = settingsfile::look(filePath);
     if (there.ok()) {
         refusedAt = FileStamp{};
@@ -346,9 +432,11 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
 {
     ++writes;
     // QSettings opens the file to read it and replaces it to write: only once it is known to be
-    // a file the store may read and replace.
+    // a file the store may read and replace, and the store's thread has let its objects at it.
     if (std::optional<StoreFailure> refused = gate())
         return refused;
+    if (!attached)
+        return startRefusal;
     applyRepair();
     QHash<QString, quint64> writing;
     {
@@ -366,13 +454,17 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
             writing = unsaved;
         }
         inifile::clearWriteError();
-        removeOwnLeftLock(filePath);
+        if (std::optional<StoreFailure> held = lockGate())
+            return held;
+        joinFileBack();
         // Changed since this process last read or wrote it: QSettings reads it again.
         const bool changedOutside = FileStamp::of(filePath) != stamp;
         QSettings::Status status = QSettings::NoError;
         {
-            // (Something put in the file's place since the look above must not hold the open.)
+            // (Something put in the file's place, or in its lock's, since the looks above must not
+            // hold the open.)
             const settingsfile::OpenRelease release(filePath);
+            const settingsfile::OpenRelease releaseLock(filePath + QStringLiteral(".lock"));
             QSettings settings(filePath, format);  // made, it merges and writes what is pending
             status = settings.status();
             const int error = inifile::lastWriteError();
@@ -434,7 +526,7 @@ void UserDefaults::BackgroundWrites::report(const std::optional<StoreFailure>& f
         [owner = owner, failure, changed, number = writes] {
             owner->noteWriteResult(failure, number);
             for (const QString& key : changed)
-                owner->emitChanged(key);
+                owner->emitOutsideChange(key);
         },
         Qt::QueuedConnection);
 }

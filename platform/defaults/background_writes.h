@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,18 @@ struct UserDefaults::BackgroundWrites {
     // For each key changed through the store's set() or remove() (and told of then), the number of
     // its last such change: what a write or a take finds changed because of those is not told again.
     QHash<QString, quint64> told;
+    // The keys the user changed in this run (not the program's own defaults): where the file was
+    // refused at the start, these win over the file once one is back.
+    QSet<QString> changedThisRun;
+    // The file's place held something the store refused when it started, so that what it holds is
+    // no file of the user's: the first file read whole from outside is joined with this run's
+    // changes. Until then, what the program set on its own is no change of the user's to ask
+    // about or to tell as lost: the file it was meant for was never read.
+    std::atomic<bool> joinPending = false;
+    // Whether `scratch` is an object of the file (not the one that held the values while the
+    // file's place held something else at the start), and what stood there then.
+    std::atomic<bool> attached = true;
+    std::optional<StoreFailure> startRefusal;
     // For those with a merge rule: the value as this process last read or wrote it.
     QHash<QString, QVariant> bases;
     QHash<QString, MergeRule> rules;
@@ -129,6 +142,10 @@ struct UserDefaults::BackgroundWrites {
     // still) is not written over either: it is left for a later look.
     Taken takeFile(bool settledOnly, bool waitForWhole = false);
 
+    // With the mutex held: none when nothing but a lock file QSettings may take or remove stands in
+    // the place of the file's lock (QSettings would wait for a held one, and for good for a
+    // folder or a FIFO there); else what stands there.
+    std::optional<StoreFailure> lockGate();
     // With the mutex held: none when the file's place holds a regular file of this user it may
     // read, or nothing; else the failure that tells what is there (the write must not go on). A
     // regular file of this user too large to read is moved aside first, never read.
@@ -142,6 +159,14 @@ struct UserDefaults::BackgroundWrites {
     // waiting and a merge rule, the change becomes the rule's merge. The rule runs without the
     // keys' lock: a change made meanwhile (on the store's thread) is merged again.
     void mergeOutsideChanges(const QSettings::SettingsMap& file);
+
+    // With the mutex held, as a file from outside is taken in after a start that refused what was
+    // there: the user's changes of this run, with their values in `ours` (the store's before the
+    // file was read), are set again over the file's values (`file`).
+    void joinChangesOfThisRun(const QHash<QString, QVariant>& ours, const QSettings::SettingsMap& file);
+    // With the mutex held, before a write: a file from outside that the join waits for and that
+    // is there now is read and joined first.
+    void joinFileBack();
 
     // With keysMutex held: whether this process changed or removed `key`, or removed a group that
     // holds it, and has not written that yet.

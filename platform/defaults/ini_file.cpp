@@ -1407,6 +1407,11 @@ QSettings::Format formatFor(const QString& filePath)
     return registered();
 }
 
+bool takeReadFoundNoSettings()
+{
+    return std::exchange(readNoSettings, false);
+}
+
 void clearWriteError()
 {
     writeError = 0;

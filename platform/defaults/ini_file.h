@@ -40,6 +40,9 @@ void startReadAhead(const QString& filePath, std::function<void(const std::optio
 // after, and a write on another thread never mixes in.
 void clearWriteError();
 int lastWriteError();
+// Whether a read of a settings file through this format on the calling thread found bytes that are
+// no settings (kept aside, nothing of them taken) since this was last asked.
+bool takeReadFoundNoSettings();
 // The inode of the file the last write on this thread wrote (0 when none was seen): what a look at
 // the settings file's name finds after the write is this process's own only while it is that file.
 quint64 lastWrittenInode();

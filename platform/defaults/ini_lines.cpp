@@ -178,10 +178,16 @@ QList<IniLine> iniLines(QByteArrayView bytes)
 
 bool isIniText(QByteArrayView bytes)
 {
+    qsizetype controls = 0;
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
-            return false;
+            ++controls;
     }
+    // A hand edit or a paste leaves a few; bytes that are no text hold one in every few dozen.
+    if (controls > std::max<qsizetype>(8, bytes.size() / 512))
+        return false;
+    qsizetype keyLines = 0;
+    qsizetype otherLines = 0;
     qsizetype at = 0;
     Line line;
     while (nextLine(bytes, at, line)) {
@@ -191,12 +197,14 @@ bool isIniText(QByteArrayView bytes)
             start += 3;
         if (start < line.end && bytes[start] == '[')
             continue;
-        // Anything else must be a key line: Qt would make a key without a value of a line of
-        // anything (a sentence, a piece of a binary file).
-        if (line.equals < start)
-            return false;
+        if (line.equals >= start)
+            ++keyLines;
+        else
+            ++otherLines;
     }
-    return true;
+    // A line or two that is no setting among settings is skipped; a file mostly of such lines (a
+    // sentence, a piece of a binary file) is none.
+    return otherLines <= keyLines;
 }
 
 QString valueKey(qsizetype index)

@@ -24,10 +24,13 @@ struct IniLine {
 // `bytes`.
 QList<IniLine> iniLines(QByteArrayView bytes);
 
-// Whether `bytes` are the text of an INI file: no NUL or other control byte (but tabs, line
-// and form feeds), and every line (as Qt's reader cuts lines) a comment, a section or a key line
-// (one with a '='). Random bytes, another program's binary file or prose are not: Qt's reader would
-// make keys of their pieces.
+// Whether `bytes` are the text of an INI file, perhaps edited by hand: its lines (as Qt's reader
+// cuts lines) are mostly comments, sections and key lines (ones with a '='), and control bytes
+// (but tabs, line and form feeds) are rare. A line of a note, a merge marker, a stray control
+// byte or a lone carriage return leave a file of settings one: Qt's reader skips what is no key
+// line and reads the rest. Random bytes, another program's binary file or prose are not: they hold
+// a control byte every few dozen bytes, or more lines that are no key than key lines, and Qt's
+// reader would make keys of their pieces.
 bool isIniText(QByteArrayView bytes);
 
 // A file of one [General] section in which Qt's reader finds the value of `lines[i]` under the key

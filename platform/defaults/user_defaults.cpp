@@ -20,66 +20,101 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace platform {
 
 namespace {
 
-// QSettings opens its file for every read and write, and an open of a FIFO waits for a writer
-// that never comes: only a file the store reads (or none yet) is handed to it; else none.
-std::unique_ptr<QSettings> openFile(const QString& filePath)
+// What the look at the file's place found, as the store's failure; none for a file it reads.
+std::optional<StoreFailure> refusalOf(const QString& filePath, const settingsfile::Look& there)
 {
     using settingsfile::Refusal;
-    const settingsfile::Look there = settingsfile::look(filePath);
-    if (there.ok()) {
-        const settingsfile::OpenRelease release(filePath);
-        return std::make_unique<QSettings>(filePath, inifile::formatFor(filePath));
+    switch (there.refusal) {
+    case Refusal::none: return std::nullopt;
+    case Refusal::notRegular: return StoreFailure{there.error, filePath, StoreFailure::Cause::notRegularFile};
+    case Refusal::tooLarge: return StoreFailure{there.error, filePath, StoreFailure::Cause::tooLarge};
+    case Refusal::otherOwner: return StoreFailure{there.error, filePath, StoreFailure::Cause::otherOwner};
+    case Refusal::noPermission: return StoreFailure{there.error, filePath, StoreFailure::Cause::noReadPermission};
+    case Refusal::failed: break;
     }
-    const FileProblem problem = there.refusal == Refusal::notRegular ? FileProblem::notRegular
-                                : there.refusal == Refusal::tooLarge ? FileProblem::tooLarge
-                                : there.refusal == Refusal::otherOwner ? FileProblem::otherOwner
-                                                                       : FileProblem::failed;
+    return StoreFailure{there.error, filePath, StoreFailure::Cause::write};
+}
+
+// Says on standard error what stands in the file's place as the store starts.
+void warnRefused(const QString& filePath, const settingsfile::Look& there)
+{
+    const FileProblem problem = there.refusal == settingsfile::Refusal::notRegular ? FileProblem::notRegular
+                                : there.refusal == settingsfile::Refusal::tooLarge ? FileProblem::tooLarge
+                                : there.refusal == settingsfile::Refusal::otherOwner ? FileProblem::otherOwner
+                                                                                    : FileProblem::failed;
     qWarning("%s", qPrintable(fileProblemText(filePath, problem, there.error ? qt_error_string(there.error) : QString())
                               + QLatin1Char(' ')
                               + QCoreApplication::translate("UserDefaults",
-                                                            "It is left where it is, and settings changed now are "
-                                                            "kept only until TamberPlan quits.")));
-    // No file at all: values live in memory, and every write of the file fails.
-    return std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+                                                            "It is left where it is; settings changed now are "
+                                                            "stored once a settings file can be read there again.")));
+}
+
+// QSettings opens its file for every read and write, and an open of a FIFO waits for a writer
+// that never comes: it is let go of (see OpenRelease).
+std::unique_ptr<QSettings> openFile(const QString& filePath)
+{
+    const settingsfile::OpenRelease release(filePath);
+    return std::make_unique<QSettings>(filePath, inifile::formatFor(filePath));
+}
+
+// Where nothing the store may read stands in the file's place as it starts, QSettings is not let
+// near it (it opens its file as it is made): the values are held by one of a name no file can
+// ever have (nothing can be made in /proc), whose writes all fail, until a file is there.
+std::unique_ptr<QSettings> heldInMemory(const void* store)
+{
+    return std::make_unique<QSettings>(
+        QStringLiteral("/proc/tamberplan-held/%1.ini").arg(quintptr(store), 0, 16), QSettings::IniFormat);
 }
 
 }  // namespace
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()), m_settings(openFile(m_filePath))
+    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath())
 {
-    if (!m_settings->fileName().isEmpty()) {
-        {
-            const settingsfile::OpenRelease release(m_filePath);
-            m_scratch = std::make_unique<QSettings>(m_filePath, m_settings->format());
-        }
-        m_writes = std::make_shared<BackgroundWrites>();
-        m_writes->filePath = m_filePath;
-        m_writes->format = m_settings->format();
-        m_writes->owner = this;
-        m_writes->scratch = m_scratch.get();
-        m_writes->noteStamp();
-        QSettings::SettingsMap known;
-        for (const QString& k : m_settings->allKeys())
-            known.insert(k, m_settings->value(k));
-        m_writes->setKnown(std::move(known));
-        inifile::setReadGuard(m_filePath, m_writes.get(), [writes = std::weak_ptr<BackgroundWrites>(m_writes)](QSettings::SettingsMap read) {
-            const std::shared_ptr<BackgroundWrites> w = writes.lock();
-            return w ? w->guard(std::move(read)) : read;
-        });
-        // QSettings would write every change itself on the next turn of the loop, here.
-        m_settings->installEventFilter(this);
-        m_scratch->installEventFilter(this);
+    const settingsfile::Look there = settingsfile::look(m_filePath);
+    m_attached = there.ok();
+    if (!m_attached)
+        warnRefused(m_filePath, there);
+    inifile::takeReadFoundNoSettings();
+    m_settings = m_attached ? openFile(m_filePath) : heldInMemory(this);
+    // Bytes that are no settings were kept aside and nothing of them taken: as with anything else
+    // refused, what stands there is no file of the user's.
+    const bool noSettings = m_attached && inifile::takeReadFoundNoSettings();
+    if (m_attached) {
+        const settingsfile::OpenRelease release(m_filePath);
+        m_scratch = std::make_unique<QSettings>(m_filePath, m_settings->format());
+    } else {
+        m_scratch = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
     }
+    m_writes = std::make_shared<BackgroundWrites>();
+    m_writes->filePath = m_filePath;
+    m_writes->format = m_attached ? m_settings->format() : inifile::formatFor(m_filePath);
+    m_writes->owner = this;
+    m_writes->scratch = m_scratch.get();
+    m_writes->attached = m_attached;
+    m_writes->noteStamp();
+    m_writes->joinPending = !m_attached || noSettings;
+    QSettings::SettingsMap known;
+    for (const QString& k : m_settings->allKeys())
+        known.insert(k, m_settings->value(k));
+    m_writes->setKnown(std::move(known));
+    inifile::setReadGuard(m_filePath, m_writes.get(), [writes = std::weak_ptr<BackgroundWrites>(m_writes)](QSettings::SettingsMap read) {
+        const std::shared_ptr<BackgroundWrites> w = writes.lock();
+        return w ? w->guard(std::move(read)) : read;
+    });
+    // QSettings would write every change itself on the next turn of the loop, here.
+    m_settings->installEventFilter(this);
+    m_scratch->installEventFilter(this);
     m_retry.setInterval(std::chrono::seconds(3));
     connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_failure)
+        if (m_failure && attach())
             writeInBackground();
     });
     m_watch.setInterval(std::chrono::seconds(2));
@@ -90,41 +125,122 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(std::chrono::milliseconds(600));
     connect(&m_settle, &QTimer::timeout, this, &UserDefaults::settleLooked);
+    // Said from the start as it is while the store runs: what stands in the file's place is left
+    // as it is until a file it reads is there again, and looked at again meanwhile.
+    if ((m_failure = refusalOf(m_filePath, there))) {
+        QMutexLocker lock(&m_writes->mutex);
+        m_writes->refusedAt = FileStamp::of(m_filePath);
+        m_writes->startRefusal = m_failure;
+        m_retry.start();
+    }
+}
+
+bool UserDefaults::attach()
+{
+    if (m_attached || m_closed)
+        return m_attached;
+    if (!settingsfile::look(m_filePath).ok())
+        return false;
+    // The values held meanwhile, all of them this run's.
+    const QHash<QString, QVariant> ours = rawSnapshot();
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<QSettings> scratch;
+    {
+        QMutexLocker lock(&m_writes->mutex);
+        inifile::takeReadFoundNoSettings();
+        settings = openFile(m_filePath);
+        const bool noSettings = inifile::takeReadFoundNoSettings();
+        {
+            const settingsfile::OpenRelease release(m_filePath);
+            scratch = std::make_unique<QSettings>(m_filePath, settings->format());
+        }
+        QSettings::SettingsMap file;
+        for (const QString& k : settings->allKeys())
+            file.insert(k, settings->value(k));
+        m_settings->removeEventFilter(this);
+        m_scratch->removeEventFilter(this);
+        std::swap(m_settings, settings);
+        std::swap(m_scratch, scratch);
+        m_settings->installEventFilter(this);
+        m_scratch->installEventFilter(this);
+        m_writes->scratch = m_scratch.get();
+        m_writes->stamp = m_writes->seen = FileStamp::of(m_filePath);
+        m_writes->refusedAt = FileStamp{};
+        m_writes->setKnown(file);
+        {
+            // Every change held meanwhile waits to be written over what the file holds.
+            QMutexLocker keys(&m_writes->keysMutex);
+            for (const QString& key : m_writes->unsaved.keys()) {
+                if (const auto it = ours.constFind(key); it != ours.cend())
+                    m_scratch->setValue(key, it.value());
+                else
+                    m_scratch->remove(key);
+            }
+        }
+        // A file of settings is joined with them: the user's win, the program's own defaults give
+        // way to it.
+        if (!file.isEmpty() && !noSettings)
+            m_writes->joinChangesOfThisRun(ours, file);
+        m_writes->attached = true;
+        m_attached = true;
+    }
+    // (What held the values meanwhile ends here: its writes fail, as they always did.)
+    settings.reset();
+    scratch.reset();
+    const QHash<QString, QVariant> now = rawSnapshot();
+    for (const QString& key : storedvalues::changedKeys(ours, now))
+        emitOutsideChange(key);
+    writeInBackground();
+    return true;
 }
 
 UserDefaults::~UserDefaults()
 {
+    close();
+}
+
+void UserDefaults::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
     m_retry.stop();
     m_watch.stop();
     m_settle.stop();
     m_lookAgain.stop();
     m_watcher.reset();
-    if (m_writes) {
-        // A write in progress ends first; what is still pending is written here, read as every
-        // write reads the file.
-        QMutexLocker lock(&m_writes->mutex);
-        m_writes->closed = true;
-        m_writes->writeHere();
-        m_writes->scratch = nullptr;
-        inifile::setReadGuard(m_filePath, m_writes.get(), {});
-        // QSettings looks at its file once more as it ends, opening it as it is (an open of a
-        // FIFO would wait for good): where something else sits in its place, its objects are let
-        // go of without ending them. (This happens only at the end of a store, mostly at exit.)
-        if (!settingsfile::look(m_filePath).ok()) {
-            static QMutex keptMutex;
-            static QList<QSettings*> kept;
-            const QMutexLocker keep(&keptMutex);
-            kept.append(m_scratch.release());
-            kept.append(m_settings.release());
-        } else {
-            // (Something put there from now on must not hold that look.)
-            const settingsfile::OpenRelease release(m_filePath);
-            m_scratch.reset();
-            m_settings.reset();
-        }
-    } else {
-        m_settings->sync();
+    // A write in progress ends first; what is still pending is written here, read as every write
+    // reads the file.
+    QMutexLocker lock(&m_writes->mutex);
+    m_writes->closed = true;
+    bool due = m_writes->pending || m_writes->repairDue();
+    {
+        QMutexLocker keys(&m_writes->keysMutex);
+        due = due || !m_writes->unsaved.isEmpty();
     }
+    if (due)
+        m_writes->writeHere();
+    m_writes->scratch = nullptr;
+    inifile::setReadGuard(m_filePath, m_writes.get(), {});
+    // QSettings looks at its file once more as it ends, opening it as it is (an open of a FIFO
+    // would wait for good): where something else sits in its place, its objects are let go of
+    // without ending them. (This happens only at the end of a store, mostly at exit. Objects that
+    // held the values while the file was never let at look at nothing there.)
+    if (m_attached && !settingsfile::look(m_filePath).ok()) {
+        static QMutex keptMutex;
+        static QList<QSettings*> kept;
+        const QMutexLocker keep(&keptMutex);
+        kept.append(m_scratch.release());
+        kept.append(m_settings.release());
+    } else {
+        // (Something put there from now on must not hold that look.)
+        const settingsfile::OpenRelease release(m_filePath);
+        m_scratch.reset();
+        m_settings.reset();
+    }
+    // Read after this, the store holds nothing, and it takes no change: this one has nothing to
+    // write as it ends, whenever that is.
+    m_settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
 }
 
 bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
@@ -137,7 +253,7 @@ bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
 
 void UserDefaults::writeInBackground()
 {
-    if (!m_writes)
+    if (m_closed)
         return;
     m_writes->pending = true;
     if (m_writes->queued.exchange(true))
@@ -167,17 +283,56 @@ QString UserDefaults::standardFilePath()
     return configFolder() + QStringLiteral("/standard.ini");
 }
 
+namespace {
+
+// The shared stores live to the end of the process, past the exit handlers that free the caches
+// of the library's settings and of the settings format: they are closed (their last write made)
+// as the application object ends, while all of that is still there.
+void closeSharedStoresAtEnd();
+
+void closeSharedStoresLater()
+{
+    static std::once_flag added;
+    std::call_once(added, [] { qAddPostRoutine(closeSharedStoresAtEnd); });
+}
+
+QMutex suitesMutex;
+std::map<QString, std::unique_ptr<UserDefaults>>& suiteStores()
+{
+    static std::map<QString, std::unique_ptr<UserDefaults>> suites;
+    return suites;
+}
+
+UserDefaults* standardStore = nullptr;
+
+void closeSharedStoresAtEnd()
+{
+    if (standardStore)
+        standardStore->close();
+    const QMutexLocker lock(&suitesMutex);
+    for (auto& [name, store] : suiteStores())
+        store->close();
+}
+
+}  // namespace
+
 UserDefaults& UserDefaults::standard()
 {
     static UserDefaults store(standardFilePath());
+    static const bool closing = [] {
+        standardStore = &store;
+        closeSharedStoresLater();
+        return true;
+    }();
+    Q_UNUSED(closing);
     return store;
 }
 
 UserDefaults& UserDefaults::suite(const QString& name)
 {
-    static QMutex mutex;
-    static std::map<QString, std::unique_ptr<UserDefaults>> suites;
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&suitesMutex);
+    auto& suites = suiteStores();
+    closeSharedStoresLater();
     auto it = suites.find(name);
     if (it == suites.end()) {
         // The name becomes a file name: keep only safe characters.
@@ -313,29 +468,30 @@ void UserDefaults::set(const QString& key, const QVariant& value)
     const QVariant old = UserDefaults::value(key);
     if (old.isValid() && sameStoredValue(old, value))
         return;
+    const bool wasStored = m_keepsChanging && !hasUnsavedChanges();
     change(key, value);
     writeInBackground();
     emitChanged(key);
+    if (wasStored)
+        emit writeStateChanged();
 }
 
 void UserDefaults::remove(const QString& key)
 {
     if (!m_settings->contains(key))
         return;
+    const bool wasStored = m_keepsChanging && !hasUnsavedChanges();
     change(key, QVariant());
     writeInBackground();
     emitChanged(key);
+    if (wasStored)
+        emit writeStateChanged();
 }
 
 void UserDefaults::change(const QString& key, QVariant value)
 {
-    if (!m_writes) {
-        if (value.isValid())
-            m_settings->setValue(key, value);
-        else
-            m_settings->remove(key);
+    if (m_closed)
         return;
-    }
     const bool ruled = m_mergeRules.contains(key);
     // Under the keys' lock: a merge made on the pool meanwhile is either seen here or made again.
     QMutexLocker keys(&m_writes->keysMutex);
@@ -355,6 +511,15 @@ void UserDefaults::change(const QString& key, QVariant value)
         m_writes->bases.insert(key, before);
     m_writes->unsaved.insert(key, ++m_writes->changes);
     m_writes->told.insert(key, m_writes->changes);
+    if (m_settingDefaults == 0)
+        m_writes->changedThisRun.insert(key);
+}
+
+void UserDefaults::emitOutsideChange(const QString& key)
+{
+    const bool wasOutside = std::exchange(m_changeFromOutside, true);
+    emitChanged(key);
+    m_changeFromOutside = wasOutside;
 }
 
 void UserDefaults::emitChanged(const QString& key)
@@ -379,11 +544,15 @@ UserDefaults::Flush UserDefaults::flushOnAnyThread() const
 
 void UserDefaults::sync()
 {
-    if (!m_writes) {
-        const auto before = rawSnapshot();
-        m_settings->sync();
-        for (const QString& key : storedvalues::changedKeys(before, rawSnapshot()))
-            emitChanged(key);
+    if (m_closed)
+        return;
+    // Not yet let near the file's place: tried again as soon as it holds a file to read.
+    if (!attach()) {
+        QMutexLocker lock(&m_writes->mutex);
+        const std::optional<StoreFailure> failure = m_writes->gate();
+        const quint64 number = ++m_writes->writes;
+        lock.unlock();
+        noteWriteResult(failure ? failure : m_writes->startRefusal, number);
         return;
     }
     Taken taken;
@@ -406,7 +575,7 @@ void UserDefaults::sync()
     }
     noteWriteResult(taken.failure, taken.number);
     for (const QString& key : std::as_const(taken.changed))
-        emitChanged(key);
+        emitOutsideChange(key);
 }
 
 void UserDefaults::setPreservingUnreadable(const QString& key, const QString& newText)
@@ -484,6 +653,8 @@ QStringList UserDefaults::unsavedKeys() const
     {
         QMutexLocker lock(&m_writes->keysMutex);
         keys = m_writes->unsaved.keys();
+        if (m_writes->joinPending)
+            keys.removeIf([this](const QString& key) { return !m_writes->changedThisRun.contains(key); });
     }
     keys.sort();
     return keys;
@@ -503,7 +674,7 @@ bool UserDefaults::writeBeforeExit()
 
 void UserDefaults::discardUnsavedChanges()
 {
-    if (!m_writes)
+    if (m_closed)
         return;
     QStringList dropped;
     {
@@ -546,8 +717,13 @@ void UserDefaults::noteWriteResult(const std::optional<StoreFailure>& failure, q
         m_retry.start();
     else
         m_retry.stop();
-    if (failure == m_failure)
+    if (failure == m_failure) {
+        // While another program keeps changing the file, the window says whether this one's
+        // changes are stored: a write that stored them is news.
+        if (m_keepsChanging && !failure)
+            emit writeStateChanged();
         return;
+    }
     m_failure = failure;
     emit writeStateChanged();
 }
@@ -569,201 +745,6 @@ void UserDefaults::setMergeRule(const QString& key, MergeRule rule)
         m_writes->rules.insert(key, std::move(rule));
     else
         m_writes->rules.remove(key);
-}
-
-void UserDefaults::watchForOutsideChanges()
-{
-    if (!m_writes || m_watching)
-        return;
-    m_watching = true;
-    m_watcher = std::make_unique<QFileSystemWatcher>();
-    const auto changed = [this] {
-        rewatch();
-        lookForOutsideChange();
-    };
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, changed);
-    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, changed);
-    rewatch();
-}
-
-void UserDefaults::rewatch()
-{
-    if (!m_watcher)
-        return;
-    // The folder tells of a file made, removed or renamed over this one; the file of writes in
-    // place and of a touch. A link is watched in the folder of the file it names too.
-    QStringList folders{QFileInfo(m_filePath).absolutePath()};
-    const QString target = QFileInfo(m_filePath).canonicalFilePath();
-    if (!target.isEmpty() && QFileInfo(target).absolutePath() != folders.first())
-        folders.append(QFileInfo(target).absolutePath());
-    const QStringList watched = m_watcher->directories();
-    for (const QString& folder : std::as_const(folders)) {
-        if (!watched.contains(folder) && QFileInfo(folder).isDir())
-            m_watcher->addPath(folder);
-    }
-    // (The system watches only a file the user may read; the folder still tells of another
-    // put in its place.)
-    if (!m_watcher->files().contains(m_filePath) && QFileInfo(m_filePath).isReadable())
-        m_watcher->addPath(m_filePath);
-    // Where the system tells of nothing (no folder yet, no notifications), it looks every few
-    // seconds instead, until it can watch.
-    if (m_watcher->directories().isEmpty())
-        m_watch.start();
-    else
-        m_watch.stop();
-}
-
-void UserDefaults::setWatchInterval(std::chrono::milliseconds interval)
-{
-    m_watch.setInterval(interval);
-}
-
-void UserDefaults::setSettleInterval(std::chrono::milliseconds interval)
-{
-    m_settle.setInterval(interval);
-}
-
-void UserDefaults::setSettleBound(std::chrono::milliseconds bound)
-{
-    m_settleBound = bound;
-}
-
-void UserDefaults::lookForOutsideChange()
-{
-    // Looking every few seconds only until the folder is there to be watched.
-    if (m_watch.isActive())
-        rewatch();
-    // Not while a change is being taken in: it looks again once that is done.
-    if (m_taking) {
-        m_takeAgain = true;
-        return;
-    }
-    // A write in progress on the pool notes the file it leaves, and tells of a change it finds;
-    // what comes after it is looked for once it is done.
-    if (!m_writes->mutex.tryLock()) {
-        m_lookAgain.start();
-        return;
-    }
-    const bool changed = m_writes->changedOutside(FileStamp::of(m_filePath));
-    m_writes->mutex.unlock();
-    if (changed)
-        outsideChangeSeen();
-}
-
-bool UserDefaults::fileChangedOutside() const
-{
-    // A write in progress on the pool notes the file it leaves, and tells of a change it finds.
-    if (!m_writes->mutex.tryLock())
-        return false;
-    const bool changed = m_writes->changedOutside(FileStamp::of(m_filePath));
-    m_writes->mutex.unlock();
-    return changed;
-}
-
-void UserDefaults::outsideChangeSeen()
-{
-    if (!m_watching) {
-        // A store that does not watch its file takes it in at once, as sync() always did.
-        sync();
-        return;
-    }
-    if (!m_unsettled.isValid())
-        m_unsettled.start();
-    if (m_taking) {
-        m_takeAgain = true;
-        return;
-    }
-    if (m_settle.isActive())
-        return;
-    m_writes->settling = FileStamp::of(m_filePath);
-    m_settle.start();
-}
-
-void UserDefaults::settleLooked()
-{
-    const FileStamp now = FileStamp::of(m_filePath);
-    const bool bounded = m_unsettled.isValid() && m_unsettled.elapsed() >= m_settleBound.count();
-    if (now != m_writes->settling && !bounded) {
-        // Still being written: looked at again after another interval.
-        m_writes->settling = now;
-        m_settle.start();
-        return;
-    }
-    if (!fileChangedOutside()) {
-        // Taken in meanwhile (by a sync() on this thread), or back as this process left it: the
-        // file has settled.
-        m_unsettled.invalidate();
-        setKeepsChanging(false);
-        if (hasUnsavedChanges())
-            writeInBackground();
-        if (std::exchange(m_syncWaiting, false))
-            emit writeStateChanged();
-        return;
-    }
-    // Past the bound, what reads whole is taken and the rest kept aside, whether or not it has
-    // stopped changing: another program that never stops must not hold this one's edits back.
-    startTake(bounded);
-}
-
-void UserDefaults::startTake(bool forced)
-{
-    m_taking = true;
-    const quint64 generation = ++m_takeGeneration;
-    // Reading, checking and merging a long task list and flushing the file to the disk take
-    // longer than a frame: done on the pool, the result handed back here.
-    backgroundWorkPool()->start([writes = m_writes, owner = QPointer<UserDefaults>(this), generation, forced] {
-        Taken taken;
-        {
-            QMutexLocker lock(&writes->mutex);
-            if (writes->closed)
-                return;
-            writes->pending = false;
-            taken = forced ? writes->takeFile(false) : writes->takeFile(true, true);
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [owner, taken, generation, forced] {
-                if (owner)
-                    owner->takeResult(taken, generation, forced);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void UserDefaults::takeResult(const Taken& taken, quint64 generation, bool forced)
-{
-    if (generation != m_takeGeneration)
-        return;
-    m_taking = false;
-    if (!taken.settled) {
-        // Changed while it was read, or read cut short: looked at again, until the bound.
-        m_takeAgain = false;
-        m_writes->settling = FileStamp::of(m_filePath);
-        m_settle.start();
-        return;
-    }
-    if (forced) {
-        // Told until the file settles: the next bound's wait starts now, and a look after one
-        // more interval sees whether it still changes.
-        setKeepsChanging(true);
-        m_unsettled.start();
-        m_writes->settling = FileStamp::of(m_filePath);
-        m_settle.start();
-    } else {
-        m_unsettled.invalidate();
-        setKeepsChanging(false);
-    }
-    noteWriteResult(taken.failure, taken.number);
-    for (const QString& key : taken.changed)
-        emitChanged(key);
-    if (std::exchange(m_takeAgain, false) && fileChangedOutside())
-        outsideChangeSeen();
-    // A sync() that found the change being taken in left its write to it: those waiting on
-    // the store hear that it is written.
-    if (std::exchange(m_syncWaiting, false) && !taken.failure)
-        emit writeStateChanged();
-    // Changes made while it was taken in.
-    if (hasUnsavedChanges())
-        writeInBackground();
 }
 
 }  // namespace platform

@@ -2,8 +2,9 @@
 // The persisted key–value store of the application and of the suite it shares with the widget.
 // Backed by an INI file (QSettings); unlike QSettings it says what changed. A symbolic link in the
 // file's place is followed (dotfile managers keep settings that way); anything that is no regular
-// file (a FIFO, a folder, a device) is never opened: it is left where it is, and the store then
-// keeps its values for this run only.
+// file (a FIFO, a folder, a device) is never opened: it is left where it is, and the store keeps
+// its values in memory, says so (writeFailure()), and stores them once a file it reads (or none) is
+// there again, joined with what that file holds.
 //
 // A change reaches the disk on the next turn of the event loop, as QSettings writes it, but the
 // writing (the whole file, saved atomically and flushed to the disk) is done on a background
@@ -35,8 +36,10 @@ namespace platform {
 struct StoreFailure {
     // What stands in the way: a write the system refused (see error), or what another program put
     // in the file's place (which the store leaves as it is), or another program that keeps changing
-    // the file, so that it never settles long enough to be read whole.
-    enum class Cause { write, notRegularFile, tooLarge, otherOwner, noReadPermission, keepsChanging };
+    // the file, so that it never settles long enough to be read whole; or, in the place of the
+    // file's lock (the file's name with ".lock"), a lock another running program holds, or
+    // something that is no lock file (a folder, a FIFO), which the store leaves as it is.
+    enum class Cause { write, notRegularFile, tooLarge, otherOwner, noReadPermission, keepsChanging, lockHeld, lockInTheWay };
     int error = 0;
     QString filePath;
     Cause cause = Cause::write;
@@ -80,6 +83,26 @@ public:
     // Writes; `changed(key)` fires only when the stored value really differs.
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // The store's changes made while one lives are the program's own defaults (values it seeds at
+    // a first start), not the user's: where the file could not be read at the start and a file is
+    // back later, its values are taken for these keys, while the user's own changes of this run
+    // win over it.
+    class SettingDefaults {
+    public:
+        explicit SettingDefaults(UserDefaults& store) : m_store(store) { ++m_store.m_settingDefaults; }
+        ~SettingDefaults() { --m_store.m_settingDefaults; }
+        SettingDefaults(const SettingDefaults&) = delete;
+        SettingDefaults& operator=(const SettingDefaults&) = delete;
+
+    private:
+        UserDefaults& m_store;
+    };
+
+    // Writes what is pending and lets go of the file, while the rest of the process is still there
+    // (the shared stores do it as the application object ends): what runs at exit, after the
+    // library's own caches are gone, then writes nothing. Nothing is stored after it.
+    void close();
+
     // Writes pending changes to disk and picks up what other processes wrote; emits `changed`
     // for every key that another process changed.
     void sync();
@@ -122,7 +145,9 @@ public:
     // the settle bound has passed (a save that settles within a moment needs no notice); a
     // question at close must not blame a write that never failed.
     std::optional<StoreFailure> unsavedCause() const;
-    // The keys changed in this process that the file does not hold yet (pending or failed).
+    // The keys changed in this process that the file does not hold yet (pending or failed). While
+    // the file refused at the start has not been read, only the user's changes count (see
+    // SettingDefaults): the program's own defaults were meant for a file it never read.
     QStringList unsavedKeys() const;
     bool hasUnsavedChanges() const { return !unsavedKeys().isEmpty(); }
     // Writes what is pending now, on this thread; true when the file then holds every change.
@@ -159,6 +184,10 @@ public:
     // until the file settles.
     void setSettleBound(std::chrono::milliseconds bound);
 
+    // While `changed` is emitted: whether the change is another program's, taken in from the file
+    // (a file put back, a restored backup), rather than one made through set() or remove().
+    bool changeFromOutside() const { return m_changeFromOutside; }
+
 signals:
     void changed(const QString& key);
     // writeFailure() changed: a write failed, or one succeeded after a failure.
@@ -175,11 +204,16 @@ private:
     };
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Lets QSettings at the file once its place holds a file the store reads (or none), after a
+    // start that found something else there; true once it has.
+    bool attach();
     void writeInBackground();
     // Sets (or, with an invalid value, removes) `key` as this process's change: it is unsaved
     // until a write holds it.
     void change(const QString& key, QVariant value);
     void emitChanged(const QString& key);
+    // Tells of a change another program made to the file (see changeFromOutside()).
+    void emitOutsideChange(const QString& key);
     // Takes the result of a write (on the store's thread): tells a change of the failure, and
     // retries while one stands.
     void noteWriteResult(const std::optional<StoreFailure>& failure, quint64 write);
@@ -221,6 +255,10 @@ private:
     bool m_takeAgain = false;    // the file changed again meanwhile
     bool m_ending = false;       // the process ends: a write waits for no settle
     bool m_syncWaiting = false;  // a sync() left its write to the change being taken in
+    bool m_closed = false;
+    bool m_attached = true;
+    bool m_changeFromOutside = false;
+    int m_settingDefaults = 0;   // SettingDefaults alive
     quint64 m_takeGeneration = 0;
 };
 

@@ -583,7 +583,7 @@ TEST(UserDefaultsFile, HandWrittenFilesReadAsQtReadsThem)
         {"[General]\nk=@\n", false},
         {"[General]\nk=@foo\n", false},
         {"[General]\nk=1\nk=2\n", false},
-        {"[General]\nk=v\nbroken\nm=w\n", false},  // no settings (Qt keeps what parsed)
+        {"[General]\nk=v\nbroken\nm=w\n", false},  // a line that is no key is skipped
         {"[General]\n=v\n", false},
         {"[General]\nk=v\n\xc3\xa9=w\n", false},
     };
@@ -694,13 +694,18 @@ TEST(UserDefaultsFile, FallbackReaderReadsOddKeysAsQtReadsThem)
     EXPECT_EQ(store.value(QStringLiteral("/")), QVariant(QStringLiteral("2")));
     // (A key gone from the file is kept: another program's file never deletes what it lacks.)
     EXPECT_EQ(store.keys(), (QStringList{QString(), QStringLiteral("/"), QStringLiteral("k")}));
-    // A line that is neither a key nor a section makes the file no settings: it is kept aside,
-    // and none of it is taken.
-    const QByteArray prose = "[General]\nk=w\nthis is no setting\n";
+    // A line that is neither a key nor a section among settings is skipped, as Qt's reader skips it.
+    testsupport::writeSettingsFile(path, "[General]\nk=w\nthis is no setting\n");
+    store.sync();
+    EXPECT_FALSE(store.contains(QStringLiteral("this is no setting")));
+    EXPECT_EQ(store.value(QStringLiteral("k")), QVariant(QStringLiteral("w")));
+    // Lines that are mostly no settings make the file none: it is kept aside, and none of it is
+    // taken.
+    const QByteArray prose = "[General]\nk=x\nthis is no setting\nnor is this\n";
     testsupport::writeSettingsFile(path, prose);
     store.sync();
     EXPECT_FALSE(store.contains(QStringLiteral("this is no setting")));
-    EXPECT_EQ(store.value(QStringLiteral("k")), QVariant(QStringLiteral("v")));
+    EXPECT_EQ(store.value(QStringLiteral("k")), QVariant(QStringLiteral("w")));
     EXPECT_EQ(testsupport::settingsFileBytes(path + QStringLiteral(".unreadable")), prose);
 }
 

@@ -1,4 +1,5 @@
 // The task list's three-way merge, for a file changed outside while an edit here was not stored.
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include "shell/todo_list_merge.h"

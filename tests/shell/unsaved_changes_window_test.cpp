@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "shell/planner_controller.h"
 #include "shell/planner_settings.h"
 #include "shell/planner_texts.h"
+#include "shell/session_end.h"
 #include "shell/slide_stack.h"
 #include "support/eventually.h"
 #include "support/file_faults.h"
@@ -349,4 +351,41 @@ TEST(UnsavedChangesPrompt, QuitWithoutSavingLosesOnlyWhatItNamed)
     w.window.reset();
     w.store.reset();
     EXPECT_EQ(testsupport::fileBytes(w.path), before);
+}
+
+// Past the bound, while another program keeps changing the file, every edit is stored all the same:
+// the notice says that the other program keeps changing it, never that changes aren't saved, and
+// it goes once the file stays still.
+TEST(StoreFailureWindow, AFileThatKeepsChangingIsSaidWithoutCallingStoredEditsUnsaved)
+{
+    StoreWindow w;
+    w.store->setSettleBound(std::chrono::milliseconds(300));
+    w.store->setSettleInterval(std::chrono::seconds(3));
+    testsupport::FileToucher toucher(w.path, std::chrono::milliseconds(100));
+    ASSERT_EVENTUALLY(w.store->writeFailure() && !w.notice().isHidden());
+    storeTasks(*w.store, {QStringLiteral("Read chapter 4")});
+    ASSERT_EVENTUALLY(!w.store->hasUnsavedChanges() && testsupport::fileBytes(w.path).contains("Read chapter 4"));
+    ASSERT_EVENTUALLY(w.notice().title() == QStringLiteral("Another program keeps changing your settings"));
+    EXPECT_FALSE(w.notice().isHidden());
+    EXPECT_FALSE(w.notice().detail().contains(QStringLiteral("aren’t saved"))) << w.notice().detail().toStdString();
+    toucher.stop();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(w.notice().isHidden(), 20000);
+}
+
+// At the end of a session with a FIFO in the file's place, the line on standard error names it.
+TEST(StoreFailureTexts, TheSessionsEndNamesWhatIsInTheFilesPlace)
+{
+    StoreWindow w;
+    ASSERT_TRUE(QFile::remove(w.path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(w.path).constData(), 0600), 0);
+    storeTasks(*w.store, {QStringLiteral("Read chapter 4")});
+    char buffer[1024] = {};
+    std::FILE* err = ::fmemopen(buffer, sizeof buffer - 1, "w");
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(storeAtSessionEnd(*w.store, err), 1);
+    std::fclose(err);
+    const QString line = QString::fromUtf8(buffer);
+    EXPECT_TRUE(line.contains(QStringLiteral("the settings file there is not a regular file"))) << buffer;
+    EXPECT_FALSE(line.contains(storeFailureCause(0))) << buffer;
+    QFile::remove(w.path);
 }
