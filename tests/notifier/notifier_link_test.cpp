@@ -11,6 +11,7 @@
 
 #include "calendar/reminder_fixtures.h"
 #include "catalog/course_catalog.h"
+#include "platform/foundation/dates.h"
 #include "platform/notifications/local_notification_center.h"
 #include "platform/notifications/notifier_agent_link.h"
 #include "platform/instance/instance_lock.h"
@@ -45,6 +46,17 @@ NotificationRequest at(const QString& id, const QDateTime& when)
 {
     return NotificationRequest{id, {id, QStringLiteral("body"), true}, platform::CalendarTrigger::matching(when, newYork())};
 }
+
+// A delivery that notes what it was handed.
+class Recording final : public platform::NotificationDelivery {
+public:
+    QStringList shown;
+    QCoro::Task<bool> present(NotificationRequest request, platform::PresentationOptions) override
+    {
+        shown.append(request.identifier);
+        co_return true;
+    }
+};
 
 // No session bus: the link can write and remove its entry but starts nothing.
 QDBusConnection noBus()
@@ -179,19 +191,54 @@ TEST(NotifierHandOff, DeliveredRequestsLeaveAtTheNextRefreshAndTheCentreShowsNot
     EXPECT_EQ(run(center.pendingRequests()).size(), 1);
 }
 
+// With the agent, a request at its time is the running agent's, which notes it before it hands it
+// over: the note does not make the centre drop it. With no agent running (it was ended) the
+// centre shows what no agent noted, after taking it out of the store, and drops what one did.
+TEST(NotifierHandOff, AtItsTimeARequestIsTheRunningAgentsOrElseTheCentreShowsIt)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("notifications.json"));
+    const QString log = dir.filePath(QStringLiteral("delivered.json"));
+    const QDateTime nine = nyTime(2026, 9, 1, 9);
+    platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
+    auto delivery = std::make_shared<Recording>();
+    LocalNotificationCenter center(store, clock, delivery, &allow);
+    center.setPresentationDelegate([](const NotificationRequest&) {
+        return platform::PresentationOptions(platform::PresentationOption::banner);
+    });
+    bool agentRuns = true;
+    center.handDeliveryToAgent(log, [](bool) {});
+    center.setAgentPresence([&] { return agentRuns; });
+    for (const char* id : {"handed", "unhanded", "shownByAgent"})
+        ASSERT_TRUE(run(center.add(at(QString::fromLatin1(id), nine))));
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("later"), nine.addSecs(1800)))));
+
+    // 9:00: the agent has noted two and is handing the first over.
+    ASSERT_TRUE(DeliveredLog::write(log, {{QStringLiteral("handed"), nine}, {QStringLiteral("shownByAgent"), nine}}));
+    clock.set(nine);
+    center.deliverDue();
+    EXPECT_TRUE(delivery->shown.isEmpty());
+    EXPECT_TRUE(center.Present(QStringLiteral("handed"), platform::referenceSeconds(nine)));
+    ASSERT_EVENTUALLY(delivery->shown == QStringList{QStringLiteral("handed")});
+
+    // The agent ends before it hands over the next one.
+    agentRuns = false;
+    clock.set(nine.addSecs(2));
+    center.deliverDue();
+    ASSERT_EVENTUALLY(delivery->shown.size() == 2);
+    EXPECT_EQ(delivery->shown.last(), QStringLiteral("unhanded"));
+    EXPECT_EQ(center.pendingCount(), 1);
+    const QList<platform::PendingEntry> stored = platform::PendingStore::read(store).entries;
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().request.identifier, QStringLiteral("later"));
+    // An agent started now hears that the request is gone.
+    EXPECT_FALSE(center.Present(QStringLiteral("unhanded"), platform::referenceSeconds(nine)));
+}
+
 // Without an agent the application shows due requests itself, but after a sleep that ran past a
 // request's minute it is dropped, not shown late.
 TEST(NotifierHandOff, InProcessDeliveryDropsWhatTheMachineSleptThrough)
 {
-    class Recording final : public platform::NotificationDelivery {
-    public:
-        QStringList shown;
-        QCoro::Task<bool> present(NotificationRequest request, platform::PresentationOptions) override
-        {
-            shown.append(request.identifier);
-            co_return true;
-        }
-    };
     QTemporaryDir dir;
     platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
     auto delivery = std::make_shared<Recording>();
