@@ -192,8 +192,9 @@ TEST(NotifierHandOff, DeliveredRequestsLeaveAtTheNextRefreshAndTheCentreShowsNot
 }
 
 // With the agent, a request at its time is the running agent's, which notes it before it hands it
-// over: the note does not make the centre drop it. With no agent running (it was ended) the
-// centre shows what no agent noted, after taking it out of the store, and drops what one did.
+// over: the note does not make the centre drop it. With no agent running (it was ended) the centre
+// starts one; when none comes, it shows what no agent noted, after taking it out of the store, and
+// drops what one did.
 TEST(NotifierHandOff, AtItsTimeARequestIsTheRunningAgentsOrElseTheCentreShowsIt)
 {
     QTemporaryDir dir;
@@ -207,8 +208,9 @@ TEST(NotifierHandOff, AtItsTimeARequestIsTheRunningAgentsOrElseTheCentreShowsIt)
         return platform::PresentationOptions(platform::PresentationOption::banner);
     });
     bool agentRuns = true;
+    int agentStarts = 0;
     center.handDeliveryToAgent(log, [](bool) {});
-    center.setAgentPresence([&] { return agentRuns; });
+    center.setAgentPresence([&] { return agentRuns; }, [&] { return ++agentStarts > 0; });
     for (const char* id : {"handed", "unhanded", "shownByAgent"})
         ASSERT_TRUE(run(center.add(at(QString::fromLatin1(id), nine))));
     ASSERT_TRUE(run(center.add(at(QStringLiteral("later"), nine.addSecs(1800)))));
@@ -221,10 +223,16 @@ TEST(NotifierHandOff, AtItsTimeARequestIsTheRunningAgentsOrElseTheCentreShowsIt)
     EXPECT_TRUE(center.Present(QStringLiteral("handed"), platform::referenceSeconds(nine)));
     ASSERT_EVENTUALLY(delivery->shown == QStringList{QStringLiteral("handed")});
 
-    // The agent ends before it hands over the next one.
+    // The agent ends before it hands over the next one: it is started again, and when it does not
+    // come, the centre shows the request.
     agentRuns = false;
     clock.set(nine.addSecs(2));
     center.deliverDue();
+    EXPECT_EQ(agentStarts, 1);
+    EXPECT_EQ(delivery->shown.size(), 1);
+    clock.set(nine.addSecs(4));
+    center.deliverDue();
+    EXPECT_EQ(agentStarts, 1);
     ASSERT_EVENTUALLY(delivery->shown.size() == 2);
     EXPECT_EQ(delivery->shown.last(), QStringLiteral("unhanded"));
     EXPECT_EQ(center.pendingCount(), 1);
@@ -232,6 +240,7 @@ TEST(NotifierHandOff, AtItsTimeARequestIsTheRunningAgentsOrElseTheCentreShowsIt)
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().request.identifier, QStringLiteral("later"));
     // An agent started now hears that the request is gone.
+    EXPECT_EQ(center.Release(QStringLiteral("unhanded"), platform::referenceSeconds(nine)), -1);
     EXPECT_FALSE(center.Present(QStringLiteral("unhanded"), platform::referenceSeconds(nine)));
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "notifier/notifier_bus_fixture.h"
+#include "platform/notifications/in_app_banner.h"
 #include "shell/planner_reminder_services.h"
 
 namespace {
@@ -128,4 +129,24 @@ TEST_F(NotifierBus, AClickOnAReminderOfAClosedPlannerStartsThatFoldersPlanner)
     desktop.service.closeByUser(id);
     ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(), 30'000);
     EXPECT_EQ(desktop.service.received().size(), 1);
+}
+
+// In a session without a notification service, the open planner presents its reminder itself (as
+// its own banner), once, when its agent asks for it.
+TEST_F(NotifierBus, WithoutANotificationServiceTheOpenPlannerPresentsItsReminderItself)
+{
+    server.reset();
+    StartedPlanner planner;
+    planner.services->connectToSession(QStringLiteral(TAMBER_NOTIFIER_PATH));
+    QSignalSpy delivered(&planner.center, &LocalNotificationCenter::delivered);
+    ASSERT_TRUE(run(planner.center.add(NotificationRequest{
+        QStringLiteral("todo-summary.1"), {QStringLiteral("2 tasks due today"), QStringLiteral("Essay"), true},
+        platform::TimeIntervalTrigger{1}})));
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(), 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!delivered.isEmpty(), 30'000);
+    ASSERT_EVENTUALLY(platform::InAppBanner::current() != nullptr);
+    EXPECT_EQ(platform::InAppBanner::current()->title(), QStringLiteral("2 tasks due today"));
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(), 30'000);
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_TRUE(delivered.first().at(1).toBool());
 }
