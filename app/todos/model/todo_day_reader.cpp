@@ -197,15 +197,12 @@ std::optional<QDateTime> DayReader::read(const QString& text) const
 
 DayReader::Order DayReader::order(const QString& text) const
 {
-    if (parseDay(text, m_zone))
-        return Order::locale;  // the file's own form names its parts: no order to get wrong
-    const std::optional<QDate> here = localeDate(text, m_forms);
+    // Most texts read in no swapped form: one look settles them.
     const std::optional<QDate> swapped = localeDate(text, m_swapped);
-    if (here && swapped && *here != *swapped)
-        return Order::either;
-    if (here)
-        return Order::locale;
-    return swapped ? Order::swapped : Order::none;
+    if (!swapped || parseDay(text, m_zone))
+        return Order::fits;
+    const std::optional<QDate> here = localeDate(text, m_forms);
+    return here && *here != *swapped ? Order::either : here ? Order::fits : Order::swapped;
 }
 
 }  // namespace TodoImportBuilder

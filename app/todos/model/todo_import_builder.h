@@ -59,11 +59,11 @@ public:
     // The start of the day in the reader's time zone.
     std::optional<QDateTime> read(const QString& text) const;
 
-    // How a text reads against the day and month order of the locale's forms: in that order only
-    // (or the same day either way, or with a month name), only with day and month the other way
-    // round ("10/21/26" where the day comes first), as a different day each way ("10/05/26"), or
-    // in no form of the locale.
-    enum class Order { none, locale, swapped, either };
+    // How a text reads against the day and month order of the locale's forms: in no other order
+    // than the locale's (or in none, or as the same day either way, or in the file's own
+    // "yyyy-MM-dd"), only with day and month the other way round ("10/21/26" where the day comes
+    // first), or as a different day each way ("10/05/26").
+    enum class Order { fits, swapped, either };
     Order order(const QString& text) const;
 
 private:
