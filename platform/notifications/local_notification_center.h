@@ -62,9 +62,10 @@ public:
     // When the request fires; invalid for a trigger that names no existing time.
     static QDateTime fireDate(const NotificationTrigger& trigger, const QDateTime& addedAt);
 
-    // From now on the reminder agent shows the requests: this centre arms no timer, reads the
-    // agent's log at `deliveredLogPath` at every operation, and calls `storeWritten` after each
-    // write of the store with whether anything is still pending (the agent may need starting).
+    // From now on the reminder agent shows the requests: this centre arms no timer (unless told
+    // how to see the agent, setAgentPresence), reads the agent's log at `deliveredLogPath` at
+    // every operation, and calls `storeWritten` after each write of the store with whether
+    // anything is still pending (the agent may need starting).
     void handDeliveryToAgent(QString deliveredLogPath, std::function<void(bool hasPending)> storeWritten);
     bool deliversInProcess() const { return m_deliveredLogPath.isEmpty() && !m_held; }
     // Shows nothing until handDeliveryToAgent or deliverHere says who shows the requests.
@@ -75,8 +76,9 @@ public:
     // running (one that was ended), this centre starts one and looks again a little later; when
     // still none runs, it shows the request itself unless the agent's log has it.
     void setAgentPresence(std::function<bool()> agentRuns, std::function<bool()> startAgent = {});
-    // Offers Present on `bus` under the application's name of its settings folder, for that
-    // folder's agent. False when another application already holds the name (that one presents).
+    // Offers Present and Release on `bus` under the application's name of its settings folder,
+    // for that folder's agent. False when another application already holds the name (that one
+    // answers).
     bool listenForAgent(QDBusConnection bus,
                         const QString& service = ReminderFolder::current().applicationService());
 
