@@ -310,11 +310,14 @@ void LocalNotificationCenter::deliverDue()
 
 void LocalNotificationCenter::deliverWithoutAgent()
 {
+    // Out of date: nobody shows it any more, and it is not looked for again.
+    const QDateTime now = m_clock.now();
+    if (m_entries.removeIf([&](const Entry& e) { return isMissed(e.fireAt, now); }) > 0)
+        scheduleSave();
     // What is due is the agent's while it runs. Its log is not read then: the agent notes a
-    // request before it hands it here, and one dropped as noted in between would answer its
-    // Present with "gone" and never be shown.
-    const bool due = std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                 [now = m_clock.now()](const Entry& e) { return e.fireAt <= now; });
+    // request before it asks for it here, and one dropped as noted in between would be answered
+    // "gone" and never be shown.
+    const bool due = std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) { return e.fireAt <= now; });
     if (!due || !m_agentRuns || m_agentRuns()) {
         m_agentStartTried = false;
         arm();
@@ -332,7 +335,6 @@ void LocalNotificationCenter::deliverWithoutAgent()
     // name, so an agent that starts after this look asks for the request here and hears that it
     // is gone.
     absorbDelivered();
-    const QDateTime now = m_clock.now();
     QList<Entry> mine;
     for (const Entry& e : std::as_const(m_entries))
         if (e.fireAt <= now)

@@ -244,6 +244,26 @@ TEST(NotifierHandOff, AtItsTimeARequestIsTheRunningAgentsOrElseTheCentreShowsIt)
     EXPECT_FALSE(center.Present(QStringLiteral("unhanded"), platform::referenceSeconds(nine)));
 }
 
+// A request the running agent never asks for (it cannot note what it shows) goes once its minute is
+// over, and the centre looks for it no more.
+TEST(NotifierHandOff, ARequestTheRunningAgentNeverTakesGoesWithItsMinute)
+{
+    QTemporaryDir dir;
+    platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
+    LocalNotificationCenter center(dir.filePath(QStringLiteral("notifications.json")), clock, nullptr, &allow);
+    center.handDeliveryToAgent(dir.filePath(QStringLiteral("delivered.json")), [](bool) {});
+    center.setAgentPresence([] { return true; });
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("stuck"), nyTime(2026, 9, 1, 9)))));
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("later"), nyTime(2026, 9, 1, 9, 30)))));
+    clock.set(nyTime(2026, 9, 1, 9).addSecs(30));
+    center.deliverDue();
+    EXPECT_EQ(center.pendingCount(), 2);
+    clock.set(nyTime(2026, 9, 1, 9, 1).addSecs(1));
+    center.deliverDue();
+    EXPECT_EQ(center.pendingCount(), 1);
+    EXPECT_EQ(center.nextFireDate(), nyTime(2026, 9, 1, 9, 30));
+}
+
 // Without an agent the application shows due requests itself, but after a sleep that ran past a
 // request's minute it is dropped, not shown late.
 TEST(NotifierHandOff, InProcessDeliveryDropsWhatTheMachineSleptThrough)
