@@ -79,6 +79,8 @@ void PlannerReminderServices::useAgent(platform::LocalNotificationCenter& center
         if (hasPending)
             link->ensureRunning();
     });
+    center.setAgentPresence([link = m_agent.get()] { return link->isRunning(); },
+                            [link = m_agent.get()] { return link->ensureRunning(); });
 }
 
 void PlannerReminderServices::kindSwitched(std::optional<bool>& kind, bool on)
@@ -159,21 +161,24 @@ std::unique_ptr<PlannerReminderServices> PlannerReminderServices::forApplication
     center->setPresentationDelegate([](const platform::NotificationRequest&) {
         return platform::PresentationOptions(platform::PresentationOption::banner | platform::PresentationOption::sound);
     });
+    // Who shows the requests is known once the session is: the agent may be showing one now.
+    center->holdDelivery();
     auto services = std::make_unique<PlannerReminderServices>(*center, clock, ClassProgressWidgetBridge::forApplication(clock));
     services->m_ownCenter = std::move(center);
     services->m_sessionDelivery = std::move(delivery);
     return services;
 }
 
-void PlannerReminderServices::connectToSession()
+void PlannerReminderServices::connectToSession(const QString& agentPath)
 {
     if (m_connectedToSession || !m_sessionDelivery)
         return;
     m_connectedToSession = true;
     m_sessionDelivery->connect();
-    const QString agent = platform::NotifierAgentLink::agentBesideApplication();
-    if (QDBusConnection::sessionBus().isConnected() && !agent.isEmpty())
-        useAgent(*m_ownCenter, std::make_unique<platform::NotifierAgentLink>(agent));
+    if (QDBusConnection::sessionBus().isConnected() && !agentPath.isEmpty())
+        useAgent(*m_ownCenter, std::make_unique<platform::NotifierAgentLink>(agentPath));
+    else
+        m_ownCenter->deliverHere();
 }
 
 void PlannerReminderServices::onNotificationClicked(std::function<void(const QVariantMap&)> handler)

@@ -73,8 +73,10 @@ public:
     ~PlannerReminderServices();
     static std::unique_ptr<PlannerReminderServices> forApplication(const platform::Clock& clock);
     // Connects the application's bundle to the session: the desktop's notification service and,
-    // when both are there, the reminder agent. Once; nothing for a bundle made otherwise.
-    void connectToSession();
+    // when both are there, the reminder agent at `agentPath`. Once; nothing for a bundle made
+    // otherwise. Until then its centre shows nothing, so that nothing the agent has shown is
+    // shown again.
+    void connectToSession(const QString& agentPath = platform::NotifierAgentLink::agentBesideApplication());
     // Called when the user clicks a notification the application showed through the desktop's
     // service, with the click's platform data (its activation token). Nothing for a bundle made
     // otherwise.
@@ -83,6 +85,10 @@ public:
     // Hands the showing of `center`'s requests (the centre this bundle schedules on) to the agent
     // behind `agent`: the agent is started whenever something is pending, and its autostart entry
     // is installed while a reminder kind is on and removed once both are off and nothing is pending.
+    // While the application runs, the agent shows what the centre releases to it, so that a
+    // click on it opens the planner also after the application has closed. At a request's time
+    // with no agent running, the agent is started again, and the centre shows the request itself
+    // only when none comes.
     void useAgent(platform::LocalNotificationCenter& center, std::unique_ptr<platform::NotifierAgentLink> agent,
                   QString deliveredLogPath = platform::DeliveredLog::defaultPath());
     platform::NotifierAgentLink* agent() const { return m_agent.get(); }

@@ -30,6 +30,8 @@ LocalNotificationCenter::LocalNotificationCenter(QString storePath, const Clock&
       m_prompt(std::move(prompt))
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire a few percent of a long wait late: a reminder comes at its time.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LocalNotificationCenter::deliverDue);
     m_retry.setInterval(std::chrono::seconds(3));
     connect(&m_retry, &QTimer::timeout, this, &LocalNotificationCenter::retryNow);
@@ -42,6 +44,11 @@ LocalNotificationCenter::~LocalNotificationCenter()
     // One more try for what could not be written before.
     m_saveScheduled = m_saveScheduled || m_unsaved;
     flush();
+    // From now on the agent shows what comes due itself.
+    if (m_listenBus) {
+        m_listenBus->unregisterService(m_listenService);
+        m_listenBus->unregisterObject(QLatin1String(notifier::kApplicationPath));
+    }
 }
 
 void LocalNotificationCenter::scheduleSave()
@@ -142,15 +149,35 @@ void LocalNotificationCenter::handDeliveryToAgent(QString deliveredLogPath, std:
 {
     m_deliveredLogPath = std::move(deliveredLogPath);
     m_storeWritten = std::move(storeWritten);
-    m_timer.stop();
+    m_held = false;
     absorbDelivered();
+    arm();
     if (m_storeWritten && !m_entries.isEmpty())
         m_storeWritten(true);
 }
 
+void LocalNotificationCenter::holdDelivery()
+{
+    m_held = true;
+    m_timer.stop();
+}
+
+void LocalNotificationCenter::deliverHere()
+{
+    m_held = false;
+    arm();
+}
+
+void LocalNotificationCenter::setAgentPresence(std::function<bool()> agentRuns, std::function<bool()> startAgent)
+{
+    m_agentRuns = std::move(agentRuns);
+    m_startAgent = std::move(startAgent);
+    arm();
+}
+
 void LocalNotificationCenter::absorbDelivered()
 {
-    if (deliversInProcess())
+    if (m_deliveredLogPath.isEmpty())
         return;
     const QList<DeliveredLog::Record> shown = DeliveredLog::read(m_deliveredLogPath);
     const QDateTime now = m_clock.now();
@@ -230,12 +257,17 @@ void LocalNotificationCenter::retryAlongside(std::function<bool()> write)
 
 void LocalNotificationCenter::arm()
 {
+    const bool withAgent = !m_deliveredLogPath.isEmpty();
     const QDateTime next = nextFireDate();
-    if (!next.isValid() || !deliversInProcess()) {
+    if (!next.isValid() || m_held || (withAgent && !m_agentRuns)) {
         m_timer.stop();
         return;
     }
-    const qint64 wait = std::clamp<qint64>(m_clock.now().msecsTo(next), 0, kLongestWaitMs);
+    qint64 wait = std::clamp<qint64>(m_clock.now().msecsTo(next), 0, kLongestWaitMs);
+    // Due, and left to the running agent, which hands it over within moments: looked at again
+    // a little later in case the agent ends before it does.
+    if (withAgent && wait == 0)
+        wait = kAgentRecheckMs;
     m_timer.start(int(wait));
 }
 
@@ -250,8 +282,12 @@ QDateTime LocalNotificationCenter::nextFireDate() const
 
 void LocalNotificationCenter::deliverDue()
 {
-    if (!deliversInProcess())
+    if (m_held)
         return;
+    if (!m_deliveredLogPath.isEmpty()) {
+        deliverWithoutAgent();
+        return;
+    }
     const QDateTime now = m_clock.now();
     QList<Entry> due;
     for (const Entry& e : std::as_const(m_entries))
@@ -272,6 +308,51 @@ void LocalNotificationCenter::deliverDue()
     arm();
 }
 
+void LocalNotificationCenter::deliverWithoutAgent()
+{
+    // Out of date: nobody shows it any more, and it is not looked for again.
+    const QDateTime now = m_clock.now();
+    if (m_entries.removeIf([&](const Entry& e) { return isMissed(e.fireAt, now); }) > 0)
+        scheduleSave();
+    // What is due is the agent's while it runs. Its log is not read then: the agent notes a
+    // request before it asks for it here, and one dropped as noted in between would be answered
+    // "gone" and never be shown.
+    const bool due = std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) { return e.fireAt <= now; });
+    if (!due || !m_agentRuns || m_agentRuns()) {
+        m_agentStartTried = false;
+        arm();
+        return;
+    }
+    // The agent was ended: started again, it shows the request (and hears its click, also once
+    // the application has closed).
+    if (m_startAgent && !std::exchange(m_agentStartTried, true) && m_startAgent()) {
+        m_timer.start(kAgentRecheckMs);
+        return;
+    }
+    m_agentStartTried = false;
+    // No agent runs, so none is handing anything over: what the last one noted (it showed it)
+    // and what is out of date go, and the rest is shown here. This centre holds the application's
+    // name, so an agent that starts after this look asks for the request here and hears that it
+    // is gone.
+    absorbDelivered();
+    QList<Entry> mine;
+    for (const Entry& e : std::as_const(m_entries))
+        if (e.fireAt <= now)
+            mine.append(e);
+    if (mine.isEmpty()) {
+        arm();
+        return;
+    }
+    m_entries.removeIf([&](const Entry& e) { return e.fireAt <= now; });
+    // Out of the store before it is shown: an agent started later never finds it there.
+    m_saveScheduled = true;
+    flush();
+    std::stable_sort(mine.begin(), mine.end(), [](const Entry& a, const Entry& b) { return a.fireAt < b.fireAt; });
+    for (const Entry& e : std::as_const(mine))
+        present(e);
+    arm();
+}
+
 void LocalNotificationCenter::present(const Entry& e)
 {
     const PresentationOptions options = presentationOptions(e.request);
@@ -286,27 +367,53 @@ bool LocalNotificationCenter::listenForAgent(QDBusConnection bus, const QString&
 {
     if (!bus.registerObject(QLatin1String(notifier::kApplicationPath), this, QDBusConnection::ExportScriptableSlots))
         return false;
-    if (bus.registerService(service))
+    if (bus.registerService(service)) {
+        m_listenBus = bus;
+        m_listenService = service;
         return true;
+    }
     bus.unregisterObject(QLatin1String(notifier::kApplicationPath));
     return false;
 }
 
-bool LocalNotificationCenter::Present(const QString& identifier, double fireAt)
+QList<LocalNotificationCenter::Entry>::iterator LocalNotificationCenter::takeable(const QString& identifier,
+                                                                               double fireAt)
 {
     // Looked up before the agent's log is read back: the agent notes a request there before it
     // hands it over.
     const QDateTime at = dateFromReferenceSeconds(fireAt);
-    const auto it = std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) {
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
         return e.request.identifier == identifier && e.fireAt == at;
     });
-    if (it == m_entries.cend() || isMissed(it->fireAt, m_clock.now()))
+    return it != m_entries.end() && !isMissed(it->fireAt, m_clock.now()) ? it : m_entries.end();
+}
+
+bool LocalNotificationCenter::Present(const QString& identifier, double fireAt)
+{
+    const auto it = takeable(identifier, fireAt);
+    if (it == m_entries.end())
         return false;
     const Entry entry = *it;
     m_entries.erase(it);
     scheduleSave();
     present(entry);
     return true;
+}
+
+int LocalNotificationCenter::Release(const QString& identifier, double fireAt)
+{
+    const auto it = takeable(identifier, fireAt);
+    if (it == m_entries.end())
+        return -1;
+    const Entry entry = *it;
+    m_entries.erase(it);
+    scheduleSave();
+    const PresentationOptions options = presentationOptions(entry.request);
+    const bool shown = options.testFlag(PresentationOption::banner) || options.testFlag(PresentationOption::list);
+    emit delivered(entry.request.identifier, shown);
+    if (!shown)
+        return 0;
+    return notifier::kReleaseShow | (options.testFlag(PresentationOption::sound) ? notifier::kReleaseSound : 0);
 }
 
 QCoro::Task<QList<NotificationRequest>> LocalNotificationCenter::pendingRequests()

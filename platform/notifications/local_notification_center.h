@@ -4,10 +4,16 @@
 // centre is the only writer. Who shows a request when it comes due is chosen once:
 //  - the reminder agent (tamberplan-notifier), whenever the session has one: it reads the store,
 //    shows each request at its time whether or not the application runs, and records what it
-//    showed in a log of its own, which this centre reads back to drop those requests; the
-//    centre itself then never shows a scheduled request, so nothing can be shown twice;
+//    showed in a log of its own, which this centre reads back to drop those requests. While
+//    this centre holds the application's name, the agent asks it for every due request
+//    (Release, or Present where the session has no notification service) and this centre
+//    decides, so a request is shown once whoever shows it. When no agent runs at a request's
+//    time (it was ended), the agent is started again; only when none comes does this centre
+//    show the request itself, after taking it out of the store and reading the agent's log;
 //  - otherwise this centre, while the application runs, through the delivery (the desktop's
 //    notification service, or a banner inside the application).
+// Until that choice is made (holdDelivery), nothing is shown: a planner that starts while its
+// agent is showing a request must not show it a second time.
 // Either way a request is shown only within its minute; one whose minute passed while nobody
 // could show it is dropped, as it would only arrive out of date.
 #include <QDBusConnection>
@@ -17,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/foundation/clock.h"
 #include "platform/notifications/notification_center.h"
@@ -55,13 +62,23 @@ public:
     // When the request fires; invalid for a trigger that names no existing time.
     static QDateTime fireDate(const NotificationTrigger& trigger, const QDateTime& addedAt);
 
-    // From now on the reminder agent shows the requests: this centre arms no timer, reads the
-    // agent's log at `deliveredLogPath` at every operation, and calls `storeWritten` after each
-    // write of the store with whether anything is still pending (the agent may need starting).
+    // From now on the reminder agent shows the requests: this centre arms no timer (unless told
+    // how to see the agent, setAgentPresence), reads the agent's log at `deliveredLogPath` at
+    // every operation, and calls `storeWritten` after each write of the store with whether
+    // anything is still pending (the agent may need starting).
     void handDeliveryToAgent(QString deliveredLogPath, std::function<void(bool hasPending)> storeWritten);
-    bool deliversInProcess() const { return m_deliveredLogPath.isEmpty(); }
-    // Offers Present on `bus` under the application's name of its settings folder, for that
-    // folder's agent. False when another application already holds the name (that one presents).
+    bool deliversInProcess() const { return m_deliveredLogPath.isEmpty() && !m_held; }
+    // Shows nothing until handDeliveryToAgent or deliverHere says who shows the requests.
+    void holdDelivery();
+    // This centre shows the requests while the application runs (no agent can).
+    void deliverHere();
+    // With the agent: tells whether it runs, and starts it. At a request's time with no agent
+    // running (one that was ended), this centre starts one and looks again a little later; when
+    // still none runs, it shows the request itself unless the agent's log has it.
+    void setAgentPresence(std::function<bool()> agentRuns, std::function<bool()> startAgent = {});
+    // Offers Present and Release on `bus` under the application's name of its settings folder,
+    // for that folder's agent. False when another application already holds the name (that one
+    // answers).
     bool listenForAgent(QDBusConnection bus,
                         const QString& service = ReminderFolder::current().applicationService());
 
@@ -74,7 +91,10 @@ public:
     void setRetryInterval(std::chrono::milliseconds interval) { m_retry.setInterval(interval); }
 
     // Hands every request whose time has come to the delivery, earliest first; the timer calls it.
+    // With the agent, only those that no agent is there to show.
     void deliverDue();
+    // How soon a due request that the running agent has not yet handed over is looked at again.
+    static constexpr int kAgentRecheckMs = 2000;
     // Writes what is still unwritten now (the destructor does too).
     void flush();
     qsizetype pendingCount() const { return m_entries.size(); }
@@ -86,6 +106,10 @@ public slots:
     // the delegate says and leaves the pending list. False when no such request (identifier and
     // time) is pending here, as when the application has just replaced or removed it.
     Q_SCRIPTABLE bool Present(const QString& identifier, double fireAt);
+    // The agent, about to show a request that came due while the application runs, takes it: it
+    // leaves the pending list, and the answer says whether and how to show it (the delegate's
+    // choice, notifier::kReleaseShow and kReleaseSound); -1 when no such request is pending here.
+    Q_SCRIPTABLE int Release(const QString& identifier, double fireAt);
 
 signals:
     // A request came due and left the pending list; `shown` says whether it was handed on for
@@ -115,6 +139,9 @@ private:
     void armRetry();
     void arm();
     void present(const Entry& entry);
+    // The pending entry with this identifier and time, unless its minute is over.
+    QList<Entry>::iterator takeable(const QString& identifier, double fireAt);
+    void deliverWithoutAgent();
 
     QString m_path;
     const Clock& m_clock;
@@ -124,6 +151,13 @@ private:
     QList<Entry> m_entries;
     QString m_deliveredLogPath;
     std::function<void(bool)> m_storeWritten;
+    std::function<bool()> m_agentRuns;
+    std::function<bool()> m_startAgent;
+    bool m_agentStartTried = false;  // for the due requests of this look
+    bool m_held = false;
+    // Where this centre answers the agent (listenForAgent); the name goes with the centre.
+    std::optional<QDBusConnection> m_listenBus;
+    QString m_listenService;
     bool m_prompting = false;
     bool m_saveScheduled = false;
     bool m_leaveStore = false;  // an unreadable store that could not be kept aside is not replaced

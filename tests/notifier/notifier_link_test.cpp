@@ -11,6 +11,7 @@
 
 #include "calendar/reminder_fixtures.h"
 #include "catalog/course_catalog.h"
+#include "platform/foundation/dates.h"
 #include "platform/notifications/local_notification_center.h"
 #include "platform/notifications/notifier_agent_link.h"
 #include "platform/instance/instance_lock.h"
@@ -45,6 +46,17 @@ NotificationRequest at(const QString& id, const QDateTime& when)
 {
     return NotificationRequest{id, {id, QStringLiteral("body"), true}, platform::CalendarTrigger::matching(when, newYork())};
 }
+
+// A delivery that notes what it was handed.
+class Recording final : public platform::NotificationDelivery {
+public:
+    QStringList shown;
+    QCoro::Task<bool> present(NotificationRequest request, platform::PresentationOptions) override
+    {
+        shown.append(request.identifier);
+        co_return true;
+    }
+};
 
 // No session bus: the link can write and remove its entry but starts nothing.
 QDBusConnection noBus()
@@ -179,19 +191,83 @@ TEST(NotifierHandOff, DeliveredRequestsLeaveAtTheNextRefreshAndTheCentreShowsNot
     EXPECT_EQ(run(center.pendingRequests()).size(), 1);
 }
 
+// With the agent, a request at its time is the running agent's, which notes it before it hands it
+// over: the note does not make the centre drop it. With no agent running (it was ended) the centre
+// starts one; when none comes, it shows what no agent noted, after taking it out of the store, and
+// drops what one did.
+TEST(NotifierHandOff, AtItsTimeARequestIsTheRunningAgentsOrElseTheCentreShowsIt)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("notifications.json"));
+    const QString log = dir.filePath(QStringLiteral("delivered.json"));
+    const QDateTime nine = nyTime(2026, 9, 1, 9);
+    platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
+    auto delivery = std::make_shared<Recording>();
+    LocalNotificationCenter center(store, clock, delivery, &allow);
+    center.setPresentationDelegate([](const NotificationRequest&) {
+        return platform::PresentationOptions(platform::PresentationOption::banner);
+    });
+    bool agentRuns = true;
+    int agentStarts = 0;
+    center.handDeliveryToAgent(log, [](bool) {});
+    center.setAgentPresence([&] { return agentRuns; }, [&] { return ++agentStarts > 0; });
+    for (const char* id : {"handed", "unhanded", "shownByAgent"})
+        ASSERT_TRUE(run(center.add(at(QString::fromLatin1(id), nine))));
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("later"), nine.addSecs(1800)))));
+
+    // 9:00: the agent has noted two and is handing the first over.
+    ASSERT_TRUE(DeliveredLog::write(log, {{QStringLiteral("handed"), nine}, {QStringLiteral("shownByAgent"), nine}}));
+    clock.set(nine);
+    center.deliverDue();
+    EXPECT_TRUE(delivery->shown.isEmpty());
+    EXPECT_TRUE(center.Present(QStringLiteral("handed"), platform::referenceSeconds(nine)));
+    ASSERT_EVENTUALLY(delivery->shown == QStringList{QStringLiteral("handed")});
+
+    // The agent ends before it hands over the next one: it is started again, and when it does not
+    // come, the centre shows the request.
+    agentRuns = false;
+    clock.set(nine.addSecs(2));
+    center.deliverDue();
+    EXPECT_EQ(agentStarts, 1);
+    EXPECT_EQ(delivery->shown.size(), 1);
+    clock.set(nine.addSecs(4));
+    center.deliverDue();
+    EXPECT_EQ(agentStarts, 1);
+    ASSERT_EVENTUALLY(delivery->shown.size() == 2);
+    EXPECT_EQ(delivery->shown.last(), QStringLiteral("unhanded"));
+    EXPECT_EQ(center.pendingCount(), 1);
+    const QList<platform::PendingEntry> stored = platform::PendingStore::read(store).entries;
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().request.identifier, QStringLiteral("later"));
+    // An agent started now hears that the request is gone.
+    EXPECT_EQ(center.Release(QStringLiteral("unhanded"), platform::referenceSeconds(nine)), -1);
+    EXPECT_FALSE(center.Present(QStringLiteral("unhanded"), platform::referenceSeconds(nine)));
+}
+
+// A request the running agent never asks for (it cannot note what it shows) goes once its minute is
+// over, and the centre looks for it no more.
+TEST(NotifierHandOff, ARequestTheRunningAgentNeverTakesGoesWithItsMinute)
+{
+    QTemporaryDir dir;
+    platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
+    LocalNotificationCenter center(dir.filePath(QStringLiteral("notifications.json")), clock, nullptr, &allow);
+    center.handDeliveryToAgent(dir.filePath(QStringLiteral("delivered.json")), [](bool) {});
+    center.setAgentPresence([] { return true; });
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("stuck"), nyTime(2026, 9, 1, 9)))));
+    ASSERT_TRUE(run(center.add(at(QStringLiteral("later"), nyTime(2026, 9, 1, 9, 30)))));
+    clock.set(nyTime(2026, 9, 1, 9).addSecs(30));
+    center.deliverDue();
+    EXPECT_EQ(center.pendingCount(), 2);
+    clock.set(nyTime(2026, 9, 1, 9, 1).addSecs(1));
+    center.deliverDue();
+    EXPECT_EQ(center.pendingCount(), 1);
+    EXPECT_EQ(center.nextFireDate(), nyTime(2026, 9, 1, 9, 30));
+}
+
 // Without an agent the application shows due requests itself, but after a sleep that ran past a
 // request's minute it is dropped, not shown late.
 TEST(NotifierHandOff, InProcessDeliveryDropsWhatTheMachineSleptThrough)
 {
-    class Recording final : public platform::NotificationDelivery {
-    public:
-        QStringList shown;
-        QCoro::Task<bool> present(NotificationRequest request, platform::PresentationOptions) override
-        {
-            shown.append(request.identifier);
-            co_return true;
-        }
-    };
     QTemporaryDir dir;
     platform::FixedClock clock(nyTime(2026, 9, 1, 8, 59));
     auto delivery = std::make_shared<Recording>();

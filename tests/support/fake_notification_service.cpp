@@ -67,33 +67,36 @@ uint FakeNotificationService::Notify(const QString& appName, uint, const QString
 {
     const uint id = uint(m_received.size() + 1);
     m_received.append(ReceivedNotification{appName, summary, body, hints, appIcon, actions, id});
+    if (calledFromDBus())
+        m_shownBy.insert(id, message().service());
     emit notified();
     return id;
 }
 
-namespace {
-QDBusMessage notificationSignal(const QString& name)
+QDBusMessage FakeNotificationService::notificationSignal(uint id, const QString& name) const
 {
-    return QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                      QStringLiteral("org.freedesktop.Notifications"), name);
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
+    const QString interface = QStringLiteral("org.freedesktop.Notifications");
+    const auto shownBy = m_shownBy.constFind(id);
+    return shownBy == m_shownBy.constEnd() ? QDBusMessage::createSignal(path, interface, name)
+                                           : QDBusMessage::createTargetedSignal(*shownBy, path, interface, name);
 }
-}  // namespace
 
 void FakeNotificationService::invokeAction(uint id, const QString& action, const QString& activationToken)
 {
     if (!activationToken.isEmpty())
-        m_bus.send(notificationSignal(QStringLiteral("ActivationToken")) << id << activationToken);
-    m_bus.send(notificationSignal(QStringLiteral("ActionInvoked")) << id << action);
+        m_bus.send(notificationSignal(id, QStringLiteral("ActivationToken")) << id << activationToken);
+    m_bus.send(notificationSignal(id, QStringLiteral("ActionInvoked")) << id << action);
 }
 
 void FakeNotificationService::closeByUser(uint id)
 {
-    m_bus.send(notificationSignal(QStringLiteral("NotificationClosed")) << id << uint(2));
+    m_bus.send(notificationSignal(id, QStringLiteral("NotificationClosed")) << id << uint(2));
 }
 
 void FakeNotificationService::CloseNotification(uint id)
 {
-    m_bus.send(notificationSignal(QStringLiteral("NotificationClosed")) << id << uint(3));
+    m_bus.send(notificationSignal(id, QStringLiteral("NotificationClosed")) << id << uint(3));
 }
 
 }  // namespace testsupport

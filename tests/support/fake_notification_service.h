@@ -2,6 +2,8 @@
 // A private D-Bus session for one test, and a small org.freedesktop.Notifications service that the
 // test owns on it: the desktop's notification bubble without a desktop. Needs `dbus-daemon`.
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QHash>
 #include <QDBusMessage>
 #include <QList>
 #include <QObject>
@@ -38,7 +40,7 @@ struct ReceivedNotification {
     uint id = 0;  // what Notify answered
 };
 
-class FakeNotificationService : public QObject {
+class FakeNotificationService : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -49,7 +51,8 @@ public:
     QList<ReceivedNotification> received() const { return m_received; }
 
     // What the service sends when the user clicks a notification: ActivationToken (when a token is
-    // given), then ActionInvoked. Broadcast from the service's own connection.
+    // given), then ActionInvoked. From the service's own connection to the program that showed
+    // the notification only, as some servers do (broadcast for an identifier it never gave).
     void invokeAction(uint id, const QString& action, const QString& activationToken = {});
     // NotificationClosed, as when the user dismisses it (reason 2).
     void closeByUser(uint id);
@@ -67,6 +70,9 @@ private:
     QDBusConnection m_bus;
     QStringList m_capabilities;
     QList<ReceivedNotification> m_received;
+    QHash<uint, QString> m_shownBy;  // identifier → the unique bus name that showed it
+
+    QDBusMessage notificationSignal(uint id, const QString& name) const;
     bool m_registered = false;
 };
 

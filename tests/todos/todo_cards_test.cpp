@@ -351,7 +351,8 @@ TEST_F(TodoImportCardTest, SpreadsheetTimesReadAsTheyAreMeantAndUnreadOnesAreCou
 
 // A hand-made table with days written in several ways, imported by a planner that runs in the
 // United States and then by one that runs in Britain: the alert says how many due dates were left
-// out beside the times, and no day is read as another.
+// out beside the times, and no day is read as another. The table holds days of both orders
+// ("21/09/2026", "9/22/2026"), so "01/10/2026" may be either and is left out under both.
 TEST_F(TodoImportCardTest, DueDatesThatDoNotFitTheLocaleAreCountedBesideTheTimes)
 {
     const QString path = writeFile(dir, "hand-made.csv",
@@ -364,10 +365,10 @@ TEST_F(TodoImportCardTest, DueDatesThatDoNotFitTheLocaleAreCountedBesideTheTimes
     const QLocale pinned;
     auto card = makeCard();
     card->importFile(path);
-    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 5 tasks. 2 due dates couldn\u2019t be read and were left "
+    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 5 tasks. 3 due dates couldn\u2019t be read and were left "
                                                    "out. 1 time couldn\u2019t be read and was left out."));
     ASSERT_EQ(items.size(), 6);
-    const std::optional<QDateTime> american[] = {std::nullopt, day(2026, 1, 10), day(2026, 9, 22), day(2026, 9, 23),
+    const std::optional<QDateTime> american[] = {std::nullopt, std::nullopt, day(2026, 9, 22), day(2026, 9, 23),
                                                   std::nullopt};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(items[i + 1].dueDate, american[i]) << items[i + 1].title.toStdString();
@@ -377,10 +378,10 @@ TEST_F(TodoImportCardTest, DueDatesThatDoNotFitTheLocaleAreCountedBesideTheTimes
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     card->importFile(path);
     QLocale::setDefault(pinned);
-    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 5 tasks. 2 due dates couldn\u2019t be read and were left "
+    EXPECT_EQ(card->alertMessage(), QStringLiteral("Added 5 tasks. 3 due dates couldn\u2019t be read and were left "
                                                    "out. 1 time couldn\u2019t be read and was left out."));
     ASSERT_EQ(items.size(), 6);
-    const std::optional<QDateTime> british[] = {day(2026, 9, 21), day(2026, 10, 1), std::nullopt, day(2026, 9, 23),
+    const std::optional<QDateTime> british[] = {day(2026, 9, 21), std::nullopt, std::nullopt, day(2026, 9, 23),
                                                  std::nullopt};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(items[i + 1].dueDate, british[i]) << items[i + 1].title.toStdString();

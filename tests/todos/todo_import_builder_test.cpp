@@ -45,6 +45,10 @@ TEST(TodoImportBuilderTest, BadFilesGetTheirErrors)
         {"header only", "title,due\r\n", "csv", TodoImportError::emptyFile},
         {"blank titles", "title,due\n  ,2026-09-01\n\"\",x\n", "csv", TodoImportError::unsupportedFile},
         {"no title column", "name,due\nEssay,2026-09-01\n", "csv", TodoImportError::missingTitle},
+        // A spreadsheet's semicolons are named as the reason; without a title they change nothing.
+        {"semicolons", "id;title;due_date\r\n;Essay, part 1;20.09.26\r\n", "csv", TodoImportError::semicolonSeparated},
+        {"quoted semicolons", "\"title\";\"tags\"\n\"Essay\";\"a\"\n", "csv", TodoImportError::semicolonSeparated},
+        {"semicolons, no title", "name;due\nEssay;2026-09-01\n", "csv", TodoImportError::missingTitle},
         {"invalid UTF-8", "title\n\xC3\x28\n", "csv", TodoImportError::unsupportedFile},
         // Well-formed JSON of neither form says so instead of blaming a CSV header.
         {"JSON object", "{\"title\": \"x\"}", "json", TodoImportError::unsupportedFile},
@@ -60,6 +64,8 @@ TEST(TodoImportBuilderTest, BadFilesGetTheirErrors)
     EXPECT_EQ(todoImportErrorDescription(TodoImportError::unsupportedFile),
               QStringLiteral("This file doesn\u2019t match TamberPlan\u2019s JSON or CSV to-do format."));
     EXPECT_EQ(todoImportErrorDescription(TodoImportError::missingTitle), QStringLiteral("The CSV file needs a title column."));
+    EXPECT_EQ(todoImportErrorDescription(TodoImportError::semicolonSeparated),
+              QStringLiteral("The CSV file needs commas between its columns, not semicolons."));
 }
 
 TEST(TodoImportBuilderTest, FormIsChosenByExtensionOrFirstByte)

@@ -73,6 +73,53 @@ TEST(TodoSpreadsheetDatesTest, SavedFilesBringTheirDatesUnderTheirLocaleOnly)
     }
 }
 
+// A file whose own dates show the other day-month order (a date that reads only that way) never has
+// a date that reads both ways moved to another day: it is left out and counted with the rest. Files
+// that show no order, or the running locale's own, read as before.
+TEST(TodoSpreadsheetDatesTest, AFilesOwnDatesKeepItsAmbiguousDatesFromTheOtherOrder)
+{
+    const std::optional<QDateTime> none;
+    const struct {
+        const char* savedUnder;
+        const char* runningUnder;
+        const char* dates;  // the due dates of the file's rows, "|"-separated
+        QList<std::optional<QDateTime>> read;
+        int unread;
+    } cases[] = {
+        {"en_US", "en_GB", "10/05/26|10/21/26", {none, none}, 2},
+        {"en_US", "en_GB", "10/21/26|10/05/26", {none, none}, 2},
+        {"en_GB", "en_US", "05/10/26|21/10/26", {none, none}, 2},
+        {"fr_FR", "en_US", "05/10/2026|21/10/2026", {none, none}, 2},
+        // A date in the file's own unambiguous form still reads; the other order's only date goes.
+        {"en_US", "en_GB", "2026-10-05|10/21/26|10/05/26", {day(2026, 10, 5), none, none}, 2},
+        // The running locale's own order.
+        {"en_US", "en_US", "10/05/26|10/21/26", {day(2026, 10, 5), day(2026, 10, 21)}, 0},
+        {"en_GB", "en_GB", "05/10/26|21/10/26", {day(2026, 10, 5), day(2026, 10, 21)}, 0},
+        // Nothing in the file tells the order: the running locale's is taken, as a spreadsheet would.
+        {"en_US", "en_GB", "10/05/26|03/03/26", {day(2026, 5, 10), day(2026, 3, 3)}, 0},
+        // The same day either way tells nothing.
+        {"en_US", "en_GB", "10/10/26", {day(2026, 10, 10)}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((QStringLiteral("saved under %1, read under %2: %3")
+                          .arg(QLatin1String(c.savedUnder), QLatin1String(c.runningUnder), QLatin1String(c.dates)))
+                         .toStdString());
+        const DefaultLocale running{QLocale(QString::fromLatin1(c.runningUnder))};
+        QByteArray file = "title,due_date\r\n";
+        int row = 0;
+        for (const QString& date : QString::fromLatin1(c.dates).split(u'|'))
+            file += QStringLiteral("Task %1,%2\r\n").arg(++row).arg(date).toUtf8();
+        TodoImportBuilder::ReadNotes notes;
+        const auto result = TodoImportBuilder::items(file, QStringLiteral("csv"), {}, &notes);
+        ASSERT_TRUE(std::holds_alternative<QList<TodoItem>>(result));
+        const QList<TodoItem> read = std::get<QList<TodoItem>>(result);
+        ASSERT_EQ(read.size(), c.read.size());
+        for (qsizetype i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i].dueDate, c.read[i]) << i;
+        EXPECT_EQ(notes.unreadDueDates, c.unread);
+    }
+}
+
 TEST(TodoSpreadsheetDatesTest, ADayReadsInTheRunningLocalesShortAndLongFormsOnly)
 {
     const std::optional<QDate> sept20(QDate(2026, 9, 20));

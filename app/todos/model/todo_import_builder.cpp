@@ -14,7 +14,6 @@
 
 #include "platform/foundation/dates.h"
 #include "platform/foundation/json_limits.h"
-#include "platform/foundation/locale_conventions.h"
 #include "platform/foundation/uuid.h"
 #include "todos/model/todo_list_model.h"
 
@@ -28,6 +27,9 @@ QString todoImportErrorDescription(TodoImportError error)
                                            "This file doesn\u2019t match TamberPlan\u2019s JSON or CSV to-do format.");
     case TodoImportError::missingTitle:
         return QCoreApplication::translate("TodoImportBuilder", "The CSV file needs a title column.");
+    case TodoImportError::semicolonSeparated:
+        return QCoreApplication::translate("TodoImportBuilder",
+                                           "The CSV file needs commas between its columns, not semicolons.");
     case TodoImportError::tooLarge:
         return QCoreApplication::translate("TodoImportBuilder",
                                            "This file is too large to import. To-do files can be up to 16 MB.");
@@ -77,8 +79,10 @@ private:
     QHash<QString, qsizetype> m_byCode;
 };
 
-// `unread` counts the due dates, start and end texts that were given but did not read.
-TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, const DayReader& days, ReadNotes& unread)
+// `unread` counts the due dates, start and end texts that were given but did not read. With
+// `otherOrder`, a due date that reads as a different day with day and month swapped is not read.
+TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, const DayReader& days, ReadNotes& unread,
+                  bool otherOrder = false)
 {
     TodoItem item;
     item.id = platform::parseUuid(record.id).value_or(QUuid::createUuid());
@@ -86,7 +90,8 @@ TodoItem itemWith(const TodoExportRecord& record, const CourseLookup& lookup, co
     item.isCompleted = record.isCompleted;
     item.courseID = lookup.courseKey(record.courseID, record.courseCode);
     if (record.dueDate) {
-        item.dueDate = days.read(*record.dueDate);
+        if (!otherOrder || days.order(*record.dueDate) != DayReader::Order::either)
+            item.dueDate = days.read(*record.dueDate);
         if (!item.dueDate)
             ++unread.unreadDueDates;
     }
@@ -177,11 +182,18 @@ QList<TodoItem> itemsOf(const QList<TodoExportRecord>& records, const QList<Cour
 {
     const CourseLookup lookup(courses);
     const DayReader days;
+    // A date that reads only with day and month the other way round ("10/21/26" where the day
+    // comes first) shows that the file was written in the other order: its dates that read both
+    // ways ("10/05/26") cannot be told apart, and a day read in the order the file contradicts
+    // would be a wrong day that nothing points out. They are left out and counted instead.
+    const bool otherOrder = std::any_of(records.cbegin(), records.cend(), [&](const TodoExportRecord& r) {
+        return r.dueDate && days.order(*r.dueDate) == DayReader::Order::swapped;
+    });
     QList<TodoItem> out;
     out.reserve(records.size());
     for (const TodoExportRecord& record : records) {
         ReadNotes unread;
-        out.append(itemWith(record, lookup, days, unread));
+        out.append(itemWith(record, lookup, days, unread, otherOrder));
         // Only dates and times of tasks that the clean-up keeps are worth a word.
         if (notes && !out.back().title.trimmed().isEmpty())
             *notes += unread;
@@ -288,7 +300,32 @@ Result items(const QByteArray& bytes, const QString& fileExtension, const QList<
     return itemsFromCSV(text, courses, notes);
 }
 
+namespace {
+
+QList<QStringList> rowsSplitBy(const QString& source, QChar separator);
+
+// Whether the header names a title column once semicolons are taken for the separator, as a
+// spreadsheet writes where the comma is the decimal mark.
+bool titledWithSemicolons(const QString& text)
+{
+    const QList<QStringList> rows = rowsSplitBy(text, u';');
+    if (rows.isEmpty())
+        return false;
+    return std::any_of(rows.front().cbegin(), rows.front().cend(), [](const QString& name) {
+        return unguarded(name).trimmed().toLower() == QLatin1String("title");
+    });
+}
+
+}  // namespace
+
 QList<QStringList> csvRows(const QString& source)
+{
+    return rowsSplitBy(source, u',');
+}
+
+namespace {
+
+QList<QStringList> rowsSplitBy(const QString& source, QChar separator)
 {
     QString text = source;
     text.remove(QChar(0xFEFF));
@@ -314,7 +351,7 @@ QList<QStringList> csvRows(const QString& source)
             } else {
                 inQuotes = !inQuotes;
             }
-        } else if (c == u',' && !inQuotes) {
+        } else if (c == separator && !inQuotes) {
             row.append(cell);
             cell.clear();
         } else if ((c == u'\n' || c == u'\r') && !inQuotes) {
@@ -328,6 +365,8 @@ QList<QStringList> csvRows(const QString& source)
     endRow();
     return rows;
 }
+
+}  // namespace
 
 Result itemsFromCSV(const QString& text, const QList<Course>& courses, ReadNotes* notes)
 {
@@ -344,7 +383,7 @@ Result itemsFromCSV(const QString& text, const QList<Course>& courses, ReadNotes
             columns.insert(name, i);
     }
     if (!columns.contains(QStringLiteral("title")))
-        return TodoImportError::missingTitle;
+        return titledWithSemicolons(text) ? TodoImportError::semicolonSeparated : TodoImportError::missingTitle;
 
     const auto column = [&](const char* name, const char* alternative = nullptr) -> qsizetype {
         const auto it = columns.constFind(QLatin1String(name));
@@ -477,187 +516,6 @@ std::optional<QDateTime> parseDay(const QString& text, const QTimeZone& zone)
     if (!day.isValid())
         return std::nullopt;
     const QDateTime start = platform::startOfDay(day, zone);
-    if (!start.isValid())
-        return std::nullopt;
-    return start;
-}
-
-namespace {
-
-// The blanks a locale's date form may hold between its parts; a spreadsheet may write any of them.
-const QString kBlank = QStringLiteral("[ \\x{00A0}\\x{202F}]+");
-
-// Alternatives of a regular expression for the given names, the longest first, so that a whole
-// name is tried before a shorter one it starts with ("Sept." before "Sept").
-QString alternatives(QStringList names)
-{
-    names.removeDuplicates();
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (QString& name : names)
-        name = QRegularExpression::escape(name);
-    return u'(' + names.join(u'|') + u')';
-}
-
-// Adds `name` → `value`; a name two values share reads as neither.
-void addName(QHash<QString, int>& names, const QString& name, int value)
-{
-    const QString key = name.toCaseFolded();
-    if (key.isEmpty())
-        return;
-    const auto it = names.constFind(key);
-    if (it == names.constEnd())
-        names.insert(key, value);
-    else if (*it != value)
-        names.insert(key, 0);
-}
-
-}  // namespace
-
-DayReader::DayReader(const QLocale& requested, const QTimeZone& zone) : m_zone(zone)
-{
-    const QLocale locale = platform::conventionsLocale(requested);
-    QStringList monthNames;
-    QStringList weekdayNames;
-    for (const QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat}) {
-        for (int month = 1; month <= 12; ++month) {
-            for (const QString& name : {locale.monthName(month, type), locale.standaloneMonthName(month, type)}) {
-                addName(m_months, name, month);
-                monthNames.append(name);
-            }
-        }
-        for (int weekday = 1; weekday <= 7; ++weekday) {
-            for (const QString& name : {locale.dayName(weekday, type), locale.standaloneDayName(weekday, type)}) {
-                addName(m_weekdays, name, weekday);
-                weekdayNames.append(name);
-            }
-        }
-    }
-
-    // Qt's date format language: runs of d, M and y are the fields, text in apostrophes (with ''
-    // for an apostrophe) and every other character stand for themselves.
-    for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QString format = locale.dateFormat(type);
-        QString pattern = QStringLiteral("^");
-        Form form;
-        bool usable = true;
-        const auto literal = [&](QChar c) {
-            if (c == u' ' || c == QChar(0x00A0) || c == QChar(0x202F)) {
-                if (!pattern.endsWith(kBlank))
-                    pattern += kBlank;
-            } else {
-                pattern += QRegularExpression::escape(QString(c));
-            }
-        };
-        for (qsizetype i = 0; i < format.size();) {
-            const QChar c = format[i];
-            if (c == u'\'') {
-                if (i + 1 < format.size() && format[i + 1] == u'\'') {
-                    literal(c);
-                    i += 2;
-                    continue;
-                }
-                for (++i; i < format.size(); ++i) {
-                    if (format[i] == u'\'') {
-                        if (i + 1 < format.size() && format[i + 1] == u'\'') {
-                            literal(format[i]);
-                            ++i;
-                            continue;
-                        }
-                        break;
-                    }
-                    literal(format[i]);
-                }
-                ++i;
-                continue;
-            }
-            if (c != u'd' && c != u'M' && c != u'y') {
-                literal(c);
-                ++i;
-                continue;
-            }
-            qsizetype run = 1;
-            while (i + run < format.size() && format[i + run] == c)
-                ++run;
-            i += run;
-            if (c == u'y') {
-                if (run != 2 && run != 4)
-                    usable = false;
-                pattern += QStringLiteral("([0-9]{4}|[0-9]{2})");
-                form.fields.append(Field::year);
-            } else if (run <= 2) {
-                pattern += QStringLiteral("([0-9]{1,2})");
-                form.fields.append(c == u'd' ? Field::day : Field::month);
-            } else if (run <= 4) {
-                pattern += alternatives(c == u'd' ? weekdayNames : monthNames);
-                form.fields.append(c == u'd' ? Field::weekdayName : Field::monthName);
-            } else {
-                usable = false;
-            }
-        }
-        const bool complete = form.fields.contains(Field::day) && form.fields.contains(Field::year)
-            && (form.fields.contains(Field::month) || form.fields.contains(Field::monthName));
-        if (!usable || !complete)
-            continue;
-        form.pattern.setPattern(pattern + QStringLiteral("\\z"));
-        form.pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
-        if (form.pattern.isValid())
-            m_forms.append(std::move(form));
-    }
-}
-
-std::optional<QDate> DayReader::localeDate(const QString& text) const
-{
-    for (const Form& form : m_forms) {
-        const QRegularExpressionMatch match = form.pattern.match(text);
-        if (!match.hasMatch())
-            continue;
-        // A field given twice must say the same both times.
-        int day = 0, month = 0, year = 0, weekday = 0;
-        bool consistent = true;
-        const auto set = [&](int& field, int value) {
-            if (value <= 0 || (field != 0 && field != value))
-                consistent = false;
-            field = value;
-        };
-        for (qsizetype f = 0; f < form.fields.size(); ++f) {
-            const QString captured = match.captured(int(f) + 1);
-            switch (form.fields[f]) {
-            case Field::day:
-                set(day, captured.toInt());
-                break;
-            case Field::month:
-                set(month, captured.toInt());
-                break;
-            case Field::monthName:
-                set(month, m_months.value(captured.toCaseFolded()));
-                break;
-            case Field::year:
-                // Two digits are a year of this century, as the spreadsheet took them when typed.
-                set(year, captured.size() == 2 ? 2000 + captured.toInt() : captured.toInt());
-                break;
-            case Field::weekdayName:
-                set(weekday, m_weekdays.value(captured.toCaseFolded()));
-                break;
-            }
-        }
-        if (!consistent)
-            continue;
-        const QDate date(year, month, day);
-        if (!date.isValid() || (weekday != 0 && date.dayOfWeek() != weekday))
-            continue;
-        return date;
-    }
-    return std::nullopt;
-}
-
-std::optional<QDateTime> DayReader::read(const QString& text) const
-{
-    if (auto day = parseDay(text, m_zone))
-        return day;
-    const std::optional<QDate> date = localeDate(text);
-    if (!date)
-        return std::nullopt;
-    const QDateTime start = platform::startOfDay(*date, m_zone);
     if (!start.isValid())
         return std::nullopt;
     return start;

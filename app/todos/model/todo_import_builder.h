@@ -18,7 +18,7 @@
 #include "catalog/todo_item.h"
 #include "todos/model/todo_export_builder.h"
 
-enum class TodoImportError { emptyFile, unsupportedFile, missingTitle, tooLarge };
+enum class TodoImportError { emptyFile, unsupportedFile, missingTitle, tooLarge, semicolonSeparated };
 
 // The text the user reads in the import alert.
 QString todoImportErrorDescription(TodoImportError error);
@@ -59,8 +59,16 @@ public:
     // The start of the day in the reader's time zone.
     std::optional<QDateTime> read(const QString& text) const;
 
+    // How a text reads against the day and month order of the locale's forms: in no other order
+    // than the locale's (or in none, or as the same day either way, or in the file's own
+    // "yyyy-MM-dd"), only with day and month the other way round ("10/21/26" where the day comes
+    // first), or as a different day each way ("10/05/26").
+    enum class Order { fits, swapped, either };
+    Order order(const QString& text) const;
+
 private:
-    std::optional<QDate> localeDate(const QString& text) const;
+    struct Form;
+    std::optional<QDate> localeDate(const QString& text, const QList<Form>& forms) const;
 
     enum class Field { day, month, monthName, year, weekdayName };
     struct Form {
@@ -70,6 +78,7 @@ private:
 
     QTimeZone m_zone;
     QList<Form> m_forms;
+    QList<Form> m_swapped;  // the numeric forms with day and month the other way round
     QHash<QString, int> m_months;    // case-folded name → 1…12, or 0 when two months share it
     QHash<QString, int> m_weekdays;  // case-folded name → 1 (Monday) … 7, or 0 when shared
 };

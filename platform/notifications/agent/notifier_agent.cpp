@@ -211,27 +211,48 @@ void NotifierAgent::show(const PendingEntry& entry)
     // answer that it has none of these.
     const QString application = m_folder.applicationService();
     if (!m_bus.interface()->isServiceRegistered(application).value()) {
-        notify(entry);
+        notify(entry, true);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(application,
+    // The running planner decides; the agent shows what it releases, so that a click on it
+    // still opens the planner once the planner has closed. Without a notification service the
+    // planner presents it itself, as a banner of its own.
+    const bool release
+        = m_bus.interface()->isServiceRegistered(QLatin1String(platform::kDesktopNotificationsService)).value();
+    askPlanner(entry, release ? n::kReleaseMethod : n::kPresentMethod);
+}
+
+void NotifierAgent::askPlanner(const PendingEntry& entry, const char* method)
+{
+    namespace n = platform::notifier;
+    QDBusMessage call = QDBusMessage::createMethodCall(m_folder.applicationService(),
                                                        QLatin1String(n::kApplicationPath),
-                                                       QLatin1String(n::kApplicationInterface),
-                                                       QLatin1String(n::kPresentMethod));
+                                                       QLatin1String(n::kApplicationInterface), QLatin1String(method));
     call << entry.request.identifier << platform::referenceSeconds(entry.fireAt);
+    const bool release = qstrcmp(method, n::kReleaseMethod) == 0;
     ++m_inFlight;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, entry](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, entry, release](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        // A false answer: the application no longer has that request, so it is not shown. An
+        // "Gone": the application no longer has that request, so it is not shown. An
         // application that went away (or never offered the call) did not show it: show it here.
         // No answer in time leaves it unshown, as the application may still show it.
         if (w->isError()) {
             const QDBusError::ErrorType type = w->error().type();
-            if (type == QDBusError::ServiceUnknown || type == QDBusError::UnknownObject
-                || type == QDBusError::UnknownInterface || type == QDBusError::UnknownMethod
-                || type == QDBusError::Disconnected)
-                notify(entry);
+            if (release && (type == QDBusError::UnknownMethod || type == QDBusError::UnknownInterface)) {
+                // A planner of an earlier version: it presents the request itself.
+                askPlanner(entry, platform::notifier::kPresentMethod);
+            } else if (type == QDBusError::ServiceUnknown || type == QDBusError::UnknownObject
+                       || type == QDBusError::UnknownInterface || type == QDBusError::UnknownMethod
+                       || type == QDBusError::Disconnected) {
+                notify(entry, true);
+            }
+        } else if (release) {
+            const QDBusPendingReply<int> reply = *w;
+            if (reply.isValid() && reply.value() < 0)
+                unrecord(entry);
+            else if (reply.isValid() && (reply.value() & platform::notifier::kReleaseShow))
+                notify(entry, reply.value() & platform::notifier::kReleaseSound);
         } else if (const QDBusPendingReply<bool> reply = *w; reply.isValid() && !reply.value()) {
             unrecord(entry);
         }
@@ -261,7 +282,7 @@ void NotifierAgent::callFinished()
         m_settle.start(kSettleMs);  // look again: stay while what was shown can be clicked, or leave
 }
 
-void NotifierAgent::notify(const PendingEntry& entry)
+void NotifierAgent::notify(const PendingEntry& entry, bool withSound)
 {
     if (!m_capabilities) {
         const QDBusReply<QStringList> caps = m_bus.call(platform::desktopCapabilitiesCall(), QDBus::Block, kCallTimeoutMs);
@@ -271,7 +292,7 @@ void NotifierAgent::notify(const PendingEntry& entry)
     // Only the stored title and body go out, as plain text; nothing from the store names a
     // program, a file or an action.
     const QStringList capabilities = m_capabilities.value_or(QStringList());
-    const QDBusMessage call = platform::desktopNotifyCall(entry.request.content, true, capabilities);
+    const QDBusMessage call = platform::desktopNotifyCall(entry.request.content, withSound, capabilities);
     const bool clickable = platform::offersDefaultAction(capabilities);
     ++m_inFlight;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);

@@ -51,10 +51,13 @@ signals:
 
 private:
     void recheck();
-    // To the running application, which presents it as it presents everything in front; to the
-    // desktop's notification service when no application runs.
+    // Through the desktop's notification service: once the running application has released it
+    // (or at once when none runs); where the session has no notification service, the running
+    // application presents it as it presents everything in front.
     void show(const platform::PendingEntry& entry);
-    void notify(const platform::PendingEntry& entry);
+    // Release, or Present, on the running application.
+    void askPlanner(const platform::PendingEntry& entry, const char* method);
+    void notify(const platform::PendingEntry& entry, bool withSound);
     void callFinished();
     // The application answered that it no longer has the request, so nothing was shown: its note
     // goes from the log again (this run still never takes it up again).
