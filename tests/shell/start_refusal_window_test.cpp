@@ -172,8 +172,9 @@ TEST(PlannerWindowAtStart, WhatIsInTheSettingsFilesPlaceIsSaidAndTheFileBackShow
         // The student's file back: its timetable and tasks show beside the task added, both are
         // stored, and the notice goes.
         // (A rename takes the place of anything but a folder at once.)
-        if (QFileInfo(w.path).isDir())
+        if (QFileInfo(w.path).isDir()) {
             ASSERT_TRUE(QDir().rmdir(w.path));
+        }
         const QString back = w.path + QStringLiteral(".back");
         startWriteFile(back, startStudentsFile());
         ASSERT_EQ(std::rename(QFile::encodeName(back).constData(), QFile::encodeName(w.path).constData()), 0);
