@@ -75,6 +75,9 @@ void MainWindow::showStoreState()
         const bool stored = failure->cause == platform::StoreFailure::Cause::keepsChanging && !store.hasUnsavedChanges();
         const StoreFailureNotice words = stored ? fileKeepsChangingNotice(*failure) : storeFailureNotice(*failure);
         m_storeNotice->showNotice(words.title, words.detail);
+    } else if (const std::optional<QString> kept = store.keptAsideAtStart()) {
+        const StoreFailureNotice words = keptAsideAtStartNotice(*kept);
+        m_storeNotice->showNotice(words.title, words.detail);
     } else {
         m_storeNotice->clearNotice();
     }

@@ -121,6 +121,17 @@ StoreFailureNotice fileKeepsChangingNotice(const platform::StoreFailure& failure
                 .arg(QDir::toNativeSeparators(failure.folder()))};
 }
 
+StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath)
+{
+    const char* context = "StoreFailure";
+    return {QCoreApplication::translate(context, "Your settings file couldn’t be read"),
+            QCoreApplication::translate(context,
+                                        "It holds no settings, so TamberPlan kept it as %1 and started without it. "
+                                        "Put a readable settings file back in its place and TamberPlan reads it, "
+                                        "keeping your changes.")
+                .arg(QDir::toNativeSeparators(keptPath))};
+}
+
 QStringList storedDataNames(const QStringList& keys)
 {
     using namespace PlannerSettings;

@@ -54,6 +54,10 @@ StoreFailureNotice storeFailureNotice(const platform::StoreFailure& failure);
 // The window's words while another program keeps changing the settings file and every change of
 // the planner is stored all the same: that the file is read again once it settles.
 StoreFailureNotice fileKeepsChangingNotice(const platform::StoreFailure& failure);
+// The window's words while the planner runs without the settings file it found at the start,
+// which held no settings and was kept as `keptPath`: where to find it, and that a settings file
+// put back is read and joined with the changes made meanwhile.
+StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath);
 
 // What the user knows by name among `keys` of the planner's store, each once, in this order:
 // "tasks", "tags", "timetable", "blocked times", "grades", "settings" (every other key is a

@@ -101,6 +101,9 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     m_writes->attached = m_attached;
     m_writes->noteStamp();
     m_writes->joinPending = !m_attached || noSettings;
+    // (Bytes that could not even be kept aside are not said to be kept.)
+    if (noSettings && QFileInfo::exists(settingsfile::asidePath(m_filePath)))
+        m_keptAtStart = settingsfile::asidePath(m_filePath);
     QSettings::SettingsMap known;
     for (const QString& k : m_settings->allKeys())
         known.insert(k, m_settings->value(k));
@@ -707,8 +710,21 @@ void UserDefaults::setRetryInterval(std::chrono::milliseconds interval)
     m_retry.setInterval(interval);
 }
 
+std::optional<QString> UserDefaults::keptAsideAtStart() const
+{
+    if (m_keptAtStart.isEmpty())
+        return std::nullopt;
+    return m_keptAtStart;
+}
+
 void UserDefaults::noteWriteResult(const std::optional<StoreFailure>& failure, quint64 write)
 {
+    // A file of settings put back is joined on the pool, by a write or a take of the file, whose
+    // result comes here.
+    if (!m_keptAtStart.isEmpty() && !m_writes->joinPending) {
+        m_keptAtStart.clear();
+        emit writeStateChanged();
+    }
     // The result of a write before the one last taken is no news.
     if (write < m_lastWrite)
         return;

@@ -145,6 +145,11 @@ public:
     // the settle bound has passed (a save that settles within a moment needs no notice); a
     // question at close must not blame a write that never failed.
     std::optional<StoreFailure> unsavedCause() const;
+    // Where the bytes found in the file's place as the store started were kept, when they were no
+    // settings at all (settingsfile::asidePath): the store started without them. Told until a file
+    // of settings put back in its place has been read and joined with this run's changes; a change
+    // of it is told through writeStateChanged().
+    std::optional<QString> keptAsideAtStart() const;
     // The keys changed in this process that the file does not hold yet (pending or failed). While
     // the file refused at the start has not been read, only the user's changes count (see
     // SettingDefaults): the program's own defaults were meant for a file it never read.
@@ -237,6 +242,7 @@ private:
     std::unique_ptr<QSettings> m_scratch;
     std::shared_ptr<BackgroundWrites> m_writes;
     std::optional<StoreFailure> m_failure;
+    QString m_keptAtStart;  // see keptAsideAtStart()
     quint64 m_lastWrite = 0;  // the number of the write whose result was taken last
     QHash<QString, MergeRule> m_mergeRules;
     // For the keys with a merge rule: the value as the store last told of it (what the screens

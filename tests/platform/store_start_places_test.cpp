@@ -195,6 +195,9 @@ TEST(StoreStartPlaces, WhatIsRefusedAtTheStartIsSaidAndTheFileBackIsJoinedWithTh
         } else {
             EXPECT_FALSE(store.writeFailure());
         }
+        // Bytes that are no settings are kept aside, and where is told until the file is back.
+        EXPECT_EQ(store.keptAsideAtStart(),
+                  c.cause ? std::nullopt : std::optional<QString>(path + QStringLiteral(".unreadable")));
         // The program's own default, and the user's edit.
         {
             const UserDefaults::SettingDefaults defaults(store);
@@ -213,7 +216,7 @@ TEST(StoreStartPlaces, WhatIsRefusedAtTheStartIsSaidAndTheFileBackIsJoinedWithTh
         writeBytes(back, studentsFile());
         ASSERT_EQ(std::rename(QFile::encodeName(back).constData(), QFile::encodeName(path).constData()), 0);
         ASSERT_EVENTUALLY(guard.beat() && !store.hasUnsavedChanges() && !store.writeFailure()
-                          && store.string(kTaskList) == taskListText(2001));
+                          && store.string(kTaskList) == taskListText(2001) && !store.keptAsideAtStart());
         settleStore(guard);
         const auto stored = platform::inifile::readSettingsFile(path);
         ASSERT_TRUE(stored);

@@ -1,13 +1,14 @@
 // The planner window started while something else stands in its settings file's place (a FIFO, a
-// folder, a link loop, a file too large to read) or in the place of the file's lock: the notice the
-// running planner shows says it from the start, the close prompt asks, the window answers, and
-// once the student's file is back its timetable and tasks show and are stored beside the edit made
-// meanwhile.
+// folder, a link loop, a file too large to read, bytes that are no settings) or in the place of the
+// file's lock: the notice the running planner shows says it from the start (where the bytes were
+// kept), the close prompt asks, the window answers, and once the student's file is back its
+// timetable and tasks show and are stored beside the edit made meanwhile.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,8 +133,10 @@ TEST(PlannerWindowAtStart, WhatIsInTheSettingsFilesPlaceIsSaidAndTheFileBackShow
 {
     struct Case {
         const char* name;
-        const char* said;
+        const char* said;  // (%path: the settings file's)
         std::function<void(const QString& path)> place;
+        const char* title = "Your changes aren’t saved yet";
+        bool kept = false;  // the bytes there are kept aside, and the file is written anew
     };
     const QList<Case> cases = {
         {"a FIFO", "not a regular file",
@@ -149,19 +152,34 @@ TEST(PlannerWindowAtStart, WhatIsInTheSettingsFilesPlaceIsSaidAndTheFileBackShow
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              ASSERT_TRUE(file.resize(qint64(200) << 20));
          }},
+        {"400 KB of random bytes", "%path.unreadable",
+         [](const QString& path) {
+             QByteArray random(400 * 1024, Qt::Uninitialized);
+             QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+             startWriteFile(path, random);
+         },
+         "Your settings file couldn’t be read", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartWindow w(c.place);
         // Said in the window from the start, as while the planner runs.
         EXPECT_FALSE(w.notice().isHidden());
-        EXPECT_EQ(w.notice().title(), QStringLiteral("Your changes aren’t saved yet"));
-        EXPECT_TRUE(w.notice().detail().contains(QLatin1String(c.said))) << w.notice().detail().toStdString();
+        EXPECT_EQ(w.notice().title(), QString::fromUtf8(c.title));
+        const QString said = QString::fromUtf8(c.said).replace(QLatin1String("%path"), w.path);
+        EXPECT_TRUE(w.notice().detail().contains(said)) << w.notice().detail().toStdString();
 
         // A task added meanwhile; closing asks, as it does while the planner runs.
         const QList<TodoItem> added = startTasks(1, QStringLiteral("Added at the start "));
         w.store->set(PlannerSettings::todoItems.key(), TodoItem::encode(added));
         w.settle();
+        if (c.kept) {
+            // Stored in the file written anew, and the notice stays: the student's file is not back.
+            ASSERT_EVENTUALLY(w.guard.beat() && !w.store->hasUnsavedChanges());
+            w.settle();
+            EXPECT_FALSE(w.notice().isHidden());
+            EXPECT_TRUE(QFile::exists(said));
+        }
         if (w.store->hasUnsavedChanges()) {
             CancelPrompt prompt;
             w.window->close();
