@@ -183,6 +183,9 @@ SearchBar::SearchBar(const QString& placeholder, double fontPoints, QWidget* par
     // Made first, the clear button would be read and reached before the field it clears.
     FocusOrder::orderAsLaidOut(this);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Right after the field in the Tab order, wherever the bar's screen has put its stops.
+        if (!text.isEmpty() && m_clear->isHidden())
+            QWidget::setTabOrder(m_field, m_clear);
         m_clear->setVisible(!text.isEmpty());
         emit textChanged(text);
     });

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -294,13 +295,21 @@ TEST(KitAccessibility, AResultIsReadOnceWithTheControlTheFocusLandsOn)
 TEST(KitAccessibility, TheSearchClearButtonHasANameAndHandsTheFocusBackToTheField)
 {
     QWidget top;
+    auto* before = new QPushButton(QStringLiteral("Before"), &top);
     auto* bar = new SearchBar(QStringLiteral("Search courses or majors"), 15, &top);
-    bar->resize(300, 50);
+    bar->setGeometry(0, 40, 300, 50);
     top.show();
     QApplication::setActiveWindow(&top);
     EXPECT_EQ(accessible(bar->clearButton())->text(QAccessible::Name), QStringLiteral("Clear search"));
 
+    // Put before the field by whatever placed the bar's stops, it still comes right after it.
+    QWidget::setTabOrder(before, bar->clearButton());
+    QWidget::setTabOrder(bar->clearButton(), bar->field());
     bar->setText(QStringLiteral("his"));
+    QWidget* next = bar->field()->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus)
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, bar->clearButton());
     bar->clearButton()->setFocus();
     ASSERT_EVENTUALLY(bar->clearButton()->hasFocus());
     QTest::keyClick(bar->clearButton(), Qt::Key_Space);
