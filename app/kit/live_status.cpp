@@ -32,7 +32,7 @@ QAccessibleInterface* liveStatusFactory(const QString&, QObject* object)
 
 constexpr char kOwnDescriptionProperty[] = "tamberOwnDescription";
 
-// Gives the target its own description back once the focus leaves it (or at once, when asked).
+// Gives the target its own description back once the focus leaves it.
 class ResultWithFocus : public QObject {
 public:
     explicit ResultWithFocus(QWidget* target) : QObject(target), m_target(target)
@@ -40,21 +40,17 @@ public:
         setObjectName(QStringLiteral("kitResultWithFocus"));
         target->installEventFilter(this);
     }
-    void restore()
-    {
-        m_target->setAccessibleDescription(m_target->property(kOwnDescriptionProperty).toString());
-        m_target->setProperty(kOwnDescriptionProperty, QVariant());
-        // No longer found by the next sayOnFocus, which starts afresh.
-        setObjectName(QString());
-        deleteLater();
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_target && event->type() == QEvent::FocusOut) {
             m_target->removeEventFilter(this);
-            restore();
+            m_target->setAccessibleDescription(m_target->property(kOwnDescriptionProperty).toString());
+            m_target->setProperty(kOwnDescriptionProperty, QVariant());
+            // No longer found by the next sayOnFocus, which starts afresh.
+            setObjectName(QString());
+            deleteLater();
         }
         return false;
     }
