@@ -14,8 +14,8 @@ stored: the course picker, a build, manual entry and a grade, in one start of Or
   * Manual entry: Tab into its empty search is said; CPSC 035 "01 · Lab A" then ASLG 001 "01" says
     the conflict with the course it joins; after removing a row and searching "CPSC 031", the
     result comes before "Save my timetable" in the Tab order.
-  * Grades (Ctrl+4), Econ 1, Add, 85, Save: the estimate and the letter are said, with the focus
-    on the score just saved.
+  * Grades (Ctrl+4), Econ 1, Add, 85, Save: Tab into the sheet's percentage is said; the estimate
+    and the letter are said, with the focus on the score just saved.
 """
 import re
 import subprocess
@@ -210,7 +210,9 @@ def walk(o):
     o.tab_until(re.compile(r"^Add\b(?! score)"))
     o.keys("Return")
     o.wait_quiet()
-    o.tab_until("Percentage")  # the sheet opens on the proposed name
+    # The sheet opens on the proposed name; the next Tab enters its empty percentage.
+    said = said_where(o, "Tab")
+    o.check(any("Percentage" in u for u in said), f"Tab into the sheet's empty \"Percentage\" is said: {said!r}")
     o.type_text("85")
     o.keys("Return")
     said = o.wait_quiet(seconds=2.0)
