@@ -183,9 +183,15 @@ void CourseOptionPickerRow::refresh()
 
     m_menuButton->setText(chosen ? chosen->sectionLabel : tr("Choose"));
     // The shown section is said with the button, as a picker says its value.
-    m_menuButton->setAccessibleName(tr("Section for %1, %2").arg(m_course.code, m_menuButton->text()));
+    // Set only when they change: each setting is told to a screen reader, forty rows at every key
+    // of a search.
+    const QString name = tr("Section for %1, %2").arg(m_course.code, m_menuButton->text());
+    if (m_menuButton->accessibleName() != name)
+        m_menuButton->setAccessibleName(name);
     // What the red outline shows: read with the section, where the focus is back after choosing it.
-    m_menuButton->setAccessibleDescription(m_hasConflict ? conflictNote(m_conflictsWith) : QString());
+    const QString note = m_hasConflict ? conflictNote(m_conflictsWith) : QString();
+    if (m_menuButton->accessibleDescription() != note)
+        m_menuButton->setAccessibleDescription(note);
     m_menuButton->setColors(chosen ? ColorFn(&AppPalette::ink) : ColorFn(&AppPalette::accent), &controlFill);
     m_menuButton->updateGeometry();
 
