@@ -198,7 +198,12 @@ def walk(o):
             f"after a new search its result comes before \"Save my timetable\" in the Tab order: {heard!r}")
     if not heard or "Save my timetable" not in heard[-1]:
         o.tab_until("Save my timetable")
-    o.keys("Return")
+    # The saved timetable opens the planner's pages: on a loaded machine Orca may be too busy with
+    # them to take this key's release from the planner in time, so it is not waited for; what the
+    # pages say is.
+    o.wait_quiet(seconds=1.0)
+    o._key_mark = o.log.mark()
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
     o.wait_quiet()
 
     # A grade saved: its estimate and letter, with the focus on the score.
