@@ -106,10 +106,16 @@ void orderTabStops(QWidget* container)
     const QSet<QWidget*> members(stops.cbegin(), stops.cend());
     QWidget* window = container->window();
     QList<QWidget*> chained;
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+    // A stop from elsewhere between two of the container's own (a control pinned below a list,
+    // passed over by rows made after it) puts the rest of the container after it.
+    bool interleaved = false;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
         if (members.contains(w))
             chained.append(w);
-    if (chained == stops)
+        else if (!chained.isEmpty() && chained.size() < stops.size() && takesTab(w))
+            interleaved = true;
+    }
+    if (chained == stops && !interleaved)
         return;
     // After the last stop that comes before the container in the window.
     QWidget* anchor = nullptr;

@@ -14,6 +14,7 @@
 #include "catalog/app_theme.h"
 #include "kit/kit_button.h"
 #include "kit/focus_order.h"
+#include "kit/live_status.h"
 #include "kit/painting.h"
 #include "platform/ui/colors.h"
 
@@ -174,6 +175,7 @@ SearchBar::SearchBar(const QString& placeholder, double fontPoints, QWidget* par
     m_field->setFont(roundedTextFont(fontPoints, FontWeight::Medium));
     m_clear = new ClearButton(this);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
+    m_clear->setAccessibleName(tr("Clear search"));
     m_clear->hide();
     row->addWidget(magnifier);
     row->addWidget(m_field, 1);
@@ -181,11 +183,20 @@ SearchBar::SearchBar(const QString& placeholder, double fontPoints, QWidget* par
     // Made first, the clear button would be read and reached before the field it clears.
     FocusOrder::orderAsLaidOut(this);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Right after the field in the Tab order, wherever the bar's screen has put its stops.
+        if (!text.isEmpty() && m_clear->isHidden())
+            QWidget::setTabOrder(m_field, m_clear);
         m_clear->setVisible(!text.isEmpty());
         emit textChanged(text);
     });
-    // Clearing keeps the keyboard focus where it is.
-    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_field->clear(); });
+    // A click keeps the keyboard focus where it is. From the keyboard the button hides under the
+    // focus: the field it emptied takes it, and says what happened.
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        // Before the button hides, which would hand the focus on to whatever Qt finds next.
+        if (m_clear->hasFocus())
+            focusWithResult(m_field, tr("Search cleared"));
+        m_field->clear();
+    });
     applyColors();
     onThemeChange(this, [this] {
         applyColors();

@@ -2,7 +2,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QLabel>
+
+#include "kit/focus_order.h"
 
 namespace {
 
@@ -26,6 +29,35 @@ QAccessibleInterface* liveStatusFactory(const QString&, QObject* object)
         return new LiveStatusInterface(label);
     return nullptr;
 }
+
+constexpr char kOwnDescriptionProperty[] = "tamberOwnDescription";
+
+// Gives the target its own description back once the focus leaves it.
+class ResultWithFocus : public QObject {
+public:
+    explicit ResultWithFocus(QWidget* target) : QObject(target), m_target(target)
+    {
+        setObjectName(QStringLiteral("kitResultWithFocus"));
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target && event->type() == QEvent::FocusOut) {
+            m_target->removeEventFilter(this);
+            m_target->setAccessibleDescription(m_target->property(kOwnDescriptionProperty).toString());
+            m_target->setProperty(kOwnDescriptionProperty, QVariant());
+            // No longer found by the next sayOnFocus, which starts afresh.
+            setObjectName(QString());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_target;
+};
 
 }  // namespace
 
@@ -108,4 +140,29 @@ void announce(QWidget* page, const QString& text)
     // Emptied first: the same result twice ("Deleted Quiz", another task named "Quiz") is said twice.
     status->setText(QString());
     setLiveStatusText(status, text);
+}
+
+void sayOnFocus(QWidget* target, const QString& result)
+{
+    if (!target)
+        return;
+    auto* pending = target->findChild<ResultWithFocus*>(QStringLiteral("kitResultWithFocus"), Qt::FindDirectChildrenOnly);
+    if (!pending) {
+        target->setProperty(kOwnDescriptionProperty, target->accessibleDescription());
+        pending = new ResultWithFocus(target);
+    }
+    const QString own = target->property(kOwnDescriptionProperty).toString();
+    target->setAccessibleDescription(own.isEmpty() || result.isEmpty() ? result + own : result + QStringLiteral(". ") + own);
+}
+
+void focusWithResult(QWidget* target, const QString& result)
+{
+    if (!target)
+        return;
+    if (target->hasFocus()) {
+        announce(target, result);
+        return;
+    }
+    sayOnFocus(target, result);
+    FocusOrder::place(target);
 }

@@ -25,3 +25,12 @@ void speakStatus(QLabel* status, const QString& text);
 // shows the result but no words for it ("Deleted Read chapter 4"). The words are held by a status
 // the size of a point at the top left of `page`'s window; the same words said again are said again.
 void announce(QWidget* page, const QString& text);
+
+// Has a screen reader say `result` with `target` when the keyboard lands on it next: the result
+// of a step whose screen changes under the focus (a score saved, a build finished), which a status
+// said at the same moment would lose among the changes. The words go with the target's own
+// description until the focus leaves it.
+void sayOnFocus(QWidget* target, const QString& result);
+// Gives `target` the keyboard focus, as the screen's own choice, and has `result` said with it;
+// a target that has the focus already says it through announce().
+void focusWithResult(QWidget* target, const QString& result);

@@ -26,6 +26,9 @@ bool sameElement(const PaintedAccessibleItem& a, const PaintedAccessibleItem& b)
            && a.expandable == b.expandable && a.expanded == b.expanded;
 }
 
+// More elements coming and going than this in one change are not told one by one.
+constexpr qsizetype kMostToldChanges = 16;
+
 // Roles the keyboard stops at and a click presses.
 bool isPressable(QAccessible::Role role)
 {
@@ -184,8 +187,8 @@ public:
         QList<PaintedAccessibleItem> items = s->accessibleItems();
         const qsizetype kept = std::min(items.size(), m_items.size());
         QList<qsizetype> came;
-        QList<QAccessible::Id> gone;
-        std::optional<qsizetype> focused;
+        QList<qsizetype> went;  // known elements whose items changed or went
+        qsizetype focused = -1;  // the keyboard's item, when it is a new element
         QList<qsizetype> flipped;
         QList<qsizetype> described;
         for (qsizetype i = 0; i < std::max(items.size(), m_items.size()); ++i) {
@@ -194,35 +197,56 @@ public:
                 described.append(i);
             if (same && m_items[i].checked != items[i].checked)
                 flipped.append(i);
-            if (!same && announce && i < m_ids.size() && m_ids[i]) {
-                tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
-                gone.append(std::exchange(m_ids[i], 0));
-            }
+            if (!same && i < m_ids.size() && m_ids[i])
+                went.append(i);
             if (!same && i < items.size())
                 came.append(i);
             if (i < items.size() && items[i].focused && !(same && m_items[i].focused))
                 focused = i;
+        }
+        QList<QAccessible::Id> gone;
+        // A change of most of the list (a search typed into a field beside it), told element by
+        // element, would keep a screen reader busy for seconds with hundreds of events about items
+        // nobody is on. Then the elements it knew go without a word, as the rows of Qt's own item
+        // views go at a reset, and it reads the list anew when it next comes to it.
+        const bool wholesale = came.size() + went.size() > kMostToldChanges;
+        if (announce && wholesale) {
+            for (QAccessible::Id& id : m_ids)
+                if (id)
+                    gone.append(std::exchange(id, 0));
+            // The keyboard's item, if any, is a new element too.
+            focused = -1;
+            for (qsizetype i = 0; i < items.size(); ++i)
+                if (items[i].focused)
+                    focused = i;
+        } else if (announce) {
+            for (qsizetype i : std::as_const(went)) {
+                tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
+                gone.append(std::exchange(m_ids[i], 0));
+            }
         }
         m_items = std::move(items);
         if (m_ids.size() < m_items.size())
             m_ids.resize(m_items.size());
         if (!announce)
             return;
-        for (qsizetype i : std::as_const(came))
-            tell(element(i), QAccessible::ObjectCreated);
-        // Only elements assistive technology already knows: a new one is read whole.
-        for (qsizetype i : std::as_const(described))
-            if (m_ids[i])
-                tell(element(i), QAccessible::DescriptionChanged);
-        for (qsizetype i : std::as_const(flipped))
-            if (m_ids[i]) {
-                QAccessible::State checked;
-                checked.checked = true;
-                QAccessibleStateChangeEvent event(element(i), checked);
-                QAccessible::updateAccessibility(&event);
-            }
-        if (focused)
-            tell(element(*focused), QAccessible::Focus);
+        if (!wholesale) {
+            for (qsizetype i : std::as_const(came))
+                tell(element(i), QAccessible::ObjectCreated);
+            // Only elements assistive technology already knows: a new one is read whole.
+            for (qsizetype i : std::as_const(described))
+                if (m_ids[i])
+                    tell(element(i), QAccessible::DescriptionChanged);
+            for (qsizetype i : std::as_const(flipped))
+                if (m_ids[i]) {
+                    QAccessible::State checked;
+                    checked.checked = true;
+                    QAccessibleStateChangeEvent event(element(i), checked);
+                    QAccessible::updateAccessibility(&event);
+                }
+        }
+        if (focused >= 0)
+            tell(element(focused), QAccessible::Focus);
         // Only now: Qt gives a new element the identifier of one just deleted, and a screen reader
         // would take the new element for the old one it knew under that identifier.
         for (QAccessible::Id id : std::as_const(gone))

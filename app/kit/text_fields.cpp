@@ -2,10 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QValidator>
 
 #include "catalog/app_theme.h"
@@ -13,6 +16,12 @@
 
 namespace {
 
+// Qt tells a screen reader of the focus only once the widget has handled its focus event, and a
+// line edit handling it sets its caret and selection, which Qt tells of at once. A reader that
+// hears of the caret first takes the field as already read and says nothing of it; told of the
+// focus twice (before and after), it drops the first as a duplicate and is silent all the same.
+// So while a reader listens, the field handles its focus event in the next turn of the event
+// loop, after Qt has told of the focus.
 class FocusFirst : public QObject {
 public:
     using QObject::QObject;
@@ -20,16 +29,24 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
-            auto* field = static_cast<QWidget*>(watched);
-            // The field has the focus already (Qt sets it before telling the widget).
-            if (field->hasFocus()) {
-                QAccessibleEvent focus(field, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focus);
-            }
-        }
-        return false;
+        if (event->type() != QEvent::FocusIn || m_delivering || !QAccessible::isActive())
+            return false;
+        auto* field = static_cast<QWidget*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QTimer::singleShot(0, field, [this, field, reason] {
+            // Unless the focus has gone on meanwhile (its focus-out needs no focus-in first).
+            if (!field->hasFocus())
+                return;
+            QFocusEvent again(QEvent::FocusIn, reason);
+            m_delivering = true;
+            QCoreApplication::sendEvent(field, &again);
+            m_delivering = false;
+        });
+        return true;
     }
+
+private:
+    bool m_delivering = false;
 };
 
 const char* const kKitField = "tamberFocusFirst";

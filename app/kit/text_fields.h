@@ -8,9 +8,9 @@
 #include "kit/kit_button.h"
 #include "kit/themed_widgets.h"
 
-// Has a screen reader told of the focus on `field` before the caret and selection that entering
-// it sets: Qt tells of those while the field takes the focus and of the focus after, and a reader
-// that hears the caret first takes the field as already read and says nothing of it.
+// Has a screen reader told of the focus on `field`, once, before the caret and selection that
+// entering it sets: Qt tells of those while the field takes the focus and of the focus after, and
+// a reader that hears the caret first takes the field as already read and says nothing of it.
 // It also gives the field the kit's accessible text, which a reader reads to its last character;
 // call it before anything asks for the field's accessible interface (setting a name does).
 void tellFocusBeforeCaret(QLineEdit* field);

@@ -1,6 +1,7 @@
 #include "setup/import_rows.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -143,13 +144,23 @@ std::optional<CourseOption> CourseOptionPickerRow::selectedOption() const
     return it == m_course.options.cend() ? std::nullopt : std::optional<CourseOption>(*it);
 }
 
-void CourseOptionPickerRow::setState(std::optional<QString> selectedOptionID, bool hasConflict)
+void CourseOptionPickerRow::setState(std::optional<QString> selectedOptionID, bool hasConflict,
+                                     const QStringList& conflictsWith)
 {
-    if (selectedOptionID == m_selectedOptionID && hasConflict == m_hasConflict)
+    if (selectedOptionID == m_selectedOptionID && hasConflict == m_hasConflict && conflictsWith == m_conflictsWith)
         return;
     m_selectedOptionID = std::move(selectedOptionID);
     m_hasConflict = hasConflict;
+    m_conflictsWith = conflictsWith;
     refresh();
+}
+
+QString CourseOptionPickerRow::conflictNote(const QStringList& conflictsWith)
+{
+    if (conflictsWith.isEmpty())
+        return {};
+    return tr("Time conflict with %1. Resolve it to save your timetable.")
+        .arg(QLocale().createSeparatedList(conflictsWith));
 }
 
 QString CourseOptionPickerRow::summaryText() const
@@ -172,7 +183,15 @@ void CourseOptionPickerRow::refresh()
 
     m_menuButton->setText(chosen ? chosen->sectionLabel : tr("Choose"));
     // The shown section is said with the button, as a picker says its value.
-    m_menuButton->setAccessibleName(tr("Section for %1, %2").arg(m_course.code, m_menuButton->text()));
+    // Set only when they change: each setting is told to a screen reader, forty rows at every key
+    // of a search.
+    const QString name = tr("Section for %1, %2").arg(m_course.code, m_menuButton->text());
+    if (m_menuButton->accessibleName() != name)
+        m_menuButton->setAccessibleName(name);
+    // What the red outline shows: read with the section, where the focus is back after choosing it.
+    const QString note = m_hasConflict ? conflictNote(m_conflictsWith) : QString();
+    if (m_menuButton->accessibleDescription() != note)
+        m_menuButton->setAccessibleDescription(note);
     m_menuButton->setColors(chosen ? ColorFn(&AppPalette::ink) : ColorFn(&AppPalette::accent), &controlFill);
     m_menuButton->updateGeometry();
 

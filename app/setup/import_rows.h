@@ -60,7 +60,10 @@ public:
                           std::optional<QList<CourseOption>> options, std::function<void(const CourseOption&)> onSelect,
                           std::function<void()> onRemove, QWidget* parent = nullptr);
 
-    void setState(std::optional<QString> selectedOptionID, bool hasConflict);
+    // `conflictsWith`: the codes of the courses this one's section overlaps, said with its section.
+    void setState(std::optional<QString> selectedOptionID, bool hasConflict, const QStringList& conflictsWith = {});
+    // "Time conflict with CPSC 035. Resolve it to save your timetable."; empty for no codes.
+    static QString conflictNote(const QStringList& conflictsWith);
 
     const Course& course() const { return m_course; }
     // The first of the course's own sections whose id is the chosen one.
@@ -81,6 +84,7 @@ private:
     Course m_course;
     std::optional<QString> m_selectedOptionID;
     bool m_hasConflict = false;
+    QStringList m_conflictsWith;
     QList<CourseOption> m_menuOptions;
     std::function<void(const CourseOption&)> m_onSelect;
     SymbolBadge* m_icon = nullptr;

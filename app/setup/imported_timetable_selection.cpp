@@ -27,24 +27,35 @@ QList<ScheduledCourseChoice> ImportedTimetableSelection::resolve(const QHash<QSt
     return choices;
 }
 
+namespace {
+
+bool collide(const CourseOption& a, const CourseOption& b)
+{
+    for (const CourseMeeting& x : a.meetings)
+        for (const CourseMeeting& y : b.meetings)
+            if (x.weekday == y.weekday && x.startMinutes < y.endMinutes && y.startMinutes < x.endMinutes)
+                return true;
+    return false;
+}
+
+}  // namespace
+
 QSet<QString> ImportedTimetableSelection::conflictingCourseIDs(const QList<ScheduledCourseChoice>& choices)
 {
     QSet<QString> result;
-    for (qsizetype i = 0; i < choices.size(); ++i) {
-        for (qsizetype j = i + 1; j < choices.size(); ++j) {
-            const auto collide = [&] {
-                for (const CourseMeeting& a : choices[i].option.meetings)
-                    for (const CourseMeeting& b : choices[j].option.meetings)
-                        if (a.weekday == b.weekday && a.startMinutes < b.endMinutes && b.startMinutes < a.endMinutes)
-                            return true;
-                return false;
-            };
-            if (collide()) {
-                result.insert(choices[i].course.id());
-                result.insert(choices[j].course.id());
-            }
-        }
-    }
+    const QHash<QString, QStringList> partners = conflictPartners(choices);
+    for (auto it = partners.cbegin(); it != partners.cend(); ++it)
+        result.insert(it.key());
+    return result;
+}
+
+QHash<QString, QStringList> ImportedTimetableSelection::conflictPartners(const QList<ScheduledCourseChoice>& choices)
+{
+    QHash<QString, QStringList> result;
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        for (qsizetype j = 0; j < choices.size(); ++j)
+            if (i != j && collide(choices[i].option, choices[j].option))
+                result[choices[i].course.id()].append(choices[j].course.code);
     return result;
 }
 

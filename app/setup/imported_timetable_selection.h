@@ -27,6 +27,8 @@ public:
     // The keys of every course whose section overlaps another choice's on some weekday (strictly:
     // one class ending at the minute the next begins is no collision).
     static QSet<QString> conflictingCourseIDs(const QList<ScheduledCourseChoice>& choices);
+    // For each course in a conflict, the codes of the courses it overlaps, in the choices' order.
+    static QHash<QString, QStringList> conflictPartners(const QList<ScheduledCourseChoice>& choices);
     // "Mon/Wed/Fri 10 AM–10:50 AM  •  Tue 1 PM–2:15 PM": one group per start and end, weekdays
     // in number order, groups in plain text order.
     static QString summary(const CourseOption& option);

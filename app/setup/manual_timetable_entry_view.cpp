@@ -1,6 +1,7 @@
 #include "setup/manual_timetable_entry_view.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -30,6 +31,18 @@ QList<CourseOptionPickerRow*> rowsIn(const QVBoxLayout* layout)
 }
 
 }  // namespace
+
+QString ManualTimetableEntryView::conflictText(const QList<ScheduledCourseChoice>& choices)
+{
+    const QHash<QString, QStringList> partners = ImportedTimetableSelection::conflictPartners(choices);
+    QStringList codes;
+    for (const ScheduledCourseChoice& c : choices)
+        if (partners.contains(c.course.id()))
+            codes.append(c.course.code);
+    if (codes.isEmpty())
+        return {};
+    return tr("Time conflict between %1").arg(QLocale().createSeparatedList(codes));
+}
 
 QString ManualTimetableEntryView::countText(qsizetype courses)
 {
@@ -81,7 +94,6 @@ ManualTimetableEntryView::ManualTimetableEntryView(const QList<Course>& courses,
     searchSection->setSpacing(10);
     searchSection->addWidget(makeKicker(tr("FIND A COURSE")));
     m_search = new SearchBar(tr("Code, subject, topic, or professor"), 14);
-    m_search->clearButton()->setAccessibleName(tr("Clear search"));
     searchSection->addWidget(m_search);
     column->addLayout(searchSection);
     connect(m_search, &SearchBar::textChanged, this, [this] { searchChanged(); });
@@ -170,7 +182,7 @@ void ManualTimetableEntryView::remove(const Course& course)
 void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, CourseOptionPickerRow*>& rows,
                                         const QList<Course>& courses, bool removable)
 {
-    const QSet<QString> conflicting = conflicts();
+    const QHash<QString, QStringList> conflicting = ImportedTimetableSelection::conflictPartners(choices());
     QHash<QString, CourseOptionPickerRow*> kept;
     bool reordered = false;
     QList<QObject*> order;
@@ -184,12 +196,13 @@ void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, Cour
         // A row made anew comes last among its parent's children.
         reordered = reordered || !row;
         if (row) {
-            row->setState(selected, conflicting.contains(id));
+            row->setState(selected, conflicting.contains(id), conflicting.value(id));
         } else {
             row = new CourseOptionPickerRow(
                 course, selected, conflicting.contains(id), std::nullopt,
                 [this, course](const CourseOption& option) { select(course, option); },
                 removable ? std::function<void()>([this, course] { remove(course); }) : std::function<void()>());
+            row->setState(selected, conflicting.contains(id), conflicting.value(id));
         }
         layout->addWidget(row);
         row->show();
@@ -232,16 +245,18 @@ void ManualTimetableEntryView::selectionChanged()
     m_timetableSection->setVisible(!selectedCourses.isEmpty());
 
     // Result rows show the same choice and marks.
-    const QSet<QString> conflicting = ImportedTimetableSelection::conflictingCourseIDs(current);
+    const QHash<QString, QStringList> conflicting = ImportedTimetableSelection::conflictPartners(current);
     for (auto it = m_resultRowByID.cbegin(); it != m_resultRowByID.cend(); ++it) {
         const std::optional<QString> selected = m_selectedOptionIDs.contains(it.key())
                                                     ? std::optional<QString>(m_selectedOptionIDs.value(it.key()))
                                                     : std::nullopt;
-        it.value()->setState(selected, conflicting.contains(it.key()));
+        it.value()->setState(selected, conflicting.contains(it.key()), conflicting.value(it.key()));
     }
 
     m_save->setText(conflicted ? tr("Resolve time conflict") : tr("Save my timetable"));
     m_save->setAccessibleName(m_save->text());
+    // Why the save is unavailable, for a reader that finds the disabled button.
+    m_save->setAccessibleDescription(conflicted ? conflictText(current) : QString());
     m_save->setEnabled(!current.isEmpty() && !conflicted);
     m_save->update();
     relayoutPage();

@@ -33,6 +33,8 @@ public:
     QList<Course> matchingCourses() const;
     bool canSave() const;
     static QString countText(qsizetype courses);  // "1 course added", "0 courses added"
+    // "Time conflict between ASLG 001 and CPSC 035": the courses in a conflict; empty for none.
+    static QString conflictText(const QList<ScheduledCourseChoice>& choices);
 
     // For tests and the shell: the parts a user acts on.
     SearchBar* searchBar() const { return m_search; }

@@ -298,6 +298,10 @@ def main(walk, arguments=(), environment=None):
         "XDG_RUNTIME_DIR": os.path.join(orca_home, "runtime"),
         "GSETTINGS_BACKEND": "memory",
         "NO_AT_BRIDGE": "1",  # Orca's own GTK windows stay off the bus it reads
+        # The tests pin the planner's locale, which Qt carries itself; speech-dispatcher ends at
+        # its start on a locale the system has not generated.
+        "LC_ALL": "C.UTF-8",
+        "LANG": "C.UTF-8",
     })
     debug_path = os.path.join(orca_home, "orca-debug.out")
     wm = speechd = orca = planner = None

@@ -3,7 +3,10 @@
 //   orca_pages_walk.py: page keys from the sidebar, from the header's settings button and from a
 //     page say the new page; Ctrl+Right on Week says the new week, on Month the newly selected day;
 //   orca_first_start_walk.py: the first start's course picker reads a department or a course on
-//     every Tab, never a nameless container, and its search field keeps the focus while typing.
+//     every Tab, never a nameless container, and its search field keeps the focus while typing;
+//     Tab into an empty search is said, and its clear button; a search typed at typing speed is
+//     timed; the build says its result; manual entry says a time conflict and keeps new results
+//     before its save in the Tab order; a saved grade says its estimate and letter on its row.
 #include <QDateTime>
 #include <gtest/gtest.h>
 
@@ -24,7 +27,7 @@ TEST_F(OrcaTest, PageKeysAndCalendarStepsSayWhereTheyWent)
     runClient(QStringLiteral("orca_pages_walk.py"));
 }
 
-TEST_F(OrcaTest, TheFirstStartCoursePickerReadsItsRows)
+TEST_F(OrcaTest, TheFirstStartIsDoneByEar)
 {
     runClient(QStringLiteral("orca_first_start_walk.py"));
 }

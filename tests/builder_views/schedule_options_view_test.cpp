@@ -219,3 +219,25 @@ TEST(ScheduleOptionsView, KeyboardChoosesAndTabsInCardOrder)
     QTest::keyClick(card, Qt::Key_Enter);
     ASSERT_EVENTUALLY_EQ(h.selected.size(), 2);
 }
+
+TEST(ScheduleOptionsView, TheResultIsReadWithTheBackButtonTheScreenOpensOn)
+{
+    const struct {
+        int count;
+        const char* said;
+    } cases[] = {
+        {3, "3 schedules work. Options are ordered using your schedule-ranking preferences."},
+        {0, "No schedules work. Every available section combination has a class conflict or overlaps a blocked time."},
+    };
+    for (const auto& c : cases) {
+        Harness h(manyCandidates(c.count), false, true);
+        QAbstractButton* back = h.view->backButton();
+        EXPECT_EQ(back->accessibleDescription(), c.said);
+        // Said once, where the focus lands; the button reads as itself after.
+        QApplication::setActiveWindow(h.view.get());
+        back->setFocus();
+        ASSERT_EVENTUALLY(back->hasFocus());
+        back->clearFocus();
+        EXPECT_EQ(back->accessibleDescription(), "");
+    }
+}

@@ -18,6 +18,7 @@
 #include "grades/views/math27_grades_view.h"
 #include "grades/views/weighted_grades_views.h"
 #include "kit/rich_panels.h"
+#include "support/eventually.h"
 #include "support/fixtures.h"
 
 using namespace gradetest;
@@ -264,6 +265,39 @@ TEST_F(GradesViewTest, AWriteFromOutsideReRendersTheOpenScreenAndKeepsAnOpenEdit
     EXPECT_EQ(metricValues(screen),
         (QStringList { QStringLiteral("80%"), QStringLiteral("50%"), QStringLiteral("2/5") }));
     EXPECT_EQ(store.read<Econ001Gradebook>().score(Econ001Assessment::finalExam), 0);
+}
+
+TEST_F(GradesViewTest, AfterASaveTheFocusIsOnTheScoreSavedWithTheEstimateReadThere)
+{
+    Econ001GradesView screen(store.binding<Econ001Gradebook>(), true, clock);
+    screen.resize(700, 1600);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    settle();
+    QWidget* add = child(child(&screen, QStringLiteral("problemSetsCard")), QStringLiteral("addButton"));
+    ASSERT_NE(add, nullptr);
+    add->setFocus();
+    enterScore(&screen, add, QStringLiteral("85"));
+    // The card the editor came from is built anew: the keyboard is on the new score, not on
+    // another row's "Add score", and the estimate and letter are read with it.
+    // (The window's own focus: it has it as it is active again once the sheet closed.)
+    ASSERT_EVENTUALLY(screen.focusWidget() && screen.focusWidget()->objectName() == "scoreRow");
+    QWidget* row = screen.focusWidget();
+    EXPECT_EQ(row->accessibleName(), QStringLiteral("Problem set 1, 85%"));
+    EXPECT_EQ(row->accessibleDescription(),
+        QStringLiteral("Estimate 85%, ") + labelText(&screen, QStringLiteral("summaryBadge")));
+
+    // A fixed score: its own row.
+    QWidget* midterm = nullptr;
+    for (auto* r : screen.findChildren<QWidget*>(QStringLiteral("assessmentRow")))
+        if (r->accessibleName().startsWith(QStringLiteral("Midterm")))
+            midterm = r;
+    ASSERT_NE(midterm, nullptr);
+    midterm->setFocus();
+    enterScore(&screen, midterm, QStringLiteral("95"));
+    ASSERT_EVENTUALLY(screen.focusWidget() && screen.focusWidget()->accessibleName().startsWith("Midterm"));
+    EXPECT_EQ(screen.focusWidget()->accessibleName(), QStringLiteral("Midterm, 95%"));
+    EXPECT_TRUE(screen.focusWidget()->accessibleDescription().startsWith(QStringLiteral("Estimate ")));
 }
 
 TEST_F(GradesViewTest, Phil1TComponentsCountTowardCompletion)

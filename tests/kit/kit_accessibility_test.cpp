@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -261,6 +262,66 @@ TEST(KitAccessibility, AnAnnouncementIsAStatusOfTheWindow)
     announce(page, QStringLiteral("Deleted Quiz"));
     EXPECT_EQ(top.findChildren<QLabel*>(QStringLiteral("kitAnnouncement")).size(), 1);
     EXPECT_EQ(status->text(), QStringLiteral("Deleted Quiz"));
+}
+
+TEST(KitAccessibility, AResultIsReadOnceWithTheControlTheFocusLandsOn)
+{
+    QWidget top;
+    auto* target = new QLineEdit(&top);
+    target->setAccessibleDescription(QStringLiteral("Type a score"));
+    auto* other = new QLineEdit(&top);
+    other->move(0, 40);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    other->setFocus();
+    ASSERT_EVENTUALLY(other->hasFocus());
+
+    focusWithResult(target, QStringLiteral("Estimate 85%, B"));
+    ASSERT_EVENTUALLY(target->hasFocus());
+    EXPECT_EQ(accessible(target)->text(QAccessible::Description), QStringLiteral("Estimate 85%, B. Type a score"));
+    // A second result before the focus leaves replaces the first.
+    sayOnFocus(target, QStringLiteral("Estimate 90%, A"));
+    EXPECT_EQ(target->accessibleDescription(), QStringLiteral("Estimate 90%, A. Type a score"));
+    other->setFocus();
+    ASSERT_EVENTUALLY(other->hasFocus());
+    EXPECT_EQ(target->accessibleDescription(), QStringLiteral("Type a score"));
+
+    // Where the focus is already, the result is announced instead.
+    focusWithResult(other, QStringLiteral("Saved"));
+    EXPECT_EQ(other->accessibleDescription(), QString());
+    EXPECT_EQ(top.findChild<QLabel*>(QStringLiteral("kitAnnouncement"))->text(), QStringLiteral("Saved"));
+}
+
+TEST(KitAccessibility, TheSearchClearButtonHasANameAndHandsTheFocusBackToTheField)
+{
+    QWidget top;
+    auto* before = new QPushButton(QStringLiteral("Before"), &top);
+    auto* bar = new SearchBar(QStringLiteral("Search courses or majors"), 15, &top);
+    bar->setGeometry(0, 40, 300, 50);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    EXPECT_EQ(accessible(bar->clearButton())->text(QAccessible::Name), QStringLiteral("Clear search"));
+
+    // Put before the field by whatever placed the bar's stops, it still comes right after it.
+    QWidget::setTabOrder(before, bar->clearButton());
+    QWidget::setTabOrder(bar->clearButton(), bar->field());
+    bar->setText(QStringLiteral("his"));
+    QWidget* next = bar->field()->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus)
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, bar->clearButton());
+    bar->clearButton()->setFocus();
+    ASSERT_EVENTUALLY(bar->clearButton()->hasFocus());
+    QTest::keyClick(bar->clearButton(), Qt::Key_Space);
+    EXPECT_EQ(bar->text(), QString());
+    ASSERT_EVENTUALLY(bar->field()->hasFocus());
+    EXPECT_EQ(bar->field()->accessibleDescription(), QStringLiteral("Search cleared"));
+
+    // A click leaves the focus where it was, and says nothing more.
+    bar->setText(QStringLiteral("his"));
+    QTest::mouseClick(bar->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(bar->text(), QString());
+    EXPECT_TRUE(bar->field()->hasFocus());
 }
 
 TEST(KitAccessibility, ALiveStatusReadsAsANotificationWithItsText)

@@ -66,6 +66,14 @@ TEST(ImportedTimetableSelection, ConflictsAreStrictOverlapsOnOneWeekday)
     EXPECT_TRUE(ImportedTimetableSelection::conflictingCourseIDs({choice(a)}).isEmpty());
     EXPECT_EQ(ImportedTimetableSelection::conflictingCourseIDs({choice(a), choice(middle), choice(third)}),
               (QSet<QString>{a.id(), third.id()}));
+
+    // Each course in a conflict with the codes of those it overlaps, in the choices' order.
+    const QHash<QString, QStringList> partners =
+        ImportedTimetableSelection::conflictPartners({choice(a), choice(overlapping), choice(middle), choice(third)});
+    EXPECT_EQ(partners.value(a.id()), (QStringList{overlapping.code, third.code}));
+    EXPECT_EQ(partners.value(overlapping.id()), QStringList{a.code});
+    EXPECT_EQ(partners.value(third.id()), QStringList{a.code});
+    EXPECT_FALSE(partners.contains(middle.id()));
 }
 
 TEST(ImportedTimetableSelection, SummaryAndMenuTitle)

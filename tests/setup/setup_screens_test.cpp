@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "kit/form_controls.h"
@@ -200,6 +202,54 @@ TEST_F(ManualEntryTest, PickingConflictsAndSaving)
     EXPECT_FALSE(view.showsTimetableSection());
     EXPECT_FALSE(view.saveButton()->isEnabled());
     EXPECT_EQ(timetableRow(math), nullptr);
+}
+
+TEST_F(ManualEntryTest, AConflictIsReadWithTheSectionsItJoinsAndTheSaveItBlocks)
+{
+    search("math");
+    pickSection(resultRow(math), "MATH 027-01");
+    EXPECT_EQ(resultRow(math)->menuButton()->accessibleDescription(), "");
+    search("cpsc");
+    pickSection(resultRow(cpsc), "CPSC 035-01");
+    // Read with the section just chosen (where the focus returns from its menu) and with the
+    // other course's section, and as the reason the save is unavailable.
+    EXPECT_EQ(resultRow(cpsc)->menuButton()->accessibleDescription(),
+              "Time conflict with MATH 027. Resolve it to save your timetable.");
+    EXPECT_EQ(timetableRow(math)->menuButton()->accessibleDescription(),
+              "Time conflict with CPSC 035. Resolve it to save your timetable.");
+    EXPECT_EQ(view.saveButton()->accessibleDescription(), "Time conflict between CPSC 035 and MATH 027");
+
+    pickSection(resultRow(cpsc), "CPSC 035-02");
+    EXPECT_EQ(resultRow(cpsc)->menuButton()->accessibleDescription(), "");
+    EXPECT_EQ(timetableRow(math)->menuButton()->accessibleDescription(), "");
+    EXPECT_EQ(view.saveButton()->accessibleDescription(), "");
+}
+
+TEST_F(ManualEntryTest, ResultsOfANewSearchComeBeforeTheSaveInTheTabOrder)
+{
+    // In a window with a control before the screen, as the planner's sidebar is.
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    view.setParent(&window);
+    const auto leave = qScopeGuard([this] { view.setParent(nullptr); });
+    // Rows made and dropped in the timetable above, then results made anew below.
+    search("math");
+    pickSection(resultRow(math), "MATH 027-01");
+    click(timetableRow(math)->removeButton());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    search("cpsc");
+    ASSERT_TRUE(resultRow(cpsc));
+    QStringList order;
+    QWidget* field = view.searchBar()->field();
+    for (QWidget* w = field->nextInFocusChain(); w && w != field; w = w->nextInFocusChain()) {
+        if (w == view.saveButton())
+            order << "save";
+        else if (w == resultRow(cpsc)->menuButton())
+            order << "cpsc";
+        else if (w == before)
+            order << "before";
+    }
+    EXPECT_EQ(order.join(u' '), "cpsc save before");
 }
 
 class CoursePickerTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/live_status.h"
 #include "kit/painting.h"
 #include "builder/views/schedule_option_card_view.h"
 #include "builder/views/schedule_option_texts.h"
@@ -241,6 +242,7 @@ ScheduleOptionsView::ScheduleOptionsView(const QList<TimetableCandidate>& candid
         if (m_onBack)
             m_onBack();
     });
+    m_back = back;
     headerRow->addWidget(back);
     headerRow->addStretch(1);
     auto* header = new ThemedLabel(tr("Schedule options"), roundedFont(18, FontWeight::Bold), &AppPalette::ink);
@@ -342,6 +344,13 @@ void ScheduleOptionsView::rebuild()
     m_title->setText(scheduleOptionsTitle(n, m_limited));
     m_description->setText(scheduleOptionsDescription(n, m_limited, m_showsRanking));
     m_emptyHint->setText(scheduleOptionsEmptyHint(m_limited));
+    // The build's result is read with the control the screen opens on (its back button), so a
+    // screen reader says it as the screen shows; and again on the next results while it is there.
+    const QString result = resultText();
+    if (m_back->hasFocus())
+        announce(this, result);
+    else
+        sayOnFocus(m_back, result);
     m_emptyRow->setVisible(n == 0);
     m_list->setVisible(n > 0);
     OptionCardList::Options options{m_exclusions, m_showsRanking, m_preferred, m_penalizes, m_highlights, m_dims};
@@ -349,6 +358,11 @@ void ScheduleOptionsView::rebuild()
         if (m_onSelect && index >= 0 && index < m_candidates.size())
             m_onSelect(m_candidates[index]);
     });
+}
+
+QString ScheduleOptionsView::resultText() const
+{
+    return m_title->text() + QStringLiteral(". ") + m_description->text();
 }
 
 bool ScheduleOptionsView::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@
 #include "catalog/course.h"
 #include "catalog/time_exclusion.h"
 
+class QAbstractButton;
 class QLabel;
 class QScrollArea;
 class OptionCardList;
@@ -31,6 +32,9 @@ public:
                 bool penalizesLowRatedProfessors, bool highlightsLowRatedProfessors, bool dimsInactiveHalfTermCourses);
 
     QScrollArea* scrollArea() const { return m_scroll; }
+    QAbstractButton* backButton() const { return m_back; }
+    // The result as said: "30 schedules work. Options are ordered …".
+    QString resultText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +54,7 @@ private:
     std::function<void(const TimetableCandidate&)> m_onSelect;
 
     QScrollArea* m_scroll = nullptr;
+    QAbstractButton* m_back = nullptr;
     QLabel* m_heading = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;

@@ -417,6 +417,9 @@ QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption,
         },
         parent);
     card->setObjectName(QStringLiteral("gradeSummary"));
+    // The caption in sentence case: read aloud, capitals may be spelled out.
+    const QString caption = badgeCaption.left(1) + badgeCaption.mid(1).toLower();
+    card->setProperty("summaryText", QStringLiteral("%1 %2, %3").arg(caption, headline, badgeText));
     auto* outer = new QVBoxLayout(card);
     const QMargins room = card->contentsMargins();
     card->setContentsMargins(0, 0, 0, 0);
@@ -527,6 +530,11 @@ QVBoxLayout* droppableScoreList(const QList<GradeScoreEntry>& scores, const QSet
         list->addWidget(row);
     }
     return list;
+}
+
+QString gradeSummaryText(const QWidget* card)
+{
+    return card->property("summaryText").toString();
 }
 
 QWidget* estimateSummaryCard(const QString& letter, std::optional<double> estimate, const QString& detail,

@@ -106,6 +106,8 @@ struct GradeSummaryMetric {
 QWidget* gradeSummaryCard(const QString& badgeText, const QString& badgeCaption, const QString& headline,
     double headlineSize, const QString& detail, const QList<GradeSummaryMetric>& metrics,
     std::function<QList<QColor>()> colors, double lightShadow, double darkShadow, QWidget* parent = nullptr);
+// What a summary card reads as one line: its caption, headline and badge ("Estimate 85%, B").
+QString gradeSummaryText(const QWidget* card);
 
 // The summary card of a weighted estimate: the letter badge over "ESTIMATE", the estimate (or "No
 // scores yet") as the headline, a detail line and the metric tiles.

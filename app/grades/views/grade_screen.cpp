@@ -1,8 +1,14 @@
 #include "grades/views/grade_screen.h"
 
 #include <QVBoxLayout>
+#include <memory>
+#include <optional>
 
 #include "catalog/app_theme.h"
+#include "kit/focus_order.h"
+#include "kit/live_status.h"
+#include "kit/painted_accessibility.h"
+#include "kit/rich_panels.h"
 
 GradeScreen::GradeScreen(QWidget* parent)
     : QWidget(parent)
@@ -36,15 +42,54 @@ void GradeScreen::presentEditor(const GradeScoreEditorConfiguration& configurati
         disconnect(m_editor, nullptr, this, nullptr);
         m_editor->reject();
     }
-    auto* editor = new GradeScoreEditorView(configuration, std::move(onSave), std::move(onDelete), window());
+    auto saved = std::make_shared<std::optional<QString>>();
+    auto save = [onSave = std::move(onSave), saved](const QString& name, double value) {
+        if (onSave)
+            onSave(name, value);
+        *saved = name;
+    };
+    auto* editor = new GradeScoreEditorView(configuration, std::move(save), std::move(onDelete), window());
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    connect(editor, &QDialog::finished, this, [closed = std::move(closed)] {
+    connect(editor, &QDialog::finished, this, [this, closed = std::move(closed), saved] {
         if (closed)
             closed();
+        if (*saved)
+            showSaved(**saved);
     });
     m_editor = editor;
     m_presented = true;
     editor->open();
+}
+
+QWidget* GradeScreen::savedRow(const QString& name) const
+{
+    // A new entry comes last among those of the same name.
+    QWidget* found = nullptr;
+    const QString prefix = name + QStringLiteral(", ");
+    for (auto* row : m_sections->findChildren<ClickablePanel*>())
+        if (FocusOrder::isTabStop(row) && row->accessibleName().startsWith(prefix))
+            found = row;
+    return found;
+}
+
+QString GradeScreen::summaryText() const
+{
+    // The card shown: one just replaced stays, hidden, until it is deleted.
+    for (const QWidget* card : m_sections->findChildren<QWidget*>(QStringLiteral("gradeSummary")))
+        if (!card->isHidden())
+            return gradeSummaryText(card);
+    return {};
+}
+
+void GradeScreen::showSaved(const QString& name)
+{
+    // The card the editor was opened from was built anew: the keyboard goes back to the score
+    // just saved, never to another row's, and the estimate it changed is read with it.
+    QWidget* row = savedRow(name);
+    if (!row)
+        return;
+    scrollIntoView(row, QRectF(row->rect()));
+    focusWithResult(row, summaryText());
 }
 
 bool GradeScreen::askReset(const QString& title, const QString& message)

@@ -35,6 +35,10 @@ protected:
     void presentEditor(const GradeScoreEditorConfiguration& configuration,
         GradeScoreEditorView::SaveAction onSave, std::function<void()> onDelete,
         std::function<void()> closed);
+    // The row of the score named `name` (the last of that name); null when none shows.
+    QWidget* savedRow(const QString& name) const;
+    // What the summary card reads ("Estimate 85%, B"); empty without one.
+    QString summaryText() const;
     // Asks, then resets: true when the user confirmed.
     bool askReset(const QString& title, const QString& message);
 
@@ -65,6 +69,8 @@ protected:
     }
 
 private:
+    void showSaved(const QString& name);
+
     SectionStack* m_sections;
     QPointer<GradeScoreEditorView> m_editor;
     Confirmation m_confirm = &confirmGradeReset;
