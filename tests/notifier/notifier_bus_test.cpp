@@ -29,6 +29,7 @@
 #include "support/eventually.h"
 #include "support/fake_notification_service.h"
 #include "support/fixtures.h"
+#include "support/process_end.h"
 
 using platform::DeliveredLog;
 using platform::LocalNotificationCenter;
@@ -377,7 +378,8 @@ TEST_F(NotifierBus, ALogThatCannotBeWrittenHoldsTheReminderBackAndSaysWhy)
 
     ASSERT_TRUE(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); }, 15'000));
-    ASSERT_TRUE(agent.waitForFinished(30'000));
+    // It leaves once the reminder is shown, as it may have while this test waited for that.
+    ASSERT_TRUE(testsupport::waitUntilEnded(agent, 30'000));
     errors += agent.readAllStandardError();
     EXPECT_EQ(errors.count("cannot be noted"), 1) << errors.constData();
     EXPECT_EQ(server->received.size(), 1);
