@@ -43,13 +43,27 @@ LOCK_PATH = "/tmp/tamberplan-orca.lock"
 WAIT_SCALE = at.WAIT_SCALE
 STEP_SECONDS = 40 * WAIT_SCALE
 START_SECONDS = 180 * WAIT_SCALE
-LOCK_SECONDS = 1500
+# The harness ends a client after 15 minutes (kClientMs in atspi_harness.cpp), lock wait included,
+# and a walk with Orca's start takes up to about 5 minutes on two loaded cores: the wait for
+# another Orca ends well before that limit, with a report that says it was the lock it waited for.
+LOCK_SECONDS = 5 * 60
+# How often a wait for the lock says it is still waiting.
+LOCK_REPORT_SECONDS = 60
 POLL_SECONDS = 0.1
 
 # The text, then the voice Orca chose (" voice=…" and its settings in braces), which does not count.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'( voice=\S+)?\s*(\{.*)?$")
 # Orca notes each key it was handed by the accessibility registry once it has dealt with it.
 KEY_RELEASE_DONE = "^^^^^ PROCESS ATSPI_KEY_RELEASED_EVENT"
+KEY_PRESS_DONE = "^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT"
+# A key Orca has not seen pressed after this long never reached the planner (the display lost it,
+# or it came while no window of the planner had the keyboard): it is typed again, at most
+# KEY_TRIES times in all. (A key Orca only deals with late is seen in a few seconds even on two
+# loaded cores.)
+KEY_SECONDS = 20
+KEY_TRIES = 3
+# How long a key Orca saw pressed is given for its release to reach Orca too.
+RELEASE_SECONDS = 5
 
 # Loaded by Orca at its start from its preferences folder: its debug log is written a line at a
 # time (it buffers it otherwise, and a step would wait for a key Orca dealt with long before).
@@ -95,7 +109,9 @@ class OrcaLog:
         self.path = path
         self._offset = 0
         self._partial = ""
-        self.entries = []  # ("speech", text) or ("key", line): a key's release Orca dealt with
+        # ("speech", text), ("key", line): a key's release Orca dealt with, or ("press", line): a
+        # key's press
+        self.entries = []
         self.spoke_at = time.monotonic()  # when speech was last seen
 
     def read(self):
@@ -116,6 +132,8 @@ class OrcaLog:
                 self.spoke_at = time.monotonic()
             elif line.startswith(KEY_RELEASE_DONE):
                 self.entries.append(("key", line.strip()))
+            elif line.startswith(KEY_PRESS_DONE):
+                self.entries.append(("press", line.strip()))
 
     def quiet_for(self, seconds):
         """Whether Orca has said nothing new for that long."""
@@ -129,6 +147,12 @@ class OrcaLog:
     def speech(self, since=0):
         self.read()
         return [text for kind, text in self.entries[since:] if kind == "speech"]
+
+    def keys_seen(self, since):
+        """How many key presses and releases Orca has dealt with since the mark."""
+        self.read()
+        kinds = [kind for kind, _ in self.entries[since:]]
+        return kinds.count("press"), kinds.count("key")
 
 
 class Walk:
@@ -155,18 +179,41 @@ class Walk:
             mark = self.log.mark()
             if first is None:
                 first = mark
-            subprocess.run(["xdotool", "key", "--clearmodifiers", combo], check=True)
-            # The planner hands every key it takes to the registry, which hands it to Orca: once
-            # Orca has dealt with the release of each key of the combination, the planner has
-            # taken the combination too.
-            released = len(combo.split("+"))
-
-            def seen():
-                self.log.read()
-                return sum(kind == "key" for kind, _ in self.log.entries[mark:]) >= released
-            wait_for(seen, f"Orca saw the key {combo!r}")
+            self._type(combo, mark)
         self._key_mark = first
         return first
+
+    def _type(self, combo, mark):
+        """Types one combination and waits until Orca has seen it: typed again when Orca saw
+        nothing of it for KEY_SECONDS, a Failure when it never did."""
+        # The planner hands every key it takes to the registry, which hands it to Orca: once Orca
+        # has dealt with the release of each key of the combination, the planner has taken the
+        # combination too.
+        keys = len(combo.split("+"))
+        for attempt in range(1, KEY_TRIES + 1):
+            subprocess.run(["xdotool", "key", "--clearmodifiers", combo], check=True)
+            try:
+                wait_for(lambda: max(self.log.keys_seen(mark)) >= keys, f"Orca saw the key {combo!r}", KEY_SECONDS)
+                break
+            except Failure:
+                pressed, released = self.log.keys_seen(mark)
+                waited = f"{KEY_SECONDS * WAIT_SCALE:.0f} s"
+                if pressed or released:
+                    # Part of it reached the planner: typing it again could act twice.
+                    raise Failure(f"Orca saw {pressed} press(es) and {released} release(s) of the {keys} key(s) "
+                                  f"of {combo!r} in {waited}") from None
+                if attempt == KEY_TRIES:
+                    raise Failure(f"Orca never saw the key {combo!r}: typed {KEY_TRIES} times, {waited} each, "
+                                  f"and neither its press nor its release reached Orca") from None
+                log(f"note: Orca saw nothing of the key {combo!r} in {waited}; typed it again")
+        # A key that closes a menu or a sheet (Escape) may be released while no window of the
+        # planner has the keyboard: that release never reaches the planner, nor Orca. Its press
+        # did, and the step that follows waits for what the key did.
+        try:
+            wait_for(lambda: self.log.keys_seen(mark)[1] >= keys, f"Orca saw the release of {combo!r}",
+                     RELEASE_SECONDS)
+        except Failure:
+            log(f"note: Orca saw the key {combo!r} pressed but not released")
 
     def type_text(self, text):
         """Types the text a key a character."""
@@ -270,6 +317,68 @@ def _planner_window(pid):
     return ids[-1] if ids else None
 
 
+def _lock_holder():
+    """What the holder of the lock wrote of itself (a walk writes its process and file), or a
+    note that it wrote nothing (a developer's Orca under flock(1), say)."""
+    try:
+        with open(LOCK_PATH, encoding="utf-8", errors="replace") as f:
+            said = f.read().strip()
+    except OSError:
+        said = ""
+    # A walk that was killed leaves its line behind: the holder now is another.
+    m = re.match(r"process (\d+) ", said)
+    if m:
+        try:
+            os.kill(int(m.group(1)), 0)
+        except ProcessLookupError:
+            said = ""
+        except PermissionError:
+            pass
+    return said or "a process that did not say which"
+
+
+def _take_lock(walk_name):
+    """Takes the lock that keeps one Orca at a time on this machine, waiting at most LOCK_SECONDS
+    for another Orca to end; says so and exits 1 when it did not. Returns the open lock file."""
+    lock = open(LOCK_PATH, "a+", encoding="utf-8")
+    asked = time.monotonic()
+    reported = asked
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        log(f"waiting for the Orca lock {LOCK_PATH} (one Orca at a time), held by {_lock_holder()}")
+        while True:
+            time.sleep(0.5)
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                now = time.monotonic()
+                if now - asked > LOCK_SECONDS:
+                    log(f"FAIL waited {now - asked:.0f} s for the Orca lock {LOCK_PATH}, which another Orca "
+                        f"held all that time: {_lock_holder()}. This walk did not start; run it again once "
+                        f"that one has ended.")
+                    sys.exit(1)
+                if now - reported >= LOCK_REPORT_SECONDS:
+                    reported = now
+                    log(f"still waiting for the Orca lock after {now - asked:.0f} s, held by {_lock_holder()}")
+    log(f"took the Orca lock after {time.monotonic() - asked:.1f} s")
+    # Who holds it, for a walk that waits for it; emptied again as the lock is given back.
+    lock.seek(0)
+    lock.truncate()
+    lock.write(f"process {os.getpid()} ({walk_name}), since {time.strftime('%H:%M:%S %Z')}\n")
+    lock.flush()
+    return lock
+
+
+def _give_lock_back(lock):
+    lock.seek(0)
+    lock.truncate()
+    lock.flush()
+    fcntl.flock(lock, fcntl.LOCK_UN)
+    lock.close()
+
+
 def main(walk, arguments=(), environment=None):
     """Runs walk(o) with Orca and a planner started for the manifest of argv[1]; exits 0 when
     every check held."""
@@ -303,20 +412,7 @@ def main(walk, arguments=(), environment=None):
     wm = speechd = orca = planner = None
     failures = []
 
-    lock = open(LOCK_PATH, "a")
-    log(f"waiting for {LOCK_PATH} (one Orca at a time)")
-    asked = time.monotonic()
-    deadline = asked + LOCK_SECONDS
-    while True:
-        try:
-            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            break
-        except BlockingIOError:
-            if time.monotonic() > deadline:
-                log(f"FAIL {LOCK_PATH} stayed taken")
-                sys.exit(1)
-            time.sleep(0.5)
-    log(f"took the lock after {time.monotonic() - asked:.1f} s")
+    lock = _take_lock(os.path.basename(sys.argv[0]))
     try:
         ready = os.path.join(orca_home, "wm-ready")
         wm = _spawn(["openbox", "--sm-disable", "--startup", f"touch {ready}"], env,
@@ -368,8 +464,7 @@ def main(walk, arguments=(), environment=None):
             at.stop_planner(planner)
         for process in (orca, speechd, wm):
             at.stop_process(process, 20)
-        fcntl.flock(lock, fcntl.LOCK_UN)
-        lock.close()
+        _give_lock_back(lock)
     keep = os.environ.get("TAMBER_ORCA_KEEP")
     if keep:
         # Orca's whole log, for a developer reading what it did.
