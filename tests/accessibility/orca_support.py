@@ -56,11 +56,12 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'( voice=\S+)?\s*(\{.*)?$")
 # Orca notes each key it was handed by the accessibility registry once it has dealt with it.
 KEY_RELEASE_DONE = "^^^^^ PROCESS ATSPI_KEY_RELEASED_EVENT"
 KEY_PRESS_DONE = "^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT"
-# A key Orca has not seen pressed after this long never reached the planner (the display lost it,
-# or it came while no window of the planner had the keyboard): it is typed again, at most
-# KEY_TRIES times in all. (A key Orca only deals with late is seen in a few seconds even on two
-# loaded cores.)
+# A key Orca has seen nothing of after this long, while Orca has had nothing else to deal with for
+# ORCA_IDLE_SECONDS, never reached the planner (the display lost it, or it came while no window of
+# the planner had the keyboard): it is typed again, at most KEY_TRIES times in all. While Orca is
+# still busy with what came before, the key may yet come, and is waited for up to STEP_SECONDS.
 KEY_SECONDS = 20
+ORCA_IDLE_SECONDS = 3
 KEY_TRIES = 3
 # How long a key Orca saw pressed is given for its release to reach Orca too.
 RELEASE_SECONDS = 5
@@ -113,6 +114,7 @@ class OrcaLog:
         # key's press
         self.entries = []
         self.spoke_at = time.monotonic()  # when speech was last seen
+        self.grew_at = time.monotonic()  # when Orca last wrote anything
 
     def read(self):
         try:
@@ -122,6 +124,8 @@ class OrcaLog:
                 self._offset = f.tell()
         except FileNotFoundError:
             return
+        if chunk:
+            self.grew_at = time.monotonic()
         text = self._partial + chunk
         lines = text.split("\n")
         self._partial = lines.pop()
@@ -147,6 +151,11 @@ class OrcaLog:
     def speech(self, since=0):
         self.read()
         return [text for kind, text in self.entries[since:] if kind == "speech"]
+
+    def idle_for(self, seconds):
+        """Whether Orca has written nothing for that long: it has dealt with all it was handed."""
+        self.read()
+        return time.monotonic() - self.grew_at > seconds
 
     def keys_seen(self, since):
         """How many key presses and releases Orca has dealt with since the mark."""
@@ -185,27 +194,38 @@ class Walk:
 
     def _type(self, combo, mark):
         """Types one combination and waits until Orca has seen it: typed again when Orca saw
-        nothing of it for KEY_SECONDS, a Failure when it never did."""
+        nothing of it for KEY_SECONDS and is idle, a Failure when it never saw it."""
         # The planner hands every key it takes to the registry, which hands it to Orca: once Orca
         # has dealt with the release of each key of the combination, the planner has taken the
         # combination too.
         keys = len(combo.split("+"))
         for attempt in range(1, KEY_TRIES + 1):
             subprocess.run(["xdotool", "key", "--clearmodifiers", combo], check=True)
+            typed = time.monotonic()
+
+            def seen_or_lost():
+                if max(self.log.keys_seen(mark)) >= keys:
+                    return "seen"
+                lost = time.monotonic() - typed > KEY_SECONDS * WAIT_SCALE and self.log.idle_for(ORCA_IDLE_SECONDS)
+                return "lost" if lost else None
             try:
-                wait_for(lambda: max(self.log.keys_seen(mark)) >= keys, f"Orca saw the key {combo!r}", KEY_SECONDS)
-                break
+                if wait_for(seen_or_lost, f"Orca saw the key {combo!r}") == "seen":
+                    break
             except Failure:
                 pressed, released = self.log.keys_seen(mark)
-                waited = f"{KEY_SECONDS * WAIT_SCALE:.0f} s"
-                if pressed or released:
-                    # Part of it reached the planner: typing it again could act twice.
-                    raise Failure(f"Orca saw {pressed} press(es) and {released} release(s) of the {keys} key(s) "
-                                  f"of {combo!r} in {waited}") from None
-                if attempt == KEY_TRIES:
-                    raise Failure(f"Orca never saw the key {combo!r}: typed {KEY_TRIES} times, {waited} each, "
-                                  f"and neither its press nor its release reached Orca") from None
-                log(f"note: Orca saw nothing of the key {combo!r} in {waited}; typed it again")
+                raise Failure(f"Orca saw {pressed} press(es) and {released} release(s) of the {keys} key(s) of "
+                              f"{combo!r} in {STEP_SECONDS:.0f} s, busy with other events all that time") from None
+            pressed, released = self.log.keys_seen(mark)
+            waited = f"{time.monotonic() - typed:.0f} s"
+            if pressed or released:
+                # Part of it reached the planner: typing it again could act twice.
+                raise Failure(f"Orca saw {pressed} press(es) and {released} release(s) of the {keys} key(s) of "
+                              f"{combo!r} in {waited}, and then nothing more")
+            if attempt == KEY_TRIES:
+                raise Failure(f"Orca never saw the key {combo!r}: typed {KEY_TRIES} times, and neither its press "
+                              f"nor its release reached Orca, which had nothing else to deal with")
+            log(f"note: Orca saw nothing of the key {combo!r} in {waited}, and had nothing else to deal with; "
+                f"typed it again")
         # A key that closes a menu or a sheet (Escape) may be released while no window of the
         # planner has the keyboard: that release never reaches the planner, nor Orca. Its press
         # did, and the step that follows waits for what the key did.
