@@ -56,6 +56,7 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'( voice=\S+)?\s*(\{.*)?$")
 # Orca notes each key it was handed by the accessibility registry once it has dealt with it.
 KEY_RELEASE_DONE = "^^^^^ PROCESS ATSPI_KEY_RELEASED_EVENT"
 KEY_PRESS_DONE = "^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT"
+KEY_NAME = re.compile(r": '(.*)' \(\d+\)")
 # A key Orca has seen nothing of after this long, while Orca has had nothing else to deal with for
 # ORCA_IDLE_SECONDS, never reached the planner (the display lost it, or it came while no window of
 # the planner had the keyboard): it is typed again, at most KEY_TRIES times in all. While Orca is
@@ -157,11 +158,27 @@ class OrcaLog:
         self.read()
         return time.monotonic() - self.grew_at > seconds
 
-    def keys_seen(self, since):
-        """How many key presses and releases Orca has dealt with since the mark."""
+    def keys_seen(self, since, late=()):
+        """How many key presses and releases Orca has dealt with since the mark, leaving out the
+        releases of `late` (the names of keys whose release had not come when the walk went on)."""
         self.read()
-        kinds = [kind for kind, _ in self.entries[since:]]
-        return kinds.count("press"), kinds.count("key")
+        late = list(late)
+        pressed = released = 0
+        for kind, line in self.entries[since:]:
+            if kind == "press":
+                pressed += 1
+            elif kind == "key":
+                name = KEY_NAME.search(line)
+                if name and name.group(1) in late:
+                    late.remove(name.group(1))
+                else:
+                    released += 1
+        return pressed, released
+
+    def key_names(self, kind, since):
+        """The names of the keys of that kind ("press" or "key") since the mark."""
+        self.read()
+        return [m.group(1) for k, line in self.entries[since:] if k == kind and (m := KEY_NAME.search(line))]
 
 
 class Walk:
@@ -174,6 +191,9 @@ class Walk:
         self.window = window
         self.failures = []
         self._key_mark = 0
+        # Keys whose release had not reached Orca when the walk went on: one that comes later is
+        # not taken for the next key's.
+        self._late_releases = []
 
     # Typing
 
@@ -204,7 +224,7 @@ class Walk:
             typed = time.monotonic()
 
             def seen_or_lost():
-                if max(self.log.keys_seen(mark)) >= keys:
+                if max(self.log.keys_seen(mark, self._late_releases)) >= keys:
                     return "seen"
                 lost = time.monotonic() - typed > KEY_SECONDS * WAIT_SCALE and self.log.idle_for(ORCA_IDLE_SECONDS)
                 return "lost" if lost else None
@@ -212,10 +232,10 @@ class Walk:
                 if wait_for(seen_or_lost, f"Orca saw the key {combo!r}") == "seen":
                     break
             except Failure:
-                pressed, released = self.log.keys_seen(mark)
+                pressed, released = self.log.keys_seen(mark, self._late_releases)
                 raise Failure(f"Orca saw {pressed} press(es) and {released} release(s) of the {keys} key(s) of "
                               f"{combo!r} in {STEP_SECONDS:.0f} s, busy with other events all that time") from None
-            pressed, released = self.log.keys_seen(mark)
+            pressed, released = self.log.keys_seen(mark, self._late_releases)
             waited = f"{time.monotonic() - typed:.0f} s"
             if pressed or released:
                 # Part of it reached the planner: typing it again could act twice.
@@ -230,10 +250,13 @@ class Walk:
         # planner has the keyboard: that release never reaches the planner, nor Orca. Its press
         # did, and the step that follows waits for what the key did.
         try:
-            wait_for(lambda: self.log.keys_seen(mark)[1] >= keys, f"Orca saw the release of {combo!r}",
-                     RELEASE_SECONDS)
+            wait_for(lambda: self.log.keys_seen(mark, self._late_releases)[1] >= keys,
+                     f"Orca saw the release of {combo!r}", RELEASE_SECONDS)
+            self._late_releases = []
         except Failure:
             log(f"note: Orca saw the key {combo!r} pressed but not released")
+            released = self.log.key_names("key", mark)
+            self._late_releases = [n for n in self.log.key_names("press", mark) if n not in released]
 
     def type_text(self, text):
         """Types the text a key a character."""
