@@ -25,7 +25,9 @@ and calls walk(o). What Orca said is read from its debug log's "SPEECH OUTPUT" l
 Checks go on after one fails, so that a walk reports every check that does not hold with one
 start of Orca; the walk fails when any did. Nothing sleeps for a fixed time: each wait polls for
 what it needs (Orca's speech, the window, the key taken) within a bound long enough for a loaded
-machine (TAMBER_ATSPI_WAIT_SCALE multiplies it). TAMBER_ORCA_KEEP=<folder> keeps Orca's logs there.
+machine (TAMBER_ATSPI_WAIT_SCALE multiplies it). A key Orca saw nothing of while it had nothing
+else to do is typed again (see KEY_SECONDS); the wait for another Orca's lock ends after
+LOCK_SECONDS with a report that says so. TAMBER_ORCA_KEEP=<folder> keeps Orca's logs there.
 """
 import fcntl
 import json
