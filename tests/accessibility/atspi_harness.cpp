@@ -126,7 +126,7 @@ void AtSpiTest::runClient(const QString& client, QJsonObject manifest, int exitC
     std::cout << output.toStdString() << std::flush;
     if (report)
         *report = output;
-    ASSERT_TRUE(finished) << "the client did not end";
+    ASSERT_TRUE(finished) << "the client did not end within " << kClientMs / 60000 << " minutes (its report is above)";
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), exitCode) << client.toStdString() << " (its report is above)";
 }

@@ -25,7 +25,9 @@ and calls walk(o). What Orca said is read from its debug log's "SPEECH OUTPUT" l
 Checks go on after one fails, so that a walk reports every check that does not hold with one
 start of Orca; the walk fails when any did. Nothing sleeps for a fixed time: each wait polls for
 what it needs (Orca's speech, the window, the key taken) within a bound long enough for a loaded
-machine (TAMBER_ATSPI_WAIT_SCALE multiplies it). TAMBER_ORCA_KEEP=<folder> keeps Orca's logs there.
+machine (TAMBER_ATSPI_WAIT_SCALE multiplies it). A key Orca saw nothing of while it had nothing
+else to do is typed again (see KEY_SECONDS); the wait for another Orca's lock ends after
+LOCK_SECONDS with a report that says so. TAMBER_ORCA_KEEP=<folder> keeps Orca's logs there.
 """
 import fcntl
 import json
@@ -43,13 +45,29 @@ LOCK_PATH = "/tmp/tamberplan-orca.lock"
 WAIT_SCALE = at.WAIT_SCALE
 STEP_SECONDS = 40 * WAIT_SCALE
 START_SECONDS = 180 * WAIT_SCALE
-LOCK_SECONDS = 1500
+# The harness ends a client after 15 minutes (kClientMs in atspi_harness.cpp), lock wait included,
+# and a walk with Orca's start takes up to about 5 minutes on two loaded cores: the wait for
+# another Orca ends well before that limit, with a report that says it was the lock it waited for.
+LOCK_SECONDS = 5 * 60
+# How often a wait for the lock says it is still waiting.
+LOCK_REPORT_SECONDS = 60
 POLL_SECONDS = 0.1
 
 # The text, then the voice Orca chose (" voice=…" and its settings in braces), which does not count.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'( voice=\S+)?\s*(\{.*)?$")
 # Orca notes each key it was handed by the accessibility registry once it has dealt with it.
 KEY_RELEASE_DONE = "^^^^^ PROCESS ATSPI_KEY_RELEASED_EVENT"
+KEY_PRESS_DONE = "^^^^^ PROCESS ATSPI_KEY_PRESSED_EVENT"
+KEY_NAME = re.compile(r": '(.*)' \(\d+\)")
+# A key Orca has seen nothing of after this long, while Orca has had nothing else to deal with for
+# ORCA_IDLE_SECONDS, never reached the planner (the display lost it, or it came while no window of
+# the planner had the keyboard): it is typed again, at most KEY_TRIES times in all. While Orca is
+# still busy with what came before, the key may yet come, and is waited for up to STEP_SECONDS.
+KEY_SECONDS = 20
+ORCA_IDLE_SECONDS = 3
+KEY_TRIES = 3
+# How long a key Orca saw pressed is given for its release to reach Orca too.
+RELEASE_SECONDS = 5
 
 # Loaded by Orca at its start from its preferences folder: its debug log is written a line at a
 # time (it buffers it otherwise, and a step would wait for a key Orca dealt with long before).
@@ -95,8 +113,11 @@ class OrcaLog:
         self.path = path
         self._offset = 0
         self._partial = ""
-        self.entries = []  # ("speech", text) or ("key", line): a key's release Orca dealt with
+        # ("speech", text), ("key", line): a key's release Orca dealt with, or ("press", line): a
+        # key's press
+        self.entries = []
         self.spoke_at = time.monotonic()  # when speech was last seen
+        self.grew_at = time.monotonic()  # when Orca last wrote anything
 
     def read(self):
         try:
@@ -106,6 +127,8 @@ class OrcaLog:
                 self._offset = f.tell()
         except FileNotFoundError:
             return
+        if chunk:
+            self.grew_at = time.monotonic()
         text = self._partial + chunk
         lines = text.split("\n")
         self._partial = lines.pop()
@@ -116,6 +139,8 @@ class OrcaLog:
                 self.spoke_at = time.monotonic()
             elif line.startswith(KEY_RELEASE_DONE):
                 self.entries.append(("key", line.strip()))
+            elif line.startswith(KEY_PRESS_DONE):
+                self.entries.append(("press", line.strip()))
 
     def quiet_for(self, seconds):
         """Whether Orca has said nothing new for that long."""
@@ -130,6 +155,33 @@ class OrcaLog:
         self.read()
         return [text for kind, text in self.entries[since:] if kind == "speech"]
 
+    def idle_for(self, seconds):
+        """Whether Orca has written nothing for that long: it has dealt with all it was handed."""
+        self.read()
+        return time.monotonic() - self.grew_at > seconds
+
+    def keys_seen(self, since, late=()):
+        """How many key presses and releases Orca has dealt with since the mark, leaving out the
+        releases of `late` (the names of keys whose release had not come when the walk went on)."""
+        self.read()
+        late = list(late)
+        pressed = released = 0
+        for kind, line in self.entries[since:]:
+            if kind == "press":
+                pressed += 1
+            elif kind == "key":
+                name = KEY_NAME.search(line)
+                if name and name.group(1) in late:
+                    late.remove(name.group(1))
+                else:
+                    released += 1
+        return pressed, released
+
+    def key_names(self, kind, since):
+        """The names of the keys of that kind ("press" or "key") since the mark."""
+        self.read()
+        return [m.group(1) for k, line in self.entries[since:] if k == kind and (m := KEY_NAME.search(line))]
+
 
 class Walk:
     """Orca and the planner running; what a walk types and what it hears."""
@@ -141,6 +193,9 @@ class Walk:
         self.window = window
         self.failures = []
         self._key_mark = 0
+        # Keys whose release had not reached Orca when the walk went on: one that comes later is
+        # not taken for the next key's.
+        self._late_releases = []
 
     # Typing
 
@@ -155,18 +210,55 @@ class Walk:
             mark = self.log.mark()
             if first is None:
                 first = mark
-            subprocess.run(["xdotool", "key", "--clearmodifiers", combo], check=True)
-            # The planner hands every key it takes to the registry, which hands it to Orca: once
-            # Orca has dealt with the release of each key of the combination, the planner has
-            # taken the combination too.
-            released = len(combo.split("+"))
-
-            def seen():
-                self.log.read()
-                return sum(kind == "key" for kind, _ in self.log.entries[mark:]) >= released
-            wait_for(seen, f"Orca saw the key {combo!r}")
+            self._type(combo, mark)
         self._key_mark = first
         return first
+
+    def _type(self, combo, mark):
+        """Types one combination and waits until Orca has seen it: typed again when Orca saw
+        nothing of it for KEY_SECONDS and is idle, a Failure when it never saw it."""
+        # The planner hands every key it takes to the registry, which hands it to Orca: once Orca
+        # has dealt with the release of each key of the combination, the planner has taken the
+        # combination too.
+        keys = len(combo.split("+"))
+        for attempt in range(1, KEY_TRIES + 1):
+            subprocess.run(["xdotool", "key", "--clearmodifiers", combo], check=True)
+            typed = time.monotonic()
+
+            def seen_or_lost():
+                if max(self.log.keys_seen(mark, self._late_releases)) >= keys:
+                    return "seen"
+                lost = time.monotonic() - typed > KEY_SECONDS * WAIT_SCALE and self.log.idle_for(ORCA_IDLE_SECONDS)
+                return "lost" if lost else None
+            try:
+                if wait_for(seen_or_lost, f"Orca saw the key {combo!r}") == "seen":
+                    break
+            except Failure:
+                pressed, released = self.log.keys_seen(mark, self._late_releases)
+                raise Failure(f"Orca saw {pressed} press(es) and {released} release(s) of the {keys} key(s) of "
+                              f"{combo!r} in {STEP_SECONDS:.0f} s, busy with other events all that time") from None
+            pressed, released = self.log.keys_seen(mark, self._late_releases)
+            waited = f"{time.monotonic() - typed:.0f} s"
+            if pressed or released:
+                # Part of it reached the planner: typing it again could act twice.
+                raise Failure(f"Orca saw {pressed} press(es) and {released} release(s) of the {keys} key(s) of "
+                              f"{combo!r} in {waited}, and then nothing more")
+            if attempt == KEY_TRIES:
+                raise Failure(f"Orca never saw the key {combo!r}: typed {KEY_TRIES} times, and neither its press "
+                              f"nor its release reached Orca, which had nothing else to deal with")
+            log(f"note: Orca saw nothing of the key {combo!r} in {waited}, and had nothing else to deal with; "
+                f"typed it again")
+        # A key that closes a menu or a sheet (Escape) may be released while no window of the
+        # planner has the keyboard: that release never reaches the planner, nor Orca. Its press
+        # did, and the step that follows waits for what the key did.
+        try:
+            wait_for(lambda: self.log.keys_seen(mark, self._late_releases)[1] >= keys,
+                     f"Orca saw the release of {combo!r}", RELEASE_SECONDS)
+            self._late_releases = []
+        except Failure:
+            log(f"note: Orca saw the key {combo!r} pressed but not released")
+            released = self.log.key_names("key", mark)
+            self._late_releases = [n for n in self.log.key_names("press", mark) if n not in released]
 
     def type_text(self, text):
         """Types the text a key a character."""
@@ -270,6 +362,68 @@ def _planner_window(pid):
     return ids[-1] if ids else None
 
 
+def _lock_holder():
+    """What the holder of the lock wrote of itself (a walk writes its process and file), or a
+    note that it wrote nothing (a developer's Orca under flock(1), say)."""
+    try:
+        with open(LOCK_PATH, encoding="utf-8", errors="replace") as f:
+            said = f.read().strip()
+    except OSError:
+        said = ""
+    # A walk that was killed leaves its line behind: the holder now is another.
+    m = re.match(r"process (\d+) ", said)
+    if m:
+        try:
+            os.kill(int(m.group(1)), 0)
+        except ProcessLookupError:
+            said = ""
+        except PermissionError:
+            pass
+    return said or "a process that did not say which"
+
+
+def _take_lock(walk_name):
+    """Takes the lock that keeps one Orca at a time on this machine, waiting at most LOCK_SECONDS
+    for another Orca to end; says so and exits 1 when it did not. Returns the open lock file."""
+    lock = open(LOCK_PATH, "a+", encoding="utf-8")
+    asked = time.monotonic()
+    reported = asked
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        log(f"waiting for the Orca lock {LOCK_PATH} (one Orca at a time), held by {_lock_holder()}")
+        while True:
+            time.sleep(0.5)
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                now = time.monotonic()
+                if now - asked > LOCK_SECONDS:
+                    log(f"FAIL waited {now - asked:.0f} s for the Orca lock {LOCK_PATH}, which another Orca "
+                        f"held all that time: {_lock_holder()}. This walk did not start; run it again once "
+                        f"that one has ended.")
+                    sys.exit(1)
+                if now - reported >= LOCK_REPORT_SECONDS:
+                    reported = now
+                    log(f"still waiting for the Orca lock after {now - asked:.0f} s, held by {_lock_holder()}")
+    log(f"took the Orca lock after {time.monotonic() - asked:.1f} s")
+    # Who holds it, for a walk that waits for it; emptied again as the lock is given back.
+    lock.seek(0)
+    lock.truncate()
+    lock.write(f"process {os.getpid()} ({walk_name}), since {time.strftime('%H:%M:%S %Z')}\n")
+    lock.flush()
+    return lock
+
+
+def _give_lock_back(lock):
+    lock.seek(0)
+    lock.truncate()
+    lock.flush()
+    fcntl.flock(lock, fcntl.LOCK_UN)
+    lock.close()
+
+
 def main(walk, arguments=(), environment=None):
     """Runs walk(o) with Orca and a planner started for the manifest of argv[1]; exits 0 when
     every check held."""
@@ -307,20 +461,7 @@ def main(walk, arguments=(), environment=None):
     wm = speechd = orca = planner = None
     failures = []
 
-    lock = open(LOCK_PATH, "a")
-    log(f"waiting for {LOCK_PATH} (one Orca at a time)")
-    asked = time.monotonic()
-    deadline = asked + LOCK_SECONDS
-    while True:
-        try:
-            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            break
-        except BlockingIOError:
-            if time.monotonic() > deadline:
-                log(f"FAIL {LOCK_PATH} stayed taken")
-                sys.exit(1)
-            time.sleep(0.5)
-    log(f"took the lock after {time.monotonic() - asked:.1f} s")
+    lock = _take_lock(os.path.basename(sys.argv[0]))
     try:
         ready = os.path.join(orca_home, "wm-ready")
         wm = _spawn(["openbox", "--sm-disable", "--startup", f"touch {ready}"], env,
@@ -372,8 +513,7 @@ def main(walk, arguments=(), environment=None):
             at.stop_planner(planner)
         for process in (orca, speechd, wm):
             at.stop_process(process, 20)
-        fcntl.flock(lock, fcntl.LOCK_UN)
-        lock.close()
+        _give_lock_back(lock)
     keep = os.environ.get("TAMBER_ORCA_KEEP")
     if keep:
         # Orca's whole log, for a developer reading what it did.

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "notifier/notifier_bus_fixture.h"
+#include "support/process_end.h"
 
 // The application schedules a class reminder a few seconds ahead and quits; the reminder arrives
 // once, from the agent, at its minute; the agent then leaves, and the application's next start
@@ -215,7 +216,8 @@ TEST_F(NotifierBus, ALogThatCannotBeWrittenHoldsTheReminderBackAndSaysWhy)
 
     ASSERT_TRUE(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server->received.isEmpty(); }, 15'000));
-    ASSERT_TRUE(agent.waitForFinished(30'000));
+    // It leaves once the reminder is shown, as it may have while this test waited for that.
+    ASSERT_TRUE(testsupport::waitUntilEnded(agent, 30'000));
     errors += agent.readAllStandardError();
     EXPECT_EQ(errors.count("cannot be noted"), 1) << errors.constData();
     EXPECT_EQ(server->received.size(), 1);

@@ -35,6 +35,7 @@
 #include "sync/sync_scheduler.h"
 #include "sync/sync_services.h"
 #include "support/await_task.h"
+#include "support/process_end.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ TEST(InterruptedWrites, AKillAtAnyMomentLeavesEveryFileWholeAndTheNextStartClean
             QTest::qWait(random.bounded(0, 1500));
             ::kill(edit->processId(), SIGKILL);
         }
-        ASSERT_TRUE(edit->waitForFinished(60'000));
+        ASSERT_TRUE(testsupport::waitUntilEnded(*edit, 60'000));
         ASSERT_EQ(edit->exitStatus(), QProcess::CrashExit);
         output += edit->readAllStandardOutput();
         const QList<QByteArray> lines = output.trimmed().split('\n');

@@ -22,6 +22,7 @@
 #include "shell/planner_sync_coordinator.h"
 #include "shell_fixtures.h"
 #include "support/eventually.h"
+#include "support/process_end.h"
 #include "support/settings_values.h"
 #include "sync/backends/cloudkit_sync_backend.h"
 #include "sync/planner_sync_coordinator.h"
@@ -82,7 +83,8 @@ std::unique_ptr<QProcess> startOutside(const QString& script, const QStringList&
 
 void finish(QProcess& process)
 {
-    ASSERT_TRUE(process.waitForFinished(60000)) << process.errorString().toStdString();
+    // It may have ended during the waits before this one.
+    ASSERT_TRUE(testsupport::waitUntilEnded(process, 60000)) << process.errorString().toStdString();
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
@@ -207,6 +209,8 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
             QSettings::SettingsMap theirValues = fileValues(r.path);
             theirValues.insert(QStringLiteral("todoItems"), TodoItem::encode(theirs));
             const QString theirFile = r.dir.filePath(QStringLiteral("theirs.ini"));
+            const QString halfWritten = r.dir.filePath(QStringLiteral("half-written"));
+            const QString editMade = r.dir.filePath(QStringLiteral("edit-made"));
             testsupport::writeSettingsFile(theirFile, *platform::inifile::fastBytes(theirValues));
 
             std::unique_ptr<QProcess> outside;
@@ -218,14 +222,18 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
                 outside = startOutside(QStringLiteral("truncate -s 200000 \"$1\""), {r.path});
                 break;
             case Damage::slowPieces:
-                // Truncated, then written 16 KB at a time with a pause after each piece.
+                // Truncated, then written 16 KB at a time with a pause after each piece; half way it
+                // says so ($3) and writes on only once the window's edit below is made ($4), so that
+                // the edit comes while the pieces are being written however fast either side runs.
                 outside = startOutside(
                     QStringLiteral("n=$(( ($(stat -c %s \"$2\") + 16383) / 16384 )); : > \"$1\"; i=0; "
-                                   "while [ $i -lt $n ]; do dd if=\"$2\" of=\"$1\" bs=16384 skip=$i seek=$i "
+                                   "while [ $i -lt $n ]; do "
+                                   "if [ $i -eq $((n / 2)) ]; then : > \"$3\"; while [ ! -e \"$4\" ]; do sleep 0.01; done; fi; "
+                                   "dd if=\"$2\" of=\"$1\" bs=16384 skip=$i seek=$i "
                                    "count=1 conv=notrunc status=none; sleep 0.04; i=$((i+1)); done"),
-                    {r.path, theirFile});
-                // The window's edit below comes while the pieces are being written.
-                ASSERT_EVENTUALLY(QFileInfo(r.path).size() < whole.size() || outside->state() == QProcess::NotRunning);
+                    {r.path, theirFile, halfWritten, editMade});
+                ASSERT_EVENTUALLY(QFile::exists(halfWritten) || outside->state() == QProcess::NotRunning);
+                ASSERT_EQ(outside->state(), QProcess::Running) << outside->readAllStandardError().toStdString();
                 break;
             }
             if (damage != Damage::slowPieces)
@@ -236,8 +244,10 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
             typed.title = QStringLiteral("Typed in the window");
             edited.append(typed);
             r.planner->todoItemsBinding().set(edited);
-            if (damage == Damage::slowPieces)
+            if (damage == Damage::slowPieces) {
+                ASSERT_TRUE(QFile(editMade).open(QIODevice::WriteOnly));
                 finish(*outside);
+            }
 
             QSet<QUuid> expected = idsOf(mine);
             expected.insert(typed.id);

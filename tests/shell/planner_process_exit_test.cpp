@@ -91,7 +91,7 @@ ExitEnded runPlanner(const QString& home, const std::function<void()>& whileRunn
     if (whileRunning)
         whileRunning();
     ::kill(pid_t(planner.processId()), SIGTERM);
-    ended.finished = planner.waitForFinished(20000) && planner.exitStatus() == QProcess::NormalExit;
+    ended.finished = testsupport::waitUntilEnded(planner, 20000) && planner.exitStatus() == QProcess::NormalExit;
     if (planner.state() != QProcess::NotRunning) {
         planner.kill();
         planner.waitForFinished();
@@ -223,4 +223,5 @@ TEST(WidgetHostProcess, RendersAPictureAndEndsWithStatusZero)
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << host.readAllStandardError().toStdString();
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_GT(QFileInfo(out).size(), 0);
-}
+}#include "support/process_end.h"
+

@@ -1,5 +1,12 @@
 // The main() of every test executable: a pinned time zone, locale and platform, a private
 // configuration folder, and one QApplication.
+//
+// The locale comes from Qt's own data (and ICU's), never from the machine's generated locales: a
+// fresh Debian machine has none but C, C.UTF-8 and POSIX, and a program a test starts
+// (speech-dispatcher, Orca, a bus, the planner) may refuse to start in a locale the machine lacks.
+// So this process and every program it starts get C.UTF-8, which the C library has built in, and
+// the tests format, parse and collate with QLocale pinned to English (United States); the planner
+// started as a program of its own reads C as English (United States) too.
 #include "platform/foundation/background_work.h"
 
 #include <QApplication>
@@ -18,8 +25,9 @@ int main(int argc, char** argv)
     setenv("TZ", "America/New_York", 1);
     tzset();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-    setenv("LANG", "en_US.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LANGUAGE");
     // Nothing a test writes may reach the developer's own settings. A test that runs this program
     // as a helper process, and may kill it, names a folder of its own that it removes itself.
     std::optional<QTemporaryDir> temporaryHome;
