@@ -21,6 +21,7 @@
 #include "platform/defaults/ini_file.h"
 #include "shell/planner_settings.h"
 #include "shell_fixtures.h"
+#include "support/process_end.h"
 
 namespace processexit {
 
@@ -223,5 +224,4 @@ TEST(WidgetHostProcess, RendersAPictureAndEndsWithStatusZero)
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << host.readAllStandardError().toStdString();
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_GT(QFileInfo(out).size(), 0);
-}#include "support/process_end.h"
-
+}
