@@ -2,11 +2,16 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 
 constexpr char kLiveStatusProperty[] = "tamberLiveStatus";
+// On a control read with words of readWithFocus: the words, and the description they replaced.
+constexpr char kFocusWordsProperty[] = "tamberFocusWords";
+constexpr char kOwnDescriptionProperty[] = "tamberOwnDescription";
 
 class LiveStatusInterface : public QAccessibleWidget {
 public:
@@ -108,4 +113,36 @@ void announce(QWidget* page, const QString& text)
     // Emptied first: the same result twice ("Deleted Quiz", another task named "Quiz") is said twice.
     status->setText(QString());
     setLiveStatusText(status, text);
+}
+
+void readWithFocus(QWidget* target, const QString& text)
+{
+    if (!target || text.isEmpty())
+        return;
+    // One control at a time carries such words: those left on another go now.
+    static QPointer<QWidget> carrier;
+    static QMetaObject::Connection watch;
+    const auto restore = [](QWidget* widget) {
+        if (!widget || widget->property(kFocusWordsProperty).isNull())
+            return;
+        // Its own description, unless the control set a new one meanwhile.
+        if (widget->accessibleDescription() == widget->property(kFocusWordsProperty).toString())
+            widget->setAccessibleDescription(widget->property(kOwnDescriptionProperty).toString());
+        widget->setProperty(kFocusWordsProperty, QVariant());
+        widget->setProperty(kOwnDescriptionProperty, QVariant());
+    };
+    if (carrier != target)
+        restore(carrier);
+    if (target->property(kFocusWordsProperty).isNull())
+        target->setProperty(kOwnDescriptionProperty, target->accessibleDescription());
+    target->setProperty(kFocusWordsProperty, text);
+    target->setAccessibleDescription(text);
+    carrier = target;
+    if (!watch)
+        watch = QObject::connect(qApp, &QApplication::focusChanged, qApp, [restore](QWidget* old, QWidget* now) {
+            if (carrier && old == carrier && now != carrier) {
+                restore(carrier);
+                carrier = nullptr;
+            }
+        });
 }

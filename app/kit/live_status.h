@@ -25,3 +25,11 @@ void speakStatus(QLabel* status, const QString& text);
 // shows the result but no words for it ("Deleted Read chapter 4"). The words are held by a status
 // the size of a point at the top left of `page`'s window; the same words said again are said again.
 void announce(QWidget* page, const QString& text);
+
+// Has a screen reader say `text` with `target` as the keyboard lands on it ("Deleted Quiz" with the
+// next task's text, "To-do page" with the new page's first control): the words are read as its
+// description until the focus leaves it, when its own description comes back. A reader always
+// reads where the focus goes, while a status said as a screen changes may be dropped among the
+// many changes. The caller gives `target` the focus after this; while it has the focus already,
+// the reader is told of the new words.
+void readWithFocus(QWidget* target, const QString& text);

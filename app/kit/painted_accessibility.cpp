@@ -293,11 +293,15 @@ public:
     }
 };
 
+constexpr char kContainerRoleProperty[] = "tamberContainerRole";
+
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (const QVariant role = widget->property(kContainerRoleProperty); role.isValid())
+        return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
     if (dynamic_cast<PaintedAccessibleSource*>(widget))
         return new PaintedWidgetInterface(widget);
     if (dynamic_cast<AccessibleButtonSource*>(widget))
@@ -356,4 +360,15 @@ void scrollIntoView(QWidget* widget, const QRectF& rect, int margin)
 AccessibleButtonSource::AccessibleButtonSource()
 {
     installFactory();
+}
+
+void setContainerRole(QWidget* widget, QAccessible::Role role)
+{
+    installFactory();
+    widget->setProperty(kContainerRoleProperty, int(role));
+    // An interface made before (setting a name makes one) is dropped, so the next question gets
+    // the role.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
