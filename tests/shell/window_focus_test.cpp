@@ -302,7 +302,7 @@ TEST(PlannerWindowFocus, ARowActionInALongListSaysItsResultWhereTheFocusLands)
         ASSERT_NE(action, nullptr);
         action->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return action->hasFocus(); }));
-        const QString title = action->accessibleDescription();
+        const QString title = action->parentWidget()->findChild<QLabel*>(QStringLiteral("todo.title"))->text();
         const QString result = (filter.endsWith(QLatin1String("Active")) ? QStringLiteral("Completed %1")
                                                                          : QStringLiteral("Restored %1")).arg(title);
         QStringList passed;
