@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 
@@ -115,34 +116,81 @@ void announce(QWidget* page, const QString& text)
     setLiveStatusText(status, text);
 }
 
-void readWithFocus(QWidget* target, const QString& text)
-{
-    if (!target || text.isEmpty())
-        return;
-    // One control at a time carries such words: those left on another go now.
-    static QPointer<QWidget> carrier;
-    static QMetaObject::Connection watch;
-    const auto restore = [](QWidget* widget) {
-        if (!widget || widget->property(kFocusWordsProperty).isNull())
+namespace {
+
+// Gives the words of readWithFocus back to the control's own description once the keyboard moves
+// on: to another control, or with a key on this one (the arrows of a painted grid move between
+// its items while the grid keeps the focus).
+class FocusWords : public QObject {
+public:
+    static FocusWords& instance()
+    {
+        static auto* words = new FocusWords(qApp);
+        return *words;
+    }
+
+    void attach(QWidget* target, const QString& text)
+    {
+        if (m_carrier != target)
+            restore();
+        if (target->property(kFocusWordsProperty).isNull())
+            target->setProperty(kOwnDescriptionProperty, target->accessibleDescription());
+        target->setProperty(kFocusWordsProperty, text);
+        target->setAccessibleDescription(text);
+        if (m_carrier != target)
+            target->installEventFilter(this);
+        m_carrier = target;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_carrier && event->type() == QEvent::KeyPress) {
+            // A modifier alone moves nothing.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta)
+                restore();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit FocusWords(QObject* parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (m_carrier && old == m_carrier && now != m_carrier)
+                restore();
+        });
+    }
+
+    void restore()
+    {
+        QWidget* widget = m_carrier;
+        m_carrier = nullptr;
+        if (!widget)
+            return;
+        widget->removeEventFilter(this);
+        if (widget->property(kFocusWordsProperty).isNull())
             return;
         // Its own description, unless the control set a new one meanwhile.
         if (widget->accessibleDescription() == widget->property(kFocusWordsProperty).toString())
             widget->setAccessibleDescription(widget->property(kOwnDescriptionProperty).toString());
         widget->setProperty(kFocusWordsProperty, QVariant());
         widget->setProperty(kOwnDescriptionProperty, QVariant());
-    };
-    if (carrier != target)
-        restore(carrier);
-    if (target->property(kFocusWordsProperty).isNull())
-        target->setProperty(kOwnDescriptionProperty, target->accessibleDescription());
-    target->setProperty(kFocusWordsProperty, text);
-    target->setAccessibleDescription(text);
-    carrier = target;
-    if (!watch)
-        watch = QObject::connect(qApp, &QApplication::focusChanged, qApp, [restore](QWidget* old, QWidget* now) {
-            if (carrier && old == carrier && now != carrier) {
-                restore(carrier);
-                carrier = nullptr;
-            }
-        });
+    }
+
+    QPointer<QWidget> m_carrier;
+};
+
+}  // namespace
+
+void readWithFocus(QWidget* target, const QString& text)
+{
+    if (target && !text.isEmpty())
+        FocusWords::instance().attach(target, text);
+}
+
+QString focusWords(const QWidget* widget)
+{
+    return widget ? widget->property(kFocusWordsProperty).toString() : QString();
 }

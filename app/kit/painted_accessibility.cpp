@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "kit/live_status.h"
+
 namespace {
 
 void tell(QAccessibleInterface* iface, QAccessible::Event type)
@@ -57,7 +59,13 @@ public:
         const PaintedAccessibleItem item = current();
         switch (t) {
         case QAccessible::Name: return item.name;
-        case QAccessible::Description: return item.description;
+        case QAccessible::Description: {
+            // Words the widget is read with as the keyboard lands on it go with the item it lands on.
+            const QString words = item.focused ? focusWords(m_owner) : QString();
+            if (words.isEmpty())
+                return item.description;
+            return item.description.isEmpty() ? words : words + QStringLiteral(". ") + item.description;
+        }
         case QAccessible::Help: return item.description;
         case kAccessibleIdentifierText: return item.identifier;
         default: return {};

@@ -286,6 +286,8 @@ void DayPicker::setDays(const QList<DayCellValues>& days)
                 m_onSelect(date);
         });
         row->addWidget(cell, 1);
+        // Shown in this turn, so that the keyboard can be put on it now (a page key to the Agenda).
+        showInParent(cell);
         m_cells.append(cell);
     }
     // Other days (a week step): the keyboard goes to the day that takes Tab among the new ones

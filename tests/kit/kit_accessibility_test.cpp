@@ -301,6 +301,13 @@ TEST(KitAccessibility, WordsReadWithTheFocusGoAsItLeaves)
     EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Restored Quiz"));
     elsewhere->setFocus();
     EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Essay"));
+    // A key other than a modifier moves on too.
+    readWithFocus(elsewhere, QStringLiteral("Week page"));
+    QTest::keyClick(elsewhere, Qt::Key_Shift);
+    EXPECT_EQ(focusWords(elsewhere), QStringLiteral("Week page"));
+    QTest::keyClick(elsewhere, Qt::Key_Right);
+    EXPECT_EQ(focusWords(elsewhere), QString());
+    EXPECT_EQ(elsewhere->accessibleDescription(), QString());
 
     readWithFocus(first, QStringLiteral("Deleted Essay"));
     readWithFocus(second, QStringLiteral("Deleted Quiz"));

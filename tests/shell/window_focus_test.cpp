@@ -173,14 +173,20 @@ TEST(PlannerWindowFocus, APageKeyFromInsideAPageNamesTheNewPageWhereTheFocusLand
         Qt::Key fromKey;
         Qt::Key key;
         const char* page;
+        bool nextWeek;  // the Agenda's days made anew for another week first
     } cases[] = {
-        {"monthGrid", Qt::Key_6, Qt::Key_2, "Week page"},
-        {"weekGridCanvas", Qt::Key_2, Qt::Key_6, "Month page"},
-        {"dayCell", Qt::Key_1, Qt::Key_3, "To-do page"},
+        {"monthGrid", Qt::Key_6, Qt::Key_2, "Week page", false},
+        {"weekGridCanvas", Qt::Key_2, Qt::Key_6, "Month page", false},
+        {"dayCell", Qt::Key_1, Qt::Key_3, "To-do page", false},
+        {"todoFilter.Active", Qt::Key_3, Qt::Key_1, "Agenda page", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         Window w(shelltest::weekdayChoices(5));
+        if (c.nextWeek) {
+            w.key(Qt::Key_1);
+            w.key(Qt::Key_Right);
+        }
         w.key(c.fromKey);
         QWidget* start = nullptr;
         for (QWidget* found : w.content().home()->pageContent()->findChildren<QWidget*>())
@@ -201,6 +207,7 @@ TEST(PlannerWindowFocus, APageKeyFromInsideAPageNamesTheNewPageWhereTheFocusLand
         ASSERT_NE(focus, nullptr);
         EXPECT_TRUE(w.content().home()->isAncestorOf(focus)) << passed.join(u',').toStdString();
         EXPECT_EQ(passed.size(), 1) << passed.join(u',').toStdString();
+        EXPECT_TRUE(w.content().home()->pageContent()->isAncestorOf(focus)) << passed.join(u',').toStdString();
         EXPECT_EQ(focus->accessibleDescription(), QString::fromLatin1(c.page)) << passed.join(u',').toStdString();
         // Said once: the words go as the keyboard moves on.
         QTest::keyClick(focus, Qt::Key_Tab);
