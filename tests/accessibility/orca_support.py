@@ -195,6 +195,14 @@ class Walk:
                 return said
         raise Failure(f"{text!r} not reached in {most} Tabs; Orca said:\n    " + "\n    ".join(heard))
 
+    # Looking
+
+    def focused(self):
+        """The planner's showing element that has the keyboard focus (an atspi_support.Element),
+        or None."""
+        app = at.find_app(self.planner.pid)
+        return next((e for e in at.showing_elements(app) if e.focused), None) if app else None
+
     # Hearing
 
     def said(self, since=None):
@@ -298,6 +306,10 @@ def main(walk, arguments=(), environment=None):
         "XDG_RUNTIME_DIR": os.path.join(orca_home, "runtime"),
         "GSETTINGS_BACKEND": "memory",
         "NO_AT_BRIDGE": "1",  # Orca's own GTK windows stay off the bus it reads
+        # The tests pin the planner's locale, which Qt carries itself; speech-dispatcher ends at
+        # its start on a locale the system has not generated.
+        "LC_ALL": "C.UTF-8",
+        "LANG": "C.UTF-8",
     })
     debug_path = os.path.join(orca_home, "orca-debug.out")
     wm = speechd = orca = planner = None
