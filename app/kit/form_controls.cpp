@@ -1,4 +1,5 @@
 #include "kit/form_controls.h"
+#include "kit/menu_text.h"
 #include "kit/text_fields.h"
 
 #include <QFontMetricsF>
@@ -320,7 +321,7 @@ CapsuleMenuButton::CapsuleMenuButton(ColorFn textColor, ColorFn fill, QWidget* p
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_menu)
-            m_menu->popup(mapToGlobal(QPoint(0, height())));
+            popUpMenuBelow(m_menu, this);
     });
     repaintOnThemeChange(this);
 }

@@ -2,14 +2,19 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QEvent>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 
 #include "kit/focus_order.h"
 
 namespace {
 
 constexpr char kLiveStatusProperty[] = "tamberLiveStatus";
+// On a control read with words of readWithFocus: the words, and the description they replaced.
+constexpr char kFocusWordsProperty[] = "tamberFocusWords";
+constexpr char kOwnDescriptionProperty[] = "tamberOwnDescription";
 
 class LiveStatusInterface : public QAccessibleWidget {
 public:
@@ -29,35 +34,6 @@ QAccessibleInterface* liveStatusFactory(const QString&, QObject* object)
         return new LiveStatusInterface(label);
     return nullptr;
 }
-
-constexpr char kOwnDescriptionProperty[] = "tamberOwnDescription";
-
-// Gives the target its own description back once the focus leaves it.
-class ResultWithFocus : public QObject {
-public:
-    explicit ResultWithFocus(QWidget* target) : QObject(target), m_target(target)
-    {
-        setObjectName(QStringLiteral("kitResultWithFocus"));
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_target && event->type() == QEvent::FocusOut) {
-            m_target->removeEventFilter(this);
-            m_target->setAccessibleDescription(m_target->property(kOwnDescriptionProperty).toString());
-            m_target->setProperty(kOwnDescriptionProperty, QVariant());
-            // No longer found by the next sayOnFocus, which starts afresh.
-            setObjectName(QString());
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_target;
-};
 
 }  // namespace
 
@@ -142,17 +118,83 @@ void announce(QWidget* page, const QString& text)
     setLiveStatusText(status, text);
 }
 
-void sayOnFocus(QWidget* target, const QString& result)
-{
-    if (!target)
-        return;
-    auto* pending = target->findChild<ResultWithFocus*>(QStringLiteral("kitResultWithFocus"), Qt::FindDirectChildrenOnly);
-    if (!pending) {
-        target->setProperty(kOwnDescriptionProperty, target->accessibleDescription());
-        pending = new ResultWithFocus(target);
+namespace {
+
+// Gives the words of readWithFocus back to the control's own description once the keyboard moves
+// on: to another control, or with a key on this one (the arrows of a painted grid move between
+// its items while the grid keeps the focus).
+class FocusWords : public QObject {
+public:
+    static FocusWords& instance()
+    {
+        static auto* words = new FocusWords(qApp);
+        return *words;
     }
-    const QString own = target->property(kOwnDescriptionProperty).toString();
-    target->setAccessibleDescription(own.isEmpty() || result.isEmpty() ? result + own : result + QStringLiteral(". ") + own);
+
+    void attach(QWidget* target, const QString& text)
+    {
+        if (m_carrier != target)
+            restore();
+        if (target->property(kFocusWordsProperty).isNull())
+            target->setProperty(kOwnDescriptionProperty, target->accessibleDescription());
+        target->setProperty(kFocusWordsProperty, text);
+        target->setAccessibleDescription(text);
+        if (m_carrier != target)
+            target->installEventFilter(this);
+        m_carrier = target;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_carrier && event->type() == QEvent::KeyPress) {
+            // A modifier alone moves nothing.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta)
+                restore();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit FocusWords(QObject* parent) : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (m_carrier && old == m_carrier && now != m_carrier)
+                restore();
+        });
+    }
+
+    void restore()
+    {
+        QWidget* widget = m_carrier;
+        m_carrier = nullptr;
+        if (!widget)
+            return;
+        widget->removeEventFilter(this);
+        if (widget->property(kFocusWordsProperty).isNull())
+            return;
+        // Its own description, unless the control set a new one meanwhile.
+        if (widget->accessibleDescription() == widget->property(kFocusWordsProperty).toString())
+            widget->setAccessibleDescription(widget->property(kOwnDescriptionProperty).toString());
+        widget->setProperty(kFocusWordsProperty, QVariant());
+        widget->setProperty(kOwnDescriptionProperty, QVariant());
+    }
+
+    QPointer<QWidget> m_carrier;
+};
+
+}  // namespace
+
+void readWithFocus(QWidget* target, const QString& text)
+{
+    if (target && !text.isEmpty())
+        FocusWords::instance().attach(target, text);
+}
+
+QString focusWords(const QWidget* widget)
+{
+    return widget ? widget->property(kFocusWordsProperty).toString() : QString();
 }
 
 void focusWithResult(QWidget* target, const QString& result)
@@ -163,6 +205,6 @@ void focusWithResult(QWidget* target, const QString& result)
         announce(target, result);
         return;
     }
-    sayOnFocus(target, result);
+    readWithFocus(target, result);
     FocusOrder::place(target);
 }

@@ -26,11 +26,17 @@ void speakStatus(QLabel* status, const QString& text);
 // the size of a point at the top left of `page`'s window; the same words said again are said again.
 void announce(QWidget* page, const QString& text);
 
-// Has a screen reader say `result` with `target` when the keyboard lands on it next: the result
-// of a step whose screen changes under the focus (a score saved, a build finished), which a status
-// said at the same moment would lose among the changes. The words go with the target's own
-// description until the focus leaves it.
-void sayOnFocus(QWidget* target, const QString& result);
-// Gives `target` the keyboard focus, as the screen's own choice, and has `result` said with it;
-// a target that has the focus already says it through announce().
+// Has a screen reader say `text` with `target` as the keyboard lands on it ("Deleted Quiz" with the
+// next task's text, "To-do page" with the new page's first control): the words are read as its
+// description until the focus leaves it, when its own description comes back. A reader always
+// reads where the focus goes, while a status said as a screen changes may be dropped among the
+// many changes. The caller gives `target` the focus after this; while it has the focus already,
+// the reader is told of the new words. A key on it (other than a modifier) moves on as well: the
+// arrows of a painted grid go from item to item while the grid keeps the focus.
+void readWithFocus(QWidget* target, const QString& text);
+// The words `widget` is read with now (readWithFocus), or none: a painted widget reads them with
+// its item that has the keyboard.
+QString focusWords(const QWidget* widget);
+// Gives `target` the keyboard focus, as the screen's own choice, with `result` read there
+// (readWithFocus); a target that has the focus already says it through announce().
 void focusWithResult(QWidget* target, const QString& result);

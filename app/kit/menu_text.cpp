@@ -3,6 +3,31 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+// Puts the keyboard on the menu's item once the menu shows: an item made active before that is
+// told to nobody, since nothing of the menu is on screen yet.
+void openOnItem(QMenu* menu)
+{
+    QTimer::singleShot(0, menu, [menu] {
+        if (!menu->isVisible() || menu->activeAction())
+            return;
+        QAction* first = nullptr;
+        QAction* checked = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+                continue;
+            first = first ? first : action;
+            checked = checked ? checked : (action->isChecked() ? action : nullptr);
+        }
+        if (QAction* item = checked ? checked : first)
+            menu->setActiveAction(item);
+    });
+}
+
+}  // namespace
 
 QString literalMenuText(const QString& text)
 {
@@ -29,4 +54,16 @@ QMenu* addLiteralMenu(QMenuBar* bar, const QString& title)
 void setLiteralText(QAction* action, const QString& text)
 {
     action->setText(literalMenuText(text));
+}
+
+void popUpMenuBelow(QMenu* menu, QWidget* anchor)
+{
+    openOnItem(menu);
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+QAction* execMenuBelow(QMenu* menu, QWidget* anchor)
+{
+    openOnItem(menu);
+    return menu->exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }

@@ -9,6 +9,7 @@ class QAction;
 class QIcon;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 // The text to hand to a menu, a menu bar or an action so that it shows `text` as written.
 QString literalMenuText(const QString& text);
@@ -19,3 +20,10 @@ QAction* addLiteralAction(QMenu* menu, const QIcon& icon, const QString& text);
 QMenu* addLiteralMenu(QMenuBar* bar, const QString& title);
 // Gives an existing action a text shown as written.
 void setLiteralText(QAction* action, const QString& text);
+
+// Shows `menu` under `anchor` with the keyboard on its checked item (a picker's chosen entry),
+// else on its first: a screen reader says the item the menu opened on at once, as it does for a
+// combo box's list, where it would say nothing until the first arrow key. execMenuBelow waits
+// until the menu closes and returns the item chosen, if any.
+void popUpMenuBelow(QMenu* menu, QWidget* anchor);
+QAction* execMenuBelow(QMenu* menu, QWidget* anchor);

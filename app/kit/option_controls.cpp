@@ -251,7 +251,7 @@ void MenuPicker::openMenu()
         action->setChecked(i == m_current);
         connect(action, &QAction::triggered, this, [this, i] { pick(i); });
     }
-    menu.exec(mapToGlobal(QPoint(0, height())));
+    execMenuBelow(&menu, this);
 }
 
 void MenuPicker::setLook(Look look)

@@ -7,6 +7,8 @@
 #include <optional>
 #include <utility>
 
+#include "kit/live_status.h"
+
 namespace {
 
 void tell(QAccessibleInterface* iface, QAccessible::Event type)
@@ -60,7 +62,13 @@ public:
         const PaintedAccessibleItem item = current();
         switch (t) {
         case QAccessible::Name: return item.name;
-        case QAccessible::Description: return item.description;
+        case QAccessible::Description: {
+            // Words the widget is read with as the keyboard lands on it go with the item it lands on.
+            const QString words = item.focused ? focusWords(m_owner) : QString();
+            if (words.isEmpty())
+                return item.description;
+            return item.description.isEmpty() ? words : words + QStringLiteral(". ") + item.description;
+        }
         case QAccessible::Help: return item.description;
         case kAccessibleIdentifierText: return item.identifier;
         default: return {};
@@ -317,11 +325,15 @@ public:
     }
 };
 
+constexpr char kContainerRoleProperty[] = "tamberContainerRole";
+
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (const QVariant role = widget->property(kContainerRoleProperty); role.isValid())
+        return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
     if (dynamic_cast<PaintedAccessibleSource*>(widget))
         return new PaintedWidgetInterface(widget);
     if (dynamic_cast<AccessibleButtonSource*>(widget))
@@ -380,4 +392,15 @@ void scrollIntoView(QWidget* widget, const QRectF& rect, int margin)
 AccessibleButtonSource::AccessibleButtonSource()
 {
     installFactory();
+}
+
+void setContainerRole(QWidget* widget, QAccessible::Role role)
+{
+    installFactory();
+    widget->setProperty(kContainerRoleProperty, int(role));
+    // An interface made before (setting a name makes one) is dropped, so the next question gets
+    // the role.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }

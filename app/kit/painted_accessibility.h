@@ -77,3 +77,7 @@ public:
     virtual ~AccessibleButtonSource() = default;
     virtual void pressAccessibly() = 0;
 };
+
+// Has assistive technology read `widget`, a container of other widgets, as `role`: the rows of a
+// long list drawn as widgets read as a list that a screen reader names as the keyboard enters it.
+void setContainerRole(QWidget* widget, QAccessible::Role role);

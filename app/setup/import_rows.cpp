@@ -205,8 +205,12 @@ void CourseOptionPickerRow::refresh()
         for (const CourseOption& option : std::as_const(m_menuOptions)) {
             QAction* action = addLiteralAction(m_menu, ImportedTimetableSelection::menuTitle(option));
             action->setObjectName(option.id);
-            if (m_selectedOptionID && option.id == *m_selectedOptionID)
+            if (m_selectedOptionID && option.id == *m_selectedOptionID) {
                 action->setIcon(platform::symbolIcon(QStringLiteral("checkmark"), AppPalette::ink(), 16));
+                // Checked for a screen reader too; the menu opens on it.
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
             connect(action, &QAction::triggered, this, [this, option] {
                 if (m_onSelect)
                     m_onSelect(option);

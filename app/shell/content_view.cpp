@@ -18,6 +18,7 @@
 #include "catalog/app_theme.h"
 #include "catalog/time_exclusion.h"
 #include "kit/focus_order.h"
+#include "kit/live_status.h"
 #include "settings/views/settings_view.h"
 #include "shell/confetti.h"
 #include "shell/nav_controls.h"
@@ -451,6 +452,11 @@ void ContentView::render(PlannerAnimation animation)
         m_detailID = detailID;
         m_hasScreen = true;
     } else if (m_current.refresh) {
+        // A page key pressed inside the page: the keyboard leaves it before it hides, or Qt hands
+        // the focus on to the next control in the window (the sidebar's first item), which a
+        // screen reader would name before the page the key went to.
+        if (before.inPage && m_screen == PlannerScreen::home && state.page != m_focusPage)
+            before.focus->clearFocus();
         m_current.refresh();
     }
 
@@ -583,8 +589,9 @@ QWidget* firstFocus(QWidget* area)
 
 QWidget* ContentView::firstControl() const
 {
+    // A page without controls (the map) leaves it to the home's first.
     if (PlannerHome* shown = home())
-        if (QWidget* control = firstFocus(shown->pageContent()))
+        if (QWidget* control = FocusOrder::firstNamedTabStop(shown->pageContent()))
             return control;
     // The settings themselves, never the copy beneath them: while they slide in it shows, and
     // the page it borrowed still takes Tab.
@@ -618,9 +625,13 @@ void ContentView::moveFocus(const FocusBefore& before, bool screenChanged)
     }
     if (!pageChanged)
         return;
-    // A page change from inside the page left: the new page's first control.
+    // A page change from inside the page left: the new page's first control, read with the page's
+    // name, as its item in the sidebar would say it.
     if (!before.focus || before.inPage || !before.focus->isVisible()) {
-        FocusOrder::place(firstControl());
+        QWidget* first = firstControl();
+        if (before.inPage)
+            readWithFocus(first, tr("%1 page").arg(rawValue(state.page)));
+        FocusOrder::place(first);
         return;
     }
     // From outside the page (the sidebar, the header's settings button, a page picker): the

@@ -494,8 +494,10 @@ void PlannerHome::showPage(SchedulePage page)
     // the agenda's rows measure their texts the same way (a long day's titles with fallback fonts).
     const bool laidOut = (page == SchedulePage::grades || page == SchedulePage::todos || page == SchedulePage::agenda)
                          && layOutOnce(m_page.widget, page);
-    // Before the closing stretch.
+    // Before the closing stretch; shown in this turn (a layout shows a new widget only in the
+    // next), so that the keyboard can be put on it as it comes.
     m_rows->insertWidget(m_rows->count() - 1, m_page.widget);
+    showInParent(m_page.widget);
     chainKeptPage();
     // A page whose column is about to change width (to or from the week's and month's wider one)
     // is laid out when the column takes its width, in this turn: laid out now, it would be laid

@@ -1,13 +1,19 @@
 #include "shell/week_controls.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 #include "catalog/app_theme.h"
 #include "kit/controls.h"
+#include "kit/focus_order.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
@@ -166,18 +172,26 @@ QString CompactWeekNavigation::title() const
 
 // DayCell
 
-DayCell::DayCell(const DayCellValues& values, QWidget* parent) : KitButton(parent), m_values(values)
+DayCell::DayCell(const DayCellValues& values, QWidget* parent) : KitButton(parent)
 {
-    setAccessibleName(QLocale().toString(values.date, QLocale::LongFormat));
-    setAccessibleDescription(dayEventsAccessibilityValue(values.count));
     // One day of the week is chosen: a radio button whose checked (and selected) state is it.
     setCheckable(true);
-    setChecked(values.isSelected);
     setAccessibleRole(QAccessible::RadioButton);
-    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setValues(values);
     repaintOnThemeChange(this);
+}
+
+void DayCell::setValues(const DayCellValues& values)
+{
+    m_values = values;
+    setAccessibleName(QLocale().toString(values.date, QLocale::LongFormat));
+    setAccessibleDescription(dayEventsAccessibilityValue(values.count));
+    setChecked(values.isSelected);
+    // The chosen day alone takes Tab (DayPicker); the arrows reach the others.
+    setFocusPolicy(values.isSelected ? Qt::TabFocus : Qt::NoFocus);
+    update();
 }
 
 QSize DayCell::sizeHint() const
@@ -241,33 +255,83 @@ DayPicker::DayPicker(std::function<void(const QDate&)> onSelect, QWidget* parent
 
 void DayPicker::setDays(const QList<DayCellValues>& days)
 {
-    if (days.size() == m_days.size()) {
-        bool same = true;
-        for (qsizetype i = 0; i < days.size() && same; ++i)
-            same = days[i].date == m_days[i].date && days[i].isSelected == m_days[i].isSelected
-                   && days[i].count == m_days[i].count;
-        if (same)
-            return;
+    bool sameDates = days.size() == m_days.size();
+    bool same = sameDates;
+    for (qsizetype i = 0; i < days.size() && sameDates; ++i) {
+        sameDates = days[i].date == m_days[i].date;
+        same = same && sameDates && days[i].isSelected == m_days[i].isSelected && days[i].count == m_days[i].count;
     }
+    if (same)
+        return;
     m_days = days;
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    for (DayCell* cell : std::as_const(m_cells)) {
-        row->removeWidget(cell);
-        cell->hide();
-        cell->deleteLater();
+    // The same days: each cell keeps its place and the keyboard stays where it is (a cell made
+    // anew under the focus would hand it to whatever Qt finds next in the window).
+    if (sameDates) {
+        for (qsizetype i = 0; i < days.size(); ++i)
+            m_cells[i]->setValues(days[i]);
+        keepATabStop();
+        return;
     }
-    m_cells.clear();
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && isAncestorOf(focus);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    const QList<DayCell*> old = std::exchange(m_cells, {});
     for (const DayCellValues& day : days) {
         auto* cell = new DayCell(day, this);
         cell->setObjectName(QStringLiteral("dayCell") + day.date.toString(Qt::ISODate));
+        cell->installEventFilter(this);
         const QDate date = day.date;
         connect(cell, &QAbstractButton::clicked, this, [this, date] {
             if (m_onSelect)
                 m_onSelect(date);
         });
         row->addWidget(cell, 1);
+        // Shown in this turn, so that the keyboard can be put on it now (a page key to the Agenda).
+        showInParent(cell);
         m_cells.append(cell);
     }
+    // Other days (a week step): the keyboard goes to the day that takes Tab among the new ones
+    // before the old cells go.
+    if (QWidget* stop = keepATabStop(); hadFocus && stop)
+        FocusOrder::place(stop);
+    for (DayCell* cell : old) {
+        row->removeWidget(cell);
+        cell->hide();
+        cell->deleteLater();
+    }
+}
+
+QWidget* DayPicker::keepATabStop()
+{
+    // With no day of the row chosen, the first takes Tab, or Tab would pass the row by.
+    for (DayCell* cell : std::as_const(m_cells))
+        if (cell->values().isSelected)
+            return cell;
+    if (m_cells.isEmpty())
+        return nullptr;
+    m_cells.first()->setFocusPolicy(Qt::TabFocus);
+    return m_cells.first();
+}
+
+bool DayPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const qsizetype at = m_cells.indexOf(static_cast<DayCell*>(watched));
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        int step = 0;
+        if (key->key() == Qt::Key_Up || key->key() == (rightToLeft ? Qt::Key_Right : Qt::Key_Left))
+            step = -1;
+        else if (key->key() == Qt::Key_Down || key->key() == (rightToLeft ? Qt::Key_Left : Qt::Key_Right))
+            step = 1;
+        if (at >= 0 && step != 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // The first and the last day keep the keyboard, as the ends of a group of choices do.
+            if (DayCell* next = m_cells.value(at + step))
+                next->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DayPicker::paintEvent(QPaintEvent*)

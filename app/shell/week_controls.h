@@ -93,6 +93,7 @@ class DayCell : public KitButton {
 public:
     DayCell(const DayCellValues& values, QWidget* parent = nullptr);
     const DayCellValues& values() const { return m_values; }
+    void setValues(const DayCellValues& values);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -103,7 +104,9 @@ private:
     DayCellValues m_values;
 };
 
-// The agenda's row of day cells; a cell reports its date.
+// The agenda's row of day cells; a cell reports its date. The row is one stop of Tab, as a group
+// of radio buttons is: the selected day takes Tab, and Left and Right (Up and Down) move between
+// the days; choosing one leaves the keyboard on it.
 class DayPicker : public QWidget {
     Q_OBJECT
 public:
@@ -113,8 +116,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The cell that takes Tab: the chosen day's, else the first.
+    QWidget* keepATabStop();
+
     std::function<void(const QDate&)> m_onSelect;
     QList<DayCellValues> m_days;
     QList<DayCell*> m_cells;

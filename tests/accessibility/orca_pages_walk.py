@@ -9,10 +9,14 @@ sidebar's Agenda item.
   * On Week, Ctrl+Right says the new week ("Next week") and its dates.
   * On Month, with the keyboard on a day, Ctrl+Right says the newly selected day of the next month.
   * From inside a page, a page key says the new page's first control and no sidebar item.
+  * From the month grid, the week grid and the Agenda's day picker, a page key names the new page
+    where the keyboard lands.
+  * Choosing another day in the Agenda's day picker keeps the keyboard on it; Tab comes back to it.
 """
 import datetime
 import re
 
+import atspi_support as at
 import orca_support as orca
 
 
@@ -55,6 +59,17 @@ def walk(o):
     o.hears(f"{selected:%A}, {selected:%B} {selected.day}, {selected.year}",
             f"Ctrl+Right on {day} in Month says the newly selected day, {selected}")
 
+    # From a day of the month grid, then from the week grid the keyboard lands on: each page key
+    # names the new page, and nothing on the way (the header's button, a sidebar item).
+    for key, page, landing in (("ctrl+2", "Week", "Full week timetable"), ("ctrl+6", "Month", None)):
+        o.keys(key)
+        said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+        o.check(any(f"{page} page" in u for u in said) and not any("page tab" in u or "Open settings" in u for u in said),
+                f"{key} from inside a page names the {page} page where the keyboard lands: {said!r}")
+        if landing:
+            focus = o.focused()
+            o.check(focus and focus.name == landing, f"{key} from the month grid puts the keyboard on {landing!r}: {focus!r}")
+
     # From inside a page, the keyboard goes to the new page's first control and Orca hears of
     # nothing on the way (no sidebar item passed through as the old page goes).
     for key, page in (("ctrl+3", "To-do"), ("ctrl+1", "Agenda")):
@@ -62,6 +77,43 @@ def walk(o):
         said = [u for u in o.wait_quiet() if not u.endswith(" ")]
         o.check(said and not any("page tab" in u for u in said),
                 f"{key} from inside a page says the {page} page's first control, no sidebar item: {said!r}")
+        o.check(any(f"{page} page" in u for u in said), f"{key} from inside a page names the {page} page: {said!r}")
+
+    # The Agenda's first control is its chosen day. Another day (the next; the one before from the
+    # last), then Space: chosen, with the keyboard still on it.
+    focus = o.focused()
+    o.check(focus and focus.role == "radio button" and DAY.match(focus.name),
+            f"the Agenda's first control is its chosen day: {focus!r}")
+    said = []
+    for key in ("Right", "Left"):
+        o.keys(key)
+        try:
+            said = o.wait_speech(lambda u: any(DAY.search(x) for x in u), f"{key} says a day", seconds=6)
+            break
+        except orca.Failure:
+            pass
+    other = next((m.group(0) for u in said if (m := DAY.search(u))), None)
+    o.check(other, f"an arrow in the day picker says the day it reached: {said!r}")
+    o.keys("space")
+    said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+    o.check(not any("page tab" in u or "push button" in u for u in said) and any("selected" in u and "not selected" not in u for u in said),
+            f"Space on {other} chooses it and keeps the keyboard there: {said!r}")
+    focus = o.focused()
+    o.check(focus and other and focus.name.startswith(other) and focus.has(at.Atspi.StateType.CHECKED),
+            f"the keyboard stays on the chosen day, {other}: {focus!r}")
+    o.keys("Tab")
+    o.wait_quiet()
+    o.keys("shift+Tab")
+    said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+    o.check(other and any(other in u and "not selected" not in u for u in said),
+            f"Tab away and back lands on the chosen day, {other}: {said!r}")
+
+    # From the day picker, Ctrl+3 names the To-do page and says nothing of the day left.
+    o.keys("ctrl+3")
+    said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+    o.check(any("To-do page" in u for u in said) and not any("radio button" in u and DAY.search(u) for u in said)
+            and not any("page tab" in u for u in said),
+            f"Ctrl+3 from the Agenda's day picker names the To-do page where the keyboard lands: {said!r}")
 
 if __name__ == "__main__":
     orca.main(walk)

@@ -287,6 +287,14 @@ class Walk:
                 return said
         raise Failure(f"{text!r} not reached in {most} Tabs; Orca said:\n    " + "\n    ".join(heard))
 
+    # Looking
+
+    def focused(self):
+        """The planner's showing element that has the keyboard focus (an atspi_support.Element),
+        or None."""
+        app = at.find_app(self.planner.pid)
+        return next((e for e in at.showing_elements(app) if e.focused), None) if app else None
+
     # Hearing
 
     def said(self, since=None):

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The To-do page, its editor and the export card heard through Orca (orca_support.py), run by
-orca_todo_walks_test.cpp on a stored timetable, two tags and 160 tasks."""
+orca_todo_walks_test.cpp on a stored timetable, two tags and 2,000 tasks."""
 import re
 import time
 
@@ -78,7 +78,7 @@ def set_text(o, name, text):
 def walk(o):
     press(o, "ctrl+3")
     said = tab_until(o, "Active", "the Active segment")
-    o.check(heard(said, re.compile(r"Active 160\b")), f"the Active segment says its count: {said!r}")
+    o.check(heard(said, re.compile(r"Active 2000\b")), f"the Active segment says its count: {said!r}")
 
     # "+" keeps the focus in the title and says what it added.
     tab_until(o, "Add a task", "the composer's title")
@@ -94,12 +94,14 @@ def walk(o):
     if not heard(focus_speech(said), "Course"):
         said = tab_until(o, "Course", "the composer's Course menu", most=3)
     o.check(heard(said, "Course, General"), f"the composer's Course says its course: {said!r}")
-    press(o, "space")
-    said = press(o, "Down")
-    o.check(heard(said, "General checked"), f"Space opens the Course menu, which says the chosen entry: {said!r}")
+    said = press(o, "space")
+    o.check(heard(said, "General checked"), f"Space opens the Course menu on the chosen entry, which it says: {said!r}")
     press(o, "Escape")
     said = tab_until(o, "combo box", "the tag menu", most=4)
     o.check(heard(said, "Add tags"), f"the tag menu is named \"Add tags\": {said!r}")
+    said = press(o, "space")
+    o.check(heard(focus_speech(said), re.compile(r"^(Lab|Exam)\b")), f"Space opens the tag menu on its first tag, which it says: {said!r}")
+    press(o, "Escape")
 
     # A time field says each step.
     tab_until(o, "Show on calendar", "the Show on calendar switch", most=3)
@@ -111,8 +113,14 @@ def walk(o):
     o.check(heard(first, TIME) and heard(said, TIME) and TIME.search(" ".join(said)).group(0) not in " ".join(first),
             f"Up in START, twice, says each new time: {first!r}, then {said!r}")
 
+    # Tab into the list says what it is and how long, and each row's Mark complete its task.
+    said = tab_until(o, "Mark complete", "a task's Mark complete", most=12)
+    o.check(heard(said, re.compile(r"Tasks, 2,00\d")) and heard(said, "list"),
+            f"Tab into the list says it is a list and how many tasks it holds: {said!r}")
+    o.check(heard(said, re.compile(r"Mark complete push button.*\bTask \d+")) or heard(said, re.compile(r"^Task \d+")),
+            f"a row's Mark complete says its task: {said!r}")
+
     # The editor's Course says its course.
-    tab_until(o, "Mark complete", "a task's Mark complete", most=12)
     said = tab_until(o, "Edit Task", "a task's text", most=2)
     title = re.search(r"Edit (Task \d+)", " ".join(said)).group(1)
     press(o, "Return")
@@ -127,6 +135,10 @@ def walk(o):
 
     # Mark complete and Delete say what they did and leave the focus where Return harms nothing.
     tab_until(o, "Mark complete", "the task's Mark complete", most=2, key="shift+Tab")
+    # Down in the first column: the next task's Mark complete, with its task.
+    said = press(o, "Down")
+    o.check(heard(said, "Mark complete") and heard(said, re.compile(r"\bTask \d+\b")),
+            f"Down from a Mark complete says the next row's task: {said!r}")
     said = press(o, "Return")
     o.check(heard(said, re.compile(r"Completed Task \d+")), f"Mark complete says what it completed: {said!r}")
     o.check(not heard(focus_speech(said), ACTION), f"after Mark complete the focus is on no Mark complete or Delete: {said!r}")
@@ -140,6 +152,15 @@ def walk(o):
     said = press(o, "Next")
     rows = re.findall(r"Edit (Task \d+)", " ".join(focus_speech(said)))
     o.check(rows and rows[-1] not in before, f"Page Down moves the focus to a task further down: {said!r}")
+
+    # Restore, from the Completed tasks, says what it did where the focus lands.
+    tab_until(o, re.compile(r"^Completed \d+"), "the Completed segment", most=25, key="shift+Tab")
+    press(o, "space")
+    tab_until(o, "Restore task", "a task's Restore task", most=25)
+    said = press(o, "Return")
+    o.check(heard(said, re.compile(r"Restored Task \d+")), f"Restore task says what it restored: {said!r}")
+    o.check(not heard(focus_speech(said), re.compile(r"(Restore task|Delete Task \d+) push button")),
+            f"after Restore task the focus is on no Restore task or Delete: {said!r}")
 
     # The export card's Course picker says the course just chosen.
     press(o, "ctrl+comma")

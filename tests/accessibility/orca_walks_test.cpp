@@ -1,7 +1,9 @@
 // The planner heard through the Orca screen reader itself (orca_support.py): each walk starts Orca
 // once and makes several checks on what it says.
 //   orca_pages_walk.py: page keys from the sidebar, from the header's settings button and from a
-//     page say the new page; Ctrl+Right on Week says the new week, on Month the newly selected day;
+//     page (the month grid, the week grid, the Agenda's day picker) say the new page; Ctrl+Right on
+//     Week says the new week, on Month the newly selected day; a day chosen in the Agenda's day
+//     picker keeps the keyboard, and Tab comes back to it;
 //   orca_first_start_walk.py: the first start's course picker reads a department or a course on
 //     every Tab, never a nameless container, and its search field keeps the focus while typing;
 //     Tab into an empty search is said, and its clear button; a search typed at typing speed is

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
 #include "support/eventually.h"
+#include "support/menu_popups.h"
 
 namespace {
 
@@ -246,6 +248,75 @@ TEST(KitAccessibility, TimeFieldValueIsTheMinuteOfTheDay)
     EXPECT_EQ(field->textInterface()->text(0, field->textInterface()->characterCount()), QStringLiteral("10:30 AM"));
 }
 
+// A menu opens with the keyboard on the entry chosen, else on its first, so that a screen reader
+// says at once where it opened: a picker's modal menu and a button's menu alike.
+TEST(KitAccessibility, AMenuOpensOnItsChosenEntry)
+{
+    QWidget top;
+    auto* picker = new MenuPicker(&top);
+    picker->setEntries({{QStringLiteral("General"), 0}, {QStringLiteral("CPSC 021"), 1}, {QStringLiteral("MATH 027"), 2}});
+    auto* button = new CapsuleMenuButton(&AppPalette::ink, &AppPalette::card, &top);
+    QMenu menu;
+    menu.addAction(QStringLiteral("01 \u00b7 Lab A"));
+    menu.addSeparator();
+    QAction* second = menu.addAction(QStringLiteral("02 \u00b7 Lab B"));
+    button->setMenu(&menu);
+    top.show();
+
+    picker->pick(1);
+    EXPECT_EQ(testsupport::shownMenu([&] { picker->click(); }).current, QStringLiteral("CPSC 021"));
+    picker->clearCurrent();
+    EXPECT_EQ(testsupport::shownMenu([&] { picker->click(); }).current, QStringLiteral("General"));
+
+    button->click();
+    ASSERT_EVENTUALLY(menu.isVisible() && menu.activeAction());
+    EXPECT_EQ(menu.activeAction()->text(), QStringLiteral("01 \u00b7 Lab A"));
+    menu.close();
+    second->setCheckable(true);
+    second->setChecked(true);
+    button->click();
+    ASSERT_EVENTUALLY(menu.isVisible() && menu.activeAction());
+    EXPECT_EQ(menu.activeAction(), second);
+    menu.close();
+}
+
+// Words read with the control the keyboard lands on ("Deleted Quiz"), until it leaves: then the
+// control's own description is back. One control carries such words at a time.
+TEST(KitAccessibility, WordsReadWithTheFocusGoAsItLeaves)
+{
+    QWidget top;
+    auto* first = new QPushButton(QStringLiteral("Edit Quiz"), &top);
+    auto* second = new QPushButton(QStringLiteral("Mark complete"), &top);
+    second->setAccessibleDescription(QStringLiteral("Essay"));
+    auto* elsewhere = new QPushButton(QStringLiteral("Add task"), &top);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    ASSERT_EVENTUALLY(top.isActiveWindow());
+
+    readWithFocus(second, QStringLiteral("Completed Quiz"));
+    second->setFocus();
+    EXPECT_EQ(accessible(second)->text(QAccessible::Description), QStringLiteral("Completed Quiz"));
+    // Said again where the keyboard already is.
+    readWithFocus(second, QStringLiteral("Restored Quiz"));
+    EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Restored Quiz"));
+    elsewhere->setFocus();
+    EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Essay"));
+    // A key other than a modifier moves on too.
+    readWithFocus(elsewhere, QStringLiteral("Week page"));
+    QTest::keyClick(elsewhere, Qt::Key_Shift);
+    EXPECT_EQ(focusWords(elsewhere), QStringLiteral("Week page"));
+    QTest::keyClick(elsewhere, Qt::Key_Right);
+    EXPECT_EQ(focusWords(elsewhere), QString());
+    EXPECT_EQ(elsewhere->accessibleDescription(), QString());
+
+    readWithFocus(first, QStringLiteral("Deleted Essay"));
+    readWithFocus(second, QStringLiteral("Deleted Quiz"));
+    EXPECT_EQ(first->accessibleDescription(), QString());
+    second->setFocus();
+    elsewhere->setFocus();
+    EXPECT_EQ(second->accessibleDescription(), QStringLiteral("Essay"));
+}
+
 // A result said by a screen reader without a place of its own: one status a window, said again
 // with the same words.
 TEST(KitAccessibility, AnAnnouncementIsAStatusOfTheWindow)
@@ -278,10 +349,10 @@ TEST(KitAccessibility, AResultIsReadOnceWithTheControlTheFocusLandsOn)
 
     focusWithResult(target, QStringLiteral("Estimate 85%, B"));
     ASSERT_EVENTUALLY(target->hasFocus());
-    EXPECT_EQ(accessible(target)->text(QAccessible::Description), QStringLiteral("Estimate 85%, B. Type a score"));
+    EXPECT_EQ(accessible(target)->text(QAccessible::Description), QStringLiteral("Estimate 85%, B"));
     // A second result before the focus leaves replaces the first.
-    sayOnFocus(target, QStringLiteral("Estimate 90%, A"));
-    EXPECT_EQ(target->accessibleDescription(), QStringLiteral("Estimate 90%, A. Type a score"));
+    readWithFocus(target, QStringLiteral("Estimate 90%, A"));
+    EXPECT_EQ(target->accessibleDescription(), QStringLiteral("Estimate 90%, A"));
     other->setFocus();
     ASSERT_EVENTUALLY(other->hasFocus());
     EXPECT_EQ(target->accessibleDescription(), QStringLiteral("Type a score"));

@@ -607,6 +607,11 @@ TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
     const QList<QWidget*> rows = page->rows();
     ASSERT_FALSE(rows.isEmpty());
     const QImage shown = w.content().home()->grab().toImage();
+    // The chosen day takes Tab, the arrows reach the others.
+    QList<Qt::FocusPolicy> policies;
+    for (DayCell* cell : page->dayPicker()->cells())
+        policies << cell->focusPolicy();
+    ASSERT_TRUE(policies.contains(Qt::TabFocus));
 
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
@@ -617,8 +622,10 @@ TEST(PlannerWindow, SettingsOverTheAgendaBorrowItsPageAndGiveItBack)
 
         ASSERT_NO_FATAL_FAILURE(escapeToHomeWithPage(w, page));
         EXPECT_EQ(w.content().home()->grab().toImage(), shown);
+        QList<Qt::FocusPolicy> now;
         for (DayCell* cell : page->dayPicker()->cells())
-            EXPECT_EQ(cell->focusPolicy(), Qt::TabFocus);
+            now << cell->focusPolicy();
+        EXPECT_EQ(now, policies);
     }
     // Another day picked on the page it got back shows that day.
     const DayCellValues other = pickDayWithClasses();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -22,10 +23,11 @@ QMenu* visibleMenu()
 
 }  // namespace
 
-QStringList shownMenuItems(const std::function<void()>& open)
+ShownMenu shownMenu(const std::function<void()>& open)
 {
-    QStringList names;
+    ShownMenu shown;
     bool seen = false;
+    QPointer<QMenu> opened;
     QTimer poll;
     poll.setInterval(5);
     QElapsedTimer waited;
@@ -37,19 +39,33 @@ QStringList shownMenuItems(const std::function<void()>& open)
                 poll.stop();
             return;
         }
+        // Read at the next turn after it shows: what it does as it opens has been done.
+        if (opened != menu) {
+            opened = menu;
+            return;
+        }
         poll.stop();
         seen = true;
         if (QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu)) {
             for (int i = 0; i < items->childCount(); ++i)
-                names.append(items->child(i)->text(QAccessible::Name));
+                shown.items.append(items->child(i)->text(QAccessible::Name));
         }
+        if (QAction* active = menu->activeAction())
+            shown.current = QAccessible::queryAccessibleInterface(menu)
+                                ->child(int(menu->actions().indexOf(active)))
+                                ->text(QAccessible::Name);
         menu->close();
     });
     poll.start();
     open();
     poll.stop();
     EXPECT_TRUE(seen) << "no menu opened";
-    return names;
+    return shown;
+}
+
+QStringList shownMenuItems(const std::function<void()>& open)
+{
+    return shownMenu(open).items;
 }
 
 }  // namespace testsupport

@@ -5,9 +5,18 @@
 
 namespace testsupport {
 
-// Runs `open`, which shows a menu and waits for it to close, and returns the names of the menu's
-// items as Qt gives them to screen readers: the text as the menu shows it, with a shortcut mark
-// taken away and "&&" read as "&". Fails the test when no menu opens.
+// What a shown menu reads to a screen reader: the names of its items as Qt gives them (the text
+// as the menu shows it, with a shortcut mark taken away and "&&" read as "&"), and the item the
+// keyboard is on once it has opened (empty when none).
+struct ShownMenu {
+    QStringList items;
+    QString current;
+};
+
+// Runs `open`, which shows a menu and waits for it to close, and returns what the menu read.
+// Fails the test when no menu opens.
+ShownMenu shownMenu(const std::function<void()>& open);
+// The names of the items of the menu `open` shows.
 QStringList shownMenuItems(const std::function<void()>& open);
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // The to-do page offscreen, the main road as a new user would try it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -518,7 +519,42 @@ TEST_F(TodoListViewTest, RowActionsSayWhatTheyDidAndLeaveTheFocusWhereReturnHarm
     remove->setFocus();
     QTest::keyClick(remove, Qt::Key_Return);
     EXPECT_EQ(focused()->objectName(), QStringLiteral("todoComposerTitle"));
-    EXPECT_EQ(announced(&f.area), QStringLiteral("Deleted %1").arg(last));
+    EXPECT_EQ(focused()->accessibleDescription(), QStringLiteral("Deleted %1").arg(last));
+}
+
+// A screen reader names the list with the number of its tasks (not of the rows that exist), and
+// each row's Mark complete with its task, which the arrows reach from row to row.
+TEST_F(TodoListViewTest, TheLongListSaysWhatItIsAndEachRowItsTask)
+{
+    LongPage f(2000, clock);
+    activate(&f.area);
+    TodoTaskList* list = f.list();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::List);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Tasks, 2,000"));
+    QWidget* top = nullptr;
+    for (QWidget* w : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(list) && w->findChild<QLabel*>(QStringLiteral("todo.title")) && (!top || w->y() < top->y()))
+            top = w;
+    ASSERT_NE(top, nullptr);
+    child<QAbstractButton>(top, "todo.complete")->setFocus();
+    const auto saysItsTask = [&](const char* step) {
+        QWidget* row = rowOf(list, focused());
+        ASSERT_NE(row, nullptr) << step;
+        EXPECT_EQ(focused()->objectName(), QStringLiteral("todo.complete")) << step;
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(focused());
+        EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Mark complete")) << step;
+        EXPECT_EQ(button->text(QAccessible::Description), text(row, "todo.title")) << step;
+    };
+    saysItsTask("the first row");
+    QTest::keyClick(focused(), Qt::Key_Down);
+    saysItsTask("Down");
+    QTest::keyClick(focused(), Qt::Key_PageDown);
+    saysItsTask("Page Down");
+    // Completed from the keyboard: one task fewer.
+    QTest::keyClick(focused(), Qt::Key_Space);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Tasks, 1,999"));
 }
 
 // The list is one stop of Tab (the buttons of one row); arrows, Page Up/Down and Home/End move the

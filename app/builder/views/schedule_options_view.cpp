@@ -350,7 +350,7 @@ void ScheduleOptionsView::rebuild()
     if (m_back->hasFocus())
         announce(this, result);
     else
-        sayOnFocus(m_back, result);
+        readWithFocus(m_back, result);
     m_emptyRow->setVisible(n == 0);
     m_list->setVisible(n > 0);
     OptionCardList::Options options{m_exclusions, m_showsRanking, m_preferred, m_penalizes, m_highlights, m_dims};

@@ -222,7 +222,7 @@ ScoreRow::ScoreRow(const GradeScoreEntry& score, const std::optional<QString>& b
     m_menuButton = button;
     row->addWidget(button);
     connect(button, &QAbstractButton::clicked, this,
-        [this, button] { m_menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
+        [this, button] { popUpMenuBelow(m_menu, button); });
     connect(edit, &QAction::triggered, this, [onEdit] {
         if (onEdit)
             onEdit();

@@ -64,6 +64,11 @@ bool todoCanExtendDeadline(const TodoItem& item)
     return !item.isCompleted && item.dueDate.has_value();
 }
 
+QString todoListName(qsizetype count, const QLocale& locale)
+{
+    return tr("Tasks, %1").arg(locale.toString(count));
+}
+
 void TodoTimeRange::pickStart(const QTime& time)
 {
     const int m = time.hour() * 60 + time.minute();

@@ -31,6 +31,8 @@ TodoStatusLine todoStatusLine(const TodoItem& item, const QDateTime& now, const 
 QString todoShortDate(const QDateTime& date, const QLocale& locale = QLocale());
 // The "+1 day" button: open tasks with a due date.
 bool todoCanExtendDeadline(const TodoItem& item);
+// What a screen reader calls the list of tasks shown: "Tasks, 2,000" in the locale's digits.
+QString todoListName(qsizetype count, const QLocale& locale = QLocale());
 
 // ---- Time-range editor ----
 

@@ -9,6 +9,7 @@
 #include "catalog/app_theme.h"
 #include "kit/chips.h"
 #include "kit/date_picker.h"
+#include "kit/focus_order.h"
 #include "kit/live_status.h"
 #include "kit/menu_text.h"
 #include "kit/option_controls.h"
@@ -181,12 +182,6 @@ void TodoListView::buildComposer(QVBoxLayout* page)
         m_add->update();
     });
     connect(m_title, &QLineEdit::returnPressed, this, &TodoListView::addFromComposer);
-    // What "+" added is read with the title it hands the focus to, and only then.
-    // (The field alone is named: the page may be half destroyed when its window hands on the focus.)
-    connect(qApp, &QApplication::focusChanged, m_title, [title = m_title](QWidget* old, QWidget*) {
-        if (old == title)
-            title->setAccessibleDescription(QString());
-    });
     titleRow->addWidget(m_title, 1);
     m_add = new FilledButton(QStringLiteral("plus"), QString(), roundedTextFont(15, FontWeight::Bold),
                              [] { return QColor(Qt::white); }, &prominentFill, 19, QMargins(6, 10, 6, 10));
@@ -265,7 +260,7 @@ void TodoListView::buildComposer(QVBoxLayout* page)
                 refreshComposer();
             });
         }
-        menu.exec(m_tagMenu->mapToGlobal(QPoint(0, m_tagMenu->height())));
+        execMenuBelow(&menu, m_tagMenu);
     });
     tagLayout->addWidget(m_tagMenu);
     tagLayout->addWidget(divider());
@@ -389,7 +384,7 @@ void TodoListView::addFromComposer()
     // screen reader reads the result with the title as the focus lands there: a status said at the
     // same moment is dropped by a reader busy with the list's changes.
     if (!fromTitle)
-        m_title->setAccessibleDescription(result);
+        readWithFocus(m_title, result);
     m_title->setFocus();
     {
         const QSignalBlocker block(m_title);
@@ -407,14 +402,20 @@ void TodoListView::afterRowAction(const TodoItem& item, const std::function<void
     const bool fromList = focus && m_list->isAncestorOf(focus);
     // The focus goes first to the text of the task that will take the row's place, which opens the
     // editor: never to another task's Delete or Mark complete, where one more Return would act.
-    // The result is read with that text.
+    // The result is read with that text: a status said apart would be dropped by a screen reader
+    // busy with the list's changes.
     const std::optional<QUuid> next = fromList ? m_list->neighbourOf(item.id) : std::nullopt;
     if (next)
         m_list->focusRow(*next, TodoTaskList::RowPart::edit, result);
     change();
     refresh();
     if (!fromList) {
-        announce(this, result);
+        // The keyboard stays where it is, and the result is read there.
+        QWidget* now = QApplication::focusWidget();
+        if (now && now->isVisible() && isAncestorOf(now))
+            readWithFocus(now, result);
+        else
+            announce(this, result);
         return;
     }
     // A task still listed keeps the focus on the same button, now with its new name.
@@ -426,11 +427,10 @@ void TodoListView::afterRowAction(const TodoItem& item, const std::function<void
     if (next && m_list->focusRow(*next, TodoTaskList::RowPart::edit, result))
         return;
     // No task left in the list.
-    if (m_composer->isVisible())
-        m_title->setFocus(Qt::OtherFocusReason);
-    else
-        m_segments[m_model.filter == TodoListFilter::active ? 0 : 1]->setFocus(Qt::OtherFocusReason);
-    announce(this, result);
+    QWidget* stop = m_composer->isVisible() ? static_cast<QWidget*>(m_title)
+                                            : m_segments[m_model.filter == TodoListFilter::active ? 0 : 1];
+    readWithFocus(stop, result);
+    FocusOrder::place(stop);
 }
 
 bool TodoListView::Rendered::matches(const Rendered& other) const

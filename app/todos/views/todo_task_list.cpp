@@ -24,6 +24,8 @@
 #include "kit/accent_dot.h"
 #include "kit/chips.h"
 #include "kit/kit_button.h"
+#include "kit/live_status.h"
+#include "kit/painted_accessibility.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
@@ -778,6 +780,9 @@ public:
 
         m_complete->setSymbol(item.isCompleted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 23);
         m_complete->setAccessibleName(item.isCompleted ? QObject::tr("Restore task") : QObject::tr("Mark complete"));
+        // The task, which the other buttons carry in their names: the arrows go from row to row
+        // on this button too.
+        m_complete->setAccessibleDescription(item.title);
         m_complete->update();
         m_title->setText(item.title);
         QFont font = m_title->font();
@@ -895,6 +900,10 @@ TodoTaskList::TodoTaskList(TodoRowActions actions, QWidget* parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("todoSections"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // A screen reader names the list, with the number of its tasks, as the keyboard enters it:
+    // only the rows in view exist, so it could not count them itself.
+    setContainerRole(this, QAccessible::List);
+    setAccessibleName(todoListName(0));
     m_motion = new QVariantAnimation(this);
     const platform::Motion& motion = AppAnimation::appDropdown();
     m_motion->setDuration(motion.durationMs);
@@ -1112,6 +1121,8 @@ void TodoTaskList::setGroups(const QList<TodoCourseGroup>& groups, const QList<T
     m_now = now;
     m_otherWidth = -1;
     bindMeasures();
+    if (const QString name = todoListName(qsizetype(m_rowMeasures.size())); name != accessibleName())
+        setAccessibleName(name);
     // A list no layout has sized yet takes the width it is expected to be shown at, so that its
     // rows are measured at the width they will have (ahead, mostly) and not at a default one.
     const int expected = testAttribute(Qt::WA_Resized) ? -1 : expectedTodoListWidth();
@@ -1259,12 +1270,7 @@ bool TodoTaskList::focusRow(const QUuid& id, RowPart part, const QString& result
         target = row->focusParts().value(int(RowPart::edit));
     m_current = id;
     applyTabStops();
-    if (!result.isEmpty()) {
-        if (m_resultPart && m_resultPart != target)
-            m_resultPart->setAccessibleDescription(QString());
-        target->setAccessibleDescription(result);
-        m_resultPart = target;
-    }
+    readWithFocus(target, result);
     target->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -1603,10 +1609,6 @@ void TodoTaskList::settleAfterFirstFrame()
 
 bool TodoTaskList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && watched == m_resultPart) {
-        m_resultPart->setAccessibleDescription(QString());
-        m_resultPart = nullptr;
-    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn) {
         auto* part = qobject_cast<QWidget*>(watched);
         auto* row = part ? dynamic_cast<TodoTaskRow*>(part->parentWidget()) : nullptr;

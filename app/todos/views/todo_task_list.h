@@ -195,7 +195,6 @@ private:
     bool m_tabOrderStale = true;
 
     QUuid m_current;                           // the row whose buttons take Tab
-    QPointer<QWidget> m_resultPart;            // a button read with a result (focusRow)
     QHash<QUuid, TodoTaskRow*> m_rows;         // realised rows by task
     QList<TodoTaskRow*> m_spare;               // hidden rows ready for another task
     QHash<QString, TodoSectionHeader*> m_headers;  // by group id
