@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "support/process_end.h"
 #include "support/eventually.h"
 #include "support/file_faults.h"
 
@@ -47,13 +48,7 @@ struct Ended {
 Ended startAndTerminate(const QString& home, const QString& config,
                         const std::function<void()>& beforeSignal = {}, int waitMs = 10000)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    const QProcessEnvironment env = testsupport::separatePlannerEnvironment(home, config);
     QProcess planner;
     planner.setProcessEnvironment(env);
     planner.start(plannerPath(), {});

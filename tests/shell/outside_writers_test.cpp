@@ -54,17 +54,6 @@ const char* nameOf(Damage damage)
 const QStringList kGradebooks = {QStringLiteral("cs35Gradebook"), QStringLiteral("math27Gradebook"),
                                  QStringLiteral("econ001Gradebook"), QStringLiteral("philosophy001TGradebook")};
 
-QList<TodoItem> tasks(int count, const QString& prefix)
-{
-    QList<TodoItem> items;
-    for (int i = 0; i < count; ++i) {
-        TodoItem item;
-        item.title = prefix + QString::number(i + 1);
-        items.append(item);
-    }
-    return items;
-}
-
 QList<TodoTag> sevenTags()
 {
     QList<TodoTag> tags;
@@ -180,7 +169,7 @@ using namespace outsidewriters;
 
 TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTakenAsDeletions)
 {
-    const QList<TodoItem> mine = tasks(2001, QStringLiteral("Task "));
+    const QList<TodoItem> mine = shelltest::numberedTasks(2001, QStringLiteral("Task "));
     const QList<TodoTag> tags = sevenTags();
     QSettings::SettingsMap stored{
         {QStringLiteral("savedSchedule"), SavedSchedule::encode(shelltest::weekdayChoices(3))},
@@ -204,7 +193,7 @@ TEST(PlannerWithOutsideWriters, AnEmptiedCutOrHalfWrittenSettingsFileIsNeverTake
 
             // What the other program writes when it writes a whole file: five tasks added.
             QList<TodoItem> theirs = mine;
-            const QList<TodoItem> added = tasks(5, QStringLiteral("Added outside "));
+            const QList<TodoItem> added = shelltest::numberedTasks(5, QStringLiteral("Added outside "));
             theirs.append(added);
             QSettings::SettingsMap theirValues = fileValues(r.path);
             theirValues.insert(QStringLiteral("todoItems"), TodoItem::encode(theirs));

@@ -74,13 +74,7 @@ struct ExitEnded {
 // written its sync copy, runs `whileRunning`, then sends SIGTERM and waits for its end.
 ExitEnded runPlanner(const QString& home, const std::function<void()>& whileRunning = {})
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    const QProcessEnvironment env = testsupport::separatePlannerEnvironment(home, home + QStringLiteral("/config"));
     QProcess planner;
     planner.setProcessEnvironment(env);
     planner.start(programPath(QStringLiteral("TamberCourseOptimizer")), {});

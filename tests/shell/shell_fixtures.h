@@ -25,6 +25,18 @@ inline TodoItem timedTask(const QString& title, std::optional<int> start, std::o
     return item;
 }
 
+// `count` plain tasks titled `prefix` and their number from 1, each with an identifier of its own.
+inline QList<TodoItem> numberedTasks(int count, const QString& prefix)
+{
+    QList<TodoItem> items;
+    for (int i = 0; i < count; ++i) {
+        TodoItem item;
+        item.title = prefix + QString::number(i + 1);
+        items.append(item);
+    }
+    return items;
+}
+
 // The first `count` catalog courses whose first section meets on weekdays, with that section.
 inline QList<ScheduledCourseChoice> weekdayChoices(int count)
 {

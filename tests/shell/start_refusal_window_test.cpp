@@ -41,24 +41,13 @@ using namespace std::chrono_literals;
 
 namespace startrefusal {
 
-QList<TodoItem> startTasks(int count, const QString& prefix)
-{
-    QList<TodoItem> items;
-    for (int i = 0; i < count; ++i) {
-        TodoItem item;
-        item.title = prefix + QString::number(i + 1);
-        items.append(item);
-    }
-    return items;
-}
-
 // The student's file: a timetable and 2,001 tasks.
 QByteArray startStudentsFile()
 {
     QSettings::SettingsMap map{
         {PlannerSettings::savedSchedule.key(), SavedSchedule::encode(shelltest::weekdayChoices(3))},
         {PlannerSettings::timeExclusionDefaultsVersion.key(), QStringLiteral("1")},
-        {PlannerSettings::todoItems.key(), TodoItem::encode(startTasks(2001, QStringLiteral("Task ")))},
+        {PlannerSettings::todoItems.key(), TodoItem::encode(shelltest::numberedTasks(2001, QStringLiteral("Task ")))},
     };
     return *platform::inifile::fastBytes(map);
 }
@@ -170,7 +159,7 @@ TEST(PlannerWindowAtStart, WhatIsInTheSettingsFilesPlaceIsSaidAndTheFileBackShow
         EXPECT_TRUE(w.notice().detail().contains(said)) << w.notice().detail().toStdString();
 
         // A task added meanwhile; closing asks, as it does while the planner runs.
-        const QList<TodoItem> added = startTasks(1, QStringLiteral("Added at the start "));
+        const QList<TodoItem> added = shelltest::numberedTasks(1, QStringLiteral("Added at the start "));
         w.store->set(PlannerSettings::todoItems.key(), TodoItem::encode(added));
         w.settle();
         if (c.kept) {
@@ -225,7 +214,7 @@ TEST(PlannerWindowAtStart, NothingInTheLocksPlaceHoldsTheWindow)
             ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
         else
             ASSERT_TRUE(QDir().mkdir(lock));
-        const QList<TodoItem> added = startTasks(1, QStringLiteral("Added beside the lock "));
+        const QList<TodoItem> added = shelltest::numberedTasks(1, QStringLiteral("Added beside the lock "));
         w.store->set(PlannerSettings::todoItems.key(), TodoItem::encode(added));
         ASSERT_EVENTUALLY(w.guard.beat() && !w.notice().isHidden());
         EXPECT_TRUE(w.notice().detail().contains(QLatin1String("standard.ini.lock"))) << w.notice().detail().toStdString();
