@@ -210,6 +210,9 @@ TEST(PlannerWindowAtStart, NothingInTheLocksPlaceHoldsTheWindow)
         SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
         StartWindow w([](const QString& path) { startWriteFile(path, startStudentsFile()); });
         const QString lock = w.path + QStringLiteral(".lock");
+        // What the start stores is written first: the store's own lock is gone before another
+        // thing takes its place.
+        ASSERT_EVENTUALLY(w.guard.beat() && !w.store->hasUnsavedChanges() && !QFileInfo::exists(lock));
         if (fifo)
             ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
         else
