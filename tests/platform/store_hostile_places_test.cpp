@@ -431,12 +431,19 @@ TEST(StoreHostilePlaces, AnEditIsStoredAtExitWhileTheFileKeepsChanging)
 {
     RunningStore r;
     r.store->setSettleBound(std::chrono::hours(1));
+    // Looks far apart beside the other program's touches, so that a loaded machine that runs the
+    // toucher late never makes the file look settled.
+    r.store->setSettleInterval(std::chrono::seconds(2));
     testsupport::FileToucher toucher(r.path);
+    const auto changing = [&] {
+        return r.store->unsavedCause() && r.store->unsavedCause()->cause == StoreFailure::Cause::keepsChanging;
+    };
+    // The other program is at work before the edit comes (its thread may start late).
+    ASSERT_EVENTUALLY(r.guard.beat() && changing());
     const QString more = tasksText(2002);
     r.store->set(kTasks, more);
     // Held while the file keeps changing...
-    ASSERT_EVENTUALLY(r.guard.beat() && r.store->unsavedCause()
-                      && r.store->unsavedCause()->cause == StoreFailure::Cause::keepsChanging);
+    ASSERT_EVENTUALLY(r.guard.beat() && r.store->hasUnsavedChanges() && changing());
     EXPECT_FALSE(r.fileHolds(more));
     // ...and written at once when the process ends.
     EXPECT_TRUE(r.store->writeBeforeExit());
