@@ -32,6 +32,7 @@
 #include "shell/planner_controller.h"
 #include "shell/planner_settings.h"
 #include "shell/slide_stack.h"
+#include "window_fixture.h"
 #include "shell_fixtures.h"
 #include "support/eventually.h"
 #include "support/fixtures.h"
@@ -67,10 +68,7 @@ struct StartWindow {
         store = std::make_unique<platform::UserDefaults>(path);
         store->setRetryInterval(100ms);
         PlannerEnvironment environment{store.get(), &clock, {}, nullptr, testsupport::newYork()};
-        window = std::make_unique<MainWindow>(environment);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = shelltest::shownWindow(environment);
         settle();
     }
     ~StartWindow()

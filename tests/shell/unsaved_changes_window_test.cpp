@@ -31,6 +31,7 @@
 #include "shell/planner_texts.h"
 #include "shell/session_end.h"
 #include "shell/slide_stack.h"
+#include "window_fixture.h"
 #include "support/eventually.h"
 #include "support/file_faults.h"
 #include "support/file_toucher.h"
@@ -57,10 +58,7 @@ struct StoreWindow {
           store(std::make_unique<platform::UserDefaults>(path)), clock(testsupport::nyTime(2026, 9, 9, 10, 0))
     {
         PlannerEnvironment environment{store.get(), &clock, {}, nullptr, testsupport::newYork()};
-        window = std::make_unique<MainWindow>(environment);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = shelltest::shownWindow(environment);
         settle();
         // What the planner's start stores is on the disk before a test makes the disk fail.
         EXPECT_TRUE(store->retryWrite());

@@ -22,6 +22,18 @@
 
 namespace shelltest {
 
+// The planner's window on `environment`, shown, active and exposed (`width` wide where given).
+inline std::unique_ptr<MainWindow> shownWindow(PlannerEnvironment environment, int width = 0)
+{
+    auto window = std::make_unique<MainWindow>(std::move(environment));
+    if (width > 0)
+        window->resize(width, window->height());  // the content keeps its 820 below the menu bar
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return window;
+}
+
 struct Window {
     explicit Window(const QList<ScheduledCourseChoice>& stored = {}, int width = 1180)
         : clock(testsupport::nyTime(2026, 9, 9, 10, 0))
@@ -29,11 +41,7 @@ struct Window {
         if (!stored.isEmpty())
             defaults.store().set(QStringLiteral("savedSchedule"), SavedSchedule::encode(stored));
         PlannerEnvironment environment{&defaults.store(), &clock, {}, nullptr, testsupport::newYork()};
-        window = std::make_unique<MainWindow>(environment);
-        window->resize(width, window->height());  // the content keeps its 820 below the menu bar
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window = shownWindow(environment, width);
         settle();
     }
     PlannerController& planner() { return window->root()->planner(); }
