@@ -22,6 +22,7 @@
 #include "shell/planner_settings.h"
 #include "shell_fixtures.h"
 #include "support/process_end.h"
+#include "support/settings_values.h"
 
 namespace processexit {
 
@@ -55,13 +56,6 @@ QByteArray exitStudentsFile(const QString& tasks)
         {PlannerSettings::todoItems.key(), tasks},
     };
     return *platform::inifile::fastBytes(map);
-}
-
-void exitWriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 struct ExitEnded {
@@ -121,7 +115,7 @@ TEST(PlannerProcess, AFileEditedByHandOpensTheStudentsPlannerAndStays)
         QTemporaryDir home;
         const QString settings = home.filePath(QStringLiteral("config/TamberPlan/standard.ini"));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
-        exitWriteFile(settings, c.bytes);
+        testsupport::writeSettingsFile(settings, c.bytes);
         const ExitEnded ended = runPlanner(home.path());
         EXPECT_TRUE(ended.finished);
         EXPECT_EQ(ended.exitCode, 0) << ended.err.toStdString();
@@ -170,7 +164,7 @@ TEST(PlannerProcess, EndsWithStatusZeroWhateverWasInTheSettingsFilesPlaceOrWhere
          thing([](const QString& p) {
              QByteArray random(400 * 1024, Qt::Uninitialized);
              QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
-             exitWriteFile(p, random);
+             testsupport::writeSettingsFile(p, random);
          }),
          {}},
         {"the settings folder removed while it runs", {},
@@ -184,7 +178,7 @@ TEST(PlannerProcess, EndsWithStatusZeroWhateverWasInTheSettingsFilesPlaceOrWhere
     };
     if (::geteuid() != 0) {
         cases.append({"a file the user may not read", thing([](const QString& p) {
-                          exitWriteFile(p, "[General]\nappTheme=forest\n");
+                          testsupport::writeSettingsFile(p, "[General]\nappTheme=forest\n");
                           ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0), 0);
                       }),
                       {}});

@@ -37,6 +37,7 @@
 #include "support/eventually.h"
 #include "support/fixtures.h"
 #include "support/freeze_guard.h"
+#include "support/settings_values.h"
 
 using namespace std::chrono_literals;
 
@@ -51,13 +52,6 @@ QByteArray startStudentsFile()
         {PlannerSettings::todoItems.key(), TodoItem::encode(shelltest::numberedTasks(2001, QStringLiteral("Task ")))},
     };
     return *platform::inifile::fastBytes(map);
-}
-
-void startWriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // The window over a store of its own, whatever stands in the file's place as it starts.
@@ -143,7 +137,7 @@ TEST(PlannerWindowAtStart, WhatIsInTheSettingsFilesPlaceIsSaidAndTheFileBackShow
          [](const QString& path) {
              QByteArray random(400 * 1024, Qt::Uninitialized);
              QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
-             startWriteFile(path, random);
+             testsupport::writeSettingsFile(path, random);
          },
          "Your settings file couldn’t be read", true},
     };
@@ -181,7 +175,7 @@ TEST(PlannerWindowAtStart, WhatIsInTheSettingsFilesPlaceIsSaidAndTheFileBackShow
             ASSERT_TRUE(QDir().rmdir(w.path));
         }
         const QString back = w.path + QStringLiteral(".back");
-        startWriteFile(back, startStudentsFile());
+        testsupport::writeSettingsFile(back, startStudentsFile());
         ASSERT_EQ(std::rename(QFile::encodeName(back).constData(), QFile::encodeName(w.path).constData()), 0);
         ASSERT_EVENTUALLY_WITH_TIMEOUT(w.guard.beat() && w.planner().todoItems().size() == 2002
                                            && !w.store->hasUnsavedChanges() && w.notice().isHidden(),
@@ -206,7 +200,7 @@ TEST(PlannerWindowAtStart, NothingInTheLocksPlaceHoldsTheWindow)
 {
     for (const bool fifo : {false, true}) {
         SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
-        StartWindow w([](const QString& path) { startWriteFile(path, startStudentsFile()); });
+        StartWindow w([](const QString& path) { testsupport::writeSettingsFile(path, startStudentsFile()); });
         const QString lock = w.path + QStringLiteral(".lock");
         // What the start stores is written first: the store's own lock is gone before another
         // thing takes its place.
