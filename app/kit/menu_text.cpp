@@ -3,17 +3,22 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
 
 // Puts the keyboard on the menu's item once the menu shows: an item made active before that is
 // told to nobody, since nothing of the menu is on screen yet.
-void openOnItem(QMenu* menu)
+void openOnItem(QMenu* menu, QAction* chosen)
 {
-    QTimer::singleShot(0, menu, [menu] {
+    QTimer::singleShot(0, menu, [menu, chosen = QPointer<QAction>(chosen)] {
         if (!menu->isVisible() || menu->activeAction())
             return;
+        if (chosen && menu->actions().contains(chosen.data()) && chosen->isVisible() && chosen->isEnabled()) {
+            menu->setActiveAction(chosen);
+            return;
+        }
         QAction* first = nullptr;
         QAction* checked = nullptr;
         for (QAction* action : menu->actions()) {
@@ -56,14 +61,14 @@ void setLiteralText(QAction* action, const QString& text)
     action->setText(literalMenuText(text));
 }
 
-void popUpMenuBelow(QMenu* menu, QWidget* anchor)
+void popUpMenuBelow(QMenu* menu, QWidget* anchor, QAction* chosen)
 {
-    openOnItem(menu);
+    openOnItem(menu, chosen);
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
-QAction* execMenuBelow(QMenu* menu, QWidget* anchor)
+QAction* execMenuBelow(QMenu* menu, QWidget* anchor, QAction* chosen)
 {
-    openOnItem(menu);
+    openOnItem(menu, chosen);
     return menu->exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }

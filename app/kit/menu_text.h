@@ -21,9 +21,10 @@ QMenu* addLiteralMenu(QMenuBar* bar, const QString& title);
 // Gives an existing action a text shown as written.
 void setLiteralText(QAction* action, const QString& text);
 
-// Shows `menu` under `anchor` with the keyboard on its checked item (a picker's chosen entry),
-// else on its first: a screen reader says the item the menu opened on at once, as it does for a
-// combo box's list, where it would say nothing until the first arrow key. execMenuBelow waits
-// until the menu closes and returns the item chosen, if any.
-void popUpMenuBelow(QMenu* menu, QWidget* anchor);
-QAction* execMenuBelow(QMenu* menu, QWidget* anchor);
+// Shows `menu` under `anchor` with the keyboard on its chosen entry: `chosen` when given (a menu
+// that marks its entry with an icon rather than a check), else its checked item, else its first.
+// A screen reader says the item the menu opened on at once, as it does for a combo box's list,
+// where it would say nothing until the first arrow key. execMenuBelow waits until the menu closes
+// and returns the item chosen, if any.
+void popUpMenuBelow(QMenu* menu, QWidget* anchor, QAction* chosen = nullptr);
+QAction* execMenuBelow(QMenu* menu, QWidget* anchor, QAction* chosen = nullptr);

@@ -3,6 +3,8 @@
 // set standards and the target, reset after confirming, and follow a write from outside.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +234,53 @@ TEST_F(GradesViewTest, CS35StandardsTargetLabsAndReset)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(defaults.string(QStringLiteral("cs35Gradebook")), *CS35Gradebook {}.encode());
     EXPECT_EQ(labelText(&screen, QStringLiteral("summaryBadge")), QStringLiteral("NC"));
+}
+
+// A keyboard user opening the target or a standard's status hears the entry already chosen, as a
+// combo box says its value, not the menu's first entry.
+TEST_F(GradesViewTest, CS35MenusOpenOnTheirChosenEntry)
+{
+    CS35GradesView screen(store.binding<CS35Gradebook>(), true, clock);
+    screen.resize(700, 4000);
+    screen.show();
+    settle();
+    auto statusChip = [&] {
+        for (auto* button : screen.findChildren<QAbstractButton*>(QStringLiteral("statusMenuButton")))
+            if (button->accessibleName() == QStringLiteral("S07 status"))
+                return button;
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    auto targetButton = [&] { return child<QAbstractButton>(&screen, QStringLiteral("targetMenuButton")); };
+    struct Case {
+        std::function<QAbstractButton*()> button;
+        QString menuName;
+        QString chosen;  // the entry picked from the menu first
+    };
+    const Case cases[] = {
+        { targetButton, QStringLiteral("targetMenu"), QStringLiteral("B+") },
+        { statusChip, QStringLiteral("statusMenu"), QStringLiteral("Working on it") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuName.toStdString());
+        ASSERT_NE(c.button(), nullptr);
+        QMenu* menu = c.button()->findChild<QMenu*>(c.menuName);
+        QAction* pick = nullptr;
+        for (QAction* action : menu->actions())
+            pick = action->text() == c.chosen ? action : pick;
+        ASSERT_NE(pick, nullptr);
+        pick->trigger();
+        settle();
+
+        // The screen shows the choice anew; its menu opens with the keyboard on that choice.
+        QAbstractButton* button = c.button();
+        ASSERT_NE(button, nullptr);
+        menu = button->findChild<QMenu*>(c.menuName);
+        button->click();
+        ASSERT_EVENTUALLY(menu->isVisible() && menu->activeAction());
+        EXPECT_EQ(menu->activeAction()->text(), c.chosen);
+        menu->close();
+        settle();
+    }
 }
 
 TEST_F(GradesViewTest, AWriteFromOutsideReRendersTheOpenScreenAndKeepsAnOpenEditor)

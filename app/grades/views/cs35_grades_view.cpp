@@ -154,15 +154,18 @@ QWidget* CS35GradesView::buildTargetCard(const CS35Gradebook& book)
     menuButton->setFixedSize(menuButton->sizeHint());
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("targetMenu"));
+    QAction* chosenLetter = nullptr;
     for (const CS35GradeThreshold& row : CS35GradingCatalog::thresholds()) {
         QAction* action = addLiteralAction(menu, row.letter);
-        if (row.letter == target.letter)
+        if (row.letter == target.letter) {
             action->setIcon(platform::symbolIcon(QStringLiteral("checkmark"), AppPalette::ink(), 14));
+            chosenLetter = action;
+        }
         connect(action, &QAction::triggered, this,
             [this, letter = row.letter] { m_actions.chooseTargetLetter(letter); });
     }
     connect(menuButton, &QAbstractButton::clicked, menu,
-        [menu, menuButton] { menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+        [menu, menuButton, chosenLetter] { popUpMenuBelow(menu, menuButton, chosenLetter); });
     header->addWidget(menuButton);
     card->stack()->addLayout(header);
 
@@ -293,17 +296,20 @@ QWidget* CS35GradesView::buildStandardCard(const CS35Gradebook& book, int id)
     chip->setFixedSize(chip->sizeHint());
     auto* menu = new QMenu(chip);
     menu->setObjectName(QStringLiteral("statusMenu"));
+    QAction* chosenState = nullptr;
     for (CS35StandardState option : kAllCS35StandardStates) {
         const StateLook optionLook = lookOf(option);
         QAction* action = addLiteralAction(menu,
             platform::symbolIcon(
                 option == state ? QStringLiteral("checkmark") : optionLook.symbol, AppPalette::ink(), 14),
             optionLook.menuTitle);
+        if (option == state)
+            chosenState = action;
         connect(action, &QAction::triggered, this,
             [this, id, option] { m_actions.setStandardState(id, option); });
     }
     connect(chip, &QAbstractButton::clicked, menu,
-        [menu, chip] { menu->popup(chip->mapToGlobal(QPoint(0, chip->height()))); });
+        [menu, chip, chosenState] { popUpMenuBelow(menu, chip, chosenState); });
     header->addWidget(chip);
     stack->addLayout(header);
 
