@@ -37,9 +37,6 @@ def settle(o, quiet=1.0, most=8.0):
 
 def press(o, key):
     mark = o.keys(key)
-    # Orca tells what a key did once the next key comes in (the planner's events wait for it):
-    # Shift alone, which does nothing in the planner, brings them.
-    o.keys("shift")
     o._key_mark = mark
     said = settle(o)
     orca.log(f"  {key}: {said!r}")
