@@ -16,18 +16,20 @@ own and a private session bus with the desktop's accessibility bus, as the AT-SP
     if __name__ == "__main__":
         orca.main(walk)
 
-main() takes the lock that keeps one Orca at a time on this machine (Orca refuses to run beside
-another of the same user; a developer running Orca by hand takes the same lock), starts a window
-manager (openbox), speech-dispatcher with its dummy output module, and Orca (Debian's `orca`)
-with a home of its own and its debug log on, then the planner with the folders of the manifest,
-and calls walk(o). What Orca said is read from its debug log's "SPEECH OUTPUT" lines.
+main() starts a window manager (openbox), speech-dispatcher with its dummy output module, and
+Orca (Debian's `orca`) with a home of its own and its debug log on, then the planner with the
+folders of the manifest, and calls walk(o). Walks run side by side: each has its own display,
+buses, speech server and home, and its Orca is shown only the Orcas of its own process session
+(Orca refuses to start beside any other Orca of the same user). A developer's own Orca takes the
+lock at LOCK_PATH whole (`flock /tmp/tamberplan-orca.lock orca`); walks share it, so neither
+starts while the other runs. What Orca said is read from its debug log's "SPEECH OUTPUT" lines.
 
 Checks go on after one fails, so that a walk reports every check that does not hold with one
 start of Orca; the walk fails when any did. Nothing sleeps for a fixed time: each wait polls for
 what it needs (Orca's speech, the window, the key taken) within a bound long enough for a loaded
 machine (TAMBER_ATSPI_WAIT_SCALE multiplies it). A key Orca saw nothing of while it had nothing
-else to do is typed again (see KEY_SECONDS); the wait for another Orca's lock ends after
-LOCK_SECONDS with a report that says so. TAMBER_ORCA_KEEP=<folder> keeps Orca's logs there.
+else to do is typed again (see KEY_SECONDS); the wait for a developer's Orca to give the lock
+back ends after LOCK_SECONDS with a report that says so. TAMBER_ORCA_KEEP=<folder> keeps Orca's logs there.
 """
 import fcntl
 import json
@@ -47,7 +49,7 @@ STEP_SECONDS = 40 * WAIT_SCALE
 START_SECONDS = 180 * WAIT_SCALE
 # The harness ends a client after 15 minutes (kClientMs in atspi_harness.cpp), lock wait included,
 # and a walk with Orca's start takes up to about 5 minutes on two loaded cores: the wait for
-# another Orca ends well before that limit, with a report that says it was the lock it waited for.
+# a developer's Orca ends well before that limit, with a report that says it was the lock it waited for.
 LOCK_SECONDS = 5 * 60
 # How often a wait for the lock says it is still waiting.
 LOCK_REPORT_SECONDS = 60
@@ -91,8 +93,13 @@ class Failure(Exception):
     """A wait that did not hold; its text is the report's line."""
 
 
+_STARTED = time.monotonic()
+
+
 def log(*args):
-    print(*args, flush=True)
+    """A line of the walk's report, with the seconds since the walk's start: where a slow walk
+    spends its time."""
+    print(f"[{time.monotonic() - _STARTED:6.1f}]", *args, flush=True)
 
 
 def wait_for(condition, what, seconds=None):
@@ -357,9 +364,9 @@ class Walk:
         self.failures.append(what)
 
 
-def _spawn(args, env, log_path):
+def _spawn(args, env, log_path, own_session=False):
     out = open(log_path, "wb")
-    return subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT)
+    return subprocess.Popen(args, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=own_session)
 
 
 def _planner_window(pid):
@@ -371,65 +378,74 @@ def _planner_window(pid):
 
 
 def _lock_holder():
-    """What the holder of the lock wrote of itself (a walk writes its process and file), or a
-    note that it wrote nothing (a developer's Orca under flock(1), say)."""
+    """The processes holding the lock whole, as /proc/locks names them, with their command lines."""
     try:
-        with open(LOCK_PATH, encoding="utf-8", errors="replace") as f:
-            said = f.read().strip()
+        inode = os.stat(LOCK_PATH).st_ino
+        with open("/proc/locks", encoding="utf-8") as f:
+            lines = f.read().splitlines()
     except OSError:
-        said = ""
-    # A walk that was killed leaves its line behind: the holder now is another.
-    m = re.match(r"process (\d+) ", said)
-    if m:
-        try:
-            os.kill(int(m.group(1)), 0)
-        except ProcessLookupError:
-            said = ""
-        except PermissionError:
-            pass
-    return said or "a process that did not say which"
+        return "a process this walk cannot name"
+    holders = []
+    for line in lines:
+        fields = line.split()
+        # "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"
+        if len(fields) >= 6 and fields[1] == "FLOCK" and fields[3] == "WRITE" and \
+                fields[5].rsplit(":", 1)[-1] == str(inode):
+            try:
+                with open(f"/proc/{fields[4]}/cmdline", "rb") as c:
+                    command = c.read().replace(b"\0", b" ").decode(errors="replace").strip()
+            except OSError:
+                command = ""
+            holders.append(f"process {fields[4]} ({command or 'ended'})")
+    return ", ".join(holders) or "a process this walk cannot name"
 
 
-def _take_lock(walk_name):
-    """Takes the lock that keeps one Orca at a time on this machine, waiting at most LOCK_SECONDS
-    for another Orca to end; says so and exits 1 when it did not. Returns the open lock file."""
+def _take_lock():
+    """Takes the walks' share of the lock that keeps a developer's Orca and the walks apart, waiting
+    at most LOCK_SECONDS for a developer's Orca to end; says so and exits 1 when it did not.
+    Returns the open lock file."""
     lock = open(LOCK_PATH, "a+", encoding="utf-8")
     asked = time.monotonic()
     reported = asked
     try:
-        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        fcntl.flock(lock, fcntl.LOCK_SH | fcntl.LOCK_NB)
+        return lock
     except BlockingIOError:
-        log(f"waiting for the Orca lock {LOCK_PATH} (one Orca at a time), held by {_lock_holder()}")
-        while True:
-            time.sleep(0.5)
-            try:
-                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                break
-            except BlockingIOError:
-                now = time.monotonic()
-                if now - asked > LOCK_SECONDS:
-                    log(f"FAIL waited {now - asked:.0f} s for the Orca lock {LOCK_PATH}, which another Orca "
-                        f"held all that time: {_lock_holder()}. This walk did not start; run it again once "
-                        f"that one has ended.")
-                    sys.exit(1)
-                if now - reported >= LOCK_REPORT_SECONDS:
-                    reported = now
-                    log(f"still waiting for the Orca lock after {now - asked:.0f} s, held by {_lock_holder()}")
+        log(f"waiting for the Orca lock {LOCK_PATH}, held whole by an Orca that is no walk: {_lock_holder()}")
+    while True:
+        time.sleep(0.5)
+        try:
+            fcntl.flock(lock, fcntl.LOCK_SH | fcntl.LOCK_NB)
+            break
+        except BlockingIOError:
+            now = time.monotonic()
+            if now - asked > LOCK_SECONDS:
+                log(f"FAIL waited {now - asked:.0f} s for the Orca lock {LOCK_PATH}, which an Orca that is no "
+                    f"walk held all that time: {_lock_holder()}. This walk did not start; run it again once "
+                    f"that Orca has ended.")
+                sys.exit(1)
+            if now - reported >= LOCK_REPORT_SECONDS:
+                reported = now
+                log(f"still waiting for the Orca lock after {now - asked:.0f} s, held by {_lock_holder()}")
     log(f"took the Orca lock after {time.monotonic() - asked:.1f} s")
-    # Who holds it, for a walk that waits for it; emptied again as the lock is given back.
-    lock.seek(0)
-    lock.truncate()
-    lock.write(f"process {os.getpid()} ({walk_name}), since {time.strftime('%H:%M:%S %Z')}\n")
-    lock.flush()
     return lock
 
 
 def _give_lock_back(lock):
-    lock.seek(0)
-    lock.truncate()
-    lock.flush()
     fcntl.flock(lock, fcntl.LOCK_UN)
     lock.close()
+
+
+def _own_session_pgrep(folder):
+    """A `pgrep` in `folder` that sees only its caller's process session. Orca asks pgrep for
+    other Orcas of the user and refuses to start beside one; a walk's Orca, started in a session
+    of its own, then minds only itself, not the walk beside it on another display."""
+    real = shutil.which("pgrep")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "pgrep")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(f"#!/bin/sh\nexec {real} --session 0 \"$@\"\n")
+    os.chmod(path, 0o755)
 
 
 def main(walk, arguments=(), environment=None):
@@ -437,7 +453,7 @@ def main(walk, arguments=(), environment=None):
     every check held."""
     with open(sys.argv[1], encoding="utf-8") as f:
         manifest = json.load(f)
-    for tool in ("orca", "speech-dispatcher", "openbox", "xdotool"):
+    for tool in ("orca", "speech-dispatcher", "openbox", "xdotool", "pgrep"):
         if shutil.which(tool) is None:
             log(f"FAIL {tool} is missing (scripts/setup installs it)")
             sys.exit(1)
@@ -469,7 +485,7 @@ def main(walk, arguments=(), environment=None):
     wm = speechd = orca = planner = None
     failures = []
 
-    lock = _take_lock(os.path.basename(sys.argv[0]))
+    lock = _take_lock()
     try:
         ready = os.path.join(orca_home, "wm-ready")
         wm = _spawn(["openbox", "--sm-disable", "--startup", f"touch {ready}"], env,
@@ -487,7 +503,11 @@ def main(walk, arguments=(), environment=None):
         env["SPEECHD_ADDRESS"] = f"unix_socket:{socket}"
 
         # Never --replace: that ends every other Orca of the user, a developer's too.
-        orca = _spawn(["orca", "--debug-file", debug_path], env, os.path.join(orca_home, "orca.out"))
+        own_bin = os.path.join(orca_home, "bin")
+        _own_session_pgrep(own_bin)
+        orca_env = dict(env, PATH=own_bin + os.pathsep + env.get("PATH", os.defpath))
+        orca = _spawn(["orca", "--debug-file", debug_path], orca_env, os.path.join(orca_home, "orca.out"),
+                      own_session=True)
         orca_log = OrcaLog(debug_path)
         # Orca announces itself once it listens.
         wait_for(lambda: orca.poll() is not None or any("Screen reader on" in u for u in orca_log.speech()),
