@@ -9,6 +9,7 @@
 #include "catalog/course_search_engine.h"
 #include "kit/focus_order.h"
 #include "kit/form_controls.h"
+#include "kit/painted_accessibility.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
@@ -281,10 +282,8 @@ void ManualTimetableEntryView::relayoutPage()
 
 void ManualTimetableEntryView::showResults(const QList<Course>& matches)
 {
-    // Every key of a search changes most of the list. Rows made and dropped at each key would
-    // tell a screen reader of every widget of every row coming and going, hundreds of events it
-    // works through before it echoes the next key; the rows kept, and given other courses, tell it
-    // only of the texts that changed and of the rows shown or hidden.
+    // The rows are kept from key to key and given the courses found: none is made or dropped
+    // once the list has been as long.
     const QHash<QString, QStringList> conflicting = ImportedTimetableSelection::conflictPartners(choices());
     bool made = false;
     for (qsizetype i = 0; i < matches.size(); ++i) {
@@ -337,6 +336,10 @@ void ManualTimetableEntryView::searchChanged()
 {
     const bool blank = m_search->text().trimmed().isEmpty();
     const QList<Course> matches = matchingCourses();
+    // Told row by row, the labels and buttons of forty rows shown, hidden or renamed at every key
+    // are hundreds of events a screen reader works through before it echoes the next key; the
+    // list is changed as a whole instead, and read anew where the keyboard meets it.
+    const UntoldWidgetChanges untold(m_results->parentWidget());
     showResults(matches);
     if (blank)
         showEmptyState(QStringLiteral("text.magnifyingglass"), tr("Search the Fall 2026 catalog"),
