@@ -9,6 +9,8 @@ the library keeps what it read of an element until an event says otherwise, the 
 read as what they show: after "ASLG 001" one section button, "Section for ASLG 001, Choose", and no
 row of the forty "A" showed.
 """
+import re
+
 from gi.repository import Atspi
 
 import atspi_support as at
@@ -17,6 +19,7 @@ SEARCH = "Code, subject, topic, or professor"
 # The events a screen reader works through for rows shown, hidden or renamed.
 ROW_EVENTS = ("object:state-changed:showing", "object:property-change:accessible-name")
 MOST_EVENTS = 20
+COURSE_CODE = re.compile(r"[A-Z]{2,5} \d{3}[A-Z]?")
 
 
 def card(part):
@@ -39,7 +42,17 @@ def check(s):
     at.log("ok forty results for 'A', each read")
 
     told = []
-    listener = Atspi.EventListener.new(lambda event: told.append(event.type))
+
+    def heard(event):
+        # Of a result row: its section button or its course's code (the page around the list, or
+        # the screen that slid away before, may tell of themselves meanwhile).
+        try:
+            name = event.source.get_name() or ""
+        except Exception:  # gone meanwhile
+            return
+        if name.startswith("Section for ") or COURSE_CODE.fullmatch(name):
+            told.append(f"{event.type} {event.detail1} {name!r}")
+    listener = Atspi.EventListener.new(heard)
     for kind in ROW_EVENTS:
         listener.register(kind)
     try:
@@ -51,7 +64,8 @@ def check(s):
             listener.deregister(kind)
     at.log(f"ok 'SLG 001' typed with {len(told)} row events")
     s.expect(len(told) <= MOST_EVENTS,
-             f"typing 'SLG 001' over forty results tells at most {MOST_EVENTS} row events, not {len(told)}")
+             f"typing 'SLG 001' over forty results tells at most {MOST_EVENTS} row events, not {len(told)}: "
+             + "; ".join(told[:12]))
 
 
 if __name__ == "__main__":
