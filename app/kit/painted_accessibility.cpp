@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 #include <utility>
@@ -403,4 +404,98 @@ void setContainerRole(QWidget* widget, QAccessible::Role role)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
     if (iface && iface->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+namespace {
+
+struct Untold {
+    QList<QPointer<QWidget>> areas;
+    QList<QPointer<QWidget>> changed;
+    QAccessible::UpdateHandler previous = nullptr;
+};
+Untold& untold()
+{
+    static Untold state;
+    return state;
+}
+
+bool isUntold(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+    case QAccessible::Focus:
+    case QAccessible::ObjectDestroyed:  // what went is gone whether or not it is told
+        return false;
+    default:
+        break;
+    }
+    QObject* object = event->object();
+    if (!object || !object->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(object);
+    // A widget being built for the change: not placed anywhere, never shown.
+    if (!widget->parentWidget() && !widget->isVisible())
+        return true;
+    for (const QPointer<QWidget>& area : std::as_const(untold().areas))
+        if (area && area->isAncestorOf(widget))
+            return true;
+    return false;
+}
+
+void handleUpdate(QAccessibleEvent* event)
+{
+    Untold& state = untold();
+    if (isUntold(event)) {
+        auto* widget = static_cast<QWidget*>(event->object());
+        if (state.changed.isEmpty() || state.changed.constLast() != widget)
+            state.changed.append(widget);
+        return;
+    }
+    if (state.previous) {
+        state.previous(event);
+        return;
+    }
+    // Qt's own handling (the platform's bridge), as when no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&handleUpdate);
+}
+
+void renewIdentity(QWidget* widget)
+{
+    // The next question about the widget makes a new interface with a new identifier.
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+}  // namespace
+
+UntoldWidgetChanges::UntoldWidgetChanges(QWidget* area)
+{
+    Untold& state = untold();
+    if (state.areas.isEmpty())
+        state.previous = QAccessible::installUpdateHandler(&handleUpdate);
+    state.areas.append(area);
+}
+
+UntoldWidgetChanges::~UntoldWidgetChanges()
+{
+    Untold& state = untold();
+    state.areas.removeLast();
+    if (!state.areas.isEmpty())
+        return;
+    QAccessible::installUpdateHandler(state.previous);
+    state.previous = nullptr;
+    QSet<QWidget*> renewed;
+    const QList<QPointer<QWidget>> changed = std::exchange(state.changed, {});
+    for (const QPointer<QWidget>& widget : changed) {
+        if (!widget || renewed.contains(widget))
+            continue;
+        QList<QWidget*> tree = widget->findChildren<QWidget*>();
+        tree.prepend(widget);
+        for (QWidget* w : std::as_const(tree))
+            if (!renewed.contains(w)) {
+                renewed.insert(w);
+                renewIdentity(w);
+            }
+    }
 }

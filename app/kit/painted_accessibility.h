@@ -81,3 +81,18 @@ public:
 // Has assistive technology read `widget`, a container of other widgets, as `role`: the rows of a
 // long list drawn as widgets read as a list that a screen reader names as the keyboard enters it.
 void setContainerRole(QWidget* widget, QAccessible::Role role);
+
+// Changes the widgets inside `area` wholesale without telling assistive technology of each one: a
+// list of rows redrawn at every key of a search beside it would otherwise have a screen reader
+// work through every label shown, hidden or renamed before it echoes the next key. While this
+// lives, what the widgets inside `area` (and widgets being built, not yet placed) do is not told;
+// when it goes, each widget something was not told of takes a new identity with its descendants,
+// so that a screen reader takes the ones it knew for gone and reads them anew when it meets them,
+// as the rows of Qt's own item views at a reset. What the focus does is told as ever.
+class UntoldWidgetChanges {
+public:
+    explicit UntoldWidgetChanges(QWidget* area);
+    ~UntoldWidgetChanges();
+    UntoldWidgetChanges(const UntoldWidgetChanges&) = delete;
+    UntoldWidgetChanges& operator=(const UntoldWidgetChanges&) = delete;
+};

@@ -75,8 +75,7 @@ ImportStatusCard::ImportStatusCard(SymbolBadge* badge, const QString& title, con
 
 CourseOptionPickerRow::CourseOptionPickerRow(const Course& course, std::optional<QString> selectedOptionID,
                                              bool hasConflict, std::optional<QList<CourseOption>> options,
-                                             std::function<void(const CourseOption&)> onSelect,
-                                             std::function<void()> onRemove, QWidget* parent)
+                                             SelectHandler onSelect, RemoveHandler onRemove, QWidget* parent)
     : QWidget(parent), m_course(course), m_selectedOptionID(std::move(selectedOptionID)), m_hasConflict(hasConflict),
       m_menuOptions(options.value_or(course.options)), m_onSelect(std::move(onSelect))
 {
@@ -86,8 +85,7 @@ CourseOptionPickerRow::CourseOptionPickerRow(const Course& course, std::optional
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
 
-    const CourseAccent accent = course.accent;
-    const auto markColor = [this, accent] { return m_hasConflict ? AppPalette::accent() : courseAccentColor(accent); };
+    const auto markColor = [this] { return m_hasConflict ? AppPalette::accent() : courseAccentColor(m_course.accent); };
     m_icon = new SymbolBadge(course.icon, 16, markColor, QSize(42, 42), SymbolBadge::Shape::RoundedSquare,
                              [markColor] { return platform::withOpacity(markColor(), 0.11); }, 13);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
@@ -96,16 +94,17 @@ CourseOptionPickerRow::CourseOptionPickerRow(const Course& course, std::optional
     column->setSpacing(3);
     auto* codeRow = new QHBoxLayout;
     codeRow->setSpacing(7);
-    codeRow->addWidget(new ThemedLabel(course.code, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink));
+    m_code = new ThemedLabel(course.code, roundedTextFont(13, FontWeight::Bold), &AppPalette::ink);
+    codeRow->addWidget(m_code);
     m_warning = new SymbolBadge(QStringLiteral("exclamationmark.triangle.fill"), symbolPointsBesideText(10),
                                 &AppPalette::accent, QSize(14, 14));
     m_warning->setObjectName(QStringLiteral("conflictMark"));
     codeRow->addWidget(m_warning);
     codeRow->addStretch(1);
     column->addLayout(codeRow);
-    auto* title = new ThemedLabel(course.title, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // one line, clipped, never widening the row
-    column->addWidget(title);
+    m_title = new ThemedLabel(course.title, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // one line, clipped, never widening the row
+    column->addWidget(m_title);
     m_summary = new ThemedLabel(QString(), roundedTextFont(10, FontWeight::Semibold),
                                 [this] { return m_hasConflict ? AppPalette::accent() : AppPalette::secondaryInk(); }, true);
     m_summary->setObjectName(QStringLiteral("sectionSummary"));
@@ -124,7 +123,11 @@ CourseOptionPickerRow::CourseOptionPickerRow(const Course& course, std::optional
         auto* remove = new CircleSymbolButton(QStringLiteral("xmark"), 11, &AppPalette::secondaryInk, &controlFill, 30);
         remove->setObjectName(QStringLiteral("removeCourse"));
         remove->setAccessibleName(tr("Remove %1").arg(course.code));
-        connect(remove, &QAbstractButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
+        connect(remove, &QAbstractButton::clicked, this, [this, onRemove = std::move(onRemove)] {
+            // A copy: what the removal does may show another course in this row.
+            const Course shown = m_course;
+            onRemove(shown);
+        });
         row->addWidget(remove, 0, Qt::AlignVCenter);
         m_remove = remove;
     }
@@ -142,6 +145,27 @@ std::optional<CourseOption> CourseOptionPickerRow::selectedOption() const
     const auto it = std::find_if(m_course.options.cbegin(), m_course.options.cend(),
                                  [&](const CourseOption& o) { return o.id == *m_selectedOptionID; });
     return it == m_course.options.cend() ? std::nullopt : std::optional<CourseOption>(*it);
+}
+
+void CourseOptionPickerRow::setCourse(const Course& course, std::optional<QString> selectedOptionID, bool hasConflict,
+                                      const QStringList& conflictsWith)
+{
+    if (course.id() == m_course.id()) {
+        setState(std::move(selectedOptionID), hasConflict, conflictsWith);
+        return;
+    }
+    m_course = course;
+    m_menuOptions = course.options;
+    setObjectName(QStringLiteral("courseRow:") + course.id());
+    m_icon->setSymbol(course.icon);
+    m_code->setText(course.code);
+    m_title->setText(course.title);
+    if (m_remove)
+        m_remove->setAccessibleName(tr("Remove %1").arg(course.code));
+    m_selectedOptionID = std::move(selectedOptionID);
+    m_hasConflict = hasConflict;
+    m_conflictsWith = conflictsWith;
+    refresh();
 }
 
 void CourseOptionPickerRow::setState(std::optional<QString> selectedOptionID, bool hasConflict,
@@ -212,8 +236,10 @@ void CourseOptionPickerRow::refresh()
                 action->setChecked(true);
             }
             connect(action, &QAction::triggered, this, [this, option] {
-                if (m_onSelect)
-                    m_onSelect(option);
+                if (m_onSelect) {
+                    const Course shown = m_course;  // as for the removal
+                    m_onSelect(shown, option);
+                }
             });
         }
     }

@@ -52,14 +52,23 @@ private:
 
 // One course of the timetable being entered: icon, code (with a warning mark on a conflict),
 // title, the chosen section's meetings, a menu of sections and an optional remove button. It
-// shows what it is given; the screen answers onSelect and calls setState with the new values.
+// shows what it is given; the screen answers onSelect (and onRemove) for the course the row shows
+// then, and calls setState with the new values.
 class CourseOptionPickerRow : public QWidget {
     Q_OBJECT
 public:
-    CourseOptionPickerRow(const Course& course, std::optional<QString> selectedOptionID, bool hasConflict,
-                          std::optional<QList<CourseOption>> options, std::function<void(const CourseOption&)> onSelect,
-                          std::function<void()> onRemove, QWidget* parent = nullptr);
+    using SelectHandler = std::function<void(const Course&, const CourseOption&)>;
+    using RemoveHandler = std::function<void(const Course&)>;
 
+    CourseOptionPickerRow(const Course& course, std::optional<QString> selectedOptionID, bool hasConflict,
+                          std::optional<QList<CourseOption>> options, SelectHandler onSelect, RemoveHandler onRemove,
+                          QWidget* parent = nullptr);
+
+    // Shows `course` (with all its sections) in this row's widgets, in the state setState takes:
+    // a list that changes with every key of a search keeps its rows, and a screen reader hears
+    // their new texts instead of a row's worth of widgets going and coming.
+    void setCourse(const Course& course, std::optional<QString> selectedOptionID, bool hasConflict,
+                   const QStringList& conflictsWith = {});
     // `conflictsWith`: the codes of the courses this one's section overlaps, said with its section.
     void setState(std::optional<QString> selectedOptionID, bool hasConflict, const QStringList& conflictsWith = {});
     // "Time conflict with CPSC 035. Resolve it to save your timetable."; empty for no codes.
@@ -86,8 +95,10 @@ private:
     bool m_hasConflict = false;
     QStringList m_conflictsWith;
     QList<CourseOption> m_menuOptions;
-    std::function<void(const CourseOption&)> m_onSelect;
+    SelectHandler m_onSelect;
     SymbolBadge* m_icon = nullptr;
+    ThemedLabel* m_code = nullptr;
+    ThemedLabel* m_title = nullptr;
     SymbolBadge* m_warning = nullptr;
     ThemedLabel* m_summary = nullptr;
     CapsuleMenuButton* m_menuButton = nullptr;

@@ -9,6 +9,7 @@
 #include "catalog/course_search_engine.h"
 #include "kit/focus_order.h"
 #include "kit/form_controls.h"
+#include "kit/painted_accessibility.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
 #include "kit/themed_widgets.h"
@@ -164,7 +165,7 @@ QList<CourseOptionPickerRow*> ManualTimetableEntryView::timetableRows() const
 
 QList<CourseOptionPickerRow*> ManualTimetableEntryView::resultRows() const
 {
-    return rowsIn(m_results);
+    return m_resultRows.first(m_shownResults);
 }
 
 void ManualTimetableEntryView::select(const Course& course, const CourseOption& option)
@@ -200,8 +201,9 @@ void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, Cour
         } else {
             row = new CourseOptionPickerRow(
                 course, selected, conflicting.contains(id), std::nullopt,
-                [this, course](const CourseOption& option) { select(course, option); },
-                removable ? std::function<void()>([this, course] { remove(course); }) : std::function<void()>());
+                [this](const Course& shown, const CourseOption& option) { select(shown, option); },
+                removable ? CourseOptionPickerRow::RemoveHandler([this](const Course& shown) { remove(shown); })
+                          : CourseOptionPickerRow::RemoveHandler());
             row->setState(selected, conflicting.contains(id), conflicting.value(id));
         }
         layout->addWidget(row);
@@ -246,11 +248,11 @@ void ManualTimetableEntryView::selectionChanged()
 
     // Result rows show the same choice and marks.
     const QHash<QString, QStringList> conflicting = ImportedTimetableSelection::conflictPartners(current);
-    for (auto it = m_resultRowByID.cbegin(); it != m_resultRowByID.cend(); ++it) {
-        const std::optional<QString> selected = m_selectedOptionIDs.contains(it.key())
-                                                    ? std::optional<QString>(m_selectedOptionIDs.value(it.key()))
-                                                    : std::nullopt;
-        it.value()->setState(selected, conflicting.contains(it.key()), conflicting.value(it.key()));
+    for (CourseOptionPickerRow* row : resultRows()) {
+        const QString id = row->course().id();
+        const std::optional<QString> selected =
+            m_selectedOptionIDs.contains(id) ? std::optional<QString>(m_selectedOptionIDs.value(id)) : std::nullopt;
+        row->setState(selected, conflicting.contains(id), conflicting.value(id));
     }
 
     m_save->setText(conflicted ? tr("Resolve time conflict") : tr("Save my timetable"));
@@ -278,24 +280,74 @@ void ManualTimetableEntryView::relayoutPage()
         Qt::QueuedConnection);
 }
 
-void ManualTimetableEntryView::searchChanged()
+void ManualTimetableEntryView::showResults(const QList<Course>& matches)
 {
-    const bool blank = m_search->text().trimmed().isEmpty();
-    const QList<Course> matches = matchingCourses();
+    // The rows are kept from key to key and given the courses found: none is made or dropped
+    // once the list has been as long.
+    const QHash<QString, QStringList> conflicting = ImportedTimetableSelection::conflictPartners(choices());
+    bool made = false;
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const Course& course = matches[i];
+        const QString id = course.id();
+        const std::optional<QString> selected =
+            m_selectedOptionIDs.contains(id) ? std::optional<QString>(m_selectedOptionIDs.value(id)) : std::nullopt;
+        if (i < m_resultRows.size()) {
+            m_resultRows[i]->setCourse(course, selected, conflicting.contains(id), conflicting.value(id));
+        } else {
+            auto* row = new CourseOptionPickerRow(
+                course, selected, conflicting.contains(id), std::nullopt,
+                [this](const Course& shown, const CourseOption& option) { select(shown, option); }, {});
+            row->setState(selected, conflicting.contains(id), conflicting.value(id));
+            // Before the placeholder card, which stays last.
+            m_results->insertWidget(int(m_resultRows.size()), row);
+            m_resultRows.append(row);
+            made = true;
+        }
+        if (m_resultRows[i]->isHidden())
+            m_resultRows[i]->show();
+    }
+    for (qsizetype i = matches.size(); i < m_resultRows.size(); ++i)
+        if (!m_resultRows[i]->isHidden())
+            m_resultRows[i]->hide();
+    m_shownResults = matches.size();
+    // Rows made now come after the save button among the widgets and in the Tab chain; they read
+    // and take Tab in the order they show.
+    if (made)
+        FocusOrder::orderAsLaidOut(m_content);
+}
+
+void ManualTimetableEntryView::showEmptyState(const QString& systemImage, const QString& title, const QString& detail)
+{
+    // The same card stays while a search goes on finding nothing.
+    if (m_empty && m_empty->title() == title)
+        return;
     if (m_empty) {
         m_empty->hide();
         m_empty->deleteLater();
         m_empty = nullptr;
     }
-    syncRows(m_results, m_resultRowByID, matches, false);
-    if (blank) {
-        m_empty = new ImportEmptyState(QStringLiteral("text.magnifyingglass"), tr("Search the Fall 2026 catalog"),
-                                       tr("Try a code such as CPSC 035 or search by course title."));
-    } else if (matches.isEmpty()) {
-        m_empty = new ImportEmptyState(QStringLiteral("questionmark.folder.fill"), tr("No courses found"),
-                                       tr("Check the course code or try a broader search."));
-    }
-    if (m_empty)
-        m_results->addWidget(m_empty);
+    if (title.isEmpty())
+        return;
+    m_empty = new ImportEmptyState(systemImage, title, detail);
+    m_results->addWidget(m_empty);
+}
+
+void ManualTimetableEntryView::searchChanged()
+{
+    const bool blank = m_search->text().trimmed().isEmpty();
+    const QList<Course> matches = matchingCourses();
+    // Told row by row, the labels and buttons of forty rows shown, hidden or renamed at every key
+    // are hundreds of events a screen reader works through before it echoes the next key; the
+    // list is changed as a whole instead, and read anew where the keyboard meets it.
+    const UntoldWidgetChanges untold(m_results->parentWidget());
+    showResults(matches);
+    if (blank)
+        showEmptyState(QStringLiteral("text.magnifyingglass"), tr("Search the Fall 2026 catalog"),
+                       tr("Try a code such as CPSC 035 or search by course title."));
+    else if (matches.isEmpty())
+        showEmptyState(QStringLiteral("questionmark.folder.fill"), tr("No courses found"),
+                       tr("Check the course code or try a broader search."));
+    else
+        showEmptyState({}, {}, {});
     relayoutPage();
 }

@@ -55,6 +55,8 @@ private:
     void searchChanged();
     void syncRows(QVBoxLayout* layout, QHash<QString, CourseOptionPickerRow*>& rows, const QList<Course>& courses,
                   bool removable);
+    void showResults(const QList<Course>& matches);
+    void showEmptyState(const QString& systemImage, const QString& title, const QString& detail);
 
     void relayoutPage();
 
@@ -72,7 +74,10 @@ private:
     QHash<QString, CourseOptionPickerRow*> m_timetableRowByID;
     SearchBar* m_search = nullptr;
     QVBoxLayout* m_results = nullptr;
-    QHash<QString, CourseOptionPickerRow*> m_resultRowByID;
+    // The result rows ever made, in the order they stand; the first m_shownResults show the
+    // matches, the rest are hidden until a search finds more.
+    QList<CourseOptionPickerRow*> m_resultRows;
+    qsizetype m_shownResults = 0;
     ImportEmptyState* m_empty = nullptr;
     WideActionButton* m_save = nullptr;
 };

@@ -440,7 +440,7 @@ void ScreenshotTimetableImportView::rebuildStatus()
         const Course course = match.course;
         auto* row = new CourseOptionPickerRow(
             course, m_selectedOptionIDs.value(course.id()), conflicting.contains(course.id()), match.alternatives,
-            [this, course](const CourseOption& option) { confirm(course, option); }, {});
+            [this](const Course& shown, const CourseOption& option) { confirm(shown, option); }, {});
         m_rows.append(row);
         block->addWidget(row);
         rows->addLayout(block);

@@ -252,6 +252,63 @@ TEST_F(ManualEntryTest, ResultsOfANewSearchComeBeforeTheSaveInTheTabOrder)
     EXPECT_EQ(order.join(u' '), "cpsc save before");
 }
 
+TEST(ManualEntryTyping, EachKeyOfASearchShowsItsResultsInTheRowsAlreadyMade)
+{
+    // Fifty courses in each of three subjects starting with C: every key of "CPSC 035" but the last
+    // finds several, the first more than the list shows.
+    QList<Course> courses;
+    for (int i = 0; i < 50; ++i) {
+        for (const QString subject : {QStringLiteral("CHEM"), QStringLiteral("CPSC"), QStringLiteral("CLST")}) {
+            const QString code = QStringLiteral("%1 %2").arg(subject).arg(i, 3, 10, QLatin1Char('0'));
+            courses.append(course(code, subject + QStringLiteral(" course"),
+                                  {option(code + QStringLiteral("-01"), {meeting(2, 600 + i, 650 + i)})}));
+        }
+    }
+    ManualTimetableEntryView view(courses, {}, {});
+    view.resize(700, 900);
+    view.show();
+
+    const QString typed = QStringLiteral("CPSC 035");
+    view.searchBar()->field()->setText(typed.left(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<CourseOptionPickerRow*> first = view.resultRows();
+    ASSERT_EQ(first.size(), ManualTimetableEntryView::kResultLimit);
+    for (qsizetype n = 2; n <= typed.size(); ++n) {
+        const QString text = typed.left(n);
+        view.searchBar()->field()->setText(text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<Course> matches = view.matchingCourses();
+        const QList<CourseOptionPickerRow*> rows = view.resultRows();
+        ASSERT_EQ(rows.size(), matches.size()) << text.toStdString();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i], first[i]) << text.toStdString() << ": row " << i << " was made anew";
+            EXPECT_EQ(rows[i]->course().id(), matches[i].id());
+            EXPECT_FALSE(rows[i]->isHidden());
+            EXPECT_EQ(rows[i]->menuButton()->accessibleName(), QStringLiteral("Section for %1, Choose").arg(matches[i].code));
+        }
+        // The rows of the earlier results that are not needed are out of sight and out of Tab's reach.
+        for (CourseOptionPickerRow* row : first)
+            if (!rows.contains(row))
+                EXPECT_FALSE(row->isVisible());
+    }
+
+    // A section chosen in a row that showed another course before is that course's; the row
+    // says "Choose" again for the next course it shows, and the chosen one's section where it shows.
+    ASSERT_EQ(view.resultRows().size(), 1);
+    view.resultRows().first()->sectionMenu()->actions().first()->trigger();
+    ASSERT_EQ(view.choices().size(), 1);
+    EXPECT_EQ(view.choices().first().course.code, QStringLiteral("CPSC 035"));
+    EXPECT_EQ(view.resultRows().first()->menuButton()->accessibleName(), QStringLiteral("Section for CPSC 035, 01"));
+    view.searchBar()->field()->setText(QStringLiteral("CPSC 03"));
+    QStringList names;
+    for (CourseOptionPickerRow* row : view.resultRows())
+        names << row->menuButton()->accessibleName();
+    EXPECT_EQ(names.size(), 10);
+    EXPECT_EQ(names.first(), QStringLiteral("Section for CPSC 030, Choose"));
+    EXPECT_TRUE(names.contains(QStringLiteral("Section for CPSC 035, 01"))) << names.join(u'/').toStdString();
+    EXPECT_EQ(names.filter(QStringLiteral("Choose")).size(), 9);
+}
+
 class CoursePickerTest : public ::testing::Test {
 protected:
     QSet<QString> selection;
