@@ -53,6 +53,6 @@ private:
 };
 
 // A walk with the Orca screen reader itself (orca_support.py). Each TEST_F(OrcaTest, …), in any
-// file of this folder, is a ctest entry of its own, accessibility_orca_<Test>, under a lock of its
-// own (RESOURCE_LOCK orca): one Orca at a time.
+// file of this folder, is a ctest entry of its own, accessibility_orca_<Test>; the walks run side
+// by side, each counted as two processors.
 class OrcaTest : public AtSpiTest {};
