@@ -34,20 +34,7 @@ def said_where(o, key, quiet=0.8):
     besides the key's echo and then nothing new for `quiet` seconds (empty when it said nothing
     of it)."""
     o.keys(key)
-    since = o._key_mark
-    last = [None, time.monotonic()]
-
-    def settled():
-        now = [u for u in o.log.speech(since) if not u.endswith(" ")]
-        if now != last[0]:
-            last[:] = [now, time.monotonic()]
-            return False
-        return bool(now) and time.monotonic() - last[1] > quiet
-    try:
-        orca.wait_for(settled, f"Orca said where {key} went", 8)
-    except orca.Failure:
-        pass
-    return [u for u in o.log.speech(since) if not u.endswith(" ")]
+    return o.wait_result(quiet=quiet, seconds=8)
 
 
 def shift_tab_until(o, text, most=30):

@@ -63,7 +63,7 @@ def walk(o):
     # names the new page, and nothing on the way (the header's button, a sidebar item).
     for key, page, landing in (("ctrl+2", "Week", "Full week timetable"), ("ctrl+6", "Month", None)):
         o.keys(key)
-        said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+        said = o.wait_result()
         o.check(any(f"{page} page" in u for u in said) and not any("page tab" in u or "Open settings" in u for u in said),
                 f"{key} from inside a page names the {page} page where the keyboard lands: {said!r}")
         if landing:
@@ -74,7 +74,7 @@ def walk(o):
     # nothing on the way (no sidebar item passed through as the old page goes).
     for key, page in (("ctrl+3", "To-do"), ("ctrl+1", "Agenda")):
         o.keys(key)
-        said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+        said = o.wait_result()
         o.check(said and not any("page tab" in u for u in said),
                 f"{key} from inside a page says the {page} page's first control, no sidebar item: {said!r}")
         o.check(any(f"{page} page" in u for u in said), f"{key} from inside a page names the {page} page: {said!r}")
@@ -95,7 +95,7 @@ def walk(o):
     other = next((m.group(0) for u in said if (m := DAY.search(u))), None)
     o.check(other, f"an arrow in the day picker says the day it reached: {said!r}")
     o.keys("space")
-    said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+    said = o.wait_result()
     o.check(not any("page tab" in u or "push button" in u for u in said) and any("selected" in u and "not selected" not in u for u in said),
             f"Space on {other} chooses it and keeps the keyboard there: {said!r}")
     focus = o.focused()
@@ -104,13 +104,13 @@ def walk(o):
     o.keys("Tab")
     o.wait_quiet()
     o.keys("shift+Tab")
-    said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+    said = o.wait_result()
     o.check(other and any(other in u and "not selected" not in u for u in said),
             f"Tab away and back lands on the chosen day, {other}: {said!r}")
 
     # From the day picker, Ctrl+3 names the To-do page and says nothing of the day left.
     o.keys("ctrl+3")
-    said = [u for u in o.wait_quiet() if not u.endswith(" ")]
+    said = o.wait_result()
     o.check(any("To-do page" in u for u in said) and not any("radio button" in u and DAY.search(u) for u in said)
             and not any("page tab" in u for u in said),
             f"Ctrl+3 from the Agenda's day picker names the To-do page where the keyboard lands: {said!r}")

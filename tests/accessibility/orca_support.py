@@ -336,6 +336,26 @@ class Walk:
             pass
         return self.log.speech(since)
 
+    def wait_result(self, since=None, quiet=2.5, seconds=None):
+        """What the last keys made Orca say of what they did, without their echoes ("tab ",
+        "left control "), once it said something besides them and then nothing new for `quiet`
+        seconds; empty when it said nothing besides them within `seconds` (the step's bound when
+        None). On a loaded machine the echo can come seconds before what the key did."""
+        since = self._key_mark if since is None else since
+        last = [None, time.monotonic()]
+
+        def settled():
+            now = [u for u in self.log.speech(since) if not u.endswith(" ")]
+            if now != last[0]:
+                last[:] = [now, time.monotonic()]
+                return False
+            return bool(now) and time.monotonic() - last[1] > quiet
+        try:
+            wait_for(settled, "Orca said what the keys did", seconds)
+        except Failure:
+            pass
+        return [u for u in self.log.speech(since) if not u.endswith(" ")]
+
     def hears(self, text, what=None, since=None, seconds=None):
         """A check: Orca says something holding `text` (a string, or a compiled pattern) after the
         mark. Recorded when it does not hold; returns whether it held."""
