@@ -180,6 +180,24 @@ void ManualTimetableEntryView::remove(const Course& course)
     selectionChanged();
 }
 
+std::optional<QString> ManualTimetableEntryView::selectedOptionID(const QString& courseID) const
+{
+    const auto it = m_selectedOptionIDs.constFind(courseID);
+    return it == m_selectedOptionIDs.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+CourseOptionPickerRow* ManualTimetableEntryView::newRow(const Course& course, const std::optional<QString>& selected,
+                                                        const QStringList& conflictsWith, bool removable)
+{
+    auto* row = new CourseOptionPickerRow(
+        course, selected, !conflictsWith.isEmpty(), std::nullopt,
+        [this](const Course& shown, const CourseOption& option) { select(shown, option); },
+        removable ? CourseOptionPickerRow::RemoveHandler([this](const Course& shown) { remove(shown); })
+                  : CourseOptionPickerRow::RemoveHandler());
+    row->setState(selected, !conflictsWith.isEmpty(), conflictsWith);
+    return row;
+}
+
 void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, CourseOptionPickerRow*>& rows,
                                         const QList<Course>& courses, bool removable)
 {
@@ -191,20 +209,14 @@ void ManualTimetableEntryView::syncRows(QVBoxLayout* layout, QHash<QString, Cour
         delete layout->takeAt(0);  // the layout items only; the rows are reused or deleted below
     for (const Course& course : courses) {
         const QString id = course.id();
-        const std::optional<QString> selected =
-            m_selectedOptionIDs.contains(id) ? std::optional<QString>(m_selectedOptionIDs.value(id)) : std::nullopt;
+        const std::optional<QString> selected = selectedOptionID(id);
         CourseOptionPickerRow* row = rows.take(id);
         // A row made anew comes last among its parent's children.
         reordered = reordered || !row;
         if (row) {
             row->setState(selected, conflicting.contains(id), conflicting.value(id));
         } else {
-            row = new CourseOptionPickerRow(
-                course, selected, conflicting.contains(id), std::nullopt,
-                [this](const Course& shown, const CourseOption& option) { select(shown, option); },
-                removable ? CourseOptionPickerRow::RemoveHandler([this](const Course& shown) { remove(shown); })
-                          : CourseOptionPickerRow::RemoveHandler());
-            row->setState(selected, conflicting.contains(id), conflicting.value(id));
+            row = newRow(course, selected, conflicting.value(id), removable);
         }
         layout->addWidget(row);
         row->show();
@@ -250,8 +262,7 @@ void ManualTimetableEntryView::selectionChanged()
     const QHash<QString, QStringList> conflicting = ImportedTimetableSelection::conflictPartners(current);
     for (CourseOptionPickerRow* row : resultRows()) {
         const QString id = row->course().id();
-        const std::optional<QString> selected =
-            m_selectedOptionIDs.contains(id) ? std::optional<QString>(m_selectedOptionIDs.value(id)) : std::nullopt;
+        const std::optional<QString> selected = selectedOptionID(id);
         row->setState(selected, conflicting.contains(id), conflicting.value(id));
     }
 
@@ -289,15 +300,11 @@ void ManualTimetableEntryView::showResults(const QList<Course>& matches)
     for (qsizetype i = 0; i < matches.size(); ++i) {
         const Course& course = matches[i];
         const QString id = course.id();
-        const std::optional<QString> selected =
-            m_selectedOptionIDs.contains(id) ? std::optional<QString>(m_selectedOptionIDs.value(id)) : std::nullopt;
+        const std::optional<QString> selected = selectedOptionID(id);
         if (i < m_resultRows.size()) {
             m_resultRows[i]->setCourse(course, selected, conflicting.contains(id), conflicting.value(id));
         } else {
-            auto* row = new CourseOptionPickerRow(
-                course, selected, conflicting.contains(id), std::nullopt,
-                [this](const Course& shown, const CourseOption& option) { select(shown, option); }, {});
-            row->setState(selected, conflicting.contains(id), conflicting.value(id));
+            CourseOptionPickerRow* row = newRow(course, selected, conflicting.value(id), false);
             // Before the placeholder card, which stays last.
             m_results->insertWidget(int(m_resultRows.size()), row);
             m_resultRows.append(row);

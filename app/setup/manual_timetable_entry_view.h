@@ -55,6 +55,10 @@ private:
     void searchChanged();
     void syncRows(QVBoxLayout* layout, QHash<QString, CourseOptionPickerRow*>& rows, const QList<Course>& courses,
                   bool removable);
+    std::optional<QString> selectedOptionID(const QString& courseID) const;
+    // A row for `course`, its section choosing (and, when `removable`, removing) the course it shows.
+    CourseOptionPickerRow* newRow(const Course& course, const std::optional<QString>& selected,
+                                  const QStringList& conflictsWith, bool removable);
     void showResults(const QList<Course>& matches);
     void showEmptyState(const QString& systemImage, const QString& title, const QString& detail);
 
