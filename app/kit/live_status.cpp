@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char kLiveStatusProperty[] = "tamberLiveStatus";
+constexpr char kAlertProperty[] = "tamberAlert";
 // On a control read with words of readWithFocus: the words, and the description they replaced.
 constexpr char kFocusWordsProperty[] = "tamberFocusWords";
 constexpr char kOwnDescriptionProperty[] = "tamberOwnDescription";
@@ -32,7 +33,28 @@ QAccessibleInterface* liveStatusFactory(const QString&, QObject* object)
     auto* label = qobject_cast<QLabel*>(object);
     if (label && label->property(kLiveStatusProperty).toBool())
         return new LiveStatusInterface(label);
+    // Qt gives a plain widget the role of a client area.
+    if (object && object->isWidgetType() && object->property(kAlertProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
     return nullptr;
+}
+
+void installStatusFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(liveStatusFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// An interface made before the widget took its role (its constructor may have asked for one) is
+// dropped, so that the next question gets the new role.
+void dropInterfaceUnless(QWidget* widget, QAccessible::Role role)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 }  // namespace
@@ -41,17 +63,26 @@ void makeLiveStatus(QLabel* label)
 {
     if (label->property(kLiveStatusProperty).toBool())
         return;
-    static const bool installed = [] {
-        QAccessible::installFactory(liveStatusFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installStatusFactory();
     label->setProperty(kLiveStatusProperty, true);
-    // A label's interface made before it was a status (its constructor may have asked for one)
-    // is dropped, so the next question gets the status.
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
-    if (iface && iface->role() != QAccessible::Notification)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    dropInterfaceUnless(label, QAccessible::Notification);
+}
+
+void makeAlert(QWidget* widget)
+{
+    if (widget->property(kAlertProperty).toBool())
+        return;
+    installStatusFactory();
+    widget->setProperty(kAlertProperty, true);
+    dropInterfaceUnless(widget, QAccessible::AlertMessage);
+}
+
+void raiseAlert(QWidget* widget, const QString& words)
+{
+    QAccessibleEvent alert(widget, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    if (!words.isEmpty())
+        announce(widget, words);
 }
 
 void setLiveStatusText(QLabel* label, const QString& text)

@@ -26,6 +26,14 @@ void speakStatus(QLabel* status, const QString& text);
 // the size of a point at the top left of `page`'s window; the same words said again are said again.
 void announce(QWidget* page, const QString& text);
 
+// Makes `widget` read as an alert (a notice, a banner): assistive technology sees the alert role,
+// named by the widget's accessible name and described by its accessible description.
+void makeAlert(QWidget* widget);
+// Tells assistive technology that the alert `widget` (made by makeAlert, and showing) has news: an
+// alert event, and `words` said through announce() in the alert's window, as a notification is.
+// Without words only the alert event goes out.
+void raiseAlert(QWidget* widget, const QString& words = {});
+
 // Has a screen reader say `text` with `target` as the keyboard lands on it ("Deleted Quiz" with the
 // next task's text, "To-do page" with the new page's first control): the words are read as its
 // description until the focus leaves it, when its own description comes back. A reader always

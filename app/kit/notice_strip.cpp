@@ -1,12 +1,11 @@
 #include "kit/notice_strip.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "kit/live_status.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
@@ -25,23 +24,11 @@ QColor noticeOutline()
     return platform::withOpacity(AppPalette::warning(), 0.45);
 }
 
-// Qt gives a plain widget the role of a client area; a notice is an alert.
-QAccessibleInterface* noticeAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("NoticeStrip") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
-    return nullptr;
-}
-
 }  // namespace
 
 NoticeStrip::NoticeStrip(QWidget* parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&noticeAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    makeAlert(this);
     setObjectName(QStringLiteral("noticeStrip"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -93,8 +80,7 @@ void NoticeStrip::showNotice(const QString& title, const QString& detail)
     setAccessibleName(title);
     setAccessibleDescription(detail);
     show();
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    raiseAlert(this);
 }
 
 void NoticeStrip::clearNotice()

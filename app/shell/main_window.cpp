@@ -33,6 +33,9 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
     m_storeNotice = new NoticeStrip;
     m_storeNotice->setObjectName(QStringLiteral("storeFailureNotice"));
     column->addWidget(m_storeNotice);
+    m_reminderNotice = new NoticeStrip;
+    m_reminderNotice->setObjectName(QStringLiteral("reminderFileNotice"));
+    column->addWidget(m_reminderNotice);
     column->addWidget(m_root, 1);
     setCentralWidget(central);
     configureWindow(this);

@@ -31,6 +31,8 @@ public:
     AdaptivePlannerRoot* root() const { return m_root; }
     PlannerCommands* commands() const { return m_commands; }
     NoticeStrip* storeNotice() const { return m_storeNotice; }
+    // The notice about the reminders' file (lostReminderFileNotice); it stays for this run.
+    NoticeStrip* reminderNotice() const { return m_reminderNotice; }
     // The planner's actions while this window is the focused one; none otherwise.
     std::optional<PlannerActions> focusedActions() const;
 
@@ -44,4 +46,5 @@ private:
     AdaptivePlannerRoot* m_root;
     PlannerCommands* m_commands;
     NoticeStrip* m_storeNotice;
+    NoticeStrip* m_reminderNotice;
 };

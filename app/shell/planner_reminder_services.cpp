@@ -1,6 +1,10 @@
 #include "shell/planner_reminder_services.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include "kit/live_status.h"
+#include "platform/notifications/in_app_banner.h"
 
 #include <limits>
 
@@ -11,6 +15,17 @@ namespace {
 int toInt(qint64 value)
 {
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The planner's own banner is told to assistive technology as a notification is: an alert, and
+// its words said once it is on screen.
+void announceBanner(platform::InAppBanner* banner)
+{
+    makeAlert(banner);
+    QTimer::singleShot(0, banner, [banner] {
+        raiseAlert(banner, banner->body().isEmpty() ? banner->title()
+                                                    : banner->title() + QStringLiteral(". ") + banner->body());
+    });
 }
 
 }  // namespace
@@ -30,6 +45,8 @@ QCoro::Task<> ClassReminderService::clear()
 QCoro::Task<bool> ClassReminderService::refresh(bool isEnabled, qint64 leadMinutes, QList<ScheduledCourseChoice> choices,
                                                 QDateTime now)
 {
+    if (isEnabled && m_beforeEnabled)
+        m_beforeEnabled();
     const bool ok = co_await m_scheduler.refresh(isEnabled, toInt(leadMinutes), std::move(choices), std::move(now));
     m_switched(isEnabled && ok);
     co_return ok;
@@ -44,6 +61,8 @@ QCoro::Task<> TodoReminderService::clear()
 QCoro::Task<bool> TodoReminderService::refresh(bool isEnabled, qint64 hour, qint64 minute, QList<TodoItem> items,
                                                QDateTime now)
 {
+    if (isEnabled && m_beforeEnabled)
+        m_beforeEnabled();
     const bool ok = co_await m_scheduler.refresh(isEnabled, toInt(hour), toInt(minute), std::move(items), std::move(now));
     m_switched(isEnabled && ok);
     co_return ok;
@@ -51,10 +70,31 @@ QCoro::Task<bool> TodoReminderService::refresh(bool isEnabled, qint64 hour, qint
 
 PlannerReminderServices::PlannerReminderServices(platform::NotificationCenter& center, const platform::Clock& clock,
                                                  ClassProgressWidgetBridge bridge)
-    : m_classes(center), m_todos(center), m_demo(m_classes, center, clock),
-      m_classService(m_classes, [this](bool on) { kindSwitched(m_classesOn, on); }),
-      m_todoService(m_todos, [this](bool on) { kindSwitched(m_todosOn, on); }), m_widgetService(std::move(bridge))
+    : m_center(center), m_classes(center), m_todos(center), m_demo(m_classes, center, clock),
+      m_classService(
+          m_classes, [this](bool on) { kindSwitched(m_classesOn, on); }, [this] { restoreLostAuthorization(); }),
+      m_todoService(
+          m_todos, [this](bool on) { kindSwitched(m_todosOn, on); }, [this] { restoreLostAuthorization(); }),
+      m_widgetService(std::move(bridge))
 {
+}
+
+void PlannerReminderServices::restoreLostAuthorization()
+{
+    // A switch that is on was turned on with permission: a lost answer never turns it off.
+    const std::optional<platform::LostAuthorization> lost = m_center.restoreLostAuthorization();
+    if (!lost)
+        return;
+    m_restored = lost;
+    if (m_onRestored)
+        m_onRestored(*lost);
+}
+
+void PlannerReminderServices::onLostAuthorizationRestored(std::function<void(const platform::LostAuthorization&)> handler)
+{
+    m_onRestored = std::move(handler);
+    if (m_onRestored && m_restored)
+        m_onRestored(*m_restored);
 }
 
 PlannerReminderServices::~PlannerReminderServices()
@@ -131,7 +171,8 @@ public:
     {
         if (m_delivery)
             return;
-        m_delivery = std::make_unique<platform::DesktopNotificationDelivery>();
+        m_delivery = std::make_unique<platform::DesktopNotificationDelivery>(
+            QDBusConnection::sessionBus(), std::make_unique<platform::InAppBannerDelivery>(&announceBanner));
         m_delivery->setActivationHandler([this](const QVariantMap& platformData) {
             if (m_onActivation)
                 m_onActivation(platformData);

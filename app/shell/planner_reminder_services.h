@@ -18,11 +18,14 @@
 
 // Told after every refresh or clear whether that kind of reminder is now on.
 using ReminderKindSwitched = std::function<void(bool on)>;
+// Called before a refresh of a kind that is switched on.
+using BeforeEnabledRefresh = std::function<void()>;
 
 class ClassReminderService final : public ClassReminderScheduling {
 public:
-    ClassReminderService(ClassReminderScheduler& scheduler, ReminderKindSwitched switched)
-        : m_scheduler(scheduler), m_switched(std::move(switched))
+    ClassReminderService(ClassReminderScheduler& scheduler, ReminderKindSwitched switched,
+                         BeforeEnabledRefresh beforeEnabled = {})
+        : m_scheduler(scheduler), m_switched(std::move(switched)), m_beforeEnabled(std::move(beforeEnabled))
     {
     }
     QCoro::Task<bool> requestAuthorization() override;
@@ -33,12 +36,14 @@ public:
 private:
     ClassReminderScheduler& m_scheduler;
     ReminderKindSwitched m_switched;
+    BeforeEnabledRefresh m_beforeEnabled;
 };
 
 class TodoReminderService final : public TodoReminderScheduling {
 public:
-    TodoReminderService(TodoReminderScheduler& scheduler, ReminderKindSwitched switched)
-        : m_scheduler(scheduler), m_switched(std::move(switched))
+    TodoReminderService(TodoReminderScheduler& scheduler, ReminderKindSwitched switched,
+                        BeforeEnabledRefresh beforeEnabled = {})
+        : m_scheduler(scheduler), m_switched(std::move(switched)), m_beforeEnabled(std::move(beforeEnabled))
     {
     }
     QCoro::Task<> clear() override;
@@ -48,6 +53,7 @@ public:
 private:
     TodoReminderScheduler& m_scheduler;
     ReminderKindSwitched m_switched;
+    BeforeEnabledRefresh m_beforeEnabled;
 };
 
 class WidgetSnapshotService final : public WidgetSnapshotWriting {
@@ -81,6 +87,11 @@ public:
     // service, with the click's platform data (its activation token). Nothing for a bundle made
     // otherwise.
     void onNotificationClicked(std::function<void(const QVariantMap& platformData)> handler);
+    // Called once when the reminder file's permission answer was lost (the file damaged, emptied,
+    // missing or something else in its place) while a reminder kind is on: the switches stay as
+    // they are and the answer is taken as given, and the window says what became of the file.
+    // Given at once when that has already happened.
+    void onLostAuthorizationRestored(std::function<void(const platform::LostAuthorization&)> handler);
 
     // Hands the showing of `center`'s requests (the centre this bundle schedules on) to the agent
     // behind `agent`: the agent is started whenever something is pending, and its autostart entry
@@ -102,6 +113,7 @@ public:
 
 private:
     void kindSwitched(std::optional<bool>& kind, bool on);
+    void restoreLostAuthorization();
     // Writes the agent's autostart entry while a reminder kind is on; when it cannot be written, says
     // why once and leaves it to the centre's retry. True when nothing is left to write.
     bool installAutostart();
@@ -118,6 +130,9 @@ private:
     std::optional<bool> m_classesOn;
     std::optional<bool> m_todosOn;
     bool m_autostartFailing = false;  // said once while it lasts
+    platform::NotificationCenter& m_center;
+    std::optional<platform::LostAuthorization> m_restored;
+    std::function<void(const platform::LostAuthorization&)> m_onRestored;
     ClassReminderScheduler m_classes;
     TodoReminderScheduler m_todos;
     ReminderDemoScheduler m_demo;

@@ -132,6 +132,34 @@ StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath)
                 .arg(QDir::toNativeSeparators(keptPath))};
 }
 
+StoreFailureNotice lostReminderFileNotice(const platform::LostAuthorization& lost)
+{
+    using Cause = platform::LostAuthorization::Cause;
+    const char* context = "ReminderFile";
+    const QString path = QDir::toNativeSeparators(lost.path);
+    const QString kept = QCoreApplication::translate(context, "Your reminders stay on.");
+    switch (lost.cause) {
+    case Cause::inTheWay:
+        return {QCoreApplication::translate(context, "Your reminders file couldn’t be read"),
+                QCoreApplication::translate(context,
+                                            "Something that isn’t a reminders file is at %1. TamberPlan shows your "
+                                            "reminders while it runs, but can’t save them until that is moved. %2")
+                    .arg(path, kept)};
+    case Cause::unreadable:
+        return {QCoreApplication::translate(context, "Your reminders file was replaced"),
+                (lost.keptAs.isEmpty()
+                     ? QCoreApplication::translate(context, "%1 was empty or damaged, so TamberPlan made a new one. %2")
+                           .arg(path, kept)
+                     : QCoreApplication::translate(context,
+                                                   "%1 was damaged, so TamberPlan kept it as %2 and made a new one. %3")
+                           .arg(path, QDir::toNativeSeparators(lost.keptAs), kept))};
+    case Cause::missing:
+        break;
+    }
+    return {QCoreApplication::translate(context, "Your reminders file was replaced"),
+            QCoreApplication::translate(context, "%1 was missing, so TamberPlan made a new one. %2").arg(path, kept)};
+}
+
 QStringList storedDataNames(const QStringList& keys)
 {
     using namespace PlannerSettings;

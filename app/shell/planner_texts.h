@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/notifications/notification_center.h"
+
 // The displayed week's range without the year: "Sep 7–13" within one month, "Aug 31 – Sep 6"
 // across two (months compared by number alone, so "Dec 28 – Jan 3").
 QString weekRangeTitle(const QDate& weekStart, const QLocale& locale = QLocale());
@@ -58,6 +60,9 @@ StoreFailureNotice fileKeepsChangingNotice(const platform::StoreFailure& failure
 // which held no settings and was kept as `keptPath`: where to find it, and that a settings file
 // put back is read and joined with the changes made meanwhile.
 StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath);
+// The window's words, said once, when the reminders' file held no readable permission answer
+// while a reminder kind was on: the switches are kept, and what became of the file.
+StoreFailureNotice lostReminderFileNotice(const platform::LostAuthorization& lost);
 
 // What the user knows by name among `keys` of the planner's store, each once, in this order:
 // "tasks", "tags", "timetable", "blocked times", "grades", "settings" (every other key is a

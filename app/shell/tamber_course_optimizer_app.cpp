@@ -7,7 +7,9 @@
 
 #include "shell/app_identity.h"
 #include "shell/backing_store_warmup.h"
+#include "kit/notice_strip.h"
 #include "shell/main_window.h"
+#include "shell/planner_texts.h"
 #include "shell/planner_controller.h"
 #include "shell/planner_reminder_services.h"
 #include "shell/planner_sync_coordinator.h"
@@ -98,6 +100,12 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
                 bringToFront(m_window, platformData);
         });
         m_startup.run([reminders = m_reminders.get()] { reminders->connectToSession(); });
+        m_reminders->onLostAuthorizationRestored([this](const platform::LostAuthorization& lost) {
+            if (!m_window)
+                return;
+            const StoreFailureNotice words = lostReminderFileNotice(lost);
+            m_window->reminderNotice()->showNotice(words.title, words.detail);
+        });
         // The planner watches the coordinator through the window root, which links the two.
         environment.services = m_reminders->services();
         // The delegate answers for notifications that arrive while the application runs.

@@ -1,7 +1,10 @@
 #include "platform/notifications/in_app_banner.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -21,6 +24,7 @@ namespace {
 constexpr int kWidth = 340;
 constexpr int kPadding = 14;
 constexpr int kRadius = 14;
+constexpr int kDismissSize = 24;
 }  // namespace
 
 InAppBanner::InAppBanner(const QString& title, const QString& body)
@@ -35,8 +39,73 @@ InAppBanner::InAppBanner(const QString& title, const QString& body)
     setAccessibleName(title);
     setAccessibleDescription(body);
     setCursor(Qt::PointingHandCursor);
+    m_dismiss = new QToolButton(this);
+    m_dismiss->setObjectName(QStringLiteral("dismissNotificationBanner"));
+    m_dismiss->setText(QStringLiteral("\u00D7"));
+    m_dismiss->setAccessibleName(tr("Dismiss"));
+    m_dismiss->setToolTip(tr("Dismiss"));
+    m_dismiss->setAutoRaise(true);
+    m_dismiss->setFocusPolicy(Qt::StrongFocus);
+    m_dismiss->setCursor(Qt::ArrowCursor);
+    connect(m_dismiss, &QToolButton::clicked, this, &QWidget::close);
+    setFocusProxy(m_dismiss);
     place(hostWindow());
-    QTimer::singleShot(kVisibleMs, this, &QWidget::close);
+    m_hide.setSingleShot(true);
+    m_hide.setInterval(QAccessible::isActive() ? kVisibleWithAssistiveTechnologyMs : kVisibleMs);
+    connect(&m_hide, &QTimer::timeout, this, &QWidget::close);
+    m_hide.start();
+    qApp->installEventFilter(this);
+}
+
+bool InAppBanner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F6
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() != this) {
+        takeKeyboard();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InAppBanner::takeKeyboard()
+{
+    if (!m_hadKeyboard)
+        m_returnFocus = QApplication::focusWidget();
+    m_hadKeyboard = true;
+    m_hide.stop();
+    activateWindow();
+    m_dismiss->setFocus(Qt::ShortcutFocusReason);
+}
+
+void InAppBanner::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void InAppBanner::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The keyboard went elsewhere (a click on the planner): the banner goes in its own time again.
+    if (event->type() == QEvent::ActivationChange && m_hadKeyboard && !isActiveWindow() && !m_hide.isActive())
+        m_hide.start();
+}
+
+void InAppBanner::closeEvent(QCloseEvent* event)
+{
+    if (m_hadKeyboard && isActiveWindow()) {
+        if (QWidget* back = m_returnFocus.data()) {
+            back->window()->activateWindow();
+            back->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget* host = hostWindow()) {
+            host->activateWindow();
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 void InAppBanner::place(QWidget* host)
@@ -49,11 +118,12 @@ void InAppBanner::place(QWidget* host)
     const int width = host ? std::max(std::min(kWidth, top->width() - 16), 120) : kWidth;
     QFont titleFont = font();
     titleFont.setBold(true);
-    const int textWidth = width - 2 * kPadding;
+    const int textWidth = width - 2 * kPadding - kDismissSize;
     const QRect titleRect = QFontMetrics(titleFont).boundingRect(0, 0, textWidth, 1000, Qt::TextWordWrap, m_title);
     const QRect bodyRect = QFontMetrics(font()).boundingRect(0, 0, textWidth, 1000, Qt::TextWordWrap, m_body);
     const int height = kPadding * 2 + titleRect.height() + (m_body.isEmpty() ? 0 : 4 + bodyRect.height());
     resize(width, height);
+    m_dismiss->setGeometry(width - kPadding / 2 - kDismissSize, kPadding / 2, kDismissSize, kDismissSize);
     if (host) {
         move(top->mapToGlobal(QPoint((top->width() - width) / 2, 12)));
     } else {
@@ -87,12 +157,15 @@ QWidget* InAppBanner::hostWindow()
     return owner;  // a dialog of its own, with nothing behind it
 }
 
-InAppBanner* InAppBanner::show(const QString& title, const QString& body)
+InAppBanner* InAppBanner::show(const QString& title, const QString& body,
+                               const std::function<void(InAppBanner*)>& prepare)
 {
     if (s_current)
         s_current->close();
     auto* banner = new InAppBanner(title, body);
     s_current = banner;
+    if (prepare)
+        prepare(banner);
     banner->QWidget::show();
     banner->raise();
     return banner;
@@ -114,7 +187,7 @@ void InAppBanner::paintEvent(QPaintEvent*)
     p.setPen(QPen(pal.color(QPalette::Mid), 1));
     p.drawPath(card);
 
-    const QRect text = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    const QRect text = rect().adjusted(kPadding, kPadding, -kPadding - kDismissSize, -kPadding);
     QFont titleFont = font();
     titleFont.setBold(true);
     p.setFont(titleFont);

@@ -1,6 +1,7 @@
 #include "platform/notifications/local_notification_center.h"
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -85,8 +86,12 @@ QDateTime LocalNotificationCenter::fireDate(const NotificationTrigger& trigger, 
 void LocalNotificationCenter::load()
 {
     const FileRead file = readFile(m_path, PendingStore::fileRules());
+    const auto lost = [&](LostAuthorization::Cause cause, QString keptAs = {}) {
+        m_lostAnswer = LostAuthorization{cause, m_path, std::move(keptAs)};
+    };
     if (file.problem == FileProblem::link) {
         // Not ours to read: the next write replaces the link, never the file it names.
+        lost(LostAuthorization::Cause::unreadable);
         scheduleSave();
         return;
     }
@@ -95,6 +100,7 @@ void LocalNotificationCenter::load()
         // copied, and nothing written over it (the store's writes fail while it is there).
         qWarning("%s", qPrintable(fileProblemText(m_path, file.problem, file.systemText) + QLatin1Char(' ')
                                   + tr("It is left where it is, and reminders are not saved until it is moved.")));
+        lost(LostAuthorization::Cause::inTheWay);
         m_unsaved = true;  // (said here: the failing writes that follow say nothing more)
         armRetry();
         return;
@@ -108,24 +114,42 @@ void LocalNotificationCenter::load()
             const FileWrite kept = replaceFile(keep, file.bytes, PendingStore::fileRules());
             if (!kept.ok()) {
                 m_leaveStore = true;
+                lost(LostAuthorization::Cause::inTheWay);
                 qWarning("%s", qPrintable(tr("“%1” could not be read and could not be kept aside (%2). It is left "
                                              "where it is, and reminders are not saved until it is moved.")
                                               .arg(m_path, fileProblemText(keep, kept.problem, kept.systemText))));
                 return;
             }
         }
+        lost(LostAuthorization::Cause::unreadable, file.bytes.isEmpty() ? QString() : keep);
         scheduleSave();
         return;
     }
     m_status = authorizationStatusFromRawValue(contents.authorization).value_or(AuthorizationStatus::notDetermined);
-    if (file.problem == FileProblem::missing)
+    if (file.problem == FileProblem::missing) {
         adoptSharedAnswer();
+        if (m_status == AuthorizationStatus::notDetermined)
+            lost(LostAuthorization::Cause::missing);
+    }
     const QDateTime now = m_clock.now();
     m_entries = std::move(contents.entries);
     // Those whose moment passed while nobody could show them are gone for good.
     const bool missed = m_entries.removeIf([&](const Entry& e) { return isMissed(e.fireAt, now); }) > 0;
     if (missed || contents.droppedInvalid)
         scheduleSave();
+}
+
+std::optional<LostAuthorization> LocalNotificationCenter::restoreLostAuthorization()
+{
+    // An answer given since (at a prompt) stands, whatever it was.
+    if (m_status != AuthorizationStatus::notDetermined)
+        m_lostAnswer.reset();
+    if (!m_lostAnswer)
+        return std::nullopt;
+    m_status = AuthorizationStatus::authorized;
+    m_saveScheduled = true;  // as the user's answer at a prompt: written at once
+    flush();
+    return std::exchange(m_lostAnswer, std::nullopt);
 }
 
 void LocalNotificationCenter::adoptSharedAnswer()
@@ -263,11 +287,14 @@ void LocalNotificationCenter::arm()
         m_timer.stop();
         return;
     }
-    qint64 wait = std::clamp<qint64>(m_clock.now().msecsTo(next), 0, kLongestWaitMs);
+    const QDateTime now = m_clock.now();
+    qint64 wait = std::clamp<qint64>(now.msecsTo(next), 0, kLongestWaitMs);
     // Due, and left to the running agent, which hands it over within moments: looked at again
-    // a little later in case the agent ends before it does.
-    if (withAgent && wait == 0)
-        wait = kAgentRecheckMs;
+    // a little later in case the agent ends before it does, and when it has had its time to ask.
+    if (withAgent && wait == 0) {
+        const qint64 untilAnswerDue = now.msecsTo(next) + kAgentAnswerMs;
+        wait = untilAnswerDue > 0 ? std::min<qint64>(untilAnswerDue, kAgentRecheckMs) : kAgentRecheckMs;
+    }
     m_timer.start(int(wait));
 }
 
@@ -314,13 +341,29 @@ void LocalNotificationCenter::deliverWithoutAgent()
     const QDateTime now = m_clock.now();
     if (m_entries.removeIf([&](const Entry& e) { return isMissed(e.fireAt, now); }) > 0)
         scheduleSave();
-    // What is due is the agent's while it runs. Its log is not read then: the agent notes a
-    // request before it asks for it here, and one dropped as noted in between would be answered
-    // "gone" and never be shown.
     const bool due = std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry& e) { return e.fireAt <= now; });
-    if (!due || !m_agentRuns || m_agentRuns()) {
+    if (!due || !m_agentRuns) {
         m_agentStartTried = false;
         arm();
+        return;
+    }
+    if (m_agentRuns()) {
+        m_agentStartTried = false;
+        // What is due is the running agent's, which asks for it here within moments. Its log is
+        // not read then: the agent notes a request before it asks for it, and one dropped as
+        // noted in between would be answered "gone" and never be shown. While this centre answers
+        // for the application, the agent shows nothing it has not asked for here, so one it has
+        // not asked for long after its time is not shown: the agent is stopped or stuck, and the
+        // request is shown here (out of the list first: when the agent asks later, it is gone).
+        if (!m_listenBus) {
+            arm();
+            return;
+        }
+        QList<Entry> unasked;
+        for (const Entry& e : std::as_const(m_entries))
+            if (e.fireAt.msecsTo(now) >= kAgentAnswerMs)
+                unasked.append(e);
+        showHere(unasked);
         return;
     }
     // The agent was ended: started again, it shows the request (and hears its click, also once
@@ -339,16 +382,21 @@ void LocalNotificationCenter::deliverWithoutAgent()
     for (const Entry& e : std::as_const(m_entries))
         if (e.fireAt <= now)
             mine.append(e);
-    if (mine.isEmpty()) {
+    showHere(mine);
+}
+
+void LocalNotificationCenter::showHere(QList<Entry> entries)
+{
+    if (entries.isEmpty()) {
         arm();
         return;
     }
-    m_entries.removeIf([&](const Entry& e) { return e.fireAt <= now; });
+    m_entries.removeIf([&](const Entry& e) { return entries.contains(e); });
     // Out of the store before it is shown: an agent started later never finds it there.
     m_saveScheduled = true;
     flush();
-    std::stable_sort(mine.begin(), mine.end(), [](const Entry& a, const Entry& b) { return a.fireAt < b.fireAt; });
-    for (const Entry& e : std::as_const(mine))
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.fireAt < b.fireAt; });
+    for (const Entry& e : std::as_const(entries))
         present(e);
     arm();
 }
@@ -408,6 +456,11 @@ int LocalNotificationCenter::Release(const QString& identifier, double fireAt)
     const Entry entry = *it;
     m_entries.erase(it);
     scheduleSave();
+    // Answered so late that the asking agent has ended meanwhile: nobody would show it.
+    if (calledFromDBus() && !connection().interface()->isServiceRegistered(message().service()).value()) {
+        present(entry);
+        return -1;
+    }
     const PresentationOptions options = presentationOptions(entry.request);
     const bool shown = options.testFlag(PresentationOption::banner) || options.testFlag(PresentationOption::list);
     emit delivered(entry.request.identifier, shown);

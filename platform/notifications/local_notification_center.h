@@ -17,6 +17,7 @@
 // Either way a request is shown only within its minute; one whose minute passed while nobody
 // could show it is dropped, as it would only arrive out of date.
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
@@ -33,7 +34,7 @@
 
 namespace platform {
 
-class LocalNotificationCenter final : public QObject, public NotificationCenter {
+class LocalNotificationCenter final : public QObject, public NotificationCenter, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.tamberplan.Reminders")
 public:
@@ -58,6 +59,7 @@ public:
     QCoro::Task<AuthorizationStatus> authorizationStatus() override;
     QCoro::Task<std::optional<bool>> requestAuthorization(AuthorizationOptions options) override;
     QCoro::Task<bool> add(NotificationRequest request) override;
+    std::optional<LostAuthorization> restoreLostAuthorization() override;
 
     // When the request fires; invalid for a trigger that names no existing time.
     static QDateTime fireDate(const NotificationTrigger& trigger, const QDateTime& addedAt);
@@ -95,6 +97,10 @@ public:
     void deliverDue();
     // How soon a due request that the running agent has not yet handed over is looked at again.
     static constexpr int kAgentRecheckMs = 2000;
+    // An agent that holds its name but has not asked for a due request this long after its time
+    // (it is stopped or stuck) counts as gone: this centre shows the request itself. Should the
+    // agent ask later, it hears that the request is gone, so it is shown once.
+    static constexpr int kAgentAnswerMs = 5000;
     // Writes what is still unwritten now (the destructor does too).
     void flush();
     qsizetype pendingCount() const { return m_entries.size(); }
@@ -109,6 +115,8 @@ public slots:
     // The agent, about to show a request that came due while the application runs, takes it: it
     // leaves the pending list, and the answer says whether and how to show it (the delegate's
     // choice, notifier::kReleaseShow and kReleaseSound); -1 when no such request is pending here.
+    // An agent that has gone by the time this centre answers (the answer came too late for it)
+    // shows nothing: the request is presented here instead.
     Q_SCRIPTABLE int Release(const QString& identifier, double fireAt);
 
 signals:
@@ -142,12 +150,16 @@ private:
     // The pending entry with this identifier and time, unless its minute is over.
     QList<Entry>::iterator takeable(const QString& identifier, double fireAt);
     void deliverWithoutAgent();
+    // Takes `entries` out of the list and the store, then shows them (earliest first).
+    void showHere(QList<Entry> entries);
 
     QString m_path;
     const Clock& m_clock;
     std::shared_ptr<NotificationDelivery> m_delivery;
     AuthorizationPrompt m_prompt;
     AuthorizationStatus m_status = AuthorizationStatus::notDetermined;
+    // The store held no answer that could be read (see restoreLostAuthorization).
+    std::optional<LostAuthorization> m_lostAnswer;
     QList<Entry> m_entries;
     QString m_deliveredLogPath;
     std::function<void(bool)> m_storeWritten;

@@ -22,6 +22,18 @@ std::optional<AuthorizationStatus> authorizationStatusFromRawValue(const QString
 // Authorized, provisional and ephemeral let notifications through.
 bool allowsNotifications(AuthorizationStatus status);
 
+// What became of the user's answer to the permission prompt when its file could not be read back.
+struct LostAuthorization {
+    enum class Cause {
+        missing,  // no file (a cleaned data folder, a new machine with only the settings copied)
+        unreadable,  // damaged or empty: replaced by a good one (the old bytes kept as `keptAs`, if any)
+        inTheWay,  // something that is no file of ours stands there and is left alone
+    };
+    Cause cause = Cause::missing;
+    QString path;
+    QString keptAs;
+};
+
 enum class AuthorizationOption { alert = 0x1, sound = 0x2, badge = 0x4 };
 Q_DECLARE_FLAGS(AuthorizationOptions, AuthorizationOption)
 
@@ -42,6 +54,11 @@ public:
     // Adding under an identifier that is already pending replaces that request. False when the
     // request could not be added.
     virtual QCoro::Task<bool> add(NotificationRequest request) = 0;
+    // The caller knows that permission was given (a reminder kind is switched on, which only
+    // permission allows) while the stored answer could not be read back: the answer is taken as
+    // given and stored again. What was lost, once; nullopt when nothing was (or the user has
+    // answered since).
+    virtual std::optional<LostAuthorization> restoreLostAuthorization() { return std::nullopt; }
 
     // How a notification that arrives while the application runs is shown; the application's
     // delegate decides. Without a delegate nothing is shown in the foreground.

@@ -14,7 +14,7 @@ QCoro::Task<bool> InAppBannerDelivery::present(NotificationRequest request, Pres
 {
     if (!options.testFlag(PresentationOption::banner) && !options.testFlag(PresentationOption::list))
         co_return false;
-    InAppBanner::show(request.content.title, request.content.body);
+    InAppBanner::show(request.content.title, request.content.body, m_prepare);
     if (options.testFlag(PresentationOption::sound) && request.content.defaultSound)
         QApplication::beep();
     co_return true;

@@ -20,10 +20,17 @@ public:
     virtual QCoro::Task<bool> present(NotificationRequest request, PresentationOptions options) = 0;
 };
 
+class InAppBanner;
+
 // The banner inside the application: the fallback for sessions without a notification service.
 class InAppBannerDelivery final : public NotificationDelivery {
 public:
+    // `prepare` is given each banner before it shows (the application tells assistive technology).
+    explicit InAppBannerDelivery(std::function<void(InAppBanner*)> prepare = {}) : m_prepare(std::move(prepare)) {}
     QCoro::Task<bool> present(NotificationRequest request, PresentationOptions options) override;
+
+private:
+    std::function<void(InAppBanner*)> m_prepare;
 };
 
 // org.freedesktop.Notifications on the given bus (the session bus in the application). When the

@@ -73,6 +73,11 @@ const Course* courseThatMeets()
     return nullptr;
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 }  // namespace
 
@@ -481,4 +486,110 @@ TEST(NotifierFolders, ANewFolderStoreTakesTheSharedPermissionAnswerOnce)
             EXPECT_EQ(testsupport::fileBytes(shared), c.sharedBytes) << c.what;  // never written here
         }
     }
+}
+
+// The reminder file holds the answer to the permission prompt. When it became junk, was emptied,
+// went missing or has a folder in its place while the planner was closed, a start with both reminder
+// kinds on keeps them on (they could only be turned on with permission), schedules them, keeps the
+// agent's autostart entry and says once what became of the file; the answer is stored again.
+TEST(LostReminderFile, AStartKeepsBothSwitchesOnAndSaysOnceWhatBecameOfTheFile)
+{
+    using Cause = platform::LostAuthorization::Cause;
+    const Course* course = courseThatMeets();
+    ASSERT_NE(course, nullptr);
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        Cause cause;
+        bool keptAside;
+    };
+    const QList<Case> cases{
+        {"junk", [](const QString& p) { return writeBytes(p, "{\"authorization\": \"auth\xff"); },
+         Cause::unreadable, true},
+        {"empty", [](const QString& p) { return writeBytes(p, QByteArray()); }, Cause::unreadable, false},
+        {"missing", [](const QString&) { return true; }, Cause::missing, false},
+        {"folder", [](const QString& p) { return QDir().mkpath(p); }, Cause::inTheWay, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString storePath = dir.filePath(QStringLiteral("data/notifications.json"));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+        ASSERT_TRUE(c.make(storePath));
+        testsupport::TempDefaults store;
+        testsupport::TempDefaults suite;
+        platform::FixedClock clock(nyTime(2026, 9, 16, 10, 0));
+        SavedSchedule::store(store.store(), S::savedSchedule.key(), {ScheduledCourseChoice{*course, course->options.first()}});
+        TodoItem::store(store.store(), S::todoItems.key(),
+                        {reminderfixtures::task(QStringLiteral("Problem set"), nyTime(2026, 9, 18, 12))});
+        S::write(store.store(), S::classRemindersEnabled, true);
+        S::write(store.store(), S::dailyTodoReminderEnabled, true);
+
+        testsupport::WarningLog warnings;  // a folder in the file's place is said on standard error too
+        // Nobody is there to answer a prompt: a start must not need one.
+        LocalNotificationCenter center(storePath, clock, nullptr, {});
+        PlannerReminderServices services(center, clock,
+                                         ClassProgressWidgetBridge([&] { return &suite.store(); }, [](const QString&) {}, clock));
+        services.useAgent(center, std::make_unique<NotifierAgentLink>(dir.filePath(QStringLiteral("bin/tamberplan-notifier")),
+                                                                     noBus(), dir.filePath(QStringLiteral("autostart"))),
+                          dir.filePath(QStringLiteral("data/delivered.json")));
+        QList<platform::LostAuthorization> said;
+        services.onLostAuthorizationRestored([&](const platform::LostAuthorization& lost) { said.append(lost); });
+        PlannerController controller(store.store(), clock, services.services());
+        controller.appear();
+
+        const auto pendingWith = [&](const QString& prefix) {
+            const auto pending = run(center.pendingRequests());
+            return std::any_of(pending.cbegin(), pending.cend(),
+                               [&](const NotificationRequest& r) { return r.identifier.startsWith(prefix); });
+        };
+        ASSERT_EVENTUALLY(pendingWith(QStringLiteral("class-reminder.")) && pendingWith(QStringLiteral("todo-summary.")));
+        ASSERT_EVENTUALLY(QFile::exists(services.agent()->autostartEntryPath()));
+        EXPECT_TRUE(S::read(store.store(), S::classRemindersEnabled));
+        EXPECT_TRUE(S::read(store.store(), S::dailyTodoReminderEnabled));
+        EXPECT_EQ(run(center.authorizationStatus()), platform::AuthorizationStatus::authorized);
+
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said.first().cause, c.cause);
+        EXPECT_EQ(said.first().path, storePath);
+        EXPECT_EQ(said.first().keptAs.isEmpty(), !c.keptAside);
+        if (c.cause == Cause::inTheWay) {
+            EXPECT_TRUE(QFileInfo(storePath).isDir());  // left where it is
+        } else {
+            // The answer is stored again with the reminders: the next start reads it.
+            ASSERT_EVENTUALLY(platform::PendingStore::read(storePath).entries.size() == center.pendingCount());
+            EXPECT_EQ(platform::PendingStore::read(storePath).authorization, QStringLiteral("authorized"));
+        }
+        // A later refresh says nothing more.
+        run(controller.refreshClassReminders());
+        run(controller.refreshTodoReminders());
+        EXPECT_EQ(said.size(), 1);
+        center.flush();  // written while the agent's link (which it tells) is still there
+    }
+}
+
+// A first start (no file, both switches off) asks when a switch is turned on, as always.
+TEST(LostReminderFile, AFirstStartStillAsksWhenASwitchIsTurnedOn)
+{
+    QTemporaryDir dir;
+    testsupport::TempDefaults store;
+    testsupport::TempDefaults suite;
+    platform::FixedClock clock(nyTime(2026, 9, 16, 10, 0));
+    int asked = 0;
+    LocalNotificationCenter center(dir.filePath(QStringLiteral("data/notifications.json")), clock, nullptr,
+                                   [&](platform::AuthorizationOptions) -> QCoro::Task<std::optional<bool>> {
+                                       ++asked;
+                                       co_return false;
+                                   });
+    PlannerReminderServices services(center, clock,
+                                     ClassProgressWidgetBridge([&] { return &suite.store(); }, [](const QString&) {}, clock));
+    int said = 0;
+    services.onLostAuthorizationRestored([&](const platform::LostAuthorization&) { ++said; });
+    PlannerController controller(store.store(), clock, services.services());
+    controller.appear();
+    controller.setClassRemindersEnabled(true);
+    ASSERT_EVENTUALLY(asked == 1 && controller.state().showsNotificationPermissionAlert);
+    EXPECT_FALSE(S::read(store.store(), S::classRemindersEnabled));
+    EXPECT_EQ(run(center.authorizationStatus()), platform::AuthorizationStatus::denied);
+    EXPECT_EQ(said, 0);
 }

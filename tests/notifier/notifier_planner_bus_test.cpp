@@ -2,6 +2,7 @@
 // a private session bus: who shows a reminder, and who hears its click, as the planner starts,
 // runs and closes.
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -149,4 +150,84 @@ TEST_F(NotifierBus, WithoutANotificationServiceTheOpenPlannerPresentsItsReminder
     ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(), 30'000);
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_TRUE(delivered.first().at(1).toBool());
+}
+
+namespace {
+
+// Holds the planner's thread (the test's): the fault under test, a planner that stops answering
+// for a while, as on a loaded or swapping machine. Not a wait for anything.
+void freezePlanner(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
+
+// Lets a stopped process go on, however the test ends.
+struct Stopped {
+    explicit Stopped(pid_t pid) : pid(pid) { ok = ::kill(pid, SIGSTOP) == 0; }
+    ~Stopped() { ::kill(pid, SIGCONT); }
+    pid_t pid;
+    bool ok = false;
+};
+
+}  // namespace
+
+// The agent asks the open planner for a reminder at its minute, and the planner, frozen, answers
+// only after the agent's usual five seconds: the reminder is still shown, once.
+TEST_F(NotifierBus, AReminderTheOpenPlannerReleasesLateIsShownOnce)
+{
+    StartedPlanner planner;
+    planner.services->connectToSession(QStringLiteral(TAMBER_NOTIFIER_PATH));
+    const QString id = QStringLiteral("class-reminder.1.0");
+    ASSERT_TRUE(run(planner.center.add(NotificationRequest{
+        id, {QStringLiteral("MATH 025 starts in 15 minutes"), QStringLiteral("Room 2"), true},
+        platform::TimeIntervalTrigger{4}})));
+    const QDateTime fireAt = planner.center.nextFireDate();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(), 30'000);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(QDateTime::currentDateTimeUtc() >= fireAt.addMSecs(-1000), 30'000);
+    ASSERT_LT(QDateTime::currentDateTimeUtc(), fireAt) << "the planner froze only after the reminder's time";
+
+    // Frozen from before the minute until well after the agent asked (it notes a reminder first).
+    while (!DeliveredLog::contains(DeliveredLog::read(DeliveredLog::defaultPath()), id, fireAt)
+           && fireAt.msecsTo(QDateTime::currentDateTimeUtc()) < 30'000)
+        freezePlanner(20);
+    ASSERT_TRUE(DeliveredLog::contains(DeliveredLog::read(DeliveredLog::defaultPath()), id, fireAt))
+        << "the agent never came to the reminder";
+    freezePlanner(6000);
+
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!server->received.isEmpty(), 60'000);
+    EXPECT_EQ(server->received.first().summary, QStringLiteral("MATH 025 starts in 15 minutes"));
+    EXPECT_LT(fireAt.msecsTo(server->received.first().at), platform::kLateDeliveryToleranceMs);
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(), 30'000);
+    EXPECT_EQ(planner.center.pendingCount(), 0);
+    EXPECT_EQ(server->received.size(), 1);
+}
+
+// The agent is stopped (it holds its name but answers nothing) from before a reminder's minute:
+// the open planner shows the reminder itself within its minute, and the agent, going on later,
+// shows nothing more.
+TEST_F(NotifierBus, AStoppedAgentsReminderIsShownByTheOpenPlannerWithinItsMinute)
+{
+    StartedPlanner planner;
+    planner.services->connectToSession(QStringLiteral(TAMBER_NOTIFIER_PATH));
+    ASSERT_TRUE(run(planner.center.add(NotificationRequest{
+        QStringLiteral("class-reminder.1.0"), {QStringLiteral("MATH 025 starts in 15 minutes"), QStringLiteral("Room 2"), true},
+        platform::TimeIntervalTrigger{4}})));
+    const QDateTime fireAt = planner.center.nextFireDate();
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(), 30'000);
+    const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(ReminderFolder::current().agentService());
+    ASSERT_NE(agentPid, uint(::getpid()));
+    {
+        Stopped agent{pid_t(agentPid)};
+        ASSERT_TRUE(agent.ok);
+        ASSERT_LT(QDateTime::currentDateTimeUtc(), fireAt) << "the agent stopped only after the reminder's time";
+        ASSERT_EVENTUALLY_WITH_TIMEOUT(!server->received.isEmpty(),
+                                       int(QDateTime::currentDateTimeUtc().msecsTo(fireAt)) + 60'000);
+        const auto got = server->received.first();
+        EXPECT_EQ(got.summary, QStringLiteral("MATH 025 starts in 15 minutes"));
+        EXPECT_EQ(got.senderPid, uint(::getpid()));
+        EXPECT_LT(fireAt.msecsTo(got.at), platform::kLateDeliveryToleranceMs);
+        EXPECT_EQ(planner.center.pendingCount(), 0);
+    }
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(), 30'000);
+    EXPECT_EQ(server->received.size(), 1);
 }

@@ -230,13 +230,20 @@ void NotifierAgent::askPlanner(const PendingEntry& entry, const char* method)
                                                        QLatin1String(n::kApplicationInterface), QLatin1String(method));
     call << entry.request.identifier << platform::referenceSeconds(entry.fireAt);
     const bool release = qstrcmp(method, n::kReleaseMethod) == 0;
+    // The planner may be slow to answer (a loaded or swapping machine): its answer counts as long
+    // as the request may still be shown, and a little past it, as it decided within that time.
+    const qint64 showable = QDateTime::currentDateTimeUtc().msecsTo(entry.fireAt) + platform::kLateDeliveryToleranceMs;
+    const int timeout = int(std::clamp<qint64>(showable + kCallTimeoutMs, kCallTimeoutMs,
+                                               platform::kLateDeliveryToleranceMs + kCallTimeoutMs));
     ++m_inFlight;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, entry, release](QDBusPendingCallWatcher* w) {
+    QElapsedTimer asked;
+    asked.start();
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, timeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, entry, release, asked, timeout](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         // "Gone": the application no longer has that request, so it is not shown. An
         // application that went away (or never offered the call) did not show it: show it here.
-        // No answer in time leaves it unshown, as the application may still show it.
+        // No answer within the request's minute leaves it unshown: it is out of date.
         if (w->isError()) {
             const QDBusError::ErrorType type = w->error().type();
             if (release && (type == QDBusError::UnknownMethod || type == QDBusError::UnknownInterface)) {
@@ -244,7 +251,9 @@ void NotifierAgent::askPlanner(const PendingEntry& entry, const char* method)
                 askPlanner(entry, platform::notifier::kPresentMethod);
             } else if (type == QDBusError::ServiceUnknown || type == QDBusError::UnknownObject
                        || type == QDBusError::UnknownInterface || type == QDBusError::UnknownMethod
-                       || type == QDBusError::Disconnected) {
+                       || type == QDBusError::Disconnected
+                       // No answer long before the time was up: the planner ended without one.
+                       || (type == QDBusError::NoReply && asked.elapsed() < timeout - kCallTimeoutMs)) {
                 notify(entry, true);
             }
         } else if (release) {
