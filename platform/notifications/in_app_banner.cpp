@@ -45,6 +45,9 @@ InAppBanner::InAppBanner(const QString& title, const QString& body)
     m_dismiss->setAccessibleName(tr("Dismiss"));
     m_dismiss->setToolTip(tr("Dismiss"));
     m_dismiss->setAutoRaise(true);
+    QFont dismissFont = m_dismiss->font();
+    dismissFont.setPointSizeF(dismissFont.pointSizeF() * 1.3);
+    m_dismiss->setFont(dismissFont);
     m_dismiss->setFocusPolicy(Qt::StrongFocus);
     m_dismiss->setCursor(Qt::ArrowCursor);
     connect(m_dismiss, &QToolButton::clicked, this, &QWidget::close);
@@ -59,6 +62,9 @@ InAppBanner::InAppBanner(const QString& title, const QString& body)
 
 bool InAppBanner::eventFilter(QObject* watched, QEvent* event)
 {
+    // The focus ring around "Dismiss" is the banner's own painting.
+    if (watched == m_dismiss && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F6
         && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() != this) {
@@ -186,6 +192,10 @@ void InAppBanner::paintEvent(QPaintEvent*)
     p.fillPath(card, pal.color(QPalette::ToolTipBase));
     p.setPen(QPen(pal.color(QPalette::Mid), 1));
     p.drawPath(card);
+    if (m_dismiss->hasFocus()) {
+        p.setPen(QPen(pal.color(QPalette::Highlight), 2));
+        p.drawRoundedRect(QRectF(m_dismiss->geometry()).adjusted(1, 1, -1, -1), 6, 6);
+    }
 
     const QRect text = rect().adjusted(kPadding, kPadding, -kPadding - kDismissSize, -kPadding);
     QFont titleFont = font();

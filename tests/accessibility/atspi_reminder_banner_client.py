@@ -52,16 +52,16 @@ def check(s):
     s.expect(BODY in description, f"the banner's alert is described as {description!r}, not by the reminder's body")
     at.log("ok the banner reads as an alert named by its title and described by its body")
 
-    before = s.wait_for_focus()
+    # Where the keyboard is as the banner comes: the demonstration's message box, over the settings.
+    before = s.wait_for_focus_owner(lambda e: e.name != "Dismiss", "the keyboard is in the planner")
     s.keys("F6")
-    s.wait_for_focus("Dismiss")
+    s.wait_for_focus_owner(lambda e: e.name == "Dismiss" and e.role == "push button", "F6 moved the keyboard to 'Dismiss'")
     s.expect(s.find(TITLE, role="alert") is not None, "the banner went while it had the keyboard")
-    at.log("ok F6 reaches the banner's Dismiss button")
+    at.log(f"ok F6 reaches the banner's Dismiss button (from {before!r})")
     s.keys("Escape")
     s.wait_for_absent(TITLE)
-    s.wait_for_focus(before.name)
+    s.wait_for_focus_owner(lambda e: e.acc == before.acc, f"the keyboard is back on {before!r}")
     at.log(f"ok Escape dismissed it, and the keyboard is back on {before!r}")
-
 
 if __name__ == "__main__":
     at.main(check)
