@@ -33,9 +33,6 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
     m_storeNotice = new NoticeStrip;
     m_storeNotice->setObjectName(QStringLiteral("storeFailureNotice"));
     column->addWidget(m_storeNotice);
-    m_reminderNotice = new NoticeStrip;
-    m_reminderNotice->setObjectName(QStringLiteral("reminderFileNotice"));
-    column->addWidget(m_reminderNotice);
     column->addWidget(m_root, 1);
     setCentralWidget(central);
     configureWindow(this);
@@ -84,6 +81,17 @@ void MainWindow::showStoreState()
     } else {
         m_storeNotice->clearNotice();
     }
+}
+
+void MainWindow::showReminderFileNotice(const QString& title, const QString& detail)
+{
+    if (!m_reminderNotice) {
+        m_reminderNotice = new NoticeStrip;
+        m_reminderNotice->setObjectName(QStringLiteral("reminderFileNotice"));
+        auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
+        column->insertWidget(column->indexOf(m_storeNotice) + 1, m_reminderNotice);
+    }
+    m_reminderNotice->showNotice(title, detail);
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -31,7 +31,9 @@ public:
     AdaptivePlannerRoot* root() const { return m_root; }
     PlannerCommands* commands() const { return m_commands; }
     NoticeStrip* storeNotice() const { return m_storeNotice; }
-    // The notice about the reminders' file (lostReminderFileNotice); it stays for this run.
+    // Says what became of the reminders' file (lostReminderFileNotice) in a notice of its own
+    // below the store's, made the first time; it stays for this run.
+    void showReminderFileNotice(const QString& title, const QString& detail);
     NoticeStrip* reminderNotice() const { return m_reminderNotice; }
     // The planner's actions while this window is the focused one; none otherwise.
     std::optional<PlannerActions> focusedActions() const;
@@ -46,5 +48,5 @@ private:
     AdaptivePlannerRoot* m_root;
     PlannerCommands* m_commands;
     NoticeStrip* m_storeNotice;
-    NoticeStrip* m_reminderNotice;
+    NoticeStrip* m_reminderNotice = nullptr;
 };

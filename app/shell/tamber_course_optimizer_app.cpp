@@ -7,7 +7,6 @@
 
 #include "shell/app_identity.h"
 #include "shell/backing_store_warmup.h"
-#include "kit/notice_strip.h"
 #include "shell/main_window.h"
 #include "shell/planner_texts.h"
 #include "shell/planner_controller.h"
@@ -104,7 +103,7 @@ MainWindow* TamberCourseOptimizerApp::openWindow()
             if (!m_window)
                 return;
             const StoreFailureNotice words = lostReminderFileNotice(lost);
-            m_window->reminderNotice()->showNotice(words.title, words.detail);
+            m_window->showReminderFileNotice(words.title, words.detail);
         });
         // The planner watches the coordinator through the window root, which links the two.
         environment.services = m_reminders->services();
