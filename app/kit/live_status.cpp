@@ -39,19 +39,19 @@ QAccessibleInterface* liveStatusFactory(const QString&, QObject* object)
     return nullptr;
 }
 
-void installStatusFactory()
+// Marks `widget` with `property`, which the factory reads, so that its interface has `role`. An
+// interface made before (its constructor may have asked for one) is dropped, so that the next
+// question gets the new role.
+void giveRole(QWidget* widget, const char* property, QAccessible::Role role)
 {
+    if (widget->property(property).toBool())
+        return;
     static const bool installed = [] {
         QAccessible::installFactory(liveStatusFactory);
         return true;
     }();
     Q_UNUSED(installed);
-}
-
-// An interface made before the widget took its role (its constructor may have asked for one) is
-// dropped, so that the next question gets the new role.
-void dropInterfaceUnless(QWidget* widget, QAccessible::Role role)
-{
+    widget->setProperty(property, true);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
     if (iface && iface->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
@@ -61,20 +61,12 @@ void dropInterfaceUnless(QWidget* widget, QAccessible::Role role)
 
 void makeLiveStatus(QLabel* label)
 {
-    if (label->property(kLiveStatusProperty).toBool())
-        return;
-    installStatusFactory();
-    label->setProperty(kLiveStatusProperty, true);
-    dropInterfaceUnless(label, QAccessible::Notification);
+    giveRole(label, kLiveStatusProperty, QAccessible::Notification);
 }
 
 void makeAlert(QWidget* widget)
 {
-    if (widget->property(kAlertProperty).toBool())
-        return;
-    installStatusFactory();
-    widget->setProperty(kAlertProperty, true);
-    dropInterfaceUnless(widget, QAccessible::AlertMessage);
+    giveRole(widget, kAlertProperty, QAccessible::AlertMessage);
 }
 
 void raiseAlert(QWidget* widget, const QString& words)
