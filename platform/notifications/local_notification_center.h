@@ -9,7 +9,10 @@
 //    (Release, or Present where the session has no notification service) and this centre
 //    decides, so a request is shown once whoever shows it. When no agent runs at a request's
 //    time (it was ended), the agent is started again; only when none comes does this centre
-//    show the request itself, after taking it out of the store and reading the agent's log;
+//    show the request itself, after taking it out of the store and reading the agent's log.
+//    An agent that runs but has not asked for a request a few seconds after its time (stopped
+//    or stuck) counts as gone: this centre shows the request, and the agent asking later hears
+//    that it is gone. One that asked and has ended before the answer gets it shown here too;
 //  - otherwise this centre, while the application runs, through the delivery (the desktop's
 //    notification service, or a banner inside the application).
 // Until that choice is made (holdDelivery), nothing is shown: a planner that starts while its
