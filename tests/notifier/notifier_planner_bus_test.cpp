@@ -41,6 +41,23 @@ struct InstalledAgent {
     bool ok = false;
 };
 
+// Brings the folder's agent up with a request an hour ahead, so that a reminder's few seconds of
+// lead count from a running agent, whatever a loaded machine takes to start one. Taken back with
+// dropAgentHolder, after which the agent leaves.
+const QString kAgentHolder = QStringLiteral("todo-summary.holder");
+
+void holdAgent(LocalNotificationCenter& center)
+{
+    ASSERT_TRUE(run(center.add(NotificationRequest{
+        kAgentHolder, {QStringLiteral("Later"), QString(), true}, platform::TimeIntervalTrigger{3600}})));
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(), 30'000);
+}
+
+void dropAgentHolder(LocalNotificationCenter& center)
+{
+    run(center.removePendingRequests({kAgentHolder}));
+}
+
 }  // namespace
 
 // The agent shows a reminder while the planner is closed; a planner started within the same minute
@@ -77,11 +94,11 @@ TEST_F(NotifierBus, WithItsAgentEndedTheOpenPlannersReminderShowsAtItsMinute)
 {
     StartedPlanner planner;
     planner.services->connectToSession(QStringLiteral(TAMBER_NOTIFIER_PATH));
+    ASSERT_NO_FATAL_FAILURE(holdAgent(planner.center));
     ASSERT_TRUE(run(planner.center.add(NotificationRequest{
         QStringLiteral("class-reminder.1.0"), {QStringLiteral("CPSC 035 starts in 15 minutes"), QStringLiteral("Room 1"), true},
         platform::TimeIntervalTrigger{10}})));
     const QDateTime fireAt = planner.center.nextFireDate();
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(), 30'000);
     const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(ReminderFolder::current().agentService());
     ASSERT_NE(agentPid, uint(::getpid()));
     ASSERT_EQ(::kill(pid_t(agentPid), SIGTERM), 0);
@@ -94,7 +111,9 @@ TEST_F(NotifierBus, WithItsAgentEndedTheOpenPlannersReminderShowsAtItsMinute)
     EXPECT_NE(got.senderPid, agentPid);
     EXPECT_GE(fireAt.msecsTo(got.at), 0);
     EXPECT_LT(fireAt.msecsTo(got.at), platform::kLateDeliveryToleranceMs);
+    dropAgentHolder(planner.center);
     EXPECT_EQ(planner.center.pendingCount(), 0);
+    planner.center.flush();
     EXPECT_TRUE(PendingStore::read(PendingStore::defaultPath()).entries.isEmpty());
     // Nothing is left for an agent to show again.
     planner.services.reset();
@@ -177,12 +196,12 @@ TEST_F(NotifierBus, AReminderTheOpenPlannerReleasesLateIsShownOnce)
 {
     StartedPlanner planner;
     planner.services->connectToSession(QStringLiteral(TAMBER_NOTIFIER_PATH));
+    ASSERT_NO_FATAL_FAILURE(holdAgent(planner.center));
     const QString id = QStringLiteral("class-reminder.1.0");
     ASSERT_TRUE(run(planner.center.add(NotificationRequest{
         id, {QStringLiteral("MATH 025 starts in 15 minutes"), QStringLiteral("Room 2"), true},
         platform::TimeIntervalTrigger{4}})));
     const QDateTime fireAt = planner.center.nextFireDate();
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(), 30'000);
     ASSERT_EVENTUALLY_WITH_TIMEOUT(QDateTime::currentDateTimeUtc() >= fireAt.addMSecs(-1000), 30'000);
     ASSERT_LT(QDateTime::currentDateTimeUtc(), fireAt) << "the planner froze only after the reminder's time";
 
@@ -197,6 +216,7 @@ TEST_F(NotifierBus, AReminderTheOpenPlannerReleasesLateIsShownOnce)
     ASSERT_EVENTUALLY_WITH_TIMEOUT(!server->received.isEmpty(), 60'000);
     EXPECT_EQ(server->received.first().summary, QStringLiteral("MATH 025 starts in 15 minutes"));
     EXPECT_LT(fireAt.msecsTo(server->received.first().at), platform::kLateDeliveryToleranceMs);
+    dropAgentHolder(planner.center);
     ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(), 30'000);
     EXPECT_EQ(planner.center.pendingCount(), 0);
     EXPECT_EQ(server->received.size(), 1);
@@ -209,11 +229,11 @@ TEST_F(NotifierBus, AStoppedAgentsReminderIsShownByTheOpenPlannerWithinItsMinute
 {
     StartedPlanner planner;
     planner.services->connectToSession(QStringLiteral(TAMBER_NOTIFIER_PATH));
+    ASSERT_NO_FATAL_FAILURE(holdAgent(planner.center));
     ASSERT_TRUE(run(planner.center.add(NotificationRequest{
         QStringLiteral("class-reminder.1.0"), {QStringLiteral("MATH 025 starts in 15 minutes"), QStringLiteral("Room 2"), true},
         platform::TimeIntervalTrigger{4}})));
     const QDateTime fireAt = planner.center.nextFireDate();
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(agentRunning(), 30'000);
     const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(ReminderFolder::current().agentService());
     ASSERT_NE(agentPid, uint(::getpid()));
     {
@@ -226,8 +246,9 @@ TEST_F(NotifierBus, AStoppedAgentsReminderIsShownByTheOpenPlannerWithinItsMinute
         EXPECT_EQ(got.summary, QStringLiteral("MATH 025 starts in 15 minutes"));
         EXPECT_EQ(got.senderPid, uint(::getpid()));
         EXPECT_LT(fireAt.msecsTo(got.at), platform::kLateDeliveryToleranceMs);
-        EXPECT_EQ(planner.center.pendingCount(), 0);
+        EXPECT_EQ(planner.center.pendingCount(), 1);  // the holder
     }
+    dropAgentHolder(planner.center);
     ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(), 30'000);
     EXPECT_EQ(server->received.size(), 1);
 }
