@@ -4,9 +4,11 @@
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
+#include "kit/live_status.h"
 #include "kit/painting.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
@@ -70,6 +72,7 @@ NoticeStrip::NoticeStrip(QWidget* parent) : QWidget(parent)
     words->addWidget(m_title);
     words->addWidget(m_detail);
     row->addLayout(words, 1);
+    m_spoken = makeSpokenStatus(this, QStringLiteral("noticeSpoken"));
     repaintOnThemeChange(this);
     hide();
 }
@@ -95,10 +98,33 @@ void NoticeStrip::showNotice(const QString& title, const QString& detail)
     show();
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    // Said once what caused it has been told: a screen reader flooded with the changes of an edit
+    // (a list of tasks redrawn) drops what it is told meanwhile of anything but the focus, and a
+    // status told after them is the last it deals with.
+    QTimer::singleShot(0, this, [this] { speakNotice(); });
+}
+
+void NoticeStrip::speakNotice()
+{
+    if (isHidden())
+        return;
+    const QString title = m_title->text();
+    const QString detail = m_detail->text();
+    speakStatus(m_spoken, detail.isEmpty() ? title : title + QStringLiteral(". ") + detail);
+}
+
+void NoticeStrip::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A notice set before its window showed (at the start) is said as the window shows.
+    if (!m_title->text().isEmpty())
+        QTimer::singleShot(0, this, [this] { speakNotice(); });
 }
 
 void NoticeStrip::clearNotice()
 {
+    // Silenced, so that the same notice shown again is said again.
+    speakStatus(m_spoken, QString());
     hide();
     m_title->clear();
     m_detail->clear();
