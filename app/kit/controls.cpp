@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "catalog/app_theme.h"
+#include "kit/shown_text_interface.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 
@@ -66,7 +67,7 @@ QColor fieldBorderColor()
 // has words for its value, those words as its value and its text, as a spin button.
 class SpokenSliderInterface : public QAccessibleWidget,
                               public QAccessibleValueInterface,
-                              public QAccessibleTextInterface {
+                              public ShownTextInterface {
 public:
     explicit SpokenSliderInterface(ThemedSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
 
@@ -82,6 +83,7 @@ public:
             return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
+    using ShownTextInterface::text;
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
@@ -105,31 +107,7 @@ public:
     QVariant minimumValue() const override { return slider()->minimum() * slider()->m_spokenStep; }
     QVariant minimumStepSize() const override { return slider()->singleStep() * slider()->m_spokenStep; }
 
-    // Text: the words, read whole; nothing in them is selected or edited.
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override
-    {
-        const QString all = words();
-        if (end < 0 || end > all.size())
-            end = int(all.size());
-        return start < 0 || start >= end ? QString() : all.mid(start, end - start);
-    }
-    int characterCount() const override { return int(words().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
+    QString shownText() const override { return words(); }
 
 private:
     ThemedSlider* slider() const { return static_cast<ThemedSlider*>(widget()); }
