@@ -15,7 +15,6 @@ The planner starts on the Agenda with the keyboard on the sidebar's Agenda item.
 import os
 import re
 
-import atspi_support as at
 import orca_support as orca
 
 WEEKDAY = re.compile(r"^(Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), ")
@@ -39,15 +38,13 @@ def names_page(o, key, page, said, where):
             f"{key} from {where} names the {page} page: {said!r}")
 
 
-def set_text(o, name, text):
-    app = orca.wait_for(lambda: at.find_app(o.planner.pid), "the planner on the accessibility bus")
-
-    def done():
-        for e in at.showing_elements(app):
-            if e.name == name and e.role in ("text", "entry"):
-                return e.acc.set_text_contents(text)
-        return False
-    orca.wait_for(done, f"the text of {name!r} set")
+def opens_settings_page(o, row, page):
+    """From the settings' list, Return on the row of `page`: says its name, and nothing of the page
+    behind the settings."""
+    o.tab_until(row)
+    said = step(o, "Return")
+    o.check(any(f"{page} page" in u for u in said) and not any("page tab" in u for u in said),
+            f"opening {page} says its name and no page behind it: {said!r}")
 
 
 def walk(o):
@@ -90,17 +87,14 @@ def walk(o):
     o.tab_until("Add a task")
     lock = os.path.join(o.manifest["home"], "config/TamberPlan/standard.ini.lock")
     os.mkfifo(lock)
-    set_text(o, "Add a task", "Locked write")
+    o.set_text("Add a task", "Locked write")
     o.keys("Return")
     o.hears(NOT_SAVED, "a task added with a FIFO in the lock's place says that the changes aren't saved")
     os.remove(lock)
 
     # A settings page says its name as it opens, and nothing of the page behind the settings.
     step(o, "ctrl+comma")
-    o.tab_until("Schedule ranking")
-    said = step(o, "Return")
-    o.check(any("Schedule ranking page" in u for u in said) and not any("page tab" in u for u in said),
-            f"opening Schedule ranking says its name and no page behind it: {said!r}")
+    opens_settings_page(o, "Schedule ranking", "Schedule ranking")
 
     # The sliders say their values in words.
     o.tab_until("Five-day balance")
@@ -118,10 +112,7 @@ def walk(o):
 
     # The GitHub token says none of its characters.
     step(o, "ctrl+comma")
-    o.tab_until("Sync,")
-    said = step(o, "Return")
-    o.check(any("Sync page" in u for u in said) and not any("page tab" in u for u in said),
-            f"opening Sync says its name and no page behind it: {said!r}")
+    opens_settings_page(o, "Sync,", "Sync")
     o.tab_until("Sync service")
     step(o, "Right")
     o.tab_until("Personal access token")
