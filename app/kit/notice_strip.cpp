@@ -17,6 +17,8 @@ using platform::FontWeight;
 
 namespace {
 
+constexpr int kSpeakAfterMs = 1000;
+
 QColor noticeFill()
 {
     return platform::blend(AppPalette::card(), AppPalette::warning(), AppPalette::isDarkMode() ? 0.16 : 0.09);
@@ -73,6 +75,13 @@ NoticeStrip::NoticeStrip(QWidget* parent) : QWidget(parent)
     words->addWidget(m_detail);
     row->addLayout(words, 1);
     m_spoken = makeSpokenStatus(this, QStringLiteral("noticeSpoken"));
+    // Said a moment after it shows, once what caused it has been told: a screen reader flooded with
+    // the changes of an edit (a list of tasks redrawn) drops what it is told meanwhile of anything
+    // but the focus, and deals with a status told after them.
+    m_speakLater = new QTimer(this);
+    m_speakLater->setSingleShot(true);
+    m_speakLater->setInterval(kSpeakAfterMs);
+    connect(m_speakLater, &QTimer::timeout, this, [this] { speakNotice(); });
     repaintOnThemeChange(this);
     hide();
 }
@@ -98,10 +107,7 @@ void NoticeStrip::showNotice(const QString& title, const QString& detail)
     show();
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
-    // Said once what caused it has been told: a screen reader flooded with the changes of an edit
-    // (a list of tasks redrawn) drops what it is told meanwhile of anything but the focus, and a
-    // status told after them is the last it deals with.
-    QTimer::singleShot(0, this, [this] { speakNotice(); });
+    m_speakLater->start();
 }
 
 void NoticeStrip::speakNotice()
@@ -118,12 +124,13 @@ void NoticeStrip::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A notice set before its window showed (at the start) is said as the window shows.
     if (!m_title->text().isEmpty())
-        QTimer::singleShot(0, this, [this] { speakNotice(); });
+        m_speakLater->start();
 }
 
 void NoticeStrip::clearNotice()
 {
     // Silenced, so that the same notice shown again is said again.
+    m_speakLater->stop();
     speakStatus(m_spoken, QString());
     hide();
     m_title->clear();
