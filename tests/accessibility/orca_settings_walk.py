@@ -15,6 +15,7 @@ The planner starts on the Agenda with the keyboard on the sidebar's Agenda item.
 import os
 import re
 
+import atspi_support as at
 import orca_support as orca
 
 WEEKDAY = re.compile(r"^(Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), ")
@@ -88,8 +89,16 @@ def walk(o):
     lock = os.path.join(o.manifest["home"], "config/TamberPlan/standard.ini.lock")
     os.mkfifo(lock)
     o.set_text("Add a task", "Locked write")
-    o.keys("Return")
-    o.hears(NOT_SAVED, "a task added with a FIFO in the lock's place says that the changes aren't saved")
+    mark = o.keys("Return")
+    # The store tries the write as it sees fit (on a loaded machine, later): the notice is awaited
+    # on the bus first, then what Orca said of it.
+    app = orca.wait_for(lambda: at.find_app(o.planner.pid), "the planner on the accessibility bus")
+    try:
+        orca.wait_for(lambda: any(NOT_SAVED.search(e.name) for e in at.showing_elements(app)),
+                      "the notice that the changes aren't saved shows", orca.START_SECONDS)
+    except orca.Failure as failure:
+        o.fail(str(failure))
+    o.hears(NOT_SAVED, "a task added with a FIFO in the lock's place says that the changes aren't saved", since=mark)
     os.remove(lock)
 
     # A settings page says its name as it opens, and nothing of the page behind the settings.
