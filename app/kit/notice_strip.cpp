@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
@@ -116,7 +117,23 @@ void NoticeStrip::speakNotice()
         return;
     const QString title = m_title->text();
     const QString detail = m_detail->text();
-    speakStatus(m_spoken, detail.isEmpty() ? title : title + QStringLiteral(". ") + detail);
+    const QString words = detail.isEmpty() ? title : title + QStringLiteral(". ") + detail;
+    QWidget* focus = QApplication::focusWidget();
+    if (!QAccessible::isActive() || !focus || focus->window() != window()) {
+        speakStatus(m_spoken, words);
+        return;
+    }
+    // With the keyboard on a control, the words are read with it, told afresh as a control newly
+    // focused: a screen reader busy with the changes of an edit (on a loaded machine, seconds of
+    // them) drops a status but never a focus.
+    if (m_spoken->text() == words)
+        return;
+    m_spoken->setText(words);  // said once
+    readWithFocus(focus, words);
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(focus))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    QAccessibleEvent focused(focus, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focused);
 }
 
 void NoticeStrip::showEvent(QShowEvent* event)
