@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "kit/focus_order.h"
@@ -25,6 +26,24 @@
 #include "window_fixture.h"
 
 using shelltest::Window;
+
+namespace {
+
+// The controls the focus went to while `action` ran, each as its object name and spoken name (a
+// focus taken from a control and given to none is told to nobody).
+QStringList focusesDuring(const std::function<void()>& action)
+{
+    QStringList passed;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        if (now)
+            passed << now->objectName() + QStringLiteral(" \"") + FocusOrder::spokenName(now) + u'"';
+    });
+    action();
+    QObject::disconnect(watch);
+    return passed;
+}
+
+}  // namespace
 
 
 TEST(PlannerWindowFocus, ClosingASheetOrABoxGivesTheFocusBackToItsOpener)
@@ -196,14 +215,7 @@ TEST(PlannerWindowFocus, APageKeyFromInsideAPageNamesTheNewPageWhereTheFocusLand
         ASSERT_NE(start, nullptr);
         start->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }));
-        QStringList passed;
-        // The controls the focus went to (a focus taken from a control and given to none is told to nobody).
-        const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
-            if (now)
-                passed << now->objectName() + QStringLiteral(" \"") + FocusOrder::spokenName(now) + u'"';
-        });
-        w.key(c.key);
-        QObject::disconnect(watch);
+        const QStringList passed = focusesDuring([&] { w.key(c.key); });
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         EXPECT_TRUE(w.content().home()->isAncestorOf(focus)) << passed.join(u',').toStdString();
@@ -260,13 +272,7 @@ TEST(PlannerWindowFocus, APageKeyOverTheSettingsOrACoursePageNamesTheNewPage)
                                    [](PlannerState& s) { s.selectedSettingsPage = QStringLiteral("Sync"); });
         }
         w.settle();
-        QStringList passed;
-        const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
-            if (now)
-                passed << now->objectName() + QStringLiteral(" \"") + FocusOrder::spokenName(now) + u'"';
-        });
-        w.key(c.key);
-        QObject::disconnect(watch);
+        const QStringList passed = focusesDuring([&] { w.key(c.key); });
         EXPECT_EQ(w.planner().state().page, c.page);
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
