@@ -1,5 +1,7 @@
 #include "kit/controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QStyleOptionSlider>
 
@@ -7,6 +9,7 @@
 #include <cmath>
 
 #include "catalog/app_theme.h"
+#include "kit/shown_text_interface.h"
 #include "kit/themed_widgets.h"
 #include "platform/ui/colors.h"
 
@@ -60,8 +63,84 @@ QColor fieldBorderColor()
     return AppPalette::isDarkMode() ? platform::grey(1.0, 0.26) : platform::withOpacity(AppPalette::ink(), 0.2);
 }
 
+// The slider as assistive technology reads it: its number on the setting's scale and, once it
+// has words for its value, those words as its value and its text, as a spin button.
+class SpokenSliderInterface : public QAccessibleWidget,
+                              public QAccessibleValueInterface,
+                              public ShownTextInterface {
+public:
+    explicit SpokenSliderInterface(ThemedSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    QAccessible::Role role() const override
+    {
+        return slider()->m_spokenWords.isEmpty() ? QAccessible::Slider : QAccessible::SpinBox;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface && !slider()->m_spokenWords.isEmpty())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    using ShownTextInterface::text;
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return words();
+        return QAccessibleWidget::text(t);
+    }
+
+    // Value
+    QVariant currentValue() const override
+    {
+        const ThemedSlider* s = slider();
+        if (s->m_spokenWords.isEmpty())
+            return s->value() * s->m_spokenStep;
+        return s->m_spokenNumber.value_or(s->value() * s->m_spokenStep);
+    }
+    void setCurrentValue(const QVariant& value) override
+    {
+        slider()->setValue(int(std::lround(value.toDouble() / slider()->m_spokenStep)));
+    }
+    QVariant maximumValue() const override { return slider()->maximum() * slider()->m_spokenStep; }
+    QVariant minimumValue() const override { return slider()->minimum() * slider()->m_spokenStep; }
+    QVariant minimumStepSize() const override { return slider()->singleStep() * slider()->m_spokenStep; }
+
+    QString shownText() const override { return words(); }
+
+private:
+    ThemedSlider* slider() const { return static_cast<ThemedSlider*>(widget()); }
+    QString words() const
+    {
+        const ThemedSlider* s = slider();
+        return s->m_spokenWords.isEmpty() ? QString::number(s->value() * s->m_spokenStep) : s->m_spokenWords;
+    }
+};
+
+namespace {
+
+QAccessibleInterface* spokenSliderFactory(const QString&, QObject* object)
+{
+    if (auto* slider = dynamic_cast<ThemedSlider*>(object))
+        return new SpokenSliderInterface(slider);
+    return nullptr;
+}
+
+}  // namespace
+
 ThemedSlider::ThemedSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&spokenSliderFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    // An interface made while this was still a plain QSlider is dropped: the next question gets
+    // the kit's.
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(this);
+        iface && !dynamic_cast<SpokenSliderInterface*>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     repaintOnThemeChange(this);
@@ -75,6 +154,17 @@ QSize ThemedSlider::sizeHint() const
 QSize ThemedSlider::minimumSizeHint() const
 {
     return {60, 28};
+}
+
+void ThemedSlider::setSpokenValue(const QString& words, std::optional<double> number)
+{
+    m_spokenWords = words;
+    m_spokenNumber = number;
+}
+
+void ThemedSlider::setSpokenStep(double unit)
+{
+    m_spokenStep = unit;
 }
 
 void ThemedSlider::setTint(std::function<QColor()> tint)

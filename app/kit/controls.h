@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QSlider>
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QWidget;
@@ -32,8 +33,14 @@ QColor fieldBorderColor();
 
 // A horizontal slider painted by the kit: a 4-point track in `sliderTrackColor()`, the part up to
 // the knob in the accent (or the tint it is given), a white knob with a soft edge, an accent ring
-// while focused, and the disabled look while disabled. Keyboard, mouse and accessibility are
-// QSlider's own.
+// while focused, and the disabled look while disabled. Keyboard and mouse are QSlider's own.
+//
+// Its value can be given in words for assistive technology (setSpokenValue): a screen reader then
+// says "65 percent emphasis" or "Below 2.6 out of 5" where it would say the bare position ("13",
+// "26"). Qt's bridge to the desktop's accessibility bus cannot hand a slider's value text to a
+// screen reader, which reads a slider's value only as its number; a control with words for its
+// value is therefore told as a spin button, whose value a screen reader reads as its text, still
+// moved with the arrow keys and still answering its number on the setting's own scale.
 class ThemedSlider : public QSlider {
 public:
     explicit ThemedSlider(QWidget* parent = nullptr);
@@ -41,12 +48,23 @@ public:
     QSize minimumSizeHint() const override;
     // The colour of the filled part, asked at each paint; the accent when none is given.
     void setTint(std::function<QColor()> tint);
+    // The value as assistive technology reads it: `words` ("65 percent emphasis"), and `number` on
+    // the setting's scale (65; when none, the slider's position times its spoken step). Set it
+    // again whenever the value changes.
+    void setSpokenValue(const QString& words, std::optional<double> number);
+    // How much of the setting one step of the slider is (5 for a weight moved in steps of 5 on a
+    // slider of 0…20): the scale on which assistive technology reads and sets the number.
+    void setSpokenStep(double unit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class SpokenSliderInterface;
     std::function<QColor()> m_tint;
+    QString m_spokenWords;
+    std::optional<double> m_spokenNumber;
+    double m_spokenStep = 1;
 };
 
 // The one-point outline of cards: white at 14 % in dark mode, the theme's accent at 19 % in light.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kit/painted_accessibility.h"
+#include "kit/shown_text_interface.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ private:
 
 // A picker also answers as read-only text, its shown entry: screen readers that ask a combo box for
 // the text it displays (rather than the selection of its list) read the value from it.
-class KitButtonInterface : public QAccessibleWidget, public QAccessibleTextInterface {
+class KitButtonInterface : public QAccessibleWidget, public ShownTextInterface {
 public:
     explicit KitButtonInterface(KitButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
     ~KitButtonInterface() override
@@ -81,25 +82,8 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The shown entry as text: nothing selectable, no caret of its own.
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override { return shown().mid(start, end - start); }
-    int characterCount() const override { return int(shown().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
+    // The shown entry as text.
+    QString shownText() const override { return shown(); }
 
     QAccessible::Role role() const override { return button()->accessibleRole(); }
     QAccessible::State state() const override
@@ -121,6 +105,7 @@ public:
         }
         return s;
     }
+    using ShownTextInterface::text;
     QString text(QAccessible::Text t) const override
     {
         switch (t) {

@@ -1,7 +1,10 @@
 #include "kit/notice_strip.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "catalog/app_theme.h"
@@ -13,6 +16,8 @@
 using platform::FontWeight;
 
 namespace {
+
+constexpr int kSpeakAfterMs = 1000;
 
 QColor noticeFill()
 {
@@ -57,6 +62,14 @@ NoticeStrip::NoticeStrip(QWidget* parent) : QWidget(parent)
     words->addWidget(m_title);
     words->addWidget(m_detail);
     row->addLayout(words, 1);
+    m_spoken = makeSpokenStatus(this, QStringLiteral("noticeSpoken"));
+    // Said a moment after it shows, once what caused it has been told: a screen reader flooded with
+    // the changes of an edit (a list of tasks redrawn) drops what it is told meanwhile of anything
+    // but the focus, and deals with a status told after them.
+    m_speakLater = new QTimer(this);
+    m_speakLater->setSingleShot(true);
+    m_speakLater->setInterval(kSpeakAfterMs);
+    connect(m_speakLater, &QTimer::timeout, this, [this] { speakNotice(); });
     repaintOnThemeChange(this);
     hide();
 }
@@ -81,10 +94,47 @@ void NoticeStrip::showNotice(const QString& title, const QString& detail)
     setAccessibleDescription(detail);
     show();
     raiseAlert(this);
+    m_speakLater->start();
+}
+
+void NoticeStrip::speakNotice()
+{
+    if (isHidden())
+        return;
+    const QString title = m_title->text();
+    const QString detail = m_detail->text();
+    const QString words = detail.isEmpty() ? title : title + QStringLiteral(". ") + detail;
+    QWidget* focus = QApplication::focusWidget();
+    if (!QAccessible::isActive() || !focus || focus->window() != window()) {
+        speakStatus(m_spoken, words);
+        return;
+    }
+    // With the keyboard on a control, the words are read with it, told afresh as a control newly
+    // focused: a screen reader busy with the changes of an edit (on a loaded machine, seconds of
+    // them) drops a status but never a focus.
+    if (m_spoken->text() == words)
+        return;
+    m_spoken->setText(words);  // said once
+    readWithFocus(focus, words);
+    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(focus))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+    QAccessibleEvent focused(focus, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focused);
+}
+
+void NoticeStrip::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A notice set before its window showed (at the start) is said as the window shows.
+    if (!m_title->text().isEmpty())
+        m_speakLater->start();
 }
 
 void NoticeStrip::clearNotice()
 {
+    // Silenced, so that the same notice shown again is said again.
+    m_speakLater->stop();
+    speakStatus(m_spoken, QString());
     hide();
     m_title->clear();
     m_detail->clear();

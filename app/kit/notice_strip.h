@@ -5,10 +5,14 @@
 // takes its own room in a layout, so it never covers the controls below it.
 //
 // Assistive technology sees it as an alert whose name is the title and whose description is the
-// detail, and is told when it appears or when what it says changes (not when the same words are
-// set again).
+// detail. A screen reader says its title and detail once as it appears (a second later), and again
+// when what it says changes (not when the same words are set again): a reader says nothing of an alert that
+// shows without taking the focus, and the condition it names (changes not saved) must not go
+// unheard while the focus stays where the user works.
 #include <QWidget>
 
+class QLabel;
+class QTimer;
 class ThemedLabel;
 
 class NoticeStrip : public QWidget {
@@ -25,8 +29,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
+    void speakNotice();
+
     ThemedLabel* m_title;
     ThemedLabel* m_detail;
+    QLabel* m_spoken;
+    QTimer* m_speakLater;
 };

@@ -90,8 +90,9 @@ public:
         QAccessible::State s;
         if (!m_owner || !m_owner->isVisible())
             s.invisible = true;
-        // Buttons, check boxes and choices are the keyboard's stops in a painted view.
-        s.focusable = isPressable(item.role);
+        // Buttons, check boxes and choices are the keyboard's stops in a painted view, and any
+        // item the keyboard is on (a blocked time the arrows stop at).
+        s.focusable = isPressable(item.role) || item.focused;
         s.focused = item.focused;
         s.checkable = item.role == QAccessible::CheckBox || item.role == QAccessible::RadioButton
                       || item.role == QAccessible::PageTab;

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QTimer>
 #include <QValidator>
 
@@ -199,17 +200,8 @@ public:
 
 private:
     QLineEdit* field() const { return static_cast<QLineEdit*>(widget()); }
-    QString shownText() const
-    {
-        switch (field()->echoMode()) {
-        case QLineEdit::Normal:
-            return field()->text();
-        case QLineEdit::NoEcho:
-            return {};
-        default:
-            return QString(field()->text().size(), QLatin1Char('*'));
-        }
-    }
+    // A secret has no value for assistive technology, not even its length.
+    QString shownText() const { return field()->echoMode() == QLineEdit::Normal ? field()->text() : QString(); }
     QString accepted(QString text) const
     {
         if (const QValidator* v = field()->validator()) {
@@ -229,6 +221,55 @@ private:
     // -2 stands for the caret.
     int at(int offset) const { return offset == -2 ? cursorPosition() : offset; }
 };
+
+// What a secret field tells assistive technology of a change of its text: as many dots as the
+// characters typed or removed, never the characters. Any other event passes as it is.
+QAccessible::UpdateHandler g_beneathSecrets = nullptr;
+
+void passOn(QAccessibleEvent* event)
+{
+    if (g_beneathSecrets) {
+        g_beneathSecrets(event);
+        return;
+    }
+    // Qt's own handling (the platform's bridge), with whatever handler is on top put back after.
+    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(top);
+}
+
+void tellSecretsAsDots(QAccessibleEvent* event)
+{
+    auto* field = qobject_cast<QLineEdit*>(event->object());
+    if (!field || field->echoMode() == QLineEdit::Normal) {
+        passOn(event);
+        return;
+    }
+    const QChar dot(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field));
+    const auto dots = [dot](const QString& text) { return QString(text.size(), dot); };
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        QAccessibleTextInsertEvent told(field, e->changePosition(), dots(e->textInserted()));
+        passOn(&told);
+        return;
+    }
+    case QAccessible::TextRemoved: {
+        const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        QAccessibleTextRemoveEvent told(field, e->changePosition(), dots(e->textRemoved()));
+        passOn(&told);
+        return;
+    }
+    case QAccessible::TextUpdated: {
+        const auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        QAccessibleTextUpdateEvent told(field, e->changePosition(), dots(e->textRemoved()), dots(e->textInserted()));
+        passOn(&told);
+        return;
+    }
+    default:
+        passOn(event);
+    }
+}
 
 QAccessibleInterface* fieldFactory(const QString&, QObject* object)
 {
@@ -250,6 +291,18 @@ void tellFocusBeforeCaret(QLineEdit* field)
         return;
     field->setProperty(kKitField, true);
     field->installEventFilter(new FocusFirst(field));
+}
+
+void makeSecretField(QLineEdit* field)
+{
+    // Installed once and kept: a handler installed for a while later (UntoldWidgetChanges) passes
+    // what it lets through on to this one.
+    static const bool installed = [] {
+        g_beneathSecrets = QAccessible::installUpdateHandler(&tellSecretsAsDots);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    field->setEchoMode(QLineEdit::Password);
 }
 
 SoftTextField::SoftTextField(const QString& placeholder, const QFont& font, double cornerRadius, int padding,

@@ -15,6 +15,13 @@
 // call it before anything asks for the field's accessible interface (setting a name does).
 void tellFocusBeforeCaret(QLineEdit* field);
 
+// Makes `field` hold a secret (a token, a password): it shows a dot for each character, and
+// assistive technology is told that characters were typed or removed (as dots, as a password field
+// of the desktop tells them) but never which ones, and reads no value or text from it. Qt's line
+// edit tells a screen reader each inserted or removed character as it is, whatever it shows, and
+// a reader speaks and logs what it is told.
+void makeSecretField(QLineEdit* field);
+
 class SoftTextField : public RoundedPanel {
     Q_OBJECT
 public:

@@ -325,7 +325,14 @@ void ContentView::setWindowLayout(PlannerLayout layout)
 
 PlannerActions ContentView::actions()
 {
-    return plannerActions(m_planner);
+    PlannerActions actions = plannerActions(m_planner);
+    // A page command over the settings or a course page says the page it shows (moveFocus).
+    actions.showPage = [this, show = std::move(actions.showPage)](SchedulePage page) {
+        const bool outer = std::exchange(m_pageCommand, true);
+        show(page);
+        m_pageCommand = outer;
+    };
+    return actions;
 }
 
 void ContentView::scheduleRender()
@@ -612,7 +619,19 @@ void ContentView::moveFocus(const FocusBefore& before, bool screenChanged)
         if (before.focus && (before.inScreen || before.inSidebar))
             m_openers[before.screen] = {FocusOrder::mark(before.focus), before.page};
         QWidget* target = nullptr;
-        if (movesBack(before.screen, m_screen, state)) {
+        if (m_pageCommand && m_screen == PlannerScreen::home) {
+            // A page command over the settings or a course page goes on from where the keyboard
+            // was before they opened: from the sidebar to the new page's item, which names it;
+            // from anywhere else to the page's first control, read with the page's name.
+            const auto opener = m_openers.constFind(PlannerScreen::home);
+            if (QWidget* from = opener != m_openers.cend() ? FocusOrder::find(opener->mark, m_sidebar) : nullptr)
+                target = pageItem(state.page, from);
+            if (!target) {
+                target = firstControl();
+                if (target)
+                    readWithFocus(target, tr("%1 page").arg(rawValue(state.page)));
+            }
+        } else if (movesBack(before.screen, m_screen, state)) {
             const auto opener = m_openers.constFind(m_screen);
             if (opener != m_openers.cend() && (m_screen != PlannerScreen::home || opener->page == state.page)) {
                 target = FocusOrder::find(opener->mark, m_current.widget);

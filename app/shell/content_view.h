@@ -111,4 +111,6 @@ private:
         SchedulePage page = SchedulePage::agenda;
     };
     QMap<PlannerScreen, Opener> m_openers;
+    // A page command (a page key, the menu's page items) is being carried out.
+    bool m_pageCommand = false;
 };

@@ -294,6 +294,18 @@ class Walk:
                 return said
         raise Failure(f"{text!r} not reached in {most} Tabs; Orca said:\n    " + "\n    ".join(heard))
 
+    def set_text(self, name, text):
+        """Sets the text of the editable field named `name` over the accessibility bus: letters
+        typed into a field reach Orca only in part."""
+        app = wait_for(lambda: at.find_app(self.planner.pid), "the planner on the accessibility bus")
+
+        def done():
+            for e in at.showing_elements(app):
+                if e.name == name and e.role in ("text", "entry"):
+                    return e.acc.set_text_contents(text)
+            return False
+        wait_for(done, f"the text of {name!r} set")
+
     # Looking
 
     def focused(self):

@@ -4,7 +4,6 @@ orca_todo_walks_test.cpp on a stored timetable, two tags and 2,000 tasks."""
 import re
 import time
 
-import atspi_support as at
 import orca_support as orca
 
 # A row's button whose Return would act on another task.
@@ -61,17 +60,6 @@ def focus_speech(said):
     return [u for u in said if not u.endswith(" ")]
 
 
-def set_text(o, name, text):
-    app = orca.wait_for(lambda: at.find_app(o.planner.pid), "the planner on the accessibility bus")
-
-    def done():
-        for e in at.showing_elements(app):
-            if e.name == name and e.role in ("text", "entry"):
-                return e.acc.set_text_contents(text)
-        return False
-    orca.wait_for(done, f"the text of {name!r} set")
-
-
 def walk(o):
     press(o, "ctrl+3")
     said = tab_until(o, "Active", "the Active segment")
@@ -80,7 +68,7 @@ def walk(o):
     # "+" keeps the focus in the title and says what it added.
     tab_until(o, "Add a task", "the composer's title")
     # Typed over the accessibility bus: letters typed into a field reach Orca only in part.
-    set_text(o, "Add a task", "Quiz")
+    o.set_text("Add a task", "Quiz")
     tab_until(o, "Add task", "the Add task button", most=2)
     said = press(o, "Return")
     o.check(heard(said, "Added Quiz"), f"Return on \"+\" says the task was added: {said!r}")

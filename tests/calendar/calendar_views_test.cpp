@@ -55,9 +55,12 @@ TEST(WeekGridView, TapsReachTheCallbacksAndTheLineTicksOnlyWhenShown)
     QTest::mouseClick(grid.canvas(), Qt::LeftButton, {}, centreOf(L.blockedTimes[0].rect));  // no action
     EXPECT_EQ(picked, (QList<QString>{QStringLiteral("CPSC 035"), QStringLiteral("Essay")}));
 
-    // From the keyboard: Monday's class, then Tuesday's task.
+    // From the keyboard: Monday's class, Monday's blocked time (read, never opened), then
+    // Tuesday's task.
     grid.canvas()->setFocus();
     QTest::keyClick(grid.canvas(), Qt::Key_Return);
+    QTest::keyClick(grid.canvas(), Qt::Key_Right);
+    QTest::keyClick(grid.canvas(), Qt::Key_Space);
     QTest::keyClick(grid.canvas(), Qt::Key_Right);
     QTest::keyClick(grid.canvas(), Qt::Key_Space);
     EXPECT_EQ(picked.mid(2), (QList<QString>{QStringLiteral("CPSC 035"), QStringLiteral("Essay")}));
@@ -235,7 +238,7 @@ TEST(CalendarAccessibility, PaintedItemsAreElementsOfTheirOwn)
         if (week->child(i)->role() == QAccessible::Button)
             block = week->child(i);
     ASSERT_TRUE(block);
-    EXPECT_EQ(block->text(QAccessible::Name), QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101"));
+    EXPECT_EQ(block->text(QAccessible::Name), QStringLiteral("Monday, Algorithms, 9:00 AM to 9:50 AM, Sci 101"));
     EXPECT_EQ(block->text(QAccessible::Description), QStringLiteral("Opens course details"));
     block->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
@@ -316,8 +319,8 @@ TEST(CalendarAccessibility, ElementsFollowWhatIsPaintedAndTheKeyboard)
     grid.resize(900, 100);
     grid.show();
     EXPECT_EQ(names(elements(grid.canvas()), QAccessible::Button),
-              (QStringList{QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101"),
-                           QStringLiteral("Task, Essay, 10 AM\u201311 AM")}));
+              (QStringList{QStringLiteral("Monday, Algorithms, 9:00 AM to 9:50 AM, Sci 101"),
+                           QStringLiteral("Tuesday, Task, Essay, 10 AM\u201311 AM")}));
     EXPECT_TRUE(names(elements(grid.canvas()), QAccessible::StaticText).contains(QStringLiteral("Mon 14")));
     // The next week, without the task.
     for (QDate& day : in.days)
@@ -325,7 +328,7 @@ TEST(CalendarAccessibility, ElementsFollowWhatIsPaintedAndTheKeyboard)
     in.events = makeScheduleEvents({choice(kAlgo)}, nyTime(2026, 9, 21));
     grid.setInputs(in);
     const QList<Element> next = elements(grid.canvas());
-    EXPECT_EQ(names(next, QAccessible::Button), QStringList{QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101")});
+    EXPECT_EQ(names(next, QAccessible::Button), QStringList{QStringLiteral("Monday, Algorithms, 9:00 AM to 9:50 AM, Sci 101")});
     EXPECT_TRUE(names(next, QAccessible::StaticText).contains(QStringLiteral("Mon 21")));
     EXPECT_FALSE(names(next, QAccessible::StaticText).contains(QStringLiteral("Mon 14")));
     // From block to block with the arrows; the focus leaves with the keyboard.
@@ -334,9 +337,9 @@ TEST(CalendarAccessibility, ElementsFollowWhatIsPaintedAndTheKeyboard)
     QApplication::setActiveWindow(&grid);
     grid.canvas()->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(focusedName(grid.canvas()), QStringLiteral("Algorithms, 9:00 AM to 9:50 AM, Sci 101"));
+    EXPECT_EQ(focusedName(grid.canvas()), QStringLiteral("Monday, Algorithms, 9:00 AM to 9:50 AM, Sci 101"));
     QTest::keyClick(grid.canvas(), Qt::Key_Right);
-    EXPECT_EQ(focusedName(grid.canvas()), QStringLiteral("Task, Essay, 10 AM\u201311 AM"));
+    EXPECT_EQ(focusedName(grid.canvas()), QStringLiteral("Tuesday, Task, Essay, 10 AM\u201311 AM"));
     grid.canvas()->clearFocus();
     EXPECT_EQ(focusedName(grid.canvas()), QString());
 }

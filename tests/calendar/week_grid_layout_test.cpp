@@ -220,13 +220,13 @@ TEST(WeekGridLayout, FlagsColoursAndSpokenTexts)
     EXPECT_FALSE(on.classes[1].isInactiveHalfTerm);  // no half-term
     // Empty location keeps its separator; the flags come last.
     EXPECT_EQ(on.classes[0].accessibilityText,
-              QStringLiteral("Calculus (Fall II), 9:00 AM to 9:50 AM, , inactive this week, low professor rating"));
+              QStringLiteral("Monday, Calculus (Fall II), 9:00 AM to 9:50 AM, , inactive this week, low professor rating"));
 
     EXPECT_EQ(on.tasks[0].courseAccent, CourseAccent::blue);
     EXPECT_FALSE(on.tasks[1].courseAccent.has_value());
-    EXPECT_EQ(on.tasks[0].accessibilityText, QStringLiteral("Task, Essay, 10 AM\u201311 AM"));
+    EXPECT_EQ(on.tasks[0].accessibilityText, QStringLiteral("Monday, Task, Essay, 10 AM\u201311 AM"));
     EXPECT_EQ(weekTaskAccessibilityText(task(QStringLiteral("Odd"), nyTime(2026, 9, 14), 600, 600)),
-              QStringLiteral("Task, Odd, scheduled"));
+              QStringLiteral("Monday, Task, Odd, scheduled"));
 
     // A task at the same time is above both classes; of two equal classes the later wins.
     const QPointF centre = on.classes[0].rect.center();

@@ -16,6 +16,8 @@
 #include "kit/chips.h"
 #include "kit/form_controls.h"
 #include "kit/live_status.h"
+#include "kit/notice_strip.h"
+#include "kit/text_fields.h"
 #include "kit/option_controls.h"
 #include "kit/prominent_button.h"
 #include "kit/settings_kit.h"
@@ -333,6 +335,48 @@ TEST(KitAccessibility, AnAnnouncementIsAStatusOfTheWindow)
     announce(page, QStringLiteral("Deleted Quiz"));
     EXPECT_EQ(top.findChildren<QLabel*>(QStringLiteral("kitAnnouncement")).size(), 1);
     EXPECT_EQ(status->text(), QStringLiteral("Deleted Quiz"));
+}
+
+// A notice at the top of the window is said with its title and detail as it shows (also when its
+// window shows later), again when its words change, and again when it comes back after going.
+TEST(KitAccessibility, ANoticeIsSaidAsItShowsAndWhenItsWordsChange)
+{
+    QWidget top;
+    auto* notice = new NoticeStrip(&top);
+    notice->showNotice(QStringLiteral("Your changes aren\u2019t saved yet"), QStringLiteral("The disk is full."));
+    auto* spoken = notice->findChild<QLabel*>(QStringLiteral("noticeSpoken"));
+    ASSERT_NE(spoken, nullptr);
+    const auto said = [&] { return spoken->isVisible() ? accessible(spoken)->text(QAccessible::Name) : QString(); };
+    EXPECT_EQ(said(), QString());  // nothing while the window is not on screen
+    top.show();
+    ASSERT_EVENTUALLY(said() == QStringLiteral("Your changes aren\u2019t saved yet. The disk is full."));
+    EXPECT_EQ(accessible(spoken)->role(), QAccessible::Notification);
+    EXPECT_EQ(accessible(notice)->role(), QAccessible::AlertMessage);
+
+    notice->showNotice(QStringLiteral("Your changes aren\u2019t saved yet"), QStringLiteral("The folder is read-only."));
+    ASSERT_EVENTUALLY(said() == QStringLiteral("Your changes aren\u2019t saved yet. The folder is read-only."));
+    notice->clearNotice();
+    EXPECT_EQ(said(), QString());
+    notice->showNotice(QStringLiteral("Your changes aren\u2019t saved yet"), QStringLiteral("The folder is read-only."));
+    ASSERT_EVENTUALLY(said() == QStringLiteral("Your changes aren\u2019t saved yet. The folder is read-only."));
+}
+
+// A secret field tells assistive technology no text of its own: no value, no text.
+TEST(KitAccessibility, ASecretFieldHasNoValueOrText)
+{
+    QWidget top;
+    auto* field = new SoftLineEdit(&top);
+    makeSecretField(field);
+    field->setText(QStringLiteral("ghpfake123"));
+    top.show();
+    QAccessibleInterface* element = accessible(field);
+    EXPECT_TRUE(element->state().passwordEdit);
+    EXPECT_EQ(element->text(QAccessible::Value), QString());
+    ASSERT_TRUE(element->textInterface());
+    EXPECT_EQ(element->textInterface()->text(0, element->textInterface()->characterCount()), QString());
+
+    // What is typed reaches assistive technology as dots only: see the Orca walk
+    // (orca_settings_walk.py), which hears it on the desktop's bus.
 }
 
 TEST(KitAccessibility, AResultIsReadOnceWithTheControlTheFocusLandsOn)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QSlider>
@@ -146,13 +147,51 @@ TEST(RankingPage, RankingOffFadesTheCardAndLeavesTheRightControlsWorking)
     slider->setValue(31);
     EXPECT_DOUBLE_EQ(h.f.lowProfessorRatingThreshold.value(), 3.1);
     EXPECT_EQ(h.find<QLabel>("thresholdValue")->text(), "3.1 / 5");
-    EXPECT_EQ(slider->accessibleDescription(), "Below 3.1 out of 5");
     QTest::mouseClick(h.find<QAbstractButton>("rankingSwitch"), Qt::LeftButton);
     EXPECT_EQ(h.opacity(), 1.0);
     EXPECT_TRUE(penalize->isEnabled());
 }
 
 // Low-rating protection speaks in the warning colour, not the theme's accent (green in Forest).
+// A screen reader says a slider's value as the words the page gives it, not the slider's position
+// ("26", "13"), and reads and sets the number on the setting's own scale.
+TEST(RankingPage, SlidersReadTheirValuesInWords)
+{
+    RankingHarness h;
+    struct Case {
+        QSlider* slider;
+        int position;
+        QString words;
+        double number, minimum, maximum, step;
+        double setTo;
+        int positionSet;
+    };
+    const Case cases[] = {
+        {h.find<QSlider>("thresholdSlider"), 26, QStringLiteral("Below 2.6 out of 5"), 2.6, 1.0, 4.0, 0.1, 3.4, 34},
+        {h.find("balanceWeight")->findChild<QSlider*>("weightSlider"), 13, QStringLiteral("65 percent emphasis"), 65, 0,
+         100, 5, 40, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.toStdString());
+        ASSERT_TRUE(c.slider);
+        c.slider->setValue(c.position);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(c.slider);
+        EXPECT_EQ(element->text(QAccessible::Value), c.words);
+        ASSERT_TRUE(element->textInterface());
+        EXPECT_EQ(element->textInterface()->text(0, element->textInterface()->characterCount()), c.words);
+        EXPECT_TRUE(element->text(QAccessible::Description).isEmpty());
+        ASSERT_TRUE(element->valueInterface());
+        EXPECT_NEAR(element->valueInterface()->currentValue().toDouble(), c.number, 1e-9);
+        EXPECT_NEAR(element->valueInterface()->minimumValue().toDouble(), c.minimum, 1e-9);
+        EXPECT_NEAR(element->valueInterface()->maximumValue().toDouble(), c.maximum, 1e-9);
+        EXPECT_NEAR(element->valueInterface()->minimumStepSize().toDouble(), c.step, 1e-9);
+        element->valueInterface()->setCurrentValue(c.setTo);
+        EXPECT_EQ(c.slider->value(), c.positionSet);
+    }
+    EXPECT_DOUBLE_EQ(h.f.lowProfessorRatingThreshold.value(), 3.4);
+    EXPECT_DOUBLE_EQ(h.f.scheduleDistributionWeight.value(), 40);
+}
+
 TEST(RankingPage, ProtectionSwitchesAndThresholdTrackTakeTheWarningColour)
 {
     for (const bool dark : {false, true}) {

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "builder/views/schedule_export_view.h"
 #include "catalog/course_catalog.h"
 #include "kit/form_controls.h"
+#include "kit/live_status.h"
 #include "settings/views/changelog_view.h"
 #include "settings/views/settings_view.h"
 
@@ -170,6 +173,43 @@ TEST(SettingsView, EscapeGoesBackLikeTheBackButton)
     ASSERT_TRUE(waitUntil([&] { return h.closes == 1; }));
     QTest::qWait(50);
     EXPECT_EQ(h.closes, 1);
+}
+
+// Opening a page from its row: the keyboard goes to the page's first control, read with the page's
+// name, and passes through nothing outside the screen (the window's sidebar, which Qt would hand
+// the focus to as the list hides).
+TEST(SettingsView, APageOpenedFromTheKeyboardSaysItsNameAndNothingBehindIt)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* sidebar = new QPushButton(QStringLiteral("Agenda"));
+    column->addWidget(sidebar);
+    SettingsViewFields f;
+    f.selectedPage = platform::Binding<std::optional<SettingsPage>>::local({});
+    auto* view = new SettingsView(std::move(f));
+    column->addWidget(view, 1);
+    window.resize(375, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+    auto* row = view->topLayer()->findChild<QAbstractButton*>(QStringLiteral("settingsRow.Timetable"));
+    ASSERT_NE(row, nullptr);
+    row->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return row->hasFocus(); }));
+    QList<QWidget*> passed;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        if (now)
+            passed << now;
+    });
+    QTest::keyClick(row, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return view->shownPage() == SettingsPage::timetable && !passed.isEmpty(); }));
+    QObject::disconnect(watch);
+    EXPECT_EQ(passed.size(), 1);
+    EXPECT_FALSE(passed.contains(sidebar));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(view->topLayer()->isAncestorOf(focus));
+    EXPECT_EQ(focusWords(focus), QStringLiteral("Timetable page"));
 }
 
 TEST(SettingsView, NoResultsShowsTheUntrimmedQueryAndClearingBringsRowsBack)

@@ -8,9 +8,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "kit/focus_order.h"
+#include "kit/live_status.h"
 #include "platform/notifications/desktop_notify_call.h"
 #include "shell/main_window.h"
 #include "shell/agenda_page.h"
@@ -24,6 +26,24 @@
 #include "window_fixture.h"
 
 using shelltest::Window;
+
+namespace {
+
+// The controls the focus went to while `action` ran, each as its object name and spoken name (a
+// focus taken from a control and given to none is told to nobody).
+QStringList focusesDuring(const std::function<void()>& action)
+{
+    QStringList passed;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        if (now)
+            passed << now->objectName() + QStringLiteral(" \"") + FocusOrder::spokenName(now) + u'"';
+    });
+    action();
+    QObject::disconnect(watch);
+    return passed;
+}
+
+}  // namespace
 
 
 TEST(PlannerWindowFocus, ClosingASheetOrABoxGivesTheFocusBackToItsOpener)
@@ -195,14 +215,7 @@ TEST(PlannerWindowFocus, APageKeyFromInsideAPageNamesTheNewPageWhereTheFocusLand
         ASSERT_NE(start, nullptr);
         start->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }));
-        QStringList passed;
-        // The controls the focus went to (a focus taken from a control and given to none is told to nobody).
-        const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
-            if (now)
-                passed << now->objectName() + QStringLiteral(" \"") + FocusOrder::spokenName(now) + u'"';
-        });
-        w.key(c.key);
-        QObject::disconnect(watch);
+        const QStringList passed = focusesDuring([&] { w.key(c.key); });
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         EXPECT_TRUE(w.content().home()->isAncestorOf(focus)) << passed.join(u',').toStdString();
@@ -212,6 +225,66 @@ TEST(PlannerWindowFocus, APageKeyFromInsideAPageNamesTheNewPageWhereTheFocusLand
         // Said once: the words go as the keyboard moves on.
         QTest::keyClick(focus, Qt::Key_Tab);
         EXPECT_NE(focus->accessibleDescription(), QString::fromLatin1(c.page));
+    }
+}
+
+// A page key over the settings, a settings page or a course page names the new page where the
+// keyboard lands: on the page's first control, read with its name, when the keyboard was in a page
+// before they opened; on the new page's sidebar item when it was in the sidebar. It passes through
+// no other control on the way.
+TEST(PlannerWindowFocus, APageKeyOverTheSettingsOrACoursePageNamesTheNewPage)
+{
+    enum class Over { settings, settingsPage, coursePage };
+    const struct {
+        const char* what;
+        Over over;
+        bool fromSidebar;
+        Qt::Key key;
+        SchedulePage page;
+    } cases[] = {
+        {"settings, Ctrl+2", Over::settings, false, Qt::Key_2, SchedulePage::week},
+        {"settings, Ctrl+3 to the page it was opened over", Over::settings, false, Qt::Key_3, SchedulePage::todos},
+        {"a settings page, Ctrl+4", Over::settingsPage, false, Qt::Key_4, SchedulePage::grades},
+        {"a course page, Ctrl+6", Over::coursePage, false, Qt::Key_6, SchedulePage::month},
+        {"settings opened from the sidebar, Ctrl+2", Over::settings, true, Qt::Key_2, SchedulePage::week},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w(shelltest::weekdayChoices(5));
+        w.key(Qt::Key_3);
+        QWidget* start = nullptr;
+        if (c.fromSidebar) {
+            start = QApplication::focusWidget();
+        } else {
+            for (QWidget* found : w.content().home()->pageContent()->findChildren<QWidget*>())
+                if (!start && found->isVisible() && found->objectName() == QLatin1String("todoFilter.Active"))
+                    start = found;
+        }
+        ASSERT_NE(start, nullptr);
+        start->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start->hasFocus(); }));
+        if (c.over == Over::coursePage) {
+            w.planner().showCourseDetails(w.planner().state().events.first());
+        } else {
+            w.key(Qt::Key_Comma);
+            if (c.over == Over::settingsPage)
+                w.planner().mutate(PlannerAnimation::none,
+                                   [](PlannerState& s) { s.selectedSettingsPage = QStringLiteral("Sync"); });
+        }
+        w.settle();
+        const QStringList passed = focusesDuring([&] { w.key(c.key); });
+        EXPECT_EQ(w.planner().state().page, c.page);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(passed.size(), 1) << passed.join(u',').toStdString();
+        const QString named = rawValue(c.page) + QStringLiteral(" page");
+        if (c.fromSidebar) {
+            EXPECT_FALSE(w.content().home()->isAncestorOf(focus)) << passed.join(u',').toStdString();
+            EXPECT_TRUE(FocusOrder::spokenName(focus).startsWith(rawValue(c.page))) << passed.join(u',').toStdString();
+        } else {
+            EXPECT_TRUE(w.content().home()->pageContent()->isAncestorOf(focus)) << passed.join(u',').toStdString();
+            EXPECT_EQ(focusWords(focus), named) << passed.join(u',').toStdString();
+        }
     }
 }
 

@@ -1,7 +1,5 @@
 #include "builder/views/ranking_weight_slider.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -15,59 +13,11 @@
 
 using platform::FontWeight;
 
-namespace {
-
-// The slider moves in steps of one (0…20) so that it can only land on multiples of 5; a screen
-// reader should hear the weight itself ("60 percent emphasis", 60 of 0…100), not the step.
-const char* const kWeightProperty = "tamberWeight";
-const char* const kSpokenWeightProperty = "tamberSpokenWeight";
-
-class WeightSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    explicit WeightSliderAccessible(QSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return slider()->property(kSpokenWeightProperty).toString();
-        return QAccessibleWidget::text(t);
-    }
-    QVariant currentValue() const override { return slider()->property(kWeightProperty); }
-    void setCurrentValue(const QVariant& value) override { slider()->setValue(weightSliderStep(value.toDouble())); }
-    QVariant maximumValue() const override { return 100.0; }
-    QVariant minimumValue() const override { return 0.0; }
-    QVariant minimumStepSize() const override { return 5.0; }
-
-private:
-    QSlider* slider() const { return static_cast<QSlider*>(widget()); }
-};
-
-QAccessibleInterface* weightSliderAccessible(const QString& className, QObject* object)
-{
-    auto* slider = qobject_cast<QSlider*>(object);
-    if (className == QLatin1String("QSlider") && slider && slider->property(kSpokenWeightProperty).isValid())
-        return new WeightSliderAccessible(slider);
-    return nullptr;
-}
-
-}  // namespace
-
 RankingWeightSlider::RankingWeightSlider(const QString& title, const QString& detail, const QString& icon,
                                          std::function<double()> value, std::function<void(double)> setValue,
                                          bool isEnabled, QWidget* parent)
     : QWidget(parent), m_value(std::move(value)), m_setValue(std::move(setValue))
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&weightSliderAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("rankingWeightSlider"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -90,8 +40,10 @@ RankingWeightSlider::RankingWeightSlider(const QString& title, const QString& de
     stack->addLayout(header);
 
     m_slider = new ThemedSlider;
-    m_slider->setProperty(kSpokenWeightProperty, QString());  // before anything asks for its accessible interface
     m_slider->setObjectName(QStringLiteral("weightSlider"));
+    // Steps of one (0…20) so that it can only land on multiples of 5; a screen reader hears the
+    // weight itself ("60 percent emphasis", 60 of 0…100), not the step.
+    m_slider->setSpokenStep(5);
     m_slider->setRange(0, 20);
     m_slider->setSingleStep(1);
     m_slider->setPageStep(2);
@@ -113,10 +65,8 @@ void RankingWeightSlider::refresh()
 {
     const double value = m_value ? m_value() : 0.0;
     m_valueText->setText(weightPercentText(value));
-    m_slider->setAccessibleDescription(weightAccessibilityValue(value));
-    m_slider->setProperty(kSpokenWeightProperty, weightAccessibilityValue(value));
     const auto shown = shownWeight(value);
-    m_slider->setProperty(kWeightProperty, shown ? QVariant(double(*shown)) : QVariant());
+    m_slider->setSpokenValue(weightAccessibilityValue(value), shown ? std::optional<double>(double(*shown)) : std::nullopt);
     const int step = weightSliderStep(value);
     // A stored weight between steps (62.5) stays as stored until the slider is moved.
     if (m_slider->value() != step) {

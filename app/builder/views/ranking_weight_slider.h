@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-class QSlider;
+class ThemedSlider;
 class ThemedLabel;
 
 class RankingWeightSlider : public QWidget {
@@ -24,5 +24,5 @@ private:
     std::function<double()> m_value;
     std::function<void(double)> m_setValue;
     ThemedLabel* m_valueText = nullptr;
-    QSlider* m_slider = nullptr;
+    ThemedSlider* m_slider = nullptr;
 };

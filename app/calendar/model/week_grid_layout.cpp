@@ -72,8 +72,12 @@ QString blockedTimeAccessibilityText(const TimeExclusion& exclusion, const QDate
 
 QString weekClassAccessibilityText(const ScheduleEvent& event, bool inactive, bool lowRated, const QTimeZone& zone)
 {
-    QString text = event.course.title + QStringLiteral(", ") + calendarClockTime(event.start, zone) + tr(" to ")
-                   + calendarClockTime(event.end(), zone) + QStringLiteral(", ") + event.meeting.location;
+    // The day first: the grid's column headers say it on screen, but a screen reader moving from
+    // block to block never passes them.
+    QString text = QLocale().dayName(event.start.toTimeZone(zone).date().dayOfWeek(), QLocale::LongFormat)
+                   + QStringLiteral(", ") + event.course.title + QStringLiteral(", ")
+                   + calendarClockTime(event.start, zone) + tr(" to ") + calendarClockTime(event.end(), zone)
+                   + QStringLiteral(", ") + event.meeting.location;
     if (inactive)
         text += tr(", inactive this week");
     if (lowRated)
@@ -81,9 +85,13 @@ QString weekClassAccessibilityText(const ScheduleEvent& event, bool inactive, bo
     return text;
 }
 
-QString weekTaskAccessibilityText(const TodoItem& item)
+QString weekTaskAccessibilityText(const TodoItem& item, const QTimeZone& zone)
 {
-    return tr("Task, ") + item.title + QStringLiteral(", ") + item.timeRangeText().value_or(tr("scheduled"));
+    QString day;
+    if (item.dueDate && item.dueDate->isValid())
+        day = QLocale().dayName(item.dueDate->toTimeZone(zone).date().dayOfWeek(), QLocale::LongFormat)
+              + QStringLiteral(", ");
+    return day + tr("Task, ") + item.title + QStringLiteral(", ") + item.timeRangeText().value_or(tr("scheduled"));
 }
 
 WeekGridLayout weekGridLayout(const WeekGridInputs& inputs, double canvasWidth, const QDate& today,
@@ -206,7 +214,7 @@ WeekGridLayout weekGridLayout(const WeekGridInputs& inputs, double canvasWidth, 
             }
         }
         b.usesRoomyLayout = L.roomy;
-        b.accessibilityText = weekTaskAccessibilityText(item);
+        b.accessibilityText = weekTaskAccessibilityText(item, zone);
         L.tasks.append(b);
     }
     return L;

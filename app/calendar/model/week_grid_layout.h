@@ -121,11 +121,12 @@ WeekGridLayout weekGridLayout(const WeekGridInputs& inputs, double canvasWidth, 
 
 // "Sleep on Monday, 12 AM to 8 AM" from the stored times; "Blocked time" without a label.
 QString blockedTimeAccessibilityText(const TimeExclusion& exclusion, const QDate& day);
-// "Title, 9:00 AM to 9:50 AM, Room[, inactive this week][, low professor rating]".
+// "Monday, Title, 9:00 AM to 9:50 AM, Room[, inactive this week][, low professor rating]", the day
+// in the user's locale.
 QString weekClassAccessibilityText(const ScheduleEvent& event, bool inactive, bool lowRated,
                                    const QTimeZone& zone = QTimeZone::systemTimeZone());
-// "Task, Title, 9 AM–10 AM" or "Task, Title, scheduled".
-QString weekTaskAccessibilityText(const TodoItem& item);
+// "Monday, Task, Title, 9 AM–10 AM" or "Monday, Task, Title, scheduled", the day of its due date.
+QString weekTaskAccessibilityText(const TodoItem& item, const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 struct WeekTimeIndicator {
     QRectF line;  // 2 points high, max(column − 4, 12) wide, centred on the column

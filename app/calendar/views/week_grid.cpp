@@ -73,6 +73,18 @@ PaintedFrame& lastPainted()
 static void paintWeekGridFrame(QPainter& p, const WeekGridLayout& L);
 static void paintWeekGridItems(QPainter& p, const WeekGridLayout& L, qsizetype from, qsizetype to);
 
+namespace {
+
+// A block the arrows stop at: a class, a task, or a blocked time (read, never opened).
+struct KeyStop {
+    enum class Kind { Class, Task, BlockedTime } kind = Kind::Class;
+    qsizetype index = 0;  // into the layout's list of its kind
+
+    friend bool operator==(const KeyStop&, const KeyStop&) = default;
+};
+
+}  // namespace
+
 class WeekGridCanvas : public QWidget, public PaintedAccessibleSource {
 public:
     explicit WeekGridCanvas(WeekGrid* grid) : QWidget(grid), m_grid(grid)
@@ -83,33 +95,42 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
-    // The tappable blocks in reading order (by day, then by time): the keyboard's stops.
-    QList<WeekGridHit> keyboardStops()
+    // The blocks in reading order (by day, then by time): the keyboard's stops. Blocked times are
+    // among them, so that a screen reader reads each on its own with its day.
+    QList<KeyStop> keyboardStops()
     {
         const WeekGridLayout& L = current();
         struct Stop {
-            WeekGridHit hit;
+            KeyStop stop;
             int column;
             double top;
         };
         QList<Stop> stops;
+        for (qsizetype i = 0; i < L.blockedTimes.size(); ++i)
+            stops.append({{KeyStop::Kind::BlockedTime, i}, L.blockedTimes[i].column, L.blockedTimes[i].rect.top()});
         for (qsizetype i = 0; i < L.classes.size(); ++i)
-            stops.append({{WeekGridHit::Kind::Class, i}, L.classes[i].column, L.classes[i].rect.top()});
+            stops.append({{KeyStop::Kind::Class, i}, L.classes[i].column, L.classes[i].rect.top()});
         for (qsizetype i = 0; i < L.tasks.size(); ++i)
-            stops.append({{WeekGridHit::Kind::Task, i}, L.tasks[i].column, L.tasks[i].rect.top()});
+            stops.append({{KeyStop::Kind::Task, i}, L.tasks[i].column, L.tasks[i].rect.top()});
         std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
             return a.column != b.column ? a.column < b.column : a.top < b.top;
         });
-        QList<WeekGridHit> out;
+        QList<KeyStop> out;
         for (const Stop& stop : stops)
-            out.append(stop.hit);
+            out.append(stop.stop);
         return out;
     }
-    QRectF stopRect(const WeekGridHit& hit)
+    QRectF stopRect(const KeyStop& stop)
     {
         const WeekGridLayout& L = current();
-        return hit.kind == WeekGridHit::Kind::Class ? L.classes[hit.index].rect : L.tasks[hit.index].rect;
+        switch (stop.kind) {
+        case KeyStop::Kind::Class: return L.classes[stop.index].rect;
+        case KeyStop::Kind::Task: return L.tasks[stop.index].rect;
+        case KeyStop::Kind::BlockedTime: return L.blockedTimes[stop.index].rect;
+        }
+        return {};
     }
+
 
     // Headers and hour labels as texts, then blocked times, classes, tasks and the time line,
     // in the order they are drawn.
@@ -123,23 +144,25 @@ public:
         for (const WeekGridHourLine& line : L.hourLines)
             if (!line.label.isEmpty())
                 items.append({line.labelRect, line.label, {}, {}, QAccessible::StaticText});
-        for (const WeekBlockedTimeBlock& b : L.blockedTimes)
-            items.append({b.rect, b.accessibilityText, {}, {}, QAccessible::StaticText});
-        m_firstClass = items.size();
         // The block the keyboard is on, while the grid has the focus.
-        std::optional<WeekGridHit> focused;
+        std::optional<KeyStop> focused;
         if (hasFocus())
-            if (const QList<WeekGridHit> stops = self->keyboardStops(); m_focus >= 0 && m_focus < stops.size())
+            if (const QList<KeyStop> stops = self->keyboardStops(); m_focus >= 0 && m_focus < stops.size())
                 focused = stops[m_focus];
-        const auto isFocused = [&](WeekGridHit::Kind kind, qsizetype i) {
-            return focused && focused->kind == kind && focused->index == i;
-        };
+        const auto isFocused = [&](KeyStop::Kind kind, qsizetype i) { return focused == KeyStop{kind, i}; };
+        // A blocked time is a plain area, not a text: a screen reader entering the grid reads out
+        // every text of three words or more inside it, and the blocked times ran into one
+        // sentence; and it reads no words of readWithFocus with a text the keyboard is on.
+        for (qsizetype i = 0; i < L.blockedTimes.size(); ++i)
+            items.append({L.blockedTimes[i].rect, L.blockedTimes[i].accessibilityText, {}, {}, QAccessible::Client,
+                          isFocused(KeyStop::Kind::BlockedTime, i)});
+        m_firstClass = items.size();
         for (qsizetype i = 0; i < L.classes.size(); ++i)
             items.append({L.classes[i].rect, L.classes[i].accessibilityText, WeekGrid::tr("Opens course details"), {},
-                          QAccessible::Button, isFocused(WeekGridHit::Kind::Class, i)});
+                          QAccessible::Button, isFocused(KeyStop::Kind::Class, i)});
         for (qsizetype i = 0; i < L.tasks.size(); ++i)
             items.append({L.tasks[i].rect, L.tasks[i].accessibilityText, WeekGrid::tr("Opens task editor"), {},
-                          QAccessible::Button, isFocused(WeekGridHit::Kind::Task, i)});
+                          QAccessible::Button, isFocused(KeyStop::Kind::Task, i)});
         if (const std::optional<WeekTimeIndicator> line = self->indicator())
             items.append({line->line, line->accessibilityText, {}, {}, QAccessible::StaticText});
         return items;
@@ -205,7 +228,7 @@ protected:
         p.drawPixmap(0, 0, m_frame);
         if (const std::optional<WeekTimeIndicator> line = indicator())
             paintWeekTimeIndicator(p, *line);
-        const QList<WeekGridHit> stops = keyboardStops();
+        const QList<KeyStop> stops = keyboardStops();
         if (hasFocus() && m_focus >= 0 && m_focus < stops.size()) {
             p.setRenderHint(QPainter::Antialiasing);
             p.strokePath(roundedCardPath(stopRect(stops[m_focus]).adjusted(-2, -2, 2, 2), 8),
@@ -229,7 +252,7 @@ protected:
     // Arrows move from block to block in reading order; Return or Space opens the block.
     void keyPressEvent(QKeyEvent* event) override
     {
-        const QList<WeekGridHit> stops = keyboardStops();
+        const QList<KeyStop> stops = keyboardStops();
         if (stops.isEmpty()) {
             QWidget::keyPressEvent(event);
             return;
@@ -242,7 +265,11 @@ protected:
         case Qt::Key_Down: m_focus = std::min<qsizetype>(m_focus + 1, stops.size() - 1); break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Space: m_grid->activate(stopRect(stops[m_focus]).center()); return;
+        case Qt::Key_Space:
+            // A blocked time opens nothing.
+            if (stops[m_focus].kind != KeyStop::Kind::BlockedTime)
+                m_grid->activate(stopRect(stops[m_focus]).center());
+            return;
         default: QWidget::keyPressEvent(event); return;
         }
         update();

@@ -351,6 +351,8 @@ QWidget* makeRankingPage(const SettingsViewFields& f)
     threshold->setObjectName(QStringLiteral("thresholdSlider"));
     threshold->setOrientation(Qt::Horizontal);
     threshold->setRange(R::kThresholdSliderMinimum, R::kThresholdSliderMaximum);
+    // A step of the slider is a tenth of a rating point: a screen reader reads and sets 1.0…4.0.
+    threshold->setSpokenStep(0.1);
     threshold->setSingleStep(1);
     threshold->setPageStep(5);
     threshold->setAccessibleName(QObject::tr("Low professor rating threshold"));
@@ -368,7 +370,7 @@ QWidget* makeRankingPage(const SettingsViewFields& f)
             threshold->setValue(R::thresholdSliderPosition(v));
         }
         value->setText(R::thresholdValueText(v));
-        threshold->setAccessibleDescription(R::thresholdAccessibilityValue(v));
+        threshold->setSpokenValue(R::thresholdAccessibilityValue(v), std::nullopt);
     };
     showThreshold();
     QObject::connect(threshold, &QSlider::valueChanged, card, [b = f.lowProfessorRatingThreshold](int position) {

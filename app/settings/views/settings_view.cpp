@@ -333,6 +333,10 @@ void SettingsView::rebuildLayers()
     QWidget* focus = QApplication::focusWidget();
     const bool movesFocus = isVisible() && (!focus || isAncestorOf(focus));
     const std::optional<SettingsPage> left = std::exchange(m_layersPage, m_shownPage);
+    // The keyboard leaves the layer before it hides, or Qt hands it on to the next control of the
+    // window (the sidebar's first item), which a screen reader would say before the page.
+    if (movesFocus && focus && isAncestorOf(focus))
+        focus->clearFocus();
     for (QPointer<QWidget>* layer : {&m_underlay, &m_top})
         if (QWidget* gone = layer->data()) {
             gone->hide();
@@ -363,6 +367,9 @@ void SettingsView::rebuildLayers()
         target = m_search->field();
     if (!target)
         target = FocusOrder::firstNamedTabStop(m_top);
+    // A page just opened is named where the keyboard lands on it.
+    if (m_shownPage && m_shownPage != left)
+        readWithFocus(target, tr("%1 page").arg(SettingsPages::rawValue(*m_shownPage)));
     FocusOrder::place(target);
 }
 

@@ -154,7 +154,7 @@ SyncSettingsView::SyncSettingsView(PlannerSyncObservable* sync, QWidget* parent)
     m_owner = field(tr("Repository owner"), QStringLiteral("sync.github.owner"));
     m_repository = field(tr("Repository name"), QStringLiteral("sync.github.repository"));
     m_token = field(tr("Personal access token"), QStringLiteral("sync.github.token"));
-    m_token->setEchoMode(QLineEdit::Password);
+    makeSecretField(m_token);
     for (QLineEdit* edit : {m_owner, m_repository, m_token}) {
         g->addWidget(edit);
         connect(edit, &QLineEdit::textChanged, this, [this] { refresh(); });
