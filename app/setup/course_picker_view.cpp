@@ -240,7 +240,12 @@ void CoursePickerView::activate(int row)
         refreshList();
         return;
     }
-    m_selection.set(coursepicker::toggled(m_selection.value(), model->course(row)));
+    const QSet<QString> chosen = coursepicker::toggled(m_selection.value(), model->course(row));
+    // How many are chosen now, read with the row as it says its new state (the row's words are
+    // set first, so they go with that change).
+    if (m_list->hasFocus())
+        readWithFocus(m_list, coursepicker::counterTitle(chosen.size()));
+    m_selection.set(chosen);
     refreshCounter();
 }
 

@@ -10,6 +10,7 @@
 #include "builder/views/schedule_export_view.h"
 #include "catalog/course_catalog.h"
 #include "kit/form_controls.h"
+#include "kit/live_status.h"
 #include "settings/views/changelog_view.h"
 #include "settings/views/settings_view.h"
 
@@ -183,6 +184,22 @@ TEST(SettingsView, NoResultsShowsTheUntrimmedQueryAndClearingBringsRowsBack)
     search->setText("   ");
     EXPECT_EQ(h.visibleRows().size(), 9);
     EXPECT_FALSE(search->clearButton()->isHidden());
+}
+
+// What a search found is read with the field the keyboard stays in: the number of pages it shows,
+// or the empty result's title.
+TEST(SettingsView, ASearchSaysWhatItFoundWithItsField)
+{
+    Harness h;
+    auto* search = h.inTop<SearchBar>("settingsSearch");
+    search->setText("dark");
+    EXPECT_EQ(focusWords(search->field()), "1 page found");
+    search->setText("e");
+    const qsizetype shown = h.visibleRows().size();
+    ASSERT_GT(shown, 1);
+    EXPECT_EQ(focusWords(search->field()), QStringLiteral("%1 pages found").arg(shown));
+    search->setText("zzz");
+    EXPECT_EQ(focusWords(search->field()), QStringLiteral("No Results for \u201Czzz\u201D"));
 }
 
 TEST(SettingsView, ResetAsksFirstAndCancelChangesNothing)

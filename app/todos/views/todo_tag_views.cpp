@@ -1,5 +1,6 @@
 #include "todos/views/todo_tag_views.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "kit/kit_button.h"
 #include "kit/live_status.h"
 #include "kit/option_controls.h"
+#include "kit/painted_accessibility.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
 
@@ -215,6 +217,9 @@ void TodoTagManagerView::addTag()
     QList<TodoTag> tags = m_tags.value();
     const QString name = m_name->text().trimmed();
     tags.append(TodoTag{QUuid::createUuid(), name, m_selectedColor});
+    // Read with the name field, where the keyboard is or goes: a status said apart is dropped by
+    // a screen reader busy with the page's changes. Told first, before those changes.
+    readWithFocus(m_name, tr("Created tag %1").arg(name));
     // Back in the name field before "Create tag" is disabled for the emptied name, which would
     // hand the focus to whatever comes next.
     if (m_create->hasFocus())
@@ -224,17 +229,41 @@ void TodoTagManagerView::addTag()
     setSelectedColor(suggestedTodoTagColor(int(tags.size())));
     rebuildTags();
     refreshForm();
-    announce(this, tr("Created tag %1").arg(name));
 }
 
 void TodoTagManagerView::deleteTag(const TodoTag& tag)
 {
     QList<TodoTag> tags = m_tags.value();
+    const qsizetype index
+        = std::find_if(tags.cbegin(), tags.cend(), [&](const TodoTag& t) { return t.id == tag.id; }) - tags.cbegin();
     tags.removeIf([&](const TodoTag& t) { return t.id == tag.id; });
+    // The keyboard was on the tag's own delete button, which goes with its row: it is let go
+    // now, so that it is not handed to whatever follows, and given below to the delete button
+    // of the tag that takes the row's place (the one before for the last, the name field when
+    // none is left), where the result is read.
+    QWidget* focus = QApplication::focusWidget();
+    const bool fromList = focus && m_tagRows->parentWidget()->isAncestorOf(focus);
+    if (fromList)
+        focus->clearFocus();
     m_tags.set(tags);
     m_items.set(todoItemsWithoutTag(tag, m_items.value()));
     rebuildTags();
     refreshForm();
+    const QString result = tr("Deleted tag %1").arg(tag.name);
+    if (!fromList) {
+        announce(this, result);
+        return;
+    }
+    QWidget* target = m_name;
+    if (!tags.isEmpty()) {
+        const TodoTag& next = tags[std::min(index, tags.size() - 1)];
+        // Rows of an earlier rebuild may still wait for their deletion, hidden.
+        for (auto* button : m_tagRows->parentWidget()->findChildren<QAbstractButton*>(QStringLiteral("todoTagDelete.") + next.name))
+            if (button->isVisibleTo(m_tagRows->parentWidget()))
+                target = button;
+    }
+    readWithFocus(target, result);
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void TodoTagManagerView::refreshForm()
@@ -245,9 +274,14 @@ void TodoTagManagerView::refreshForm()
 
 void TodoTagManagerView::rebuildTags()
 {
+    // Told wholesale: a reader hears the rows when it comes to them.
+    const UntoldWidgetChanges untold(m_tagRows->parentWidget());
     while (QLayoutItem* item = m_tagRows->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            // Hidden at once: until it is deleted it would still be read out and take Tab.
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
     const QList<TodoTag> tags = m_tags.value();
@@ -275,6 +309,8 @@ void TodoTagManagerView::rebuildTags()
         connect(trash, &QAbstractButton::clicked, this, [this, tag] { deleteTag(tag); });
         layout->addWidget(trash, 0, Qt::AlignVCenter);
         m_tagRows->addWidget(row);
+        // Shown now, not at the layout's next turn: the keyboard may be given to it at once.
+        row->show();
     }
 }
 

@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+"""Results said where the keyboard is, and the grading guide read by keys, heard through Orca
+(orca_support.py); run by orca_results_walk_test.cpp on 2,000 tasks and two tags.
+
+  * In the tag manager, a tag made with Return in its name field is said ("Created tag …"), though
+    the page behind holds 2,000 tasks; a tag deleted from its row is said where the keyboard lands,
+    on a control with a name.
+  * In "How grading works", choosing another course reads its guide, and Tab reaches each letter
+    with its range ("A, 90% and above").
+"""
+import re
+
+import orca_support as orca
+from orca_todos_walk import focus_speech, heard, press, set_text, tab_until
+
+
+def walk(o):
+    # A tag made with 2,000 tasks on the page behind the manager.
+    press(o, "ctrl+3")
+    tab_until(o, re.compile(r"^Manage push button"), "the tag bar's Manage", most=20)
+    said = press(o, "Return")
+    if not heard(said, "Tag name"):
+        said = tab_until(o, "Tag name", "the tag manager's name field", most=8)
+    set_text(o, "Tag name", "Reading")
+    said = press(o, "Return")
+    o.check(heard(said, "Created tag Reading"), f"Return in the name field says the tag was made: {said!r}")
+
+    # Deleted from its row: said where the keyboard lands, on a control that has a name.
+    tab_until(o, "Delete Reading tag", "the new tag's Delete", most=12)
+    said = press(o, "Return")
+    o.check(heard(said, "Deleted tag Reading"), f"Delete says the tag was deleted: {said!r}")
+    landed = [u for u in focus_speech(said) if "Deleted tag Reading" not in u]
+    o.check(heard(landed, re.compile(r"Delete \w+ tag push button|Tag name")),
+            f"after Delete the keyboard is on another tag's Delete or the name field: {said!r}")
+    press(o, "Escape")
+
+    # The grading guide, by keys: another course reads its guide; Tab reaches each letter.
+    press(o, "ctrl+4")
+    tab_until(o, "How grading works", "the Grades page's guide card", most=20)
+    press(o, "Return")
+    tab_until(o, re.compile(r"^Math 27\b"), "the guide's Math 27 chip", most=8)
+    said = press(o, "space")
+    o.check(heard(said, "Math 27 uses weighted categories"), f"choosing Math 27 reads its guide: {said!r}")
+    said = tab_until(o, re.compile(r"\bA, 90% and above"), "the Math 27 letter A", most=30)
+    o.check(heard(said, "A, 90% and above"), f"Tab reaches \"A, 90% and above\": {said!r}")
+    said = press(o, "Down")
+    o.check(heard(said, re.compile(r"\bB, 80% to below 90%")), f"Down reads the next letter, B: {said!r}")
+
+
+if __name__ == "__main__":
+    orca.main(walk)
