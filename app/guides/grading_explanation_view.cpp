@@ -100,11 +100,11 @@ void GradingExplanationView::selectCourse(SupportedGradeCourse course)
     }
     m_selectedCourse = course;
     showSection(true);
+    m_chips->refresh();
     // The chip the keyboard is on reads the guide it brought: its opening block, from which
     // Tab (or Down) reads on.
     if (QAbstractButton* picked = chip(course); picked && picked->hasFocus())
         readWithFocus(picked, sectionSummary());
-    m_chips->refresh();
 }
 
 QString GradingExplanationView::sectionSummary() const

@@ -181,6 +181,22 @@ public:
     }
 
     bool hasItem(qsizetype index) const { return index >= 0 && index < m_items.size(); }
+
+    // The item the keyboard is on, told as a new element that has the focus.
+    void retellFocused() const
+    {
+        refresh();
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            if (!m_items[i].focused)
+                continue;
+            const QAccessible::Id old = std::exchange(m_ids[i], 0);
+            tell(element(i), QAccessible::Focus);
+            // Only now, as in sync(): the new element must not take the old one's identifier.
+            if (old)
+                QAccessible::deleteAccessibleInterface(old);
+            return;
+        }
+    }
     PaintedAccessibleItem item(qsizetype index) const { return m_items.value(index); }
 
     // Reads the items again. With `announce`, assistive technology is told of each element that
@@ -468,6 +484,19 @@ void renewIdentity(QWidget* widget)
 }
 
 }  // namespace
+
+void retellFocus(QWidget* widget)
+{
+    if (!widget || !widget->hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (auto* painted = dynamic_cast<PaintedWidgetInterface*>(iface)) {
+        painted->retellFocused();
+        return;
+    }
+    renewIdentity(widget);
+    tell(QAccessible::queryAccessibleInterface(widget), QAccessible::Focus);
+}
 
 UntoldWidgetChanges::UntoldWidgetChanges(QWidget* area)
 {

@@ -240,13 +240,11 @@ void CoursePickerView::activate(int row)
         refreshList();
         return;
     }
-    const QSet<QString> chosen = coursepicker::toggled(m_selection.value(), model->course(row));
-    // How many are chosen now, read with the row as it says its new state (the row's words are
-    // set first, so they go with that change).
-    if (m_list->hasFocus())
-        readWithFocus(m_list, coursepicker::counterTitle(chosen.size()));
-    m_selection.set(chosen);
+    m_selection.set(coursepicker::toggled(m_selection.value(), model->course(row)));
     refreshCounter();
+    // How many are chosen now, read with the row the keyboard is on.
+    if (m_list->hasFocus())
+        readWithFocus(m_list, coursepicker::counterTitle(m_selection.value().size()));
 }
 
 void CoursePickerView::refreshList()

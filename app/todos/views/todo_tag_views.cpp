@@ -217,9 +217,6 @@ void TodoTagManagerView::addTag()
     QList<TodoTag> tags = m_tags.value();
     const QString name = m_name->text().trimmed();
     tags.append(TodoTag{QUuid::createUuid(), name, m_selectedColor});
-    // Read with the name field, where the keyboard is or goes: a status said apart is dropped by
-    // a screen reader busy with the page's changes. Told first, before those changes.
-    readWithFocus(m_name, tr("Created tag %1").arg(name));
     // Back in the name field before "Create tag" is disabled for the emptied name, which would
     // hand the focus to whatever comes next.
     if (m_create->hasFocus())
@@ -229,6 +226,9 @@ void TodoTagManagerView::addTag()
     setSelectedColor(suggestedTodoTagColor(int(tags.size())));
     rebuildTags();
     refreshForm();
+    // Read with the name field the keyboard is in, after the page's changes: a status said apart
+    // is dropped by a screen reader busy with them, where it keeps up with the focus.
+    readWithFocus(m_name, tr("Created tag %1").arg(name));
 }
 
 void TodoTagManagerView::deleteTag(const TodoTag& tag)
