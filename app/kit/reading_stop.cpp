@@ -1,6 +1,7 @@
 #include "kit/reading_stop.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,6 +17,13 @@ namespace {
 
 constexpr char kReadingStopProperty[] = "tamberReadingStop";
 
+// Around the block, in its parent's coordinates, within the parent.
+QRectF ringRect(const QWidget* block)
+{
+    const QRectF around = QRectF(block->geometry()).adjusted(-7, -3, 7, 3);
+    return around.intersected(QRectF(block->parentWidget()->rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+}
+
 class ReadingStops : public QObject {
 public:
     static ReadingStops& instance()
@@ -30,6 +38,8 @@ protected:
         auto* block = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::KeyPress: {
+            if (!isReadingStop(block))
+                return false;
             // The arrows read on as Tab does: through the screen's own focus chain, so that a
             // scroll area around the stops brings the next one into view.
             auto* key = static_cast<QKeyEvent*>(event);
@@ -44,21 +54,28 @@ protected:
         }
         case QEvent::FocusIn:
         case QEvent::FocusOut:
-            block->update();
+            // The ring is drawn by the block's parent (the one it has now), around the block with
+            // room to spare.
+            if (isReadingStop(block) && block->parentWidget()) {
+                block->parentWidget()->installEventFilter(this);
+                block->parentWidget()->update(ringRect(block).toAlignedRect().adjusted(-2, -2, 2, 2));
+            }
             return false;
         case QEvent::Paint: {
-            if (!block->hasFocus() || m_painting == block)
+            QWidget* focus = QApplication::focusWidget();
+            if (m_painting == block || !isReadingStop(focus) || focus->parentWidget() != block)
                 return false;
-            // The block paints itself first (this filter sees the same event again and lets it
-            // through), then the ring goes over it.
+            // The parent paints itself first (this filter sees the same event again and lets it
+            // through), then the ring; the block and its texts are painted over it after.
             m_painting = block;
             QCoreApplication::sendEvent(block, event);
             m_painting = nullptr;
             QPainter p(block);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.7), 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(roundedCardPath(QRectF(block->rect()).adjusted(0.75, 0.75, -0.75, -0.75), 6));
+            const QPainterPath path = roundedCardPath(ringRect(focus), 8);
+            p.fillPath(path, platform::withOpacity(AppPalette::accent(), 0.07));
+            p.setPen(QPen(platform::withOpacity(AppPalette::accent(), 0.6), 1.5));
+            p.drawPath(path);
             return true;
         }
         default:

@@ -8,7 +8,8 @@
 class QWidget;
 
 // Makes `block` a reading stop read as `words` (its visible text, as one line: "A, 90% and above").
-// The block keeps its looks and its children; the ring is drawn over it while it has the focus.
+// The block keeps its looks and its children; while it has the focus its parent draws a ring
+// around it.
 void makeReadingStop(QWidget* block, const QString& words);
 // Whether `block` is a reading stop.
 bool isReadingStop(const QWidget* block);
