@@ -2,8 +2,8 @@
 """Results said where the keyboard is, and the grading guide read by keys, heard through Orca
 (orca_support.py); run by orca_results_walk_test.cpp on 2,000 tasks and two tags.
 
-  * In the tag manager, a tag made with Return in its name field is said ("Created tag …"), though
-    the page behind holds 2,000 tasks; a tag deleted from its row is said where the keyboard lands,
+  * In the tag manager, a tag made with Return in its name field is said ("Created tag …") with the
+    field, not as a notification that Orca drops in a flood, though the page behind holds 2,000 tasks; a tag deleted from its row is said where the keyboard lands,
     on a control with a name.
   * In "How grading works", choosing another course reads its guide, and Tab reaches each letter
     with its range ("A, 90% and above").
@@ -23,7 +23,10 @@ def walk(o):
         said = tab_until(o, "Tag name", "the tag manager's name field", most=8)
     set_text(o, "Tag name", "Reading")
     said = press(o, "Return")
-    o.check(heard(said, "Created tag Reading"), f"Return in the name field says the tag was made: {said!r}")
+    # Read with the field the keyboard is in, not as a notification apart, which Orca drops while
+    # it is busy with the page's changes.
+    o.check(heard(said, re.compile(r"^(?!notification).*Created tag Reading")),
+            f"Return in the name field says the tag was made, with the field: {said!r}")
 
     # Deleted from its row: said where the keyboard lands, on a control that has a name.
     tab_until(o, "Delete Reading tag", "the new tag's Delete", most=12)
