@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Results said where the keyboard is, and the grading guide read by keys, heard through Orca
-(orca_support.py); run by orca_results_walk_test.cpp on 2,000 tasks and two tags.
+(orca_support.py); run by orca_todo_walks_test.cpp on 2,000 tasks and two tags.
 
   * In the tag manager, a tag made with Return in its name field is said ("Created tag …") with the
     field, not as a notification that Orca drops in a flood, though the page behind holds 2,000 tasks; a tag deleted from its row is said where the keyboard lands,
