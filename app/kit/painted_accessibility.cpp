@@ -189,6 +189,10 @@ public:
         for (qsizetype i = 0; i < m_items.size(); ++i) {
             if (!m_items[i].focused)
                 continue;
+            // The old element is told gone first: a reader still holding it as where the focus
+            // was, half answering, fails to read the new one.
+            if (m_ids[i])
+                tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
             const QAccessible::Id old = std::exchange(m_ids[i], 0);
             tell(element(i), QAccessible::Focus);
             // Only now, as in sync(): the new element must not take the old one's identifier.
@@ -494,6 +498,9 @@ void retellFocus(QWidget* widget)
         painted->retellFocused();
         return;
     }
+    // The old identity is told gone first: a reader still holding it as where the focus was, half
+    // answering, fails to read the new one.
+    tell(iface, QAccessible::ObjectDestroyed);
     renewIdentity(widget);
     tell(QAccessible::queryAccessibleInterface(widget), QAccessible::Focus);
 }

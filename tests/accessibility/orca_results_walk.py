@@ -22,11 +22,12 @@ def walk(o):
     if not heard(said, "Tag name"):
         said = tab_until(o, "Tag name", "the tag manager's name field", most=8)
     set_text(o, "Tag name", "Reading")
-    said = press(o, "Return")
     # Read with the field the keyboard is in, not as a notification apart, which Orca drops while
-    # it is busy with the page's changes.
-    o.check(heard(said, re.compile(r"^(?!notification).*Created tag Reading")),
-            f"Return in the name field says the tag was made, with the field: {said!r}")
+    # it is busy with the page's changes. A loaded machine takes seconds to show 2,000 tasks
+    # under a new tag list: the step's whole bound is waited for.
+    typed = o.keys("Return")
+    o.hears(re.compile(r"^(?!notification).*Created tag Reading"),
+            "Return in the name field says the tag was made, with the field", since=typed)
 
     # Deleted from its row: said where the keyboard lands, on a control that has a name.
     tab_until(o, "Delete Reading tag", "the new tag's Delete", most=12)
