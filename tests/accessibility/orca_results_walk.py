@@ -31,8 +31,9 @@ def walk(o):
 
     # Deleted from its row: said where the keyboard lands, on a control that has a name.
     tab_until(o, "Delete Reading tag", "the new tag's Delete", most=12)
-    said = press(o, "Return")
-    o.check(heard(said, "Deleted tag Reading"), f"Delete says the tag was deleted: {said!r}")
+    typed = o.keys("Return")
+    o.hears("Deleted tag Reading", "Delete says the tag was deleted", since=typed)
+    said = o.wait_result(since=typed)
     landed = [u for u in focus_speech(said) if "Deleted tag Reading" not in u]
     o.check(heard(landed, re.compile(r"Delete \w+ tag push button|Tag name")),
             f"after Delete the keyboard is on another tag's Delete or the name field: {said!r}")
@@ -43,8 +44,11 @@ def walk(o):
     tab_until(o, "How grading works", "the Grades page's guide card", most=20)
     press(o, "Return")
     tab_until(o, re.compile(r"^Math 27\b"), "the guide's Math 27 chip", most=8)
-    said = press(o, "space")
-    o.check(heard(said, "Math 27 uses weighted categories"), f"choosing Math 27 reads its guide: {said!r}")
+    # The new section is built first: on a loaded machine its summary comes seconds after the
+    # chip's "selected".
+    typed = o.keys("space")
+    o.hears("Math 27 uses weighted categories", "choosing Math 27 reads its guide", since=typed)
+    o.wait_result(since=typed)
     said = tab_until(o, re.compile(r"\bA, 90% and above"), "the Math 27 letter A", most=30)
     o.check(heard(said, "A, 90% and above"), f"Tab reaches \"A, 90% and above\": {said!r}")
     said = press(o, "Down")
