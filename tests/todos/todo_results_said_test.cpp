@@ -68,7 +68,7 @@ struct TaggedPage {
 // With 2,000 tasks behind the manager, "Created tag …" is read with the name field the keyboard
 // stays in, and the rows keep the chips of the tags they carry (each told anew to a screen reader
 // would have it drop the result); a tag deleted from its row is read where the keyboard lands: the
-// delete button of the tag that takes its place, or the name field when none is left.
+// name field, never another tag's delete button, where one more Return would delete that tag too.
 TEST(TodoResultsSaid, TagsMadeAndDeletedAreSaidWhereTheKeyboardIs)
 {
     platform::FixedClock clock{testsupport::nyTime(2026, 9, 10, 15, 30)};
@@ -97,8 +97,8 @@ TEST(TodoResultsSaid, TagsMadeAndDeletedAreSaidWhereTheKeyboardIs)
         const char* deleted;
         const char* landsOn;
     } steps[] = {
-        {"Lab", "todoTagDelete.Exam"},
-        {"Reading", "todoTagDelete.Exam"},
+        {"Lab", "todoTagName"},
+        {"Reading", "todoTagName"},
         {"Exam", "todoTagName"},
     };
     for (const auto& step : steps) {

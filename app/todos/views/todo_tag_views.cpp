@@ -234,13 +234,10 @@ void TodoTagManagerView::addTag()
 void TodoTagManagerView::deleteTag(const TodoTag& tag)
 {
     QList<TodoTag> tags = m_tags.value();
-    const qsizetype index
-        = std::find_if(tags.cbegin(), tags.cend(), [&](const TodoTag& t) { return t.id == tag.id; }) - tags.cbegin();
     tags.removeIf([&](const TodoTag& t) { return t.id == tag.id; });
-    // The keyboard was on the tag's own delete button, which goes with its row: it is let go
-    // now, so that it is not handed to whatever follows, and given below to the delete button
-    // of the tag that takes the row's place (the one before for the last, the name field when
-    // none is left), where the result is read.
+    // The keyboard was on the tag's own delete button, which goes with its row: it is let go now,
+    // so that it is not handed to whatever follows (another tag's delete button, where one more
+    // Return would delete that tag too), and given to the name field, where the result is read.
     QWidget* focus = QApplication::focusWidget();
     const bool fromList = focus && m_tagRows->parentWidget()->isAncestorOf(focus);
     if (fromList)
@@ -254,16 +251,8 @@ void TodoTagManagerView::deleteTag(const TodoTag& tag)
         announce(this, result);
         return;
     }
-    QWidget* target = m_name;
-    if (!tags.isEmpty()) {
-        const TodoTag& next = tags[std::min(index, tags.size() - 1)];
-        // Rows of an earlier rebuild may still wait for their deletion, hidden.
-        for (auto* button : m_tagRows->parentWidget()->findChildren<QAbstractButton*>(QStringLiteral("todoTagDelete.") + next.name))
-            if (button->isVisibleTo(m_tagRows->parentWidget()))
-                target = button;
-    }
-    readWithFocus(target, result);
-    target->setFocus(Qt::OtherFocusReason);
+    readWithFocus(m_name, result);
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 void TodoTagManagerView::refreshForm()
