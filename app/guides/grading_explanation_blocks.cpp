@@ -7,6 +7,7 @@
 #include "catalog/app_theme.h"
 #include "grades/model/grade_page_rules.h"
 #include "guides/grading_explanation_content.h"
+#include "kit/reading_stop.h"
 
 using platform::FontWeight;
 
@@ -19,7 +20,9 @@ QWidget* explanationHero(SupportedGradeCourse course, const QString& title, cons
 {
     GradeCard* card = explanationCardStyle(0, parent);
     card->setObjectName(QStringLiteral("explanationHero"));
-    card->stack()->addWidget(courseHeadingView(course, gradeCourseCode(course), title, detail, card));
+    QWidget* heading = courseHeadingView(course, gradeCourseCode(course), title, detail, card);
+    makeReadingStop(heading, gradeCourseCode(course) + QStringLiteral(", ") + title + QStringLiteral(". ") + detail);
+    card->stack()->addWidget(heading);
     return card;
 }
 
@@ -30,7 +33,7 @@ GradeCard* explanationCard(const QString& title, const QString& icon, QWidget* p
     QWidget* heading = symbolLabel(
         icon, title, roundedTextFont(11, FontWeight::Bold, 1), &AppPalette::accent, true, card);
     heading->setObjectName(QStringLiteral("explanationCardTitle"));
-    heading->setAccessibleName(title);
+    makeReadingStop(heading, title);
     card->stack()->addWidget(heading);
     return card;
 }
@@ -49,6 +52,7 @@ QWidget* explanationPoint(const QString& number, const QString& title, const QSt
     texts->addWidget(new ThemedLabel(
         detail, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true, point));
     row->addLayout(texts, 1);
+    makeReadingStop(point, number + QStringLiteral(". ") + title + QStringLiteral(". ") + detail);
     return point;
 }
 
@@ -56,7 +60,7 @@ QWidget* weightRow(const QString& title, const QString& weight, const QString& d
 {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("weightRow"));
-    box->setAccessibleName(title + QStringLiteral(", ") + weight);
+    makeReadingStop(box, title + QStringLiteral(", ") + weight + QStringLiteral(". ") + detail);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 9, 0, 9);
     row->setSpacing(12);
@@ -82,6 +86,7 @@ QWidget* courseWeightsCard(const QList<ExplanationWeightRow>& rows, QWidget* par
     ThemedLabel* heading = gradeCaption(QCoreApplication::translate("GradingExplanationView", "COURSE WEIGHTS"), 1.1, card);
     heading->setObjectName(QStringLiteral("courseWeightsHeading"));
     heading->setContentsMargins(0, 0, 0, 12);
+    makeReadingStop(heading, heading->text());
     card->stack()->addWidget(heading);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0)
@@ -95,7 +100,7 @@ QWidget* gradeBandRow(const QString& letter, const QString& range, QWidget* pare
 {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("gradeBandRow"));
-    box->setAccessibleName(letter + QStringLiteral(", ") + range);
+    makeReadingStop(box, letter + QStringLiteral(", ") + range);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8); // so every range starts at the same place, 28 + 8 points in
@@ -128,6 +133,7 @@ ThemedLabel* explanationBody(const QString& text, QWidget* parent)
 {
     auto* label = new ThemedLabel(text, roundedTextFont(13, FontWeight::Medium), &AppPalette::ink, true, parent);
     label->setObjectName(QStringLiteral("explanationBody"));
+    makeReadingStop(label, text);
     return label;
 }
 
@@ -136,6 +142,7 @@ ThemedLabel* explanationFootnote(const QString& text, QWidget* parent)
     auto* label = new ThemedLabel(
         text, roundedTextFont(11, FontWeight::Medium), &AppPalette::secondaryInk, true, parent);
     label->setObjectName(QStringLiteral("explanationFootnote"));
+    makeReadingStop(label, text);
     return label;
 }
 
@@ -146,7 +153,9 @@ QWidget* disclaimer(const QString& text, QWidget* parent)
     box->setAccessibleName(text);
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(14, 14, 14, 14);
-    inner->addWidget(symbolLabel(QStringLiteral("info.circle.fill"), text, roundedTextFont(10, FontWeight::Medium),
-        &AppPalette::secondaryInk, true, box));
+    QWidget* label = symbolLabel(QStringLiteral("info.circle.fill"), text, roundedTextFont(10, FontWeight::Medium),
+        &AppPalette::secondaryInk, true, box);
+    makeReadingStop(label, text);
+    inner->addWidget(label);
     return box;
 }

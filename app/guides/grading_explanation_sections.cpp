@@ -8,6 +8,7 @@
 #include "guides/grading_explanation_blocks.h"
 #include "guides/grading_explanation_content.h"
 #include "guides/grading_explanation_view.h"
+#include "kit/reading_stop.h"
 #include "platform/ui/link_opener.h"
 
 using platform::FontWeight;
@@ -55,7 +56,9 @@ constexpr int kTableSpacing = 8;
 QWidget* gradeTableRow(const QStringList& cells, FontWeight weight, ColorFn color, QMargins padding, QWidget* parent)
 {
     auto* box = new QWidget(parent);
-    box->setAccessibleName(cells.join(QStringLiteral(", ")));
+    // Read with the column each number belongs to: "A, QQ 24, STAR 6, lab and participation 90%".
+    makeReadingStop(box, GradingExplanationView::tr("%1, QQ %2, STAR %3, lab and participation %4")
+                             .arg(cells.value(0), cells.value(1), cells.value(2), cells.value(3)));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(padding);
     row->setSpacing(kTableSpacing);
@@ -82,7 +85,9 @@ QWidget* cs35GradeTable(QWidget* parent)
 {
     GradeCard* card = explanationCardStyle(12, parent);
     card->setObjectName(QStringLiteral("gradeTable"));
-    card->stack()->addWidget(gradeCaption(GradingExplanationView::tr("PUBLISHED GRADE TABLE"), 1.1, card));
+    ThemedLabel* caption = gradeCaption(GradingExplanationView::tr("PUBLISHED GRADE TABLE"), 1.1, card);
+    makeReadingStop(caption, caption->text());
+    card->stack()->addWidget(caption);
 
     auto* header = new QWidget(card);
     header->setObjectName(QStringLiteral("gradeTableHeader"));

@@ -1,13 +1,17 @@
 #include "guides/grading_explanation_view.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "catalog/app_theme.h"
 #include "grades/views/grade_course_chips.h"
 #include "kit/fades.h"
+#include "kit/live_status.h"
+#include "kit/reading_stop.h"
 #include "kit/text_fields.h"
 #include "kit/themed_widgets.h"
 
@@ -48,8 +52,10 @@ GradingExplanationView::GradingExplanationView(SupportedGradeCourse selectedCour
     // The content scrolls without bars; wrapped texts take the height they need at its width.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("explanationScroll"));
-    // Text to read with nothing to press: the frame takes the keyboard to scroll, by the screen's name.
+    // The keyboard reads the guide through its blocks, each a stop of its own (the scroll area
+    // follows it), so the frame around them is no stop.
     m_scroll->setAccessibleName(tr("How grading works"));
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,8 +99,19 @@ void GradingExplanationView::selectCourse(SupportedGradeCourse course)
         return;
     }
     m_selectedCourse = course;
-    m_chips->refresh();
     showSection(true);
+    m_chips->refresh();
+    // The chip the keyboard is on reads the guide it brought: its opening block, from which
+    // Tab (or Down) reads on.
+    if (QAbstractButton* picked = chip(course); picked && picked->hasFocus())
+        readWithFocus(picked, sectionSummary());
+}
+
+QString GradingExplanationView::sectionSummary() const
+{
+    const QList<QWidget*> blocks = m_section ? m_section->findChildren<QWidget*>() : QList<QWidget*>();
+    const auto first = std::find_if(blocks.begin(), blocks.end(), [](const QWidget* w) { return isReadingStop(w); });
+    return first == blocks.end() ? QString() : (*first)->accessibleName();
 }
 
 void GradingExplanationView::showSection(bool animated)

@@ -25,6 +25,9 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     QWidget* section() const { return m_section; }
     QAbstractButton* doneButton() const { return m_done; }
+    // What the chosen course's guide opens with (its course, title and summary), read where the
+    // keyboard is when the course changes.
+    QString sectionSummary() const;
 
     // The sections, each a column of blocks 16 points apart.
     static QWidget* explanationSection(SupportedGradeCourse course, QWidget* parent = nullptr);

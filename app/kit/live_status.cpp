@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "kit/focus_order.h"
+#include "kit/painted_accessibility.h"
 
 namespace {
 
@@ -165,6 +166,8 @@ public:
         if (m_carrier != target)
             target->installEventFilter(this);
         m_carrier = target;
+        // Already there: the reader is told that the keyboard is on it again, and reads it anew.
+        retellFocus(target);
     }
 
 protected:

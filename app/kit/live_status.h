@@ -39,8 +39,9 @@ void raiseAlert(QWidget* widget, const QString& words = {});
 // description until the focus leaves it, when its own description comes back. A reader always
 // reads where the focus goes, while a status said as a screen changes may be dropped among the
 // many changes. The caller gives `target` the focus after this; while it has the focus already,
-// the reader is told of the new words. A key on it (other than a modifier) moves on as well: the
-// arrows of a painted grid go from item to item while the grid keeps the focus.
+// the reader is told that the focus is on it anew (retellFocus) and reads it with the new words.
+// A key on it (other than a modifier) moves on as well: the arrows of a painted grid go from item
+// to item while the grid keeps the focus.
 void readWithFocus(QWidget* target, const QString& text);
 // The words `widget` is read with now (readWithFocus), or none: a painted widget reads them with
 // its item that has the keyboard.

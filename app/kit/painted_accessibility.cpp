@@ -182,6 +182,26 @@ public:
     }
 
     bool hasItem(qsizetype index) const { return index >= 0 && index < m_items.size(); }
+
+    // The item the keyboard is on, told as a new element that has the focus.
+    void retellFocused() const
+    {
+        refresh();
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            if (!m_items[i].focused)
+                continue;
+            // The old element is told gone first: a reader still holding it as where the focus
+            // was, half answering, fails to read the new one.
+            if (m_ids[i])
+                tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
+            const QAccessible::Id old = std::exchange(m_ids[i], 0);
+            tell(element(i), QAccessible::Focus);
+            // Only now, as in sync(): the new element must not take the old one's identifier.
+            if (old)
+                QAccessible::deleteAccessibleInterface(old);
+            return;
+        }
+    }
     PaintedAccessibleItem item(qsizetype index) const { return m_items.value(index); }
 
     // Reads the items again. With `announce`, assistive technology is told of each element that
@@ -469,6 +489,22 @@ void renewIdentity(QWidget* widget)
 }
 
 }  // namespace
+
+void retellFocus(QWidget* widget)
+{
+    if (!widget || !widget->hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (auto* painted = dynamic_cast<PaintedWidgetInterface*>(iface)) {
+        painted->retellFocused();
+        return;
+    }
+    // The old identity is told gone first: a reader still holding it as where the focus was, half
+    // answering, fails to read the new one.
+    tell(iface, QAccessible::ObjectDestroyed);
+    renewIdentity(widget);
+    tell(QAccessible::queryAccessibleInterface(widget), QAccessible::Focus);
+}
 
 UntoldWidgetChanges::UntoldWidgetChanges(QWidget* area)
 {

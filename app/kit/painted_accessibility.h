@@ -82,6 +82,13 @@ public:
 // long list drawn as widgets read as a list that a screen reader names as the keyboard enters it.
 void setContainerRole(QWidget* widget, QAccessible::Role role);
 
+// Tells assistive technology once more that the keyboard is on `widget` (on its painted item that
+// has the keyboard, for a painted widget), as on an element it has not met, so that a screen reader
+// reads it whole again, new words and all. Qt's bridge hands a changed name or description on in a
+// form screen readers cannot speak, while they always read where the focus goes. Nothing happens
+// while the widget does not have the focus or nobody listens.
+void retellFocus(QWidget* widget);
+
 // Changes the widgets inside `area` wholesale without telling assistive technology of each one: a
 // list of rows redrawn at every key of a search beside it would otherwise have a screen reader
 // work through every label shown, hidden or renamed before it echoes the next key. While this

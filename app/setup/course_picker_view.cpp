@@ -242,6 +242,9 @@ void CoursePickerView::activate(int row)
     }
     m_selection.set(coursepicker::toggled(m_selection.value(), model->course(row)));
     refreshCounter();
+    // How many are chosen now, read with the row the keyboard is on.
+    if (m_list->hasFocus())
+        readWithFocus(m_list, coursepicker::counterTitle(m_selection.value().size()));
 }
 
 void CoursePickerView::refreshList()

@@ -192,6 +192,14 @@ QString CourseOptionPickerRow::summaryText() const
     return m_summary->isHidden() ? QString() : m_summary->text();
 }
 
+void CourseOptionPickerRow::setReviewNote(const QString& note)
+{
+    if (note == m_reviewNote)
+        return;
+    m_reviewNote = note;
+    refresh();
+}
+
 bool CourseOptionPickerRow::showsConflictMark() const
 {
     return !m_warning->isHidden();
@@ -213,7 +221,12 @@ void CourseOptionPickerRow::refresh()
     if (m_menuButton->accessibleName() != name)
         m_menuButton->setAccessibleName(name);
     // What the red outline shows: read with the section, where the focus is back after choosing it.
-    const QString note = m_hasConflict ? conflictNote(m_conflictsWith) : QString();
+    QStringList notes;
+    if (!m_reviewNote.isEmpty())
+        notes.append(m_reviewNote + QStringLiteral("."));
+    if (m_hasConflict && !m_conflictsWith.isEmpty())
+        notes.append(conflictNote(m_conflictsWith));
+    const QString note = notes.join(QLatin1Char(' '));
     if (m_menuButton->accessibleDescription() != note)
         m_menuButton->setAccessibleDescription(note);
     m_menuButton->setColors(chosen ? ColorFn(&AppPalette::ink) : ColorFn(&AppPalette::accent), &controlFill);

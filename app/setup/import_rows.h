@@ -73,6 +73,9 @@ public:
     void setState(std::optional<QString> selectedOptionID, bool hasConflict, const QStringList& conflictsWith = {});
     // "Time conflict with CPSC 035. Resolve it to save your timetable."; empty for no codes.
     static QString conflictNote(const QStringList& conflictsWith);
+    // What the row still asks of the user ("Confirm this section"), read with its section before
+    // any conflict; empty for nothing.
+    void setReviewNote(const QString& note);
 
     const Course& course() const { return m_course; }
     // The first of the course's own sections whose id is the chosen one.
@@ -94,6 +97,7 @@ private:
     std::optional<QString> m_selectedOptionID;
     bool m_hasConflict = false;
     QStringList m_conflictsWith;
+    QString m_reviewNote;
     QList<CourseOption> m_menuOptions;
     SelectHandler m_onSelect;
     SymbolBadge* m_icon = nullptr;

@@ -1,5 +1,6 @@
 #include "setup/manual_timetable_entry_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include "catalog/course_search_engine.h"
 #include "kit/focus_order.h"
 #include "kit/form_controls.h"
+#include "kit/live_status.h"
 #include "kit/painted_accessibility.h"
 #include "kit/pinned_action_page.h"
 #include "kit/settings_kit.h"
@@ -176,8 +178,37 @@ void ManualTimetableEntryView::select(const Course& course, const CourseOption& 
 
 void ManualTimetableEntryView::remove(const Course& course)
 {
+    const bool wasConflicted = !conflicts().isEmpty();
+    const QList<CourseOptionPickerRow*> before = timetableRows();
+    CourseOptionPickerRow* removed = m_timetableRowByID.value(course.id());
+    const qsizetype index = before.indexOf(removed);
+    // The keyboard was on the row's Remove, which goes with the row: it is let go now, so that it
+    // is not handed to whatever follows, and given below to where the result is read.
+    QWidget* focus = QApplication::focusWidget();
+    const bool fromRow = removed && focus && removed->isAncestorOf(focus);
+    if (fromRow)
+        focus->clearFocus();
     m_selectedOptionIDs.remove(course.id());
     selectionChanged();
+
+    QString result = tr("Removed %1").arg(course.code);
+    if (wasConflicted && canSave())
+        result += QStringLiteral(". ") + tr("No time conflict is left; you can save your timetable.");
+    else if (wasConflicted && conflicts().isEmpty())
+        result += QStringLiteral(". ") + tr("No time conflict is left.");
+    if (!fromRow) {
+        if (focus && focus->isVisible())
+            readWithFocus(focus, result);
+        return;
+    }
+    // The section menu of the course that takes the row's place (the one before for the last),
+    // where one more Return removes nothing; the search when no course is left.
+    const QList<CourseOptionPickerRow*> after = timetableRows();
+    QWidget* target = m_search->field();
+    if (!after.isEmpty())
+        target = after[std::clamp<qsizetype>(index, 0, after.size() - 1)]->menuButton();
+    readWithFocus(target, result);
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<QString> ManualTimetableEntryView::selectedOptionID(const QString& courseID) const

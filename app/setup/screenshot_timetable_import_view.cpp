@@ -340,6 +340,17 @@ void ScreenshotTimetableImportView::confirm(const Course& course, const CourseOp
     for (CourseOptionPickerRow* row : m_rows) {
         const QString id = row->course().id();
         row->setState(m_selectedOptionIDs.value(id), conflicting.contains(id));
+        if (id == course.id()) {
+            row->setReviewNote({});
+            // Read with the section where the keyboard comes back from its menu: what is left
+            // before Save can be used.
+            const qsizetype left = m_matches.size() - m_confirmedCourseIDs.size();
+            QString result = left == 1 ? tr("1 more section to confirm")
+                             : left > 1 ? tr("%1 more sections to confirm").arg(left)
+                             : !conflicting.isEmpty() ? tr("Resolve the highlighted time conflict.")
+                                                      : tr("Every section is confirmed; you can save your timetable.");
+            readWithFocus(row->menuButton(), result);
+        }
     }
     refreshChrome();
 }
@@ -441,6 +452,9 @@ void ScreenshotTimetableImportView::rebuildStatus()
         auto* row = new CourseOptionPickerRow(
             course, m_selectedOptionIDs.value(course.id()), conflicting.contains(course.id()), match.alternatives,
             [this](const Course& shown, const CourseOption& option) { confirm(shown, option); }, {});
+        // The orange mark above the row, read with its section as the keyboard reaches it.
+        if (!match.isConfident && !m_confirmedCourseIDs.contains(course.id()))
+            row->setReviewNote(tr("Confirm this section"));
         m_rows.append(row);
         block->addWidget(row);
         rows->addLayout(block);
@@ -464,6 +478,7 @@ void ScreenshotTimetableImportView::refreshChrome()
     const bool hasImage = !m_selectedImage.isNull();
     m_photoSymbol->setSymbol(hasImage ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("photo.badge.plus"));
     m_photoTitle->setText(hasImage ? tr("Choose a different screenshot") : tr("Choose a screenshot"));
+    m_photoButton->setAccessibleName(m_photoTitle->text());
     m_photoButton->setEnabled(!m_isRecognizing);
     m_filesButton->setEnabled(!m_isRecognizing);
     m_filesButton->update();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 #include "grades/views/grades_view.h"
 #include "guides/grading_explanation_blocks.h"
 #include "guides/grading_explanation_view.h"
+#include "kit/live_status.h"
 #include "platform/foundation/clock.h"
 #include "shell/hosted_screens.h"
 #include "shell/planner_controller.h"
@@ -170,4 +172,51 @@ TEST(GradingExplanationSheet, AFourLineHeroDetailIsShownWholeBesideATopTile)
     EXPECT_EQ(tile->size(), QSize(52, 52));
     EXPECT_EQ(tile->mapTo(hero, QPoint(0, 0)).y(), 17);
     delete hero;
+}
+
+// Read by keys, as a document: a course chosen from the keyboard reads its guide's opening where
+// the keyboard is; from there Tab (and Down) reach every block in the order it shows, each read as
+// one line (every letter with its range, every weight with its share) and scrolled into view.
+TEST(GradingExplanationSheet, TheGuideIsReadBlockByBlockByKeys)
+{
+    GradingExplanationView sheet(SupportedGradeCourse::cs35);
+    sheet.resize(600, 500);
+    sheet.show();
+    sheet.activateWindow();
+    QApplication::setActiveWindow(&sheet);
+    settle();
+    QAbstractButton* math = sheet.chip(SupportedGradeCourse::math27);
+    math->setFocus();
+    QTest::keyClick(math, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(sheet.section()->objectName(), QStringLiteral("math27Explanation"));
+    EXPECT_EQ(focusWords(math), QStringLiteral("MATH 027, Math 27 uses weighted categories. The tracker combines the graded "
+                                               "categories using the Fall 2026 section 03/04 syllabus weights."));
+
+    QStringList read;
+    for (int step = 0; step < 60; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, step % 2 ? Qt::Key_Tab : Qt::Key_Down);
+        focus = QApplication::focusWidget();
+        if (!sheet.section()->isAncestorOf(focus)) {
+            if (read.isEmpty())
+                continue;  // the other chips
+            break;
+        }
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focus);
+        EXPECT_EQ(iface->role(), QAccessible::StaticText) << focus->objectName().toStdString();
+        read.append(iface->text(QAccessible::Name));
+        // Shown in the viewport where the keyboard is.
+        const QRect shown(focus->mapTo(sheet.scrollArea()->viewport(), QPoint(0, 0)), focus->size());
+        EXPECT_TRUE(sheet.scrollArea()->viewport()->rect().intersects(shown)) << read.last().toStdString();
+    }
+    for (const char* line : {"MATH 027, Math 27 uses weighted categories.", "COURSE WEIGHTS", "Homework, 20%. Two lowest dropped",
+                             "Participation, +3%. Extra credit", "LETTER-GRADE ESTIMATE", "A, 90% and above",
+                             "B, 80% to below 90%", "F, Below 60%"})
+        EXPECT_TRUE(std::any_of(read.begin(), read.end(), [&](const QString& r) { return r.startsWith(QString::fromUtf8(line)); }))
+            << line << "\n" << read.join(u'\n').toStdString();
+    // In the order they show, the letter scale after the weights.
+    EXPECT_LT(read.indexOf("Participation, +3%. Extra credit"), read.indexOf("A, 90% and above"));
+    EXPECT_EQ(read.indexOf("A, 90% and above") + 1, read.indexOf("B, 80% to below 90%"));
 }

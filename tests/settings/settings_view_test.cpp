@@ -225,6 +225,22 @@ TEST(SettingsView, NoResultsShowsTheUntrimmedQueryAndClearingBringsRowsBack)
     EXPECT_FALSE(search->clearButton()->isHidden());
 }
 
+// What a search found is read with the field the keyboard stays in: the number of pages it shows,
+// or the empty result's title.
+TEST(SettingsView, ASearchSaysWhatItFoundWithItsField)
+{
+    Harness h;
+    auto* search = h.inTop<SearchBar>("settingsSearch");
+    search->setText("dark");
+    EXPECT_EQ(focusWords(search->field()), "1 page found");
+    search->setText("e");
+    const qsizetype shown = h.visibleRows().size();
+    ASSERT_GT(shown, 1);
+    EXPECT_EQ(focusWords(search->field()), QStringLiteral("%1 pages found").arg(shown));
+    search->setText("zzz");
+    EXPECT_EQ(focusWords(search->field()), QStringLiteral("No Results for \u201Czzz\u201D"));
+}
+
 TEST(SettingsView, ResetAsksFirstAndCancelChangesNothing)
 {
     Harness h(false, {}, SettingsPage::timetable);

@@ -16,6 +16,7 @@
 
 #include "support/hostile_files.h"
 #include "kit/form_controls.h"
+#include "kit/live_status.h"
 #include "setup/import_rows.h"
 #include "setup/imported_timetable_selection.h"
 #include "setup/screenshot_timetable_import_view.h"
@@ -188,6 +189,37 @@ TEST(ScreenshotTimetableImportView, aRunShowsThePictureThenTheMatchesToConfirm)
     EXPECT_EQ(s.saved[0][0].course.code, "CPSC 035");  // sorted by code
     EXPECT_EQ(s.saved[0][0].option.id, "c-01");
     EXPECT_EQ(s.saved[0][1].option.id, "m-02");
+}
+
+// What the screen shows in marks and titles is read with the controls: the photo card by its
+// title, each row still to confirm with its section, and after a choice what is left to do.
+TEST(ScreenshotTimetableImportView, theRowsToConfirmAndThePhotoCardReadAsTheyShow)
+{
+    Screen s;
+    EXPECT_EQ(s.view->photoButton()->accessibleName(), "Choose a screenshot");
+    s.view->chooseFile(s.picture("grid.png"));
+    EXPECT_EQ(s.view->photoButton()->accessibleName(), "Choose a different screenshot");
+    s.recognizer.answer(resultOf({matchOf(cpsc(), 0, false), matchOf(math(), 1, false)}));
+    const QList<CourseOptionPickerRow*> rows = s.view->reviewRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (CourseOptionPickerRow* row : rows)
+        EXPECT_EQ(row->menuButton()->accessibleDescription(), "Confirm this section.");
+
+    const struct {
+        int row;
+        const char* option;
+        const char* said;
+    } steps[] = {
+        {1, "m-02", "1 more section to confirm"},
+        {0, "c-01", "Every section is confirmed; you can save your timetable."},
+    };
+    for (const auto& step : steps) {
+        s.pick(rows[step.row], step.option);
+        EXPECT_EQ(rows[step.row]->menuButton()->accessibleDescription(), step.said);
+    }
+    // Read with the keyboard's landing only, never left as the row's own description.
+    EXPECT_EQ(focusWords(rows[0]->menuButton()), "Every section is confirmed; you can save your timetable.");
+    EXPECT_TRUE(s.view->saveButton()->isEnabled());
 }
 
 TEST(ScreenshotTimetableImportView, collidingSectionsBlockSaveUntilResolved)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -225,6 +226,44 @@ TEST_F(ManualEntryTest, AConflictIsReadWithTheSectionsItJoinsAndTheSaveItBlocks)
     EXPECT_EQ(view.saveButton()->accessibleDescription(), "");
 }
 
+// Remove, from the keyboard, says what it removed and whether the conflict went with it where the
+// keyboard lands: the section menu of the course that took the row's place, where one more Return
+// removes nothing; the search once no course is left.
+TEST_F(ManualEntryTest, RemovingACourseIsSaidWithTheConflictItEndedWhereTheKeyboardLands)
+{
+    view.show();
+    view.activateWindow();
+    QApplication::setActiveWindow(&view);
+    search("math");
+    pickSection(resultRow(math), "MATH 027-01");
+    search("cpsc");
+    pickSection(resultRow(cpsc), "CPSC 035-01");
+    search("");
+    ASSERT_FALSE(view.saveButton()->isEnabled());
+
+    const struct {
+        const Course* removed;
+        QString landsOn;  // "" for the search field
+        QString said;
+    } steps[] = {
+        {&cpsc, "MATH 027", "Removed CPSC 035. No time conflict is left; you can save your timetable."},
+        {&math, "", "Removed MATH 027"},
+    };
+    for (const auto& step : steps) {
+        QAbstractButton* remove = timetableRow(*step.removed)->removeButton();
+        remove->setFocus();
+        ASSERT_TRUE(remove->hasFocus());
+        QTest::keyClick(remove, Qt::Key_Space);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << qPrintable(step.said);
+        QWidget* expected = step.landsOn.isEmpty() ? static_cast<QWidget*>(view.searchBar()->field())
+                                                   : timetableRow(math)->menuButton();
+        EXPECT_EQ(focus, expected) << qPrintable(step.said);
+        EXPECT_EQ(focus->accessibleDescription(), step.said);
+    }
+    EXPECT_FALSE(view.showsTimetableSection());
+}
+
 TEST_F(ManualEntryTest, ResultsOfANewSearchComeBeforeTheSaveInTheTabOrder)
 {
     // In a window with a control before the screen, as the planner's sidebar is.
@@ -378,6 +417,36 @@ TEST_F(CoursePickerTest, CounterAndContinueFollowTheSelection)
     click(view.settingsButton());
     EXPECT_EQ(std::make_pair(backs, settings), std::make_pair(1, 1));
     EXPECT_EQ(view.backButton()->accessibleName(), "Back to setup options");
+}
+
+// A course checked from the keyboard is read with how many are chosen now, as its row says that it
+// is checked; the words go once the keyboard moves on.
+TEST_F(CoursePickerTest, ACourseCheckedFromTheKeyboardSaysHowManyAreChosen)
+{
+    view.show();
+    view.activateWindow();
+    QApplication::setActiveWindow(&view);
+    clickEntry("Mathematics");
+    CourseDepartmentListView* list = view.list();
+    list->setFocus();
+    list->setCurrentIndex(list->listModel()->index(1));  // Linear Algebra
+    const auto focusedItem = [&] { return QAccessible::queryAccessibleInterface(list)->focusChild(); };
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(selection.size(), 1);
+    ASSERT_TRUE(focusedItem());
+    EXPECT_TRUE(focusedItem()->text(QAccessible::Description).contains("1 course selected"))
+        << qPrintable(focusedItem()->text(QAccessible::Description));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(selection.size(), 2);
+    QAccessibleInterface* item = focusedItem();
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->text(QAccessible::Description).contains("2 courses selected"))
+        << qPrintable(item->text(QAccessible::Description));
+    QTest::keyClick(list, Qt::Key_Up);
+    item = QAccessible::queryAccessibleInterface(list)->focusChild();
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->text(QAccessible::Description).contains("courses selected"));
 }
 
 TEST_F(CoursePickerTest, SearchOpensEveryGroupAndClearingRestoresThem)

@@ -683,6 +683,7 @@ TEST_F(TodoListViewTest, ControlsSayTheirValueAndAddKeepsTheFocusInTheTitle)
     create->setFocus();
     QTest::keyClick(create, Qt::Key_Return);
     EXPECT_EQ(focused(), child<SoftLineEdit>(manager, "todoTagName"));
-    EXPECT_EQ(announced(manager), QStringLiteral("Created tag Exam"));
+    // Read with the name field the focus lands in.
+    EXPECT_EQ(focused()->accessibleDescription(), QStringLiteral("Created tag Exam"));
     manager->accept();
 }

@@ -150,6 +150,11 @@ QString noResultsTitle(const QString& text)
     return SettingsView::tr("No Results for \u201C%1\u201D").arg(text);
 }
 
+QString settingsSearchCountText(qsizetype found)
+{
+    return found == 1 ? SettingsView::tr("1 page found") : SettingsView::tr("%1 pages found").arg(found);
+}
+
 }  // namespace
 
 SettingsView::SettingsView(SettingsViewFields fields, QWidget* parent)
@@ -495,17 +500,27 @@ QWidget* SettingsView::listContent(QWidget* content, bool interactive)
             row->setVisible(matching.contains(page));
         empty->setVisible(matching.isEmpty());
         if (matching.isEmpty())
-            setLiveStatusText(emptyTitle, noResultsTitle(text));
+            emptyTitle->setText(noResultsTitle(text));
+        return matching.size();
     };
     apply(m_searchText);
     if (interactive) {
         m_rows = rows;
         m_noResults = empty;
         m_search = search;
-        connect(search, &SearchBar::textChanged, this, [this, apply, content](const QString& text) {
+        connect(search, &SearchBar::textChanged, this, [this, apply, content, search, emptyTitle](const QString& text) {
             m_searchText = text;
-            apply(text);
+            const qsizetype found = apply(text);
             content->update();
+            // What the search found is read with the field the keyboard stays in, when it
+            // changes: a count of pages, or the empty result's title.
+            const QString words = text.trimmed().isEmpty() ? QString()
+                                  : found == 0             ? emptyTitle->text()
+                                                           : settingsSearchCountText(found);
+            if (words != m_searchWords) {
+                m_searchWords = words;
+                readWithFocus(search->field(), words);
+            }
         });
     } else {
         search->setEnabled(true);

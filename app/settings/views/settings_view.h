@@ -150,6 +150,7 @@ private:
     // The page the layers were built for.
     std::optional<SettingsPage> m_layersPage;
     QString m_searchText;
+    QString m_searchWords;  // what the search field was last read with
     double m_shownOffset = 0;
     bool m_isConfirmingReset = false;
     QString m_demoResultMessage;

@@ -13,6 +13,7 @@
 #include "kit/live_status.h"
 #include "kit/menu_text.h"
 #include "kit/option_controls.h"
+#include "kit/painted_accessibility.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/symbols.h"
 #include "todos/model/todo_screen_rules.h"
@@ -120,10 +121,7 @@ TodoListView::TodoListView(platform::Binding<QList<TodoItem>> items, platform::B
                        item.isCompleted ? tr("Restored %1").arg(item.title) : tr("Completed %1").arg(item.title));
     };
     actions.edit = [this](const TodoItem& item) { editItem(item); };
-    actions.extend = [this](const TodoItem& item) {
-        m_model.extendDeadline(item);
-        refresh();
-    };
+    actions.extend = [this](const TodoItem& item) { extendDeadline(item); };
     actions.remove = [this](const TodoItem& item) {
         afterRowAction(item, [&] { m_model.remove(item); }, tr("Deleted %1").arg(item.title));
     };
@@ -322,7 +320,46 @@ void TodoListView::setFilter(TodoListFilter filter)
 void TodoListView::setFilterTag(const std::optional<QString>& name)
 {
     m_model.selectedFilterTag = name;
+    {
+        // The list changes wholesale; what it now holds is said with the chip instead.
+        const UntoldWidgetChanges untold(m_list);
+        refresh();
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !m_tagChips.contains(focus))
+        return;
+    qsizetype shown = 0;
+    for (const TodoCourseGroup& group : m_model.groups())
+        shown += group.items.size();
+    QString result;
+    if (shown == 0)
+        result = m_emptyTitle->text();
+    else if (name)
+        result = shown == 1 ? tr("1 task tagged %1").arg(*name) : tr("%1 tasks tagged %2").arg(QLocale().toString(shown), *name);
+    else
+        result = shown == 1 ? tr("1 task") : tr("%1 tasks").arg(QLocale().toString(shown));
+    readWithFocus(focus, result);
+}
+
+void TodoListView::extendDeadline(const TodoItem& item)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool fromList = focus && m_list->isAncestorOf(focus);
+    m_model.extendDeadline(item);
     refresh();
+    const QList<TodoItem> items = m_model.items.value();
+    const auto stored = std::find_if(items.begin(), items.end(), [&](const TodoItem& i) { return i.id == item.id; });
+    if (stored == items.end() || !stored->dueDate)
+        return;
+    // The row may have moved with its new date: the keyboard goes with it, to the same button.
+    const QString result = tr("%1 now due %2").arg(stored->title, todoShortDate(*stored->dueDate));
+    if (fromList && m_list->focusRow(item.id, TodoTaskList::RowPart::extend, result))
+        return;
+    QWidget* now = QApplication::focusWidget();
+    if (now && now->isVisible() && isAncestorOf(now))
+        readWithFocus(now, result);
+    else
+        announce(this, result);
 }
 
 void TodoListView::editItem(const TodoItem& item)
@@ -370,6 +407,10 @@ void TodoListView::onTagsChanged()
         && std::none_of(tags.begin(), tags.end(), [&](const TodoTag& t) { return t.name == *m_model.selectedFilterTag; }))
         m_model.selectedFilterTag.reset();
     m_lastTags = tags;
+    // Every chip of the filter bar and every row that shows a tag may change: they are not told
+    // one by one (a reader busy with them would drop what the tag manager says), and a reader
+    // reads them anew where it meets them.
+    const UntoldWidgetChanges untold(this);
     refresh();
 }
 

@@ -44,7 +44,11 @@ public:
     void setCourses(QList<Course> courses);
 
     void setFilter(TodoListFilter filter);
+    // Shows only the tasks with that tag (all for none); the chip the keyboard is on says what
+    // the list now holds.
     void setFilterTag(const std::optional<QString>& name);
+    // "+1 day": one more day for the task, said with the button the keyboard stays on.
+    void extendDeadline(const TodoItem& item);
     // Opens the editor sheet for a task; saving goes through the model's update.
     void editItem(const TodoItem& item);
     void manageTags();

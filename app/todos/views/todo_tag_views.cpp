@@ -1,5 +1,6 @@
 #include "todos/views/todo_tag_views.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "kit/kit_button.h"
 #include "kit/live_status.h"
 #include "kit/option_controls.h"
+#include "kit/painted_accessibility.h"
 #include "platform/ui/colors.h"
 #include "todos/model/todo_screen_rules.h"
 
@@ -224,17 +226,33 @@ void TodoTagManagerView::addTag()
     setSelectedColor(suggestedTodoTagColor(int(tags.size())));
     rebuildTags();
     refreshForm();
-    announce(this, tr("Created tag %1").arg(name));
+    // Read with the name field the keyboard is in, after the page's changes: a status said apart
+    // is dropped by a screen reader busy with them, where it keeps up with the focus.
+    readWithFocus(m_name, tr("Created tag %1").arg(name));
 }
 
 void TodoTagManagerView::deleteTag(const TodoTag& tag)
 {
     QList<TodoTag> tags = m_tags.value();
     tags.removeIf([&](const TodoTag& t) { return t.id == tag.id; });
+    // The keyboard was on the tag's own delete button, which goes with its row: it is let go now,
+    // so that it is not handed to whatever follows (another tag's delete button, where one more
+    // Return would delete that tag too), and given to the name field, where the result is read.
+    QWidget* focus = QApplication::focusWidget();
+    const bool fromList = focus && m_tagRows->parentWidget()->isAncestorOf(focus);
+    if (fromList)
+        focus->clearFocus();
     m_tags.set(tags);
     m_items.set(todoItemsWithoutTag(tag, m_items.value()));
     rebuildTags();
     refreshForm();
+    const QString result = tr("Deleted tag %1").arg(tag.name);
+    if (!fromList) {
+        announce(this, result);
+        return;
+    }
+    readWithFocus(m_name, result);
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 void TodoTagManagerView::refreshForm()
@@ -245,9 +263,14 @@ void TodoTagManagerView::refreshForm()
 
 void TodoTagManagerView::rebuildTags()
 {
+    // Told wholesale: a reader hears the rows when it comes to them.
+    const UntoldWidgetChanges untold(m_tagRows->parentWidget());
     while (QLayoutItem* item = m_tagRows->takeAt(0)) {
-        if (item->widget())
+        if (item->widget()) {
+            // Hidden at once: until it is deleted it would still be read out and take Tab.
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
     const QList<TodoTag> tags = m_tags.value();
@@ -275,6 +298,8 @@ void TodoTagManagerView::rebuildTags()
         connect(trash, &QAbstractButton::clicked, this, [this, tag] { deleteTag(tag); });
         layout->addWidget(trash, 0, Qt::AlignVCenter);
         m_tagRows->addWidget(row);
+        // Shown now, not at the layout's next turn: the keyboard may be given to it at once.
+        row->show();
     }
 }
 

@@ -707,6 +707,21 @@ private:
     QPixmap m_picture;
 };
 
+// The chips of a task: each tag name it carries, as the tag of that name shows it (its name and
+// colour), or with no colour when no such tag is left.
+using ShownTags = QList<QPair<QString, std::optional<TodoTagColor>>>;
+ShownTags shownTags(const TodoItem& item, const QList<TodoTag>& tags)
+{
+    ShownTags shown;
+    for (const QString& name : item.tags) {
+        const auto match
+            = std::find_if(tags.begin(), tags.end(), [&](const TodoTag& t) { return todoTagNamesMatch(t.name, name); });
+        shown.append(match != tags.end() ? qMakePair(match->name, std::optional<TodoTagColor>(match->color))
+                                         : qMakePair(name, std::optional<TodoTagColor>()));
+    }
+    return shown;
+}
+
 }  // namespace
 
 // One task as a card: completion, text block (opens the editor), "+1 day", delete. Its parts
@@ -764,19 +779,22 @@ public:
     {
         // The status line follows from the task, the time and the locale: the same three, the
         // same row (placing the list again asks for every row it keeps).
+        // Only the tags this task carries count: a tag made, renamed or deleted elsewhere leaves
+        // the other rows as they are, and a screen reader hears nothing of them.
+        const ShownTags shown = shownTags(item, tags);
         const QLocale locale;
-        if (m_set && item == m_item && tags == m_tags && now == m_statusNow && locale == m_statusLocale)
+        if (m_set && item == m_item && shown == m_shownTags && now == m_statusNow && locale == m_statusLocale)
             return;
         const TodoStatusLine status = todoStatusLine(item, now, locale);
         m_statusNow = now;
         m_statusLocale = locale;
-        if (m_set && item == m_item && status == m_status && tags == m_tags)
+        if (m_set && item == m_item && status == m_status && shown == m_shownTags)
             return;
-        const bool tagsChanged = !m_set || item.tags != m_item.tags || tags != m_tags;
+        const bool tagsChanged = !m_set || shown != m_shownTags;
         m_set = true;
         m_item = item;
         m_status = status;
-        m_tags = tags;
+        m_shownTags = shown;
 
         m_complete->setSymbol(item.isCompleted ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), 23);
         m_complete->setAccessibleName(item.isCompleted ? QObject::tr("Restore task") : QObject::tr("Mark complete"));
@@ -795,11 +813,8 @@ public:
         m_text->setAccessibleName(QObject::tr("Edit %1").arg(item.title));
         if (tagsChanged) {
             m_chips->clear();
-            for (const QString& name : item.tags) {
-                const auto match = std::find_if(tags.begin(), tags.end(),
-                                                 [&](const TodoTag& t) { return todoTagNamesMatch(t.name, name); });
-                m_chips->addWidget(match != tags.end() ? new TodoTagLabel(*match, true) : fallbackChip(name));
-            }
+            for (const auto& [name, color] : shown)
+                m_chips->addWidget(color ? new TodoTagLabel(TodoTag{QUuid(), name, *color}, true) : fallbackChip(name));
             m_chips->setVisible(!item.tags.isEmpty());
         }
         m_extend->setVisible(todoCanExtendDeadline(item));
@@ -840,7 +855,7 @@ private:
     TodoStatusLine m_status;
     QDateTime m_statusNow;
     QLocale m_statusLocale;
-    QList<TodoTag> m_tags;
+    ShownTags m_shownTags;
     PaintedButton* m_complete;
     RowTextButton* m_text;
     ThemedLabel* m_title;
