@@ -110,16 +110,12 @@ void NoticeStrip::speakNotice()
         return;
     }
     // With the keyboard on a control, the words are read with it, told afresh as a control newly
-    // focused: a screen reader busy with the changes of an edit (on a loaded machine, seconds of
-    // them) drops a status but never a focus.
+    // focused (readWithFocus on the control that has the focus): a screen reader busy with the
+    // changes of an edit (on a loaded machine, seconds of them) drops a status but never a focus.
     if (m_spoken->text() == words)
         return;
     m_spoken->setText(words);  // said once
     readWithFocus(focus, words);
-    if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(focus))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
-    QAccessibleEvent focused(focus, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focused);
 }
 
 void NoticeStrip::showEvent(QShowEvent* event)

@@ -12,7 +12,7 @@
 import re
 
 import orca_support as orca
-from orca_todos_walk import focus_speech, heard, press, set_text, tab_until
+from orca_todos_walk import focus_speech, heard, press, tab_until
 
 
 def walk(o):
@@ -24,7 +24,7 @@ def walk(o):
     typed = o.keys("Return")
     o.wait_speech(lambda u: any("Tag name" in x for x in u), "the tag manager opened on its name field", since=typed)
     o.wait_result(since=typed)
-    set_text(o, "Tag name", "Reading")
+    o.set_text("Tag name", "Reading")
     # Read with the field the keyboard is in, not as a notification apart, which Orca drops while
     # it is busy with the page's changes. A loaded machine takes seconds to show 2,000 tasks
     # under a new tag list: the step's whole bound is waited for.
