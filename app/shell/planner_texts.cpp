@@ -5,6 +5,13 @@
 
 #include <cerrno>
 
+#include <algorithm>
+#include <functional>
+
+#include "catalog/saved_schedule.h"
+#include "catalog/time_exclusion.h"
+#include "catalog/todo_item.h"
+#include "catalog/todo_tag.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/formats.h"
 #include "shell/planner_settings.h"
@@ -130,6 +137,57 @@ StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath)
                                         "Put a readable settings file back in its place and TamberPlan reads it, "
                                         "keeping your changes.")
                 .arg(QDir::toNativeSeparators(keptPath))};
+}
+
+namespace {
+
+struct StoredList {
+    QString key;
+    std::function<bool(const QString&)> decodes;
+};
+
+const QList<StoredList>& storedLists()
+{
+    using namespace PlannerSettings;
+    static const QList<StoredList> lists = {
+        {todoItems.key(), [](const QString& t) { return TodoItem::decodeStrict(t).has_value(); }},
+        {todoTags.key(), [](const QString& t) { return TodoTag::decodeStrict(t).has_value(); }},
+        {savedSchedule.key(), [](const QString& t) { return SavedSchedule::decode(t).has_value(); }},
+        {classTimeExclusions.key(), [](const QString& t) { return TimeExclusion::decodeStrict(t).has_value(); }},
+    };
+    return lists;
+}
+
+}  // namespace
+
+std::optional<StoreFailureNotice> unreadableListNotice(const platform::UserDefaults& store)
+{
+    const char* context = "StoreFailure";
+    for (const StoredList& list : storedLists()) {
+        const QString aside = platform::UserDefaults::unreadableKey(list.key);
+        QString keptUnder;
+        if (store.holdsUnreadable(list.key, list.decodes))
+            keptUnder = list.key;
+        else if (store.contains(aside))
+            keptUnder = aside;
+        else
+            continue;
+        const QString what = storedDataNames({list.key}).value(0);
+        return StoreFailureNotice{
+            QCoreApplication::translate(context, "Some of your %1 couldn’t be read").arg(what),
+            QCoreApplication::translate(context,
+                                        "The %1 stored in %2 can’t be read, so TamberPlan doesn’t show them. They "
+                                        "are kept as they were under the key “%3” in that file.")
+                .arg(what, QDir::toNativeSeparators(store.filePath()), keptUnder)};
+    }
+    return std::nullopt;
+}
+
+bool mayChangeUnreadableListNotice(const QString& key, bool fromOutside)
+{
+    return std::any_of(storedLists().cbegin(), storedLists().cend(), [&](const StoredList& list) {
+        return key == platform::UserDefaults::unreadableKey(list.key) || (fromOutside && key == list.key);
+    });
 }
 
 QStringList storedDataNames(const QStringList& keys)

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The displayed week's range without the year: "Sep 7–13" within one month, "Aug 31 – Sep 6"
 // across two (months compared by number alone, so "Dec 28 – Jan 3").
@@ -29,6 +30,7 @@ QString dayEventsAccessibilityValue(qint64 count);
 
 namespace platform {
 struct StoreFailure;
+class UserDefaults;
 }
 
 // Why a file could not be written, in plain words for a sentence: "the disk is full" (ENOSPC),
@@ -58,6 +60,13 @@ StoreFailureNotice fileKeepsChangingNotice(const platform::StoreFailure& failure
 // which held no settings and was kept as `keptPath`: where to find it, and that a settings file
 // put back is read and joined with the changes made meanwhile.
 StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath);
+// The window's words while a stored list (tasks, tags, the timetable, blocked times) cannot be
+// read, so that the planner shows none of it: which list, and the key of the settings file it is
+// kept under as it was (its own key until a change replaces it, then that key + ".unreadable").
+// nullopt when every list reads (or none was ever kept aside).
+std::optional<StoreFailureNotice> unreadableListNotice(const platform::UserDefaults& store);
+// Whether a change of `key` may change that notice.
+bool mayChangeUnreadableListNotice(const QString& key, bool fromOutside);
 
 // What the user knows by name among `keys` of the planner's store, each once, in this order:
 // "tasks", "tags", "timetable", "blocked times", "grades", "settings" (every other key is a

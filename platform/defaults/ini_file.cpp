@@ -1019,16 +1019,6 @@ bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
 // reach the keys that it would take for others ("/", "a//b").
 bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMap& map);
 
-QMutex guardsMutex;
-QHash<QString, QList<std::pair<const void*, ReadGuard>>> guards;
-
-ReadGuard guardOf(const QString& filePath)
-{
-    const QMutexLocker lock(&guardsMutex);
-    const auto it = guards.constFind(filePath);
-    return it == guards.cend() || it->isEmpty() ? ReadGuard() : it->last().second;
-}
-
 bool readUnguarded(QIODevice& device, QSettings::SettingsMap& map)
 {
     QByteArray bytes;
@@ -1065,23 +1055,8 @@ bool readableSettings(const QIODevice& device)
 
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
-    const ReadGuard guard = file ? guardOf(QFileInfo(file->fileName()).absoluteFilePath()) : ReadGuard();
     readNoSettings = false;
-    bool read = readableSettings(device) && readUnguarded(device, map);
-    if (!read && (readNoSettings || !readableSettings(device))) {
-        // Nothing of it is taken: a store keeps what it holds (its guard finds every key gone and
-        // has the file made whole again), where Qt would empty its values.
-        if (!guard)
-            return false;
-        map.clear();
-        read = true;
-    }
-    if (!read)
-        return false;
-    if (guard)
-        map = guard(std::move(map));
-    return true;
+    return readableSettings(device) && readUnguarded(device, map);
 }
 
 // The values of `bytes`, read from `device`.
@@ -1126,7 +1101,6 @@ bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMa
 
 // The error of the call that failed in the last write on this thread (see lastWriteError()).
 thread_local int writeError = 0;
-thread_local quint64 writtenInode = 0;
 
 bool failedWith(int error)
 {
@@ -1150,9 +1124,6 @@ bool writeThrough(QIODevice& device, const QByteArray& bytes)
         return failedWith(errno);
     if (file->handle() >= 0 && ::fdatasync(file->handle()) != 0 && errno != EINVAL && errno != EROFS)
         return failedWith(errno);
-    struct stat info {};
-    if (file->handle() >= 0 && ::fstat(file->handle(), &info) == 0)
-        writtenInode = quint64(info.st_ino);
     return true;
 }
 
@@ -1190,6 +1161,26 @@ bool write(QIODevice& device, const QSettings::SettingsMap& given)
         return writeThrough(device, *bytes);
     return writeWithQt(device, map);
 }
+
+}  // namespace
+
+std::optional<QByteArray> fileBytes(const QString& filePath, const QSettings::SettingsMap& given, int& error)
+{
+    error = 0;
+    QSettings::SettingsMap unheldMap;
+    const bool holds = std::any_of(given.cbegin(), given.cend(),
+                                   [](const QVariant& v) { return v.typeId() == qMetaTypeId<HeldValue>(); });
+    if (holds) {
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            unheldMap.insert(it.key(), unheld(it.value()));
+    }
+    const QSettings::SettingsMap& map = holds ? unheldMap : given;
+    if (auto bytes = fastBytes(map))
+        return bytes;
+    return qtIniBytes(filePath, map, error);
+}
+
+namespace {
 
 QSettings::Format registered()
 {
@@ -1376,7 +1367,11 @@ void startReadAhead(const QString& filePath, std::function<void(const std::optio
     startedRead = std::move(started);
 }
 
-QSettings::Format formatFor(const QString& filePath)
+namespace {
+
+// The read started ahead of the file at `filePath`, when one was: taken (waited for when it has
+// begun) or given up.
+std::optional<OpeningRead> takeStartedRead(const QString& filePath)
 {
     std::optional<StartedRead> started;
     {
@@ -1400,6 +1395,14 @@ QSettings::Format formatFor(const QString& filePath)
             started->read.take();
         }
     }
+    return read;
+}
+
+}  // namespace
+
+QSettings::Format formatFor(const QString& filePath)
+{
+    std::optional<OpeningRead> read = takeStartedRead(filePath);
     if (!read)
         read = readForOpening(filePath);
     if (read->ahead)
@@ -1407,25 +1410,35 @@ QSettings::Format formatFor(const QString& filePath)
     return registered();
 }
 
+StoreFileRead readStoreFile(const QString& filePath)
+{
+    StoreFileRead out;
+    std::optional<OpeningRead> ahead = takeStartedRead(filePath);
+    const FileRead file = readFile(filePath, settingsfile::rules());
+    if (file.problem == FileProblem::missing) {
+        out.ok = out.missing = true;
+        return out;
+    }
+    if (!file.ok())
+        return out;
+    out.bytes = file.bytes;
+    if (ahead && ahead->ahead && ahead->ahead->bytes == file.bytes) {
+        out.map = std::move(ahead->ahead->map);
+        out.ok = true;
+        return out;
+    }
+    takeReadFoundNoSettings();
+    std::optional<QSettings::SettingsMap> map = readSettingsBytes(filePath, file.bytes);
+    out.noSettings = takeReadFoundNoSettings();
+    out.ok = map.has_value() || out.noSettings;
+    if (map)
+        out.map = std::move(*map);
+    return out;
+}
+
 bool takeReadFoundNoSettings()
 {
     return std::exchange(readNoSettings, false);
-}
-
-void clearWriteError()
-{
-    writeError = 0;
-    writtenInode = 0;
-}
-
-quint64 lastWrittenInode()
-{
-    return writtenInode;
-}
-
-int lastWriteError()
-{
-    return writeError;
 }
 
 std::optional<QSettings::SettingsMap> readSettingsFile(const QString& filePath)
@@ -1449,23 +1462,6 @@ std::optional<QSettings::SettingsMap> readSettingsBytes(const QString& filePath,
     if (!readBytes(device, bytes, map))
         return std::nullopt;
     return map;
-}
-
-void keepForNextRead(QByteArray bytes, QSettings::SettingsMap map)
-{
-    keepReadAhead(ReadAhead{std::move(bytes), std::move(map), std::nullopt});
-}
-
-void setReadGuard(const QString& filePath, const void* owner, ReadGuard guard)
-{
-    const QString path = QFileInfo(filePath).absoluteFilePath();
-    const QMutexLocker lock(&guardsMutex);
-    QList<std::pair<const void*, ReadGuard>>& list = guards[path];
-    list.removeIf([owner](const auto& entry) { return entry.first == owner; });
-    if (guard)
-        list.append({owner, std::move(guard)});
-    if (list.isEmpty())
-        guards.remove(path);
 }
 
 }  // namespace platform::inifile
