@@ -166,10 +166,10 @@ std::optional<StoreFailureNotice> unreadableListNotice(const platform::UserDefau
     for (const StoredList& list : storedLists()) {
         const QString aside = platform::UserDefaults::unreadableKey(list.key);
         QString keptUnder;
-        if (store.holdsUnreadable(list.key, list.decodes))
-            keptUnder = list.key;
-        else if (store.contains(aside))
+        if (store.contains(aside))
             keptUnder = aside;
+        else if (store.holdsUnreadable(list.key, list.decodes))
+            keptUnder = list.key;
         else
             continue;
         const QString what = storedDataNames({list.key}).value(0);

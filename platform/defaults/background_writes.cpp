@@ -105,6 +105,18 @@ void UserDefaults::BackgroundWrites::noteJudged(const storedvalues::Judged& judg
     incomplete = incomplete || !judged.whole();
 }
 
+bool UserDefaults::BackgroundWrites::holdsKnown(const QSettings::SettingsMap& values)
+{
+    QMutexLocker lock(&knownMutex);
+    if (values.size() != known.size())
+        return false;
+    for (auto a = values.cbegin(), b = known.cbegin(); a != values.cend(); ++a, ++b) {
+        if (a.key() != b.key() || !storedvalues::sameRawValue(a.value(), b.value()))
+            return false;
+    }
+    return true;
+}
+
 bool UserDefaults::BackgroundWrites::repairDue()
 {
     QMutexLocker lock(&knownMutex);
@@ -414,8 +426,13 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
             return StoreFailure{failureCause(filePath, lock.error()), filePath};
         }
         // What another program put there since this process last read or wrote it is taken in first.
-        if (!takeIn(false, false, storedvalues::snapshotOf(*memory)))
+        // (A file put back after a start that could not read what was there is waited for until
+        // it reads whole, as the store's thread waits for it.)
+        if (!takeIn(false, joinPending, storedvalues::snapshotOf(*memory))) {
+            if (!closed && !ending)
+                QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
             return StoreFailure{0, filePath, StoreFailure::Cause::keepsChanging};
+        }
         const bool repair = repairDue();
         applyRepair();
         {
@@ -425,8 +442,12 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
         written = memory->map();
         // Nothing to change in a file that is there as this process knows it: left as it is, its
         // bytes as they were (a hand-edited file keeps its order and its comments until a change).
-        if (writing.isEmpty() && !repair && stamp.exists && FileStamp::of(filePath) == stamp) {
-            setKnown(written);
+        if (!repair && stamp.exists && FileStamp::of(filePath) == stamp && (writing.isEmpty() || holdsKnown(written))) {
+            QMutexLocker keys(&keysMutex);
+            for (auto it = writing.cbegin(); it != writing.cend(); ++it) {
+                if (unsaved.value(it.key()) == it.value())
+                    unsaved.remove(it.key());
+            }
             return std::nullopt;
         }
         int error = 0;

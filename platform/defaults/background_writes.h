@@ -117,6 +117,8 @@ struct UserDefaults::BackgroundWrites {
     void noteJudged(const storedvalues::Judged& judged);
 
     bool repairDue();
+    // Whether `values` are what this process last read whole or wrote: writing them changes nothing.
+    bool holdsKnown(const QSettings::SettingsMap& values);
 
     // With the mutex held, before a write: what could not be read is kept under key + ".unreadable"
     // and the file is written whole, whether or not anything else is pending.

@@ -146,6 +146,8 @@ QStringList Values::allKeys() const
 
 void Values::setValue(const QString& key, const QVariant& value)
 {
+    if (key.isEmpty())
+        return;  // as QSettings::setValue()
     const QMutexLocker lock(&m_mutex);
     m_values.insert(normalizedKey(key), value);
 }

@@ -482,7 +482,7 @@ void UserDefaults::sync()
         // pool is done once the lock is held here; what it changed is told when its result comes.)
         // (Not what it refused already, nor a file that has kept changing past the bound: that
         // is written at once, as the refusal or the bound's take would.)
-        if (m_watching && !m_keepsChanging && !m_ending
+        if ((m_watching || m_writes->joinPending) && !m_keepsChanging && !m_ending
             && (m_settle.isActive() || m_writes->changedOutside(FileStamp::of(m_filePath)))) {
             lock.unlock();
             m_syncWaiting = true;

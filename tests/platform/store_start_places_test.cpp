@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,8 +237,6 @@ TEST(StoreStartPlaces, WhatIsRefusedAtTheStartIsSaidAndTheFileBackIsJoinedWithTh
 TEST(StoreStartPlaces, NothingInTheLocksPlaceHoldsTheStoresThread)
 {
     QProcess running;
-    running.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(running.waitForStarted());
     struct Case {
         const char* name;
         StoreFailure::Cause cause;
@@ -245,8 +245,19 @@ TEST(StoreStartPlaces, NothingInTheLocksPlaceHoldsTheStoresThread)
     const QList<Case> cases = {
         {"a lock of a running program", StoreFailure::Cause::lockHeld,
          [&](const QString& lock) {
-             writeBytes(lock, QByteArray::number(running.processId()) + "\nTamberPlan\n"
-                                 + QSysInfo::machineHostName().toUtf8() + "\n");
+             // Held as Qt holds its lock: locked (flock) for as long as the program runs, naming it.
+             running.start(QStringLiteral("flock"), {lock, QStringLiteral("sleep"), QStringLiteral("600")});
+             ASSERT_TRUE(running.waitForStarted());
+             ASSERT_TRUE(QTest::qWaitFor([&] {
+                 const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+                 const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                 if (fd >= 0)
+                     ::close(fd);
+                 return held;
+             }, kEventuallyMs));
+             QFile file(lock);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray::number(running.processId()) + "\nflock\n" + QSysInfo::machineHostName().toUtf8() + "\n");
          }},
         {"a folder", StoreFailure::Cause::lockInTheWay, [](const QString& lock) { ASSERT_TRUE(QDir().mkdir(lock)); }},
         {"a FIFO", StoreFailure::Cause::lockInTheWay,

@@ -153,7 +153,8 @@ TEST(PlannerProcess, AStudentsFilePutBackAfterARefusedStartKeepsEveryTask)
             ASSERT_TRUE(QTest::qWaitFor([&] { return (said += r.planner.readAllStandardError()).contains("left where it is"); }, 60000));
             c.putBack(r.settings(), backupPath);
             // Read and shown: the sync copy, made from what the planner shows, holds the tasks.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return r.syncCopyHolds("Task 2001"); }, 60000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return r.syncCopyHolds("Task 2001"); }, 60000))
+                << (said + r.planner.readAllStandardError()).constData();
             EXPECT_GE(r.end(SIGTERM), 0);
             const auto stored = platform::inifile::readSettingsFile(r.settings());
             ASSERT_TRUE(stored);
