@@ -961,55 +961,14 @@ QList<qsizetype> byteOffsetsOf(QByteArrayView valueBytes, const QList<qsizetype>
 
 namespace {
 
-// A start opens the settings twice in a row: formatFor() reads the file to choose the format, and
-// QSettings then reads it again through read(). The first read's bytes and the map the fast reader
-// made of them are kept for the second, which takes them when the file still holds those very
-// bytes, so a large file is decoded once and its bytes are not held twice. One at a time: any
-// later read takes (and drops) what is kept.
+// A read of the file made ahead of the store's start (startReadAhead): its bytes and the map the
+// fast reader made of them, taken by the start when the file still holds those very bytes, so that
+// a large file is decoded once.
 struct ReadAhead {
     QByteArray bytes;
     QSettings::SettingsMap map;
     std::optional<FileIdentity> identity;  // when settled (see FileRead)
 };
-
-QMutex readAheadMutex;
-std::optional<ReadAhead> readAhead;
-
-void keepReadAhead(ReadAhead ahead)
-{
-    const QMutexLocker lock(&readAheadMutex);
-    readAhead = std::move(ahead);
-}
-
-std::optional<ReadAhead> takeReadAhead()
-{
-    const QMutexLocker lock(&readAheadMutex);
-    return std::exchange(readAhead, std::nullopt);
-}
-
-// Whether the rest of `device` is `expected`, compared a piece at a time; when it is not, `read`
-// is given all of it, as QIODevice::readAll() gives it.
-bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
-{
-    char buffer[65536];
-    qsizetype matched = 0;
-    for (;;) {
-        const qint64 n = device.read(buffer, sizeof buffer);
-        if (n <= 0) {
-            if (n == 0 && matched == expected.size())
-                return true;
-            read = expected.first(matched);
-            return false;
-        }
-        if (n > expected.size() - matched || std::memcmp(expected.constData() + matched, buffer, size_t(n)) != 0) {
-            read = expected.first(matched);
-            read.append(buffer, n);
-            read += device.readAll();
-            return false;
-        }
-        matched += n;
-    }
-}
 
 // Reading the usual file is the fast reader's. Of anything else the keys are taken as Qt's reader
 // makes them, and the values are Qt's reader's, from a file of plain keys beside the settings, or
@@ -1018,25 +977,6 @@ bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
 // open file is read by Qt under another of its names, through QSettings::value(), which cannot
 // reach the keys that it would take for others ("/", "a//b").
 bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMap& map);
-
-bool readUnguarded(QIODevice& device, QSettings::SettingsMap& map)
-{
-    QByteArray bytes;
-    if (std::optional<ReadAhead> ahead = takeReadAhead()) {
-        // A file that was settled when it was read and is the same file in the same state now
-        // holds the same bytes: a large file is not read a second time.
-        const auto* file = qobject_cast<const QFileDevice*>(&device);
-        const bool settledSame =
-            ahead->identity && file && file->pos() == 0 && fileIdentity(file->handle()) == ahead->identity;
-        if (settledSame || readsAs(device, ahead->bytes, bytes)) {
-            map = std::move(ahead->map);
-            return true;
-        }
-    } else {
-        bytes = device.readAll();
-    }
-    return readBytes(device, bytes, map);
-}
 
 // Set by readBytes() when the bytes it was given are no settings at all.
 thread_local bool readNoSettings = false;
@@ -1056,7 +996,7 @@ bool readableSettings(const QIODevice& device)
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
     readNoSettings = false;
-    return readableSettings(device) && readUnguarded(device, map);
+    return readableSettings(device) && readBytes(device, device.readAll(), map);
 }
 
 // The values of `bytes`, read from `device`.
@@ -1127,39 +1067,22 @@ bool writeThrough(QIODevice& device, const QByteArray& bytes)
     return true;
 }
 
-// Anything but the usual file is written by Qt's own writer, on a copy whose bytes are then
-// written here.
-bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
-{
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
-    int error = 0;
-    const std::optional<QByteArray> bytes = qtIniBytes(file ? file->fileName() : QString(), map, error);
-    if (!bytes)
-        return failedWith(error);
-    return writeThrough(device, *bytes);
-}
-
 bool write(QIODevice& device, const QSettings::SettingsMap& given)
 {
     // Nothing but a regular file of this user (or none) is replaced: what another program put in
     // the file's place since the store looked stays.
-    if (const auto* file = qobject_cast<const QFileDevice*>(&device)) {
-        const settingsfile::Look there = settingsfile::look(file->fileName());
-        if (!there.ok())
-            return failedWith(0);
-    }
-    // A value still held is written as what it reads as.
-    QSettings::SettingsMap unheldMap;
-    const bool holds = std::any_of(given.cbegin(), given.cend(),
-                                   [](const QVariant& v) { return v.typeId() == qMetaTypeId<HeldValue>(); });
-    if (holds) {
-        for (auto it = given.cbegin(); it != given.cend(); ++it)
-            unheldMap.insert(it.key(), unheld(it.value()));
-    }
-    const QSettings::SettingsMap& map = holds ? unheldMap : given;
-    if (const auto bytes = fastBytes(map))
-        return writeThrough(device, *bytes);
-    return writeWithQt(device, map);
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    if (file && !settingsfile::look(file->fileName()).ok())
+        return failedWith(0);
+    int error = 0;
+    const std::optional<QByteArray> bytes = fileBytes(file ? file->fileName() : QString(), given, error);
+    return bytes ? writeThrough(device, *bytes) : failedWith(error);
+}
+
+QSettings::Format registered()
+{
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), read, write);
+    return format;
 }
 
 }  // namespace
@@ -1167,6 +1090,7 @@ bool write(QIODevice& device, const QSettings::SettingsMap& given)
 std::optional<QByteArray> fileBytes(const QString& filePath, const QSettings::SettingsMap& given, int& error)
 {
     error = 0;
+    // A value still held is written as what it reads as.
     QSettings::SettingsMap unheldMap;
     const bool holds = std::any_of(given.cbegin(), given.cend(),
                                    [](const QVariant& v) { return v.typeId() == qMetaTypeId<HeldValue>(); });
@@ -1179,16 +1103,6 @@ std::optional<QByteArray> fileBytes(const QString& filePath, const QSettings::Se
         return bytes;
     return qtIniBytes(filePath, map, error);
 }
-
-namespace {
-
-QSettings::Format registered()
-{
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), read, write);
-    return format;
-}
-
-}  // namespace
 
 namespace {
 
@@ -1402,11 +1316,9 @@ std::optional<OpeningRead> takeStartedRead(const QString& filePath)
 
 QSettings::Format formatFor(const QString& filePath)
 {
-    std::optional<OpeningRead> read = takeStartedRead(filePath);
-    if (!read)
-        read = readForOpening(filePath);
-    if (read->ahead)
-        keepReadAhead(std::move(*read->ahead));
+    // An opening of the file as a start's: a read made ahead is taken (and dropped) as the store
+    // takes it.
+    takeStartedRead(filePath);
     return registered();
 }
 

@@ -18,20 +18,20 @@
 
 namespace platform::inifile {
 
-// The QSettings format to open the file at `filePath` with: this one, for any file. It reads and
-// writes the usual file itself; any other (more sections, keys Qt escapes, values of other types: a
-// hand-edited file) it reads with Qt's reader and writes with Qt's writer, through copies, byte for
-// byte as QSettings::IniFormat, but puts the bytes in place with a write that checks each step.
-// (On this system Qt's own writer keeps no order of the file either: it writes sections and keys
-// by name.) Reads the file, as a read made ahead would.
+// The QSettings format that reads and writes a settings file byte for byte as QSettings::IniFormat
+// does, with the store's reader and writer (for comparing them with Qt's own): the usual file by
+// the fast ones, any other (more sections, keys Qt escapes, values of other types: a hand-edited
+// file) by Qt's, through copies; the bytes put in place with a write that checks each step. (On
+// this system Qt's own writer keeps no order of the file either: it writes sections and keys by
+// name.)
 QSettings::Format formatFor(const QString& filePath);
 
 // Starts reading the file at `filePath` on the background pool, so that a start reads its settings
-// while it builds the application: the next formatFor() of that file takes this read instead of
-// making its own, waiting for the rest of it when it has begun (a read the pool has not begun yet
-// is given up, and formatFor() reads the file itself). `then` runs on the pool once the file is
-// read, with its values when it is the usual file, unless the read was given up; formatFor()
-// returns only after it when it takes the read. A later start replaces one not taken yet.
+// while it builds the application: the next readStoreFile() of that file takes this read instead
+// of decoding the file again, waiting for the rest of it when it has begun (a read the pool has not
+// begun yet is given up). `then` runs on the pool once the file is read, with its values when it is
+// the usual file, unless the read was given up; readStoreFile() returns only after it when it takes
+// the read. A later start replaces one not taken yet.
 void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then);
 
 // The settings file at `filePath` as a store reads it at its start (taking a read made ahead when

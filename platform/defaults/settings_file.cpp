@@ -6,13 +6,8 @@
 #include <QSysInfo>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
-#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -200,75 +195,6 @@ Lock::~Lock()
         return;
     ::unlink(m_native.constData());
     ::close(m_fd);
-}
-
-namespace {
-
-struct Releases {
-    std::mutex mutex;
-    std::condition_variable changed;
-    struct Opening {
-        QByteArray native;
-        std::chrono::steady_clock::time_point since;
-    };
-    std::map<quint64, Opening> opening;
-    quint64 next = 0;
-    bool running = false;
-
-    // Never ends: it waits without waking while nothing is being opened (a thread that ended at
-    // exit could do so while the leak checker stops every thread).
-    void run()
-    {
-        using namespace std::chrono_literals;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return !opening.empty(); });
-            changed.wait_for(lock, 250ms);
-            const auto now = std::chrono::steady_clock::now();
-            for (const auto& [id, each] : opening) {
-                if (now - each.since < 250ms)
-                    continue;
-                struct stat st {};
-                if (::stat(each.native.constData(), &st) != 0 || !S_ISFIFO(st.st_mode))
-                    continue;
-                // Without a reader waiting this fails at once (ENXIO), and nothing happens.
-                const int fd = ::open(each.native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        }
-    }
-};
-
-Releases& releases()
-{
-    // Kept to the very end: stores that end at exit use it.
-    static Releases* const all = new Releases;
-    return *all;
-}
-
-}  // namespace
-
-OpenRelease::OpenRelease(const QString& path)
-{
-    Releases& all = releases();
-    {
-        const std::lock_guard lock(all.mutex);
-        m_id = ++all.next;
-        all.opening.emplace(m_id, Releases::Opening{QFile::encodeName(path), std::chrono::steady_clock::now()});
-        if (!all.running) {
-            all.running = true;
-            std::thread([] { releases().run(); }).detach();
-        }
-    }
-    all.changed.notify_all();
-}
-
-OpenRelease::~OpenRelease()
-{
-    Releases& all = releases();
-    const std::lock_guard lock(all.mutex);
-    all.opening.erase(m_id);
 }
 
 }  // namespace platform::settingsfile

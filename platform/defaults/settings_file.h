@@ -75,19 +75,4 @@ private:
     Refusal m_refusal = Refusal::none;
 };
 
-// While it lives, an open of the file at `path` that a FIFO put there holds (QSettings opens the
-// path itself, in the moment after the store looked at it) is let go within a fraction of a
-// second: the FIFO is opened for writing and closed again, so that the waiting open returns and
-// reads nothing. A thread of its own does that, and wakes only while one of these lives.
-class OpenRelease {
-public:
-    explicit OpenRelease(const QString& path);
-    ~OpenRelease();
-    OpenRelease(const OpenRelease&) = delete;
-    OpenRelease& operator=(const OpenRelease&) = delete;
-
-private:
-    quint64 m_id;
-};
-
 }  // namespace platform::settingsfile

@@ -204,8 +204,9 @@ TEST(StoreLock, NothingInTheLocksPlaceHoldsTheEnd)
             guard.beat();
             EXPECT_FALSE(guard.froze());
             // Nothing dropped is written later, by anything.
-            if (discard)
+            if (discard) {
                 EXPECT_EQ(stored(path, kThemeKey), QStringLiteral("ocean"));
+            }
             held.reset();
         }
     }
