@@ -45,8 +45,8 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
 
     platform::UserDefaults* store = &m_root->planner().store();
     connect(store, &platform::UserDefaults::writeStateChanged, this, &MainWindow::showStoreState);
-    connect(store, &platform::UserDefaults::changed, this, [this, store](const QString& key) {
-        if (mayChangeUnreadableListNotice(key, store->changeFromOutside()))
+    connect(store, &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (mayChangeUnreadableListNotice(key))
             showStoreState();
     });
 #ifndef QT_NO_SESSIONMANAGER

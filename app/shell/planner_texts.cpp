@@ -5,13 +5,7 @@
 
 #include <cerrno>
 
-#include <algorithm>
-#include <functional>
 
-#include "catalog/saved_schedule.h"
-#include "catalog/time_exclusion.h"
-#include "catalog/todo_item.h"
-#include "catalog/todo_tag.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/formats.h"
 #include "shell/planner_settings.h"
@@ -141,20 +135,10 @@ StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath)
 
 namespace {
 
-struct StoredList {
-    QString key;
-    std::function<bool(const QString&)> decodes;
-};
-
-const QList<StoredList>& storedLists()
+const QStringList& storedLists()
 {
     using namespace PlannerSettings;
-    static const QList<StoredList> lists = {
-        {todoItems.key(), [](const QString& t) { return TodoItem::decodeStrict(t).has_value(); }},
-        {todoTags.key(), [](const QString& t) { return TodoTag::decodeStrict(t).has_value(); }},
-        {savedSchedule.key(), [](const QString& t) { return SavedSchedule::decode(t).has_value(); }},
-        {classTimeExclusions.key(), [](const QString& t) { return TimeExclusion::decodeStrict(t).has_value(); }},
-    };
+    static const QStringList lists = {todoItems.key(), todoTags.key(), savedSchedule.key(), classTimeExclusions.key()};
     return lists;
 }
 
@@ -163,31 +147,27 @@ const QList<StoredList>& storedLists()
 std::optional<StoreFailureNotice> unreadableListNotice(const platform::UserDefaults& store)
 {
     const char* context = "StoreFailure";
-    for (const StoredList& list : storedLists()) {
-        const QString aside = platform::UserDefaults::unreadableKey(list.key);
-        QString keptUnder;
-        if (store.contains(aside))
-            keptUnder = aside;
-        else if (store.holdsUnreadable(list.key, list.decodes))
-            keptUnder = list.key;
-        else
+    for (const QString& list : storedLists()) {
+        const QString aside = platform::UserDefaults::unreadableKey(list);
+        // (Told from the copy kept aside: deciding whether the list itself reads would decode a
+        // long list on the window's thread at every change from outside.)
+        if (!store.contains(aside))
             continue;
-        const QString what = storedDataNames({list.key}).value(0);
+        const QString what = storedDataNames({list}).value(0);
         return StoreFailureNotice{
             QCoreApplication::translate(context, "Some of your %1 couldn’t be read").arg(what),
             QCoreApplication::translate(context,
                                         "The %1 stored in %2 can’t be read, so TamberPlan doesn’t show them. They "
                                         "are kept as they were under the key “%3” in that file.")
-                .arg(what, QDir::toNativeSeparators(store.filePath()), keptUnder)};
+                .arg(what, QDir::toNativeSeparators(store.filePath()), aside)};
     }
     return std::nullopt;
 }
 
-bool mayChangeUnreadableListNotice(const QString& key, bool fromOutside)
+bool mayChangeUnreadableListNotice(const QString& key)
 {
-    return std::any_of(storedLists().cbegin(), storedLists().cend(), [&](const StoredList& list) {
-        return key == platform::UserDefaults::unreadableKey(list.key) || (fromOutside && key == list.key);
-    });
+    return key.endsWith(QLatin1String(".unreadable"))
+        && storedLists().contains(key.chopped(int(qstrlen(".unreadable"))));
 }
 
 QStringList storedDataNames(const QStringList& keys)

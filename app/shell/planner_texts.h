@@ -60,13 +60,12 @@ StoreFailureNotice fileKeepsChangingNotice(const platform::StoreFailure& failure
 // which held no settings and was kept as `keptPath`: where to find it, and that a settings file
 // put back is read and joined with the changes made meanwhile.
 StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath);
-// The window's words while a stored list (tasks, tags, the timetable, blocked times) cannot be
-// read, so that the planner shows none of it: which list, and the key of the settings file it is
-// kept under as it was (its own key until a change replaces it, then that key + ".unreadable").
-// nullopt when every list reads (or none was ever kept aside).
+// The window's words while a stored list (tasks, tags, the timetable, blocked times) that could not
+// be read is kept aside in the settings file (under its key + ".unreadable"), which the planner
+// does not show: which list, and the key it is kept under. nullopt when none is.
 std::optional<StoreFailureNotice> unreadableListNotice(const platform::UserDefaults& store);
 // Whether a change of `key` may change that notice.
-bool mayChangeUnreadableListNotice(const QString& key, bool fromOutside);
+bool mayChangeUnreadableListNotice(const QString& key);
 
 // What the user knows by name among `keys` of the planner's store, each once, in this order:
 // "tasks", "tags", "timetable", "blocked times", "grades", "settings" (every other key is a

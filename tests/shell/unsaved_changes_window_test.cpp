@@ -388,9 +388,9 @@ TEST(StoreFailureTexts, TheSessionsEndNamesWhatIsInTheFilesPlace)
     QFile::remove(w.path);
 }
 
-// One control byte typed into the stored task list makes the whole list unreadable: the window
-// says which list could not be read and the key it is kept under (its own, then, once an edit
-// replaced it, the copy beside it), as it says the settings file's own refusals.
+// One control byte typed into the stored task list makes the whole list unreadable: once it is kept
+// aside (a task added replaces it), the window says which list could not be read and the key it is
+// kept under, as it says the settings file's own refusals.
 TEST(StoreFailureWindow, AStoredListThatCannotBeReadIsSaidWithTheKeyItIsKeptUnder)
 {
     QTemporaryDir folder;
@@ -400,16 +400,12 @@ TEST(StoreFailureWindow, AStoredListThatCannotBeReadIsSaidWithTheKeyItIsKeptUnde
     file.write("[General]\ntodoItems=\"[{\\\"id\\\":\\\"A\\\",\\\"title\\\":\\\"One\\\"},\x01{\\\"id\\\":\\\"B\\\",\\\"title\\\":\\\"Two\\\"}]\"\n");
     file.close();
     StoreWindow w(folder.path());
-    ASSERT_TRUE(w.notice().isVisible());
-    EXPECT_TRUE(w.notice().title().contains(QStringLiteral("tasks"))) << w.notice().title().toStdString();
-    EXPECT_TRUE(w.notice().detail().contains(QStringLiteral("“todoItems”"))) << w.notice().detail().toStdString();
-
-    // A task added: the unreadable text is kept beside the list, and the notice names that key.
     TodoItem essay;
     essay.title = QStringLiteral("Essay");
     TodoItem::store(*w.store, PlannerSettings::todoItems.key(), {essay});
     ASSERT_TRUE(w.store->retryWrite());
-    ASSERT_EVENTUALLY(w.notice().detail().contains(QStringLiteral("“todoItems.unreadable”")))
-        << w.notice().detail().toStdString() << " " << w.store->keys().join(u',').toStdString();
-    EXPECT_TRUE(w.notice().isVisible());
+    ASSERT_EVENTUALLY(w.notice().isVisible());
+    EXPECT_TRUE(w.notice().title().contains(QStringLiteral("tasks"))) << w.notice().title().toStdString();
+    EXPECT_TRUE(w.notice().detail().contains(QStringLiteral("“todoItems.unreadable”"))) << w.notice().detail().toStdString();
+    EXPECT_TRUE(w.notice().detail().contains(path)) << w.notice().detail().toStdString();
 }
