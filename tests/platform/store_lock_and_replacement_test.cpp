@@ -28,6 +28,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "support/eventually.h"
 #include "support/freeze_guard.h"
+#include "support/process_end.h"
 
 using platform::StoreFailure;
 using platform::UserDefaults;
@@ -70,21 +71,7 @@ QString stored(const QString& path, const QString& key)
 // name and the host inside) until it is ended.
 struct HeldLock {
     QProcess process;
-    explicit HeldLock(const QString& lock)
-    {
-        process.start(QStringLiteral("flock"), {lock, QStringLiteral("sleep"), QStringLiteral("600")});
-        EXPECT_TRUE(process.waitForStarted());
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
-            const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-            if (fd >= 0)
-                ::close(fd);
-            return held;
-        }, kEventuallyMs));
-        QFile file(lock);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray::number(process.processId()) + "\nflock\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    }
+    explicit HeldLock(const QString& lock) { EXPECT_TRUE(testsupport::holdLockAsAnotherProgram(process, lock)); }
     ~HeldLock()
     {
         process.kill();

@@ -27,6 +27,7 @@
 #include "platform/foundation/background_work.h"
 #include "support/eventually.h"
 #include "support/freeze_guard.h"
+#include "support/process_end.h"
 
 using platform::StoreFailure;
 using platform::UserDefaults;
@@ -246,18 +247,7 @@ TEST(StoreStartPlaces, NothingInTheLocksPlaceHoldsTheStoresThread)
         {"a lock of a running program", StoreFailure::Cause::lockHeld,
          [&](const QString& lock) {
              // Held as Qt holds its lock: locked (flock) for as long as the program runs, naming it.
-             running.start(QStringLiteral("flock"), {lock, QStringLiteral("sleep"), QStringLiteral("600")});
-             ASSERT_TRUE(running.waitForStarted());
-             ASSERT_TRUE(QTest::qWaitFor([&] {
-                 const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
-                 const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-                 if (fd >= 0)
-                     ::close(fd);
-                 return held;
-             }, kEventuallyMs));
-             QFile file(lock);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             file.write(QByteArray::number(running.processId()) + "\nflock\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+             ASSERT_TRUE(testsupport::holdLockAsAnotherProgram(running, lock));
          }},
         {"a folder", StoreFailure::Cause::lockInTheWay, [](const QString& lock) { ASSERT_TRUE(QDir().mkdir(lock)); }},
         {"a FIFO", StoreFailure::Cause::lockInTheWay,

@@ -31,16 +31,6 @@
 
 namespace putback {
 
-QString programPath(const QString& name)
-{
-    QFile list(QStringLiteral(TAMBER_BINARY_DIR "/tests/programs.tsv"));
-    EXPECT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
-    for (const QString& line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts))
-        if (const QStringList f = line.split(u'\t'); f.value(0) == name)
-            return f.value(1);
-    return {};
-}
-
 QString studentsTasks()
 {
     QList<TodoItem> items;
@@ -70,7 +60,7 @@ struct PlannerRun {
     bool start()
     {
         planner.setProcessEnvironment(testsupport::separatePlannerEnvironment(home, home + QStringLiteral("/config")));
-        planner.start(programPath(QStringLiteral("TamberCourseOptimizer")), {});
+        planner.start(testsupport::programPath(QStringLiteral("TamberCourseOptimizer")), {});
         return planner.waitForStarted();
     }
     bool syncCopyHolds(const QByteArray& text) const
@@ -182,20 +172,7 @@ TEST(PlannerProcess, EndsAtOnceWhateverStandsInTheLocksPlace)
         {"a folder", [](const QString& lock, QProcess&) { ASSERT_TRUE(QDir().mkdir(lock)); }},
         {"a FIFO", [](const QString& lock, QProcess&) { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0); }},
         {"a lock a live program holds",
-         [](const QString& lock, QProcess& holder) {
-             holder.start(QStringLiteral("flock"), {lock, QStringLiteral("sleep"), QStringLiteral("600")});
-             ASSERT_TRUE(holder.waitForStarted());
-             ASSERT_TRUE(QTest::qWaitFor([&] {
-                 const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
-                 const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-                 if (fd >= 0)
-                     ::close(fd);
-                 return held;
-             }, 20000));
-             QFile content(lock);
-             ASSERT_TRUE(content.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             content.write(QByteArray::number(holder.processId()) + "\nflock\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-         }},
+         [](const QString& lock, QProcess& holder) { ASSERT_TRUE(testsupport::holdLockAsAnotherProgram(holder, lock)); }},
     };
     for (const Place& place : places) {
         for (const int signal : {SIGTERM, SIGHUP}) {
