@@ -253,15 +253,16 @@ TEST(StoreReplacement, TheFolderRenamedAwayAsAWriteEndsIsMadeAgainWhole)
     std::mutex moverMutex;
     std::atomic<bool> done = false;
     std::atomic<int> moves = 0;
-    // Moves the folder once it is armed and the write's new file (standard.ini.XXXXXX) is there.
+    // Moves the folder once it is armed and a write is under way (its lock or its new file is there).
     std::thread moving([&] {
         const QByteArray from = QFile::encodeName(folder);
         while (!done) {
             const std::lock_guard lock(moverMutex);
             if (armed) {
                 const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                // The write's lock or its new file: the write is under way.
                 const bool writing = std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
-                    return name.startsWith(QLatin1String("standard.ini.")) && name.size() == 19 && !name.endsWith(QLatin1String(".lock"));
+                    return name.startsWith(QLatin1String("standard.ini."));
                 });
                 if (writing) {
                     const QByteArray to = from + ".moved-" + QByteArray::number(moves.load());
