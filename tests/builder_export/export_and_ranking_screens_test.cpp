@@ -150,8 +150,9 @@ TEST(RankingWeightSlider, ShowsAndWritesSteps)
 
     weight = 60;
     slider.refresh();
-    EXPECT_EQ(control->accessibleDescription(), "60 percent emphasis");
-    // A screen reader hears the weight, not the slider's step number.
+    // A screen reader hears the weight, not the slider's step number, and hears it once: as the
+    // value, not again as a description.
+    EXPECT_TRUE(control->accessibleDescription().isEmpty());
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
     ASSERT_NE(spoken, nullptr);
     EXPECT_EQ(spoken->text(QAccessible::Name), "Five-day balance");
