@@ -45,6 +45,10 @@ MainWindow::MainWindow(PlannerEnvironment environment, QWidget* parent) : QMainW
 
     platform::UserDefaults* store = &m_root->planner().store();
     connect(store, &platform::UserDefaults::writeStateChanged, this, &MainWindow::showStoreState);
+    connect(store, &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (mayChangeUnreadableListNotice(key))
+            showStoreState();
+    });
 #ifndef QT_NO_SESSIONMANAGER
     // A desktop session that ends through its session manager asks here first, where it lets the
     // window ask the user (Cancel stops the logout); without that leave the planner ends as at
@@ -78,6 +82,8 @@ void MainWindow::showStoreState()
     } else if (const std::optional<QString> kept = store.keptAsideAtStart()) {
         const StoreFailureNotice words = keptAsideAtStartNotice(*kept);
         m_storeNotice->showNotice(words.title, words.detail);
+    } else if (const std::optional<StoreFailureNotice> unreadable = unreadableListNotice(store)) {
+        m_storeNotice->showNotice(unreadable->title, unreadable->detail);
     } else {
         m_storeNotice->clearNotice();
     }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+
 #include "platform/defaults/user_defaults.h"
 #include "platform/foundation/formats.h"
 #include "shell/planner_settings.h"
@@ -158,6 +159,43 @@ StoreFailureNotice lostReminderFileNotice(const platform::LostAuthorization& los
     }
     return {QCoreApplication::translate(context, "Your reminders file was replaced"),
             QCoreApplication::translate(context, "%1 was missing, so TamberPlan made a new one. %2").arg(path, kept)};
+}
+
+namespace {
+
+const QStringList& storedLists()
+{
+    using namespace PlannerSettings;
+    static const QStringList lists = {todoItems.key(), todoTags.key(), savedSchedule.key(), classTimeExclusions.key()};
+    return lists;
+}
+
+}  // namespace
+
+std::optional<StoreFailureNotice> unreadableListNotice(const platform::UserDefaults& store)
+{
+    const char* context = "StoreFailure";
+    for (const QString& list : storedLists()) {
+        const QString aside = platform::UserDefaults::unreadableKey(list);
+        // (Told from the copy kept aside: deciding whether the list itself reads would decode a
+        // long list on the window's thread at every change from outside.)
+        if (!store.contains(aside))
+            continue;
+        const QString what = storedDataNames({list}).value(0);
+        return StoreFailureNotice{
+            QCoreApplication::translate(context, "Some of your %1 couldn’t be read").arg(what),
+            QCoreApplication::translate(context,
+                                        "The %1 stored in %2 can’t be read, so TamberPlan doesn’t show them. They "
+                                        "are kept as they were under the key “%3” in that file.")
+                .arg(what, QDir::toNativeSeparators(store.filePath()), aside)};
+    }
+    return std::nullopt;
+}
+
+bool mayChangeUnreadableListNotice(const QString& key)
+{
+    return key.endsWith(QLatin1String(".unreadable"))
+        && storedLists().contains(key.chopped(int(qstrlen(".unreadable"))));
 }
 
 QStringList storedDataNames(const QStringList& keys)

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/notifications/notification_center.h"
 
@@ -31,6 +32,7 @@ QString dayEventsAccessibilityValue(qint64 count);
 
 namespace platform {
 struct StoreFailure;
+class UserDefaults;
 }
 
 // Why a file could not be written, in plain words for a sentence: "the disk is full" (ENOSPC),
@@ -63,6 +65,12 @@ StoreFailureNotice keptAsideAtStartNotice(const QString& keptPath);
 // The window's words, said once, when the reminders' file held no readable permission answer
 // while a reminder kind was on: the switches are kept, and what became of the file.
 StoreFailureNotice lostReminderFileNotice(const platform::LostAuthorization& lost);
+// The window's words while a stored list (tasks, tags, the timetable, blocked times) that could not
+// be read is kept aside in the settings file (under its key + ".unreadable"), which the planner
+// does not show: which list, and the key it is kept under. nullopt when none is.
+std::optional<StoreFailureNotice> unreadableListNotice(const platform::UserDefaults& store);
+// Whether a change of `key` may change that notice.
+bool mayChangeUnreadableListNotice(const QString& key);
 
 // What the user knows by name among `keys` of the planner's store, each once, in this order:
 // "tasks", "tags", "timetable", "blocked times", "grades", "settings" (every other key is a

@@ -24,11 +24,9 @@ namespace platform {
 
 namespace {
 
-// Why a write of the file at `filePath` failed: `captured`, the error the format's write met, or,
-// when QSettings refused before it wrote (it checks that the file is writable, takes a lock file
-// beside it and makes the new file there, none of which tells its error), what the file and its
-// folder say now: not writable (EACCES, EROFS), or no room for a small file written and synced
-// there (ENOSPC, EDQUOT, EIO). 0 when nothing names a cause.
+// Why a write of the file at `filePath` failed: `captured`, the error the write met, or, where no
+// call named one, what the file and its folder say now: not writable (EACCES, EROFS), or no room
+// for a small file written and synced there (ENOSPC, EDQUOT, EIO). 0 when nothing names a cause.
 int failureCause(const QString& filePath, int captured)
 {
     if (captured != 0)
@@ -59,13 +57,6 @@ int failureCause(const QString& filePath, int captured)
     return error;
 }
 
-// How long QSettings' lock waits before it takes a lock file as left behind (Qt's QLockFile).
-constexpr qint64 kStaleLockMs = 30000;
-
-// A key that no settings file holds, removed to make QSettings write the file when nothing else is
-// pending (it writes only changes).
-const QString kRewriteKey = QStringLiteral("\u0001rewrite");
-
 // The number of the last change of `key` or of a group that holds it (a removed group removes its
 // keys); 0 when `changes` has none. Every change has a number above 0.
 quint64 lastChangeOf(const QHash<QString, quint64>& changes, const QString& key)
@@ -78,10 +69,18 @@ quint64 lastChangeOf(const QHash<QString, quint64>& changes, const QString& key)
 
 }  // namespace
 
-void UserDefaults::BackgroundWrites::noteStamp()
+quint64 UserDefaults::BackgroundWrites::fingerprint(const QByteArray& bytes)
+{
+    return quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x51ed270b)) ^ (quint64(bytes.size()) << 40);
+}
+
+void UserDefaults::BackgroundWrites::noteStart(const FileStamp& before, const QByteArray& bytes)
 {
     QMutexLocker lock(&mutex);
-    stamp = seen = FileStamp::of(filePath);
+    const FileStamp now = FileStamp::of(filePath);
+    // Changed while it was read: what is there now is another program's change, read once it settles.
+    stamp = seen = now == before ? now : FileStamp{};
+    content = fingerprint(bytes);
 }
 
 void UserDefaults::BackgroundWrites::setKnown(QSettings::SettingsMap values)
@@ -106,6 +105,18 @@ void UserDefaults::BackgroundWrites::noteJudged(const storedvalues::Judged& judg
     incomplete = incomplete || !judged.whole();
 }
 
+bool UserDefaults::BackgroundWrites::holdsKnown(const QSettings::SettingsMap& values)
+{
+    QMutexLocker lock(&knownMutex);
+    if (values.size() != known.size())
+        return false;
+    for (auto a = values.cbegin(), b = known.cbegin(); a != values.cend(); ++a, ++b) {
+        if (a.key() != b.key() || !storedvalues::sameRawValue(a.value(), b.value()))
+            return false;
+    }
+    return true;
+}
+
 bool UserDefaults::BackgroundWrites::repairDue()
 {
     QMutexLocker lock(&knownMutex);
@@ -128,12 +139,9 @@ void UserDefaults::BackgroundWrites::applyRepair()
         if (text && text->isEmpty())
             continue;  // nothing to keep
         const QString aside = UserDefaults::unreadableKey(it.key());
-        scratch->setValue(aside, it.value());
+        memory->setValue(aside, it.value());
         unsaved.insert(aside, ++changes);
     }
-    // A removal of a key no file holds makes QSettings write the file whole, whatever its
-    // read of the file then finds.
-    scratch->remove(kRewriteKey);
 }
 
 void UserDefaults::BackgroundWrites::write()
@@ -153,9 +161,9 @@ void UserDefaults::BackgroundWrites::write()
 std::optional<StoreFailure> UserDefaults::BackgroundWrites::reportWrite()
 {
     const quint64 since = changeNumber();
-    const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
+    const QHash<QString, QVariant> before = storedvalues::snapshotOf(*memory);
     const std::optional<StoreFailure> failure = writeHere();
-    report(failure, untold(storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch)), since));
+    report(failure, untold(storedvalues::changedKeys(before, storedvalues::snapshotOf(*memory)), since));
     return failure;
 }
 
@@ -177,63 +185,103 @@ UserDefaults::Taken UserDefaults::BackgroundWrites::takeFile(bool settledOnly, b
 {
     Taken taken;
     const quint64 since = changeNumber();
-    const QHash<QString, QVariant> before = storedvalues::snapshotOf(*scratch);
-    const FileStamp at = FileStamp::of(filePath);
-    if (changedOutside(at)) {
-        // Opened without waiting, and only when it is a file the store reads: anything else is
-        // refused by the write below, which then leaves it as it is.
-        const FileRead file = readFile(filePath, settingsfile::rules());
-        const FileStamp after = FileStamp::of(filePath);
-        if (settledOnly && after != at) {
-            taken.settled = false;
-            return taken;
+    const QHash<QString, QVariant> before = storedvalues::snapshotOf(*memory);
+    if (!takeIn(settledOnly, waitForWhole, before)) {
+        taken.settled = false;
+        // A take that may not wait (the process ends): what is there is left as it is, and said.
+        if (!settledOnly && !waitForWhole) {
+            taken.settled = true;
+            taken.number = ++writes;
+            taken.failure = StoreFailure{0, filePath, StoreFailure::Cause::keepsChanging};
         }
-        std::optional<QSettings::SettingsMap> read;
-        if (file.problem == FileProblem::missing)
-            read = QSettings::SettingsMap();
-        else if (file.ok())
-            read = inifile::readSettingsBytes(filePath, file.bytes);
-        if (read) {
-            QSettings::SettingsMap values;
-            QStringList gone;
-            {
-                QMutexLocker lock(&knownMutex);
-                storedvalues::Judged judged = storedvalues::judge(std::move(*read), known);
-                // Cut short or emptied: the program that writes it may not be done. Nothing is
-                // noted of this read (what it could not read is not to be kept aside if the file
-                // reads whole later), and nothing replaces the file it is writing.
-                if (waitForWhole && !judged.whole() && file.problem != FileProblem::missing) {
-                    taken.settled = false;
-                    return taken;
-                }
-                noteJudged(judged);
-                values = judged.taken;
-                gone = judged.gone;
-            }
-            // QSettings reads an empty or missing file as no values at all, without asking the
-            // format: what the file lost is put back before it reads, so that no reader here
-            // ever sees it gone.
-            {
-                QMutexLocker keys(&keysMutex);
-                for (const QString& key : std::as_const(gone)) {
-                    if (!changedHere(key))  // (a change of this process waiting stands)
-                        scratch->setValue(key, values.value(key));
-                }
-            }
-            // The write's own read takes these values instead of reading the file again.
-            if (file.ok())
-                inifile::keepForNextRead(file.bytes, values);
-            mergeOutsideChanges(values);
-            if (joinPending && file.ok())
-                joinChangesOfThisRun(before, values);
-            stamp = after;
-        }
-        seen = after;
+        return taken;
     }
     taken.failure = writeHere();
     taken.number = writes;
-    taken.changed = untold(storedvalues::changedKeys(before, storedvalues::snapshotOf(*scratch)), since);
+    taken.changed = untold(storedvalues::changedKeys(before, storedvalues::snapshotOf(*memory)), since);
     return taken;
+}
+
+bool UserDefaults::BackgroundWrites::takeIn(bool settledOnly, bool waitForWhole, const QHash<QString, QVariant>& before)
+{
+    const FileStamp at = FileStamp::of(filePath);
+    // A write in place within the same tick of the file system's clock as this process's own
+    // write keeps the stamp: while the file is that new, its bytes tell.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool fresh = at.exists && at == stamp && !isRefused(at) && now.tv_sec - at.changed.tv_sec <= kSettledSeconds;
+    if (!changedOutside(at) && !fresh)
+        return true;
+    // Opened without waiting, and only when it is a file the store reads: anything else is
+    // refused by the write that follows, which then leaves it as it is.
+    const FileRead file = readFile(filePath, settingsfile::rules());
+    const FileStamp after = FileStamp::of(filePath);
+    seen = after;
+    if (settledOnly && after != at)
+        return false;
+    // The very bytes this process last read or wrote (touched, or a copy of it put back).
+    if (file.ok() && stamp.exists && fingerprint(file.bytes) == content) {
+        stamp = after;
+        return true;
+    }
+    if (fresh && !changedOutside(at) && !file.ok())
+        return true;
+    std::optional<QSettings::SettingsMap> read;
+    if (file.problem == FileProblem::missing) {
+        read = QSettings::SettingsMap();
+    } else if (file.ok()) {
+        inifile::takeReadFoundNoSettings();
+        read = inifile::readSettingsBytes(filePath, file.bytes);
+        // Bytes that are no settings (kept aside as they were) give none: the file is written
+        // whole again with what this process knows.
+        if (inifile::takeReadFoundNoSettings())
+            read = QSettings::SettingsMap();
+    }
+    if (!read)
+        return true;  // refused: the write that follows says what is there
+    // A file put back after a start that could not read what was there has nothing known to be
+    // judged against: it must at least hold something, and its stored records must parse.
+    const bool joinable = !joinPending || (file.ok() && !file.bytes.isEmpty() && storedvalues::recordsParse(*read));
+    const bool strict = waitForWhole || ending || closed;
+    QSettings::SettingsMap values;
+    {
+        QMutexLocker lock(&knownMutex);
+        storedvalues::Judged judged = storedvalues::judge(std::move(*read), known);
+        // Cut short or emptied: the program that writes it may not be done. Nothing is noted of
+        // this read (what it could not read is not to be kept aside if the file reads whole
+        // later), and nothing replaces the file it is writing.
+        if (strict && file.problem != FileProblem::missing && (!judged.whole() || !joinable))
+            return false;
+        noteJudged(judged);
+        values = judged.taken;
+    }
+    {
+        QMutexLocker keys(&keysMutex);
+        adopt(values);
+    }
+    mergeOutsideChanges(values);
+    if (joinPending && file.ok() && !file.bytes.isEmpty())
+        joinChangesOfThisRun(before, values);
+    stamp = after;
+    content = file.ok() ? fingerprint(file.bytes) : 0;
+    return true;
+}
+
+void UserDefaults::BackgroundWrites::adopt(const QSettings::SettingsMap& file)
+{
+    QSettings::SettingsMap next = file;
+    const QSettings::SettingsMap ours = memory->map();
+    for (auto it = next.begin(); it != next.end();) {
+        if (changedHere(it.key()) && !ours.contains(it.key()))
+            it = next.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = ours.cbegin(); it != ours.cend(); ++it) {
+        if (changedHere(it.key()))
+            next.insert(it.key(), it.value());
+    }
+    memory->assign(std::move(next));
 }
 
 void UserDefaults::BackgroundWrites::joinChangesOfThisRun(const QHash<QString, QVariant>& ours,
@@ -249,40 +297,16 @@ void UserDefaults::BackgroundWrites::joinChangesOfThisRun(const QHash<QString, Q
         if (const auto rule = rules.constFind(key); rule != rules.cend() && file.contains(key))
             value = rule.value()(QVariant(), inifile::unheld(value), inifile::unheld(file.value(key)));
         if (value.isValid())
-            scratch->setValue(key, value);
+            memory->setValue(key, value);
         else
-            scratch->remove(key);
+            memory->remove(key);
         unsaved.insert(key, ++changes);
     }
     // What the program set on its own meanwhile and has not written yet gives way to the file's.
     for (auto it = unsaved.cbegin(); it != unsaved.cend(); ++it) {
         if (!changedThisRun.contains(it.key()) && file.contains(it.key()))
-            scratch->setValue(it.key(), file.value(it.key()));
+            memory->setValue(it.key(), file.value(it.key()));
     }
-}
-
-void UserDefaults::BackgroundWrites::joinFileBack()
-{
-    // Put back just before a write, the file is joined here, as a take would: QSettings' own
-    // read would let what the program set on its own win over it.
-    const FileStamp now = FileStamp::of(filePath);
-    if (!joinPending || !now.exists || !changedOutside(now))
-        return;
-    const FileRead file = readFile(filePath, settingsfile::rules());
-    if (!file.ok() || file.bytes.isEmpty())
-        return;
-    std::optional<QSettings::SettingsMap> read = inifile::readSettingsBytes(filePath, file.bytes);
-    if (!read)
-        return;
-    QSettings::SettingsMap values;
-    {
-        QMutexLocker lock(&knownMutex);
-        const storedvalues::Judged judged = storedvalues::judge(std::move(*read), known);
-        noteJudged(judged);
-        values = judged.taken;
-    }
-    inifile::keepForNextRead(file.bytes, values);
-    joinChangesOfThisRun(storedvalues::snapshotOf(*scratch), values);
 }
 
 void UserDefaults::BackgroundWrites::mergeOutsideChanges(const QSettings::SettingsMap& file)
@@ -307,15 +331,15 @@ void UserDefaults::BackgroundWrites::mergeOutsideChanges(const QSettings::Settin
                 change = unsaved.value(it.key());
                 rule = rules.value(it.key());
             }
-            const QVariant merged = rule(inifile::unheld(it.value()), inifile::unheld(scratch->value(it.key())),
+            const QVariant merged = rule(inifile::unheld(it.value()), inifile::unheld(memory->value(it.key())),
                                          inifile::unheld(theirs));
             QMutexLocker keys(&keysMutex);
             if (unsaved.value(it.key()) != change)
                 continue;
             if (merged.isValid())
-                scratch->setValue(it.key(), merged);
+                memory->setValue(it.key(), merged);
             else
-                scratch->remove(it.key());
+                memory->remove(it.key());
             this->bases.insert(it.key(), theirs);
             unsaved.insert(it.key(), ++changes);
             break;
@@ -341,49 +365,6 @@ bool UserDefaults::BackgroundWrites::changedHere(const QString& key) const
     return lastChangeOf(unsaved, key) != 0;
 }
 
-std::optional<StoreFailure> UserDefaults::BackgroundWrites::lockGate()
-{
-    // QSettings takes a lock file beside the file for each write and waits without end while one
-    // stands that a running process made (it takes one as left behind only when its process is
-    // gone or half a minute after it was made), and for good where a folder stands there or where
-    // its read of a FIFO there waits for a writer. Looked at without waiting: what QSettings would
-    // wait for is left as it is, and the write tried again later.
-    const QString lockPath = filePath + QStringLiteral(".lock");
-    const QByteArray native = QFile::encodeName(lockPath);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
-        return std::nullopt;
-    if (!S_ISREG(st.st_mode))
-        return StoreFailure{0, filePath, StoreFailure::Cause::lockInTheWay};
-    QByteArray content(512, Qt::Uninitialized);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    const ssize_t n = fd >= 0 ? ::read(fd, content.data(), size_t(content.size())) : -1;
-    if (fd >= 0)
-        ::close(fd);
-    content.resize(n > 0 ? n : 0);
-    const QList<QByteArray> lines = content.split('\n');
-    bool valid = false;
-    const qint64 pid = lines.value(0).trimmed().toLongLong(&valid);
-    valid = valid && pid > 0;
-    // One of this process's own is left where its removal failed, as when the folder turned
-    // read-only in the middle of a write; with the store's write lock held no write of this
-    // process is under way, so it only holds up the next write: it goes first.
-    if (valid && pid == QCoreApplication::applicationPid()) {
-        ::unlink(native.constData());
-        return std::nullopt;
-    }
-    const QByteArray host = lines.value(2).trimmed();
-    const bool sameHost = host.isEmpty() || host == QSysInfo::machineHostName().toUtf8();
-    const bool alive = valid && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 ageMs = (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000
-        + (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
-    if ((valid && sameHost && !alive) || std::abs(ageMs) > kStaleLockMs)
-        return std::nullopt;  // QSettings takes it as left behind and removes it
-    return StoreFailure{0, filePath, StoreFailure::Cause::lockHeld};
-}
-
 std::optional<StoreFailure> UserDefaults::BackgroundWrites::gate()
 {
     using settingsfile::Refusal;
@@ -395,8 +376,6 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::gate()
         there = settingsfile::look(filePath);
     if (there.ok()) {
         refusedAt = FileStamp{};
-        if (there.missing)
-            keepKnown();
         return std::nullopt;
     }
     refusedAt = FileStamp::of(filePath);
@@ -414,100 +393,97 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::gate()
     return StoreFailure{there.error, filePath, cause};
 }
 
-void UserDefaults::BackgroundWrites::keepKnown()
-{
-    QSettings::SettingsMap values;
-    {
-        QMutexLocker lock(&knownMutex);
-        values = known;
-    }
-    QMutexLocker keys(&keysMutex);
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!changedHere(it.key()))
-            scratch->setValue(it.key(), it.value());
-    }
-}
-
 std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
 {
     ++writes;
-    // QSettings opens the file to read it and replaces it to write: only once it is known to be
-    // a file the store may read and replace, and the store's thread has let its objects at it.
+    // Read and replaced only once it is known to be a file the store may read and replace, and
+    // the store's thread has let it at the file.
     if (std::optional<StoreFailure> refused = gate())
         return refused;
     if (!attached)
         return startRefusal;
-    applyRepair();
     QHash<QString, quint64> writing;
-    {
-        QMutexLocker keys(&keysMutex);
-        writing = unsaved;
-    }
     QSettings::SettingsMap written;
-    // A second round when the write's read found the file changed again and not whole.
-    for (int round = 0; round < 2; ++round) {
-        if (round > 0) {
-            if (std::optional<StoreFailure> refused = gate())
-                return refused;
-            applyRepair();
+    // A second and third round when the folder went (removed, or renamed away) as the file was
+    // put in place: it is made again, whole.
+    for (int round = 0;; ++round) {
+        const bool last = round == 2;
+        const QString folder = QFileInfo(filePath).absolutePath();
+        if (!QFileInfo::exists(folder)) {
+            if (const FileWrite made = makeFolders(folder); !made.ok())
+                return StoreFailure{failureCause(filePath, made.error), filePath};
+        }
+        // Never waited for: what stands in the lock's place is said, and the write tried again later.
+        const settingsfile::Lock lock(filePath);
+        switch (lock.refusal()) {
+        case settingsfile::Lock::Refusal::none: break;
+        case settingsfile::Lock::Refusal::held: return StoreFailure{0, filePath, StoreFailure::Cause::lockHeld};
+        case settingsfile::Lock::Refusal::inTheWay:
+            return StoreFailure{0, filePath, StoreFailure::Cause::lockInTheWay};
+        case settingsfile::Lock::Refusal::failed:
+            if (lock.error() == ENOENT && !last)
+                continue;
+            return StoreFailure{failureCause(filePath, lock.error()), filePath};
+        }
+        // What another program put there since this process last read or wrote it is taken in first.
+        // (A file put back after a start that could not read what was there is waited for until
+        // it reads whole, as the store's thread waits for it.)
+        if (!takeIn(false, joinPending, storedvalues::snapshotOf(*memory))) {
+            if (!closed && !ending)
+                QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
+            return StoreFailure{0, filePath, StoreFailure::Cause::keepsChanging};
+        }
+        const bool repair = repairDue();
+        applyRepair();
+        {
             QMutexLocker keys(&keysMutex);
             writing = unsaved;
         }
-        inifile::clearWriteError();
-        if (std::optional<StoreFailure> held = lockGate())
-            return held;
-        joinFileBack();
-        // Changed since this process last read or wrote it: QSettings reads it again.
-        const bool changedOutside = FileStamp::of(filePath) != stamp;
-        QSettings::Status status = QSettings::NoError;
-        {
-            // (Something put in the file's place, or in its lock's, since the looks above must not
-            // hold the open.)
-            const settingsfile::OpenRelease release(filePath);
-            const settingsfile::OpenRelease releaseLock(filePath + QStringLiteral(".lock"));
-            QSettings settings(filePath, format);  // made, it merges and writes what is pending
-            status = settings.status();
-            const int error = inifile::lastWriteError();
-            // A file that another program left unreadable in part still takes the write.
-            if (status == QSettings::AccessError || (status != QSettings::NoError && error != 0)) {
-                // What took the file's place meanwhile: QSettings, which read nothing of it, shows
-                // the values again.
-                if (std::optional<StoreFailure> refused = gate()) {
-                    keepKnown();
-                    return refused;
-                }
-                return StoreFailure{failureCause(filePath, error), filePath};
-            }
-            written.clear();
-            for (const QString& k : settings.allKeys())
-                written.insert(k, settings.value(k));
-        }
-        // QSettings reads an emptied file as no values, without the guard: whatever this
-        // process knew and did not remove itself is put back and written again.
-        bool lost = false;
-        QSettings::SettingsMap wasKnown;
-        if (changedOutside) {
-            QMutexLocker lock(&knownMutex);
-            wasKnown = known;
-        }
-        {
+        written = memory->map();
+        // Nothing to change in a file that is there as this process knows it: left as it is, its
+        // bytes as they were (a hand-edited file keeps its order and its comments until a change).
+        if (!repair && stamp.exists && FileStamp::of(filePath) == stamp && (writing.isEmpty() || holdsKnown(written))) {
             QMutexLocker keys(&keysMutex);
-            for (auto it = wasKnown.cbegin(); it != wasKnown.cend(); ++it) {
-                if (!written.contains(it.key()) && !changedHere(it.key())) {
-                    scratch->setValue(it.key(), it.value());
-                    lost = true;
-                }
+            for (auto it = writing.cbegin(); it != writing.cend(); ++it) {
+                if (unsaved.value(it.key()) == it.value())
+                    unsaved.remove(it.key());
             }
+            return std::nullopt;
         }
-        if (!lost && !repairDue())
-            break;
+        int error = 0;
+        const std::optional<QByteArray> bytes = inifile::fileBytes(filePath, written, error);
+        if (!bytes)
+            return StoreFailure{failureCause(filePath, error), filePath};
+        PreparedReplacement prepared = prepareReplacement(filePath, *bytes, settingsfile::rules());
+        // Where nothing was there, a file another program makes meanwhile (a copy being put back)
+        // is not replaced: it is read once it settles.
+        prepared.onlyIfMissing = !stamp.exists;
+        struct stat made {};
+        const bool madeSeen = prepared.ok() && ::stat(QFile::encodeName(prepared.temporaryPath).constData(), &made) == 0;
+        const FileWrite put = commitReplacement(prepared);
+        if (!put.ok()) {
+            if (std::optional<StoreFailure> refused = gate())
+                return refused;
+            if (prepared.onlyIfMissing && put.error == EEXIST) {
+                QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
+                return std::nullopt;
+            }
+            if ((put.error == ENOENT || prepared.error == ENOENT) && !last)
+                continue;
+            if (put.problem == FileProblem::tooLarge)
+                return StoreFailure{EFBIG, filePath};
+            return StoreFailure{failureCause(filePath, put.error), filePath};
+        }
+        stamp = seen = FileStamp::of(filePath);
+        content = fingerprint(*bytes);
+        if (!stamp.exists && !last)
+            continue;
+        // Another program's file renamed over this one just after the write is not this process's:
+        // left unnoted, the next look takes it in (noted, it would never be read).
+        if (madeSeen && stamp.exists && (stamp.inode != made.st_ino || stamp.device != made.st_dev))
+            stamp = FileStamp{true};
+        break;
     }
-    stamp = seen = FileStamp::of(filePath);
-    // Another program's file renamed over this one just after the write is not this
-    // process's: left unnoted, the next look takes it in (noted, it would never be read).
-    const quint64 ours = inifile::lastWrittenInode();
-    if (ours != 0 && stamp.exists && quint64(stamp.inode) != ours)
-        stamp = FileStamp{};
     setKnown(written);
     QMutexLocker keys(&keysMutex);
     for (auto it = writing.cbegin(); it != writing.cend(); ++it) {

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <memory>
 #include <functional>
 #include <optional>
 
@@ -45,31 +46,27 @@ struct FileStamp {
     }
 };
 
-// The pending changes written on the background pool. Two QSettings objects of one file share
-// its values and its pending changes (and a lock around them), so a QSettings made there writes
-// exactly what this store's object holds, and a sync() here waits for a write in progress.
-//
-// QSettings keeps its pending changes when a write fails (Qt 6.4, syncConfFile: they are cleared
-// only after the new file is committed), and a status once set stays with its object: every write
-// is made by a QSettings of its own, whose status tells that write alone.
-//
-// Every read of the file passes through storedvalues::judge() (a read guard of the format), so
-// that QSettings never takes an emptied, cut or half-written file as the user's deletions; and a file found so is
-// written whole again by the next write, with what could not be read kept aside.
+// The store's writes of its file, on the background pool or on any thread that asks for one. The
+// store is the file's only reader and writer here: it reads the bytes itself, judges them
+// (storedvalues::judge(), so that an emptied, cut or half-written file never counts as the user's
+// deletions), and writes the whole file anew, under the file's lock taken without waiting. The file
+// is replaced only when it holds what this process last read whole or wrote (told by its stamp and,
+// where that cannot tell, by its bytes), or when nothing is there; anything else is read and taken
+// in first.
 struct UserDefaults::BackgroundWrites {
     QString filePath;
-    QSettings::Format format;
     std::atomic<bool> queued = false;
     std::atomic<bool> pending = false;
     QMutex mutex;              // held by a write in progress
     bool closed = false;       // the store is ending: its own last sync writes what is pending
+    std::atomic<bool> ending = false;  // the process ends: a file not read whole is not replaced
     FileStamp stamp;           // the file as this process last read or wrote it
+    quint64 content = 0;       // the fingerprint of its bytes then (see fingerprint())
     FileStamp seen;            // the file as the store last looked for changes from outside
     quint64 writes = 0;        // counts the writes, so that a result that comes late is known
     UserDefaults* owner = nullptr;
-    // A second object of the store's file, for the work done under `mutex` on any thread (its
-    // requests to write are filtered out as the store's own are).
-    QSettings* scratch = nullptr;
+    // The store's values (its own, shared with it): changed here under `mutex`.
+    std::shared_ptr<storedvalues::Values> memory;
     FileStamp settling;        // the file as the store's thread last looked while it settles
     // What sat in the file's place when a write was last refused (nothing readable, nothing this
     // store may replace): not looked at again until something else is there.
@@ -77,6 +74,7 @@ struct UserDefaults::BackgroundWrites {
     bool isRefused(const FileStamp& now) const { return refusedAt.exists && now == refusedAt; }
     // Whether the file is not as this process last read or wrote it, and not what it refused.
     bool changedOutside(const FileStamp& now) const { return now != stamp && !isRefused(now); }
+    static quint64 fingerprint(const QByteArray& bytes);
 
     // The keys changed in this process that the file does not hold yet, each with the number of
     // its last change: a write clears those whose change it wrote.
@@ -94,8 +92,8 @@ struct UserDefaults::BackgroundWrites {
     // changes. Until then, what the program set on its own is no change of the user's to ask
     // about or to tell as lost: the file it was meant for was never read.
     std::atomic<bool> joinPending = false;
-    // Whether `scratch` is an object of the file (not the one that held the values while the
-    // file's place held something else at the start), and what stood there then.
+    // Whether the store has been let at the file (not while the file's place held something else
+    // at the start), and what stood there then.
     std::atomic<bool> attached = true;
     std::optional<StoreFailure> startRefusal;
     // For those with a merge rule: the value as this process last read or wrote it.
@@ -109,16 +107,18 @@ struct UserDefaults::BackgroundWrites {
     QSettings::SettingsMap unreadable;
     bool incomplete = false;
 
-    void noteStamp();
+    // Notes the file as read at the start: `bytes` read between the stamps `before` and now.
+    void noteStart(const FileStamp& before, const QByteArray& bytes);
     void setKnown(QSettings::SettingsMap values);
-
-    // The read guard: what QSettings takes of a read of the file.
+    // What a read of the file is taken as (judged against what this process knew).
     QSettings::SettingsMap guard(QSettings::SettingsMap read);
 
     // With knownMutex held.
     void noteJudged(const storedvalues::Judged& judged);
 
     bool repairDue();
+    // Whether `values` are what this process last read whole or wrote: writing them changes nothing.
+    bool holdsKnown(const QSettings::SettingsMap& values);
 
     // With the mutex held, before a write: what could not be read is kept under key + ".unreadable"
     // and the file is written whole, whether or not anything else is pending.
@@ -141,19 +141,19 @@ struct UserDefaults::BackgroundWrites {
     // With `waitForWhole`, a file that does not read whole (another program may be writing it
     // still) is not written over either: it is left for a later look.
     Taken takeFile(bool settledOnly, bool waitForWhole = false);
-
-    // With the mutex held: none when nothing but a lock file QSettings may take or remove stands in
-    // the place of the file's lock (QSettings would wait for a held one, and for good for a
-    // folder or a FIFO there); else what stands there.
-    std::optional<StoreFailure> lockGate();
+    // With the mutex held: reads the file when it is not what this process last read whole or
+    // wrote, and takes in what it holds as Qt's own re-read would: the file's values, with this
+    // process's changes not written yet over them (and merged, where a key has a rule). False when
+    // the file is left for a later look: it changed while it was read (with `settledOnly`), or it
+    // does not read whole (with `waitForWhole`, or at the end of the process).
+    bool takeIn(bool settledOnly, bool waitForWhole, const QHash<QString, QVariant>& before);
+    // With keysMutex held: the values become `file`'s, but for the keys changed here and not
+    // written yet.
+    void adopt(const QSettings::SettingsMap& file);
     // With the mutex held: none when the file's place holds a regular file of this user it may
     // read, or nothing; else the failure that tells what is there (the write must not go on). A
     // regular file of this user too large to read is moved aside first, never read.
     std::optional<StoreFailure> gate();
-    // With the mutex held, when no file (or none it may read) is there: what this process knew
-    // and did not remove is set again, so that QSettings, which reads a missing file as no values,
-    // shows none gone.
-    void keepKnown();
 
     // With the mutex held: where another program changed a key that has a change of this process
     // waiting and a merge rule, the change becomes the rule's merge. The rule runs without the
@@ -164,9 +164,6 @@ struct UserDefaults::BackgroundWrites {
     // there: the user's changes of this run, with their values in `ours` (the store's before the
     // file was read), are set again over the file's values (`file`).
     void joinChangesOfThisRun(const QHash<QString, QVariant>& ours, const QSettings::SettingsMap& file);
-    // With the mutex held, before a write: a file from outside that the join waits for and that
-    // is there now is read and joined first.
-    void joinFileBack();
 
     // With keysMutex held: whether this process changed or removed `key`, or removed a group that
     // holds it, and has not written that yet.

@@ -961,55 +961,14 @@ QList<qsizetype> byteOffsetsOf(QByteArrayView valueBytes, const QList<qsizetype>
 
 namespace {
 
-// A start opens the settings twice in a row: formatFor() reads the file to choose the format, and
-// QSettings then reads it again through read(). The first read's bytes and the map the fast reader
-// made of them are kept for the second, which takes them when the file still holds those very
-// bytes, so a large file is decoded once and its bytes are not held twice. One at a time: any
-// later read takes (and drops) what is kept.
+// A read of the file made ahead of the store's start (startReadAhead): its bytes and the map the
+// fast reader made of them, taken by the start when the file still holds those very bytes, so that
+// a large file is decoded once.
 struct ReadAhead {
     QByteArray bytes;
     QSettings::SettingsMap map;
     std::optional<FileIdentity> identity;  // when settled (see FileRead)
 };
-
-QMutex readAheadMutex;
-std::optional<ReadAhead> readAhead;
-
-void keepReadAhead(ReadAhead ahead)
-{
-    const QMutexLocker lock(&readAheadMutex);
-    readAhead = std::move(ahead);
-}
-
-std::optional<ReadAhead> takeReadAhead()
-{
-    const QMutexLocker lock(&readAheadMutex);
-    return std::exchange(readAhead, std::nullopt);
-}
-
-// Whether the rest of `device` is `expected`, compared a piece at a time; when it is not, `read`
-// is given all of it, as QIODevice::readAll() gives it.
-bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
-{
-    char buffer[65536];
-    qsizetype matched = 0;
-    for (;;) {
-        const qint64 n = device.read(buffer, sizeof buffer);
-        if (n <= 0) {
-            if (n == 0 && matched == expected.size())
-                return true;
-            read = expected.first(matched);
-            return false;
-        }
-        if (n > expected.size() - matched || std::memcmp(expected.constData() + matched, buffer, size_t(n)) != 0) {
-            read = expected.first(matched);
-            read.append(buffer, n);
-            read += device.readAll();
-            return false;
-        }
-        matched += n;
-    }
-}
 
 // Reading the usual file is the fast reader's. Of anything else the keys are taken as Qt's reader
 // makes them, and the values are Qt's reader's, from a file of plain keys beside the settings, or
@@ -1018,35 +977,6 @@ bool readsAs(QIODevice& device, const QByteArray& expected, QByteArray& read)
 // open file is read by Qt under another of its names, through QSettings::value(), which cannot
 // reach the keys that it would take for others ("/", "a//b").
 bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMap& map);
-
-QMutex guardsMutex;
-QHash<QString, QList<std::pair<const void*, ReadGuard>>> guards;
-
-ReadGuard guardOf(const QString& filePath)
-{
-    const QMutexLocker lock(&guardsMutex);
-    const auto it = guards.constFind(filePath);
-    return it == guards.cend() || it->isEmpty() ? ReadGuard() : it->last().second;
-}
-
-bool readUnguarded(QIODevice& device, QSettings::SettingsMap& map)
-{
-    QByteArray bytes;
-    if (std::optional<ReadAhead> ahead = takeReadAhead()) {
-        // A file that was settled when it was read and is the same file in the same state now
-        // holds the same bytes: a large file is not read a second time.
-        const auto* file = qobject_cast<const QFileDevice*>(&device);
-        const bool settledSame =
-            ahead->identity && file && file->pos() == 0 && fileIdentity(file->handle()) == ahead->identity;
-        if (settledSame || readsAs(device, ahead->bytes, bytes)) {
-            map = std::move(ahead->map);
-            return true;
-        }
-    } else {
-        bytes = device.readAll();
-    }
-    return readBytes(device, bytes, map);
-}
 
 // Set by readBytes() when the bytes it was given are no settings at all.
 thread_local bool readNoSettings = false;
@@ -1065,23 +995,8 @@ bool readableSettings(const QIODevice& device)
 
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
-    const ReadGuard guard = file ? guardOf(QFileInfo(file->fileName()).absoluteFilePath()) : ReadGuard();
     readNoSettings = false;
-    bool read = readableSettings(device) && readUnguarded(device, map);
-    if (!read && (readNoSettings || !readableSettings(device))) {
-        // Nothing of it is taken: a store keeps what it holds (its guard finds every key gone and
-        // has the file made whole again), where Qt would empty its values.
-        if (!guard)
-            return false;
-        map.clear();
-        read = true;
-    }
-    if (!read)
-        return false;
-    if (guard)
-        map = guard(std::move(map));
-    return true;
+    return readableSettings(device) && readBytes(device, device.readAll(), map);
 }
 
 // The values of `bytes`, read from `device`.
@@ -1126,7 +1041,6 @@ bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMa
 
 // The error of the call that failed in the last write on this thread (see lastWriteError()).
 thread_local int writeError = 0;
-thread_local quint64 writtenInode = 0;
 
 bool failedWith(int error)
 {
@@ -1150,45 +1064,19 @@ bool writeThrough(QIODevice& device, const QByteArray& bytes)
         return failedWith(errno);
     if (file->handle() >= 0 && ::fdatasync(file->handle()) != 0 && errno != EINVAL && errno != EROFS)
         return failedWith(errno);
-    struct stat info {};
-    if (file->handle() >= 0 && ::fstat(file->handle(), &info) == 0)
-        writtenInode = quint64(info.st_ino);
     return true;
-}
-
-// Anything but the usual file is written by Qt's own writer, on a copy whose bytes are then
-// written here.
-bool writeWithQt(QIODevice& device, const QSettings::SettingsMap& map)
-{
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
-    int error = 0;
-    const std::optional<QByteArray> bytes = qtIniBytes(file ? file->fileName() : QString(), map, error);
-    if (!bytes)
-        return failedWith(error);
-    return writeThrough(device, *bytes);
 }
 
 bool write(QIODevice& device, const QSettings::SettingsMap& given)
 {
     // Nothing but a regular file of this user (or none) is replaced: what another program put in
     // the file's place since the store looked stays.
-    if (const auto* file = qobject_cast<const QFileDevice*>(&device)) {
-        const settingsfile::Look there = settingsfile::look(file->fileName());
-        if (!there.ok())
-            return failedWith(0);
-    }
-    // A value still held is written as what it reads as.
-    QSettings::SettingsMap unheldMap;
-    const bool holds = std::any_of(given.cbegin(), given.cend(),
-                                   [](const QVariant& v) { return v.typeId() == qMetaTypeId<HeldValue>(); });
-    if (holds) {
-        for (auto it = given.cbegin(); it != given.cend(); ++it)
-            unheldMap.insert(it.key(), unheld(it.value()));
-    }
-    const QSettings::SettingsMap& map = holds ? unheldMap : given;
-    if (const auto bytes = fastBytes(map))
-        return writeThrough(device, *bytes);
-    return writeWithQt(device, map);
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    if (file && !settingsfile::look(file->fileName()).ok())
+        return failedWith(0);
+    int error = 0;
+    const std::optional<QByteArray> bytes = fileBytes(file ? file->fileName() : QString(), given, error);
+    return bytes ? writeThrough(device, *bytes) : failedWith(error);
 }
 
 QSettings::Format registered()
@@ -1198,6 +1086,23 @@ QSettings::Format registered()
 }
 
 }  // namespace
+
+std::optional<QByteArray> fileBytes(const QString& filePath, const QSettings::SettingsMap& given, int& error)
+{
+    error = 0;
+    // A value still held is written as what it reads as.
+    QSettings::SettingsMap unheldMap;
+    const bool holds = std::any_of(given.cbegin(), given.cend(),
+                                   [](const QVariant& v) { return v.typeId() == qMetaTypeId<HeldValue>(); });
+    if (holds) {
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            unheldMap.insert(it.key(), unheld(it.value()));
+    }
+    const QSettings::SettingsMap& map = holds ? unheldMap : given;
+    if (auto bytes = fastBytes(map))
+        return bytes;
+    return qtIniBytes(filePath, map, error);
+}
 
 namespace {
 
@@ -1376,7 +1281,11 @@ void startReadAhead(const QString& filePath, std::function<void(const std::optio
     startedRead = std::move(started);
 }
 
-QSettings::Format formatFor(const QString& filePath)
+namespace {
+
+// The read started ahead of the file at `filePath`, when one was: taken (waited for when it has
+// begun) or given up.
+std::optional<OpeningRead> takeStartedRead(const QString& filePath)
 {
     std::optional<StartedRead> started;
     {
@@ -1400,32 +1309,48 @@ QSettings::Format formatFor(const QString& filePath)
             started->read.take();
         }
     }
-    if (!read)
-        read = readForOpening(filePath);
-    if (read->ahead)
-        keepReadAhead(std::move(*read->ahead));
+    return read;
+}
+
+}  // namespace
+
+QSettings::Format formatFor(const QString& filePath)
+{
+    // An opening of the file as a start's: a read made ahead is taken (and dropped) as the store
+    // takes it.
+    takeStartedRead(filePath);
     return registered();
+}
+
+StoreFileRead readStoreFile(const QString& filePath)
+{
+    StoreFileRead out;
+    std::optional<OpeningRead> ahead = takeStartedRead(filePath);
+    const FileRead file = readFile(filePath, settingsfile::rules());
+    if (file.problem == FileProblem::missing) {
+        out.ok = out.missing = true;
+        return out;
+    }
+    if (!file.ok())
+        return out;
+    out.bytes = file.bytes;
+    if (ahead && ahead->ahead && ahead->ahead->bytes == file.bytes) {
+        out.map = std::move(ahead->ahead->map);
+        out.ok = true;
+        return out;
+    }
+    takeReadFoundNoSettings();
+    std::optional<QSettings::SettingsMap> map = readSettingsBytes(filePath, file.bytes);
+    out.noSettings = takeReadFoundNoSettings();
+    out.ok = map.has_value() || out.noSettings;
+    if (map)
+        out.map = std::move(*map);
+    return out;
 }
 
 bool takeReadFoundNoSettings()
 {
     return std::exchange(readNoSettings, false);
-}
-
-void clearWriteError()
-{
-    writeError = 0;
-    writtenInode = 0;
-}
-
-quint64 lastWrittenInode()
-{
-    return writtenInode;
-}
-
-int lastWriteError()
-{
-    return writeError;
 }
 
 std::optional<QSettings::SettingsMap> readSettingsFile(const QString& filePath)
@@ -1449,23 +1374,6 @@ std::optional<QSettings::SettingsMap> readSettingsBytes(const QString& filePath,
     if (!readBytes(device, bytes, map))
         return std::nullopt;
     return map;
-}
-
-void keepForNextRead(QByteArray bytes, QSettings::SettingsMap map)
-{
-    keepReadAhead(ReadAhead{std::move(bytes), std::move(map), std::nullopt});
-}
-
-void setReadGuard(const QString& filePath, const void* owner, ReadGuard guard)
-{
-    const QString path = QFileInfo(filePath).absoluteFilePath();
-    const QMutexLocker lock(&guardsMutex);
-    QList<std::pair<const void*, ReadGuard>>& list = guards[path];
-    list.removeIf([owner](const auto& entry) { return entry.first == owner; });
-    if (guard)
-        list.append({owner, std::move(guard)});
-    if (list.isEmpty())
-        guards.remove(path);
 }
 
 }  // namespace platform::inifile

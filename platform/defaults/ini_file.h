@@ -18,35 +18,38 @@
 
 namespace platform::inifile {
 
-// The QSettings format to open the file at `filePath` with: this one, for any file. It reads and
-// writes the usual file itself; any other (more sections, keys Qt escapes, values of other types: a
-// hand-edited file) it reads with Qt's reader and writes with Qt's writer, through copies, byte for
-// byte as QSettings::IniFormat, but puts the bytes in place with a write that checks each step.
-// (On this system Qt's own writer keeps no order of the file either: it writes sections and keys
-// by name.) Reads the file, as a read made ahead would.
+// The QSettings format that reads and writes a settings file byte for byte as QSettings::IniFormat
+// does, with the store's reader and writer (for comparing them with Qt's own): the usual file by
+// the fast ones, any other (more sections, keys Qt escapes, values of other types: a hand-edited
+// file) by Qt's, through copies; the bytes put in place with a write that checks each step. (On
+// this system Qt's own writer keeps no order of the file either: it writes sections and keys by
+// name.)
 QSettings::Format formatFor(const QString& filePath);
 
 // Starts reading the file at `filePath` on the background pool, so that a start reads its settings
-// while it builds the application: the next formatFor() of that file takes this read instead of
-// making its own, waiting for the rest of it when it has begun (a read the pool has not begun yet
-// is given up, and formatFor() reads the file itself). `then` runs on the pool once the file is
-// read, with its values when it is the usual file, unless the read was given up; formatFor()
-// returns only after it when it takes the read. A later start replaces one not taken yet.
+// while it builds the application: the next readStoreFile() of that file takes this read instead
+// of decoding the file again, waiting for the rest of it when it has begun (a read the pool has not
+// begun yet is given up). `then` runs on the pool once the file is read, with its values when it is
+// the usual file, unless the read was given up; readStoreFile() returns only after it when it takes
+// the read. A later start replaces one not taken yet.
 void startReadAhead(const QString& filePath, std::function<void(const std::optional<QSettings::SettingsMap>&)> then);
 
-// The system's error (errno) of the call that failed in the last write of a settings file through
-// this format on the calling thread (writing, flushing or syncing the new file to the disk), or 0.
-// A store's write runs on one thread from start to end: it clears the error first and reads it
-// after, and a write on another thread never mixes in.
-void clearWriteError();
-int lastWriteError();
+// The settings file at `filePath` as a store reads it at its start (taking a read made ahead when
+// the file still holds its bytes): ok with its values and bytes, ok and missing when nothing is
+// there, ok with noSettings when its bytes are no settings at all (kept aside, nothing of them
+// taken); not ok when it cannot be read.
+struct StoreFileRead {
+    bool ok = false;
+    bool missing = false;
+    bool noSettings = false;
+    QByteArray bytes;
+    QSettings::SettingsMap map;
+};
+StoreFileRead readStoreFile(const QString& filePath);
+
 // Whether a read of a settings file through this format on the calling thread found bytes that are
 // no settings (kept aside, nothing of them taken) since this was last asked.
 bool takeReadFoundNoSettings();
-// The inode of the file the last write on this thread wrote (0 when none was seen): what a look at
-// the settings file's name finds after the write is this process's own only while it is that file.
-quint64 lastWrittenInode();
-
 // The values of the settings file at `filePath` as its QSettings reads them (either format), read
 // now and without taking a read made ahead; empty when there is no file, nullopt when it cannot be
 // read.
@@ -55,20 +58,14 @@ std::optional<QSettings::SettingsMap> readSettingsFile(const QString& filePath);
 // The values of `bytes`, the content of the settings file at `filePath`, as read() reads them;
 // nullopt when they cannot be read.
 std::optional<QSettings::SettingsMap> readSettingsBytes(const QString& filePath, const QByteArray& bytes);
-// Hands `map`, what `bytes` were judged to hold, to the next read of a settings file through this
-// format, which takes it when that file holds exactly these bytes (as a read made ahead is taken).
-void keepForNextRead(QByteArray bytes, QSettings::SettingsMap map);
-
-// What every read of the settings file at `filePath` through this format gives QSettings: the
-// guard is handed the values read from the file and returns those to take instead. It runs on
-// whichever thread reads. Set by `owner`; an empty guard removes the owner's, and of several
-// owners of one file the last one set is asked.
-using ReadGuard = std::function<QSettings::SettingsMap(QSettings::SettingsMap read)>;
-void setReadGuard(const QString& filePath, const void* owner, ReadGuard guard);
-
 // Qt's INI bytes of `map` when every key is plain (letters, digits, '_', '-', '.') and every
 // value a text, number, flag, byte array or date; nullopt otherwise.
 std::optional<QByteArray> fastBytes(const QSettings::SettingsMap& map);
+
+// The bytes the settings file at `filePath` is written with to hold `map` (held values as what they
+// read as): exactly what QSettings::IniFormat writes; nullopt when Qt's writer was needed and its
+// copy could not be made (with the system's error in `error`, where one was named).
+std::optional<QByteArray> fileBytes(const QString& filePath, const QSettings::SettingsMap& map, int& error);
 
 // What Qt's INI reader gives for `bytes` when they are the usual file as the fast writer writes
 // it: "[General]" on the first line, then one `key=value` line per key (plain keys, each once),

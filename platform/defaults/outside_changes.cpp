@@ -36,6 +36,12 @@ void UserDefaults::rewatch()
     const QString target = QFileInfo(m_filePath).canonicalFilePath();
     if (!target.isEmpty() && QFileInfo(target).absolutePath() != folders.first())
         folders.append(QFileInfo(target).absolutePath());
+    // A folder moved away keeps its watch (the system watches the folder, not its name): what is
+    // watched is what is at those names now.
+    for (const QString& folder : m_watcher->directories()) {
+        if (!QFileInfo(folder).isDir())
+            m_watcher->removePath(folder);
+    }
     const QStringList watched = m_watcher->directories();
     for (const QString& folder : std::as_const(folders)) {
         if (!watched.contains(folder) && QFileInfo(folder).isDir())
@@ -115,8 +121,10 @@ void UserDefaults::outsideChangeSeen()
         attach();
         return;
     }
-    if (!m_watching) {
-        // A store that does not watch its file takes it in at once, as sync() always did.
+    // A store that does not watch its file takes it in at once, as sync() always did; but a file
+    // put back after a start that could not read what was there is taken only once it has
+    // stopped changing and reads whole, watched or not: it may be a copy still being made.
+    if (!m_watching && !m_writes->joinPending) {
         sync();
         return;
     }

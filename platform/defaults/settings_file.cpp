@@ -1,16 +1,17 @@
 #include "platform/defaults/settings_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
-#include <thread>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,71 +72,129 @@ bool moveAside(const QString& path)
 
 namespace {
 
-struct Releases {
-    std::mutex mutex;
-    std::condition_variable changed;
-    struct Opening {
-        QByteArray native;
-        std::chrono::steady_clock::time_point since;
-    };
-    std::map<quint64, Opening> opening;
-    quint64 next = 0;
-    bool running = false;
-
-    // Never ends: it waits without waking while nothing is being opened (a thread that ended at
-    // exit could do so while the leak checker stops every thread).
-    void run()
-    {
-        using namespace std::chrono_literals;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return !opening.empty(); });
-            changed.wait_for(lock, 250ms);
-            const auto now = std::chrono::steady_clock::now();
-            for (const auto& [id, each] : opening) {
-                if (now - each.since < 250ms)
-                    continue;
-                struct stat st {};
-                if (::stat(each.native.constData(), &st) != 0 || !S_ISFIFO(st.st_mode))
-                    continue;
-                // Without a reader waiting this fails at once (ENXIO), and nothing happens.
-                const int fd = ::open(each.native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        }
-    }
-};
-
-Releases& releases()
+// The file name of the program that process `pid` runs, as Qt's lock reads it; empty when it cannot
+// be told (another user's process), "/" when the process is gone.
+QString processName(qint64 pid)
 {
-    // Kept to the very end: stores that end at exit use it.
-    static Releases* const all = new Releases;
-    return *all;
+    const QByteArray exe = QByteArray("/proc/") + QByteArray::number(pid) + "/exe";
+    char target[4096];
+    const ssize_t n = ::readlink(exe.constData(), target, sizeof target - 1);
+    if (n <= 0)
+        return errno == ENOENT ? QStringLiteral("/") : QString();
+    QString name = QFileInfo(QFile::decodeName(QByteArray(target, n))).fileName();
+    name.remove(QLatin1String(" (deleted)"));
+    return name;
+}
+
+qint64 ageMs(const struct stat& st)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000
+        + (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
+}
+
+// Whether the regular lock file open as `fd` (described by `st`) is left behind.
+bool isStale(int fd, const struct stat& st)
+{
+    const qint64 age = std::abs(ageMs(st));
+    if (age > Lock::kStaleMs)
+        return true;
+    // Qt keeps its lock file locked for as long as it holds it: one nobody holds is being made
+    // (for a moment) or was left by a program killed before it locked it.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (!held && age > Lock::kFreshMs)
+        return true;
+    QByteArray content(512, Qt::Uninitialized);
+    const ssize_t n = ::pread(fd, content.data(), size_t(content.size()), 0);
+    content.resize(n > 0 ? n : 0);
+    const QList<QByteArray> lines = content.split('\n');
+    bool valid = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&valid);
+    if (!valid || pid <= 0)
+        return false;
+    const QByteArray host = lines.value(2).trimmed();
+    if (!host.isEmpty() && host != QSysInfo::machineHostName().toUtf8())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    const QString name = processName(pid);
+    const QString appName = QFileInfo(QString::fromUtf8(lines.value(1).trimmed())).fileName();
+    return !name.isEmpty() && name != appName;
 }
 
 }  // namespace
 
-OpenRelease::OpenRelease(const QString& path)
+Lock::Lock(const QString& filePath) : m_native(QFile::encodeName(filePath + QStringLiteral(".lock")))
 {
-    Releases& all = releases();
-    {
-        const std::lock_guard lock(all.mutex);
-        m_id = ++all.next;
-        all.opening.emplace(m_id, Releases::Opening{QFile::encodeName(path), std::chrono::steady_clock::now()});
-        if (!all.running) {
-            all.running = true;
-            std::thread([] { releases().run(); }).detach();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_fd = ::open(m_native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            break;
+        struct stat st {};
+        if (errno != EEXIST) {
+            m_error = errno;
+            m_refusal = errno == ENOTDIR || errno == ELOOP ? Refusal::inTheWay : Refusal::failed;
+            return;
         }
+        if (::lstat(m_native.constData(), &st) != 0)
+            continue;  // gone meanwhile
+        if (!S_ISREG(st.st_mode)) {
+            m_refusal = Refusal::inTheWay;
+            return;
+        }
+        // Opened without waiting, and only a regular file (a FIFO put there meanwhile is refused).
+        const int fd = ::open(m_native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened {};
+        if (fd < 0 || ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            m_refusal = Refusal::inTheWay;
+            return;
+        }
+        const bool stale = isStale(fd, opened);
+        // One of this process's own, left where its removal failed, is stale too: no write of this
+        // process is under way while the store's write lock is held.
+        QByteArray first(32, Qt::Uninitialized);
+        const ssize_t n = ::pread(fd, first.data(), size_t(first.size()), 0);
+        first.resize(n > 0 ? n : 0);
+        const bool ours = first.split('\n').value(0).trimmed() == QByteArray::number(QCoreApplication::applicationPid());
+        if ((stale || ours) && attempt == 0) {
+            // Removed only while it is still the file judged (not one another program made since).
+            struct stat now {};
+            if (::lstat(m_native.constData(), &now) == 0 && now.st_ino == opened.st_ino && now.st_dev == opened.st_dev)
+                ::unlink(m_native.constData());
+            ::close(fd);
+            continue;
+        }
+        ::close(fd);
+        m_refusal = Refusal::held;
+        return;
     }
-    all.changed.notify_all();
+    if (m_fd < 0) {
+        m_refusal = Refusal::held;
+        return;
+    }
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QByteArray content = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8() + '\n'
+        + QSysInfo::machineHostName().toUtf8() + '\n';
+    errno = 0;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::write(m_fd, content.constData(), size_t(content.size())) != content.size()) {
+        // (A full disk: the lock is let go of again; the write that follows would fail as well.)
+        m_error = errno != 0 ? errno : ENOSPC;
+        ::unlink(m_native.constData());
+        ::close(m_fd);
+        m_fd = -1;
+        m_refusal = Refusal::failed;
+    }
 }
 
-OpenRelease::~OpenRelease()
+Lock::~Lock()
 {
-    Releases& all = releases();
-    const std::lock_guard lock(all.mutex);
-    all.opening.erase(m_id);
+    if (m_fd < 0)
+        return;
+    ::unlink(m_native.constData());
+    ::close(m_fd);
 }
 
 }  // namespace platform::settingsfile

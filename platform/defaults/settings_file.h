@@ -45,19 +45,34 @@ bool keepAside(const QString& path, const QByteArray& bytes);
 // Moves a regular file of this user that is too large to read to asidePath(), without reading it.
 bool moveAside(const QString& path);
 
-// While it lives, an open of the file at `path` that a FIFO put there holds (QSettings opens the
-// path itself, in the moment after the store looked at it) is let go within a fraction of a
-// second: the FIFO is opened for writing and closed again, so that the waiting open returns and
-// reads nothing. A thread of its own does that, and wakes only while one of these lives.
-class OpenRelease {
+// The file's lock (its name with ".lock"), taken as Qt's QLockFile takes it, so that a planner of
+// an older version, or any Qt program writing the file through QSettings, and this one never write
+// at once: made anew (O_EXCL) with the process id, the program's name and the host on three lines,
+// and flock()ed for as long as it is held. It is never waited for. A lock is left behind (stale),
+// and taken at once, when no process holds it locked and it is over a second old (the moment
+// between a program's making it and locking it), when it names a process of this host that is gone
+// or that runs another program, or when it is older than half a minute; anything else in its place
+// (a folder, a FIFO, a link) is no lock and is left as it is. Never opens anything but a regular file.
+class Lock {
 public:
-    explicit OpenRelease(const QString& path);
-    ~OpenRelease();
-    OpenRelease(const OpenRelease&) = delete;
-    OpenRelease& operator=(const OpenRelease&) = delete;
+    // failed: the system refused to make it (see error()), as it would refuse the file.
+    enum class Refusal { none, held, inTheWay, failed };
+    explicit Lock(const QString& filePath);
+    ~Lock();
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    Refusal refusal() const { return m_refusal; }
+    bool taken() const { return m_fd >= 0; }
+    int error() const { return m_error; }
+    // How long a lock that no process holds locked is taken as just being made.
+    static constexpr qint64 kFreshMs = 1000;
+    static constexpr qint64 kStaleMs = 30000;
 
 private:
-    quint64 m_id;
+    QByteArray m_native;
+    int m_fd = -1;
+    int m_error = 0;
+    Refusal m_refusal = Refusal::none;
 };
 
 }  // namespace platform::settingsfile

@@ -1,6 +1,7 @@
 #include "platform/defaults/stored_values.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <QJsonParseError>
 
 #include "platform/defaults/ini_file.h"
@@ -101,13 +102,100 @@ Judged judge(QSettings::SettingsMap read, const QSettings::SettingsMap& known)
     return judged;
 }
 
-// The values a QSettings object of the file holds, held ones undecoded.
-QHash<QString, QVariant> snapshotOf(const QSettings& settings)
+bool recordsParse(const QSettings::SettingsMap& read)
 {
-    QHash<QString, QVariant> out;
-    for (const QString& k : settings.allKeys())
-        out.insert(k, settings.value(k));
+    return std::all_of(read.cbegin(), read.cend(), [](const QVariant& v) { return !isRecordText(v) || readsAsRecords(v); });
+}
+
+QString Values::normalizedKey(const QString& key)
+{
+    // As QSettings takes a key: no slash at either end, none doubled ("/a//b/" is "a/b").
+    if (!key.contains(u'/'))
+        return key;
+    QString out;
+    out.reserve(key.size());
+    for (const QChar c : key) {
+        if (c == u'/' && (out.isEmpty() || out.endsWith(u'/')))
+            continue;
+        out.append(c);
+    }
+    if (out.endsWith(u'/'))
+        out.chop(1);
     return out;
+}
+
+QVariant Values::value(const QString& key) const
+{
+    if (key.isEmpty())
+        return {};  // as QSettings::value()
+    const QMutexLocker lock(&m_mutex);
+    return m_values.value(normalizedKey(key));
+}
+
+bool Values::contains(const QString& key) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_values.contains(normalizedKey(key));
+}
+
+QStringList Values::allKeys() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_values.keys();
+}
+
+void Values::setValue(const QString& key, const QVariant& value)
+{
+    if (key.isEmpty())
+        return;  // as QSettings::setValue()
+    const QMutexLocker lock(&m_mutex);
+    m_values.insert(normalizedKey(key), value);
+}
+
+void Values::remove(const QString& rawKey)
+{
+    const QMutexLocker lock(&m_mutex);
+    const QString key = normalizedKey(rawKey);
+    if (key.isEmpty()) {
+        m_values.clear();  // as QSettings::remove(""): the whole group, here all of it
+        return;
+    }
+    const QString group = key + u'/';
+    for (auto it = m_values.lowerBound(key); it != m_values.end();) {
+        if (it.key() == key || it.key().startsWith(group))
+            it = m_values.erase(it);
+        else if (it.key().startsWith(key))
+            ++it;  // "key-more" sorts between "key" and "key/"
+        else
+            break;
+    }
+}
+
+void Values::assign(QSettings::SettingsMap values)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_values.swap(values);
+}
+
+QSettings::SettingsMap Values::map() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_values;
+}
+
+QHash<QString, QVariant> Values::snapshot() const
+{
+    const QMutexLocker lock(&m_mutex);
+    QHash<QString, QVariant> out;
+    out.reserve(m_values.size());
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+QHash<QString, QVariant> snapshotOf(const Values& values)
+{
+    return values.snapshot();
 }
 
 QStringList changedKeys(const QHash<QString, QVariant>& before, const QHash<QString, QVariant>& after)

@@ -56,65 +56,43 @@ void warnRefused(const QString& filePath, const settingsfile::Look& there)
                                                             "stored once a settings file can be read there again.")));
 }
 
-// QSettings opens its file for every read and write, and an open of a FIFO waits for a writer
-// that never comes: it is let go of (see OpenRelease).
-std::unique_ptr<QSettings> openFile(const QString& filePath)
-{
-    const settingsfile::OpenRelease release(filePath);
-    return std::make_unique<QSettings>(filePath, inifile::formatFor(filePath));
-}
-
-// Where nothing the store may read stands in the file's place as it starts, QSettings is not let
-// near it (it opens its file as it is made): the values are held by one of a name no file can
-// ever have (nothing can be made in /proc), whose writes all fail, until a file is there.
-std::unique_ptr<QSettings> heldInMemory(const void* store)
-{
-    return std::make_unique<QSettings>(
-        QStringLiteral("/proc/tamberplan-held/%1.ini").arg(quintptr(store), 0, 16), QSettings::IniFormat);
-}
-
 }  // namespace
 
 UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath())
+    : QObject(parent), m_filePath(QFileInfo(filePath).absoluteFilePath()), m_values(std::make_shared<storedvalues::Values>())
 {
-    const settingsfile::Look there = settingsfile::look(m_filePath);
+    settingsfile::Look there = settingsfile::look(m_filePath);
     m_attached = there.ok();
+    const FileStamp before = FileStamp::of(m_filePath);
+    inifile::StoreFileRead read;
+    if (m_attached) {
+        read = inifile::readStoreFile(m_filePath);
+        // (Something else put in its place between the look and the read.)
+        if (!read.ok) {
+            there = settingsfile::look(m_filePath);
+            m_attached = false;
+            if (there.ok())
+                there.refusal = settingsfile::Refusal::failed;
+        }
+    }
     if (!m_attached)
         warnRefused(m_filePath, there);
-    inifile::takeReadFoundNoSettings();
-    m_settings = m_attached ? openFile(m_filePath) : heldInMemory(this);
+    m_values->assign(read.map);
     // Bytes that are no settings were kept aside and nothing of them taken: as with anything else
     // refused, what stands there is no file of the user's.
-    const bool noSettings = m_attached && inifile::takeReadFoundNoSettings();
-    if (m_attached) {
-        const settingsfile::OpenRelease release(m_filePath);
-        m_scratch = std::make_unique<QSettings>(m_filePath, m_settings->format());
-    } else {
-        m_scratch = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
-    }
+    const bool noSettings = m_attached && read.noSettings;
     m_writes = std::make_shared<BackgroundWrites>();
     m_writes->filePath = m_filePath;
-    m_writes->format = m_attached ? m_settings->format() : inifile::formatFor(m_filePath);
     m_writes->owner = this;
-    m_writes->scratch = m_scratch.get();
+    m_writes->memory = m_values;
     m_writes->attached = m_attached;
-    m_writes->noteStamp();
+    if (m_attached)
+        m_writes->noteStart(before, read.bytes);
     m_writes->joinPending = !m_attached || noSettings;
     // (Bytes that could not even be kept aside are not said to be kept.)
     if (noSettings && QFileInfo::exists(settingsfile::asidePath(m_filePath)))
         m_keptAtStart = settingsfile::asidePath(m_filePath);
-    QSettings::SettingsMap known;
-    for (const QString& k : m_settings->allKeys())
-        known.insert(k, m_settings->value(k));
-    m_writes->setKnown(std::move(known));
-    inifile::setReadGuard(m_filePath, m_writes.get(), [writes = std::weak_ptr<BackgroundWrites>(m_writes)](QSettings::SettingsMap read) {
-        const std::shared_ptr<BackgroundWrites> w = writes.lock();
-        return w ? w->guard(std::move(read)) : read;
-    });
-    // QSettings would write every change itself on the next turn of the loop, here.
-    m_settings->installEventFilter(this);
-    m_scratch->installEventFilter(this);
+    m_writes->setKnown(read.map);
     m_retry.setInterval(std::chrono::seconds(3));
     connect(&m_retry, &QTimer::timeout, this, [this] {
         if (m_failure && attach())
@@ -144,56 +122,19 @@ bool UserDefaults::attach()
         return m_attached;
     if (!settingsfile::look(m_filePath).ok())
         return false;
-    // The values held meanwhile, all of them this run's.
-    const QHash<QString, QVariant> ours = rawSnapshot();
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<QSettings> scratch;
     {
         QMutexLocker lock(&m_writes->mutex);
-        inifile::takeReadFoundNoSettings();
-        settings = openFile(m_filePath);
-        const bool noSettings = inifile::takeReadFoundNoSettings();
-        {
-            const settingsfile::OpenRelease release(m_filePath);
-            scratch = std::make_unique<QSettings>(m_filePath, settings->format());
-        }
-        QSettings::SettingsMap file;
-        for (const QString& k : settings->allKeys())
-            file.insert(k, settings->value(k));
-        m_settings->removeEventFilter(this);
-        m_scratch->removeEventFilter(this);
-        std::swap(m_settings, settings);
-        std::swap(m_scratch, scratch);
-        m_settings->installEventFilter(this);
-        m_scratch->installEventFilter(this);
-        m_writes->scratch = m_scratch.get();
-        m_writes->stamp = m_writes->seen = FileStamp::of(m_filePath);
+        // Nothing of what is there now has been read: it is read whole before anything replaces it.
+        m_writes->stamp = FileStamp{};
+        m_writes->content = 0;
         m_writes->refusedAt = FileStamp{};
-        m_writes->setKnown(file);
-        {
-            // Every change held meanwhile waits to be written over what the file holds.
-            QMutexLocker keys(&m_writes->keysMutex);
-            for (const QString& key : m_writes->unsaved.keys()) {
-                if (const auto it = ours.constFind(key); it != ours.cend())
-                    m_scratch->setValue(key, it.value());
-                else
-                    m_scratch->remove(key);
-            }
-        }
-        // A file of settings is joined with them: the user's win, the program's own defaults give
-        // way to it.
-        if (!file.isEmpty() && !noSettings)
-            m_writes->joinChangesOfThisRun(ours, file);
         m_writes->attached = true;
         m_attached = true;
     }
-    // (What held the values meanwhile ends here: its writes fail, as they always did.)
-    settings.reset();
-    scratch.reset();
-    const QHash<QString, QVariant> now = rawSnapshot();
-    for (const QString& key : storedvalues::changedKeys(ours, now))
-        emitOutsideChange(key);
-    writeInBackground();
+    if (FileStamp::of(m_filePath).exists)
+        outsideChangeSeen();
+    else
+        writeInBackground();
     return true;
 }
 
@@ -212,8 +153,8 @@ void UserDefaults::close()
     m_settle.stop();
     m_lookAgain.stop();
     m_watcher.reset();
-    // A write in progress ends first; what is still pending is written here, read as every write
-    // reads the file.
+    // A write in progress ends first; what is still pending is written here, as every write is
+    // (nothing in the file's place or its lock's is waited for).
     QMutexLocker lock(&m_writes->mutex);
     m_writes->closed = true;
     bool due = m_writes->pending || m_writes->repairDue();
@@ -223,35 +164,9 @@ void UserDefaults::close()
     }
     if (due)
         m_writes->writeHere();
-    m_writes->scratch = nullptr;
-    inifile::setReadGuard(m_filePath, m_writes.get(), {});
-    // QSettings looks at its file once more as it ends, opening it as it is (an open of a FIFO
-    // would wait for good): where something else sits in its place, its objects are let go of
-    // without ending them. (This happens only at the end of a store, mostly at exit. Objects that
-    // held the values while the file was never let at look at nothing there.)
-    if (m_attached && !settingsfile::look(m_filePath).ok()) {
-        static QMutex keptMutex;
-        static QList<QSettings*> kept;
-        const QMutexLocker keep(&keptMutex);
-        kept.append(m_scratch.release());
-        kept.append(m_settings.release());
-    } else {
-        // (Something put there from now on must not hold that look.)
-        const settingsfile::OpenRelease release(m_filePath);
-        m_scratch.reset();
-        m_settings.reset();
-    }
     // Read after this, the store holds nothing, and it takes no change: this one has nothing to
     // write as it ends, whenever that is.
-    m_settings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
-}
-
-bool UserDefaults::eventFilter(QObject* watched, QEvent* event)
-{
-    // QSettings asks for it once until its next sync; writes are started by set() and remove().
-    if (m_writes && (watched == m_settings.get() || watched == m_scratch.get()) && event->type() == QEvent::UpdateRequest)
-        return true;
-    return QObject::eventFilter(watched, event);
+    m_values = std::make_shared<storedvalues::Values>();
 }
 
 void UserDefaults::writeInBackground()
@@ -351,7 +266,7 @@ UserDefaults& UserDefaults::suite(const QString& name)
 
 std::optional<inifile::HeldValue> UserDefaults::heldValue(const QString& key) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = m_values->value(key);
     if (v.typeId() != qMetaTypeId<inifile::HeldValue>())
         return std::nullopt;
     return v.value<inifile::HeldValue>();
@@ -359,18 +274,18 @@ std::optional<inifile::HeldValue> UserDefaults::heldValue(const QString& key) co
 
 bool UserDefaults::contains(const QString& key) const
 {
-    return m_settings->contains(key);
+    return m_values->contains(key);
 }
 
 QVariant UserDefaults::value(const QString& key) const
 {
     // A value the reader still holds undecoded reads as what it stands for.
-    return inifile::unheld(m_settings->value(key));
+    return inifile::unheld(m_values->value(key));
 }
 
 QStringList UserDefaults::keys() const
 {
-    return m_settings->allKeys();
+    return m_values->allKeys();
 }
 
 QString UserDefaults::string(const QString& key, const QString& fallback) const
@@ -481,7 +396,7 @@ void UserDefaults::set(const QString& key, const QVariant& value)
 
 void UserDefaults::remove(const QString& key)
 {
-    if (!m_settings->contains(key))
+    if (!m_values->contains(key))
         return;
     const bool wasStored = m_keepsChanging && !hasUnsavedChanges();
     change(key, QVariant());
@@ -498,7 +413,7 @@ void UserDefaults::change(const QString& key, QVariant value)
     const bool ruled = m_mergeRules.contains(key);
     // Under the keys' lock: a merge made on the pool meanwhile is either seen here or made again.
     QMutexLocker keys(&m_writes->keysMutex);
-    const QVariant before = m_settings->value(key);
+    const QVariant before = m_values->value(key);
     if (ruled) {
         // The store took in another program's change of this value that the screens have not
         // been told of yet: the edit, made on what they show, is merged with it.
@@ -507,9 +422,9 @@ void UserDefaults::change(const QString& key, QVariant value)
             value = m_mergeRules.value(key)(inifile::unheld(shown.value()), value, inifile::unheld(before));
     }
     if (value.isValid())
-        m_settings->setValue(key, value);
+        m_values->setValue(key, value);
     else
-        m_settings->remove(key);
+        m_values->remove(key);
     if (!m_writes->unsaved.contains(key) && ruled)
         m_writes->bases.insert(key, before);
     m_writes->unsaved.insert(key, ++m_writes->changes);
@@ -528,15 +443,15 @@ void UserDefaults::emitOutsideChange(const QString& key)
 void UserDefaults::emitChanged(const QString& key)
 {
     if (m_mergeRules.contains(key))
-        m_shown.insert(key, m_settings->value(key));
+        m_shown.insert(key, m_values->value(key));
     emit changed(key);
 }
 
 QHash<QString, QVariant> UserDefaults::rawSnapshot() const
 {
     QHash<QString, QVariant> out;
-    for (const QString& k : m_settings->allKeys())
-        out.insert(k, m_settings->value(k));
+    for (const QString& k : m_values->allKeys())
+        out.insert(k, m_values->value(k));
     return out;
 }
 
@@ -567,7 +482,7 @@ void UserDefaults::sync()
         // pool is done once the lock is held here; what it changed is told when its result comes.)
         // (Not what it refused already, nor a file that has kept changing past the bound: that
         // is written at once, as the refusal or the bound's take would.)
-        if (m_watching && !m_keepsChanging && !m_ending
+        if ((m_watching || m_writes->joinPending) && !m_keepsChanging && !m_ending
             && (m_settle.isActive() || m_writes->changedOutside(FileStamp::of(m_filePath)))) {
             lock.unlock();
             m_syncWaiting = true;
@@ -672,6 +587,7 @@ bool UserDefaults::retryWrite()
 bool UserDefaults::writeBeforeExit()
 {
     m_ending = true;
+    m_writes->ending = true;
     return retryWrite();
 }
 
@@ -694,9 +610,9 @@ void UserDefaults::discardUnsavedChanges()
         // Each key goes back to what the file holds; a later write writes that, the same again.
         for (const QString& key : std::as_const(dropped)) {
             if (const auto stored = file->constFind(key); stored != file->cend())
-                m_settings->setValue(key, stored.value());
+                m_values->setValue(key, stored.value());
             else
-                m_settings->remove(key);
+                m_values->remove(key);
         }
         m_writes->unsaved.clear();
         m_writes->bases.clear();
@@ -751,7 +667,7 @@ void UserDefaults::setMergeRule(const QString& key, MergeRule rule)
     else
         m_mergeRules.remove(key);
     if (rule)
-        m_shown.insert(key, m_settings->value(key));
+        m_shown.insert(key, m_values->value(key));
     else
         m_shown.remove(key);
     if (!m_writes)

@@ -1,12 +1,14 @@
 #pragma once
 // The persisted key–value store of the application and of the suite it shares with the widget.
-// Backed by an INI file (QSettings); unlike QSettings it says what changed. A symbolic link in the
+// Backed by an INI file that it alone reads and writes, byte for byte as QSettings::IniFormat
+// would; unlike QSettings it says what changed, and nothing but the store decides when and what
+// is written. A symbolic link in the
 // file's place is followed (dotfile managers keep settings that way); anything that is no regular
 // file (a FIFO, a folder, a device) is never opened: it is left where it is, and the store keeps
 // its values in memory, says so (writeFailure()), and stores them once a file it reads (or none) is
 // there again, joined with what that file holds.
 //
-// A change reaches the disk on the next turn of the event loop, as QSettings writes it, but the
+// A change reaches the disk on the next turn of the event loop, as QSettings would write it, but the
 // writing (the whole file, saved atomically and flushed to the disk) is done on a background
 // thread: with a long task list in the file it costs more than a frame. sync() still writes at
 // once, and the store's end writes whatever is still pending.
@@ -28,6 +30,7 @@
 #include <optional>
 
 #include "platform/defaults/ini_file.h"
+#include "platform/defaults/stored_values.h"
 
 namespace platform {
 
@@ -208,9 +211,9 @@ private:
         QStringList changed;
     };
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // Lets QSettings at the file once its place holds a file the store reads (or none), after a
-    // start that found something else there; true once it has.
+    // Lets the store at the file once its place holds a file it reads (or none), after a start
+    // that found something else there; true once it has. A file there is taken in as another
+    // program's change: once it has stopped changing and reads whole.
     bool attach();
     void writeInBackground();
     // Sets (or, with an invalid value, removes) `key` as this process's change: it is unsaved
@@ -238,8 +241,7 @@ private:
     QHash<QString, QVariant> rawSnapshot() const;
     struct BackgroundWrites;
     QString m_filePath;
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<QSettings> m_scratch;
+    std::shared_ptr<storedvalues::Values> m_values;
     std::shared_ptr<BackgroundWrites> m_writes;
     std::optional<StoreFailure> m_failure;
     QString m_keptAtStart;  // see keptAsideAtStart()

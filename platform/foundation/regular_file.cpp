@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -237,6 +238,7 @@ PreparedReplacement replacementTarget(const QString& path, const FileRules& rule
                 out.target = QFileInfo(path).canonicalFilePath();
                 if (const int error = readOnlyError(native, followed.st)) {
                     out.problem = FileProblem::failed;
+                    out.error = error;
                     out.systemText = systemError(error);
                 }
             }
@@ -247,12 +249,14 @@ PreparedReplacement replacementTarget(const QString& path, const FileRules& rule
             }
             if (const int error = readOnlyError(native, st)) {
                 out.problem = FileProblem::failed;
+                out.error = error;
                 out.systemText = systemError(error);
             }
         }
     } else if (errno != ENOENT) {
         out.problem = FileProblem::failed;
-        out.systemText = systemError(errno);
+        out.error = errno;
+        out.systemText = systemError(out.error);
     }
     return out;
 }
@@ -270,8 +274,10 @@ PreparedReplacement prepareReplacement(const QString& path, const QByteArray& by
     if (!out.ok())
         return out;
     QTemporaryFile file(out.target + QStringLiteral(".XXXXXX"));
+    errno = 0;
     if (!file.open()) {
         out.problem = FileProblem::failed;
+        out.error = errno;
         out.systemText = file.errorString();
         return out;
     }
@@ -279,6 +285,7 @@ PreparedReplacement prepareReplacement(const QString& path, const QByteArray& by
     // with `file` unless it is kept below).
     if (const int error = writeWhole(file.handle(), bytes)) {
         out.problem = FileProblem::failed;
+        out.error = error;
         out.systemText = systemError(error);
         return out;
     }
@@ -292,6 +299,7 @@ FileWrite commitReplacement(const PreparedReplacement& prepared)
     FileWrite out;
     if (!prepared.ok()) {
         out.problem = prepared.problem;
+        out.error = prepared.error;
         out.systemText = prepared.systemText;
         return out;
     }
@@ -299,14 +307,29 @@ FileWrite commitReplacement(const PreparedReplacement& prepared)
     if (!now.ok() || now.target != prepared.target) {
         discardReplacement(prepared);
         out.problem = now.ok() ? FileProblem::failed : now.problem;
+        out.error = now.error;
         out.systemText = now.systemText;
         return out;
     }
     // rename() replaces the name itself: a link there goes, and what it named is not touched.
-    if (::rename(QFile::encodeName(prepared.temporaryPath).constData(), QFile::encodeName(prepared.target).constData())
-        != 0) {
+    const QByteArray from = QFile::encodeName(prepared.temporaryPath);
+    const QByteArray to = QFile::encodeName(prepared.target);
+    int renamed = -1;
+    if (prepared.onlyIfMissing) {
+        renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        // A file system without it: a hard link is made only where no name is either.
+        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            renamed = ::link(from.constData(), to.constData());
+            if (renamed == 0)
+                ::unlink(from.constData());
+        }
+    } else {
+        renamed = ::rename(from.constData(), to.constData());
+    }
+    if (renamed != 0) {
         out.problem = FileProblem::failed;
-        out.systemText = systemError(errno);
+        out.error = errno;
+        out.systemText = systemError(out.error);
         discardReplacement(prepared);
     }
     return out;

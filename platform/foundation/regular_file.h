@@ -73,6 +73,7 @@ std::optional<FileIdentity> fileIdentity(int fd);
 struct FileWrite {
     FileProblem problem = FileProblem::none;
     QString systemText;
+    int error = 0;  // the system's error number behind systemText, where one was named
     bool ok() const { return problem == FileProblem::none; }
 };
 
@@ -108,6 +109,10 @@ struct PreparedReplacement {
     QString temporaryPath;
     QString target;  // `path`, or the file a followed link names
     FileRules rules;
+    int error = 0;
+    // Put in place only where nothing is there then: a file made there in the meantime (a copy
+    // being put back) is never replaced unread.
+    bool onlyIfMissing = false;
     bool ok() const { return problem == FileProblem::none; }
 };
 PreparedReplacement prepareReplacement(const QString& path, const QByteArray& bytes, const FileRules& rules);

@@ -452,33 +452,3 @@ TEST(StoreHostilePlaces, AnEditIsStoredAtExitWhileTheFileKeepsChanging)
     EXPECT_FALSE(r.guard.froze());
 }
 
-// QSettings opens the file's path itself, in the moment after the store looked at it: an open
-// that a FIFO put there meanwhile holds is let go of (it reads nothing) instead of waiting for good.
-TEST(StoreHostilePlaces, AnOpenThatAFifoPutInThePlaceHoldsIsLetGo)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("standard.ini"));
-    const QByteArray native = QFile::encodeName(path);
-    ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
-    std::atomic<bool> opened{false};
-    std::thread reader;
-    {
-        const platform::settingsfile::OpenRelease release(path);
-        reader = std::thread([&] {
-            QFile file(path);
-            opened = file.open(QIODevice::ReadOnly) && file.readAll().isEmpty();
-        });
-        const bool returned = QTest::qWaitFor([&] { return opened.load(); }, kEventuallyMs);
-        if (!returned) {
-            // (Let go of here, so that the test fails instead of hanging.)
-            const int fd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
-        }
-        reader.join();
-        EXPECT_TRUE(returned);
-    }
-    struct stat st {};
-    ASSERT_EQ(::lstat(native.constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-}

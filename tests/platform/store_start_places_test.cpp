@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include "platform/foundation/background_work.h"
 #include "support/eventually.h"
 #include "support/freeze_guard.h"
+#include "support/process_end.h"
 
 using platform::StoreFailure;
 using platform::UserDefaults;
@@ -235,8 +238,6 @@ TEST(StoreStartPlaces, WhatIsRefusedAtTheStartIsSaidAndTheFileBackIsJoinedWithTh
 TEST(StoreStartPlaces, NothingInTheLocksPlaceHoldsTheStoresThread)
 {
     QProcess running;
-    running.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(running.waitForStarted());
     struct Case {
         const char* name;
         StoreFailure::Cause cause;
@@ -245,8 +246,8 @@ TEST(StoreStartPlaces, NothingInTheLocksPlaceHoldsTheStoresThread)
     const QList<Case> cases = {
         {"a lock of a running program", StoreFailure::Cause::lockHeld,
          [&](const QString& lock) {
-             writeBytes(lock, QByteArray::number(running.processId()) + "\nTamberPlan\n"
-                                 + QSysInfo::machineHostName().toUtf8() + "\n");
+             // Held as Qt holds its lock: locked (flock) for as long as the program runs, naming it.
+             ASSERT_TRUE(testsupport::holdLockAsAnotherProgram(running, lock));
          }},
         {"a folder", StoreFailure::Cause::lockInTheWay, [](const QString& lock) { ASSERT_TRUE(QDir().mkdir(lock)); }},
         {"a FIFO", StoreFailure::Cause::lockInTheWay,

@@ -186,6 +186,10 @@ TEST(InterruptedWritesHelper, EditInALoop)
         QCoreApplication::processEvents();
         ASSERT_TRUE(settled());  // the capture: the settings flushed, then the sync copy put in place
         ASSERT_FALSE(coordinator.hasError()) << qPrintable(coordinator.statusMessage());
+        // Stored only once the store itself says that its file holds every change: a settled
+        // coordinator tells nothing of a write the store could not make (a lock in the way).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !defaults.hasUnsavedChanges() && !defaults.writeFailure(); }, 60'000))
+            << (defaults.writeFailure() ? int(defaults.writeFailure()->cause) : -1);
         const platform::NotificationRequest reminder{QStringLiteral("edit"),
                                                      {editTitle(n), QStringLiteral("Due soon"), false},
                                                      platform::TimeIntervalTrigger{3600}};

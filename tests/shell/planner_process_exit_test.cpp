@@ -26,16 +26,6 @@
 
 namespace processexit {
 
-QString programPath(const QString& name)
-{
-    QFile list(QStringLiteral(TAMBER_BINARY_DIR "/tests/programs.tsv"));
-    EXPECT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
-    for (const QString& line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts))
-        if (const QStringList f = line.split(u'\t'); f.value(0) == name)
-            return f.value(1);
-    return {};
-}
-
 QString exitTasksText()
 {
     QList<TodoItem> items;
@@ -71,7 +61,7 @@ ExitEnded runPlanner(const QString& home, const std::function<void()>& whileRunn
     const QProcessEnvironment env = testsupport::separatePlannerEnvironment(home, home + QStringLiteral("/config"));
     QProcess planner;
     planner.setProcessEnvironment(env);
-    planner.start(programPath(QStringLiteral("TamberCourseOptimizer")), {});
+    planner.start(testsupport::programPath(QStringLiteral("TamberCourseOptimizer")), {});
     ExitEnded ended;
     if (!planner.waitForStarted())
         return ended;
@@ -205,7 +195,7 @@ TEST(WidgetHostProcess, RendersAPictureAndEndsWithStatusZero)
     QProcess host;
     host.setProcessEnvironment(env);
     const QString out = home.filePath(QStringLiteral("x.png"));
-    host.start(programPath(QStringLiteral("tamberplan-widget-host")),
+    host.start(testsupport::programPath(QStringLiteral("tamberplan-widget-host")),
                {QStringLiteral("--render"), QStringLiteral("--family=systemSmall"), QStringLiteral("--at"),
                 QStringLiteral("2026-09-14T10:30:00"), QStringLiteral("--out"), out});
     ASSERT_TRUE(host.waitForFinished(60000));

@@ -387,3 +387,25 @@ TEST(StoreFailureTexts, TheSessionsEndNamesWhatIsInTheFilesPlace)
     EXPECT_FALSE(line.contains(storeFailureCause(0))) << buffer;
     QFile::remove(w.path);
 }
+
+// One control byte typed into the stored task list makes the whole list unreadable: once it is kept
+// aside (a task added replaces it), the window says which list could not be read and the key it is
+// kept under, as it says the settings file's own refusals.
+TEST(StoreFailureWindow, AStoredListThatCannotBeReadIsSaidWithTheKeyItIsKeptUnder)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("standard.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\ntodoItems=\"[{\\\"id\\\":\\\"A\\\",\\\"title\\\":\\\"One\\\"},\x01{\\\"id\\\":\\\"B\\\",\\\"title\\\":\\\"Two\\\"}]\"\n");
+    file.close();
+    StoreWindow w(folder.path());
+    TodoItem essay;
+    essay.title = QStringLiteral("Essay");
+    TodoItem::store(*w.store, PlannerSettings::todoItems.key(), {essay});
+    ASSERT_TRUE(w.store->retryWrite());
+    ASSERT_EVENTUALLY(w.notice().isVisible());
+    EXPECT_TRUE(w.notice().title().contains(QStringLiteral("tasks"))) << w.notice().title().toStdString();
+    EXPECT_TRUE(w.notice().detail().contains(QStringLiteral("“todoItems.unreadable”"))) << w.notice().detail().toStdString();
+    EXPECT_TRUE(w.notice().detail().contains(path)) << w.notice().detail().toStdString();
+}
