@@ -12,7 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,13 +19,12 @@
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/defaults/ini_file.h"
 #include "platform/defaults/user_defaults.h"
 #include "support/eventually.h"
+#include "support/file_faults.h"
 #include "support/freeze_guard.h"
 #include "support/process_end.h"
 
@@ -250,50 +248,45 @@ TEST(StoreReplacement, TheFolderRenamedAwayAsAWriteEndsIsMadeAgainWhole)
     store.setWatchInterval(50ms);
     store.watchForOutsideChanges();
     std::atomic<bool> armed = false;
-    std::mutex moverMutex;
-    std::atomic<bool> done = false;
     std::atomic<int> moves = 0;
-    // Moves the folder once it is armed and a write is under way (its lock or its new file is there).
-    std::thread moving([&] {
+    // The folder is moved away from within the flush of the write's new file: made whole and not
+    // yet put in place, the moment the write ends. The new file has no name until then (an
+    // unnamed file of the folder, "#inode (deleted)"), or standard.ini.XXXXXX where the file
+    // system makes no unnamed files, so a thread that looks for it in the folder never sees it;
+    // caught on the writing thread, the moment is met on a machine of any speed.
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    testsupport::FileFaults::onFlush([&](const QString& flushed) {
+        const QString name = flushed.mid(canonicalFolder.size() + 1);
+        const bool newFile = flushed.startsWith(canonicalFolder + u'/') && !name.contains(u'/')
+            && (name.startsWith(u'#') || (name.startsWith(QLatin1String("standard.ini.")) && name.size() == 19))
+            && !name.endsWith(QLatin1String(".lock"));
+        if (!newFile || !armed.exchange(false))
+            return;
         const QByteArray from = QFile::encodeName(folder);
-        while (!done) {
-            const std::lock_guard lock(moverMutex);
-            if (armed) {
-                const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-                // The write's lock or its new file: the write is under way.
-                const bool writing = std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
-                    return name.startsWith(QLatin1String("standard.ini."));
-                });
-                if (writing) {
-                    const QByteArray to = from + ".moved-" + QByteArray::number(moves.load());
-                    if (std::rename(from.constData(), to.constData()) == 0) {
-                        ++moves;
-                        armed = false;
-                    }
-                }
-            }
-            std::this_thread::yield();
-        }
+        const QByteArray to = from + ".moved-" + QByteArray::number(moves.load());
+        if (std::rename(from.constData(), to.constData()) == 0)
+            ++moves;
     });
-    const auto stop = qScopeGuard([&] {
-        done = true;
-        moving.join();
-    });
-    for (int i = 0; i < 50; ++i) {
+    const auto unhook = qScopeGuard([] { testsupport::FileFaults::onFlush({}); });
+    // The write that met the move makes the folder again itself: no write fails and is tried again.
+    int failuresTold = 0;
+    QObject::connect(&store, &UserDefaults::writeStateChanged, [&] { failuresTold += store.writeFailure() ? 1 : 0; });
+    const int rounds = 50;
+    for (int i = 0; i < rounds; ++i) {
         SCOPED_TRACE(i);
         armed = true;
         store.set(kThemeKey, QStringLiteral("theme %1").arg(i));
+        // (A store that watches its file may leave the write to its look at the file, later.)
         const bool written = store.retryWrite();
-        {
-            const std::lock_guard lock(moverMutex);
-            armed = false;
-        }
-        // Made again by the write itself; moved just after its last look, by the next one.
         ASSERT_EVENTUALLY(QFile::exists(path) && (written || store.retryWrite()) && !store.hasUnsavedChanges());
+        EXPECT_FALSE(armed) << "the edit was stored without a new file";
+        armed = false;
         EXPECT_EQ(stored(path, kThemeKey), QStringLiteral("theme %1").arg(i));
         EXPECT_EQ(stored(path, kTaskList), tasks);
     }
-    EXPECT_GT(moves.load(), 0);
+    // Every edit's write had its folder moved away as it ended.
+    EXPECT_EQ(moves.load(), rounds);
+    EXPECT_EQ(failuresTold, 0);
 }
 
 }  // namespace lockandreplace

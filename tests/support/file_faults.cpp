@@ -26,6 +26,8 @@ std::atomic<int> failureCount{0};
 std::atomic<qint64> freeBytes{-1};
 std::mutex folderMutex;
 char armedFolder[4096];  // guarded by folderMutex
+std::mutex flushHookMutex;
+std::function<void(const QString&)> flushHook;  // guarded by flushHookMutex
 
 template <typename F>
 F next(const char* name)
@@ -58,6 +60,24 @@ bool fdBelow(int fd)
         return false;
     target[n] = '\0';
     return below(target);
+}
+
+void callFlushHook(int fd)
+{
+    std::function<void(const QString&)> hook;
+    {
+        std::lock_guard lock(flushHookMutex);
+        hook = flushHook;
+    }
+    if (!hook)
+        return;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return;
+    hook(QString::fromLocal8Bit(target, int(n)));
 }
 
 // An absolute form of `path` relative to `dirfd`, in `out`.
@@ -262,6 +282,7 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
 
 int fsync(int fd)
 {
+    callFlushHook(fd);
     if (const int e = faultFor(true, AT_FDCWD, nullptr, fd))
         return failWith(e);
     static const auto real = next<int (*)(int)>("fsync");
@@ -270,6 +291,7 @@ int fsync(int fd)
 
 int fdatasync(int fd)
 {
+    callFlushHook(fd);
     if (const int e = faultFor(true, AT_FDCWD, nullptr, fd))
         return failWith(e);
     static const auto real = next<int (*)(int)>("fdatasync");
@@ -445,6 +467,12 @@ void FileFaults::disarm()
 {
     armedError.store(0, std::memory_order_release);
     freeBytes.store(-1);
+}
+
+void FileFaults::onFlush(std::function<void(const QString& path)> hook)
+{
+    std::lock_guard lock(flushHookMutex);
+    flushHook = std::move(hook);
 }
 
 int FileFaults::failures()

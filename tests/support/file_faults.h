@@ -12,6 +12,8 @@
 // Real conditions are used where they can be made (see SmallFileSystem).
 #include <QString>
 
+#include <functional>
+
 namespace testsupport {
 
 class FileFaults {
@@ -25,6 +27,10 @@ public:
     static void disarm();
     // How many calls failed since the last arm().
     static int failures();
+    // Calls `hook` with the file's path in every flush to the disk (fsync, fdatasync) of this
+    // process, on the flushing thread, before the flush: the moment a writer has its new file
+    // whole and has not put it in place yet. An empty hook removes it.
+    static void onFlush(std::function<void(const QString& path)> hook);
 };
 
 // Arms a fault for the lifetime of the object.
