@@ -458,6 +458,16 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
         // Where nothing was there, a file another program makes meanwhile (a copy being put back)
         // is not replaced: it is read once it settles.
         prepared.onlyIfMissing = !stamp.exists;
+        // Another program's file renamed into place while the new one was made and flushed is read
+        // and joined first: replacing it now would put back what it changed.
+        if (prepared.ok() && stamp.exists && FileStamp::of(filePath) != stamp) {
+            discardReplacement(prepared);
+            if (!last)
+                continue;
+            if (!closed && !ending)
+                QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
+            return StoreFailure{0, filePath, StoreFailure::Cause::keepsChanging};
+        }
         struct stat made {};
         const bool madeSeen = prepared.ok() && ::stat(QFile::encodeName(prepared.temporaryPath).constData(), &made) == 0;
         const FileWrite put = commitReplacement(prepared);
