@@ -447,14 +447,6 @@ void UserDefaults::emitChanged(const QString& key)
     emit changed(key);
 }
 
-QHash<QString, QVariant> UserDefaults::rawSnapshot() const
-{
-    QHash<QString, QVariant> out;
-    for (const QString& k : m_values->allKeys())
-        out.insert(k, m_values->value(k));
-    return out;
-}
-
 UserDefaults::Flush UserDefaults::flushOnAnyThread() const
 {
     return [writes = m_writes](const std::function<void()>& then) { return writes && writes->flush(then); };

@@ -237,8 +237,6 @@ private:
     void outsideChangeSeen();
     void settleLooked();
     void takeResult(const Taken& taken, quint64 generation, bool forced);
-    // The values as they stand in memory, held ones undecoded.
-    QHash<QString, QVariant> rawSnapshot() const;
     struct BackgroundWrites;
     QString m_filePath;
     std::shared_ptr<storedvalues::Values> m_values;

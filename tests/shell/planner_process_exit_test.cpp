@@ -158,7 +158,10 @@ TEST(PlannerProcess, EndsWithStatusZeroWhateverWasInTheSettingsFilesPlaceOrWhere
          }),
          {}},
         {"the settings folder removed while it runs", {},
-         [](const QString& home) { ASSERT_TRUE(QDir(home + QStringLiteral("/config/TamberPlan")).removeRecursively()); }},
+         [](const QString& home) {
+             // (The planner may put a file in it while it is being emptied: removed again until it is gone.)
+             ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(home + QStringLiteral("/config/TamberPlan")).removeRecursively(); }, 20000));
+         }},
         {"the settings folder moved away and made again while it runs", {},
          [](const QString& home) {
              const QString folder = home + QStringLiteral("/config/TamberPlan");

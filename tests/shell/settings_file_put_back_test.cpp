@@ -124,7 +124,9 @@ TEST(PlannerProcess, AStudentsFilePutBackAfterARefusedStartKeepsEveryTask)
          [](const QString& settings, const QString& backupPath) {
              ASSERT_TRUE(QFile::remove(settings));
              ASSERT_TRUE(QFile::copy(backupPath, settings + QStringLiteral(".new")));
-             ASSERT_TRUE(QFile::rename(settings + QStringLiteral(".new"), settings));
+             // As `mv` does: over whatever the planner may have written there since the `rm`.
+             ASSERT_EQ(::rename(QFile::encodeName(settings + QStringLiteral(".new")).constData(),
+                                QFile::encodeName(settings).constData()), 0);
          }},
     };
     for (const Case& c : cases) {
