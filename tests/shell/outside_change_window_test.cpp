@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "catalog/todo_item.h"
 #include "platform/defaults/ini_file.h"
@@ -33,8 +35,9 @@ TodoItem task(const QString& title)
 }
 
 // Another program's copy of the settings file with `tasks` as its list, made in a folder of its
-// own and renamed over the file.
-void replaceTasksFromOutside(const QString& path, const QList<TodoItem>& tasks)
+// own and renamed over the file; with `keepTimes`, it carries the old file's times, as `cp -p` or
+// a backup tool makes it.
+void replaceTasksFromOutside(const QString& path, const QList<TodoItem>& tasks, bool keepTimes = false)
 {
     QSettings::SettingsMap values = platform::inifile::readSettingsFile(path).value();
     values.insert(QStringLiteral("todoItems"), TodoItem::encode(tasks));
@@ -45,6 +48,12 @@ void replaceTasksFromOutside(const QString& path, const QList<TodoItem>& tasks)
     const QByteArray bytes = *platform::inifile::fastBytes(values);
     ASSERT_EQ(file.write(bytes), bytes.size());
     file.close();
+    if (keepTimes) {
+        struct stat old {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+    }
     // (QFile::rename would not replace it.)
     ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
 }
@@ -98,6 +107,34 @@ TEST(PlannerWindow, ASettingsFileReplacedFromOutsideShowsAndTasksAddedAfterGoBes
     ASSERT_EVENTUALLY_EQ(titlesInFile(w.defaults.path()),
                          QStringList({QStringLiteral("Read chapter 3"), QStringLiteral("Lab report"),
                                       QStringLiteral("Problem set 2")}));
+}
+
+// The copy is of the same size and carries the old file's times: only its content tells it apart,
+// and the task added afterwards must not put the old title back.
+TEST(PlannerWindow, ACopyOfTheSameSizeAndTimeIsKeptBesideATaskAddedAfterIt)
+{
+    Window w(shelltest::weekdayChoices(2));
+    const TodoItem mine = task(QStringLiteral("Read chapter 3"));
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({mine}));
+    ASSERT_TRUE(w.defaults.store().retryWrite());
+    w.key(Qt::Key_3);
+    ASSERT_NE(toDoPage(w), nullptr);
+
+    TodoItem renamed = mine;
+    renamed.title = QStringLiteral("Read chapter 4");
+    const qint64 size = QFileInfo(w.defaults.path()).size();
+    replaceTasksFromOutside(w.defaults.path(), {renamed}, true);
+    ASSERT_EQ(QFileInfo(w.defaults.path()).size(), size);
+
+    auto* title = toDoPage(w)->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle"));
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    QTest::keyClicks(title, "Problem set 2");
+    QTest::keyClick(title, Qt::Key_Return);
+    w.settle();
+    ASSERT_EVENTUALLY_EQ(titlesInFile(w.defaults.path()),
+                         QStringList({QStringLiteral("Read chapter 4"), QStringLiteral("Problem set 2")}));
+    EXPECT_EQ(titlesShown(w), QStringList({QStringLiteral("Read chapter 4"), QStringLiteral("Problem set 2")}));
 }
 
 TEST(PlannerWindow, AnEditWaitingToBeStoredIsMergedTaskByTaskWithAnOutsideChange)
