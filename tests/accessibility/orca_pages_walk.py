@@ -27,6 +27,10 @@ WEEK_RANGE = re.compile(r"[A-Z][a-z]{2} \d{1,2}\s?\u2013")
 
 
 def walk(o):
+    # On a loaded machine the start's word of where the keyboard is can come after the window's;
+    # it is waited for, so that it is not taken for what the first key made Orca say.
+    o.wait_speech(lambda said: any("Agenda page tab" in u for u in said), "Orca said where the keyboard starts", since=0)
+    o.wait_quiet(since=0)
     # From the sidebar.
     for key, old, new in (("ctrl+3", "Agenda", "To-do"), ("ctrl+1", "To-do", "Agenda")):
         o.keys(key)
