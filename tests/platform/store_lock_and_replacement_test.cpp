@@ -27,6 +27,7 @@
 #include "support/file_faults.h"
 #include "support/freeze_guard.h"
 #include "support/process_end.h"
+#include "support/settings_values.h"
 
 using platform::StoreFailure;
 using platform::UserDefaults;
@@ -36,16 +37,6 @@ namespace lockandreplace {
 
 const QString kTaskList = QStringLiteral("todoItems");
 const QString kThemeKey = QStringLiteral("appTheme");
-
-QString taskListText(int count, const QString& firstTitle = QStringLiteral("Task 0"))
-{
-    QStringList tasks;
-    for (int i = 0; i < count; ++i)
-        tasks << QStringLiteral("{\"id\":\"00000000-0000-0000-0000-%1\",\"title\":\"%2\",\"isCompleted\":false}")
-                     .arg(i, 12, 10, QLatin1Char('0'))
-                     .arg(i == 0 ? firstTitle : QStringLiteral("Task %1").arg(i));
-    return u'[' + tasks.join(u',') + u']';
-}
 
 QByteArray fileWith(const QString& tasks, const QString& theme = QStringLiteral("ocean"))
 {
@@ -114,7 +105,7 @@ TEST(StoreLock, ALockIsJudgedAsQtJudgesIt)
         const QString path = dir.filePath(QStringLiteral("standard.ini"));
         const QString lock = path + QStringLiteral(".lock");
         testsupport::FreezeGuard guard(dir.path());
-        writeBytes(path, fileWith(taskListText(3)));
+        writeBytes(path, fileWith(testsupport::storedTaskListText(3)));
         UserDefaults store(path);
         store.setRetryInterval(100ms);
         c.place(lock);
@@ -168,7 +159,7 @@ TEST(StoreLock, NothingInTheLocksPlaceHoldsTheEnd)
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("standard.ini"));
             testsupport::FreezeGuard guard(dir.path());
-            writeBytes(path, fileWith(taskListText(3)));
+            writeBytes(path, fileWith(testsupport::storedTaskListText(3)));
             {
                 UserDefaults store(path);
                 c.place(path + QStringLiteral(".lock"));
@@ -206,7 +197,7 @@ TEST(StoreReplacement, ACopyOfTheSameSizeAndTimeIsReadBeforeTheNextWrite)
         SCOPED_TRACE(watching ? "watching" : "not watching");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("standard.ini"));
-        writeBytes(path, fileWith(taskListText(2001, QStringLiteral("Essay draft"))));
+        writeBytes(path, fileWith(testsupport::storedTaskListText(2001, QStringLiteral("Essay draft"))));
         UserDefaults store(path);
         if (watching) {
             store.setSettleInterval(50ms);
@@ -215,7 +206,7 @@ TEST(StoreReplacement, ACopyOfTheSameSizeAndTimeIsReadBeforeTheNextWrite)
         store.set(QStringLiteral("lastNote"), QStringLiteral("first"));
         ASSERT_TRUE(store.retryWrite());
 
-        const QString changed = taskListText(2001, QStringLiteral("Essay dwaft"));
+        const QString changed = testsupport::storedTaskListText(2001, QStringLiteral("Essay dwaft"));
         const QString copy = dir.filePath(QStringLiteral("copy.ini"));
         writeBytes(copy, *platform::inifile::fastBytes(
                              {{kTaskList, changed}, {kThemeKey, QStringLiteral("ocean")}, {QStringLiteral("lastNote"), QStringLiteral("first")}}));
@@ -241,7 +232,7 @@ TEST(StoreReplacement, TheFolderRenamedAwayAsAWriteEndsIsMadeAgainWhole)
     const QString folder = home.filePath(QStringLiteral("TamberPlan"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/standard.ini");
-    const QString tasks = taskListText(2001);
+    const QString tasks = testsupport::storedTaskListText(2001);
     writeBytes(path, fileWith(tasks));
     UserDefaults store(path);
     store.setSettleInterval(20ms);

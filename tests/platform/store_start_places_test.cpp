@@ -28,6 +28,7 @@
 #include "support/eventually.h"
 #include "support/freeze_guard.h"
 #include "support/process_end.h"
+#include "support/settings_values.h"
 
 using platform::StoreFailure;
 using platform::UserDefaults;
@@ -39,21 +40,11 @@ const QString kTaskList = QStringLiteral("todoItems");
 const QString kThemeKey = QStringLiteral("appTheme");
 const QString kTagList = QStringLiteral("todoTags");
 
-QString taskListText(int count)
-{
-    QStringList tasks;
-    for (int i = 0; i < count; ++i)
-        tasks << QStringLiteral("{\"id\":\"00000000-0000-0000-0000-%1\",\"title\":\"Task %2\",\"isCompleted\":false}")
-                     .arg(i, 12, 10, QLatin1Char('0'))
-                     .arg(i);
-    return u'[' + tasks.join(u',') + u']';
-}
-
 // The student's file: 2,001 tasks, a theme and a tag, as the store writes it.
 QByteArray studentsFile()
 {
     QSettings::SettingsMap map;
-    map.insert(kTaskList, taskListText(2001));
+    map.insert(kTaskList, testsupport::storedTaskListText(2001));
     map.insert(kThemeKey, QStringLiteral("ocean"));
     map.insert(kTagList, QStringLiteral("[{\"id\":\"T\",\"name\":\"Lab\"}]"));
     return *platform::inifile::fastBytes(map);
@@ -107,7 +98,7 @@ TEST(StoreStartPlaces, AFileEditedByHandIsReadKeyByKeyAndKept)
         writeBytes(path, c.bytes);
         {
             UserDefaults store(path);
-            EXPECT_EQ(store.string(kTaskList), taskListText(2001));
+            EXPECT_EQ(store.string(kTaskList), testsupport::storedTaskListText(2001));
             EXPECT_EQ(store.string(kThemeKey), QStringLiteral("ocean"));
             EXPECT_TRUE(store.string(kTagList).contains(QLatin1String("Lab")));
             EXPECT_FALSE(store.writeFailure());
@@ -219,11 +210,11 @@ TEST(StoreStartPlaces, WhatIsRefusedAtTheStartIsSaidAndTheFileBackIsJoinedWithTh
         writeBytes(back, studentsFile());
         ASSERT_EQ(std::rename(QFile::encodeName(back).constData(), QFile::encodeName(path).constData()), 0);
         ASSERT_EVENTUALLY(guard.beat() && !store.hasUnsavedChanges() && !store.writeFailure()
-                          && store.string(kTaskList) == taskListText(2001) && !store.keptAsideAtStart());
+                          && store.string(kTaskList) == testsupport::storedTaskListText(2001) && !store.keptAsideAtStart());
         settleStore(guard);
         const auto stored = platform::inifile::readSettingsFile(path);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->value(kTaskList).toString(), taskListText(2001));
+        EXPECT_EQ(stored->value(kTaskList).toString(), testsupport::storedTaskListText(2001));
         EXPECT_EQ(stored->value(kThemeKey).toString(), QStringLiteral("forest"));
         EXPECT_TRUE(stored->value(kTagList).toString().contains(QLatin1String("Lab")));
         EXPECT_EQ(store.string(kThemeKey), QStringLiteral("forest"));

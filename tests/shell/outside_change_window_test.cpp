@@ -80,6 +80,17 @@ TodoListView* toDoPage(Window& w)
     return w.content().home() ? qobject_cast<TodoListView*>(w.content().home()->pageContent()) : nullptr;
 }
 
+// A task added as a student does: typed into the To-do page's composer, then Return.
+void addWithComposer(Window& w, const char* text)
+{
+    auto* title = toDoPage(w)->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle"));
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    QTest::keyClicks(title, text);
+    QTest::keyClick(title, Qt::Key_Return);
+    w.settle();
+}
+
 }  // namespace outsidewindow
 
 using namespace outsidewindow;
@@ -98,12 +109,7 @@ TEST(PlannerWindow, ASettingsFileReplacedFromOutsideShowsAndTasksAddedAfterGoBes
     replaceTasksFromOutside(w.defaults.path(), {mine, outside});
     ASSERT_EVENTUALLY_WITH_TIMEOUT(toDoPage(w) && toDoPage(w)->row(outside.id), 5000);
 
-    auto* title = toDoPage(w)->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle"));
-    ASSERT_NE(title, nullptr);
-    title->setFocus();
-    QTest::keyClicks(title, "Problem set 2");
-    QTest::keyClick(title, Qt::Key_Return);
-    w.settle();
+    addWithComposer(w, "Problem set 2");
     ASSERT_EVENTUALLY_EQ(titlesInFile(w.defaults.path()),
                          QStringList({QStringLiteral("Read chapter 3"), QStringLiteral("Lab report"),
                                       QStringLiteral("Problem set 2")}));
@@ -126,12 +132,7 @@ TEST(PlannerWindow, ACopyOfTheSameSizeAndTimeIsKeptBesideATaskAddedAfterIt)
     replaceTasksFromOutside(w.defaults.path(), {renamed}, true);
     ASSERT_EQ(QFileInfo(w.defaults.path()).size(), size);
 
-    auto* title = toDoPage(w)->findChild<QLineEdit*>(QStringLiteral("todoComposerTitle"));
-    ASSERT_NE(title, nullptr);
-    title->setFocus();
-    QTest::keyClicks(title, "Problem set 2");
-    QTest::keyClick(title, Qt::Key_Return);
-    w.settle();
+    addWithComposer(w, "Problem set 2");
     ASSERT_EVENTUALLY_EQ(titlesInFile(w.defaults.path()),
                          QStringList({QStringLiteral("Read chapter 4"), QStringLiteral("Problem set 2")}));
     EXPECT_EQ(titlesShown(w), QStringList({QStringLiteral("Read chapter 4"), QStringLiteral("Problem set 2")}));

@@ -26,28 +26,6 @@
 
 namespace processexit {
 
-QString exitTasksText()
-{
-    QList<TodoItem> items;
-    for (int i = 0; i < 2001; ++i) {
-        TodoItem item;
-        item.title = QStringLiteral("Task %1").arg(i + 1);
-        items.append(item);
-    }
-    return TodoItem::encode(items);
-}
-
-// The student's file: a timetable and 2,001 tasks.
-QByteArray exitStudentsFile(const QString& tasks)
-{
-    const QSettings::SettingsMap map{
-        {PlannerSettings::savedSchedule.key(), SavedSchedule::encode(shelltest::weekdayChoices(3))},
-        {PlannerSettings::timeExclusionDefaultsVersion.key(), QStringLiteral("1")},
-        {PlannerSettings::todoItems.key(), tasks},
-    };
-    return *platform::inifile::fastBytes(map);
-}
-
 struct ExitEnded {
     bool finished = false;
     int exitCode = -1;
@@ -86,8 +64,8 @@ using namespace processexit;
 
 TEST(PlannerProcess, AFileEditedByHandOpensTheStudentsPlannerAndStays)
 {
-    const QString tasks = exitTasksText();
-    const QByteArray file = exitStudentsFile(tasks);
+    const QString tasks = shelltest::studentsTasksText();
+    const QByteArray file = shelltest::studentsSettingsFile(tasks);
     const qsizetype cut = file.indexOf("timeExclusionDefaultsVersion");
     const QByteArray head = file.left(cut);
     const QByteArray tail = file.mid(cut);

@@ -31,27 +31,6 @@
 
 namespace putback {
 
-QString studentsTasks()
-{
-    QList<TodoItem> items;
-    for (int i = 0; i < 2001; ++i) {
-        TodoItem item;
-        item.title = QStringLiteral("Task %1").arg(i + 1);
-        items.append(item);
-    }
-    return TodoItem::encode(items);
-}
-
-QByteArray studentsFile(const QString& tasks)
-{
-    const QSettings::SettingsMap map{
-        {PlannerSettings::savedSchedule.key(), SavedSchedule::encode(shelltest::weekdayChoices(3))},
-        {PlannerSettings::timeExclusionDefaultsVersion.key(), QStringLiteral("1")},
-        {PlannerSettings::todoItems.key(), tasks},
-    };
-    return *platform::inifile::fastBytes(map);
-}
-
 struct PlannerRun {
     QProcess planner;
     QString home;
@@ -96,8 +75,8 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 // it and puts the backup back: the planner reads it once it is whole and keeps every task.
 TEST(PlannerProcess, AStudentsFilePutBackAfterARefusedStartKeepsEveryTask)
 {
-    const QString tasks = studentsTasks();
-    const QByteArray backup = studentsFile(tasks);
+    const QString tasks = shelltest::studentsTasksText();
+    const QByteArray backup = shelltest::studentsSettingsFile(tasks);
     struct Case {
         const char* name;
         std::function<void(const QString& settings, const QString& backupPath)> putBack;
@@ -164,8 +143,8 @@ TEST(PlannerProcess, AStudentsFilePutBackAfterARefusedStartKeepsEveryTask)
 // once, and says on standard error what could not be stored.
 TEST(PlannerProcess, EndsAtOnceWhateverStandsInTheLocksPlace)
 {
-    const QString tasks = studentsTasks();
-    const QByteArray file = studentsFile(tasks);
+    const QString tasks = shelltest::studentsTasksText();
+    const QByteArray file = shelltest::studentsSettingsFile(tasks);
     struct Place {
         const char* name;
         std::function<void(const QString& lock, QProcess& holder)> make;

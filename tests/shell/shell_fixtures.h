@@ -6,8 +6,10 @@
 
 #include "catalog/course_catalog.h"
 #include "catalog/saved_schedule.h"
+#include "platform/defaults/ini_file.h"
 #include "platform/foundation/clock.h"
 #include "shell/planner_controller.h"
+#include "shell/planner_settings.h"
 #include "support/fixtures.h"
 
 namespace shelltest {
@@ -82,5 +84,22 @@ struct Planner {
     platform::FixedClock clock;
     std::unique_ptr<PlannerController> controller;
 };
+
+// A student's stored task list: 2,001 tasks, "Task 1" to "Task 2001".
+inline QString studentsTasksText()
+{
+    return TodoItem::encode(numberedTasks(2001, QStringLiteral("Task ")));
+}
+
+// A student's settings file: a timetable of three weekday courses and `tasks` as the task list.
+inline QByteArray studentsSettingsFile(const QString& tasks)
+{
+    const QSettings::SettingsMap map{
+        {PlannerSettings::savedSchedule.key(), SavedSchedule::encode(weekdayChoices(3))},
+        {PlannerSettings::timeExclusionDefaultsVersion.key(), QStringLiteral("1")},
+        {PlannerSettings::todoItems.key(), tasks},
+    };
+    return *platform::inifile::fastBytes(map);
+}
 
 }  // namespace shelltest

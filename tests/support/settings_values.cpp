@@ -25,6 +25,16 @@ void writeSettingsFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+QString storedTaskListText(int count, const QString& firstTitle)
+{
+    QStringList tasks;
+    for (int i = 0; i < count; ++i)
+        tasks << QStringLiteral("{\"id\":\"00000000-0000-0000-0000-%1\",\"title\":\"%2\",\"isCompleted\":false}")
+                     .arg(i, 12, 10, QLatin1Char('0'))
+                     .arg(i == 0 && !firstTitle.isNull() ? firstTitle : QStringLiteral("Task %1").arg(i));
+    return u'[' + tasks.join(u',') + u']';
+}
+
 QVariant randomValue(QRandomGenerator& rng, bool lists)
 {
     static const char16_t alphabet[] = {u'a', u'F', u'7', u'0', u' ', u'"', u'\\', u'/', u';', u',', u'=', u'@',

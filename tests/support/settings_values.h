@@ -13,6 +13,9 @@ namespace testsupport {
 QByteArray settingsFileBytes(const QString& path);
 // Puts `bytes` in the file at `path`, as another program would.
 void writeSettingsFile(const QString& path, const QByteArray& bytes);
+// A stored task list of `count` tasks as the planner writes it, with identifiers counted from 0 and
+// titled "Task 0", "Task 1" …, the first one `firstTitle` where it is given.
+QString storedTaskListText(int count, const QString& firstTitle = QString());
 
 // A value of one of the kinds the store keeps, with the characters that the INI escapes treat
 // specially: quotes, backslashes, control characters, hex digits after an escape, separators,
