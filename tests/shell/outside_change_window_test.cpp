@@ -80,6 +80,15 @@ TodoListView* toDoPage(Window& w)
     return w.content().home() ? qobject_cast<TodoListView*>(w.content().home()->pageContent()) : nullptr;
 }
 
+// The planner's one stored task, `mine`, shown on the To-do page.
+void storeAndShow(Window& w, const TodoItem& mine)
+{
+    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({mine}));
+    ASSERT_TRUE(w.defaults.store().retryWrite());
+    w.key(Qt::Key_3);
+    ASSERT_NE(toDoPage(w), nullptr);
+}
+
 // A task added as a student does: typed into the To-do page's composer, then Return.
 void addWithComposer(Window& w, const char* text)
 {
@@ -99,10 +108,7 @@ TEST(PlannerWindow, ASettingsFileReplacedFromOutsideShowsAndTasksAddedAfterGoBes
 {
     Window w(shelltest::weekdayChoices(2));
     const TodoItem mine = task(QStringLiteral("Read chapter 3"));
-    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({mine}));
-    ASSERT_TRUE(w.defaults.store().retryWrite());
-    w.key(Qt::Key_3);
-    ASSERT_NE(toDoPage(w), nullptr);
+    storeAndShow(w, mine);
     ASSERT_NE(toDoPage(w)->row(mine.id), nullptr);
 
     const TodoItem outside = task(QStringLiteral("Lab report"));
@@ -121,10 +127,7 @@ TEST(PlannerWindow, ACopyOfTheSameSizeAndTimeIsKeptBesideATaskAddedAfterIt)
 {
     Window w(shelltest::weekdayChoices(2));
     const TodoItem mine = task(QStringLiteral("Read chapter 3"));
-    w.defaults.store().set(QStringLiteral("todoItems"), TodoItem::encode({mine}));
-    ASSERT_TRUE(w.defaults.store().retryWrite());
-    w.key(Qt::Key_3);
-    ASSERT_NE(toDoPage(w), nullptr);
+    storeAndShow(w, mine);
 
     TodoItem renamed = mine;
     renamed.title = QStringLiteral("Read chapter 4");
