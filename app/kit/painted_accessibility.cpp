@@ -1,9 +1,11 @@
 #include "kit/painted_accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <utility>
@@ -29,6 +31,10 @@ bool sameElement(const PaintedAccessibleItem& a, const PaintedAccessibleItem& b)
            && a.expandable == b.expandable && a.expanded == b.expanded;
 }
 
+// How long the focus stays on its step aside (retellFocus) when no reader takes the step: long
+// enough for a reader on a loaded machine, seconds behind with its events.
+constexpr int kLongestFocusStepMs = 10000;
+
 // More elements coming and going than this in one change are not told one by one.
 constexpr qsizetype kMostToldChanges = 16;
 
@@ -50,6 +56,16 @@ public:
     }
 
     bool isValid() const override;
+    // Keeps what the item read as, no longer shown nor focused and out of its widget's elements:
+    // an element a screen reader may still hold as where the focus was, which answers it as such
+    // and never reads as the element that takes its place.
+    void retire()
+    {
+        PaintedAccessibleItem item = current();
+        item.focused = false;
+        item.rect = {};
+        m_retired = item;
+    }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
@@ -88,7 +104,7 @@ public:
     {
         const PaintedAccessibleItem item = current();
         QAccessible::State s;
-        if (!m_owner || !m_owner->isVisible())
+        if (!m_owner || !m_owner->isVisible() || m_retired)
             s.invisible = true;
         // Buttons, check boxes and choices are the keyboard's stops in a painted view, and any
         // item the keyboard is on (a blocked time the arrows stop at).
@@ -111,7 +127,7 @@ public:
     QStringList actionNames() const override
     {
         const QAccessible::Role role = current().role;
-        if (!isPressable(role))
+        if (!isPressable(role) || m_retired)
             return {};
         return {role == QAccessible::CheckBox ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction()};
     }
@@ -132,6 +148,7 @@ private:
     QPointer<QWidget> m_owner;
     const PaintedWidgetInterface* m_parent;  // deletes this interface before it goes
     qsizetype m_index;
+    std::optional<PaintedAccessibleItem> m_retired;
 };
 
 // The painted widget: its items as last read, one child element per item. An element is made
@@ -144,6 +161,8 @@ public:
         for (QAccessible::Id id : std::as_const(m_ids))
             if (id)
                 QAccessible::deleteAccessibleInterface(id);
+        if (m_retired)
+            QAccessible::deleteAccessibleInterface(m_retired);
     }
 
     int childCount() const override
@@ -183,22 +202,23 @@ public:
 
     bool hasItem(qsizetype index) const { return index >= 0 && index < m_items.size(); }
 
-    // The item the keyboard is on, told as a new element that has the focus.
+    // The item the keyboard is on, told as a new element that has the focus. The element a
+    // screen reader knew stays, retired, until the next time: one it still holds as where the
+    // focus was must answer, or it says nothing of the new one.
     void retellFocused() const
     {
         refresh();
         for (qsizetype i = 0; i < m_items.size(); ++i) {
             if (!m_items[i].focused)
                 continue;
-            // The old element is told gone first: a reader still holding it as where the focus
-            // was, half answering, fails to read the new one.
-            if (m_ids[i])
-                tell(QAccessible::accessibleInterface(m_ids[i]), QAccessible::ObjectDestroyed);
             const QAccessible::Id old = std::exchange(m_ids[i], 0);
+            if (auto* known = old ? static_cast<PaintedItemInterface*>(QAccessible::accessibleInterface(old)) : nullptr)
+                known->retire();
             tell(element(i), QAccessible::Focus);
             // Only now, as in sync(): the new element must not take the old one's identifier.
-            if (old)
-                QAccessible::deleteAccessibleInterface(old);
+            if (m_retired)
+                QAccessible::deleteAccessibleInterface(m_retired);
+            m_retired = old;
             return;
         }
     }
@@ -301,12 +321,13 @@ private:
 
     mutable QList<PaintedAccessibleItem> m_items;
     mutable QList<QAccessible::Id> m_ids;  // by item; 0 where no element was made
+    mutable QAccessible::Id m_retired = 0;  // the element last retold afresh, kept (retellFocused)
     mutable std::optional<quint64> m_revision;
 };
 
 bool PaintedItemInterface::isValid() const
 {
-    return m_owner && m_parent->hasItem(m_index);
+    return m_owner && (m_retired || m_parent->hasItem(m_index));
 }
 
 QWindow* PaintedItemInterface::window() const
@@ -321,7 +342,7 @@ QAccessibleInterface* PaintedItemInterface::parent() const
 
 PaintedAccessibleItem PaintedItemInterface::current() const
 {
-    return m_parent->item(m_index);
+    return m_retired ? *m_retired : m_parent->item(m_index);
 }
 
 // A widget pressed as a whole: a button whose press does what a click does.
@@ -348,12 +369,61 @@ public:
 };
 
 constexpr char kContainerRoleProperty[] = "tamberContainerRole";
+constexpr char kFocusStepProperty[] = "tamberFocusStep";
+
+// The focus a retold control waits to have told again, after its step aside (retellFocus).
+struct FocusReturn {
+    QPointer<QWidget> target;
+    QPointer<QWidget> step;
+    quint64 generation = 0;
+};
+FocusReturn& focusReturn()
+{
+    static FocusReturn pending;
+    return pending;
+}
+
+void tellFocusBack(quint64 generation)
+{
+    FocusReturn& pending = focusReturn();
+    if (pending.generation != generation || !pending.target)
+        return;
+    QWidget* target = std::exchange(pending.target, nullptr);
+    pending.step = nullptr;
+    if (target->hasFocus() && QAccessible::isActive())
+        tell(QAccessible::queryAccessibleInterface(target), QAccessible::Focus);
+}
+
+// Where the focus steps aside: a hidden element with no name, no role a reader says and one action.
+// A reader asks for the action's key binding only as it reads the element, which it does only
+// once it has taken it as where the focus is: the focus goes back then. Told back any earlier, the
+// step would be skipped (a reader behind with its events skips a focus when one on another element
+// came after it) and the way back taken for a focus on the element it is on already, not read.
+class FocusStepInterface : public QAccessibleWidget {
+public:
+    explicit FocusStepInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    QStringList actionNames() const override { return {setFocusAction()}; }
+    void doAction(const QString&) override {}
+    QStringList keyBindingsForAction(const QString&) const override
+    {
+        const FocusReturn& pending = focusReturn();
+        if (pending.target && pending.step == widget()) {
+            // After the reply: the reader waits for it.
+            QMetaObject::invokeMethod(qApp, [generation = pending.generation] { tellFocusBack(generation); },
+                                      Qt::QueuedConnection);
+        }
+        return {};
+    }
+};
+
 
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (widget->property(kFocusStepProperty).toBool())
+        return new FocusStepInterface(widget);
     if (const QVariant role = widget->property(kContainerRoleProperty); role.isValid())
         return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
     if (dynamic_cast<PaintedAccessibleSource*>(widget))
@@ -488,6 +558,34 @@ void renewIdentity(QWidget* widget)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
+// Where a screen reader's focus steps aside while the keyboard stays on `widget`: a hidden child of
+// the widget's parent with no name and no role a reader says, one a parent, made when first
+// needed. Beside the control, so that going there and back crosses no container a reader would
+// name. None where the parent's element does not count it among its children (a reader takes an
+// element out of its parent's children for one that has gone).
+QAccessibleInterface* focusStepBeside(QWidget* widget)
+{
+    QWidget* parent = widget->isWindow() ? nullptr : widget->parentWidget();
+    if (!parent)
+        return nullptr;
+    auto* step = parent->findChild<QWidget*>(QStringLiteral("kitFocusStep"), Qt::FindDirectChildrenOnly);
+    if (!step) {
+        installFactory();
+        step = new QWidget(parent);
+        step->setProperty(kFocusStepProperty, true);
+        step->setObjectName(QStringLiteral("kitFocusStep"));
+        step->setFocusPolicy(Qt::NoFocus);
+        step->setAttribute(Qt::WA_TransparentForMouseEvents);
+        step->setGeometry(0, 0, 0, 0);
+        step->hide();
+    }
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(step);
+    QAccessibleInterface* parentIface = iface ? iface->parent() : nullptr;
+    if (!parentIface || parentIface->indexOfChild(iface) < 0)
+        return nullptr;
+    return iface;
+}
+
 }  // namespace
 
 void retellFocus(QWidget* widget)
@@ -499,8 +597,24 @@ void retellFocus(QWidget* widget)
         painted->retellFocused();
         return;
     }
-    // The old identity is told gone first: a reader still holding it as where the focus was, half
-    // answering, fails to read the new one.
+    // The focus steps onto a living element beside the control and comes back once a reader has
+    // taken the step (FocusStepInterface): a reader reads a control it comes back to whole, and
+    // never meets an identity that has gone (one it still holds as where the focus was, half
+    // answering from its cache, makes it say nothing). With no reader asking, the focus comes
+    // back after kLongestFocusStepMs.
+    FocusReturn& pending = focusReturn();
+    if (pending.target == widget)
+        return;  // on its way back already, to be read with the words it holds then
+    if (QAccessibleInterface* step = focusStepBeside(widget)) {
+        pending.target = widget;
+        pending.step = static_cast<QWidget*>(step->object());
+        const quint64 generation = ++pending.generation;
+        tell(step, QAccessible::Focus);
+        QTimer::singleShot(kLongestFocusStepMs, qApp, [generation] { tellFocusBack(generation); });
+        return;
+    }
+    // No step fits beside it (a window of its own, a parent that lists no plain children): the
+    // control takes a new identity, told as a new focus.
     tell(iface, QAccessible::ObjectDestroyed);
     renewIdentity(widget);
     tell(QAccessible::queryAccessibleInterface(widget), QAccessible::Focus);

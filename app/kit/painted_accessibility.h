@@ -83,10 +83,13 @@ public:
 void setContainerRole(QWidget* widget, QAccessible::Role role);
 
 // Tells assistive technology once more that the keyboard is on `widget` (on its painted item that
-// has the keyboard, for a painted widget), as on an element it has not met, so that a screen reader
-// reads it whole again, new words and all. Qt's bridge hands a changed name or description on in a
-// form screen readers cannot speak, while they always read where the focus goes. Nothing happens
-// while the widget does not have the focus or nobody listens.
+// has the keyboard, for a painted widget), so that a screen reader reads it whole again, new words
+// and all. Qt's bridge hands a changed name or description on in a form screen readers cannot
+// speak, while they always read where the focus goes; a focus told again on the element they are
+// on is not read, so the focus is told first on a silent element beside the widget, and back on the
+// widget once the reader has read that step (a painted item becomes a new element, the old one kept
+// as it read). Every element a reader may still hold stays alive: one gone makes it say nothing.
+// Nothing happens while the widget does not have the focus or nobody listens.
 void retellFocus(QWidget* widget);
 
 // Changes the widgets inside `area` wholesale without telling assistive technology of each one: a

@@ -654,11 +654,13 @@ TEST_F(TodoListViewTest, ControlsSayTheirValueAndAddKeepsTheFocusInTheTitle)
     // Read with the title the focus lands on; gone once the focus leaves it.
     EXPECT_EQ(title->accessibleDescription(), QStringLiteral("Added Quiz"));
     EXPECT_EQ(child<QAbstractButton>(f.page, "todoFilter.Active")->accessibleName(), QStringLiteral("Active 4"));
-    // Return in the title, where the focus stays, says it as a status.
+    // Return in the title, where the focus stays, reads it with the title too.
     QTest::keyClicks(title, "Essay");
     QTest::keyClick(title, Qt::Key_Return);
     ASSERT_EQ(f.items.size(), 5);
-    EXPECT_EQ(announced(&f.area), QStringLiteral("Added Essay"));
+    EXPECT_EQ(focused(), title);
+    EXPECT_EQ(title->accessibleDescription(), QStringLiteral("Added Essay"));
+    EXPECT_EQ(announced(&f.area), QString());
     manage->setFocus();
     EXPECT_EQ(title->accessibleDescription(), QString());
 

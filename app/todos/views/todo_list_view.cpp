@@ -433,8 +433,9 @@ void TodoListView::addFromComposer()
     }
     m_add->setEnabled(false);
     refresh();
+    // Already in the title: it is read anew with the result, after the list's changes.
     if (fromTitle)
-        announce(this, result);
+        readWithFocus(m_title, result);
 }
 
 void TodoListView::afterRowAction(const TodoItem& item, const std::function<void()>& change, const QString& result)
