@@ -92,26 +92,27 @@ void UserDefaults::lookForOutsideChange()
         m_takeAgain = true;
         return;
     }
-    // A write in progress on the pool notes the file it leaves, and tells of a change it finds;
-    // what comes after it is looked for once it is done.
-    if (!m_writes->mutex.tryLock()) {
-        m_lookAgain.start();
-        return;
-    }
-    const bool changed = m_writes->changedOutside(FileStamp::of(m_filePath));
-    m_writes->mutex.unlock();
-    if (changed)
-        outsideChangeSeen();
+    lookAgainOrTake(fileChangedOutside());
 }
 
-bool UserDefaults::fileChangedOutside() const
+std::optional<bool> UserDefaults::fileChangedOutside() const
 {
-    // A write in progress on the pool notes the file it leaves, and tells of a change it finds.
+    // Not while a write is in progress on the pool: it may be replacing the file as it is looked at.
     if (!m_writes->mutex.tryLock())
-        return false;
+        return std::nullopt;
     const bool changed = m_writes->changedOutside(FileStamp::of(m_filePath));
     m_writes->mutex.unlock();
     return changed;
+}
+
+void UserDefaults::lookAgainOrTake(std::optional<bool> changed)
+{
+    // What comes during a write is looked for once it is done: the write takes in only what was
+    // there when it began, and the system tells of a change once.
+    if (!changed)
+        m_lookAgain.start();
+    else if (*changed)
+        outsideChangeSeen();
 }
 
 void UserDefaults::outsideChangeSeen()
@@ -150,7 +151,12 @@ void UserDefaults::settleLooked()
         m_settle.start();
         return;
     }
-    if (!fileChangedOutside()) {
+    const std::optional<bool> changed = fileChangedOutside();
+    if (!changed) {
+        m_settle.start();
+        return;
+    }
+    if (!*changed) {
         // Taken in meanwhile (by a sync() on this thread), or back as this process left it: the
         // file has settled.
         m_unsettled.invalidate();
@@ -216,8 +222,8 @@ void UserDefaults::takeResult(const Taken& taken, quint64 generation, bool force
     noteWriteResult(taken.failure, taken.number);
     for (const QString& key : taken.changed)
         emitOutsideChange(key);
-    if (std::exchange(m_takeAgain, false) && fileChangedOutside())
-        outsideChangeSeen();
+    if (std::exchange(m_takeAgain, false))
+        lookAgainOrTake(fileChangedOutside());
     // A sync() that found the change being taken in left its write to it: those waiting on
     // the store hear that it is written.
     if (std::exchange(m_syncWaiting, false) && !taken.failure)

@@ -231,8 +231,9 @@ private:
     // Sets whether another program keeps changing the file (told through writeFailure()).
     void setKeepsChanging(bool keepsChanging);
     void startTake(bool forced);
-    // Whether the file is not as this process last read or wrote it (false while a write holds it).
-    bool fileChangedOutside() const;
+    // Whether another program changed the file; none while a write is in progress.
+    std::optional<bool> fileChangedOutside() const;
+    void lookAgainOrTake(std::optional<bool> changed);
     // Another program changed the file: it is taken in once it has stopped changing.
     void outsideChangeSeen();
     void settleLooked();
