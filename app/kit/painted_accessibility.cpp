@@ -541,14 +541,7 @@ void handleUpdate(QAccessibleEvent* event)
             state.changed.append(widget);
         return;
     }
-    if (state.previous) {
-        state.previous(event);
-        return;
-    }
-    // Qt's own handling (the platform's bridge), as when no handler is installed.
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&handleUpdate);
+    passUpdateOn(state.previous, event);
 }
 
 void renewIdentity(QWidget* widget)
@@ -587,6 +580,18 @@ QAccessibleInterface* focusStepBeside(QWidget* widget)
 }
 
 }  // namespace
+
+void passUpdateOn(QAccessible::UpdateHandler beneath, QAccessibleEvent* event)
+{
+    if (beneath) {
+        beneath(event);
+        return;
+    }
+    // Qt's own handling (the platform's bridge), with whatever handler is on top put back after.
+    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(top);
+}
 
 void retellFocus(QWidget* widget)
 {

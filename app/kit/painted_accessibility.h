@@ -92,6 +92,10 @@ void setContainerRole(QWidget* widget, QAccessible::Role role);
 // Nothing happens while the widget does not have the focus or nobody listens.
 void retellFocus(QWidget* widget);
 
+// For an update handler of the kit's that lets `event` through: hands it to `beneath`, the handler
+// it was installed over, or to Qt's own handling where there was none.
+void passUpdateOn(QAccessible::UpdateHandler beneath, QAccessibleEvent* event);
+
 // Changes the widgets inside `area` wholesale without telling assistive technology of each one: a
 // list of rows redrawn at every key of a search beside it would otherwise have a screen reader
 // work through every label shown, hidden or renamed before it echoes the next key. While this

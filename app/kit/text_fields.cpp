@@ -13,6 +13,7 @@
 #include <QValidator>
 
 #include "catalog/app_theme.h"
+#include "kit/painted_accessibility.h"
 #include "platform/ui/colors.h"
 
 namespace {
@@ -228,14 +229,7 @@ QAccessible::UpdateHandler g_beneathSecrets = nullptr;
 
 void passOn(QAccessibleEvent* event)
 {
-    if (g_beneathSecrets) {
-        g_beneathSecrets(event);
-        return;
-    }
-    // Qt's own handling (the platform's bridge), with whatever handler is on top put back after.
-    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(top);
+    passUpdateOn(g_beneathSecrets, event);
 }
 
 void tellSecretsAsDots(QAccessibleEvent* event)

@@ -404,6 +404,12 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
         return startRefusal;
     QHash<QString, quint64> writing;
     QSettings::SettingsMap written;
+    // A file still changing: the store's thread takes it in once it settles, and the write waits.
+    const auto takenLater = [this] {
+        if (!closed && !ending)
+            QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
+        return StoreFailure{0, filePath, StoreFailure::Cause::keepsChanging};
+    };
     // A second and third round when the folder went (removed, or renamed away) as the file was
     // put in place: it is made again, whole.
     for (int round = 0;; ++round) {
@@ -428,11 +434,8 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
         // What another program put there since this process last read or wrote it is taken in first.
         // (A file put back after a start that could not read what was there is waited for until
         // it reads whole, as the store's thread waits for it.)
-        if (!takeIn(false, joinPending, storedvalues::snapshotOf(*memory))) {
-            if (!closed && !ending)
-                QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
-            return StoreFailure{0, filePath, StoreFailure::Cause::keepsChanging};
-        }
+        if (!takeIn(false, joinPending, storedvalues::snapshotOf(*memory)))
+            return takenLater();
         const bool repair = repairDue();
         applyRepair();
         {
@@ -464,9 +467,7 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
             discardReplacement(prepared);
             if (!last)
                 continue;
-            if (!closed && !ending)
-                QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
-            return StoreFailure{0, filePath, StoreFailure::Cause::keepsChanging};
+            return takenLater();
         }
         struct stat made {};
         const bool madeSeen = prepared.ok() && ::stat(QFile::encodeName(prepared.temporaryPath).constData(), &made) == 0;

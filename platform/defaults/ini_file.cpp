@@ -1039,31 +1039,20 @@ bool readBytes(QIODevice& device, const QByteArray& bytes, QSettings::SettingsMa
     return true;
 }
 
-// The error of the call that failed in the last write on this thread (see lastWriteError()).
-thread_local int writeError = 0;
-
-bool failedWith(int error)
-{
-    writeError = error;  // 0 when the call set none: the store then looks for the cause itself
-    return false;
-}
-
 // Writes `bytes` into the settings' save file and makes sure they reached the disk: Qt's commit
 // does not see a failed flush of the file's own buffer (a small write on a full disk would replace
 // the file with an empty one), and it ignores a failed sync.
 bool writeThrough(QIODevice& device, const QByteArray& bytes)
 {
-    errno = 0;
     if (device.write(bytes) != bytes.size())
-        return failedWith(errno);
+        return false;
     auto* file = qobject_cast<QFileDevice*>(&device);
     if (!file)
         return true;
-    errno = 0;
     if (!file->flush())
-        return failedWith(errno);
+        return false;
     if (file->handle() >= 0 && ::fdatasync(file->handle()) != 0 && errno != EINVAL && errno != EROFS)
-        return failedWith(errno);
+        return false;
     return true;
 }
 
@@ -1073,10 +1062,10 @@ bool write(QIODevice& device, const QSettings::SettingsMap& given)
     // the file's place since the store looked stays.
     const auto* file = qobject_cast<const QFileDevice*>(&device);
     if (file && !settingsfile::look(file->fileName()).ok())
-        return failedWith(0);
+        return false;
     int error = 0;
     const std::optional<QByteArray> bytes = fileBytes(file ? file->fileName() : QString(), given, error);
-    return bytes ? writeThrough(device, *bytes) : failedWith(error);
+    return bytes && writeThrough(device, *bytes);
 }
 
 QSettings::Format registered()
