@@ -102,7 +102,12 @@ TEST_F(NotifierBus, WithItsAgentEndedTheOpenPlannersReminderShowsAtItsMinute)
     const uint agentPid = QDBusConnection::sessionBus().interface()->servicePid(ReminderFolder::current().agentService());
     ASSERT_NE(agentPid, uint(::getpid()));
     ASSERT_EQ(::kill(pid_t(agentPid), SIGTERM), 0);
-    ASSERT_EVENTUALLY_WITH_TIMEOUT(!agentRunning(), 30'000);
+    // Gone, or already in its place the agent the planner starts again (on a busy machine that can
+    // come before a look sees the name free).
+    ASSERT_EVENTUALLY_WITH_TIMEOUT(
+        !agentRunning()
+            || QDBusConnection::sessionBus().interface()->servicePid(ReminderFolder::current().agentService()) != agentPid,
+        30'000);
     ASSERT_LT(QDateTime::currentDateTimeUtc(), fireAt) << "the agent ended only after the reminder's time";
 
     ASSERT_EVENTUALLY_WITH_TIMEOUT(!server->received.isEmpty(), int(QDateTime::currentDateTimeUtc().msecsTo(fireAt)) + 30'000);
