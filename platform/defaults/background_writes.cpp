@@ -79,7 +79,7 @@ void UserDefaults::BackgroundWrites::noteStart(const FileStamp& before, const QB
     QMutexLocker lock(&mutex);
     const FileStamp now = FileStamp::of(filePath);
     // Changed while it was read: what is there now is another program's change, read once it settles.
-    stamp = seen = now == before ? now : FileStamp{};
+    stamp = now == before ? now : FileStamp{};
     content = fingerprint(bytes);
 }
 
@@ -216,12 +216,14 @@ bool UserDefaults::BackgroundWrites::takeIn(bool settledOnly, bool waitForWhole,
     // refused by the write that follows, which then leaves it as it is.
     const FileRead file = readFile(filePath, settingsfile::rules());
     const FileStamp after = FileStamp::of(filePath);
-    seen = after;
     if (settledOnly && after != at)
         return false;
+    // What is there now is known only when nothing replaced or changed it while it was read: a
+    // file renamed in during the read may not be the one read, and noted as read, it never would be.
+    const FileStamp readAt = after == at ? after : FileStamp{true};
     // The very bytes this process last read or wrote (touched, or a copy of it put back).
     if (file.ok() && stamp.exists && fingerprint(file.bytes) == content) {
-        stamp = after;
+        stamp = readAt;
         return true;
     }
     if (fresh && !changedOutside(at) && !file.ok())
@@ -262,7 +264,7 @@ bool UserDefaults::BackgroundWrites::takeIn(bool settledOnly, bool waitForWhole,
     mergeOutsideChanges(values);
     if (joinPending && file.ok() && !file.bytes.isEmpty())
         joinChangesOfThisRun(before, values);
-    stamp = after;
+    stamp = readAt;
     content = file.ok() ? fingerprint(file.bytes) : 0;
     return true;
 }
@@ -485,7 +487,7 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
                 return StoreFailure{EFBIG, filePath};
             return StoreFailure{failureCause(filePath, put.error), filePath};
         }
-        stamp = seen = FileStamp::of(filePath);
+        stamp = FileStamp::of(filePath);
         content = fingerprint(*bytes);
         if (!stamp.exists && !last)
             continue;

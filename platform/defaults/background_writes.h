@@ -62,7 +62,6 @@ struct UserDefaults::BackgroundWrites {
     std::atomic<bool> ending = false;  // the process ends: a file not read whole is not replaced
     FileStamp stamp;           // the file as this process last read or wrote it
     quint64 content = 0;       // the fingerprint of its bytes then (see fingerprint())
-    FileStamp seen;            // the file as the store last looked for changes from outside
     quint64 writes = 0;        // counts the writes, so that a result that comes late is known
     UserDefaults* owner = nullptr;
     // The store's values (its own, shared with it): changed here under `mutex`.

@@ -258,3 +258,43 @@ TEST(StoreOutsideChanges, AnEmptiedCutOrShortenedFileIsNeverTakenAsDeletions)
         }
     }
 }
+
+// Another program replaces the file again just as the store reads the last replacement once more
+// before its write (a file that new is told by its bytes): the second file must still be read. A
+// long value makes that read last, and the second file is renamed in at varying moments of it.
+TEST(StoreOutsideChanges, AFileReplacedAgainWhileTheLastOneIsReadIsReadToo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standard.ini"));
+    UserDefaults store(path);
+    const QString notes(3'000'000, u'n');
+    store.set(QStringLiteral("notes"), notes);
+    ASSERT_TRUE(store.retryWrite());
+    store.setWatchInterval(20ms);
+    store.setSettleInterval(1ms);
+    store.watchForOutsideChanges();
+    const auto fileWith = [&](int round) {
+        const QString made = path + QStringLiteral(".round%1").arg(round);
+        QFile file(made);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*platform::inifile::fastBytes({{QStringLiteral("notes"), notes}, {QStringLiteral("round"), round}}));
+        file.close();
+        return QFile::encodeName(made);
+    };
+    for (int round = 1; round <= 60; round += 2) {
+        const QByteArray first = fileWith(round);
+        const QByteArray second = fileWith(round + 1);
+        ASSERT_EQ(std::rename(first.constData(), QFile::encodeName(path).constData()), 0);
+        // Spun, not waited for: the second file goes in while the first is still being handled.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventuallyMs);
+        while (store.integer(QStringLiteral("round")) != round && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(store.integer(QStringLiteral("round")), round);
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50 * (round % 20));
+             std::chrono::steady_clock::now() < until;) {
+        }
+        ASSERT_EQ(std::rename(second.constData(), QFile::encodeName(path).constData()), 0);
+        SCOPED_TRACE(round);
+        ASSERT_EVENTUALLY_EQ_WITH_TIMEOUT(store.integer(QStringLiteral("round")), round + 1, 5000);
+    }
+}
