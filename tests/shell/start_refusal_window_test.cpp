@@ -177,11 +177,13 @@ TEST(PlannerWindowAtStart, WhatIsInTheSettingsFilesPlaceIsSaidAndTheFileBackShow
         const QString back = w.path + QStringLiteral(".back");
         testsupport::writeSettingsFile(back, startStudentsFile());
         ASSERT_EQ(std::rename(QFile::encodeName(back).constData(), QFile::encodeName(w.path).constData()), 0);
+        // (The notice can go as soon as the file is joined, a moment before the write that joined
+        // it hands back what it took from the file: the timetable shows then.)
         ASSERT_EVENTUALLY_WITH_TIMEOUT(w.guard.beat() && w.planner().todoItems().size() == 2002
-                                           && !w.store->hasUnsavedChanges() && w.notice().isHidden(),
+                                           && !w.store->hasUnsavedChanges() && w.notice().isHidden()
+                                           && !w.planner().state().isChoosingSetupMethod,
                                        20000);
         w.settle();
-        EXPECT_FALSE(w.planner().state().isChoosingSetupMethod);
         const auto stored = platform::inifile::readSettingsFile(w.path);
         ASSERT_TRUE(stored);
         const QList<TodoItem> onDisk = TodoItem::decode(stored->value(PlannerSettings::todoItems.key()).toString());
