@@ -152,7 +152,7 @@ void UserDefaults::BackgroundWrites::write()
     // Another program wrote the file since: the store takes it in once it has stopped changing,
     // and tells what it changed (a write here would take it in silently, perhaps half-written).
     if (changedOutside(FileStamp::of(filePath))) {
-        QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
+        tellOutsideChange();
         return;
     }
     reportWrite();
@@ -409,7 +409,7 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
     // A file still changing: the store's thread takes it in once it settles, and the write waits.
     const auto takenLater = [this] {
         if (!closed && !ending)
-            QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
+            tellOutsideChange();
         return StoreFailure{0, filePath, StoreFailure::Cause::keepsChanging};
     };
     // A second and third round when the folder went (removed, or renamed away) as the file was
@@ -478,7 +478,7 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
             if (std::optional<StoreFailure> refused = gate())
                 return refused;
             if (prepared.onlyIfMissing && put.error == EEXIST) {
-                QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
+                tellOutsideChange();
                 return std::nullopt;
             }
             if ((put.error == ENOENT || prepared.error == ENOENT) && !last)
@@ -506,6 +506,11 @@ std::optional<StoreFailure> UserDefaults::BackgroundWrites::writeHere()
         }
     }
     return std::nullopt;
+}
+
+void UserDefaults::BackgroundWrites::tellOutsideChange()
+{
+    QMetaObject::invokeMethod(owner, [owner = owner] { owner->outsideChangeSeen(); }, Qt::QueuedConnection);
 }
 
 void UserDefaults::BackgroundWrites::report(const std::optional<StoreFailure>& failure, const QStringList& changed)

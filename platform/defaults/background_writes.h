@@ -177,6 +177,8 @@ struct UserDefaults::BackgroundWrites {
     // With the mutex held: writes what is pending; the failure, if any.
     std::optional<StoreFailure> writeHere();
 
+    // Has the store's thread take in what another program put in the file, once it has settled.
+    void tellOutsideChange();
     // Hands a write's result to the store's thread.
     void report(const std::optional<StoreFailure>& failure, const QStringList& changed);
 };

@@ -26,18 +26,29 @@ using namespace std::chrono_literals;
 
 namespace outsidechanges {
 
+// Another program's file made beside the settings file at `path` + `suffix`, ready to be renamed
+// over it (renameOver()).
+QString madeBeside(const QString& path, const QSettings::SettingsMap& values, const QString& suffix = QStringLiteral(".outside"))
+{
+    const QString made = path + suffix;
+    QFile file(made);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray bytes = *platform::inifile::fastBytes(values);
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return made;
+}
+
+void renameOver(const QString& made, const QString& path)
+{
+    // (QFile::rename would not replace it.)
+    ASSERT_EQ(std::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()), 0);
+}
+
 // Another program's write: the whole file made anew beside it and renamed over it (a new inode),
 // as a restored backup or a folder-syncing tool replaces it.
 void replaceFromOutside(const QString& path, const QSettings::SettingsMap& values)
 {
-    const QString temporary = path + QStringLiteral(".outside");
-    QFile file(temporary);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray bytes = *platform::inifile::fastBytes(values);
-    ASSERT_EQ(file.write(bytes), bytes.size());
-    file.close();
-    // (QFile::rename would not replace it.)
-    ASSERT_EQ(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()), 0);
+    renameOver(madeBeside(path, values), path);
 }
 
 QVariant inFile(const QString& path, const QString& key)
@@ -274,17 +285,13 @@ TEST(StoreOutsideChanges, AFileReplacedAgainWhileTheLastOneIsReadIsReadToo)
     store.setSettleInterval(1ms);
     store.watchForOutsideChanges();
     const auto fileWith = [&](int round) {
-        const QString made = path + QStringLiteral(".round%1").arg(round);
-        QFile file(made);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(*platform::inifile::fastBytes({{QStringLiteral("notes"), notes}, {QStringLiteral("round"), round}}));
-        file.close();
-        return QFile::encodeName(made);
+        return madeBeside(path, {{QStringLiteral("notes"), notes}, {QStringLiteral("round"), round}},
+                          QStringLiteral(".round%1").arg(round));
     };
     for (int round = 1; round <= 60; round += 2) {
-        const QByteArray first = fileWith(round);
-        const QByteArray second = fileWith(round + 1);
-        ASSERT_EQ(std::rename(first.constData(), QFile::encodeName(path).constData()), 0);
+        const QString first = fileWith(round);
+        const QString second = fileWith(round + 1);
+        renameOver(first, path);
         // Spun, not waited for: the second file goes in while the first is still being handled.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEventuallyMs);
         while (store.integer(QStringLiteral("round")) != round && std::chrono::steady_clock::now() < deadline)
@@ -293,7 +300,7 @@ TEST(StoreOutsideChanges, AFileReplacedAgainWhileTheLastOneIsReadIsReadToo)
         for (const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50 * (round % 20));
              std::chrono::steady_clock::now() < until;) {
         }
-        ASSERT_EQ(std::rename(second.constData(), QFile::encodeName(path).constData()), 0);
+        renameOver(second, path);
         SCOPED_TRACE(round);
         ASSERT_EVENTUALLY_EQ_WITH_TIMEOUT(store.integer(QStringLiteral("round")), round + 1, 5000);
     }
